@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/entities.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The one main-thread object-store context. Managers create entities here; nothing fetches or
+// deletes them. `save()` writes the entities inserted since the last save to the store file
+// ("Quorvia3.sqlite" in the documents folder). Failures to open or save are logged and the
+// store goes on in memory; nothing here touches the network.
+class EntityStore
+{
+public:
+    static EntityStore &shared();
+
+    EntityStore();
+    ~EntityStore();
+    EntityStore(const EntityStore &) = delete;
+    EntityStore &operator=(const EntityStore &) = delete;
+
+    template<class T>
+    std::shared_ptr<T> create()
+    {
+        auto entity = std::make_shared<T>();
+        insert(entity);
+        return entity;
+    }
+
+    // Creates an entity by its name ("User", "Feed", ...); null for an unknown name.
+    std::shared_ptr<Entity> create(const QString &entityName);
+
+    bool hasChanges() const;
+    // Entities inserted since the last successful save.
+    int pendingCount() const;
+
+    // The store file; empty means the default path in the documents folder.
+    void setFilePath(const QString &path);
+    QString filePath() const;
+
+    // Writes the pending entities and their relationships in one transaction.
+    // Returns false (and logs) when the file cannot be opened or written; the entities then stay
+    // pending in memory.
+    bool save();
+
+    // The current schema version written to the file.
+    static int schemaVersion();
+
+private:
+    void insert(const std::shared_ptr<Entity> &entity);
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// Reading site answers by the house rules: an absent key reads as absent; JSON null reads as the
+// default the caller's null table gives (absent when it gives none); a value of the wrong kind
+// reads as absent. Numbers are accepted as JSON numbers or as numeric text.
+namespace JsonRead {
+std::optional<QString> text(const QJsonObject &object, const QString &key,
+                            std::optional<QString> nullValue = std::nullopt);
+std::optional<qint32> integer(const QJsonObject &object, const QString &key,
+                              std::optional<qint32> nullValue = std::nullopt);
+// true/false, numbers (non-zero is true) and texts ("1", "0", "true", "false").
+std::optional<bool> flag(const QJsonObject &object, const QString &key,
+                         std::optional<bool> nullValue = std::nullopt);
+// The JSON value as an integer: number or numeric text; nothing otherwise.
+std::optional<qint32> toInteger(const QJsonValue &value);
+std::optional<QString> toText(const QJsonValue &value);
+// The objects of an array, skipping elements that are not objects.
+QList<QJsonObject> objects(const QJsonValue &value);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// Reads and writes the phrase file in the documents folder. Never instantiated.
+class MultiLanguage
+{
+public:
+    static inline const QString FileName = QStringLiteral("/Multilanguage.plist");
+
+    // Written atomically; with no dictionary nothing is written and an existing file stays.
+    static void saveMultiLanguagePhraseToFile(const QString &fileName, const std::optional<QVariantMap> &dict);
+    // Nothing when there is no file or it does not hold a dictionary.
+    static std::optional<QVariantMap> readMultiLanguagePhraseFromFile(const QString &fileName);
+    // The documents folder joined with the file name.
+    static QString pathForFile(const QString &fileName);
+};
+
+// The process-wide phrase dictionary, replaced whole. Lookups take the whole key ("feed.like");
+// an absent key, or no dictionary, gives "".
+namespace Phrases {
+using Dictionary = QHash<QString, QString>;
+const std::optional<Dictionary> &phraseDict();
+void setPhraseDict(const std::optional<QVariantMap> &dict);
+QString phrase(const QString &key);
+// The phrase with its HTML entities decoded (tags are left as they are).
+QString decodedPhrase(const QString &key);
+}

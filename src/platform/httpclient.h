@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// The one failure shape of the HTTP layer. Texts are written here and never carry the
+// request's query (which may hold the login token).
+struct HttpError
+{
+    enum class Kind { Connection, Timeout, Status, NotJson, Cancelled };
+    Kind kind = Kind::Connection;
+    int status = 0;           // HTTP status when one arrived, else 0
+    QString description;      // short text, fit for a delegate's error method
+    QString fullDescription;  // longer text with the address (no query) and the cause
+};
+
+struct HttpResponse
+{
+    int status = 0;
+    QByteArray body;
+    QJsonDocument json;       // set when the body is JSON
+    QByteArray contentType;
+};
+
+// One file part of a multipart upload.
+struct HttpFilePart
+{
+    QString name;             // form field name, e.g. "image[]"
+    QString fileName;         // empty: no filename attribute
+    QString contentType;      // e.g. "jpg/png"
+    QByteArray data;
+};
+
+// The HTTP client every request of the system goes through: GET, form-encoded POST and
+// multipart POST with upload progress. Callbacks run on the main thread and are dropped when
+// the `context` object given with the request has been destroyed.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Expect { Json, AnyBody };
+
+    struct Callbacks
+    {
+        std::function<void(const HttpResponse &)> success;
+        std::function<void(const HttpError &)> failure;
+        std::function<void(qint64 sent, qint64 total)> uploadProgress; // only reports with total > 0
+    };
+
+    using Fields = QList<QPair<QString, QString>>;
+
+    static HttpClient &shared();
+    explicit HttpClient(QObject *parent = nullptr);
+
+    // Default 60 000 ms.
+    void setTimeout(int milliseconds);
+    int timeout() const;
+
+    QNetworkReply *get(const QUrl &url, QObject *context, Callbacks callbacks, Expect expect = Expect::Json);
+    QNetworkReply *postForm(const QUrl &url, const Fields &fields, QObject *context, Callbacks callbacks,
+                            Expect expect = Expect::Json);
+    // Text fields first, in order, then the file parts, in order.
+    QNetworkReply *postMultipart(const QUrl &url, const Fields &fields, const QList<HttpFilePart> &files,
+                                 QObject *context, Callbacks callbacks, Expect expect = Expect::Json);
+
+    // The address as it may appear in a log line or error text: no query, no fragment, no user info.
+    static QString redactedUrl(const QUrl &url);
+
+    // The multipart boundary and body builder, exposed for tests of the exact bytes.
+    static QByteArray multipartBody(const QByteArray &boundary, const Fields &fields,
+                                    const QList<HttpFilePart> &files);
+
+    QNetworkAccessManager *networkAccessManager() const;
+
+private:
+    QNetworkReply *track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks,
+                         Expect expect);
+    QNetworkRequest makeRequest(const QUrl &url) const;
+
+    QNetworkAccessManager *m_manager;
+    int m_timeout = 60000;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <vector>
+
+struct Notification
+{
+    QString name;
+    QObject *object = nullptr;
+    QVariantMap userInfo;
+};
+
+// Named notifications, delivered synchronously on the posting (main) thread, in the order
+// observers were added. An observer is forgotten automatically when it is destroyed.
+class NotificationCenter : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const Notification &)>;
+
+    static NotificationCenter &defaultCenter();
+
+    void addObserver(QObject *observer, const QString &name, Handler handler);
+    // Removes the observer's handlers for the name, or for every name when `name` is empty.
+    void removeObserver(QObject *observer, const QString &name = {});
+    void post(const QString &name, QObject *object = nullptr, const QVariantMap &userInfo = {});
+
+    int observerCount(const QString &name) const;
+
+private:
+    struct Entry
+    {
+        QPointer<QObject> observer;
+        QString name;
+        Handler handler;
+        quint64 id;
+    };
+    std::vector<Entry> m_entries;
+    quint64 m_nextId = 1;
+};

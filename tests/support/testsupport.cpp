@@ -1,0 +1,65 @@
+#include "support/testsupport.h"
+
+#include "core/config.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/paths.h"
+#include "platform/secretstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+static QTemporaryDir *isolationRoot()
+{
+    static QTemporaryDir *dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/quorvia-test-XXXXXX"));
+    return dir;
+}
+
+void isolate()
+{
+    QTemporaryDir *root = isolationRoot();
+    const QString base = root->path();
+    for (const char *name : {"config", "data", "cache", "documents", "resources"})
+        QDir(base).mkpath(QString::fromLatin1(name));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/cache")));
+    // The keyring daemon of the test wrapper has already read XDG_DATA_HOME; changing it here
+    // only moves our own data.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")));
+    QCoreApplication::setOrganizationName(QStringLiteral("quorvia-tests"));
+    QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
+    AppPaths::setDocumentsDir(base + QStringLiteral("/documents"));
+    AppPaths::setResourcesDir(base + QStringLiteral("/resources"));
+    if (qEnvironmentVariableIsEmpty("QUORVIA_TEST_KEYRING"))
+        SecretStore::shared().useMemoryBackend();
+}
+
+QString dataPath(const QString &name)
+{
+    return QString::fromLocal8Bit(qgetenv("QUORVIA_TEST_DATA")) + QLatin1Char('/') + name;
+}
+
+QByteArray readData(const QString &name)
+{
+    QFile file(dataPath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test data %s", qPrintable(name));
+    return file.readAll();
+}
+
+std::unique_ptr<fixture::FixtureSite> startSite(bool withDemoData)
+{
+    auto site = std::make_unique<fixture::FixtureSite>();
+    if (withDemoData)
+        site->installDemoData();
+    if (!site->listen())
+        qFatal("fixture site cannot listen");
+    const QString path = site->writeConfig(AppPaths::resourcesDir());
+    Config::getInstance().loadFrom(path);
+    return site;
+}
+
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QTest>
+
+#include <memory>
+
+namespace fixture {
+class FixtureSite;
+}
+
+namespace testsupport {
+
+// Gives the test process its own config, data, cache and documents folders (so tests run in
+// parallel), names the application, and keeps secrets in memory unless the test asks for the keyring.
+void isolate();
+
+// Path of a file under tests/data.
+QString dataPath(const QString &name);
+QByteArray readData(const QString &name);
+
+// A fixture site with its demo data, listening on loopback, and the client's configuration
+// pointed at it.
+std::unique_ptr<fixture::FixtureSite> startSite(bool withDemoData = true);
+
+}
+
+// Test mains that isolate the process first. GUI tests use QUORVIA_TEST_MAIN.
+#define QUORVIA_TEST_MAIN(TestObject)                                                   \
+    int main(int argc, char *argv[])                                                    \
+    {                                                                                   \
+        testsupport::isolate();                                                         \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                     \
+        QApplication app(argc, argv);                                                   \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                        \
+        TestObject tc;                                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                                      \
+        return QTest::qExec(&tc, argc, argv);                                           \
+    }
+
+#define QUORVIA_TEST_GUILESS_MAIN(TestObject)                                           \
+    int main(int argc, char *argv[])                                                    \
+    {                                                                                   \
+        testsupport::isolate();                                                         \
+        QCoreApplication app(argc, argv);                                               \
+        TestObject tc;                                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                                      \
+        return QTest::qExec(&tc, argc, argv);                                           \
+    }

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+#include <deque>
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace fixture {
+
+// One part of a multipart/form-data body, as received.
+struct Part
+{
+    QString name;
+    QString fileName;       // empty when the part had no filename attribute
+    QString contentType;    // empty when the part had no Content-Type header
+    QByteArray headerBlock; // the part's raw header lines, for byte-exact checks
+    QByteArray data;
+};
+
+// One request as the site received it.
+struct Request
+{
+    QByteArray verb;
+    QString path;            // decoded path, e.g. "/api.php" or "/index.php"
+    QString rawTarget;       // the request target exactly as sent
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // Query, form and multipart text fields merged (later ones win), decoded.
+    QMap<QString, QString> params;
+    QList<Part> parts;       // every multipart part, in order
+
+    QString method() const { return params.value(QStringLiteral("method")); }
+    QString param(const QString &key) const { return params.value(key); }
+    bool hasParam(const QString &key) const { return params.contains(key); }
+    QByteArray header(const QByteArray &name) const;
+};
+
+// What the site answers.
+struct Response
+{
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    int delayMs = 0;              // answer after this delay
+    bool dropConnection = false;  // close the connection without answering
+    int readBytesPerSecond = 0;   // >0: read the request body at this pace (uploads show progress)
+    QList<QPair<QByteArray, QByteArray>> extraHeaders;
+
+    // {"output": value}
+    static Response output(const QJsonValue &value);
+    static Response json(const QJsonValue &value, int status = 200);
+    static Response json(const QJsonDocument &document, int status = 200);
+    static Response text(const QByteArray &body, int status = 200, const QByteArray &contentType = "text/plain");
+    static Response html(const QByteArray &body, int status = 200);
+    static Response png(const QByteArray &bytes);
+    static Response dropped();
+};
+
+using Handler = std::function<Response(const Request &)>;
+
+class FixtureSite;
+using AreaInstaller = void (*)(FixtureSite &);
+
+// Each area of the site (session, feed, notifications, ...) registers its demo handlers once:
+//   static fixture::AreaRegistration feedArea("feed", &installFeedArea);
+struct AreaRegistration
+{
+    AreaRegistration(const char *name, AreaInstaller installer);
+};
+
+class FixtureSite : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FixtureSite(QObject *parent = nullptr);
+    ~FixtureSite() override;
+
+    // Listens on 127.0.0.1; port 0 takes a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    // "http://127.0.0.1:<port>/", the value of the client's "url" setting.
+    QString url() const;
+
+    // Runs every registered area installer (demo members, feed, phrases, ...).
+    void installDemoData();
+    QStringList areas() const;
+
+    // "api.php" operations by their "method", whatever the request form.
+    void onApi(const QString &method, Handler handler);
+    // Pages under "index.php?do=<doPath>", e.g. "/accountapi/checkkey/".
+    void onPage(const QString &doPath, Handler handler);
+    // Any other path, e.g. "/pictures/avatar-1.png". A path ending in "/*" matches its prefix.
+    void onPath(const QString &path, Handler handler);
+
+    // One-shot answers that take precedence over the handlers, in order. `key` is an API method,
+    // a "do" path or a path, as for the on...() calls.
+    void scriptNext(const QString &key, const Response &response);
+    void dropNextRequest(const QString &key);
+
+    QList<Request> requests() const;
+    // Requests whose API method, "do" path or path equals `key`.
+    QList<Request> requestsFor(const QString &key) const;
+    void clearRequests();
+
+    // A picture made by the site: "<url>pictures/<name>.png", a stable pattern per name.
+    QString pictureUrl(const QString &name) const;
+    static QByteArray makePicture(const QString &name, int width = 200, int height = 200);
+
+    // Writes a config.plist naming this site into `folder`; returns its path.
+    QString writeConfig(const QString &folder) const;
+
+    // The routing key of a request: its API method, "do" path or path.
+    static QString keyFor(const Request &request);
+
+signals:
+    void requestReceived(const fixture::Request &request);
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void dispatch(QTcpSocket *socket, Request request);
+    void writeResponse(QTcpSocket *socket, const Response &response);
+
+    QTcpServer *m_server;
+    QHash<QString, Handler> m_api;
+    QHash<QString, Handler> m_pages;
+    QHash<QString, Handler> m_paths;
+    QHash<QString, std::deque<Response>> m_scripted;
+    QList<Request> m_requests;
+    QHash<QTcpSocket *, Connection *> m_connections;
+};
+
+// Parses a multipart/form-data body (exposed for tests of the parser itself).
+QList<Part> parseMultipart(const QByteArray &body, const QByteArray &boundary);
+
+}
