@@ -41,10 +41,27 @@ void failLater(QObject *context, const ApiRequest::Failure &failure, const Error
     QTimer::singleShot(0, receiver, [failure, error] { failure(error); });
 }
 
+std::function<void(const HttpResponse &)> wholeDocument(const ApiRequest::RawSuccess &success)
+{
+    return [success](const HttpResponse &response) {
+        if (success)
+            success(response.json);
+    };
+}
+
 Error noSiteError()
 {
     return Error{QStringLiteral("The site address is not configured."),
                  QStringLiteral("The site address is not configured: the configuration has no usable \"url\".")};
+}
+
+// Without a usable site address the request is not sent; its failure is scheduled instead.
+bool refused(const QUrl &url, QObject *context, const ApiRequest::Failure &failure)
+{
+    if (isUsable(url))
+        return false;
+    failLater(context, failure, noSiteError());
+    return true;
 }
 
 HttpClient::Callbacks callbacksFor(const QUrl &url, std::function<void(const HttpResponse &)> onAnswer,
@@ -105,10 +122,8 @@ void ApiRequest::send(Form form, const ApiParams &params, QObject *context, Succ
                       const QList<HttpFilePart> &files, Progress progress)
 {
     const QUrl url = apiUrl();
-    if (!isUsable(url)) {
-        failLater(context, failure, noSiteError());
+    if (refused(url, context, failure))
         return;
-    }
     const QString address = HttpClient::redactedUrl(url);
     auto onAnswer = [success, failure, address](const HttpResponse &response) {
         if (response.json.isObject()) {
@@ -132,40 +147,22 @@ void ApiRequest::sendRaw(Form form, const ApiParams &params, QObject *context, R
                          const QList<HttpFilePart> &files, Progress progress)
 {
     const QUrl url = apiUrl();
-    if (!isUsable(url)) {
-        failLater(context, failure, noSiteError());
+    if (refused(url, context, failure))
         return;
-    }
-    auto onAnswer = [success](const HttpResponse &response) {
-        if (success)
-            success(response.json);
-    };
-    dispatch(form, params, context, callbacksFor(url, std::move(onAnswer), failure, progress), files);
+    dispatch(form, params, context, callbacksFor(url, wholeDocument(success), failure, progress), files);
 }
 
 void ApiRequest::postFormTo(const QUrl &url, const ApiParams &params, QObject *context, RawSuccess success,
                             Failure failure)
 {
-    if (!isUsable(url)) {
-        failLater(context, failure, noSiteError());
+    if (refused(url, context, failure))
         return;
-    }
-    auto onAnswer = [success](const HttpResponse &response) {
-        if (success)
-            success(response.json);
-    };
-    HttpClient::shared().postForm(url, fieldsOf(params), context, callbacksFor(url, std::move(onAnswer), failure, {}));
+    HttpClient::shared().postForm(url, fieldsOf(params), context, callbacksFor(url, wholeDocument(success), failure, {}));
 }
 
 void ApiRequest::getFrom(const QUrl &url, QObject *context, RawSuccess success, Failure failure)
 {
-    if (!isUsable(url)) {
-        failLater(context, failure, noSiteError());
+    if (refused(url, context, failure))
         return;
-    }
-    auto onAnswer = [success](const HttpResponse &response) {
-        if (success)
-            success(response.json);
-    };
-    HttpClient::shared().get(url, context, callbacksFor(url, std::move(onAnswer), failure, {}));
+    HttpClient::shared().get(url, context, callbacksFor(url, wholeDocument(success), failure, {}));
 }
