@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
+
 namespace fixture {
 
 namespace {
@@ -236,6 +238,26 @@ AreaRegistration::AreaRegistration(const char *name, AreaInstaller installer)
 // ---------------------------------------------------------------------------------------------
 // Multipart
 
+namespace {
+
+// A delimiter counts only when the boundary ends there: "--" (the last one) or optional
+// padding and a line break follow. Data may hold the boundary followed by other text.
+qsizetype findDelimiter(const QByteArray &body, const QByteArray &delimiter, qsizetype from)
+{
+    for (qsizetype at = body.indexOf(delimiter, from); at >= 0; at = body.indexOf(delimiter, at + 1)) {
+        qsizetype after = at + delimiter.size();
+        if (body.mid(after, 2) == "--")
+            return at;
+        while (after < body.size() && (body.at(after) == ' ' || body.at(after) == '\t'))
+            ++after;
+        if (body.mid(after, 2) == "\r\n")
+            return at;
+    }
+    return -1;
+}
+
+}
+
 QList<Part> parseMultipart(const QByteArray &body, const QByteArray &boundary)
 {
     QList<Part> parts;
@@ -249,7 +271,7 @@ QList<Part> parseMultipart(const QByteArray &body, const QByteArray &boundary)
     if (body.startsWith(delimiter)) {
         pos = delimiter.size();
     } else {
-        pos = body.indexOf(innerDelimiter);
+        pos = findDelimiter(body, innerDelimiter, 0);
         if (pos < 0)
             return parts;
         pos += innerDelimiter.size();
@@ -276,7 +298,7 @@ QList<Part> parseMultipart(const QByteArray &body, const QByteArray &boundary)
             headEnd = blank + 2;
             dataStart = blank + 4;
         }
-        const qsizetype next = body.indexOf(innerDelimiter, dataStart);
+        const qsizetype next = findDelimiter(body, innerDelimiter, dataStart);
         if (next < 0)
             break; // unterminated part: not a complete body
 
@@ -348,7 +370,14 @@ FixtureSite::~FixtureSite()
 
 bool FixtureSite::listen(quint16 port)
 {
-    return m_server->listen(QHostAddress::LocalHost, port);
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        return false;
+    // A modest receive window, fixed before any connection is accepted: with loopback's
+    // self-tuned megabyte windows a client would hand a whole upload to the kernel at once, and
+    // a paced read could not show as upload progress. Loopback stays fast with it.
+    const int receiveBuffer = 32 * 1024;
+    ::setsockopt(int(m_server->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    return true;
 }
 
 quint16 FixtureSite::port() const

@@ -64,7 +64,8 @@ struct Response
     bool dropConnection = false;  // close the connection without answering
     // >0: read the request body at this pace, so a client's upload progress is visible. It takes
     // effect for a scripted answer, before the body arrives; an "api.php" request whose method is
-    // only in its body takes the pace of the first scripted API answer that has one.
+    // only in its body takes the pace of the first scripted API answer that has one. On loopback
+    // the client's kernel takes about 4 MB of an upload at once: send more to see progress.
     int readBytesPerSecond = 0;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
 
