@@ -182,9 +182,30 @@ private slots:
     void pacedReadingShowsUploadProgress();
 
 private:
+    // A multipart POST as the client sends uploads: the "method" field, then one "image" file part.
+    QNetworkReply *postUpload(const QByteArray &method, const QString &fileName, const QByteArray &data);
+
     std::unique_ptr<FixtureSite> m_site;
     QNetworkAccessManager *m_network = nullptr;
 };
+
+QNetworkReply *TestFixtureSite::postUpload(const QByteArray &method, const QString &fileName, const QByteArray &data)
+{
+    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart methodPart;
+    methodPart.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"method\""));
+    methodPart.setBody(method);
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"image\"; filename=\"%1\"").arg(fileName));
+    file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("jpg/png"));
+    file.setBody(data);
+    multi->append(methodPart);
+    multi->append(file);
+    QNetworkReply *reply = m_network->post(QNetworkRequest(QUrl(m_site->url() + QStringLiteral("api.php"))), multi);
+    multi->setParent(reply);
+    return reply;
+}
 
 void TestFixtureSite::init()
 {
@@ -446,21 +467,8 @@ void TestFixtureSite::multipartFromQtClientIsRecorded()
 {
     m_site->onApi(QStringLiteral("accountapi.uploadPhoto"), echo);
 
-    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart method;
-    method.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"method\""));
-    method.setBody("accountapi.uploadPhoto");
-    QHttpPart file;
-    file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"image\"; filename=\"photo.png\""));
-    file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("jpg/png"));
     const QByteArray data = allBytes().repeated(300);
-    file.setBody(data);
-    multi->append(method);
-    multi->append(file);
-
-    QNetworkReply *reply = m_network->post(QNetworkRequest(QUrl(m_site->url() + QStringLiteral("api.php"))), multi);
-    multi->setParent(reply);
+    QNetworkReply *reply = postUpload("accountapi.uploadPhoto", "photo.png", data);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     QVERIFY(finished.wait());
     QCOMPARE(reply->error(), QNetworkReply::NoError);
@@ -663,20 +671,9 @@ void TestFixtureSite::pacedReadingShowsUploadProgress()
     paced.readBytesPerSecond = 8 * 1024 * 1024;
     m_site->scriptNext(QStringLiteral("accountapi.upload"), paced);
 
-    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart method;
-    method.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"method\""));
-    method.setBody("accountapi.upload");
-    QHttpPart file;
-    file.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"image\"; filename=\"big.bin\""));
     // On loopback the client's kernel takes about 4 MB of an upload at once; only the rest shows.
     const QByteArray data(8 * 1024 * 1024, 'x');
-    file.setBody(data);
-    multi->append(method);
-    multi->append(file);
-
-    QNetworkReply *reply = m_network->post(QNetworkRequest(QUrl(m_site->url() + QStringLiteral("api.php"))), multi);
-    multi->setParent(reply);
+    QNetworkReply *reply = postUpload("accountapi.upload", "big.bin", data);
     QList<qint64> partial;
     connect(reply, &QNetworkReply::uploadProgress, this, [&partial](qint64 sent, qint64 total) {
         if (total > 0 && sent > 0 && sent < total)
