@@ -394,7 +394,7 @@ private slots:
         LoopbackServer server;
         HttpClient client;
         Outcome outcome;
-        const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01--", 14);
+        const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01--", 12);
         client.postMultipart(server.url(QStringLiteral("/api.php")),
                              {{QStringLiteral("method"), QStringLiteral("accountapi.postPhoto")},
                               {QStringLiteral("status"), QStringLiteral("line one\r\nline \"two\" ü")},
