@@ -36,7 +36,7 @@ struct Request
     QByteArray verb;
     QString path;            // decoded path, e.g. "/api.php" or "/index.php"
     QString rawTarget;       // the request target exactly as sent
-    QUrlQuery query;
+    QUrlQuery query;         // "+" already read as a space; take values with QUrl::FullyDecoded
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     // Query, form and multipart text fields merged (later ones win), decoded.
