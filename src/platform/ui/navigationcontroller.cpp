@@ -72,6 +72,9 @@ void NavigationController::adopt(ViewController *controller)
     controller->setParentViewController(this);
     if (controller->parentWidget() != this)
         controller->setParent(this);
+    // Screens under the top stay hidden (and unloaded) until they come to the top.
+    if (controller != topViewController())
+        controller->hide();
     controller->setGeometry(contentRect());
 }
 

@@ -17,6 +17,12 @@ ViewController::~ViewController()
 {
     if (m_parentViewController)
         m_parentViewController->forgetChild(this);
+    // The children are destroyed after this body with the widget tree; they must not reach back.
+    for (const auto &child : std::as_const(m_children)) {
+        if (child)
+            child->m_parentViewController = nullptr;
+    }
+    m_children.clear();
 }
 
 void ViewController::loadViewIfNeeded()
