@@ -176,6 +176,8 @@ private slots:
     void recordsEveryRequest();
     void rejectsMalformedRequests_data();
     void rejectsMalformedRequests();
+    void survivesClientsThatLeaveEarly_data();
+    void survivesClientsThatLeaveEarly();
     void decodesChunkedBodies();
     void servesDecodablePictures();
     void writesConfigNamingTheSite();
@@ -588,6 +590,51 @@ void TestFixtureSite::rejectsMalformedRequests()
     RawClient good(m_site->port());
     good.send(get("/ok"));
     QCOMPARE(good.next().body, QByteArray("ok"));
+}
+
+void TestFixtureSite::survivesClientsThatLeaveEarly_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("recorded"); // whether the site saw the whole request before the client left
+
+    QTest::addRow("mid head") << QByteArray("GET /api.php?method=accountapi.slow HTT") << false;
+    QTest::addRow("mid body") << QByteArray("POST /api.php HTTP/1.1\r\nContent-Length: 100\r\n\r\nmethod=acc") << false;
+    QTest::addRow("mid paced body")
+        << QByteArray("POST /api.php?method=accountapi.paced HTTP/1.1\r\nContent-Length: 900000\r\n\r\n")
+               + QByteArray(300000, 'x')
+        << false;
+    QTest::addRow("before a delayed answer") << get("/api.php?method=accountapi.slow") << true;
+}
+
+void TestFixtureSite::survivesClientsThatLeaveEarly()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, recorded);
+
+    Response slow = Response::text("slow");
+    slow.delayMs = 300;
+    m_site->scriptNext(QStringLiteral("accountapi.slow"), slow);
+    Response paced = Response::text("paced");
+    paced.readBytesPerSecond = 100000;
+    m_site->scriptNext(QStringLiteral("accountapi.paced"), paced);
+    m_site->onPath(QStringLiteral("/ok"), [](const Request &) { return Response::text("ok"); });
+
+    {
+        RawClient leaving(m_site->port());
+        leaving.send(request);
+        if (recorded)
+            QTRY_COMPARE(m_site->requests().size(), 1);
+        leaving.socket().abort();
+    }
+    // This answer comes after the other's delay and a few pace ticks have passed: by then the
+    // site must neither have crashed nor written to the gone client.
+    Response later = Response::text("ok");
+    later.delayMs = 400;
+    m_site->scriptNext(QStringLiteral("/ok"), later);
+    RawClient good(m_site->port());
+    good.send(get("/ok"));
+    QCOMPARE(good.next().body, QByteArray("ok"));
+    QCOMPARE(m_site->requests().size(), recorded ? 2 : 1);
 }
 
 void TestFixtureSite::decodesChunkedBodies()
