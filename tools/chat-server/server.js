@@ -15,6 +15,7 @@
 //   --heartbeat-interval S   seconds between the server's heartbeats (default 25)
 //   --heartbeat-timeout S    seconds announced in the handshake and waited for an answer (default 60)
 //   --close-timeout S        default 60
+//   --polling-duration S     longest a polling request is held open (default 20)
 //   --transports LIST        e.g. "websocket" or "xhr-polling" (default: all of the 0.9 line)
 'use strict';
 
@@ -32,7 +33,7 @@ function parseOptions(argv) {
   const options = {
     port: 0, portFile: '', host: '127.0.0.1', key: 'demo-chat-key', secret: 'demo-chat-secret',
     demoData: false, echo: false, control: false,
-    heartbeatInterval: 25, heartbeatTimeout: 60, closeTimeout: 60, transports: null,
+    heartbeatInterval: 25, heartbeatTimeout: 60, closeTimeout: 60, pollingDuration: 20, transports: null,
   };
   const valueOf = (i) => {
     if (i + 1 >= argv.length) fail('missing value after ' + argv[i]);
@@ -57,10 +58,13 @@ function parseOptions(argv) {
       case '--heartbeat-interval': options.heartbeatInterval = number(valueOf(i), arg); ++i; break;
       case '--heartbeat-timeout': options.heartbeatTimeout = number(valueOf(i), arg); ++i; break;
       case '--close-timeout': options.closeTimeout = number(valueOf(i), arg); ++i; break;
+      case '--polling-duration': options.pollingDuration = number(valueOf(i), arg); ++i; break;
       case '--transports': options.transports = valueOf(i).split(',').filter(Boolean); ++i; break;
       case '--help':
-        process.stdout.write(fs.readFileSync(__filename, 'utf8').split('\n').slice(1, 20)
-          .filter((l) => l.startsWith('//')).map((l) => l.slice(3)).join('\n') + '\n');
+        // The comment block at the top of this file is the help text.
+        process.stdout.write(fs.readFileSync(__filename, 'utf8').split('\n').slice(1)
+          .filter((l, i, all) => all.slice(0, i + 1).every((m) => m.startsWith('//')))
+          .map((l) => l.slice(3)).join('\n') + '\n');
         process.exit(0);
         break;
       default: fail('unknown option ' + arg);
@@ -115,6 +119,7 @@ const state = {
   stickers: {},             // group id -> [{id, type, name}]
   blocked: new Set(),       // "<blocker>><blocked>"
   refuseHandshakes: false,
+  refuseWebSockets: false,  // handshakes still offer websocket, but upgrades fail
   dropNext: { count: 0, how: 'packet' },
   scripted: { history: [], stickerGroups: [], stickers: [], register: [] },
 };
@@ -334,6 +339,7 @@ io.set('browser client', false);
 io.set('heartbeat interval', options.heartbeatInterval);
 io.set('heartbeat timeout', options.heartbeatTimeout);
 io.set('close timeout', options.closeTimeout);
+io.set('polling duration', options.pollingDuration);
 if (options.transports) io.set('transports', options.transports);
 
 io.set('authorization', (handshake, callback) => {
@@ -342,6 +348,16 @@ io.set('authorization', (handshake, callback) => {
   record('handshake', { query: handshake.query, accepted, member });
   callback(null, accepted);
 });
+
+const originalHandleUpgrade = io.handleUpgrade;
+io.handleUpgrade = function (req, socket, head) {
+  if (state.refuseWebSockets) {
+    record('upgradeRefused', { url: req.url });
+    socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
+    return;
+  }
+  return originalHandleUpgrade.apply(this, arguments);
+};
 
 // Every packet a client sends, heartbeats included, as the tests' record of the wire.
 const Transport = socketio.Transport;
@@ -353,6 +369,13 @@ Transport.prototype.onMessage = function (packet) {
     name: packet.name, args: packet.args, data: packet.data,
   });
   return originalOnMessage.apply(this, arguments);
+};
+
+// Packets the server makes itself (heartbeats, noops, disconnects, errors).
+const originalPacket = Transport.prototype.packet;
+Transport.prototype.packet = function (packet) {
+  record('sent', { sid: this.id, transport: this.name, type: packet.type });
+  return originalPacket.apply(this, arguments);
 };
 
 const members = new Map(); // member id -> Set of sockets
@@ -513,6 +536,9 @@ function runCommand(command) {
       return { key: memberKey(memberId(command.member)) };
     case 'refuseHandshakes':
       state.refuseHandshakes = !!command.value;
+      return {};
+    case 'refuseWebSockets':
+      state.refuseWebSockets = !!command.value;
       return {};
     case 'dropNext':
       state.dropNext = { count: Number(command.count) || 0, how: command.how === 'close' ? 'close' : 'packet' };
