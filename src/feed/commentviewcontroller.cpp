@@ -169,6 +169,8 @@ void CommentViewController::viewDidLoad()
     m_commentTextField->setTextMargins(10, 0, 0, 0);
     m_commentTextField->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; }"));
     m_commentTextField->setPlaceholderText(Phrases::phrase(QStringLiteral("feed.write_a_comment")));
+    // The keyboard comes up when the member taps the field, not when the window gets the focus.
+    m_commentTextField->setFocusPolicy(Qt::ClickFocus);
     // Return only puts the keyboard away; the button sends.
     connect(m_commentTextField, &QLineEdit::returnPressed, this, [this] { Keyboard::dismiss(this); });
 

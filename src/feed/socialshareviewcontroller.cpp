@@ -31,6 +31,7 @@ void SocialShareViewController::viewDidLoad()
     m_socialNetWorkTableView->setDelegate(this);
     if (m_currentFeed)
         takeTexts();
+    m_socialNetWorkTableView->reloadData();
 }
 
 void SocialShareViewController::resizeEvent(QResizeEvent *event)

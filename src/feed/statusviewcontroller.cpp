@@ -17,7 +17,7 @@
 #include "platform/ui/pictures.h"
 #include "platform/ui/progressview.h"
 
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -141,6 +141,14 @@ void StatusViewController::viewDidLoad()
     const int width = this->width();
     const int top = StatusBarHeight;
 
+    // Where the keyboard stands on a phone; a quiet panel when there is none.
+    auto *keyboardArea = new QWidget(this);
+    keyboardArea->setGeometry(0, height() - KeyboardHeight, width, KeyboardHeight);
+    keyboardArea->setAutoFillBackground(true);
+    QPalette grey = keyboardArea->palette();
+    grey.setColor(QPalette::Window, QColor(0xf4, 0xf4, 0xf4));
+    keyboardArea->setPalette(grey);
+
     m_buttonView = new QWidget(this);
     m_buttonView->setObjectName(QStringLiteral("buttonView"));
     m_buttonView->setGeometry(0, height() - KeyboardHeight - BarHeight, width, BarHeight);
@@ -154,7 +162,7 @@ void StatusViewController::viewDidLoad()
     m_takingPhotoBackground->setGeometry(0, 0, 118, BarHeight);
     m_takingPhotoBtn = new Button(m_takingPhotoBackground);
     m_takingPhotoBtn->setGeometry(10, 7, 98, 30);
-    m_takingPhotoBtn->setImage(Pictures::image(QStringLiteral("photo_button_normal"), QSize(22, 18)));
+    m_takingPhotoBtn->setImage(Pictures::image(QStringLiteral("recentphoto_btn"), QSize(20, 18)));
     m_takingPhotoBtn->setTitle(Phrases::decodedPhrase(QStringLiteral("user.photo")));
     m_takingPhotoBtn->setTitleColor(QColor(0x4a, 0x4a, 0x4a));
     m_takingPhotoBtn->setTitleEdgeInsets(QMargins(6, 0, 0, 0));
@@ -163,7 +171,7 @@ void StatusViewController::viewDidLoad()
 
     m_albumButton = new Button(m_takingPictureView);
     m_albumButton->setGeometry(118, 7, 110, 30);
-    m_albumButton->setImage(Pictures::image(QStringLiteral("recentphoto_btn"), QSize(22, 18)));
+    m_albumButton->setImage(Pictures::image(QStringLiteral("photo-square-placeholder"), QSize(18, 18)));
     m_albumButton->setTitle(Phrases::decodedPhrase(QStringLiteral("profile.albums")));
     m_albumButton->setTitleColor(QColor(0x4a, 0x4a, 0x4a));
     m_albumButton->setTitleEdgeInsets(QMargins(6, 0, 0, 0));
@@ -291,12 +299,17 @@ void StatusViewController::viewWillAppear(bool animated)
 
 bool StatusViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window coming back to the front is not the member starting to edit.
+    const auto byMember = [event] {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    };
     if (watched == m_commentTextView) {
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::FocusIn && byMember()) {
             m_publicRangeTableView->hide();
             if (m_commentTextView->toPlainText() == prompt())
                 setText(QString());
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (event->type() == QEvent::FocusOut && byMember()) {
             if (m_commentTextView->toPlainText().isEmpty())
                 setText(prompt());
         }
