@@ -87,10 +87,8 @@ public:
     PreviousCommentCell() : TableViewCell(QStringLiteral("PreviousCommentID"))
     {
         setSelectionStyle(SelectionStyle::None);
-        contentView()->setAutoFillBackground(true);
-        QPalette pal = contentView()->palette();
-        pal.setColor(QPalette::Window, Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("f0f0f0"), 1.0));
-        contentView()->setPalette(pal);
+        FeedTopBar::setBackgroundColor(contentView(),
+                                       Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("f0f0f0"), 1.0));
         label = new QLabel(contentView());
         label->setTextFormat(Qt::PlainText);
         label->setGeometry(80, 7, 140, 20);
@@ -130,10 +128,7 @@ CommentViewController::~CommentViewController()
 
 void CommentViewController::viewDidLoad()
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("dddddd"), 1.0));
-    setPalette(pal);
+    FeedTopBar::setBackgroundColor(this, Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("dddddd"), 1.0));
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(true);
     const int top = StatusBarHeight;
@@ -157,10 +152,7 @@ void CommentViewController::viewDidLoad()
 
     m_commentView = new QWidget(this);
     m_commentView->setGeometry(0, h - InputBarHeight, w, InputBarHeight);
-    m_commentView->setAutoFillBackground(true);
-    QPalette black = m_commentView->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    m_commentView->setPalette(black);
+    FeedTopBar::setBackgroundColor(m_commentView, Qt::black);
 
     m_commentTextField = new QLineEdit(m_commentView);
     m_commentTextField->setGeometry(10, 10, 240, 35);

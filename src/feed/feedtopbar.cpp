@@ -50,6 +50,14 @@ Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backG
     return parts;
 }
 
+void setBackgroundColor(QWidget *widget, const QColor &colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
 void setDoneEnabled(Button *done, bool enabled)
 {
     if (!done)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -27,6 +28,9 @@ Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backG
 
 // Done as the screens show it: half transparent and not touchable while there is nothing to send.
 void setDoneEnabled(Button *done, bool enabled);
+
+// Fills `widget` with `colour` (a view's background colour).
+void setBackgroundColor(QWidget *widget, const QColor &colour);
 
 // A font of the platform's system family at `pixelSize` points.
 QFont systemFont(int pixelSize, bool bold = false);

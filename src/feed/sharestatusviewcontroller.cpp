@@ -68,10 +68,7 @@ void ShareStatusViewController::viewDidLoad()
     m_isPostOnYourWall = true;
     m_searchedFriends.clear();
     m_selectedFriendDict.clear();
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    FeedTopBar::setBackgroundColor(this, Qt::white);
 
     m_yourWallButton = new Button(this);
     m_friendWallButton = new Button(this);

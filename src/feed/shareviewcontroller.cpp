@@ -35,10 +35,7 @@ void ShareViewController::viewDidLoad()
 {
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(true);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    FeedTopBar::setBackgroundColor(this, Qt::white);
     const int top = StatusBarHeight;
 
     const FeedTopBar::Parts bar = FeedTopBar::build(this, top, Phrases::decodedPhrase(QStringLiteral("feed.share")),
@@ -56,10 +53,7 @@ void ShareViewController::viewDidLoad()
 
     m_bottomView = new QWidget(this);
     m_bottomView->setGeometry(0, height() - TabBarHeight, width(), TabBarHeight);
-    m_bottomView->setAutoFillBackground(true);
-    QPalette yellow = m_bottomView->palette();
-    yellow.setColor(QPalette::Window, Qt::yellow);
-    m_bottomView->setPalette(yellow);
+    FeedTopBar::setBackgroundColor(m_bottomView, Qt::yellow);
 
     const int w = m_shareScrollView->width();
     const int h = m_shareScrollView->height();

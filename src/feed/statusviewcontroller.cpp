@@ -134,20 +134,14 @@ void StatusViewController::viewDidLoad()
 {
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(true);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    FeedTopBar::setBackgroundColor(this, Qt::white);
     const int width = this->width();
     const int top = StatusBarHeight;
 
     // Where the keyboard stands on a phone; a quiet panel when there is none.
     auto *keyboardArea = new QWidget(this);
     keyboardArea->setGeometry(0, height() - KeyboardHeight, width, KeyboardHeight);
-    keyboardArea->setAutoFillBackground(true);
-    QPalette grey = keyboardArea->palette();
-    grey.setColor(QPalette::Window, QColor(0xf4, 0xf4, 0xf4));
-    keyboardArea->setPalette(grey);
+    FeedTopBar::setBackgroundColor(keyboardArea, QColor(0xf4, 0xf4, 0xf4));
 
     m_buttonView = new QWidget(this);
     m_buttonView->setObjectName(QStringLiteral("buttonView"));
@@ -160,23 +154,22 @@ void StatusViewController::viewDidLoad()
     m_takingPictureView->setGeometry(0, 0, width, BarHeight);
     m_takingPhotoBackground = new QWidget(m_takingPictureView);
     m_takingPhotoBackground->setGeometry(0, 0, 118, BarHeight);
-    m_takingPhotoBtn = new Button(m_takingPhotoBackground);
-    m_takingPhotoBtn->setGeometry(10, 7, 98, 30);
-    m_takingPhotoBtn->setImage(Pictures::image(QStringLiteral("recentphoto_btn"), QSize(20, 18)));
-    m_takingPhotoBtn->setTitle(Phrases::decodedPhrase(QStringLiteral("user.photo")));
-    m_takingPhotoBtn->setTitleColor(QColor(0x4a, 0x4a, 0x4a));
-    m_takingPhotoBtn->setTitleEdgeInsets(QMargins(6, 0, 0, 0));
-    m_takingPhotoBtn->setFont(FeedTopBar::systemFont(13));
-    connect(m_takingPhotoBtn, &Button::clicked, this, &StatusViewController::photoButtonPressed);
-
-    m_albumButton = new Button(m_takingPictureView);
-    m_albumButton->setGeometry(118, 7, 110, 30);
-    m_albumButton->setImage(Pictures::image(QStringLiteral("photo-square-placeholder"), QSize(18, 18)));
-    m_albumButton->setTitle(Phrases::decodedPhrase(QStringLiteral("profile.albums")));
-    m_albumButton->setTitleColor(QColor(0x4a, 0x4a, 0x4a));
-    m_albumButton->setTitleEdgeInsets(QMargins(6, 0, 0, 0));
-    m_albumButton->setFont(FeedTopBar::systemFont(13));
-    connect(m_albumButton, &Button::clicked, this, &StatusViewController::albumButtonPressed);
+    const auto pictureButton = [this](QWidget *parent, const QRect &frame, const QString &picture, const QSize &size,
+                                      const QString &phrase, void (StatusViewController::*action)()) {
+        auto *button = new Button(parent);
+        button->setGeometry(frame);
+        button->setImage(Pictures::image(picture, size));
+        button->setTitle(Phrases::decodedPhrase(phrase));
+        button->setTitleColor(QColor(0x4a, 0x4a, 0x4a));
+        button->setTitleEdgeInsets(QMargins(6, 0, 0, 0));
+        button->setFont(FeedTopBar::systemFont(13));
+        connect(button, &Button::clicked, this, action);
+        return button;
+    };
+    m_takingPhotoBtn = pictureButton(m_takingPhotoBackground, QRect(10, 7, 98, 30), QStringLiteral("recentphoto_btn"),
+                                     QSize(20, 18), QStringLiteral("user.photo"), &StatusViewController::photoButtonPressed);
+    m_albumButton = pictureButton(m_takingPictureView, QRect(118, 7, 110, 30), QStringLiteral("photo-square-placeholder"),
+                                  QSize(18, 18), QStringLiteral("profile.albums"), &StatusViewController::albumButtonPressed);
 
     m_publicRangeButton = new Button(m_buttonView);
     m_publicRangeButton->setGeometry(width - 48, 7, 38, 30);

@@ -8,7 +8,9 @@
 #include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "fixture-site/demodata.h"
+#include "feedtests.h"
 #include "fixture-site/fixturesite.h"
+#include "platform/notificationcenter.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/navigationcontroller.h"
@@ -64,6 +66,31 @@ inline void installPhrases()
         {QStringLiteral("share.on_a_friend_s_wall"), QStringLiteral("On a friend&#039;s wall")},
     });
 }
+
+// The fixture site with the demo member signed in under `token`, the screens' phrases, and
+// animations that end at once.
+inline std::unique_ptr<fixture::FixtureSite> start(const QString &token, std::shared_ptr<User> *member = nullptr)
+{
+    std::unique_ptr<fixture::FixtureSite> site = feedtests::startSignedIn(token);
+    std::shared_ptr<User> signedIn = signInDemoMember(*site);
+    if (member)
+        *member = signedIn;
+    installPhrases();
+    Animations::setDurationScale(0);
+    return site;
+}
+
+// Counts "StatusUploaded" while it lives.
+class UploadedCounter : public QObject
+{
+public:
+    UploadedCounter()
+    {
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("StatusUploaded"),
+                                                        [this](const NamedNotification &) { ++count; });
+    }
+    int count = 0;
+};
 
 // A bottom screen with `screen` pushed over it, in a shown, active window.
 class Stack

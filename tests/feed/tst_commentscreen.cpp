@@ -19,6 +19,7 @@
 #include <QLineEdit>
 
 using screentesting::Stack;
+using screentesting::UploadedCounter;
 
 namespace {
 
@@ -26,17 +27,6 @@ const QString Token = QStringLiteral("comments-test-token-3f08");
 const QString GetComments = QStringLiteral("accountapi.getFeedComments");
 const QString SendComment = QStringLiteral("accountapi.comment");
 const QString GetItem = QStringLiteral("accountapi.getItem");
-
-class UploadedCounter : public QObject
-{
-public:
-    UploadedCounter()
-    {
-        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("StatusUploaded"),
-                                                        [this](const NamedNotification &) { ++count; });
-    }
-    int count = 0;
-};
 
 // An item of `type` with `comments` comments, as the home feed hands it over.
 std::shared_ptr<Feed> item(int itemId, const QString &type, int comments, const QStringList &pictures = {})
@@ -110,10 +100,7 @@ class TestCommentScreen : public QObject
 private slots:
     void initTestCase()
     {
-        m_site = feedtests::startSignedIn(Token);
-        m_member = screentesting::signInDemoMember(*m_site);
-        screentesting::installPhrases();
-        Animations::setDurationScale(0);
+        m_site = screentesting::start(Token, &m_member);
     }
 
     void init() { m_site->clearRequests(); }

@@ -113,10 +113,7 @@ private:
 private slots:
     void initTestCase()
     {
-        m_site = feedtests::startSignedIn(Token);
-        screentesting::signInDemoMember(*m_site);
-        screentesting::installPhrases();
-        Animations::setDurationScale(0);
+        m_site = screentesting::start(Token);
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
         Settings &settings = Settings::standard();
         const QString site = m_site->url();

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 
 using screentesting::Stack;
+using screentesting::UploadedCounter;
 using Kind = StatusViewController::WallKind;
 
 namespace {
@@ -28,18 +29,6 @@ constexpr int EventOwnerId = 7;
 constexpr int NoPage = -1;
 const QStringList PostMethods{QStringLiteral("accountapi.updateStatus"), QStringLiteral("accountapi.addPhoto"),
                               QStringLiteral("accountapi.addMultiPhoto")};
-
-// Counts "StatusUploaded" while it lives.
-class UploadedCounter : public QObject
-{
-public:
-    UploadedCounter()
-    {
-        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("StatusUploaded"),
-                                                        [this](const NamedNotification &) { ++count; });
-    }
-    int count = 0;
-};
 
 bool doneEnabled(StatusViewController *composer)
 {
@@ -114,10 +103,7 @@ class TestStatusComposer : public QObject
 private slots:
     void initTestCase()
     {
-        m_site = feedtests::startSignedIn(Token);
-        m_member = screentesting::signInDemoMember(*m_site);
-        screentesting::installPhrases();
-        Animations::setDurationScale(0);
+        m_site = screentesting::start(Token, &m_member);
     }
 
     void init() { m_site->clearRequests(); }
