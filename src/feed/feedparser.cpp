@@ -75,13 +75,13 @@ void readPictures(Feed &feed, const QJsonObject &item)
         return;
     const QJsonArray urls = images.toArray();
 
-    QString joined;
+    QString joined = emptyText();
     for (qsizetype i = 0; i < urls.size(); ++i) {
         if (i > 0)
             joined += QLatin1Char(';');
         joined += JsonRead::toText(urls.at(i)).value_or(QString());
     }
-    feed.fImage = urls.isEmpty() ? emptyText() : joined;
+    feed.fImage = joined;
 
     if (urls.size() == 1) {
         auto photo = EntityStore::shared().create<Photo>();
