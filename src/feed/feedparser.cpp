@@ -40,14 +40,7 @@ std::optional<QString> textOrEmpty(const QJsonObject &object, const QString &key
 // else (absent, null, objects) as nothing.
 QString textForm(const QJsonValue &value)
 {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        const auto whole = static_cast<qint64>(number);
-        return static_cast<double>(whole) == number ? QString::number(whole) : QString::number(number);
-    }
-    return emptyText();
+    return JsonRead::toText(value).value_or(emptyText());
 }
 
 // The element of "feed_image" shown by "link" and "friend" items: unset when there is no array,

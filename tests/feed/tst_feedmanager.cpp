@@ -253,7 +253,7 @@ private slots:
         else if (failure == QLatin1StringView("not JSON"))
             m_site->scriptNext(op.method, fixture::Response::html("<html>maintenance</html>"));
         else
-            m_site->dropNextRequest(op.method);
+            feedtests::dropTwice(*m_site, op.method);
 
         Recorder recorder;
         useDelegate(&recorder);
@@ -263,6 +263,14 @@ private slots:
         QVERIFY2(call.startsWith(errorPrefix(operation)), qPrintable(call));
         QVERIFY(call.size() > errorPrefix(operation).size());
         QVERIFY2(!call.contains(Token), qPrintable(call));
+
+        if (failure == QLatin1StringView("dropped")) {
+            // Uses up a drop the network layer did not need, so later tests get real answers.
+            Recorder drain;
+            useDelegate(&drain);
+            op.start(m_manager);
+            QTRY_COMPARE(drain.calls.size(), 1);
+        }
     }
 
     void connectionRefused()

@@ -158,7 +158,7 @@ private slots:
         rowFor("status_wrong_kinds", "H", "fID", 0);
         rowFor("status_wrong_kinds", "H", "fItemID", 0);
         rowFor("status_wrong_kinds", "H", "fType", Unset);
-        rowFor("status_wrong_kinds", "H", "fUserName", Unset);
+        rowFor("status_wrong_kinds", "H", "fUserName", QStringLiteral("42")); // numbers read as their text
         rowFor("status_wrong_kinds", "H", "fTitle", empty);
         rowFor("status_wrong_kinds", "W", "fTitle", Unset);
         rowFor("status_wrong_kinds", "H", "fStatus", empty);
@@ -274,7 +274,7 @@ private slots:
         rowFor("status_full", "H", "", NoShareInfo);
         rowFor("shared_without_module", "H", "sType", Unset);
         rowFor("shared_null_module", "H", "sType", QStringLiteral(""));
-        rowFor("shared_null_module", "H", "sInfo", Unset);
+        rowFor("shared_null_module", "H", "sInfo", QStringLiteral("3"));
     }
 
     void sharedItem()

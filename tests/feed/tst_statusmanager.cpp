@@ -358,71 +358,74 @@ private slots:
         else if (answer == QLatin1StringView("500"))
             m_site->scriptNext(op.method, fixture::Response::json(QJsonObject{{"error", "busy"}}, 500));
         else
-            m_site->dropNextRequest(op.method);
+            feedtests::dropTwice(*m_site, op.method);
 
         StatusRecorder recorder;
         useDelegate(&recorder);
         op.start(m_manager);
         QTRY_COMPARE(recorder.calls.size(), 1);
         feedtests::verifyCall(recorder.calls.first(), expected, Token);
+
+        if (answer == QLatin1StringView("drop")) {
+            StatusRecorder drain;
+            useDelegate(&drain);
+            op.start(m_manager);
+            QTRY_COMPARE(drain.calls.size(), 1);
+        }
     }
 
-    // Progress rises to 1.0, never past it, and the result comes after the last report.
+    // Progress rises to 1.0, never past it, and the result comes after the last report. The
+    // uploads through each of the two sending paths are big enough to outgrow what the kernel
+    // takes at once, so their progress is seen step by step.
     void progress_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<bool>("reports");
-        QTest::addRow("own photo") << "own photo" << true;
-        QTest::addRow("own photos") << "own photos" << true;
-        QTest::addRow("album photos") << "album photos" << true;
-        QTest::addRow("friend photo") << "friend photo" << true;
-        QTest::addRow("friend photos") << "friend photos" << true;
-        QTest::addRow("event photo") << "event photo" << true;
-        QTest::addRow("own text") << "own text" << false;
-        QTest::addRow("page text") << "page text" << false;
+        QTest::addColumn<int>("minimumReports");
+        QTest::addRow("own photo, big") << "own photo" << 3;
+        QTest::addRow("event photo, big") << "event photo" << 3;
+        QTest::addRow("own photos") << "own photos" << 1;
+        QTest::addRow("album photos") << "album photos" << 1;
+        QTest::addRow("friend photo") << "friend photo" << 1;
+        QTest::addRow("friend photos") << "friend photos" << 1;
+        QTest::addRow("own text: none") << "own text" << 0;
+        QTest::addRow("page text: none") << "page text" << 0;
     }
 
     void progress()
     {
         QFETCH(QString, operation);
-        QFETCH(bool, reports);
+        QFETCH(int, minimumReports);
 
         StatusRecorder recorder;
         useDelegate(&recorder);
-        const QImage big = noise(600);
+        const QImage big = noise(minimumReports > 1 ? 1800 : 300);
         fixture::Response paced = fixture::Response::output(QJsonObject{{"feed_id", 1}});
-        paced.readBytesPerSecond = 2 * 1024 * 1024;
-        const QString name = operation;
+        paced.readBytesPerSecond = 8 * 1024 * 1024;
+        const Operation &op = operations().value(operation);
+        m_site->scriptNext(op.method, paced);
         StatusManager &m = m_manager;
-        if (name == QLatin1StringView("own photo")) {
-            m_site->scriptNext(QStringLiteral("accountapi.addPhoto"), paced);
+        if (operation == QLatin1StringView("own photo"))
             m.postStatusWithPrivacyID(0, big, QStringLiteral("big"));
-        } else if (name == QLatin1StringView("own photos")) {
-            m_site->scriptNext(QStringLiteral("accountapi.addMultiPhoto"), paced);
+        else if (operation == QLatin1StringView("own photos"))
             m.postStatusWithImages({big, big});
-        } else if (name == QLatin1StringView("album photos")) {
-            m_site->scriptNext(QStringLiteral("accountapi.addMultiPhoto"), paced);
+        else if (operation == QLatin1StringView("album photos"))
             m.postStatusWithAlbumID(3, {big});
-        } else if (name == QLatin1StringView("friend photo")) {
-            m_site->scriptNext(QStringLiteral("accountapi.addPhoto"), paced);
+        else if (operation == QLatin1StringView("friend photo"))
             m.postStatusForFriendWithOwnerId(1, QStringLiteral("big"), 0, 2, big);
-        } else if (name == QLatin1StringView("friend photos")) {
-            m_site->scriptNext(QStringLiteral("accountapi.addMultiPhoto"), paced);
+        else if (operation == QLatin1StringView("friend photos"))
             m.postStatusForFriendWithOwnerId(1, QStringLiteral("big"), 0, 2, QList<QImage>{big, big});
-        } else if (name == QLatin1StringView("event photo")) {
-            m_site->scriptNext(QStringLiteral("accountapi.addPhoto"), paced);
+        else if (operation == QLatin1StringView("event photo"))
             m.postStatusForPageWithPageId(4, QStringLiteral("big"), QStringLiteral("big"), 1, big, QStringLiteral("event"));
-        } else {
-            operations().value(operation).start(m);
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, 20000);
+        else
+            op.start(m);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, 30000);
         QVERIFY2(!recorder.calls.first().contains(QLatin1StringView("Error")), qPrintable(recorder.calls.first()));
 
-        if (!reports) {
+        if (minimumReports == 0) {
             QVERIFY(recorder.progress.isEmpty());
             return;
         }
-        QVERIFY2(recorder.progress.size() >= 3, qPrintable(QString::number(recorder.progress.size())));
+        QVERIFY2(recorder.progress.size() >= minimumReports, qPrintable(QString::number(recorder.progress.size())));
         for (qsizetype i = 0; i < recorder.progress.size(); ++i) {
             QVERIFY(recorder.progress.at(i) >= 0.0 && recorder.progress.at(i) <= 1.0);
             if (i > 0)
@@ -452,11 +455,11 @@ private slots:
     void delegateGoneDuringUpload()
     {
         fixture::Response paced = fixture::Response::output(QJsonObject{{"feed_id", 1}});
-        paced.readBytesPerSecond = 1024 * 1024;
+        paced.readBytesPerSecond = 4 * 1024 * 1024;
         m_site->scriptNext(QStringLiteral("accountapi.addPhoto"), paced);
         auto gone = std::make_unique<StatusRecorder>();
         useDelegate(gone.get());
-        m_manager.postStatusWithPrivacyID(0, noise(500), QStringLiteral("bye"));
+        m_manager.postStatusWithPrivacyID(0, noise(1800), QStringLiteral("bye"));
         QTRY_VERIFY(!gone->progress.isEmpty());
         gone.reset();
         // The site answers the upload as soon as it has read it; a request started after that

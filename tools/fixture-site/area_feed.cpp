@@ -5,6 +5,7 @@
 // Stored items name their pictures "pic:<name>" and site links "site:<path>"; both become full
 // addresses when an answer is written, because the site's port is known only once it listens.
 
+#include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QHash>
@@ -25,28 +26,20 @@ using fixture::Response;
 constexpr int PageSize = 10;
 constexpr int CommentPageSize = 10;
 constexpr int DemoItemCount = 340;
-// The signed-in demo member: every post of the client is written by this member.
+// The signed-in demo member (the demo account): every post of the client is written by this member.
 constexpr int MemberId = 1;
 
-struct Author
-{
-    int id;
-    const char *name;
-};
+using fixture::DemoMember;
 
-const Author Authors[] = {
-    {1, "Demo Member"},   {2, "Ada Lindqvist"}, {3, "Bruno Okafor"}, {4, "Chiara Vos"},
-    {5, "Dmitri Haldane"}, {6, "Elif Sorensen"}, {7, "Farah Quinlan"}, {8, "Goran Ibsen"},
-};
-constexpr int AuthorCount = int(sizeof(Authors) / sizeof(Authors[0]));
-
-const Author &authorById(int id)
+const DemoMember &memberAt(int index)
 {
-    for (const Author &author : Authors) {
-        if (author.id == id)
-            return author;
-    }
-    return Authors[0];
+    const QList<DemoMember> &members = fixture::demoMembers();
+    return members.at(index % members.size());
+}
+
+int memberCount()
+{
+    return int(fixture::demoMembers().size());
 }
 
 struct Item
@@ -111,7 +104,16 @@ QJsonValue resolve(const QJsonValue &value, const FixtureSite &site)
     return value;
 }
 
-QJsonObject baseItem(FeedState &state, const Author &author, const QString &type, const QString &titlePhrase,
+QString timePhrase(int minutesAgo)
+{
+    if (minutesAgo < 60)
+        return QStringLiteral("%1 minutes ago").arg(minutesAgo);
+    if (minutesAgo < 24 * 60)
+        return QStringLiteral("%1 hours ago").arg(minutesAgo / 60);
+    return QStringLiteral("%1 days ago").arg(minutesAgo / (24 * 60));
+}
+
+QJsonObject baseItem(FeedState &state, const DemoMember &author, const QString &type, const QString &titlePhrase,
                      const QString &status, int minutesAgo)
 {
     const int itemId = state.nextItemId++;
@@ -119,11 +121,10 @@ QJsonObject baseItem(FeedState &state, const Author &author, const QString &type
         {QStringLiteral("feed_id"), state.nextFeedId++},
         {QStringLiteral("item_id"), itemId},
         {QStringLiteral("user_id"), author.id},
-        {QStringLiteral("user_name"), QString::fromLatin1(author.name)},
-        {QStringLiteral("user_image"), pic(QStringLiteral("avatar-%1").arg(author.id))},
+        {QStringLiteral("user_name"), author.fullName},
+        {QStringLiteral("user_image"), pic(QStringLiteral("member-%1").arg(author.id))},
         {QStringLiteral("title_phrase"), titlePhrase},
-        {QStringLiteral("time_phrase"), minutesAgo < 60 ? QStringLiteral("%1 minutes ago").arg(minutesAgo)
-                                                        : QStringLiteral("%1 hours ago").arg(minutesAgo / 60)},
+        {QStringLiteral("time_phrase"), timePhrase(minutesAgo)},
         {QStringLiteral("feed_icon"), pic(QStringLiteral("icon-") + type)},
         {QStringLiteral("feed_status"), status},
         {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(type).arg(itemId)},
@@ -164,8 +165,8 @@ const char *const SharedModules[] = {"blog", "video", "music_song", "marketplace
 // One demo item of kind `kind`; the kinds cover every case the client's parser tells apart.
 QJsonObject demoItem(FeedState &state, int index, int kind)
 {
-    const Author &author = Authors[index % AuthorCount];
-    const QString name = QString::fromLatin1(author.name);
+    const DemoMember &author = memberAt(index);
+    const QString name = author.fullName;
     const int minutes = 5 + index * 17;
     const auto pictures = [index](int count) {
         QStringList urls;
@@ -216,12 +217,12 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
         item.insert(QStringLiteral("feed_image"), QJsonArray{pic(QStringLiteral("link-%1").arg(index))});
         break;
     case 6: {
-        const Author &other = Authors[(index + 3) % AuthorCount];
+        const DemoMember &other = memberAt(index + 3);
         item = baseItem(state, author, QStringLiteral("friend"),
-                        QStringLiteral("<a href=\"#\">%1</a> and %2 are now friends.").arg(name, QString::fromLatin1(other.name)),
+                        QStringLiteral("<a href=\"#\">%1</a> and %2 are now friends.").arg(name, other.fullName),
                         QString(), minutes);
-        item.insert(QStringLiteral("feed_title"), QString::fromLatin1(other.name));
-        item.insert(QStringLiteral("feed_image"), QJsonArray{pic(QStringLiteral("avatar-%1").arg(other.id))});
+        item.insert(QStringLiteral("feed_title"), other.fullName);
+        item.insert(QStringLiteral("feed_image"), QJsonArray{pic(QStringLiteral("member-%1").arg(other.id))});
         item.insert(QStringLiteral("quorvia"),
                     QJsonObject{{QStringLiteral("type_id"), QStringLiteral("friend")},
                                 {QStringLiteral("link"),
@@ -230,7 +231,7 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
     }
     case 7: case 8: case 9: case 10: case 11: {
         const QString module = QString::fromLatin1(SharedModules[kind - 7]);
-        const Author &original = Authors[(index + 1) % AuthorCount];
+        const DemoMember &original = memberAt(index + 1);
         item = baseItem(state, author, module, QStringLiteral("<a href=\"#\">%1</a> shared an item.").arg(name),
                         QStringLiteral("Have a look"), minutes);
         item.insert(QStringLiteral("parent_feed_id"), 1000 + index);
@@ -241,7 +242,7 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
                                 {QStringLiteral("feed_info"), QStringLiteral("shared from %1").arg(module)},
                                 {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(2000 + index)},
                                 {QStringLiteral("feed_image"), pic(QStringLiteral("shared-%1").arg(index))},
-                                {QStringLiteral("full_name"), QString::fromLatin1(original.name)}});
+                                {QStringLiteral("full_name"), original.fullName}});
         break;
     }
     case 12:
@@ -339,8 +340,8 @@ Response getFeed(FeedState &state, const FixtureSite &site, const Request &reque
     // A member's wall: what the member wrote and what was written there. Members the demo does
     // not know see the wall of the demo member with the same place in the list.
     int wall = intParam(request, "user_id");
-    if (wall < 1 || wall > AuthorCount)
-        wall = (qAbs(wall) % AuthorCount) + 1;
+    if (!fixture::demoMember(wall))
+        wall = qAbs(wall) % memberCount() + 1;
     QList<Item> onWall;
     for (const Item &item : state.items) {
         if (item.wallOwner == wall)
@@ -400,13 +401,13 @@ Response unlike(FeedState &state, const Request &request)
 
 QJsonObject demoComment(FeedState &state, int authorIndex, const QString &text)
 {
-    const Author &author = Authors[authorIndex % AuthorCount];
+    const DemoMember &author = memberAt(authorIndex);
     return QJsonObject{{QStringLiteral("comment_id"), state.nextCommentId++},
                        {QStringLiteral("user_id"), author.id},
-                       {QStringLiteral("full_name"), QString::fromLatin1(author.name)},
-                       {QStringLiteral("user_image"), pic(QStringLiteral("avatar-%1").arg(author.id))},
+                       {QStringLiteral("full_name"), author.fullName},
+                       {QStringLiteral("user_image"), pic(QStringLiteral("member-%1").arg(author.id))},
                        {QStringLiteral("text"), text},
-                       {QStringLiteral("time_phrase"), QStringLiteral("%1 minutes ago").arg(3 + authorIndex * 4)}};
+                       {QStringLiteral("time_phrase"), timePhrase(3 + (authorIndex % 20) * 4)}};
 }
 
 QJsonArray &commentsOf(FeedState &state, const QString &type, int itemId)
@@ -530,9 +531,9 @@ Response addPost(FeedState &state, const Request &request, const QString &partNa
     if (partName.isEmpty() && post->text.trimmed().isEmpty())
         return badRequest(QStringLiteral("empty status"));
 
-    const Author &author = authorById(MemberId);
+    const DemoMember &author = fixture::demoAccount();
     const QString type = urls.isEmpty() ? QStringLiteral("user_status") : QStringLiteral("photo");
-    QJsonObject item = baseItem(state, author, type, QStringLiteral("<b>%1</b>").arg(QString::fromLatin1(author.name)),
+    QJsonObject item = baseItem(state, author, type, QStringLiteral("<b>%1</b>").arg(author.fullName),
                                 post->text, 0);
     item.insert(QStringLiteral("time_phrase"), QStringLiteral("a moment ago"));
     if (!urls.isEmpty())
@@ -579,8 +580,8 @@ Response postShare(FeedState &state, const Request &request)
         return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("You have already added this recently.")}});
     state.ownWallShares.insert(key);
 
-    const Author &author = authorById(MemberId);
-    QJsonObject item = baseItem(state, author, module, QStringLiteral("<b>%1</b> shared an item.").arg(QString::fromLatin1(author.name)),
+    const DemoMember &author = fixture::demoAccount();
+    QJsonObject item = baseItem(state, author, module, QStringLiteral("<b>%1</b> shared an item.").arg(author.fullName),
                                 request.param(QStringLiteral("post_content")), 0);
     item.insert(QStringLiteral("time_phrase"), QStringLiteral("a moment ago"));
     item.insert(QStringLiteral("parent_module_id"), module);
