@@ -155,7 +155,7 @@ void TestStandIns::keyboardFollowsFocusIntoTextFields()
     QObject observer;
     for (const QString &name : {Keyboard::WillShowNotification, Keyboard::DidShowNotification,
                                 Keyboard::WillHideNotification, Keyboard::DidHideNotification}) {
-        NotificationCenter::defaultCenter().addObserver(&observer, name, [&events, &begins](const Notification &n) {
+        NotificationCenter::defaultCenter().addObserver(&observer, name, [&events, &begins](const NamedNotification &n) {
             events << n.name;
             begins << n.userInfo.value(Keyboard::FrameBeginKey).toRect();
         });
