@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <variant>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -30,7 +32,8 @@ struct HttpResponse
 {
     int status = 0;
     QByteArray body;
-    QJsonDocument json;       // set when the body is JSON
+    QJsonDocument json;       // set when the body is a JSON object or array
+    QJsonValue value;         // the top-level JSON value of any kind; undefined when not JSON
     QByteArray contentType;
 };
 
@@ -64,7 +67,7 @@ public:
     static HttpClient &shared();
     explicit HttpClient(QObject *parent = nullptr);
 
-    // Default 60 000 ms.
+    // The longest silence of a transfer before it fails with Kind::Timeout. Default 60 000 ms.
     void setTimeout(int milliseconds);
     int timeout() const;
 
@@ -82,12 +85,16 @@ public:
     static QByteArray multipartBody(const QByteArray &boundary, const Fields &fields,
                                     const QList<HttpFilePart> &files);
 
+    // Aborts a request; its failure callback (if the context still exists) gets Kind::Cancelled.
+    static void cancel(QNetworkReply *reply);
+
     QNetworkAccessManager *networkAccessManager() const;
 
 private:
     QNetworkReply *track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks,
                          Expect expect);
-    QNetworkRequest makeRequest(const QUrl &url) const;
+    QNetworkRequest makeRequest(const QUrl &url, Expect expect) const;
+    std::variant<HttpResponse, HttpError> evaluate(QNetworkReply *reply, const QUrl &url, Expect expect) const;
 
     QNetworkAccessManager *m_manager;
     int m_timeout = 60000;

@@ -26,6 +26,10 @@ public:
 
     static NotificationCenter &defaultCenter();
 
+    NotificationCenter() = default;
+
+    // Handlers of one name run in the order they were added. During a post, only the observers
+    // registered when it began are called, and each only while it is still registered.
     void addObserver(QObject *observer, const QString &name, Handler handler);
     // Removes the observer's handlers for the name, or for every name when `name` is empty.
     void removeObserver(QObject *observer, const QString &name = {});
@@ -40,7 +44,11 @@ private:
         QString name;
         Handler handler;
         quint64 id;
+        QObject *rawObserver = observer.data(); // identity only, never dereferenced
     };
+    void forget(QObject *observer, const QString &name);
+
     std::vector<Entry> m_entries;
+    QHash<QObject *, QMetaObject::Connection> m_watches;
     quint64 m_nextId = 1;
 };

@@ -29,12 +29,20 @@ public:
 
     static SecretStore &shared();
 
+    // A store of its own over `backend` (tests, tools); the process uses `shared()`.
+    explicit SecretStore(std::unique_ptr<Backend> backend);
+    ~SecretStore();
+
+    // "token", "chatServerSecret", "messageKey": what `load()` reads.
+    static QStringList knownKeys();
+
     // Replaces the backend. The default one is the system keyring (Secret Service);
     // `useMemoryBackend()` keeps values in memory only, for tests that do not exercise the keyring.
     void setBackend(std::unique_ptr<Backend> backend);
     void useMemoryBackend();
 
-    // Reads every known key from the backend into memory; blocks until done.
+    // Reads every known key from the backend into memory; blocks until done. A first read,
+    // write or removal before it loads implicitly.
     void load();
 
     std::optional<QString> value(const QString &key) const;
@@ -42,9 +50,13 @@ public:
     void remove(const QString &key);
 
     static std::unique_ptr<Backend> keyringBackend(const QString &service = QStringLiteral("quorvia"));
+    static std::unique_ptr<Backend> memoryBackend();
 
 private:
     SecretStore();
+    void ensureLoaded() const;
+
     std::unique_ptr<Backend> m_backend;
     QHash<QString, QString> m_values;
+    bool m_loaded = false;
 };

@@ -36,6 +36,14 @@ public:
 
     QString fileName() const;
 
+    // The platform's reading of a text as a flag: leading blanks, one sign and leading zeros are
+    // skipped; true when what follows starts with Y, y, T, t or 1-9, or the text is a non-zero number.
+    static bool textReadsTrue(const QString &text);
+    // The leading decimal integer of a text (blanks and one sign skipped); 0 when there is none.
+    static qint64 integerFromText(const QString &text);
+
+    ~Settings();
+
 private:
     explicit Settings(const QString &path);
     std::unique_ptr<QSettings> m_settings;

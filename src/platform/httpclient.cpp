@@ -1,0 +1,320 @@
+#include "platform/httpclient.h"
+
+#include "platform/logging.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+
+namespace {
+
+const char *const cancelledProperty = "quorviaCancelled";
+
+const char *verbName(QNetworkAccessManager::Operation operation)
+{
+    switch (operation) {
+    case QNetworkAccessManager::GetOperation:
+        return "GET";
+    case QNetworkAccessManager::PostOperation:
+        return "POST";
+    case QNetworkAccessManager::HeadOperation:
+        return "HEAD";
+    case QNetworkAccessManager::PutOperation:
+        return "PUT";
+    case QNetworkAccessManager::DeleteOperation:
+        return "DELETE";
+    default:
+        return "request";
+    }
+}
+
+// Our own words for a transport failure: QNetworkReply::errorString() quotes the whole URL.
+QString transportCause(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connection refused");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("the server closed the connection");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("host not found");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("no data within the time-out");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("secure connection failed");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("the network is unavailable");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("too many redirects");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("redirect to another site refused");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("proxy failure");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("unsupported address");
+    default:
+        return QStringLiteral("network error %1").arg(int(error));
+    }
+}
+
+QString shortDescription(HttpError::Kind kind, int status)
+{
+    switch (kind) {
+    case HttpError::Kind::Connection:
+        return QStringLiteral("Could not connect to the server.");
+    case HttpError::Kind::Timeout:
+        return QStringLiteral("The request timed out.");
+    case HttpError::Kind::Status:
+        return QStringLiteral("The server answered with status %1.").arg(status);
+    case HttpError::Kind::NotJson:
+        return QStringLiteral("The server's answer could not be read.");
+    case HttpError::Kind::Cancelled:
+        return QStringLiteral("The request was cancelled.");
+    }
+    return {};
+}
+
+HttpError makeError(HttpError::Kind kind, int status, QNetworkAccessManager::Operation operation, const QUrl &url,
+                    const QString &cause)
+{
+    HttpError error;
+    error.kind = kind;
+    error.status = status;
+    error.description = shortDescription(kind, status);
+    error.fullDescription = error.description % QStringLiteral(" (") % QLatin1String(verbName(operation))
+                            % QLatin1Char(' ') % HttpClient::redactedUrl(url) % QStringLiteral(": ") % cause
+                            % QLatin1Char(')');
+    return error;
+}
+
+// Any JSON text, scalars included: QJsonDocument alone accepts only an object or an array.
+std::optional<QJsonValue> parseAnyJson(const QByteArray &body)
+{
+    QJsonParseError parseError;
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + body + ']', &parseError);
+    if (parseError.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
+        return std::nullopt;
+    return wrapped.array().first();
+}
+
+QByteArray quotedParameter(const QString &text)
+{
+    // Form-data names are quoted strings: escape what would end the quote or the header line.
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + bytes + '"';
+}
+
+bool isApiAddress(const QUrl &url)
+{
+    return url.path().endsWith(QLatin1String("api.php"));
+}
+
+} // namespace
+
+HttpClient &HttpClient::shared()
+{
+    // Owned by the application object, so the access manager goes before Qt shuts down.
+    static QPointer<HttpClient> client;
+    if (!client)
+        client = new HttpClient(QCoreApplication::instance());
+    return *client;
+}
+
+HttpClient::HttpClient(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+{
+    // No disk cache on this manager: API answers carry member data and the token is in their URLs.
+    m_manager->setCache(nullptr);
+    m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+void HttpClient::setTimeout(int milliseconds)
+{
+    m_timeout = milliseconds;
+}
+
+int HttpClient::timeout() const
+{
+    return m_timeout;
+}
+
+QNetworkAccessManager *HttpClient::networkAccessManager() const
+{
+    return m_manager;
+}
+
+QString HttpClient::redactedUrl(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
+QNetworkRequest HttpClient::makeRequest(const QUrl &url, Expect expect) const
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_timeout);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    if (expect == Expect::Json || isApiAddress(url))
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    return request;
+}
+
+QNetworkReply *HttpClient::get(const QUrl &url, QObject *context, Callbacks callbacks, Expect expect)
+{
+    return track(m_manager->get(makeRequest(url, expect)), url, context, std::move(callbacks), expect);
+}
+
+QNetworkReply *HttpClient::postForm(const QUrl &url, const Fields &fields, QObject *context, Callbacks callbacks,
+                                    Expect expect)
+{
+    QByteArray body;
+    for (const auto &[key, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    QNetworkRequest request = makeRequest(url, expect);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return track(m_manager->post(request, body), url, context, std::move(callbacks), expect);
+}
+
+QNetworkReply *HttpClient::postMultipart(const QUrl &url, const Fields &fields, const QList<HttpFilePart> &files,
+                                         QObject *context, Callbacks callbacks, Expect expect)
+{
+    QByteArray boundary;
+    QByteArray body;
+    do {
+        const quint64 high = QRandomGenerator::global()->generate64();
+        const quint64 low = QRandomGenerator::global()->generate64();
+        boundary = "quorvia-" + QByteArray::number(high, 16) + QByteArray::number(low, 16);
+        body = multipartBody(boundary, fields, files);
+    } while (body.count(QByteArray("--" + boundary)) != fields.size() + files.size() + 1);
+
+    QNetworkRequest request = makeRequest(url, expect);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + boundary));
+    return track(m_manager->post(request, body), url, context, std::move(callbacks), expect);
+}
+
+void HttpClient::cancel(QNetworkReply *reply)
+{
+    if (!reply || reply->isFinished())
+        return;
+    reply->setProperty(cancelledProperty, true);
+    reply->abort();
+}
+
+QByteArray HttpClient::multipartBody(const QByteArray &boundary, const Fields &fields,
+                                     const QList<HttpFilePart> &files)
+{
+    const QByteArray delimiter = "--" + boundary + "\r\n";
+    QByteArray body;
+    for (const auto &[name, value] : fields) {
+        body += delimiter;
+        body += "Content-Disposition: form-data; name=" + quotedParameter(name) + "\r\n\r\n";
+        body += value.toUtf8();
+        body += "\r\n";
+    }
+    for (const HttpFilePart &file : files) {
+        body += delimiter;
+        body += "Content-Disposition: form-data; name=" + quotedParameter(file.name);
+        if (!file.fileName.isEmpty())
+            body += "; filename=" + quotedParameter(file.fileName);
+        body += "\r\n";
+        if (!file.contentType.isEmpty())
+            body += "Content-Type: " + file.contentType.toUtf8() + "\r\n";
+        body += "\r\n";
+        body += file.data;
+        body += "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return body;
+}
+
+QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks,
+                                 Expect expect)
+{
+    const bool hasContext = context != nullptr;
+    const QPointer<QObject> guard(context);
+    const auto contextAlive = [hasContext, guard] { return !hasContext || !guard.isNull(); };
+
+    if (callbacks.uploadProgress) {
+        // The last report of a finished upload is (0, 0); reports without a total say nothing.
+        connect(reply, &QNetworkReply::uploadProgress, this,
+                [progress = callbacks.uploadProgress, contextAlive](qint64 sent, qint64 total) {
+                    if (total > 0 && contextAlive())
+                        progress(sent, total);
+                });
+    }
+
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, url, expect, contextAlive, callbacks = std::move(callbacks)] {
+                reply->deleteLater();
+                if (!contextAlive())
+                    return;
+                const std::variant<HttpResponse, HttpError> outcome = evaluate(reply, url, expect);
+                if (const auto *response = std::get_if<HttpResponse>(&outcome)) {
+                    if (callbacks.success)
+                        callbacks.success(*response);
+                } else {
+                    const HttpError &error = std::get<HttpError>(outcome);
+                    qCDebug(lcHttp).noquote() << error.fullDescription;
+                    if (callbacks.failure)
+                        callbacks.failure(error);
+                }
+            });
+    return reply;
+}
+
+std::variant<HttpResponse, HttpError> HttpClient::evaluate(QNetworkReply *reply, const QUrl &url, Expect expect) const
+{
+    const QNetworkAccessManager::Operation operation = reply->operation();
+    const QNetworkReply::NetworkError networkError = reply->error();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+
+    if (networkError == QNetworkReply::OperationCanceledError && reply->property(cancelledProperty).toBool())
+        return makeError(HttpError::Kind::Cancelled, 0, operation, url, QStringLiteral("cancelled"));
+
+    if (status > 0 && (status < 200 || status > 299))
+        return makeError(HttpError::Kind::Status, status, operation, url, QStringLiteral("HTTP status %1").arg(status));
+
+    if (networkError != QNetworkReply::NoError) {
+        // A transfer time-out aborts the reply, which Qt reports as cancelled.
+        const bool timedOut = networkError == QNetworkReply::TimeoutError
+                              || networkError == QNetworkReply::OperationCanceledError;
+        return makeError(timedOut ? HttpError::Kind::Timeout : HttpError::Kind::Connection, status, operation, url,
+                         transportCause(networkError));
+    }
+
+    if (status == 0)
+        return makeError(HttpError::Kind::Connection, 0, operation, url, QStringLiteral("no HTTP answer"));
+
+    HttpResponse response;
+    response.status = status;
+    response.body = reply->readAll();
+    response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    const bool wantsJson = expect == Expect::Json || response.contentType.contains("json");
+    if (const std::optional<QJsonValue> value = wantsJson ? parseAnyJson(response.body) : std::nullopt) {
+        response.value = *value;
+        if (value->isObject())
+            response.json = QJsonDocument(value->toObject());
+        else if (value->isArray())
+            response.json = QJsonDocument(value->toArray());
+    } else if (expect == Expect::Json) {
+        return makeError(HttpError::Kind::NotJson, status, operation, url,
+                         QStringLiteral("the answer of %1 bytes is not JSON").arg(response.body.size()));
+    }
+    return response;
+}
