@@ -31,6 +31,8 @@ public:
     // Sets an attribute from a QVariant of a fitting type; an invalid QVariant unsets it.
     // Returns false for an unknown key.
     virtual bool setValueForKey(const QString &key, const QVariant &value) = 0;
+    // Every attribute's value in the order of attributes(); unset ones as invalid QVariants.
+    virtual QVariantList values() const = 0;
 
     qint64 storeId = 0; // row id in the store file, 0 until first saved
 };
@@ -45,6 +47,7 @@ public:
     const std::vector<AttributeDescription> &attributes() const override;           \
     QVariant valueForKey(const QString &key) const override;                        \
     bool setValueForKey(const QString &key, const QVariant &value) override;        \
+    QVariantList values() const override;                                           \
     static const char *staticEntityName() { return #Type; }                         \
     ATTRIBUTES(QUORVIA_ENTITY_MEMBER)
 
@@ -78,9 +81,11 @@ class User : public Entity
 {
 public:
     QUORVIA_DECLARE_ENTITY(User, QUORVIA_USER_ATTRIBUTES)
+    ~User() override;
     // Relationships in use, kept in the order the entities were added.
     std::vector<std::shared_ptr<Module>> moduleForUser;
     std::vector<std::shared_ptr<Page>> pageForUser;
+    // Adding an entity that belongs to another owner moves it here (the inverse stays exact).
     void addModuleForUserObject(const std::shared_ptr<Module> &module);
     void addPageForUserObject(const std::shared_ptr<Page> &page);
 };
@@ -98,6 +103,7 @@ class Feed : public Entity
 {
 public:
     QUORVIA_DECLARE_ENTITY(Feed, QUORVIA_FEED_ATTRIBUTES)
+    ~Feed() override;
     std::vector<std::shared_ptr<Photo>> photoForFeed; // in creation order
     std::shared_ptr<ShareInfo> shareInfoForFeed;
     void addPhotoForFeedObject(const std::shared_ptr<Photo> &photo);

@@ -40,9 +40,12 @@ public:
     void setFilePath(const QString &path);
     QString filePath() const;
 
-    // Writes the pending entities and their relationships in one transaction.
-    // Returns false (and logs) when the file cannot be opened or written; the entities then stay
-    // pending in memory.
+    // Writes the pending entities and their relationships in one transaction, through a
+    // connection of its own; with nothing pending it touches nothing. The file is private to the
+    // owner (mode 0600). An older file gains the columns it lacks; a file that cannot be used (not a
+    // database, columns that cannot be mapped) is set aside as "<file>.unusable-<time>" and a fresh
+    // one made. Returns false (and logs, without data) when nothing can be written; the entities
+    // then stay pending in memory and a later save tries again.
     bool save();
 
     // The current schema version written to the file.

@@ -11,6 +11,7 @@
 // default the caller's null table gives (absent when it gives none); a value of the wrong kind
 // reads as absent. Numbers are accepted as JSON numbers or as numeric text.
 namespace JsonRead {
+// A text, or a number as its decimal text (sites send ids either way).
 std::optional<QString> text(const QJsonObject &object, const QString &key,
                             std::optional<QString> nullValue = std::nullopt);
 std::optional<qint32> integer(const QJsonObject &object, const QString &key,

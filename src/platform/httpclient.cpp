@@ -158,7 +158,13 @@ QNetworkAccessManager *HttpClient::networkAccessManager() const
 
 QString HttpClient::redactedUrl(const QUrl &url)
 {
-    return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    QUrl shown = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    // Some site pages take parameters after "&" inside the path ("item_12&loginToken=...").
+    const QString path = shown.path(QUrl::FullyDecoded);
+    const qsizetype ampersand = path.indexOf(QLatin1Char('&'));
+    if (ampersand >= 0)
+        shown.setPath(path.left(ampersand), QUrl::DecodedMode);
+    return shown.toString();
 }
 
 QNetworkRequest HttpClient::makeRequest(const QUrl &url, Expect expect) const

@@ -46,6 +46,9 @@ public:
     void load();
 
     std::optional<QString> value(const QString &key) const;
+    // Written through to the keyring at once. The keyring answers asynchronously, so these wait in
+    // a local event loop: other timers and network answers may be delivered meanwhile. A failed
+    // write is logged (key only) and the value is kept for this session.
     void setValue(const QString &key, const QString &value);
     void remove(const QString &key);
 

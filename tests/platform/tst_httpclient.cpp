@@ -394,7 +394,7 @@ private slots:
         LoopbackServer server;
         HttpClient client;
         Outcome outcome;
-        const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01--", 14);
+        const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01--", 12);
         client.postMultipart(server.url(QStringLiteral("/api.php")),
                              {{QStringLiteral("method"), QStringLiteral("accountapi.postPhoto")},
                               {QStringLiteral("status"), QStringLiteral("line one\r\nline \"two\" ü")},
@@ -506,6 +506,9 @@ private slots:
         QTest::addRow("fragment and user info") << "https://me:pw@site.test:8443/a/b.php?x=1#frag"
                                                 << "https://site.test:8443/a/b.php";
         QTest::addRow("plain") << "http://site.test/index.php" << "http://site.test/index.php";
+        QTest::addRow("parameters in the path") << "http://site.test/mobile/accountapi/report/type_photo/item_12&loginToken=abc"
+                                                << "http://site.test/mobile/accountapi/report/type_photo/item_12";
+        QTest::addRow("encoded ampersand") << "http://site.test/a%26token=abc/x" << "http://site.test/a";
     }
 
     void redactedUrl()

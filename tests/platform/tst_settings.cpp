@@ -107,6 +107,7 @@ private slots:
             settings.setString(QStringLiteral("chatServerKey"), QString());
             settings.setString(QStringLiteral("accountName"), QStringLiteral("Zoë @home; a=b"));
             settings.setObject(QStringLiteral("map"), map);
+            settings.setString(QStringLiteral("looksEncoded"), QStringLiteral("@Variant(\\0\\0\\0\\x1)"));
             settings.setString(QStringLiteral("gone"), QStringLiteral("x"));
             settings.removeObject(QStringLiteral("gone"));
             settings.setString(QStringLiteral("cleared"), QStringLiteral("x"));
@@ -123,6 +124,7 @@ private slots:
         QCOMPARE(settings.integerForKey(QStringLiteral("big")), Q_INT64_C(1) << 40);
         QCOMPARE(settings.stringForKey(QStringLiteral("chatServerKey")), std::optional<QString>(QString()));
         QCOMPARE(settings.stringForKey(QStringLiteral("accountName")), QStringLiteral("Zoë @home; a=b"));
+        QCOMPARE(settings.stringForKey(QStringLiteral("looksEncoded")), QStringLiteral("@Variant(\\0\\0\\0\\x1)"));
         QCOMPARE(settings.objectForKey(QStringLiteral("map")).toMap(), map);
         QCOMPARE(settings.stringForKey(QStringLiteral("map")), std::nullopt);
         QVERIFY(!settings.contains(QStringLiteral("gone")));

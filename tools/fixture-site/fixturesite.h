@@ -25,7 +25,8 @@ struct Part
     QString name;
     QString fileName;       // empty when the part had no filename attribute
     QString contentType;    // empty when the part had no Content-Type header
-    QByteArray headerBlock; // the part's raw header lines, for byte-exact checks
+    QByteArray headerBlock; // the part's raw header lines, each with its CRLF, without the blank line
+
     QByteArray data;
 };
 
@@ -35,17 +36,22 @@ struct Request
     QByteArray verb;
     QString path;            // decoded path, e.g. "/api.php" or "/index.php"
     QString rawTarget;       // the request target exactly as sent
-    QUrlQuery query;
+    QUrlQuery query;         // "+" already read as a space; take values with QUrl::FullyDecoded
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     // Query, form and multipart text fields merged (later ones win), decoded.
     QMap<QString, QString> params;
     QList<Part> parts;       // every multipart part, in order
 
+    QByteArray httpVersion;  // "HTTP/1.1"
+
     QString method() const { return params.value(QStringLiteral("method")); }
     QString param(const QString &key) const { return params.value(key); }
     bool hasParam(const QString &key) const { return params.contains(key); }
+    // The first header of that name (case-insensitive), or empty.
     QByteArray header(const QByteArray &name) const;
+    // The first multipart part of that name, or nullptr.
+    const Part *part(const QString &name) const;
 };
 
 // What the site answers.
@@ -56,7 +62,11 @@ struct Response
     QByteArray body;
     int delayMs = 0;              // answer after this delay
     bool dropConnection = false;  // close the connection without answering
-    int readBytesPerSecond = 0;   // >0: read the request body at this pace (uploads show progress)
+    // >0: read the request body at this pace, so a client's upload progress is visible. It takes
+    // effect for a scripted answer, before the body arrives; an "api.php" request whose method is
+    // only in its body takes the pace of the first scripted API answer that has one. On loopback
+    // the client's kernel takes about 4 MB of an upload at once: send more to see progress.
+    int readBytesPerSecond = 0;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
 
     // {"output": value}
@@ -110,6 +120,9 @@ public:
     void scriptNext(const QString &key, const Response &response);
     void dropNextRequest(const QString &key);
 
+    // Reads every request body at this pace (0: as fast as it comes).
+    void setUploadPace(int bytesPerSecond);
+
     QList<Request> requests() const;
     // Requests whose API method, "do" path or path equals `key`.
     QList<Request> requestsFor(const QString &key) const;
@@ -132,8 +145,18 @@ private:
     struct Connection;
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    void processBuffer(Connection *connection);
+    bool parseHead(Connection *connection, qsizetype headEnd);
+    bool takeChunkedBody(Connection *connection);
+    void startPacing(Connection *connection, int bytesPerSecond);
+    void stopPacing(Connection *connection);
+    void readPacedSlice(Connection *connection);
+    int paceFor(const Request &head) const;
+    void finishRequest(Connection *connection);
+    Response route(const Request &request);
     void dispatch(QTcpSocket *socket, Request request);
     void writeResponse(QTcpSocket *socket, const Response &response);
+    void rejectMalformed(Connection *connection, int status, const QByteArray &reason);
 
     QTcpServer *m_server;
     QHash<QString, Handler> m_api;
@@ -142,6 +165,7 @@ private:
     QHash<QString, std::deque<Response>> m_scripted;
     QList<Request> m_requests;
     QHash<QTcpSocket *, Connection *> m_connections;
+    int m_uploadPace = 0;
 };
 
 // Parses a multipart/form-data body (exposed for tests of the parser itself).

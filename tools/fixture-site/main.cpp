@@ -1,1 +1,90 @@
-int main() { return 0; }
+// quorvia-fixture-site: the demo site on loopback, for the demo run and for manual checks.
+#include "fixture-site/fixturesite.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+// `quorvia-fixture-site [serve] [options]`: listens until killed.
+int serve(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Plays the social site on 127.0.0.1 for tests and the demo."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: a free one)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Install the demo data."));
+    const QCommandLineOption portFileOption(QStringLiteral("port-file"),
+                                            QStringLiteral("Write the chosen port to this file once listening."),
+                                            QStringLiteral("PATH"));
+    const QCommandLineOption configDirOption(QStringLiteral("config-dir"),
+                                             QStringLiteral("Write a config.plist naming the site into this folder."),
+                                             QStringLiteral("DIR"));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print each request's verb and route."));
+    parser.addOptions({portOption, demoOption, portFileOption, configDirOption, verboseOption});
+    parser.process(arguments);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "fixture site: bad port \"%s\"\n", qPrintable(parser.value(portOption)));
+        return 2;
+    }
+
+    auto *site = new fixture::FixtureSite(QCoreApplication::instance());
+    if (parser.isSet(demoOption))
+        site->installDemoData();
+    if (!site->listen(static_cast<quint16>(port))) {
+        std::fprintf(stderr, "fixture site: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    if (parser.isSet(verboseOption)) {
+        // Verb and route only: a query may carry a login token.
+        QObject::connect(site, &fixture::FixtureSite::requestReceived, site, [](const fixture::Request &request) {
+            std::fprintf(stderr, "%s %s\n", request.verb.constData(), qPrintable(fixture::FixtureSite::keyFor(request)));
+        });
+    }
+    if (parser.isSet(configDirOption) && site->writeConfig(parser.value(configDirOption)).isEmpty()) {
+        std::fprintf(stderr, "fixture site: cannot write config.plist into %s\n", qPrintable(parser.value(configDirOption)));
+        return 1;
+    }
+    if (parser.isSet(portFileOption)) {
+        QSaveFile file(parser.value(portFileOption));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(site->port()) + '\n') < 0
+            || !file.commit()) {
+            std::fprintf(stderr, "fixture site: cannot write the port file\n");
+            return 1;
+        }
+    }
+    std::printf("fixture site listening on %s\n", qPrintable(site->url()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvia-fixture-site"));
+
+    // Sub-commands by their first argument; anything else (an option or nothing) serves.
+    using Command = int (*)(const QStringList &);
+    const QList<QPair<QString, Command>> commands{
+        {QStringLiteral("serve"), &serve},
+    };
+    QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        for (const auto &[name, command] : commands) {
+            if (arguments.at(1) == name) {
+                arguments.removeAt(1);
+                return command(arguments);
+            }
+        }
+    }
+    return serve(arguments);
+}

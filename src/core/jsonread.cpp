@@ -1,0 +1,105 @@
+#include "core/jsonread.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::optional<qint32> fromDouble(double number)
+{
+    if (!std::isfinite(number) || number < std::numeric_limits<qint32>::min()
+        || number > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(number);
+}
+
+}
+
+std::optional<qint32> JsonRead::toInteger(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return fromDouble(value.toDouble());
+    if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok, 10);
+        if (ok)
+            return number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max()
+                ? std::nullopt
+                : std::optional<qint32>(qint32(number));
+        const double real = text.toDouble(&ok);
+        if (ok)
+            return fromDouble(real);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> JsonRead::toText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    // Sites send ids as numbers or as text interchangeably; a number reads as its decimal text.
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 15);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> JsonRead::text(const QJsonObject &object, const QString &key, std::optional<QString> nullValue)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        return std::nullopt;
+    if (it->isNull())
+        return nullValue;
+    return toText(*it);
+}
+
+std::optional<qint32> JsonRead::integer(const QJsonObject &object, const QString &key, std::optional<qint32> nullValue)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        return std::nullopt;
+    if (it->isNull())
+        return nullValue;
+    return toInteger(*it);
+}
+
+std::optional<bool> JsonRead::flag(const QJsonObject &object, const QString &key, std::optional<bool> nullValue)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        return std::nullopt;
+    if (it->isNull())
+        return nullValue;
+    if (it->isBool())
+        return it->toBool();
+    if (it->isDouble())
+        return it->toDouble() != 0;
+    if (it->isString()) {
+        const QString text = it->toString().trimmed().toLower();
+        if (text == u"true")
+            return true;
+        if (text == u"false")
+            return false;
+    }
+    if (const std::optional<qint32> number = toInteger(*it))
+        return *number != 0;
+    return std::nullopt;
+}
+
+QList<QJsonObject> JsonRead::objects(const QJsonValue &value)
+{
+    QList<QJsonObject> result;
+    if (!value.isArray())
+        return result;
+    const QJsonArray array = value.toArray();
+    result.reserve(array.size());
+    for (const QJsonValue &element : array)
+        if (element.isObject())
+            result.append(element.toObject());
+    return result;
+}

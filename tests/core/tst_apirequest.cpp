@@ -1,0 +1,373 @@
+#include "core/apirequest.h"
+#include "core/config.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/paths.h"
+#include "platform/propertylist.h"
+#include "platform/secretstore.h"
+#include "support/testsupport.h"
+
+#include <QAbstractNetworkCache>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using ApiRequest::Form;
+Q_DECLARE_METATYPE(ApiRequest::Form)
+
+namespace {
+
+const QString Token = QStringLiteral("S3cret+Token/=");
+
+struct Outcome
+{
+    int successes = 0;
+    int failures = 0;
+    QJsonValue output;
+    ApiRequest::Error error;
+
+    ApiRequest::Success onSuccess()
+    {
+        return [this](const QJsonValue &value) {
+            ++successes;
+            output = value;
+        };
+    }
+    ApiRequest::Failure onFailure()
+    {
+        return [this](const ApiRequest::Error &e) {
+            ++failures;
+            error = e;
+        };
+    }
+    bool answered() const { return successes + failures > 0; }
+};
+
+fixture::Response delayedOutput(int milliseconds)
+{
+    fixture::Response response = fixture::Response::output(QJsonArray{});
+    response.delayMs = milliseconds;
+    return response;
+}
+
+}
+
+class TestApiRequest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void parametersReachTheSiteUnchanged_data();
+    void parametersReachTheSiteUnchanged();
+    void getLeavesUnreservedCharactersAlone();
+    void absentTokenIsLeftOut_data();
+    void absentTokenIsLeftOut();
+    void successCarriesOutput_data();
+    void successCarriesOutput();
+    void failuresArriveOnceWithoutSecrets_data();
+    void failuresArriveOnceWithoutSecrets();
+    void missingConfigFailsCleanly_data();
+    void missingConfigFailsCleanly();
+    void answersToADeadContextAreDropped();
+    void answersAreNotCachedOnDisk();
+
+private:
+    bool waitFor(const Outcome &outcome) { return QTest::qWaitFor([&] { return outcome.answered(); }, 10000); }
+    // Proves nothing more arrives for earlier requests: a later request's answer comes first.
+    bool roundTripAfter();
+    void useSiteConfig() { Config::getInstance().loadFrom(m_site->writeConfig(AppPaths::resourcesDir())); }
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+void TestApiRequest::initTestCase()
+{
+    m_site = testsupport::startSite(false);
+    // Answers with the parameters it received, so both ends of a round trip can be compared.
+    m_site->onApi(QStringLiteral("accountapi.test"), [](const fixture::Request &request) {
+        QJsonObject echoed;
+        for (auto it = request.params.constBegin(); it != request.params.constEnd(); ++it)
+            echoed.insert(it.key(), it.value());
+        return fixture::Response::output(echoed);
+    });
+}
+
+void TestApiRequest::init()
+{
+    useSiteConfig();
+    SecretStore::shared().setValue(SecretStore::Token, Token);
+    m_site->clearRequests();
+}
+
+bool TestApiRequest::roundTripAfter()
+{
+    Outcome sentinel;
+    ApiRequest::send(Form::Get, ApiRequest::params(QStringLiteral("accountapi.test")), this, sentinel.onSuccess(),
+                     sentinel.onFailure());
+    return waitFor(sentinel) && sentinel.successes == 1;
+}
+
+void TestApiRequest::parametersReachTheSiteUnchanged_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const QList<std::pair<const char *, QString>> values{
+        {"space", QStringLiteral("two words")},
+        {"ampersand", QStringLiteral("a&b")},
+        {"equals", QStringLiteral("a=b")},
+        {"plus", QStringLiteral("1+1")},
+        {"non-ASCII", QStringLiteral("Grüße, 東京")},
+        {"mixed", QStringLiteral(" a+b=c&d/e?f#g%h ")},
+    };
+    const QList<std::pair<const char *, Form>> forms{{"get", Form::Get}, {"post", Form::Post}, {"multipart", Form::Multipart}};
+    for (const auto &[formName, form] : forms)
+        for (const auto &[valueName, value] : values)
+            QTest::addRow("%s %s", formName, valueName) << form << QStringLiteral("k e&y=+é") << value;
+}
+
+void TestApiRequest::parametersReachTheSiteUnchanged()
+{
+    QFETCH(Form, form);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.test"),
+                                                {{key, value}, {QStringLiteral("page"), QStringLiteral("2")}});
+    const QList<HttpFilePart> files{{QStringLiteral("image"), QStringLiteral("a.jpg"), QStringLiteral("jpg/png"), "JPEG"}};
+    Outcome outcome;
+    ApiRequest::send(form, params, this, outcome.onSuccess(), outcome.onFailure(),
+                     form == Form::Multipart ? files : QList<HttpFilePart>());
+    QVERIFY(waitFor(outcome));
+    QCOMPARE(outcome.failures, 0);
+
+    const QList<fixture::Request> received = m_site->requestsFor(QStringLiteral("accountapi.test"));
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received[0].params,
+             (QMap<QString, QString>{{QStringLiteral("method"), QStringLiteral("accountapi.test")},
+                                     {QStringLiteral("token"), Token},
+                                     {key, value},
+                                     {QStringLiteral("page"), QStringLiteral("2")}}));
+    QCOMPARE(received[0].path, QStringLiteral("/api.php"));
+    QCOMPARE(received[0].verb, form == Form::Get ? QByteArray("GET") : QByteArray("POST"));
+    QCOMPARE(outcome.output.toObject().value(key).toString(), value);
+    if (form == Form::Multipart) {
+        // The fields first, then the file parts.
+        QCOMPARE(received[0].parts.size(), 5);
+        QCOMPARE(received[0].parts.last().name, QStringLiteral("image"));
+        QCOMPARE(received[0].parts.last().fileName, QStringLiteral("a.jpg"));
+        QCOMPARE(received[0].parts.last().data, QByteArray("JPEG"));
+    }
+}
+
+void TestApiRequest::getLeavesUnreservedCharactersAlone()
+{
+    Outcome outcome;
+    ApiRequest::send(Form::Get, ApiRequest::params(QStringLiteral("accountapi.test"), {{QStringLiteral("v"), QStringLiteral("a-._~z+")}}),
+                     this, outcome.onSuccess(), outcome.onFailure());
+    QVERIFY(waitFor(outcome));
+    const QString target = m_site->requestsFor(QStringLiteral("accountapi.test")).value(0).rawTarget;
+    QVERIFY2(target.contains(QStringLiteral("v=a-._~z%2B")), qPrintable(target));
+}
+
+void TestApiRequest::absentTokenIsLeftOut_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<bool>("storeEmpty");
+    QTest::addRow("get, no token") << Form::Get << false;
+    QTest::addRow("post, no token") << Form::Post << false;
+    QTest::addRow("get, empty token") << Form::Get << true;
+}
+
+void TestApiRequest::absentTokenIsLeftOut()
+{
+    QFETCH(Form, form);
+    QFETCH(bool, storeEmpty);
+    if (storeEmpty)
+        SecretStore::shared().setValue(SecretStore::Token, QString());
+    else
+        SecretStore::shared().remove(SecretStore::Token);
+
+    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.test"));
+    QCOMPARE(params, (ApiParams{{QStringLiteral("method"), QStringLiteral("accountapi.test")}}));
+    Outcome outcome;
+    ApiRequest::send(form, params, this, outcome.onSuccess(), outcome.onFailure());
+    QVERIFY(waitFor(outcome));
+    const fixture::Request received = m_site->requestsFor(QStringLiteral("accountapi.test")).value(0);
+    QVERIFY(!received.hasParam(QStringLiteral("token")));
+    QVERIFY(!received.rawTarget.contains(QStringLiteral("token")));
+}
+
+void TestApiRequest::successCarriesOutput_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addRow("array, get") << Form::Get << QByteArray(R"({"output": [{"id": 1}, {"id": 2}]})");
+    QTest::addRow("object, post") << Form::Post << QByteArray(R"({"output": {"id": 3}, "api": "1"})");
+    QTest::addRow("empty array, multipart") << Form::Multipart << QByteArray(R"({"output": []})");
+    QTest::addRow("null output") << Form::Get << QByteArray(R"({"output": null})");
+}
+
+void TestApiRequest::successCarriesOutput()
+{
+    QFETCH(Form, form);
+    QFETCH(QByteArray, answer);
+    const QJsonDocument document = QJsonDocument::fromJson(answer);
+    m_site->scriptNext(QStringLiteral("accountapi.test"), fixture::Response::json(document));
+
+    Outcome outcome;
+    ApiRequest::send(form, ApiRequest::params(QStringLiteral("accountapi.test")), this, outcome.onSuccess(),
+                     outcome.onFailure());
+    QVERIFY(waitFor(outcome));
+    QCOMPARE(outcome.failures, 0);
+    QCOMPARE(outcome.successes, 1);
+    QCOMPARE(outcome.output, document.object().value(QStringLiteral("output")));
+
+    // The raw form hands over the whole document.
+    m_site->scriptNext(QStringLiteral("accountapi.test"), fixture::Response::json(document));
+    QJsonDocument raw;
+    bool done = false;
+    ApiRequest::sendRaw(form, ApiRequest::params(QStringLiteral("accountapi.test")), this,
+                        [&](const QJsonDocument &d) {
+                            raw = d;
+                            done = true;
+                        }, [&](const ApiRequest::Error &) { done = true; });
+    QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
+    QCOMPARE(raw, document);
+}
+
+void TestApiRequest::failuresArriveOnceWithoutSecrets_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<QString>("situation"); // "refused", "dropped" or "answer"
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+
+    const QByteArray json = "application/json";
+    QTest::addRow("connection refused, get") << Form::Get << "refused" << 0 << QByteArray() << json;
+    QTest::addRow("connection refused, post") << Form::Post << "refused" << 0 << QByteArray() << json;
+    QTest::addRow("connection dropped") << Form::Get << "dropped" << 0 << QByteArray() << json;
+    QTest::addRow("404, get") << Form::Get << "answer" << 404 << QByteArray("<h1>Not found</h1>") << QByteArray("text/html");
+    QTest::addRow("500 with an output, post") << Form::Post << "answer" << 500 << QByteArray(R"({"output": []})") << json;
+    QTest::addRow("non-JSON 200, get") << Form::Get << "answer" << 200 << QByteArray("<html>maintenance</html>") << QByteArray("text/html");
+    QTest::addRow("non-JSON 200, multipart") << Form::Multipart << "answer" << 200 << QByteArray("Fatal error") << QByteArray("text/plain");
+    QTest::addRow("no output") << Form::Get << "answer" << 200 << QByteArray(R"({"error": "Invalid token"})") << json;
+    QTest::addRow("top-level array") << Form::Post << "answer" << 200 << QByteArray("[1, 2]") << json;
+}
+
+void TestApiRequest::failuresArriveOnceWithoutSecrets()
+{
+    QFETCH(Form, form);
+    QFETCH(QString, situation);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+
+    const QString method = QStringLiteral("accountapi.failing");
+    if (situation == u"refused") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.plist"));
+        QVERIFY(PropertyList::writeFile(path, QVariantMap{{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/").arg(port)}}));
+        Config::getInstance().loadFrom(path);
+    } else if (situation == u"dropped") {
+        // Twice: the network layer may send again once when a kept-alive connection closes.
+        m_site->dropNextRequest(method);
+        m_site->dropNextRequest(method);
+    } else {
+        m_site->scriptNext(method, fixture::Response::text(body, status, contentType));
+    }
+
+    Outcome outcome;
+    ApiRequest::send(form, ApiRequest::params(method, {{QStringLiteral("page"), QStringLiteral("1")}}), this,
+                     outcome.onSuccess(), outcome.onFailure());
+    QVERIFY(waitFor(outcome));
+    useSiteConfig();
+    QVERIFY(roundTripAfter());
+    QCOMPARE(outcome.successes, 0);
+    QCOMPARE(outcome.failures, 1);
+    QVERIFY(!outcome.error.description.isEmpty());
+    QVERIFY(!outcome.error.fullDescription.isEmpty());
+    for (const QString &text : {outcome.error.description, outcome.error.fullDescription}) {
+        QVERIFY2(!text.contains(Token) && !text.contains(QUrl::toPercentEncoding(Token)) && !text.contains(QStringLiteral("token=")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("page=")), qPrintable(text));
+    }
+}
+
+void TestApiRequest::missingConfigFailsCleanly_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addRow("get") << Form::Get;
+    QTest::addRow("post") << Form::Post;
+    QTest::addRow("multipart") << Form::Multipart;
+}
+
+void TestApiRequest::missingConfigFailsCleanly()
+{
+    QFETCH(Form, form);
+    QTest::ignoreMessage(QtWarningMsg, "Config file does not exist");
+    Config::getInstance().loadFrom(AppPaths::resourcesDir() + QStringLiteral("/no-such-config.plist"));
+
+    Outcome outcome;
+    ApiRequest::send(form, ApiRequest::params(QStringLiteral("accountapi.test")), this, outcome.onSuccess(),
+                     outcome.onFailure());
+    QCOMPARE(outcome.failures, 0); // reported later, as any answer is
+    QVERIFY(waitFor(outcome));
+    useSiteConfig();
+    QVERIFY(roundTripAfter());
+    QCOMPARE(outcome.failures, 1);
+    QCOMPARE(outcome.successes, 0);
+    QVERIFY(!outcome.error.description.isEmpty());
+    QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.test")).size(), 1); // only the sentinel
+}
+
+void TestApiRequest::answersToADeadContextAreDropped()
+{
+    m_site->scriptNext(QStringLiteral("accountapi.slow"), delayedOutput(200));
+    auto *screen = new QObject;
+    Outcome outcome;
+    ApiRequest::send(Form::Get, ApiRequest::params(QStringLiteral("accountapi.slow")), screen, outcome.onSuccess(),
+                     outcome.onFailure());
+    QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.slow")).size(), 1);
+    delete screen;
+
+    m_site->scriptNext(QStringLiteral("accountapi.test"), delayedOutput(500));
+    QVERIFY(roundTripAfter());
+    QCOMPARE(outcome.successes, 0);
+    QCOMPARE(outcome.failures, 0);
+
+    // The same holds for a request that cannot even be sent.
+    QTest::ignoreMessage(QtWarningMsg, "Config file does not exist");
+    Config::getInstance().loadFrom(AppPaths::resourcesDir() + QStringLiteral("/no-such-config.plist"));
+    screen = new QObject;
+    ApiRequest::send(Form::Post, {}, screen, outcome.onSuccess(), outcome.onFailure());
+    delete screen;
+    useSiteConfig();
+    QVERIFY(roundTripAfter());
+    QCOMPARE(outcome.failures, 0);
+}
+
+void TestApiRequest::answersAreNotCachedOnDisk()
+{
+    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.test"), {{QStringLiteral("page"), QStringLiteral("9")}});
+    Outcome outcome;
+    ApiRequest::send(Form::Get, params, this, outcome.onSuccess(), outcome.onFailure());
+    QVERIFY(waitFor(outcome));
+    QCOMPARE(outcome.successes, 1);
+    const QAbstractNetworkCache *cache = HttpClient::shared().networkAccessManager()->cache();
+    if (cache)
+        QVERIFY(!const_cast<QAbstractNetworkCache *>(cache)->metaData(QUrl(ApiHandler::urlWithParams(params))).isValid());
+}
+
+QUORVIA_TEST_GUILESS_MAIN(TestApiRequest)
+#include "tst_apirequest.moc"

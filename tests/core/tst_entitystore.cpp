@@ -1,0 +1,475 @@
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/paths.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QStringList AllEntityNames{
+    QStringLiteral("User"),    QStringLiteral("Feed"),         QStringLiteral("Page"),   QStringLiteral("Photo"),
+    QStringLiteral("Album"),   QStringLiteral("Comment"),      QStringLiteral("Category"), QStringLiteral("Mail"),
+    QStringLiteral("MailDetail"), QStringLiteral("Message"),   QStringLiteral("Notification"), QStringLiteral("Module"),
+    QStringLiteral("FriendRequest"), QStringLiteral("BlogFeed"), QStringLiteral("ShareInfo")};
+
+// Reads a store file through a connection of the test's own.
+class StoreFile
+{
+public:
+    explicit StoreFile(const QString &path)
+        : m_name(QStringLiteral("test-reader-%1").arg(++s_serial))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            qWarning("cannot open %s", qPrintable(path));
+    }
+    ~StoreFile()
+    {
+        QSqlDatabase::database(m_name).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    // Every row of the query as texts, NULL written as "<null>".
+    QList<QStringList> rows(const QString &sql) const
+    {
+        QList<QStringList> result;
+        QSqlQuery query(QSqlDatabase::database(m_name));
+        if (!query.exec(sql))
+            return {{QStringLiteral("<failed>")}};
+        while (query.next()) {
+            QStringList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+            result << row;
+        }
+        return result;
+    }
+    QVariant value(const QString &sql) const
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name));
+        if (!query.exec(sql) || !query.next() || query.isNull(0))
+            return {};
+        return query.value(0);
+    }
+    void exec(const QStringList &statements) const
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name));
+        for (const QString &statement : statements)
+            if (!query.exec(statement))
+                qWarning("setup statement failed: %s", qPrintable(statement));
+    }
+
+private:
+    QString m_name;
+    static inline int s_serial = 0;
+};
+
+}
+
+class TestEntityStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createByNameStartsUnset_data();
+    void createByNameStartsUnset();
+    void unknownNamesAndKeys();
+    void keyValueConversions_data();
+    void keyValueConversions();
+    void relationshipsKeepTheirInverse();
+    void sameMemberTwiceStaysTwo();
+
+    void saveWithoutChangesTouchesNothing();
+    void saveWritesRowsAndRelationships();
+    void laterSavesAppend();
+    void olderOrBrokenFiles_data();
+    void olderOrBrokenFiles();
+    void unopenableFileKeepsWorkingInMemory();
+    void defaultFileInDocuments();
+
+private:
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+    QString freshPath() { return m_dir.filePath(QStringLiteral("store-%1/Quorvia3.sqlite").arg(++m_serial)); }
+};
+
+void TestEntityStore::createByNameStartsUnset_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : AllEntityNames)
+        QTest::addRow("%s", qPrintable(name)) << name;
+}
+
+// Every attribute of every entity starts unset, and "", 0 and false read back as set values.
+void TestEntityStore::createByNameStartsUnset()
+{
+    QFETCH(QString, name);
+    EntityStore store;
+    const std::shared_ptr<Entity> entity = store.create(name);
+    QVERIFY(entity);
+    QCOMPARE(QString::fromLatin1(entity->entityName()), name);
+    QCOMPARE(store.pendingCount(), 1);
+    QVERIFY(!entity->attributes().empty());
+    QCOMPARE(entity->values().size(), qsizetype(entity->attributes().size()));
+
+    for (const AttributeDescription &attribute : entity->attributes()) {
+        const QString key = QLatin1String(attribute.name);
+        QVERIFY2(!entity->valueForKey(key).isValid(), qPrintable(key));
+        QVariant empty;
+        switch (attribute.kind) {
+        case AttributeKind::Text: empty = QString(QLatin1String("")); break;
+        case AttributeKind::Integer: empty = 0; break;
+        case AttributeKind::Flag: empty = false; break;
+        }
+        QVERIFY2(entity->setValueForKey(key, empty), qPrintable(key));
+        const QVariant read = entity->valueForKey(key);
+        QVERIFY2(read.isValid(), qPrintable(key));
+        QCOMPARE(read, empty);
+        QVERIFY(entity->setValueForKey(key, QVariant()));
+        QVERIFY2(!entity->valueForKey(key).isValid(), qPrintable(key));
+    }
+}
+
+void TestEntityStore::unknownNamesAndKeys()
+{
+    EntityStore store;
+    QVERIFY(!store.create(QStringLiteral("Nobody")));
+    QVERIFY(!store.create(QStringLiteral("user"))); // names are exact
+    QCOMPARE(store.pendingCount(), 0);
+    QVERIFY(!store.hasChanges());
+
+    auto feed = store.create<Feed>();
+    QVERIFY(!feed->setValueForKey(QStringLiteral("uID"), 3)); // another entity's attribute
+    QVERIFY(!feed->valueForKey(QStringLiteral("nothing")).isValid());
+    QVERIFY(store.hasChanges());
+}
+
+void TestEntityStore::keyValueConversions_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::addRow("text from text") << "fTitle" << QVariant(QStringLiteral("Hi")) << true << QVariant(QStringLiteral("Hi"));
+    QTest::addRow("text from number") << "fTitle" << QVariant(12) << true << QVariant(QStringLiteral("12"));
+    QTest::addRow("text from list") << "fTitle" << QVariant(QStringList{QStringLiteral("a")}) << false << QVariant();
+    QTest::addRow("integer from number") << "fID" << QVariant(42) << true << QVariant(qint32(42));
+    QTest::addRow("integer from text") << "fID" << QVariant(QStringLiteral(" 42 ")) << true << QVariant(qint32(42));
+    QTest::addRow("integer from words") << "fID" << QVariant(QStringLiteral("forty")) << false << QVariant();
+    QTest::addRow("integer too large") << "fID" << QVariant(qint64(1) << 40) << false << QVariant();
+    QTest::addRow("negative integer") << "fID" << QVariant(-7) << true << QVariant(qint32(-7));
+    QTest::addRow("flag from bool") << "fIsLiked" << QVariant(true) << true << QVariant(true);
+    QTest::addRow("flag from 1") << "fIsLiked" << QVariant(1) << true << QVariant(true);
+    QTest::addRow("flag from text 0") << "fIsLiked" << QVariant(QStringLiteral("0")) << true << QVariant(false);
+    QTest::addRow("flag from text true") << "fIsLiked" << QVariant(QStringLiteral("true")) << true << QVariant(true);
+    QTest::addRow("flag from other text") << "fIsLiked" << QVariant(QStringLiteral("maybe")) << false << QVariant();
+}
+
+void TestEntityStore::keyValueConversions()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, input);
+    QFETCH(bool, accepted);
+    QFETCH(QVariant, expected);
+
+    Feed feed;
+    QCOMPARE(feed.setValueForKey(key, input), accepted);
+    const QVariant read = feed.valueForKey(key);
+    QCOMPARE(read.isValid(), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(read, expected);
+    // Typed members and key-value access see the same value.
+    if (key == u"fID" && accepted)
+        QCOMPARE(QVariant(*feed.fID), expected);
+}
+
+void TestEntityStore::relationshipsKeepTheirInverse()
+{
+    EntityStore store;
+    auto first = store.create<User>();
+    auto second = store.create<User>();
+    auto moduleA = store.create<Module>();
+    auto moduleB = store.create<Module>();
+    first->addModuleForUserObject(moduleA);
+    first->addModuleForUserObject(moduleB);
+    first->addModuleForUserObject(moduleA); // already there: no duplicate
+    QCOMPARE(first->moduleForUser.size(), size_t(2));
+    QCOMPARE(first->moduleForUser[0], moduleA);
+    QCOMPARE(first->moduleForUser[1], moduleB);
+    QCOMPARE(moduleA->userForModule, first.get());
+
+    second->addModuleForUserObject(moduleA); // moves: one owner at a time
+    QCOMPARE(first->moduleForUser.size(), size_t(1));
+    QCOMPARE(moduleA->userForModule, second.get());
+
+    // An owner that goes away leaves no dangling back-pointer (made outside a store, which would
+    // keep it alive until saved).
+    auto transient = std::make_shared<User>();
+    auto page = store.create<Page>();
+    transient->addPageForUserObject(page);
+    transient->addModuleForUserObject(moduleA);
+    QCOMPARE(page->userForPage, transient.get());
+    QVERIFY(second->moduleForUser.empty());
+    transient.reset();
+    QCOMPARE(moduleA->userForModule, nullptr);
+    QCOMPARE(page->userForPage, nullptr);
+
+    auto feed = store.create<Feed>();
+    auto other = store.create<Feed>();
+    QList<std::shared_ptr<Photo>> photos;
+    for (int i = 0; i < 3; ++i) {
+        photos << store.create<Photo>();
+        photos.last()->pID = i;
+        feed->addPhotoForFeedObject(photos.last());
+    }
+    QCOMPARE(feed->photoForFeed.size(), size_t(3));
+    for (int i = 0; i < 3; ++i) // in the order they were added
+        QCOMPARE(*feed->photoForFeed[size_t(i)]->pID, i);
+
+    auto share = store.create<ShareInfo>();
+    auto replacement = store.create<ShareInfo>();
+    feed->setShareInfoForFeed(share);
+    QCOMPARE(share->feedForShareInfo, feed.get());
+    feed->setShareInfoForFeed(replacement);
+    QCOMPARE(share->feedForShareInfo, nullptr);
+    QCOMPARE(replacement->feedForShareInfo, feed.get());
+    other->setShareInfoForFeed(replacement); // a to-one moves too
+    QVERIFY(!feed->shareInfoForFeed);
+    QCOMPARE(replacement->feedForShareInfo, other.get());
+    feed->setShareInfoForFeed(nullptr);
+    QCOMPARE(replacement->feedForShareInfo, other.get());
+}
+
+void TestEntityStore::sameMemberTwiceStaysTwo()
+{
+    EntityStore store;
+    const QString path = freshPath();
+    store.setFilePath(path);
+    auto a = store.create<User>();
+    auto b = store.create<User>();
+    a->uID = 7;
+    b->setValueForKey(QStringLiteral("uID"), 7);
+    QVERIFY(a != b);
+    QCOMPARE(store.pendingCount(), 2);
+    QVERIFY(store.save());
+    QVERIFY(a->storeId != b->storeId);
+    QCOMPARE(StoreFile(path).value(QStringLiteral("SELECT COUNT(*) FROM User WHERE uID = 7")).toInt(), 2);
+}
+
+void TestEntityStore::saveWithoutChangesTouchesNothing()
+{
+    EntityStore store;
+    const QString path = freshPath();
+    store.setFilePath(path);
+    QVERIFY(store.save());
+    QVERIFY(!QFile::exists(path)); // not even created
+
+    store.create<Category>()->cName = QStringLiteral("Music");
+    QVERIFY(store.save());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    const QDateTime modified = QFileInfo(path).lastModified();
+    file.close();
+
+    QVERIFY(!store.hasChanges());
+    QVERIFY(store.save());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QFileInfo(path).lastModified(), modified);
+}
+
+void TestEntityStore::saveWritesRowsAndRelationships()
+{
+    // Saving never talks to the site (nor anything else): the configured site sees nothing.
+    auto site = testsupport::startSite(false);
+
+    EntityStore store;
+    const QString path = freshPath();
+    store.setFilePath(path);
+    auto user = store.create<User>();
+    user->uID = 5;
+    user->uFullName = QString(QLatin1String(""));
+    const QString hostile = QStringLiteral("O'Brien\"); DROP TABLE User; --");
+    user->uName = hostile;
+    user->uIsFriend = false;
+    auto module = store.create<Module>();
+    module->mName = QStringLiteral("Photos");
+    user->addModuleForUserObject(module);
+    auto feed = store.create<Feed>();
+    auto photo = store.create<Photo>();
+    feed->addPhotoForFeedObject(photo);
+    auto share = store.create<ShareInfo>();
+    feed->setShareInfoForFeed(share);
+    auto page = store.create<Page>(); // no owner
+
+    QVERIFY(store.save());
+    QVERIFY(!store.hasChanges());
+    QCOMPARE(store.pendingCount(), 0);
+    QCOMPARE(site->requests().size(), 0);
+
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+    StoreFile file(path);
+    QCOMPARE(file.value(QStringLiteral("PRAGMA user_version")).toInt(), EntityStore::schemaVersion());
+    // The name is bound, never spliced into the statement; "" is not unset; unset is NULL.
+    QCOMPARE(file.rows(QStringLiteral("SELECT uID, uName, uFullName, uEmail, uIsFriend, uIsActive FROM User")),
+             (QList<QStringList>{{QStringLiteral("5"), hostile, QString(), QStringLiteral("<null>"), QStringLiteral("0"),
+                                  QStringLiteral("<null>")}}));
+
+    QCOMPARE(file.value(QStringLiteral("SELECT userForModule FROM Module")).toLongLong(), user->storeId);
+    QCOMPARE(file.value(QStringLiteral("SELECT feedForPhoto FROM Photo")).toLongLong(), feed->storeId);
+    QCOMPARE(file.value(QStringLiteral("SELECT feedForShareInfo FROM ShareInfo")).toLongLong(), feed->storeId);
+    QVERIFY(file.value(QStringLiteral("SELECT userForPage FROM Page")).isNull());
+    QVERIFY(page->storeId > 0);
+}
+
+void TestEntityStore::laterSavesAppend()
+{
+    const QString path = freshPath();
+    {
+        EntityStore store;
+        store.setFilePath(path);
+        store.create<Comment>()->cContent = QStringLiteral("first");
+        QVERIFY(store.save());
+    }
+    EntityStore store; // a new process, the same file
+    store.setFilePath(path);
+    auto user = store.create<User>();
+    store.create<Comment>()->cContent = QStringLiteral("second");
+    QVERIFY(store.save());
+    auto module = store.create<Module>();
+    user->addModuleForUserObject(module); // owner saved earlier
+    QVERIFY(store.save());
+
+    StoreFile file(path);
+    QCOMPARE(file.rows(QStringLiteral("SELECT cContent FROM Comment ORDER BY id")),
+             (QList<QStringList>{{QStringLiteral("first")}, {QStringLiteral("second")}}));
+    QCOMPARE(file.value(QStringLiteral("SELECT userForModule FROM Module")).toLongLong(), user->storeId);
+}
+
+void TestEntityStore::olderOrBrokenFiles_data()
+{
+    QTest::addColumn<QStringList>("setup");     // statements run on the file first
+    QTest::addColumn<QByteArray>("rawContent"); // or bytes written as the file
+    QTest::addColumn<bool>("setAside");
+
+    QTest::addRow("older schema, columns map")
+        << QStringList{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID INTEGER, uName TEXT)"),
+                       QStringLiteral("INSERT INTO User (uID, uName) VALUES (1, 'old')")}
+        << QByteArray() << false;
+    QTest::addRow("older schema with an extra optional column")
+        << QStringList{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID INTEGER, uName TEXT, uNickname TEXT)"),
+                       QStringLiteral("INSERT INTO User (uID, uName) VALUES (1, 'old')"),
+                       QStringLiteral("PRAGMA user_version = 0")}
+        << QByteArray() << false;
+    QTest::addRow("column of another kind")
+        << QStringList{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID TEXT, uName TEXT)"),
+                       QStringLiteral("INSERT INTO User (uID, uName) VALUES ('x', 'old')")}
+        << QByteArray() << true;
+    QTest::addRow("no row id")
+        << QStringList{QStringLiteral("CREATE TABLE User (uID INTEGER, uName TEXT)"),
+                       QStringLiteral("INSERT INTO User (uID, uName) VALUES (1, 'old')")}
+        << QByteArray() << true;
+    QTest::addRow("extra column that needs a value")
+        << QStringList{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID INTEGER, secret TEXT NOT NULL)"),
+                       QStringLiteral("INSERT INTO User (uID, secret) VALUES (1, 'old')")}
+        << QByteArray() << true;
+    QTest::addRow("not a database") << QStringList() << QByteArray("this is not an SQLite file\n").repeated(200) << true;
+}
+
+void TestEntityStore::olderOrBrokenFiles()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QByteArray, rawContent);
+    QFETCH(bool, setAside);
+
+    const QString path = freshPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!rawContent.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(rawContent);
+    } else {
+        StoreFile(path).exec(setup);
+    }
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = original.readAll();
+    original.close();
+
+    EntityStore store;
+    store.setFilePath(path);
+    auto user = store.create<User>();
+    user->uID = 2;
+    user->uFullName = QStringLiteral("New Member");
+    QVERIFY(store.save());
+    QVERIFY(!store.hasChanges());
+
+    const QStringList asides = QFileInfo(path).dir().entryList({QStringLiteral("Quorvia3.sqlite.unusable-*")}, QDir::Files);
+    StoreFile file(path);
+    QCOMPARE(file.value(QStringLiteral("PRAGMA user_version")).toInt(), EntityStore::schemaVersion());
+    if (setAside) {
+        QCOMPARE(asides.size(), 1);
+        QFile kept(QFileInfo(path).dir().filePath(asides.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), originalBytes); // set aside, not destroyed
+        QCOMPARE(file.rows(QStringLiteral("SELECT uID, uFullName FROM User")),
+                 (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("New Member")}}));
+    } else {
+        QVERIFY(asides.isEmpty());
+        QCOMPARE(file.rows(QStringLiteral("SELECT uID, uName, uFullName FROM User ORDER BY id")),
+                 (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("old"), QStringLiteral("<null>")},
+                                 {QStringLiteral("2"), QStringLiteral("<null>"), QStringLiteral("New Member")}}));
+        // The other tables were added too.
+        QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM Feed")).toInt(), 0);
+    }
+}
+
+void TestEntityStore::unopenableFileKeepsWorkingInMemory()
+{
+    // A store path under a plain file: nothing can be opened, set aside or made there.
+    const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+
+    EntityStore store;
+    store.setFilePath(blocker + QStringLiteral("/Quorvia3.sqlite"));
+    auto feed = store.create<Feed>();
+    feed->fTitle = QStringLiteral("kept");
+    QVERIFY(!store.save());
+    QVERIFY(store.hasChanges());
+    QCOMPARE(store.pendingCount(), 1);
+    QCOMPARE(*feed->fTitle, QStringLiteral("kept"));
+    QCOMPARE(feed->storeId, qint64(0));
+
+    // Work goes on: more entities, another failed save, then a usable path saves them all.
+    store.create<Feed>();
+    QVERIFY(!store.save());
+    const QString usable = freshPath();
+    store.setFilePath(usable);
+    QVERIFY(store.save());
+    QCOMPARE(StoreFile(usable).value(QStringLiteral("SELECT COUNT(*) FROM Feed")).toInt(), 2);
+}
+
+void TestEntityStore::defaultFileInDocuments()
+{
+    EntityStore store;
+    QCOMPARE(store.filePath(), QDir(AppPaths::documentsDir()).filePath(QStringLiteral("Quorvia3.sqlite")));
+    QCOMPARE(EntityStore::shared().filePath(), store.filePath());
+}
+
+QUORVIA_TEST_GUILESS_MAIN(TestEntityStore)
+#include "tst_entitystore.moc"

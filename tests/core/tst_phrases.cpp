@@ -1,0 +1,146 @@
+#include "core/phrases.h"
+#include "platform/paths.h"
+#include "platform/propertylist.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+class TestPhrases : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void fileRoundTrip();
+    void bothSpellingsNameOneFile();
+    void unreadableFilesReadAsNothing_data();
+    void unreadableFilesReadAsNothing();
+    void savingNothingKeepsTheFile();
+    void lookups_data();
+    void lookups();
+    void noDictionaryGivesNothing();
+
+private:
+    QString phraseFile() const { return QDir(AppPaths::documentsDir()).filePath(QStringLiteral("Multilanguage.plist")); }
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+void TestPhrases::init()
+{
+    QFile::remove(phraseFile());
+    Phrases::setPhraseDict(std::nullopt);
+}
+
+void TestPhrases::fileRoundTrip()
+{
+    QVERIFY(!MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName)); // no file yet
+
+    const QVariantMap phrases{{QStringLiteral("feed.like"), QStringLiteral("Like")},
+                              {QStringLiteral("accountapi.no_new_messages"), QStringLiteral("No new messages &amp; <b>no</b> mail")},
+                              {QStringLiteral("user.sign_up_for_ssitetitle"), QStringLiteral("Sign up — ünïcödé")}};
+    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, phrases);
+    QVERIFY(QFile::exists(phraseFile()));
+    const std::optional<QVariantMap> read = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName);
+    QVERIFY(read);
+    QCOMPARE(*read, phrases);
+
+    // Replaced whole by a later save.
+    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, QVariantMap{{QStringLiteral("feed.share"), QStringLiteral("Share")}});
+    QCOMPARE(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName)->keys(), QStringList{QStringLiteral("feed.share")});
+}
+
+void TestPhrases::bothSpellingsNameOneFile()
+{
+    QCOMPARE(MultiLanguage::pathForFile(QStringLiteral("/Multilanguage.plist")), phraseFile());
+    QCOMPARE(MultiLanguage::pathForFile(QStringLiteral("Multilanguage.plist")), phraseFile());
+    MultiLanguage::saveMultiLanguagePhraseToFile(QStringLiteral("/Multilanguage.plist"), QVariantMap{{QStringLiteral("a.b"), QStringLiteral("c")}});
+    QVERIFY(MultiLanguage::readMultiLanguagePhraseFromFile(QStringLiteral("Multilanguage.plist")));
+}
+
+void TestPhrases::unreadableFilesReadAsNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addRow("empty file") << QByteArray();
+    QTest::addRow("not a property list") << QByteArray("feed.like = Like\n");
+    QTest::addRow("an array") << PropertyList::serialize(QVariantList{QStringLiteral("feed.like")});
+    QTest::addRow("a text") << PropertyList::serialize(QStringLiteral("Like"));
+    QTest::addRow("cut short") << PropertyList::serialize(QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}}).left(60);
+}
+
+void TestPhrases::unreadableFilesReadAsNothing()
+{
+    QFETCH(QByteArray, content);
+    QFile file(phraseFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QVERIFY(!MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName));
+}
+
+void TestPhrases::savingNothingKeepsTheFile()
+{
+    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}});
+    const QByteArray before = contents(phraseFile());
+    QVERIFY(!before.isEmpty());
+    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, std::nullopt);
+    QCOMPARE(contents(phraseFile()), before);
+
+    QFile::remove(phraseFile());
+    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, std::nullopt);
+    QVERIFY(!QFile::exists(phraseFile())); // nor makes one
+
+    // An empty dictionary is a dictionary: it is written.
+    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, QVariantMap());
+    QCOMPARE(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName), std::optional<QVariantMap>(QVariantMap()));
+}
+
+void TestPhrases::lookups_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("decoded");
+    QTest::addRow("flat key") << "feed.like" << "Like" << "Like";
+    QTest::addRow("nested object is not a dotted key") << "feed.comment" << "" << "";
+    QTest::addRow("absent key") << "feed.unlike" << "" << "";
+    QTest::addRow("part of a key") << "feed" << "" << "";
+    QTest::addRow("entities decoded, tags kept") << "mail.send" << "Send &amp; <b>go</b>&#33;" << "Send & <b>go</b>!";
+    QTest::addRow("number as text") << "core.count" << "3" << "3";
+}
+
+void TestPhrases::lookups()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, plain);
+    QFETCH(QString, decoded);
+    Phrases::setPhraseDict(QVariantMap{
+        {QStringLiteral("feed.like"), QStringLiteral("Like")},
+        {QStringLiteral("feed"), QVariantMap{{QStringLiteral("comment"), QStringLiteral("Comment")}}},
+        {QStringLiteral("mail.send"), QStringLiteral("Send &amp; <b>go</b>&#33;")},
+        {QStringLiteral("core.count"), 3},
+    });
+    QVERIFY(Phrases::phraseDict());
+    QCOMPARE(Phrases::phrase(key), plain);
+    QCOMPARE(Phrases::decodedPhrase(key), decoded);
+}
+
+void TestPhrases::noDictionaryGivesNothing()
+{
+    QVERIFY(!Phrases::phraseDict());
+    QCOMPARE(Phrases::phrase(QStringLiteral("feed.like")), QString());
+    QCOMPARE(Phrases::decodedPhrase(QStringLiteral("feed.like")), QString());
+
+    Phrases::setPhraseDict(QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}});
+    QCOMPARE(Phrases::phrase(QStringLiteral("feed.like")), QStringLiteral("Like"));
+    Phrases::setPhraseDict(std::nullopt); // replaced whole, by nothing
+    QCOMPARE(Phrases::phrase(QStringLiteral("feed.like")), QString());
+}
+
+QUORVIA_TEST_GUILESS_MAIN(TestPhrases)
+#include "tst_phrases.moc"

@@ -1,0 +1,67 @@
+#include "fixture-site/demodata.h"
+
+#include "fixture-site/fixturesite.h"
+
+namespace fixture {
+
+namespace {
+
+DemoMember member(int id, const char *fullName, const char *userName)
+{
+    const QString user = QString::fromLatin1(userName);
+    return {id, QString::fromUtf8(fullName), user, user + QStringLiteral("@quorvia.test"),
+            QStringLiteral("pictures/member-%1.png").arg(id)};
+}
+
+}
+
+const QList<DemoMember> &demoMembers()
+{
+    static const QList<DemoMember> members = [] {
+        QList<DemoMember> list{
+            member(1, "Dana Whitfield", "demo"),
+            member(2, "Marco Bellandi", "marco.bellandi"),
+            member(3, "Aiko Tanabe", "aiko.tanabe"),
+            member(4, "Priya Raman", "priya.raman"),
+            member(5, "Tomás Ferreira", "tomas.ferreira"),
+            member(6, "Lena Vogt", "lena.vogt"),
+            member(7, "Samuel Okafor", "samuel.okafor"),
+            member(8, "Ingrid Halvorsen", "ingrid.halvorsen"),
+            member(9, "Yusuf Demir", "yusuf.demir"),
+            member(10, "Chloé Marchand", "chloe.marchand"),
+            member(11, "Nikolai Petrov", "nikolai.petrov"),
+            member(12, "Grace O'Connell", "grace.oconnell"),
+        };
+        return list;
+    }();
+    return members;
+}
+
+const DemoMember &demoAccount()
+{
+    return demoMembers().first();
+}
+
+QString demoPassword()
+{
+    return QStringLiteral("demo1234");
+}
+
+const DemoMember *demoMember(int id)
+{
+    for (const DemoMember &m : demoMembers()) {
+        if (m.id == id)
+            return &m;
+    }
+    return nullptr;
+}
+
+QString absolute(const FixtureSite &site, const QString &relative)
+{
+    QString path = relative;
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    return site.url() + path;
+}
+
+}

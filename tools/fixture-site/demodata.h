@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace fixture {
+
+class FixtureSite;
+
+// An English phrase dictionary holding every phrase key the client's screens look up.
+QJsonObject demoPhrases();
+
+// The demo site's members, shared by the areas that need people. The first is the demo account.
+struct DemoMember
+{
+    int id;
+    QString fullName;
+    QString userName;
+    QString email;
+    QString picture; // relative to the site: "pictures/member-<id>.png"
+};
+
+const QList<DemoMember> &demoMembers();
+const DemoMember &demoAccount();
+// The demo account's password on the demo site (demo data, not a credential of the client).
+QString demoPassword();
+// nullptr when no member has that id.
+const DemoMember *demoMember(int id);
+
+// A site-relative path ("pictures/x.png") as an absolute URL of `site`.
+QString absolute(const FixtureSite &site, const QString &relative);
+
+}
