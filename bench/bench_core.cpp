@@ -119,8 +119,11 @@ int main(int argc, char *argv[])
             std::printf("save failed in run %d\n", run);
     }
     const double saveMedian = median(saves);
-    std::printf("save of %d entities at termination: median %.1f ms over %d runs (target <= 100 ms) %s\n", saved,
-                saveMedian, SaveRuns, saveMedian <= 100 ? "ok" : "SLOWER THAN TARGET");
+    double saveTotal = 0;
+    for (double ms : saves)
+        saveTotal += ms;
+    std::printf("save of %d entities at termination: median %.1f ms, %.1f ms for %d runs (target <= 100 ms) %s\n",
+                saved, saveMedian, saveTotal, SaveRuns, saveMedian <= 100 ? "ok" : "SLOWER THAN TARGET");
 
     std::vector<double> perAddress;
     perAddress.reserve(Addresses);

@@ -286,6 +286,7 @@ bool EntityStore::Private::write(QSqlDatabase &db)
             columns << table.ownerColumn;
         const QString placeholders = QStringLiteral("?, ").repeated(columns.size() - 1) + QLatin1Char('?');
         QSqlQuery insert(db);
+        insert.setForwardOnly(true);
         if (!insert.prepare(QStringLiteral("INSERT INTO ") + quoted(table.table) + QStringLiteral(" (")
                             + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + placeholders + QLatin1Char(')'))) {
             qCWarning(lcStore) << "Store insert cannot be prepared:" << insert.lastError().text();

@@ -252,7 +252,8 @@ void TestApiRequest::failuresArriveOnceWithoutSecrets_data()
     const QByteArray json = "application/json";
     QTest::addRow("connection refused, get") << Form::Get << "refused" << 0 << QByteArray() << json;
     QTest::addRow("connection refused, post") << Form::Post << "refused" << 0 << QByteArray() << json;
-    QTest::addRow("connection dropped") << Form::Get << "dropped" << 0 << QByteArray() << json;
+    QTest::addRow("connection dropped, get") << Form::Get << "dropped" << 0 << QByteArray() << json;
+    QTest::addRow("connection dropped, post") << Form::Post << "dropped" << 0 << QByteArray() << json;
     QTest::addRow("404, get") << Form::Get << "answer" << 404 << QByteArray("<h1>Not found</h1>") << QByteArray("text/html");
     QTest::addRow("500 with an output, post") << Form::Post << "answer" << 500 << QByteArray(R"({"output": []})") << json;
     QTest::addRow("non-JSON 200, get") << Form::Get << "answer" << 200 << QByteArray("<html>maintenance</html>") << QByteArray("text/html");

@@ -343,6 +343,8 @@ void TestEntityStore::laterSavesAppend()
         store.create<Comment>()->cContent = QStringLiteral("first");
         QVERIFY(store.save());
     }
+    // A file left readable by others (an older build, a copy) is made private again.
+    QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     EntityStore store; // a new process, the same file
     store.setFilePath(path);
     auto user = store.create<User>();
@@ -352,6 +354,7 @@ void TestEntityStore::laterSavesAppend()
     user->addModuleForUserObject(module); // owner saved earlier
     QVERIFY(store.save());
 
+    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     StoreFile file(path);
     QCOMPARE(file.rows(QStringLiteral("SELECT cContent FROM Comment ORDER BY id")),
              (QList<QStringList>{{QStringLiteral("first")}, {QStringLiteral("second")}}));

@@ -1,0 +1,256 @@
+#include "messages/chatmanager.h"
+
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "core/global.h"
+#include "core/jsonread.h"
+#include "messages/logging.h"
+#include "platform/httpclient.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+QString encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString trimmedBase(QString base)
+{
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+QString storedText(const QString &key)
+{
+    return Settings::standard().stringForKey(key).value_or(QString());
+}
+
+QString storedBase()
+{
+    return trimmedBase(storedText(QStringLiteral("chatServerUrl")));
+}
+
+const QString NoChatServer = QStringLiteral("No chat server is configured.");
+
+}
+
+ChatManager &ChatManager::defaultManager()
+{
+    static ChatManager manager;
+    return manager;
+}
+
+ChatManager::ChatManager(QObject *parent)
+    : QObject(parent)
+    , m_requests(new QObject(this))
+{
+}
+
+ChatManager::~ChatManager() = default;
+
+QUrl ChatManager::historyUrl(const QString &base, const QString &siteKey, const QString &fromUserId,
+                             const QString &toUserId, int size, int page, const QString &mid)
+{
+    QString address = trimmedBase(base) + QLatin1Char('/') + encoded(siteKey) + QStringLiteral("/chat/get/?from=")
+        + encoded(fromUserId) + QStringLiteral("&to=") + encoded(toUserId) + QStringLiteral("&size=")
+        + QString::number(size) + QStringLiteral("&page=") + QString::number(page);
+    if (!mid.isEmpty())
+        address += QStringLiteral("&mid=") + encoded(mid);
+    return QUrl(address);
+}
+
+QUrl ChatManager::stickerGroupsUrl(const QString &base, const QString &messageKey)
+{
+    return QUrl(trimmedBase(base) + QLatin1Char('/') + encoded(messageKey) + QStringLiteral("/stickers"));
+}
+
+QUrl ChatManager::stickersUrl(const QString &base, const QString &siteKey, const QString &groupId)
+{
+    return QUrl(trimmedBase(base) + QLatin1Char('/') + encoded(siteKey) + QStringLiteral("/stickers/")
+                + encoded(groupId) + QStringLiteral("/?size=0&page=1"));
+}
+
+MessageList ChatManager::messagesFromHistory(const QJsonDocument &answer)
+{
+    MessageList messages;
+    EntityStore &store = Global::defaultGlobal().globalManagedObjectContext();
+    for (const QJsonObject &entry : JsonRead::objects(answer.object().value(QLatin1String("logs")))) {
+        auto message = store.create<Message>();
+        // A null id, text or member reads as the empty text.
+        message->mID = JsonRead::text(entry, QStringLiteral("id"), QString());
+        message->mText = JsonRead::text(entry, QStringLiteral("text"), QString());
+        message->mFrom = JsonRead::text(entry, QStringLiteral("from"), QString());
+        message->mTo = JsonRead::text(entry, QStringLiteral("to"), QString());
+        const QJsonValue sticker = entry.value(QLatin1String("sticker"));
+        if (sticker.isObject())
+            message->mImageUrl = JsonRead::text(sticker.toObject(), QStringLiteral("url"), QStringLiteral("url"));
+        messages.append(message);
+    }
+    return messages;
+}
+
+std::optional<QList<StickerGroup>> ChatManager::stickerGroupsFrom(const QJsonDocument &answer)
+{
+    if (!answer.isArray())
+        return std::nullopt;
+    QList<StickerGroup> groups;
+    for (const QJsonObject &element : JsonRead::objects(answer.array())) {
+        groups.append({element.value(QLatin1String("id")), element.value(QLatin1String("name")),
+                       element.value(QLatin1String("thumb_50")), element.value(QLatin1String("thumb_100"))});
+    }
+    return groups;
+}
+
+std::optional<QList<Sticker>> ChatManager::stickersFrom(const QJsonDocument &answer)
+{
+    if (!answer.isArray())
+        return std::nullopt;
+    QList<Sticker> stickers;
+    for (const QJsonObject &element : JsonRead::objects(answer.array())) {
+        stickers.append({element.value(QLatin1String("id")), element.value(QLatin1String("type")),
+                         element.value(QLatin1String("url")), element.value(QLatin1String("html")),
+                         element.value(QLatin1String("url_50")), element.value(QLatin1String("url_100"))});
+    }
+    return stickers;
+}
+
+// A request that cannot be sent still answers after the caller has returned, as a network
+// answer would, unless it is cancelled first.
+void ChatManager::answerLater(std::function<void()> answer)
+{
+    QTimer::singleShot(0, m_requests, std::move(answer));
+}
+
+void ChatManager::track(QNetworkReply *reply)
+{
+    m_replies.removeAll(nullptr);
+    m_replies.append(reply);
+}
+
+void ChatManager::getAllMessagesFromUser(const QString &fromUserId, const QString &toUserId, int size, int page,
+                                         const QString &mid)
+{
+    const WeakDelegate<ChatManagerDelegate> delegate = m_delegate;
+    const QString base = storedBase();
+    if (base.isEmpty()) {
+        answerLater([delegate] {
+            if (delegate)
+                delegate->getAllMessagesFromUserToUserError(NoChatServer);
+        });
+        return;
+    }
+    const QUrl url = historyUrl(base, storedText(QStringLiteral("chatServerKey")), fromUserId, toUserId, size, page, mid);
+    HttpClient::Callbacks callbacks;
+    callbacks.success = [delegate](const HttpResponse &response) {
+        const MessageList messages = messagesFromHistory(response.json);
+        if (delegate)
+            delegate->getAllMessagesFromUserToUserSuccessfullyWithMessages(messages);
+    };
+    callbacks.failure = [delegate](const HttpError &error) {
+        if (delegate)
+            delegate->getAllMessagesFromUserToUserError(error.fullDescription);
+    };
+    track(HttpClient::shared().get(url, m_requests, std::move(callbacks)));
+}
+
+void ChatManager::getStickersWithGroupID(const QJsonValue &groupId)
+{
+    const WeakDelegate<ChatManagerDelegate> delegate = m_delegate;
+    const QString base = storedBase();
+    if (base.isEmpty()) {
+        answerLater([delegate] {
+            if (delegate)
+                delegate->getStickersError(NoChatServer);
+        });
+        return;
+    }
+    const QUrl url = stickersUrl(base, storedText(QStringLiteral("chatServerKey")),
+                                 JsonRead::toText(groupId).value_or(QString()));
+    HttpClient::Callbacks callbacks;
+    callbacks.success = [delegate](const HttpResponse &response) {
+        const std::optional<QList<Sticker>> stickers = stickersFrom(response.json);
+        if (!stickers) {
+            qCWarning(lcMessages) << "sticker answer is not a list; ignored";
+            return;
+        }
+        if (delegate)
+            delegate->getStickersSuccessfullyWithStickers(*stickers);
+    };
+    callbacks.failure = [delegate](const HttpError &error) {
+        if (delegate)
+            delegate->getStickersError(error.fullDescription);
+    };
+    track(HttpClient::shared().get(url, m_requests, std::move(callbacks)));
+}
+
+void ChatManager::getStickerGroups()
+{
+    const WeakDelegate<ChatManagerDelegate> delegate = m_delegate;
+    const QString base = storedBase();
+    const QString messageKey = SecretStore::shared().value(SecretStore::MessageKey).value_or(QString());
+    const auto fail = [delegate](const QString &text) {
+        qCWarning(lcMessages).noquote() << "sticker groups not loaded:" << text;
+        if (delegate)
+            delegate->getStickerGroupsError(text);
+    };
+    if (base.isEmpty()) {
+        answerLater([fail] { fail(NoChatServer); });
+        return;
+    }
+    // The member's chat key is part of this address, and the shared HTTP client names addresses
+    // in its diagnostics, so this request goes out directly and writes its own texts.
+    QNetworkRequest request(stickerGroupsUrl(base, messageKey));
+    request.setTransferTimeout(HttpClient::shared().timeout());
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply *reply = HttpClient::shared().networkAccessManager()->get(request);
+    track(reply);
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    connect(reply, &QNetworkReply::finished, m_requests, [reply, delegate, fail] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300) {
+            fail(QStringLiteral("The chat server answered with status %1.").arg(status));
+            return;
+        }
+        if (reply->error() != QNetworkReply::NoError) {
+            fail(QStringLiteral("Could not reach the chat server (network error %1).").arg(int(reply->error())));
+            return;
+        }
+        QJsonParseError parseError;
+        const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll(), &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            fail(QStringLiteral("The chat server's answer could not be read."));
+            return;
+        }
+        const std::optional<QList<StickerGroup>> groups = stickerGroupsFrom(answer);
+        if (!groups) {
+            qCWarning(lcMessages) << "sticker group answer is not a list; ignored";
+            return;
+        }
+        if (delegate)
+            delegate->getStickerGroupsSuccessfullyWithGroups(*groups);
+    });
+}
+
+void ChatManager::cancelAllRequests()
+{
+    // Destroying the context drops every callback; aborting frees the connections.
+    delete m_requests;
+    m_requests = new QObject(this);
+    const auto replies = std::exchange(m_replies, {});
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
+}

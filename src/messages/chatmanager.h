@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/weakdelegate.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Message;
+class QNetworkReply;
+
+// One sticker group as the chat server lists it; values kept as the JSON gave them.
+struct StickerGroup
+{
+    QJsonValue stickerGroupId;
+    QJsonValue stickerGroupName;
+    QJsonValue stickerGroupUrl50;
+    QJsonValue stickerGroupUrl100;
+};
+
+// One sticker; values kept as the JSON gave them (the id goes back unchanged with "send:sticker").
+struct Sticker
+{
+    QJsonValue stickerId;
+    QJsonValue stickerType;
+    QJsonValue stickerUrl;
+    QJsonValue stickerHtml;
+    QJsonValue stickerImageUrl50;
+    QJsonValue stickerImageUrl100;
+};
+
+using MessageList = QList<std::shared_ptr<Message>>;
+
+class ChatManagerDelegate
+{
+public:
+    virtual ~ChatManagerDelegate() = default;
+    virtual void getAllMessagesFromUserToUserSuccessfullyWithMessages(const MessageList &messages) { Q_UNUSED(messages) }
+    virtual void getAllMessagesFromUserToUserError(const QString &error) { Q_UNUSED(error) }
+    virtual void getStickerGroupsSuccessfullyWithGroups(const QList<StickerGroup> &groups) { Q_UNUSED(groups) }
+    virtual void getStickerGroupsError(const QString &error) { Q_UNUSED(error) }
+    virtual void getStickersSuccessfullyWithStickers(const QList<Sticker> &stickers) { Q_UNUSED(stickers) }
+    virtual void getStickersError(const QString &error) { Q_UNUSED(error) }
+};
+
+// The chat server's plain requests: a page of the conversation history, the sticker groups and
+// the stickers of one group. Addresses start with the stored "chatServerUrl"; every path segment
+// and query value is percent-encoded. No request carries the site's login token.
+class ChatManager : public QObject
+{
+    Q_OBJECT
+public:
+    static ChatManager &defaultManager();
+
+    explicit ChatManager(QObject *parent = nullptr);
+    ~ChatManager() override;
+
+    ChatManagerDelegate *chatManagerDelegate() const { return m_delegate.get(); }
+    void setChatManagerDelegate(ChatManagerDelegate *delegate) { m_delegate = delegate; }
+
+    // `mid`: the id of the oldest message shown, or empty for the newest page.
+    void getAllMessagesFromUser(const QString &fromUserId, const QString &toUserId, int size, int page,
+                                const QString &mid);
+    void getStickerGroups();
+    void getStickersWithGroupID(const QJsonValue &groupId);
+    // Stops every request in flight; their answers reach nobody.
+    void cancelAllRequests();
+
+    // Addresses, from the stored base ("http://host[:port]").
+    static QUrl historyUrl(const QString &base, const QString &siteKey, const QString &fromUserId,
+                           const QString &toUserId, int size, int page, const QString &mid);
+    static QUrl stickerGroupsUrl(const QString &base, const QString &messageKey);
+    static QUrl stickersUrl(const QString &base, const QString &siteKey, const QString &groupId);
+
+    // Answers. The history makes one `Message` entity per log entry, oldest first; the sticker
+    // lists are nullopt for an answer that is not a JSON array.
+    static MessageList messagesFromHistory(const QJsonDocument &answer);
+    static std::optional<QList<StickerGroup>> stickerGroupsFrom(const QJsonDocument &answer);
+    static std::optional<QList<Sticker>> stickersFrom(const QJsonDocument &answer);
+
+private:
+    void track(QNetworkReply *reply);
+    void answerLater(std::function<void()> answer);
+    QObject *m_requests; // context of the requests in flight; replaced when they are cancelled
+    QList<QPointer<QNetworkReply>> m_replies;
+    WeakDelegate<ChatManagerDelegate> m_delegate;
+};

@@ -1,0 +1,117 @@
+#include "messages/messagemanager.h"
+
+#include "core/apirequest.h"
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "core/global.h"
+#include "core/jsonread.h"
+#include "messages/logging.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+const QString MessageManager::MailSubject = QStringLiteral("tamrix");
+
+MessageManager &MessageManager::defaultManager()
+{
+    static MessageManager manager;
+    return manager;
+}
+
+MessageManager::MessageManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QList<std::shared_ptr<Mail>> MessageManager::mailsFrom(const QJsonValue &output)
+{
+    QList<std::shared_ptr<Mail>> mails;
+    EntityStore &store = Global::defaultGlobal().globalManagedObjectContext();
+    // A missing, null or unreadable number or flag reads as the default of a missing key.
+    for (const QJsonObject &entry : JsonRead::objects(output.toObject().value(QLatin1String("emails")))) {
+        auto mail = store.create<Mail>();
+        mail->mThreadID = JsonRead::integer(entry, QStringLiteral("thread_id")).value_or(1);
+        mail->mUserID = JsonRead::integer(entry, QStringLiteral("user_id")).value_or(1);
+        mail->mUserImageUrl = JsonRead::text(entry, QStringLiteral("user_image_path"), QString());
+        mail->mUserName = JsonRead::text(entry, QStringLiteral("full_name"), QString());
+        mail->mText = JsonRead::text(entry, QStringLiteral("text"), QString());
+        mail->mDate = JsonRead::text(entry, QStringLiteral("time_phrase"), QString());
+        mail->mIsRead = JsonRead::flag(entry, QStringLiteral("isRead")).value_or(false);
+        mail->mIsUserBlocked = JsonRead::flag(entry, QStringLiteral("isBlock")).value_or(false);
+        mails.append(mail);
+    }
+    return mails;
+}
+
+std::optional<QList<std::shared_ptr<Message>>> MessageManager::threadMessagesFrom(const QJsonValue &output)
+{
+    if (!output.isArray())
+        return std::nullopt;
+    QList<std::shared_ptr<Message>> messages;
+    EntityStore &store = Global::defaultGlobal().globalManagedObjectContext();
+    for (const QJsonObject &entry : JsonRead::objects(output)) {
+        auto message = store.create<Message>();
+        // Thread messages carry no id, and the addressee is always "0".
+        message->mFrom = JsonRead::text(entry, QStringLiteral("user_id")).value_or(QStringLiteral("0"));
+        message->mTo = QStringLiteral("0");
+        message->mText = JsonRead::text(entry, QStringLiteral("text"), QString());
+        messages.append(message);
+    }
+    return messages;
+}
+
+void MessageManager::getAllMailsForUserWithPage(int page)
+{
+    const WeakDelegate<MessageManagerDelegate> delegate = m_delegate;
+    ApiRequest::send(
+        ApiRequest::Form::Get,
+        ApiRequest::params(QStringLiteral("accountapi.getEmail"), {{QStringLiteral("page"), QString::number(page)}}),
+        this,
+        [delegate](const QJsonValue &output) {
+            const QList<std::shared_ptr<Mail>> mails = mailsFrom(output);
+            if (delegate)
+                delegate->getAllMailSuccessfullyWithMails(mails);
+        },
+        [delegate](const ApiRequest::Error &error) {
+            if (delegate)
+                delegate->getAllMailErrorWith(error.description);
+        });
+}
+
+void MessageManager::getAllMailDetailsByMailThreadID(qint32 threadId)
+{
+    const WeakDelegate<MessageManagerDelegate> delegate = m_delegate;
+    ApiRequest::send(
+        ApiRequest::Form::Get,
+        ApiRequest::params(QStringLiteral("accountapi.getThread"),
+                           {{QStringLiteral("thread_id"), QString::number(threadId)}}),
+        this,
+        [delegate](const QJsonValue &output) {
+            const auto messages = threadMessagesFrom(output);
+            if (!messages) {
+                // The site answers a notice object instead of a list; nothing to show.
+                qCInfo(lcMessages) << "mail thread answer is not a list; ignored";
+                return;
+            }
+            if (delegate)
+                delegate->getAllMailDetailsByMailThreadIDSuccessfullyWith(*messages);
+        },
+        [delegate](const ApiRequest::Error &error) {
+            if (delegate)
+                delegate->getAllMailDetailsByMailThreadIDError(error.description);
+        });
+}
+
+void MessageManager::sendMailToThread(qint32 threadId, const QString &message, const QString &toUserId)
+{
+    Q_UNUSED(threadId)
+    ApiRequest::send(ApiRequest::Form::Post,
+                     ApiRequest::params(QStringLiteral("accountapi.sendEmail"),
+                                        {{QStringLiteral("to"), toUserId},
+                                         {QStringLiteral("message"), message},
+                                         {QStringLiteral("subject"), MailSubject}}),
+                     this, [](const QJsonValue &) { qCDebug(lcMessages) << "mail sent"; },
+                     [](const ApiRequest::Error &error) {
+                         qCInfo(lcMessages).noquote() << "mail not sent:" << error.description;
+                     });
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/weakdelegate.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Mail;
+class Message;
+
+class MessageManagerDelegate
+{
+public:
+    virtual ~MessageManagerDelegate() = default;
+    virtual void getAllMailSuccessfullyWithMails(const QList<std::shared_ptr<Mail>> &mails) { Q_UNUSED(mails) }
+    virtual void getAllMailErrorWith(const QString &error) { Q_UNUSED(error) }
+    virtual void getAllMailDetailsByMailThreadIDSuccessfullyWith(const QList<std::shared_ptr<Message>> &messages)
+    {
+        Q_UNUSED(messages)
+    }
+    virtual void getAllMailDetailsByMailThreadIDError(const QString &error) { Q_UNUSED(error) }
+};
+
+// The site's private mail: a page of the member's threads, the messages of one thread, sending.
+class MessageManager : public QObject
+{
+    Q_OBJECT
+public:
+    // The subject every mail is sent with.
+    static const QString MailSubject; // "tamrix"
+
+    static MessageManager &defaultManager();
+
+    explicit MessageManager(QObject *parent = nullptr);
+
+    MessageManagerDelegate *messageManagerDelegate() const { return m_delegate.get(); }
+    void setMessageManagerDelegate(MessageManagerDelegate *delegate) { m_delegate = delegate; }
+
+    // "accountapi.getEmail" with "page".
+    void getAllMailsForUserWithPage(int page);
+    // "accountapi.getThread" with "thread_id".
+    void getAllMailDetailsByMailThreadID(qint32 threadId);
+    // "accountapi.sendEmail" to `toUserId`. The thread id is not sent: the site files the mail
+    // itself. The outcome is only logged.
+    void sendMailToThread(qint32 threadId, const QString &message, const QString &toUserId);
+
+    // Answers, as "output" gave them. Threads: one `Mail` per object of "emails" (none when it is
+    // missing, empty or not a list). Messages: nullopt when "output" is not a list.
+    static QList<std::shared_ptr<Mail>> mailsFrom(const QJsonValue &output);
+    static std::optional<QList<std::shared_ptr<Message>>> threadMessagesFrom(const QJsonValue &output);
+
+private:
+    WeakDelegate<MessageManagerDelegate> m_delegate;
+};

@@ -1,0 +1,204 @@
+#include "messages/socketclient.h"
+
+#include "core/entities.h"
+#include "core/jsonread.h"
+#include "messages/logging.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+#include "platform/socketio/client.h"
+
+#include <QJsonArray>
+#include <QUrl>
+
+#include <chrono>
+
+const QString SocketClient::PortSettingKey = QStringLiteral("chatServerPort");
+
+namespace {
+
+const QString ReceiveComposing = QStringLiteral("receive:composing");
+const QString ReceiveMessage = QStringLiteral("receive:message");
+const QString ReceiveSticker = QStringLiteral("receive:sticker");
+
+QString idText(const User &user)
+{
+    return QString::number(user.uID.value_or(0));
+}
+
+}
+
+SocketClient &SocketClient::defaultManager()
+{
+    static SocketClient client;
+    return client;
+}
+
+SocketClient::SocketClient(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SocketClient::~SocketClient() = default;
+
+bool SocketClient::isConnected() const
+{
+    return m_client && m_client->isConnected();
+}
+
+void SocketClient::openSocket()
+{
+    if (!m_client) {
+        m_client = new socketio::Client(this);
+        connect(m_client, &socketio::Client::connected, this, [] { qCInfo(lcMessages) << "chat socket connected"; });
+        connect(m_client, &socketio::Client::disconnected, this, &SocketClient::onDisconnected);
+        connect(m_client, &socketio::Client::handshakeFailed, this, [](int status, const QString &reason) {
+            // Not retried: the next sign-in or start-up opens the socket again.
+            qCWarning(lcMessages).noquote() << "chat socket handshake failed (" << status << reason << ")";
+        });
+        connect(m_client, &socketio::Client::eventReceived, this,
+                [this](const QString &, const QJsonObject &event) { dispatchEvent(event); });
+        connect(m_client, &socketio::Client::ackReceived, this, [](int id, const QJsonArray &) {
+            qCDebug(lcMessages) << "chat event" << id << "acknowledged";
+        });
+    }
+    // Connected, or a connection being set up: nothing to do.
+    if (m_client->state() != socketio::Client::State::Disconnected)
+        return;
+
+    QString address = Settings::standard().stringForKey(QStringLiteral("chatServerUrl")).value_or(QString());
+    if (!address.isEmpty() && !address.contains(QLatin1String("://")))
+        address.prepend(QLatin1String("http://"));
+    const QUrl url(address);
+    if (url.host().isEmpty()) {
+        qCWarning(lcMessages) << "chat socket not opened: no chat server address is stored";
+        return;
+    }
+    const bool secure = url.scheme() == QLatin1String("https");
+
+    quint16 port = DefaultPort;
+    if (Settings::standard().contains(PortSettingKey)) {
+        const qint64 stored = Settings::standard().integerForKey(PortSettingKey);
+        if (stored > 0 && stored <= 65535)
+            port = quint16(stored);
+    }
+
+    socketio::Client::Parameters parameters;
+    const QString messageKey = SecretStore::shared().value(SecretStore::MessageKey).value_or(QString());
+    if (!messageKey.isEmpty()) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const double milliseconds = std::chrono::duration<double, std::milli>(now).count();
+        parameters.append({QStringLiteral("token"), messageKey});
+        parameters.append({QStringLiteral("t"), QString::number(milliseconds, 'f', 6)});
+    }
+    m_client->connectToHost(url.host(), port, parameters, secure);
+}
+
+void SocketClient::disconnectSocket()
+{
+    if (m_client)
+        m_client->disconnectFromHost();
+}
+
+void SocketClient::onDisconnected(const QString &reason)
+{
+    qCInfo(lcMessages).noquote() << "chat socket disconnected:" << reason;
+    // The chat server expects an immediate reconnection, without back-off.
+    if (!m_isAppExit)
+        openSocket();
+}
+
+void SocketClient::emitEvent(const QString &name, const QJsonObject &argument)
+{
+    if (!m_client) {
+        qCInfo(lcMessages).noquote() << "chat event" << name << "dropped: the socket was never opened";
+        return;
+    }
+    m_client->emitEvent(name, QJsonArray{argument});
+}
+
+void SocketClient::composingMessageTo(const User &friendUser, int keyCode)
+{
+    emitEvent(QStringLiteral("send:composing"),
+              {{QStringLiteral("userId"), idText(friendUser)}, {QStringLiteral("keyCode"), keyCode}});
+}
+
+void SocketClient::sendMessageToFriend(const User &friendUser, const QString &message)
+{
+    // "avatarUrl" and "fullName" describe the addressee, as the chat server expects.
+    emitEvent(QStringLiteral("send:message"), {{QStringLiteral("userId"), idText(friendUser)},
+                                               {QStringLiteral("message"), message},
+                                               {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
+                                               {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
+}
+
+void SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId)
+{
+    emitEvent(QStringLiteral("send:sticker"), {{QStringLiteral("userId"), idText(friendUser)},
+                                               {QStringLiteral("id"), stickerId},
+                                               {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
+                                               {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
+}
+
+void SocketClient::blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)
+{
+    emitEvent(QStringLiteral("commit:block"),
+              {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}});
+}
+
+void SocketClient::unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)
+{
+    emitEvent(QStringLiteral("commit:unblock"),
+              {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}});
+}
+
+void SocketClient::deleteConversationWithUserId(qint32 userId)
+{
+    emitEvent(QStringLiteral("commit:delete"), {{QStringLiteral("userId"), QString::number(userId)}});
+}
+
+void SocketClient::readConversationWithUserId(qint32 userId)
+{
+    emitEvent(QStringLiteral("send:read"), {{QStringLiteral("userId"), QString::number(userId)}});
+}
+
+void SocketClient::dispatchEvent(const QJsonObject &event)
+{
+    const QString name = event.value(QLatin1String("name")).toString();
+    if (name != ReceiveComposing && name != ReceiveMessage && name != ReceiveSticker)
+        return;
+
+    const QJsonValue args = event.value(QLatin1String("args"));
+    const QJsonValue first = args.isArray() ? args.toArray().at(0) : QJsonValue(QJsonValue::Undefined);
+    if (!first.isObject()) {
+        qCWarning(lcMessages).noquote() << "dropped" << name << "event: no object argument";
+        return;
+    }
+    const QJsonObject argument = first.toObject();
+    const std::optional<qint32> userId = JsonRead::toInteger(argument.value(QLatin1String("userId")));
+    if (!userId) {
+        qCWarning(lcMessages).noquote() << "dropped" << name << "event: no member id";
+        return;
+    }
+
+    SocketClientDelegate *delegate = m_delegate.get();
+    if (!delegate)
+        return;
+    if (name == ReceiveComposing) {
+        delegate->receiveComposingFromChatUserId(*userId);
+    } else if (name == ReceiveMessage) {
+        const std::optional<QString> message = JsonRead::toText(argument.value(QLatin1String("message")));
+        if (!message) {
+            qCWarning(lcMessages) << "dropped a message event without text";
+            return;
+        }
+        delegate->receiveMessageWithMessageContent(*message, *userId);
+    } else {
+        const std::optional<QString> url =
+            JsonRead::toText(argument.value(QLatin1String("sticker")).toObject().value(QLatin1String("url")));
+        if (!url) {
+            qCWarning(lcMessages) << "dropped a sticker event without a picture address";
+            return;
+        }
+        delegate->receiveStickerWithStickerUrl(*url, *userId);
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/weakdelegate.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+
+class User;
+
+namespace socketio {
+class Client;
+}
+
+// Receiver of the chat events the server pushes. Every method is optional: a delegate that does
+// not override one silently loses that kind of event.
+class SocketClientDelegate
+{
+public:
+    virtual ~SocketClientDelegate() = default;
+    virtual void receiveComposingFromChatUserId(qint32 userId) { Q_UNUSED(userId) }
+    virtual void receiveMessageWithMessageContent(const QString &content, qint32 userId)
+    {
+        Q_UNUSED(content)
+        Q_UNUSED(userId)
+    }
+    virtual void receiveStickerWithStickerUrl(const QString &stickerUrl, qint32 userId)
+    {
+        Q_UNUSED(stickerUrl)
+        Q_UNUSED(userId)
+    }
+};
+
+// The application's one live connection to the chat server. It sends the chat events and hands
+// the three incoming kinds to its one delegate. A dropped connection is reopened at once unless
+// `isAppExit` says the drop was wanted; a refused handshake is not retried until the next
+// `openSocket`.
+//
+// Where it connects: the host of the stored "chatServerUrl" (an "https" address uses TLS), on the
+// port in the setting "chatServerPort" (8000 when absent); the handshake carries the stored
+// "messageKey" as "token".
+class SocketClient : public QObject
+{
+    Q_OBJECT
+public:
+    static const QString PortSettingKey; // "chatServerPort"
+    static constexpr quint16 DefaultPort = 8000;
+
+    static SocketClient &defaultManager();
+
+    explicit SocketClient(QObject *parent = nullptr);
+    ~SocketClient() override;
+
+    void openSocket();
+    // Forced disconnection; it is followed by a new connection unless `isAppExit` is set.
+    void disconnectSocket();
+
+    bool isAppExit() const { return m_isAppExit; }
+    void setIsAppExit(bool isAppExit) { m_isAppExit = isAppExit; }
+
+    // The delegate is held weakly: when it is a QObject that has been destroyed, events are
+    // dropped instead of reaching it.
+    SocketClientDelegate *socketClientDelegate() const { return m_delegate.get(); }
+    void setSocketClientDelegate(SocketClientDelegate *delegate) { m_delegate = delegate; }
+
+    void composingMessageTo(const User &friendUser, int keyCode);
+    void sendMessageToFriend(const User &friendUser, const QString &message);
+    // `stickerId` as the sticker list gave it: a JSON text or number, sent unchanged.
+    void sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId);
+    void blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack);
+    void unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack);
+    void deleteConversationWithUserId(qint32 userId);
+    void readConversationWithUserId(qint32 userId);
+
+    bool isConnected() const;
+    // The socket.io connection, for observers (state changes, tests); null before the first open.
+    socketio::Client *connection() const { return m_client; }
+
+    // Hands one incoming event ({"name": ..., "args": [...]}) to the delegate. Malformed events
+    // (no "args", an empty one, a first element that is not an object, an id that is not a
+    // number) are dropped.
+    void dispatchEvent(const QJsonObject &event);
+
+private:
+    void emitEvent(const QString &name, const QJsonObject &argument);
+    void onDisconnected(const QString &reason);
+
+    socketio::Client *m_client = nullptr;
+    WeakDelegate<SocketClientDelegate> m_delegate;
+    bool m_isAppExit = false;
+};

@@ -1,0 +1,228 @@
+#include "platform/ui/button.h"
+
+#include "platform/ui/pictures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+Button::Button(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    m_titleColors.insert(Normal, Qt::white);
+}
+
+template<typename T>
+T Button::forState(const QHash<int, T> &values, State state) const
+{
+    // A state without its own value falls back to the normal one, as on the phone.
+    auto it = values.constFind(state);
+    if (it != values.constEnd())
+        return *it;
+    return values.value(Normal);
+}
+
+void Button::setTitle(const QString &title, State state)
+{
+    m_titles.insert(state, title);
+    if (state == Normal)
+        setText(title);
+    updateGeometry();
+    update();
+}
+
+QString Button::title(State state) const
+{
+    return forState(m_titles, state);
+}
+
+void Button::setTitleColor(const QColor &color, State state)
+{
+    m_titleColors.insert(state, color);
+    update();
+}
+
+void Button::setImage(const QImage &image, State state)
+{
+    m_images.insert(state, image);
+    updateGeometry();
+    update();
+}
+
+void Button::setImage(const QString &pictureName, State state)
+{
+    setImage(Pictures::image(pictureName), state);
+}
+
+QImage Button::image(State state) const
+{
+    return forState(m_images, state);
+}
+
+void Button::setBackgroundImage(const QImage &image, State state)
+{
+    m_backgrounds.insert(state, image);
+    update();
+}
+
+void Button::setBackgroundImage(const QString &pictureName, State state)
+{
+    setBackgroundImage(Pictures::image(pictureName), state);
+}
+
+QImage Button::backgroundImage(State state) const
+{
+    return forState(m_backgrounds, state);
+}
+
+void Button::setTitleEdgeInsets(const QMargins &insets)
+{
+    m_titleInsets = insets;
+    update();
+}
+
+void Button::setImageEdgeInsets(const QMargins &insets)
+{
+    m_imageInsets = insets;
+    update();
+}
+
+void Button::setContentEdgeInsets(const QMargins &insets)
+{
+    m_contentInsets = insets;
+    update();
+}
+
+void Button::setContentAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void Button::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void Button::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+void Button::setShowsTouchWhenHighlighted(bool shows)
+{
+    m_showsTouch = shows;
+}
+
+void Button::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    m_adjustsFont = adjusts;
+    update();
+}
+
+void Button::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+Button::State Button::currentState() const
+{
+    if (!isEnabled())
+        return Disabled;
+    if (isDown())
+        return Highlighted;
+    if (m_selected)
+        return Selected;
+    return Normal;
+}
+
+QSize Button::sizeHint() const
+{
+    const QImage img = image(Normal);
+    const QSizeF imageSize = img.isNull() ? QSizeF() : img.deviceIndependentSize();
+    const int textWidth = fontMetrics().horizontalAdvance(title(Normal));
+    return QSize(int(imageSize.width()) + textWidth + 8, qMax(int(imageSize.height()), fontMetrics().height()) + 8);
+}
+
+void Button::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const State state = currentState();
+    const QRect bounds = rect();
+
+    QPainterPath clip;
+    if (m_cornerRadius > 0) {
+        clip.addRoundedRect(QRectF(bounds), m_cornerRadius, m_cornerRadius);
+        p.setClipPath(clip);
+    }
+    if (m_backgroundColor.isValid())
+        p.fillRect(bounds, m_backgroundColor);
+    const QImage background = backgroundImage(state);
+    if (!background.isNull())
+        p.drawImage(QRectF(bounds), background);
+
+    const QImage img = image(state);
+    const QString text = title(state);
+    QFont font = this->font();
+    QFontMetricsF metrics(font);
+    QSizeF imageSize = img.isNull() ? QSizeF() : img.deviceIndependentSize();
+    const QRectF content = QRectF(bounds).marginsRemoved(m_contentInsets.toMarginsF());
+    const qreal roomForText = qMax<qreal>(0, content.width() - imageSize.width() - m_titleInsets.left() - m_titleInsets.right());
+    qreal textWidth = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+    if (m_adjustsFont && textWidth > roomForText && roomForText > 0) {
+        font.setPointSizeF(qMax<qreal>(6, font.pointSizeF() * roomForText / textWidth));
+        metrics = QFontMetricsF(font);
+        textWidth = metrics.horizontalAdvance(text);
+    }
+    textWidth = qMin(textWidth, roomForText);
+    const qreal textHeight = text.isEmpty() ? 0 : metrics.height();
+    const qreal total = imageSize.width() + textWidth;
+
+    qreal x = content.left();
+    if (m_alignment & Qt::AlignHCenter)
+        x = content.left() + (content.width() - total) / 2;
+    else if (m_alignment & Qt::AlignRight)
+        x = content.right() - total;
+
+    // Insets shrink the element's box on one side and so move it by half of the inset when centred.
+    const auto shift = [this](const QMargins &m) {
+        return (m_alignment & Qt::AlignHCenter) ? (m.left() - m.right()) / 2.0 : qreal(m.left() - m.right());
+    };
+    if (!img.isNull()) {
+        QRectF r(x + shift(m_imageInsets), content.top() + (content.height() - imageSize.height()) / 2
+                     + (m_imageInsets.top() - m_imageInsets.bottom()) / 2.0,
+                 imageSize.width(), imageSize.height());
+        if (state == Highlighted && !m_images.contains(Highlighted) && !m_showsTouch)
+            p.setOpacity(0.6);
+        p.drawImage(r, img);
+        p.setOpacity(1.0);
+    }
+    if (!text.isEmpty()) {
+        QRectF r(x + imageSize.width() + shift(m_titleInsets),
+                 content.top() + (content.height() - textHeight) / 2 + (m_titleInsets.top() - m_titleInsets.bottom()) / 2.0,
+                 textWidth, textHeight);
+        p.setFont(font);
+        QColor color = forState(m_titleColors, state);
+        if (state == Highlighted && !m_titleColors.contains(Highlighted))
+            color.setAlphaF(color.alphaF() * 0.6);
+        if (state == Disabled && !m_titleColors.contains(Disabled))
+            color.setAlphaF(color.alphaF() * 0.5);
+        p.setPen(color);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   metrics.elidedText(text, Qt::ElideRight, r.width() + 0.5));
+    }
+    if (m_showsTouch && state == Highlighted) {
+        QRadialGradient glow(QRectF(bounds).center(), qMin(bounds.width(), bounds.height()) / 2.0);
+        glow.setColorAt(0, QColor(255, 255, 255, 150));
+        glow.setColorAt(1, QColor(255, 255, 255, 0));
+        p.fillRect(bounds, glow);
+    }
+}

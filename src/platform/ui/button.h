@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QMargins>
+
+// A button as the phone draws one: per-state title, title colour, image and background image,
+// edge insets that move the title and the image, an optional background colour and corner radius.
+// Image and title sit side by side, centred (or aligned) in the content rectangle.
+class Button : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    enum State { Normal, Highlighted, Selected, Disabled };
+
+    explicit Button(QWidget *parent = nullptr);
+
+    void setTitle(const QString &title, State state = Normal);
+    QString title(State state = Normal) const;
+    void setTitleColor(const QColor &color, State state = Normal);
+    void setImage(const QImage &image, State state = Normal);
+    // A named picture.
+    void setImage(const QString &pictureName, State state = Normal);
+    QImage image(State state = Normal) const;
+    void setBackgroundImage(const QImage &image, State state = Normal);
+    void setBackgroundImage(const QString &pictureName, State state = Normal);
+    QImage backgroundImage(State state = Normal) const;
+
+    void setTitleEdgeInsets(const QMargins &insets);
+    void setImageEdgeInsets(const QMargins &insets);
+    void setContentEdgeInsets(const QMargins &insets);
+    void setContentAlignment(Qt::Alignment alignment);
+    void setBackgroundColor(const QColor &color);
+    void setCornerRadius(qreal radius);
+    void setShowsTouchWhenHighlighted(bool shows);
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    // Selected is a state of its own, as on the phone (not Qt's checkable).
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    // An integer of the owner's choosing.
+    void setTag(int tag) { m_tag = tag; }
+    int tag() const { return m_tag; }
+
+    State currentState() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    template<typename T>
+    T forState(const QHash<int, T> &values, State state) const;
+
+    QHash<int, QString> m_titles;
+    QHash<int, QColor> m_titleColors;
+    QHash<int, QImage> m_images;
+    QHash<int, QImage> m_backgrounds;
+    QMargins m_titleInsets, m_imageInsets, m_contentInsets;
+    Qt::Alignment m_alignment = Qt::AlignCenter;
+    QColor m_backgroundColor;
+    qreal m_cornerRadius = 0;
+    bool m_showsTouch = false;
+    bool m_adjustsFont = false;
+    bool m_selected = false;
+    int m_tag = 0;
+};

@@ -1,0 +1,277 @@
+#include "platform/ui/imageloader.h"
+
+#include "platform/paths.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/uilogging.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char *TokenProperty = "_quorvia_imageToken";
+constexpr qint64 DiskCacheLimit = 200LL * 1024 * 1024;
+constexpr int TransferTimeout = 60000;
+
+QImage decode(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    // A picture larger than this is not a row picture; refusing it keeps memory bounded.
+    reader.setAllocationLimit(256);
+    QImage image = reader.read();
+    if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied
+        && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
+    return image;
+}
+
+// Keeps the disk cache under its limit, dropping the least recently written files first.
+void trimFolder(const QString &folder)
+{
+    QDir dir(folder);
+    QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo &f : files)
+        total += f.size();
+    for (const QFileInfo &f : files) {
+        if (total <= DiskCacheLimit)
+            break;
+        total -= f.size();
+        QFile::remove(f.absoluteFilePath());
+    }
+}
+
+template<typename F>
+void onMainThread(F &&f)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<F>(f), Qt::QueuedConnection);
+}
+
+}
+
+ImageLoader &ImageLoader::shared()
+{
+    static ImageLoader *loader = new ImageLoader(QCoreApplication::instance());
+    return *loader;
+}
+
+ImageLoader::ImageLoader(QObject *parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this))
+{
+    // Pictures are public files: no cookies ride along, and redirects may not downgrade to http.
+    m_network->setCookieJar(nullptr);
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_network->setTransferTimeout(TransferTimeout);
+    m_memory.setMaxCost(64 * 1024);
+    setDiskCacheFolder(AppPaths::cacheDir() + QStringLiteral("/images"));
+}
+
+ImageLoader::~ImageLoader() = default;
+
+bool ImageLoader::isLoadable(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+void ImageLoader::setDiskCacheFolder(const QString &folder)
+{
+    m_diskFolder = folder;
+    QDir().mkpath(folder);
+    QThreadPool::globalInstance()->start([folder] { trimFolder(folder); });
+}
+
+QString ImageLoader::diskCacheFolder() const
+{
+    return m_diskFolder;
+}
+
+QString ImageLoader::diskCachePath(const QUrl &url) const
+{
+    const QByteArray hash = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex();
+    return m_diskFolder + QLatin1Char('/') + QString::fromLatin1(hash);
+}
+
+void ImageLoader::clearMemoryCache()
+{
+    m_memory.clear();
+}
+
+void ImageLoader::setMemoryCacheLimit(int kibibytes)
+{
+    m_memory.setMaxCost(kibibytes);
+}
+
+bool ImageLoader::isInMemory(const QUrl &url) const
+{
+    return m_memory.contains(url.toEncoded());
+}
+
+quint64 ImageLoader::stamp(QObject *target)
+{
+    const quint64 token = ++m_nextToken;
+    if (target)
+        target->setProperty(TokenProperty, token);
+    return token;
+}
+
+void ImageLoader::cancel(QObject *target)
+{
+    if (target)
+        stamp(target);
+}
+
+void ImageLoader::setImage(ImageView *view, const QUrl &url, const QImage &placeholder, Completion completion)
+{
+    if (!view)
+        return;
+    view->setImage(placeholder);
+    QPointer<ImageView> guard(view);
+    load(url, view, [guard, completion = std::move(completion)](const QImage &image) {
+        if (!guard)
+            return;
+        if (!image.isNull())
+            guard->setImage(image);
+        if (completion)
+            completion(image);
+    });
+}
+
+void ImageLoader::setImage(QAbstractButton *button, const QUrl &url, const QImage &placeholder, Completion completion)
+{
+    if (!button)
+        return;
+    const auto show = [](QAbstractButton *b, const QImage &image) {
+        if (auto *ours = qobject_cast<Button *>(b))
+            ours->setImage(image);
+        else
+            b->setIcon(QIcon(QPixmap::fromImage(image)));
+    };
+    show(button, placeholder);
+    QPointer<QAbstractButton> guard(button);
+    load(url, button, [guard, show, completion = std::move(completion)](const QImage &image) {
+        if (!guard)
+            return;
+        if (!image.isNull())
+            show(guard, image);
+        if (completion)
+            completion(image);
+    });
+}
+
+void ImageLoader::deliverLater(quint64 token, QObject *target, Completion completion, const QImage &image)
+{
+    QPointer<QObject> guard(target);
+    onMainThread([guard, token, completion = std::move(completion), image] {
+        if (!guard || guard->property(TokenProperty).toULongLong() != token || !completion)
+            return;
+        completion(image);
+    });
+}
+
+void ImageLoader::load(const QUrl &url, QObject *target, Completion completion)
+{
+    const quint64 token = stamp(target);
+    if (!isLoadable(url)) {
+        deliverLater(token, target, std::move(completion), QImage());
+        return;
+    }
+    const QByteArray key = url.toEncoded();
+    if (const QImage *cached = m_memory.object(key)) {
+        if (completion)
+            completion(*cached);
+        return;
+    }
+    auto &waiters = m_waiting[key];
+    waiters.push_back({token, target, std::move(completion)});
+    if (waiters.size() == 1)
+        fetchFromDisk(key, url);
+}
+
+void ImageLoader::fetchFromDisk(const QByteArray &key, const QUrl &url)
+{
+    const QString path = diskCachePath(url);
+    QPointer<ImageLoader> self(this);
+    QThreadPool::globalInstance()->start([self, key, url, path] {
+        QImage image;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            image = decode(file.readAll());
+        onMainThread([self, key, url, image] {
+            if (!self)
+                return;
+            if (image.isNull())
+                self->fetchFromNetwork(key, url);
+            else
+                self->finish(key, image);
+        });
+    });
+}
+
+void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+            // The address may carry a query the site cares about; the log names only the host.
+            qCDebug(lcUi) << "picture not loaded from" << reply->url().host() << "status" << status;
+            finish(key, QImage());
+            return;
+        }
+        const QByteArray bytes = reply->readAll();
+        const QString path = diskCachePath(reply->request().url());
+        QPointer<ImageLoader> self(this);
+        QThreadPool::globalInstance()->start([self, key, bytes, path] {
+            const QImage image = decode(bytes);
+            if (!image.isNull()) {
+                QSaveFile file(path);
+                if (file.open(QIODevice::WriteOnly)) {
+                    file.write(bytes);
+                    file.commit();
+                }
+            }
+            onMainThread([self, key, image] {
+                if (self)
+                    self->finish(key, image);
+            });
+        });
+    });
+}
+
+void ImageLoader::finish(const QByteArray &key, const QImage &image)
+{
+    if (!image.isNull())
+        m_memory.insert(key, new QImage(image), int(qMax<qsizetype>(1, image.sizeInBytes() / 1024)));
+    const std::vector<Waiter> waiters = m_waiting.take(key);
+    for (const Waiter &w : waiters) {
+        if (!w.target || w.target->property(TokenProperty).toULongLong() != w.token || !w.completion)
+            continue;
+        w.completion(image);
+    }
+}

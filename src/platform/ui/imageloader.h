@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+class ImageView;
+class QAbstractButton;
+class QNetworkAccessManager;
+
+// Loads pictures for views: the placeholder at once, the picture when it arrives. Pictures come
+// from memory, then from the disk cache (files named by a hash of the address under the cache
+// folder), then from the network (http and https only). Every request stamps its view with a new
+// token, and a result is delivered only if the view still exists and asked for nothing since, so
+// a reused row never shows an earlier item's picture. Results and completions arrive on the main
+// thread; a picture already in memory is delivered before the call returns.
+class ImageLoader : public QObject
+{
+    Q_OBJECT
+public:
+    // The picture, or a null image when there is none (bad address, failure, not an image).
+    using Completion = std::function<void(const QImage &image)>;
+
+    static ImageLoader &shared();
+    explicit ImageLoader(QObject *parent = nullptr);
+    ~ImageLoader() override;
+
+    void setImage(ImageView *view, const QUrl &url, const QImage &placeholder = {}, Completion completion = {});
+    void setImage(QAbstractButton *button, const QUrl &url, const QImage &placeholder = {}, Completion completion = {});
+    // The general form: `completion` runs only while `target` exists and made no later request.
+    void load(const QUrl &url, QObject *target, Completion completion);
+    // Forgets the target's pending request.
+    void cancel(QObject *target);
+
+    static bool isLoadable(const QUrl &url);
+    // Where the picture of `url` is kept on disk.
+    QString diskCachePath(const QUrl &url) const;
+    void setDiskCacheFolder(const QString &folder);
+    QString diskCacheFolder() const;
+    void clearMemoryCache();
+    // Upper bound of the memory cache in KiB.
+    void setMemoryCacheLimit(int kibibytes);
+    bool isInMemory(const QUrl &url) const;
+
+private:
+    struct Waiter
+    {
+        quint64 token;
+        QPointer<QObject> target;
+        Completion completion;
+    };
+
+    quint64 stamp(QObject *target);
+    void fetchFromDisk(const QByteArray &key, const QUrl &url);
+    void fetchFromNetwork(const QByteArray &key, const QUrl &url);
+    void finish(const QByteArray &key, const QImage &image);
+    void deliverLater(quint64 token, QObject *target, Completion completion, const QImage &image);
+
+    QNetworkAccessManager *m_network;
+    QCache<QByteArray, QImage> m_memory;
+    QHash<QByteArray, std::vector<Waiter>> m_waiting;
+    QString m_diskFolder;
+    quint64 m_nextToken = 0;
+};

@@ -1,0 +1,151 @@
+#include "platform/ui/imageview.h"
+
+#include "platform/ui/pictures.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+ImageView::ImageView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void ImageView::setImage(const QImage &image)
+{
+    if (image.cacheKey() == m_image.cacheKey() && !image.isNull())
+        return;
+    m_image = image;
+    update();
+    emit imageChanged();
+}
+
+void ImageView::setImage(const QString &pictureName)
+{
+    setImage(Pictures::image(pictureName));
+}
+
+void ImageView::setContentMode(ContentMode mode)
+{
+    m_mode = mode;
+    update();
+}
+
+void ImageView::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+void ImageView::setBorder(qreal width, const QColor &color)
+{
+    m_borderWidth = width;
+    m_borderColor = color;
+    update();
+}
+
+void ImageView::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void ImageView::setTiled(bool tiled)
+{
+    m_tiled = tiled;
+    update();
+}
+
+void ImageView::setTapEnabled(bool enabled)
+{
+    m_tapEnabled = enabled;
+    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+QRectF ImageView::imageRect() const
+{
+    const QRectF box = rect();
+    if (m_image.isNull())
+        return {};
+    const QSizeF natural = m_image.deviceIndependentSize();
+    switch (m_mode) {
+    case ContentMode::ScaleToFill:
+        return box;
+    case ContentMode::AspectFit:
+    case ContentMode::AspectFill: {
+        QSizeF s = natural.scaled(box.size(), m_mode == ContentMode::AspectFit ? Qt::KeepAspectRatio
+                                                                                : Qt::KeepAspectRatioByExpanding);
+        QRectF r(QPointF(), s);
+        r.moveCenter(box.center());
+        return r;
+    }
+    case ContentMode::Center: {
+        QRectF r(QPointF(), natural);
+        r.moveCenter(box.center());
+        return r;
+    }
+    case ContentMode::TopLeft:
+        return QRectF(QPointF(), natural);
+    }
+    return box;
+}
+
+void ImageView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = rect();
+    QPainterPath clip;
+    if (m_cornerRadius > 0) {
+        clip.addRoundedRect(box, m_cornerRadius, m_cornerRadius);
+        p.setClipPath(clip);
+    } else {
+        p.setClipRect(box);
+    }
+    if (m_background.isValid() && m_background.alpha() > 0)
+        p.fillRect(box, m_background);
+    if (!m_image.isNull()) {
+        if (m_tiled)
+            p.fillRect(box, QBrush(m_image));
+        else
+            p.drawImage(imageRect(), m_image);
+    }
+    if (m_borderWidth > 0) {
+        p.setClipping(false);
+        QPen pen(m_borderColor, m_borderWidth);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const qreal half = m_borderWidth / 2;
+        const QRectF inner = box.adjusted(half, half, -half, -half);
+        if (m_cornerRadius > 0)
+            p.drawRoundedRect(inner, qMax<qreal>(0, m_cornerRadius - half), qMax<qreal>(0, m_cornerRadius - half));
+        else
+            p.drawRect(inner);
+    }
+}
+
+void ImageView::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_tapEnabled || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    event->accept();
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_tapEnabled) {
+        event->ignore();
+        return;
+    }
+    const bool inside = rect().contains(event->position().toPoint());
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    event->accept();
+    if (wasPressed && inside)
+        emit tapped();
+}

@@ -1,0 +1,107 @@
+#include "platform/ui/pictures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires; the resource lives in a static library and
+// must be registered explicitly.
+static void initPictureResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(pictures);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace Pictures {
+namespace {
+
+constexpr qreal Scale = 2.0;
+
+QString baseName(QString name)
+{
+    for (const char *suffix : {".png", ".jpg", ".jpeg", ".svg"}) {
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) {
+            name.chop(int(qstrlen(suffix)));
+            break;
+        }
+    }
+    if (name.endsWith(QLatin1String("@2x")))
+        name.chop(3);
+    return name;
+}
+
+QString pathFor(const QString &name)
+{
+    initPictureResources();
+    const QString base = baseName(name);
+    if (base.isEmpty() || base.contains(QLatin1Char('/')))
+        return {};
+    for (const char *ext : {".svg", ".png"}) {
+        const QString path = QStringLiteral(":/pictures/") + base + QLatin1String(ext);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+QImage render(const QString &path, const QSize &points)
+{
+    QImageReader reader(path);
+    QSize natural = reader.size();
+    // An SVG's size is its size in points; a bitmap is drawn at twice its point size.
+    if (!path.endsWith(QLatin1String(".svg")))
+        natural = natural / Scale;
+    const QSize target = points.isValid() && !points.isEmpty() ? points : natural;
+    reader.setScaledSize(target * Scale);
+    QImage img = reader.read();
+    if (img.isNull())
+        return img;
+    img.setDevicePixelRatio(Scale);
+    return img;
+}
+
+}
+
+QImage image(const QString &name)
+{
+    static QHash<QString, QImage> cache;
+    const QString key = baseName(name);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const QString path = pathFor(name);
+    QImage img = path.isEmpty() ? QImage() : render(path, {});
+    cache.insert(key, img);
+    return img;
+}
+
+QImage image(const QString &name, const QSize &size)
+{
+    const QString path = pathFor(name);
+    return path.isEmpty() ? QImage() : render(path, size);
+}
+
+QPixmap pixmap(const QString &name, const QSize &size)
+{
+    return QPixmap::fromImage(size.isValid() ? image(name, size) : image(name));
+}
+
+bool exists(const QString &name)
+{
+    return !pathFor(name).isEmpty();
+}
+
+QStringList names()
+{
+    initPictureResources();
+    QStringList result;
+    for (const QFileInfo &info : QDir(QStringLiteral(":/pictures")).entryInfoList(QDir::Files))
+        result.append(info.completeBaseName());
+    return result;
+}
+
+}

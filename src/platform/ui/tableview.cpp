@@ -1,0 +1,793 @@
+#include "platform/ui/tableview.h"
+
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/imageview.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+size_t qHash(const IndexPath &path, size_t seed)
+{
+    return ::qHash((quint64(quint32(path.section)) << 32) | quint32(path.row), seed);
+}
+
+// ---- TableViewCell ----
+
+TableViewCell::TableViewCell(const QString &reuseIdentifier, QWidget *parent)
+    : QWidget(parent), m_reuseIdentifier(reuseIdentifier)
+{
+    setAutoFillBackground(true);
+    setPalette(QPalette(Qt::white));
+    m_contentView = new QWidget(this);
+    m_contentView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+QLabel *TableViewCell::textLabel()
+{
+    if (!m_textLabel) {
+        m_textLabel = new QLabel(m_contentView);
+        m_textLabel->setTextFormat(Qt::PlainText);
+        m_textLabel->show();
+        layoutSubviews();
+    }
+    return m_textLabel;
+}
+
+ImageView *TableViewCell::imageView()
+{
+    if (!m_imageView) {
+        m_imageView = new ImageView(m_contentView);
+        m_imageView->setContentMode(ImageView::ContentMode::AspectFit);
+        m_imageView->show();
+        layoutSubviews();
+    }
+    return m_imageView;
+}
+
+void TableViewCell::setSelectedBackgroundView(QWidget *view)
+{
+    delete m_selectedBackground;
+    m_selectedBackground = view;
+    if (view) {
+        view->setParent(this);
+        view->setGeometry(rect());
+        view->setVisible(m_selected && m_selectionStyle != SelectionStyle::None);
+        view->lower();
+    }
+}
+
+void TableViewCell::setBackgroundColor(const QColor &color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
+    setAutoFillBackground(color.alpha() > 0);
+}
+
+void TableViewCell::setSelected(bool selected)
+{
+    m_selected = selected;
+    const bool show = selected && m_selectionStyle != SelectionStyle::None;
+    if (m_selectedBackground)
+        m_selectedBackground->setVisible(show);
+}
+
+void TableViewCell::layoutSubviews()
+{
+    m_contentView->setGeometry(rect());
+    if (m_selectedBackground)
+        m_selectedBackground->setGeometry(rect());
+    int x = 15;
+    if (m_imageView) {
+        const QSizeF natural = m_imageView->image().isNull() ? QSizeF(0, 0) : m_imageView->image().deviceIndependentSize();
+        if (natural.width() > 0) {
+            m_imageView->setGeometry(x, int((height() - natural.height()) / 2), int(natural.width()), int(natural.height()));
+            x += int(natural.width()) + 15;
+        }
+    }
+    if (m_textLabel)
+        m_textLabel->setGeometry(x, 0, qMax(0, width() - x - 15), height());
+}
+
+void TableViewCell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutSubviews();
+}
+
+void TableViewCell::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void TableViewCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (!tap)
+        return;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *table = qobject_cast<TableView *>(w)) {
+            table->cellTapped(this);
+            return;
+        }
+    }
+}
+
+// ---- defaults of the protocols ----
+
+int TableViewDataSource::numberOfSections(TableView *)
+{
+    return 1;
+}
+
+qreal TableViewDelegate::heightForRow(TableView *table, const IndexPath &)
+{
+    return table->rowHeight();
+}
+
+qreal TableViewDelegate::heightForHeader(TableView *table, int)
+{
+    return table->sectionHeaderHeight();
+}
+
+qreal TableViewDelegate::heightForFooter(TableView *table, int)
+{
+    return table->sectionFooterHeight();
+}
+
+QWidget *TableViewDelegate::viewForHeader(TableView *, int)
+{
+    return nullptr;
+}
+
+QWidget *TableViewDelegate::viewForFooter(TableView *, int)
+{
+    return nullptr;
+}
+
+void TableViewDelegate::willDisplayCell(TableView *, TableViewCell *, const IndexPath &) {}
+void TableViewDelegate::didSelectRow(TableView *, const IndexPath &) {}
+void TableViewDelegate::didScroll(TableView *) {}
+
+// ---- TableView ----
+
+TableView::TableView(QWidget *parent, Style style)
+    : QAbstractScrollArea(parent), m_style(style)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(20);
+    // A thin scroll indicator, as on the phone, instead of a desktop scroll bar.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 2px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    setBackgroundColor(Qt::white);
+    m_refreshSpinner = new ActivityIndicator(ActivityIndicator::Style::Gray, viewport());
+    m_moreSpinner = new ActivityIndicator(ActivityIndicator::Style::Gray, viewport());
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderNoAction)
+            return;
+        QScrollBar *bar = verticalScrollBar();
+        if (bar->maximum() > 0 && bar->sliderPosition() >= bar->maximum())
+            checkInfiniteScrolling();
+    });
+}
+
+TableView::~TableView() = default;
+
+void TableView::setBackgroundColor(const QColor &color)
+{
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, color);
+    pal.setColor(QPalette::Base, color);
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(color.alpha() > 0);
+    setPalette(pal);
+}
+
+void TableView::setTableHeaderView(QWidget *view)
+{
+    if (m_tableHeader == view)
+        return;
+    if (m_tableHeader) {
+        m_tableHeader->hide();
+        m_tableHeader->setParent(this);
+    }
+    m_tableHeader = view;
+    if (view) {
+        view->setParent(viewport());
+        view->show();
+    }
+    rebuildLayout();
+}
+
+void TableView::setTableFooterView(QWidget *view)
+{
+    if (m_tableFooter == view)
+        return;
+    if (m_tableFooter) {
+        m_tableFooter->hide();
+        m_tableFooter->setParent(this);
+    }
+    m_tableFooter = view;
+    if (view) {
+        view->setParent(viewport());
+        view->show();
+    }
+    rebuildLayout();
+}
+
+TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
+{
+    auto it = m_pool.find(identifier);
+    if (it == m_pool.end() || it->isEmpty())
+        return nullptr;
+    TableViewCell *cell = it->takeLast();
+    cell->prepareForReuse();
+    return cell;
+}
+
+int TableView::numberOfRows(int section) const
+{
+    if (section < 0 || section >= int(m_sections.size()))
+        return 0;
+    return int(m_sections[size_t(section)].rowHeights.size());
+}
+
+qreal TableView::topInset() const
+{
+    return m_refreshing ? LoadingStripHeight : 0;
+}
+
+qreal TableView::bottomInset() const
+{
+    return m_loadingMore && m_showsInfiniteScrolling ? LoadingStripHeight : 0;
+}
+
+qreal TableView::sectionsTop() const
+{
+    return topInset() + (m_tableHeader ? m_tableHeader->height() : 0);
+}
+
+qreal TableView::contentHeight() const
+{
+    return sectionsTop() + m_sectionsHeight + (m_tableFooter ? m_tableFooter->height() : 0) + bottomInset();
+}
+
+void TableView::rebuildLayout()
+{
+    const int sectionCount = m_dataSource ? qMax(0, m_dataSource->numberOfSections(this)) : 0;
+    m_sections.assign(size_t(sectionCount), Section{});
+    qreal y = 0;
+    for (int s = 0; s < sectionCount; ++s) {
+        Section &section = m_sections[size_t(s)];
+        section.top = y;
+        section.header = m_delegate ? qMax<qreal>(0, m_delegate->heightForHeader(this, s)) : m_sectionHeaderHeight;
+        section.footer = m_delegate ? qMax<qreal>(0, m_delegate->heightForFooter(this, s)) : m_sectionFooterHeight;
+        y += section.header;
+        const int rows = qMax(0, m_dataSource->numberOfRows(this, s));
+        section.rowTops.resize(size_t(rows));
+        section.rowHeights.resize(size_t(rows));
+        for (int r = 0; r < rows; ++r) {
+            const qreal h = m_delegate ? qMax<qreal>(0, m_delegate->heightForRow(this, {s, r})) : m_rowHeight;
+            section.rowTops[size_t(r)] = y;
+            section.rowHeights[size_t(r)] = h;
+            y += h;
+        }
+        y += section.footer;
+        section.bottom = y;
+    }
+    m_sectionsHeight = y;
+    updateScrollRange();
+    layoutVisible();
+}
+
+void TableView::updateScrollRange()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int maximum = qMax(0, qCeil(contentHeight()) - viewport()->height());
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, maximum);
+}
+
+int TableView::firstSectionAt(qreal y) const
+{
+    // The first section whose bottom lies below y.
+    auto it = std::upper_bound(m_sections.begin(), m_sections.end(), y,
+                               [](qreal value, const Section &s) { return value < s.bottom; });
+    return int(it - m_sections.begin());
+}
+
+void TableView::placeCell(TableViewCell *cell, const IndexPath &path)
+{
+    const QRectF r = rectForRow(path);
+    const qreal offset = contentOffset();
+    cell->setGeometry(0, qRound(r.top() - offset), viewport()->width(), qRound(r.height()));
+}
+
+QRectF TableView::rectForRow(const IndexPath &path) const
+{
+    if (path.section < 0 || path.section >= int(m_sections.size()))
+        return {};
+    const Section &s = m_sections[size_t(path.section)];
+    if (path.row < 0 || path.row >= int(s.rowTops.size()))
+        return {};
+    return QRectF(0, sectionsTop() + s.rowTops[size_t(path.row)], viewport()->width(), s.rowHeights[size_t(path.row)]);
+}
+
+void TableView::enqueue(TableViewCell *cell)
+{
+    cell->hide();
+    cell->m_indexPath = {-1, -1};
+    if (cell->reuseIdentifier().isEmpty())
+        cell->deleteLater();
+    else
+        m_pool[cell->reuseIdentifier()].append(cell);
+}
+
+void TableView::dropSupplementaryViews()
+{
+    for (QWidget *w : std::as_const(m_headers))
+        delete w;
+    for (QWidget *w : std::as_const(m_footers))
+        delete w;
+    m_headers.clear();
+    m_footers.clear();
+}
+
+void TableView::layoutVisible()
+{
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    const qreal offset = contentOffset();
+    const qreal viewTop = offset - sectionsTop();
+    const qreal viewBottom = viewTop + viewport()->height();
+    const int width = viewport()->width();
+
+    // Which rows and sections are in view.
+    QList<IndexPath> needed;
+    QList<int> sectionsInView;
+    if (m_dataSource) {
+        for (int s = firstSectionAt(viewTop); s < int(m_sections.size()); ++s) {
+            const Section &section = m_sections[size_t(s)];
+            if (section.top >= viewBottom)
+                break;
+            sectionsInView.append(s);
+            auto first = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), viewTop);
+            int r = first == section.rowTops.begin() ? 0 : int(first - section.rowTops.begin()) - 1;
+            for (; r < int(section.rowTops.size()); ++r) {
+                const qreal top = section.rowTops[size_t(r)];
+                if (top >= viewBottom)
+                    break;
+                if (top + section.rowHeights[size_t(r)] > viewTop && section.rowHeights[size_t(r)] > 0)
+                    needed.append({s, r});
+            }
+        }
+    }
+
+    // Rows that left the view go to the pool first, so the data source can reuse them at once.
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (!needed.contains(it.key())) {
+            enqueue(it.value());
+            it = m_visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const IndexPath &path : std::as_const(needed)) {
+        TableViewCell *cell = m_visible.value(path);
+        if (!cell) {
+            cell = m_dataSource->cellForRow(this, path);
+            if (!cell)
+                continue;
+            bool duplicate = false;
+            for (TableViewCell *other : std::as_const(m_visible))
+                duplicate = duplicate || other == cell;
+            if (duplicate)
+                continue;
+            if (cell->parentWidget() != viewport()) {
+                cell->setParent(viewport());
+                ++m_createdCells;
+            }
+            // A cell taken from the pool is no longer pooled, whoever dequeued it.
+            for (auto &list : m_pool)
+                list.removeAll(cell);
+            cell->m_indexPath = path;
+            placeCell(cell, path);
+            cell->setSelected(m_selected && *m_selected == path);
+            m_visible.insert(path, cell);
+            if (m_delegate)
+                m_delegate->willDisplayCell(this, cell, path);
+            cell->show();
+        } else {
+            cell->m_indexPath = path;
+            placeCell(cell, path);
+        }
+    }
+
+    // Section headers and footers; plain tables keep the header of the top section pinned.
+    for (auto it = m_headers.begin(); it != m_headers.end();) {
+        if (!sectionsInView.contains(it.key())) {
+            delete it.value();
+            it = m_headers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_footers.begin(); it != m_footers.end();) {
+        if (!sectionsInView.contains(it.key())) {
+            delete it.value();
+            it = m_footers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const qreal base = sectionsTop();
+    for (int s : std::as_const(sectionsInView)) {
+        const Section &section = m_sections[size_t(s)];
+        if (section.header > 0 && m_delegate) {
+            QWidget *header = m_headers.value(s);
+            if (!header && !m_headers.contains(s)) {
+                header = m_delegate->viewForHeader(this, s);
+                if (header) {
+                    header->setParent(viewport());
+                    header->show();
+                }
+                m_headers.insert(s, header);
+            }
+            if (header) {
+                qreal y = base + section.top - offset;
+                if (m_style == Style::Plain)
+                    y = qMin(qMax<qreal>(y, 0), base + section.bottom - section.footer - section.header - offset);
+                header->setGeometry(0, qRound(y), width, qRound(section.header));
+                header->raise();
+            }
+        }
+        if (section.footer > 0 && m_delegate) {
+            QWidget *footer = m_footers.value(s);
+            if (!footer && !m_footers.contains(s)) {
+                footer = m_delegate->viewForFooter(this, s);
+                if (footer) {
+                    footer->setParent(viewport());
+                    footer->show();
+                }
+                m_footers.insert(s, footer);
+            }
+            if (footer)
+                footer->setGeometry(0, qRound(base + section.bottom - section.footer - offset), width,
+                                    qRound(section.footer));
+        }
+    }
+
+    if (m_tableHeader)
+        m_tableHeader->setGeometry(0, qRound(topInset() - offset), width, m_tableHeader->height());
+    if (m_tableFooter)
+        m_tableFooter->setGeometry(0, qRound(base + m_sectionsHeight - offset), width, m_tableFooter->height());
+    m_refreshSpinner->centerAt(QPoint(width / 2, qRound(LoadingStripHeight / 2.0 - offset)));
+    m_moreSpinner->centerAt(QPoint(width / 2, qRound(contentHeight() - LoadingStripHeight / 2.0 - offset)));
+    m_refreshSpinner->raise();
+    m_moreSpinner->raise();
+    m_inLayout = false;
+}
+
+void TableView::reloadData()
+{
+    for (TableViewCell *cell : std::as_const(m_visible))
+        enqueue(cell);
+    m_visible.clear();
+    dropSupplementaryViews();
+    rebuildLayout();
+}
+
+void TableView::reloadSections(const QList<int> &sections, RowAnimation animation)
+{
+    Q_UNUSED(animation);
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (sections.contains(it.key().section)) {
+            enqueue(it.value());
+            it = m_visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int s : sections) {
+        delete m_headers.take(s);
+        delete m_footers.take(s);
+    }
+    rebuildLayout();
+}
+
+void TableView::deleteSections(const QList<int> &sections, RowAnimation animation)
+{
+    QList<int> removed = sections;
+    std::sort(removed.begin(), removed.end());
+    const auto shiftOf = [&removed](int s) {
+        return int(std::count_if(removed.begin(), removed.end(), [s](int d) { return d < s; }));
+    };
+    // Cells of the removed sections fade away; the others keep their widgets under new positions.
+    QHash<IndexPath, TableViewCell *> kept;
+    QHash<TableViewCell *, QRect> before;
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        TableViewCell *cell = it.value();
+        if (removed.contains(it.key().section)) {
+            cell->m_indexPath = {-1, -1};
+            if (animation == RowAnimation::None) {
+                enqueue(cell);
+            } else {
+                cell->raise();
+                Animations::animate(QStringLiteral("delete section"), cell, Animations::ViewState::opacity(1.0), Animations::ViewState::opacity(0.0),
+                                    DeleteDuration, [this, cell = QPointer<TableViewCell>(cell)] {
+                                        if (!cell)
+                                            return;
+                                        Animations::setAlpha(cell, 1.0);
+                                        enqueue(cell);
+                                    });
+            }
+            continue;
+        }
+        const IndexPath moved{it.key().section - shiftOf(it.key().section), it.key().row};
+        kept.insert(moved, cell);
+        before.insert(cell, cell->geometry());
+    }
+    m_visible = kept;
+    if (m_selected) {
+        if (removed.contains(m_selected->section))
+            m_selected.reset();
+        else
+            m_selected->section -= shiftOf(m_selected->section);
+    }
+    dropSupplementaryViews();
+    rebuildLayout();
+    if (animation == RowAnimation::None)
+        return;
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        TableViewCell *cell = it.value();
+        const QRect target = cell->geometry();
+        const QRect from = before.value(cell, target);
+        if (from != target)
+            Animations::animate(QStringLiteral("move row"), cell, Animations::ViewState::frame(from), Animations::ViewState::frame(target), DeleteDuration);
+    }
+}
+
+TableViewCell *TableView::cellForRow(const IndexPath &path) const
+{
+    return m_visible.value(path);
+}
+
+QList<TableViewCell *> TableView::visibleCells() const
+{
+    QList<IndexPath> paths = indexPathsForVisibleRows();
+    QList<TableViewCell *> cells;
+    for (const IndexPath &p : paths)
+        cells.append(m_visible.value(p));
+    return cells;
+}
+
+QList<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    QList<IndexPath> paths = m_visible.keys();
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell *cell) const
+{
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        if (it.value() == cell)
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+void TableView::selectRow(const IndexPath &path, bool animated, ScrollPosition position)
+{
+    if (m_selected)
+        if (TableViewCell *old = m_visible.value(*m_selected))
+            old->setSelected(false);
+    m_selected = path;
+    if (TableViewCell *cell = m_visible.value(path))
+        cell->setSelected(true);
+    if (position != ScrollPosition::None)
+        scrollToRow(path, position, animated);
+}
+
+void TableView::deselectRow(const IndexPath &path, bool)
+{
+    if (m_selected && *m_selected == path) {
+        m_selected.reset();
+        if (TableViewCell *cell = m_visible.value(path))
+            cell->setSelected(false);
+    }
+}
+
+void TableView::cellTapped(TableViewCell *cell)
+{
+    const auto path = indexPathForCell(cell);
+    if (!path || !m_allowsSelection)
+        return;
+    selectRow(*path);
+    if (m_delegate)
+        m_delegate->didSelectRow(this, *path);
+}
+
+qreal TableView::contentOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+void TableView::setContentOffset(qreal offset, bool animated)
+{
+    if (m_scrollAnimation)
+        m_scrollAnimation->stop();
+    QScrollBar *bar = verticalScrollBar();
+    const int target = qBound(bar->minimum(), qRound(offset), bar->maximum());
+    const int duration = Animations::scaled(300);
+    if (!animated || duration <= 0) {
+        bar->setValue(target);
+        return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(target);
+    animation->setDuration(duration);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant &v) { bar->setValue(v.toInt()); });
+    m_scrollAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TableView::scrollToRow(const IndexPath &path, ScrollPosition position, bool animated)
+{
+    const QRectF r = rectForRow(path);
+    if (r.isNull())
+        return;
+    const qreal h = viewport()->height();
+    qreal offset = contentOffset();
+    switch (position) {
+    case ScrollPosition::Top:
+        offset = r.top();
+        break;
+    case ScrollPosition::Middle:
+        offset = r.center().y() - h / 2;
+        break;
+    case ScrollPosition::Bottom:
+        offset = r.bottom() - h;
+        break;
+    case ScrollPosition::None:
+        if (r.top() < offset)
+            offset = r.top();
+        else if (r.bottom() > offset + h)
+            offset = r.bottom() - h;
+        break;
+    }
+    setContentOffset(offset, animated);
+}
+
+void TableView::addPullToRefresh(std::function<void()> handler)
+{
+    m_refreshHandler = std::move(handler);
+}
+
+void TableView::triggerPullToRefresh()
+{
+    if (!m_refreshHandler || m_refreshing)
+        return;
+    m_refreshing = true;
+    m_refreshSpinner->startAnimating();
+    updateScrollRange();
+    verticalScrollBar()->setValue(0);
+    layoutVisible();
+    m_refreshHandler();
+}
+
+void TableView::stopRefreshAnimation()
+{
+    if (!m_refreshing)
+        return;
+    m_refreshing = false;
+    m_refreshSpinner->stopAnimating();
+    updateScrollRange();
+    layoutVisible();
+}
+
+void TableView::addInfiniteScrolling(std::function<void()> handler)
+{
+    m_moreHandler = std::move(handler);
+}
+
+void TableView::setShowsInfiniteScrolling(bool shows)
+{
+    m_showsInfiniteScrolling = shows;
+    if (!shows)
+        stopInfiniteScrollingAnimation();
+}
+
+void TableView::checkInfiniteScrolling()
+{
+    if (m_refreshing)
+        return;
+    triggerInfiniteScrolling();
+}
+
+void TableView::triggerInfiniteScrolling()
+{
+    if (!m_moreHandler || m_loadingMore || !m_showsInfiniteScrolling)
+        return;
+    m_loadingMore = true;
+    m_moreSpinner->startAnimating();
+    updateScrollRange();
+    layoutVisible();
+    m_moreHandler();
+}
+
+void TableView::stopInfiniteScrollingAnimation()
+{
+    if (!m_loadingMore)
+        return;
+    m_loadingMore = false;
+    m_moreSpinner->stopAnimating();
+    updateScrollRange();
+    layoutVisible();
+}
+
+void TableView::scrollContentsBy(int, int)
+{
+    layoutVisible();
+    if (m_delegate)
+        m_delegate->didScroll(this);
+    emit scrolled();
+}
+
+void TableView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+    layoutVisible();
+}
+
+void TableView::wheelEvent(QWheelEvent *event)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int before = bar->value();
+    const int delta = event->angleDelta().y();
+    QAbstractScrollArea::wheelEvent(event);
+    if (bar->value() != before || delta == 0) {
+        m_pullAccumulated = 0;
+        return;
+    }
+    if (delta > 0 && bar->value() == bar->minimum()) {
+        // Pulling past the top: two notches of the wheel make a pull.
+        m_pullAccumulated += delta;
+        if (m_pullAccumulated >= 240) {
+            m_pullAccumulated = 0;
+            triggerPullToRefresh();
+        }
+    } else if (delta < 0 && bar->value() == bar->maximum()) {
+        m_pullAccumulated = 0;
+        checkInfiniteScrolling();
+    }
+}
+
+void TableView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5 || event->matches(QKeySequence::Refresh)) {
+        triggerPullToRefresh();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}

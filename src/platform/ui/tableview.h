@@ -1,0 +1,242 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <compare>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class ActivityIndicator;
+class ImageView;
+class QLabel;
+class QVariantAnimation;
+class TableView;
+
+struct IndexPath
+{
+    int section = 0;
+    int row = 0;
+    auto operator<=>(const IndexPath &) const = default;
+    bool isValid() const { return section >= 0 && row >= 0; }
+};
+size_t qHash(const IndexPath &path, size_t seed = 0);
+
+// One row of a table. Content goes into contentView() (or straight onto the cell); the default
+// style's textLabel() and imageView() are made on first use. A cell is reused for another row
+// after prepareForReuse(): whoever fills it must set everything it shows.
+class TableViewCell : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class SelectionStyle { None, Default };
+
+    explicit TableViewCell(const QString &reuseIdentifier = {}, QWidget *parent = nullptr);
+
+    QString reuseIdentifier() const { return m_reuseIdentifier; }
+    QWidget *contentView() const { return m_contentView; }
+    QLabel *textLabel();
+    ImageView *imageView();
+
+    void setSelectionStyle(SelectionStyle style) { m_selectionStyle = style; }
+    SelectionStyle selectionStyle() const { return m_selectionStyle; }
+    // Shown under the content while the row is selected (style Default).
+    void setSelectedBackgroundView(QWidget *view);
+    void setBackgroundColor(const QColor &color);
+    virtual void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+
+    // The row it shows, set by the table each time it places the cell.
+    IndexPath indexPath() const { return m_indexPath; }
+
+    virtual void prepareForReuse() {}
+
+protected:
+    // Places the default-style views; subclasses add their own layout.
+    virtual void layoutSubviews();
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    friend class TableView;
+    QString m_reuseIdentifier;
+    QWidget *m_contentView = nullptr;
+    QWidget *m_selectedBackground = nullptr;
+    QLabel *m_textLabel = nullptr;
+    ImageView *m_imageView = nullptr;
+    SelectionStyle m_selectionStyle = SelectionStyle::Default;
+    bool m_selected = false;
+    bool m_pressed = false;
+    IndexPath m_indexPath{-1, -1};
+};
+
+class TableViewDataSource
+{
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfSections(TableView *table);
+    virtual int numberOfRows(TableView *table, int section) = 0;
+    virtual TableViewCell *cellForRow(TableView *table, const IndexPath &path) = 0;
+};
+
+// Every method is optional.
+class TableViewDelegate
+{
+public:
+    virtual ~TableViewDelegate() = default;
+    virtual qreal heightForRow(TableView *table, const IndexPath &path);
+    virtual qreal heightForHeader(TableView *table, int section);
+    virtual qreal heightForFooter(TableView *table, int section);
+    // The table owns a returned view and asks again whenever the section comes back into view.
+    virtual QWidget *viewForHeader(TableView *table, int section);
+    virtual QWidget *viewForFooter(TableView *table, int section);
+    virtual void willDisplayCell(TableView *table, TableViewCell *cell, const IndexPath &path);
+    virtual void didSelectRow(TableView *table, const IndexPath &path);
+    virtual void didScroll(TableView *table);
+};
+
+// A scrolling list of sections and rows. Heights come from the delegate for every row (from data,
+// without building a cell); only the rows in view exist as widgets, and rows leaving the view go to
+// a pool per reuse identifier. Pull-to-refresh (wheel up at the top, or F5) and infinite scrolling
+// (reaching the end) call their handlers once and show a spinner until stopped.
+class TableView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    enum class Style { Plain, Grouped };
+    enum class ScrollPosition { None, Top, Middle, Bottom };
+    enum class RowAnimation { None, Fade, Top, Bottom, Middle };
+
+    static constexpr int LoadingStripHeight = 50;
+    static constexpr int DeleteDuration = 300;
+
+    explicit TableView(QWidget *parent = nullptr, Style style = Style::Plain);
+    ~TableView() override;
+
+    void setDataSource(TableViewDataSource *dataSource) { m_dataSource = dataSource; }
+    void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
+    TableViewDataSource *dataSource() const { return m_dataSource; }
+    TableViewDelegate *delegate() const { return m_delegate; }
+
+    void setRowHeight(qreal height) { m_rowHeight = height; }
+    qreal rowHeight() const { return m_rowHeight; }
+    void setSectionHeaderHeight(qreal height) { m_sectionHeaderHeight = height; }
+    qreal sectionHeaderHeight() const { return m_sectionHeaderHeight; }
+    void setSectionFooterHeight(qreal height) { m_sectionFooterHeight = height; }
+    qreal sectionFooterHeight() const { return m_sectionFooterHeight; }
+    void setBackgroundColor(const QColor &color);
+    void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
+
+    // Above the first section and below the last; the table owns them. Removing one (null) keeps
+    // the old view alive, hidden, for the caller to install again.
+    void setTableHeaderView(QWidget *view);
+    void setTableFooterView(QWidget *view);
+    QWidget *tableHeaderView() const { return m_tableHeader; }
+    QWidget *tableFooterView() const { return m_tableFooter; }
+
+    TableViewCell *dequeueReusableCell(const QString &identifier);
+
+    void reloadData();
+    void reloadSections(const QList<int> &sections, RowAnimation animation = RowAnimation::None);
+    // The data source has already dropped these sections; the rows below slide up.
+    void deleteSections(const QList<int> &sections, RowAnimation animation);
+
+    int numberOfSections() const { return int(m_sections.size()); }
+    int numberOfRows(int section) const;
+    QRectF rectForRow(const IndexPath &path) const;
+    // Only rows in view have cells.
+    TableViewCell *cellForRow(const IndexPath &path) const;
+    QList<TableViewCell *> visibleCells() const;
+    QList<IndexPath> indexPathsForVisibleRows() const;
+    std::optional<IndexPath> indexPathForCell(const TableViewCell *cell) const;
+    std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
+    void selectRow(const IndexPath &path, bool animated = false, ScrollPosition position = ScrollPosition::None);
+    void deselectRow(const IndexPath &path, bool animated = false);
+
+    void scrollToRow(const IndexPath &path, ScrollPosition position, bool animated);
+    qreal contentHeight() const;
+    qreal contentOffset() const;
+    void setContentOffset(qreal offset, bool animated = false);
+
+    // Pull to refresh.
+    void addPullToRefresh(std::function<void()> handler);
+    void triggerPullToRefresh();
+    void stopRefreshAnimation();
+    bool isRefreshing() const { return m_refreshing; }
+    // Infinite scrolling.
+    void addInfiniteScrolling(std::function<void()> handler);
+    void triggerInfiniteScrolling();
+    void stopInfiniteScrollingAnimation();
+    bool isLoadingMore() const { return m_loadingMore; }
+    void setShowsInfiniteScrolling(bool shows);
+
+    // How many cells the data source has built since the table was made (reused ones not counted).
+    int createdCellCount() const { return m_createdCells; }
+
+signals:
+    void scrolled();
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    friend class TableViewCell;
+    struct Section
+    {
+        qreal top = 0;
+        qreal header = 0;
+        qreal footer = 0;
+        std::vector<qreal> rowTops;   // absolute content y of each row
+        std::vector<qreal> rowHeights;
+        qreal bottom = 0;
+    };
+
+    void rebuildLayout();
+    void updateScrollRange();
+    void layoutVisible();
+    void placeCell(TableViewCell *cell, const IndexPath &path);
+    void enqueue(TableViewCell *cell);
+    void dropSupplementaryViews();
+    void cellTapped(TableViewCell *cell);
+    void checkInfiniteScrolling();
+    qreal topInset() const;
+    qreal bottomInset() const;
+    qreal sectionsTop() const;
+    int firstSectionAt(qreal y) const;
+
+    TableViewDataSource *m_dataSource = nullptr;
+    TableViewDelegate *m_delegate = nullptr;
+    Style m_style;
+    qreal m_rowHeight = 44;
+    qreal m_sectionHeaderHeight = 0;
+    qreal m_sectionFooterHeight = 0;
+    bool m_allowsSelection = true;
+    std::vector<Section> m_sections;
+    qreal m_sectionsHeight = 0;
+    QHash<IndexPath, TableViewCell *> m_visible;
+    QHash<QString, QList<TableViewCell *>> m_pool;
+    QHash<int, QWidget *> m_headers;
+    QHash<int, QWidget *> m_footers;
+    QPointer<QWidget> m_tableHeader;
+    QPointer<QWidget> m_tableFooter;
+    std::optional<IndexPath> m_selected;
+    int m_createdCells = 0;
+    bool m_inLayout = false;
+
+    std::function<void()> m_refreshHandler;
+    std::function<void()> m_moreHandler;
+    bool m_refreshing = false;
+    bool m_loadingMore = false;
+    bool m_showsInfiniteScrolling = true;
+    int m_pullAccumulated = 0;
+    ActivityIndicator *m_refreshSpinner = nullptr;
+    ActivityIndicator *m_moreSpinner = nullptr;
+    QPointer<QVariantAnimation> m_scrollAnimation;
+};

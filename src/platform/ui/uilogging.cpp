@@ -1,0 +1,3 @@
+#include "platform/ui/uilogging.h"
+
+Q_LOGGING_CATEGORY(lcUi, "quorvia.platform.ui")

@@ -1,0 +1,173 @@
+#include "platform/ui/viewcontroller.h"
+
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+
+#include <QShowEvent>
+
+ViewController::ViewController(QWidget *parent)
+    : QWidget(parent)
+{
+    resize(DefaultSize);
+    // Screens paint their own background, as a phone's views do.
+    setAutoFillBackground(true);
+}
+
+ViewController::~ViewController()
+{
+    if (m_parentViewController)
+        m_parentViewController->forgetChild(this);
+    // The children are destroyed after this body with the widget tree; they must not reach back.
+    for (const auto &child : std::as_const(m_children)) {
+        if (child)
+            child->m_parentViewController = nullptr;
+    }
+    m_children.clear();
+}
+
+void ViewController::loadViewIfNeeded()
+{
+    if (m_viewLoaded)
+        return;
+    m_viewLoaded = true;
+    viewDidLoad();
+}
+
+NavigationController *ViewController::navigationController() const
+{
+    for (ViewController *p = m_parentViewController; p; p = p->m_parentViewController) {
+        if (auto *nav = qobject_cast<NavigationController *>(p))
+            return nav;
+    }
+    return nullptr;
+}
+
+SidePanelController *ViewController::sidePanelController() const
+{
+    for (ViewController *p = m_parentViewController; p; p = p->m_parentViewController) {
+        if (auto *panels = qobject_cast<SidePanelController *>(p))
+            return panels;
+    }
+    return nullptr;
+}
+
+void ViewController::setParentViewController(ViewController *parent)
+{
+    if (m_parentViewController == parent)
+        return;
+    if (m_parentViewController)
+        m_parentViewController->forgetChild(this);
+    m_parentViewController = parent;
+    if (parent)
+        parent->m_children.append(this);
+}
+
+void ViewController::forgetChild(ViewController *child)
+{
+    m_children.removeIf([child](const QPointer<ViewController> &c) { return c.isNull() || c == child; });
+}
+
+void ViewController::addChildViewController(ViewController *child, QWidget *host)
+{
+    if (!child || child == this)
+        return;
+    child->setParentViewController(this);
+    child->setParent(host ? host : this);
+    child->show();
+    child->loadViewIfNeeded();
+    if (isOnScreen()) {
+        child->beginAppearanceTransition(true, false);
+        child->endAppearanceTransition();
+    }
+}
+
+void ViewController::removeFromParentViewController(bool keep)
+{
+    if (isOnScreen()) {
+        beginAppearanceTransition(false, false);
+        endAppearanceTransition();
+    }
+    setParentViewController(nullptr);
+    hide();
+    if (keep)
+        setParent(nullptr);
+    else
+        deleteLater();
+}
+
+QList<ViewController *> ViewController::appearanceChildren() const
+{
+    QList<ViewController *> result;
+    for (const auto &child : m_children) {
+        if (child)
+            result.append(child);
+    }
+    return result;
+}
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated)
+{
+    if (appearing) {
+        if (isOnScreen())
+            return;
+        loadViewIfNeeded();
+        m_appearance = Appearance::Appearing;
+        m_animatedTransition = animated;
+        viewWillAppear(animated);
+    } else {
+        if (!isOnScreen())
+            return;
+        m_appearance = Appearance::Disappearing;
+        m_animatedTransition = animated;
+        viewWillDisappear(animated);
+    }
+    for (ViewController *child : appearanceChildren())
+        child->beginAppearanceTransition(appearing, animated);
+}
+
+void ViewController::endAppearanceTransition()
+{
+    if (m_appearance == Appearance::Appearing) {
+        m_appearance = Appearance::Appeared;
+        viewDidAppear(m_animatedTransition);
+    } else if (m_appearance == Appearance::Disappearing) {
+        m_appearance = Appearance::Disappeared;
+        viewDidDisappear(m_animatedTransition);
+    } else {
+        return;
+    }
+    // Children that were not part of this transition are in a settled state and ignore the call.
+    const auto children = m_children;
+    for (const auto &child : children) {
+        if (child)
+            child->endAppearanceTransition();
+    }
+}
+
+void ViewController::setTitle(const QString &title)
+{
+    if (m_title == title)
+        return;
+    m_title = title;
+    emit titleChanged(title);
+}
+
+void ViewController::showEvent(QShowEvent *event)
+{
+    loadViewIfNeeded();
+    // A screen shown as a window has no container to tell it; it tells itself.
+    if (isWindow() && !event->spontaneous()) {
+        beginAppearanceTransition(true, false);
+        endAppearanceTransition();
+    }
+    QWidget::showEvent(event);
+}
+
+void ViewController::hideEvent(QHideEvent *event)
+{
+    if (isWindow() && !event->spontaneous()) {
+        beginAppearanceTransition(false, false);
+        endAppearanceTransition();
+    }
+    QWidget::hideEvent(event);
+}

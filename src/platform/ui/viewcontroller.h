@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+class NavigationController;
+class SidePanelController;
+
+// The base of every screen. The screen is its own view: a widget whose content is built lazily by
+// viewDidLoad() the first time it is about to be shown. The appearance hooks are fired by the
+// containers (navigation stack, side panels, a top-level window) in this order:
+//   incoming viewDidLoad (once) -> outgoing viewWillDisappear -> incoming viewWillAppear
+//   -> (transition) -> outgoing viewDidDisappear -> incoming viewDidAppear
+class ViewController : public QWidget
+{
+    Q_OBJECT
+public:
+    // The client window is phone-sized; screens lay themselves out for it.
+    static constexpr QSize DefaultSize{320, 568};
+    // The band at the top that the phone's status bar covers; bars built in code start below it.
+    static constexpr int StatusBarHeight = 20;
+    // Height of a top bar.
+    static constexpr int BarHeight = 44;
+
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+
+    explicit ViewController(QWidget *parent = nullptr);
+    ~ViewController() override;
+
+    // Builds the content (viewDidLoad) unless that has happened already.
+    void loadViewIfNeeded();
+    bool isViewLoaded() const { return m_viewLoaded; }
+
+    Appearance appearance() const { return m_appearance; }
+    // Between viewWillAppear and viewWillDisappear.
+    bool isOnScreen() const { return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared; }
+
+    // The nearest navigation stack or side-panel container holding this screen (or a parent of it).
+    NavigationController *navigationController() const;
+    SidePanelController *sidePanelController() const;
+
+    ViewController *parentViewController() const { return m_parentViewController; }
+    const QList<QPointer<ViewController>> &childViewControllers() const { return m_children; }
+
+    // Makes `child` a child screen whose widget lives in `host` (this screen when null). When this
+    // screen is on screen the child appears at once.
+    void addChildViewController(ViewController *child, QWidget *host = nullptr);
+    // Detaches the screen from its parent; it disappears first when it was on screen. The widget
+    // is deleted later unless `keep` is set.
+    void removeFromParentViewController(bool keep = false);
+
+    // Used by containers to drive the hooks; each call is ignored when it would repeat a state.
+    void beginAppearanceTransition(bool appearing, bool animated);
+    void endAppearanceTransition();
+
+    void setTitle(const QString &title);
+    QString title() const { return m_title; }
+
+signals:
+    void titleChanged(const QString &title);
+
+protected:
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewDidAppear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewWillDisappear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewDidDisappear(bool animated) { Q_UNUSED(animated); }
+
+    // The child screens that appear and disappear with this one. Containers narrow it to the
+    // panels actually in view.
+    virtual QList<ViewController *> appearanceChildren() const;
+
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    friend class NavigationController;
+    friend class SidePanelController;
+    void setParentViewController(ViewController *parent);
+    void forgetChild(ViewController *child);
+
+    bool m_viewLoaded = false;
+    bool m_animatedTransition = false;
+    Appearance m_appearance = Appearance::Disappeared;
+    QPointer<ViewController> m_parentViewController;
+    QList<QPointer<ViewController>> m_children;
+    QString m_title;
+};

@@ -1,0 +1,322 @@
+#include "support/testsupport.h"
+
+#include "platform/ui/animations.h"
+#include "platform/ui/tableview.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+// Rows of a list of sections; each row's height is its value, each cell shows "s/r".
+class Rows : public TableViewDataSource, public TableViewDelegate
+{
+public:
+    QList<QList<int>> sections;
+    int headerHeight = 0;
+    int cellsAsked = 0;
+    int reusedCells = 0;
+    QList<IndexPath> selected;
+
+    int numberOfSections(TableView *) override { return int(sections.size()); }
+    int numberOfRows(TableView *, int section) override { return int(sections.at(section).size()); }
+    qreal heightForRow(TableView *, const IndexPath &p) override { return sections.at(p.section).at(p.row); }
+    qreal heightForHeader(TableView *, int) override { return headerHeight; }
+    QWidget *viewForHeader(TableView *, int section) override
+    {
+        auto *label = new QLabel(QString::number(section));
+        label->setObjectName(QStringLiteral("header"));
+        return label;
+    }
+    TableViewCell *cellForRow(TableView *table, const IndexPath &p) override
+    {
+        ++cellsAsked;
+        TableViewCell *cell = table->dequeueReusableCell(QStringLiteral("row"));
+        if (cell)
+            ++reusedCells;
+        else
+            cell = new TableViewCell(QStringLiteral("row"));
+        cell->textLabel()->setText(QStringLiteral("%1/%2").arg(p.section).arg(p.row));
+        return cell;
+    }
+    void didSelectRow(TableView *, const IndexPath &p) override { selected.append(p); }
+};
+
+QList<int> repeated(int count, int height)
+{
+    return QList<int>(count, height);
+}
+
+struct Table
+{
+    Rows rows;
+    TableView table;
+    Table(QList<QList<int>> sections, QSize size = {320, 440})
+    {
+        rows.sections = std::move(sections);
+        table.setDataSource(&rows);
+        table.setDelegate(&rows);
+        table.resize(size);
+        table.show();
+        table.reloadData();
+    }
+};
+
+}
+
+class TestTableView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setDurationScale(0); }
+
+    void onlyRowsInViewAreBuilt();
+    void rowsLaidOutFromTheirHeights();
+    void reusedRowShowsItsNewRow();
+    void stickyHeaderStaysAtTop();
+    void pagingTriggers_data();
+    void pagingTriggers();
+    void pullToRefreshOnceUntilStopped();
+    void deleteSectionShiftsRowsBelow();
+    void scrollToRow_data();
+    void scrollToRow();
+    void tapSelectsRow();
+    void removedFooterStaysAlive();
+};
+
+void TestTableView::onlyRowsInViewAreBuilt()
+{
+    Table t({repeated(2000, 44)});
+    // 440 points of 44-point rows: ten rows in view.
+    QCOMPARE(t.table.indexPathsForVisibleRows().size(), 10);
+    QCOMPARE(t.table.createdCellCount(), 10);
+    for (int i = 0; i < 200; ++i)
+        t.table.verticalScrollBar()->setValue(t.table.verticalScrollBar()->value() + 37);
+    t.table.verticalScrollBar()->setValue(t.table.verticalScrollBar()->maximum());
+    QCOMPARE(t.table.indexPathsForVisibleRows().last(), (IndexPath{0, 1999}));
+    // Scrolling through thousands of rows builds hardly any new widgets.
+    QVERIFY2(t.table.createdCellCount() <= 12, qPrintable(QString::number(t.table.createdCellCount())));
+    QCOMPARE(t.table.contentHeight(), 2000.0 * 44);
+}
+
+void TestTableView::rowsLaidOutFromTheirHeights()
+{
+    Table t({{100, 30}, {50}});
+    t.rows.headerHeight = 25;
+    t.table.reloadData();
+    QCOMPARE(t.table.rectForRow({0, 0}), QRectF(0, 25, 320, 100));
+    QCOMPARE(t.table.rectForRow({0, 1}), QRectF(0, 125, 320, 30));
+    QCOMPARE(t.table.rectForRow({1, 0}), QRectF(0, 180, 320, 50));
+    QCOMPARE(t.table.cellForRow({1, 0})->geometry(), QRect(0, 180, 320, 50));
+    QVERIFY(t.table.rectForRow({2, 0}).isNull());
+    QVERIFY(t.table.rectForRow({0, 2}).isNull());
+    // A table header moves every row down by its height.
+    auto *header = new QWidget;
+    header->resize(320, 10);
+    t.table.setTableHeaderView(header);
+    QCOMPARE(t.table.rectForRow({0, 0}).top(), 35.0);
+    QCOMPARE(t.table.contentHeight(), 10.0 + 25 + 130 + 25 + 50);
+}
+
+void TestTableView::reusedRowShowsItsNewRow()
+{
+    Table t({repeated(100, 60)});
+    QPointer<TableViewCell> first = t.table.cellForRow({0, 0});
+    t.table.scrollToRow({0, 50}, TableView::ScrollPosition::Top, false);
+    QVERIFY(t.rows.reusedCells > 0);
+    for (TableViewCell *cell : t.table.visibleCells()) {
+        const IndexPath p = *t.table.indexPathForCell(cell);
+        QCOMPARE(cell->indexPath(), p);
+        QCOMPARE(cell->textLabel()->text(), QStringLiteral("0/%1").arg(p.row));
+        QVERIFY(cell->isVisible());
+    }
+    // The first row's widget now serves another row (or waits hidden in the pool).
+    QVERIFY(first);
+    QVERIFY(!t.table.cellForRow({0, 0}));
+    QVERIFY(first->indexPath() != (IndexPath{0, 0}));
+}
+
+void TestTableView::stickyHeaderStaysAtTop()
+{
+    Table t({repeated(20, 44), repeated(20, 44)});
+    t.rows.headerHeight = 25;
+    t.table.reloadData();
+    t.table.setContentOffset(300);
+    auto headers = t.table.viewport()->findChildren<QLabel *>(QStringLiteral("header"));
+    QCOMPARE(headers.size(), 1);
+    QCOMPARE(headers.first()->text(), QStringLiteral("0"));
+    QCOMPARE(headers.first()->y(), 0);
+    // The next section's header pushes it up as it arrives.
+    const qreal secondTop = 25 + 20 * 44;
+    t.table.setContentOffset(secondTop - 10);
+    headers = t.table.viewport()->findChildren<QLabel *>(QStringLiteral("header"));
+    QCOMPARE(headers.size(), 2);
+    for (QLabel *h : headers)
+        QCOMPARE(h->y(), h->text() == QLatin1String("0") ? -15 : 10);
+}
+
+void TestTableView::pagingTriggers_data()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("expectedCalls");
+    QTest::addRow("scroll bar to the end") << 100 << "bar-end" << 1;
+    QTest::addRow("scroll bar short of the end") << 100 << "bar-middle" << 0;
+    QTest::addRow("wheel at the end") << 100 << "wheel-end" << 1;
+    QTest::addRow("wheel down on a short list") << 3 << "wheel-down" << 1;
+    QTest::addRow("wheel up on a short list") << 3 << "wheel-up" << 0;
+    QTest::addRow("programmatic scroll to the end") << 100 << "program-end" << 0;
+}
+
+void TestTableView::pagingTriggers()
+{
+    QFETCH(int, rowCount);
+    QFETCH(QString, how);
+    QFETCH(int, expectedCalls);
+    Table t({repeated(rowCount, 44)});
+    int calls = 0;
+    t.table.addInfiniteScrolling([&calls] { ++calls; });
+    QScrollBar *bar = t.table.verticalScrollBar();
+    const auto wheel = [&t](int delta) {
+        QWheelEvent event(QPointF(100, 100), t.table.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(t.table.viewport(), &event);
+    };
+    if (how == QLatin1String("bar-end")) {
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    } else if (how == QLatin1String("bar-middle")) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    } else if (how == QLatin1String("wheel-end")) {
+        bar->setValue(bar->maximum());
+        wheel(-120);
+    } else if (how == QLatin1String("wheel-down")) {
+        wheel(-120);
+    } else if (how == QLatin1String("wheel-up")) {
+        wheel(120);
+    } else if (how == QLatin1String("program-end")) {
+        t.table.scrollToRow({0, rowCount - 1}, TableView::ScrollPosition::Bottom, false);
+    }
+    QCOMPARE(calls, expectedCalls);
+    if (expectedCalls == 0)
+        return;
+    // While the page loads, reaching the end again asks nothing; after it stopped it asks again.
+    QVERIFY(t.table.isLoadingMore());
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    wheel(-120);
+    QCOMPARE(calls, 1);
+    t.rows.sections[0].append(repeated(10, 44));
+    t.table.reloadData();
+    t.table.stopInfiniteScrollingAnimation();
+    QVERIFY(!t.table.isLoadingMore());
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(calls, 2);
+}
+
+void TestTableView::pullToRefreshOnceUntilStopped()
+{
+    Table t({repeated(50, 44)});
+    int refreshes = 0;
+    int more = 0;
+    t.table.addPullToRefresh([&refreshes] { ++refreshes; });
+    t.table.addInfiniteScrolling([&more] { ++more; });
+    const auto wheelUp = [&t] {
+        QWheelEvent event(QPointF(100, 100), t.table.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(t.table.viewport(), &event);
+    };
+    t.table.setContentOffset(200);
+    wheelUp(); // scrolls back towards the top
+    wheelUp();
+    QCOMPARE(refreshes, 0);
+    t.table.setContentOffset(0);
+    wheelUp();
+    QCOMPARE(refreshes, 0);
+    wheelUp();
+    QCOMPARE(refreshes, 1);
+    QVERIFY(t.table.isRefreshing());
+    // The rows make room for the spinner.
+    QCOMPARE(t.table.rectForRow({0, 0}).top(), qreal(TableView::LoadingStripHeight));
+    QTest::keyClick(&t.table, Qt::Key_F5);
+    QCOMPARE(refreshes, 1);
+    // No load-more while refreshing.
+    t.table.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(more, 0);
+    t.table.stopRefreshAnimation();
+    QCOMPARE(t.table.rectForRow({0, 0}).top(), 0.0);
+    QTest::keyClick(&t.table, Qt::Key_F5);
+    QCOMPARE(refreshes, 2);
+}
+
+void TestTableView::deleteSectionShiftsRowsBelow()
+{
+    Table t({{40}, {50}, {60}, {70}});
+    t.table.selectRow({3, 0});
+    QPointer<TableViewCell> doomed = t.table.cellForRow({1, 0});
+    TableViewCell *third = t.table.cellForRow({2, 0});
+    t.rows.sections.removeAt(1);
+    t.table.deleteSections({1}, TableView::RowAnimation::Top);
+    QCOMPARE(t.table.numberOfSections(), 3);
+    // The row that was section 2 is now section 1, with the same widget, at its new place.
+    QCOMPARE(t.table.cellForRow({1, 0}), third);
+    QCOMPARE(third->indexPath(), (IndexPath{1, 0}));
+    QCOMPARE(third->geometry(), QRect(0, 40, 320, 60));
+    QCOMPARE(t.table.indexPathForSelectedRow(), (IndexPath{2, 0}));
+    QVERIFY(!doomed || !doomed->isVisible() || doomed->indexPath().isValid());
+    QCOMPARE(t.table.contentHeight(), 40.0 + 60 + 70);
+}
+
+void TestTableView::scrollToRow_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("expectedOffset");
+    // Row 30 of 44-point rows starts at 1320 and ends at 1364; the view is 440 high.
+    QTest::addRow("top") << int(TableView::ScrollPosition::Top) << 1320;
+    QTest::addRow("middle") << int(TableView::ScrollPosition::Middle) << 1342 - 220;
+    QTest::addRow("bottom") << int(TableView::ScrollPosition::Bottom) << 1364 - 440;
+    QTest::addRow("none: just into view") << int(TableView::ScrollPosition::None) << 1364 - 440;
+}
+
+void TestTableView::scrollToRow()
+{
+    QFETCH(int, position);
+    QFETCH(int, expectedOffset);
+    Table t({repeated(100, 44)});
+    t.table.scrollToRow({0, 30}, TableView::ScrollPosition(position), true);
+    QCOMPARE(t.table.contentOffset(), qreal(expectedOffset));
+    QVERIFY(t.table.cellForRow({0, 30}));
+    // Beyond the end the offset stops at the last page.
+    t.table.scrollToRow({0, 99}, TableView::ScrollPosition::Top, false);
+    QCOMPARE(t.table.contentOffset(), 100.0 * 44 - 440);
+}
+
+void TestTableView::tapSelectsRow()
+{
+    Table t({repeated(10, 44), repeated(10, 44)});
+    t.table.setContentOffset(400);
+    // Rows of section 1 start at 440; at offset 400 the view's point 100 lies in its second row.
+    QTest::mouseClick(t.table.viewport()->childAt(100, 100), Qt::LeftButton);
+    QCOMPARE(t.rows.selected, (QList<IndexPath>{{1, 1}}));
+    QCOMPARE(t.table.indexPathForSelectedRow(), (IndexPath{1, 1}));
+}
+
+void TestTableView::removedFooterStaysAlive()
+{
+    Table t({repeated(3, 44)});
+    QPointer<QLabel> footer = new QLabel(QStringLiteral("No Feeds"));
+    footer->resize(320, 40);
+    t.table.setTableFooterView(footer);
+    QCOMPARE(footer->geometry(), QRect(0, 132, 320, 40));
+    t.table.setTableFooterView(nullptr);
+    QVERIFY(footer);
+    QVERIFY(!footer->isVisible());
+    QCOMPARE(t.table.contentHeight(), 132.0);
+    t.table.setTableFooterView(footer);
+    QVERIFY(footer->isVisible());
+}
+
+QUORVIA_TEST_MAIN(TestTableView)
+#include "tst_tableview.moc"

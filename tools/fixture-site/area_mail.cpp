@@ -1,0 +1,137 @@
+// The site's private mail: the demo account's threads, the messages of a thread, sending mail.
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace fixture {
+
+namespace {
+
+constexpr int threadsPerPage = 10;
+
+struct MailMessage
+{
+    int from;
+    QString text;
+    QString timePhrase;
+};
+
+struct MailThread
+{
+    int id;
+    int member; // the other member
+    bool read;
+    bool blocked;
+    QList<MailMessage> messages;
+};
+
+struct MailState
+{
+    QList<MailThread> threads; // newest activity first
+    int nextThreadId = 40;
+};
+
+std::shared_ptr<MailState> demoMail()
+{
+    auto state = std::make_shared<MailState>();
+    const int me = demoAccount().id;
+    const struct
+    {
+        int member;
+        bool read;
+        bool blocked;
+        QList<MailMessage> messages;
+    } threads[] = {
+        {2, false, false,
+         {{2, QStringLiteral("Are we still on for Saturday?"), QStringLiteral("3 hours ago")},
+          {me, QStringLiteral("Yes! Ten o'clock at the station."), QStringLiteral("2 hours ago")},
+          {2, QStringLiteral("Perfect, see you & bring the map <3"), QStringLiteral("1 hour ago")}}},
+        {3, true, false,
+         {{me, QStringLiteral("Thanks for the photos from the trip."), QStringLiteral("Yesterday")},
+          {3, QStringLiteral("You're welcome! More to come."), QStringLiteral("Yesterday")}}},
+        {4, true, false, {{4, QStringLiteral("Happy birthday, Dana!"), QStringLiteral("2 days ago")}}},
+        {7, true, true, {{7, QStringLiteral("Buy cheap followers now!!!"), QStringLiteral("Last week")}}},
+        {5, false, false,
+         {{5, QStringLiteral("Can you send me the recipe?"), QStringLiteral("Last week")},
+          {me, QStringLiteral("Sure, here it is: flour, eggs, love."), QStringLiteral("Last week")}}},
+    };
+    for (const auto &t : threads)
+        state->threads.append({state->nextThreadId++, t.member, t.read, t.blocked, t.messages});
+    return state;
+}
+
+QJsonObject threadSummary(const FixtureSite &site, const MailThread &thread)
+{
+    const DemoMember *member = demoMember(thread.member);
+    const MailMessage &latest = thread.messages.last();
+    // Ids and flags arrive as text or number, as the real site mixes them.
+    return {{"thread_id", QString::number(thread.id)},
+            {"user_id", thread.member},
+            {"full_name", member ? member->fullName : QString()},
+            {"user_image_path", member ? absolute(site, member->picture) : QString()},
+            {"text", latest.text},
+            {"time_phrase", latest.timePhrase},
+            {"isRead", thread.read ? "1" : "0"},
+            {"isBlock", thread.blocked ? 1 : 0}};
+}
+
+void install(FixtureSite &site)
+{
+    auto state = demoMail();
+
+    site.onApi(QStringLiteral("accountapi.getEmail"), [&site, state](const Request &request) {
+        const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
+        QJsonArray emails;
+        for (qsizetype i = (page - 1) * threadsPerPage; i < state->threads.size() && i < page * threadsPerPage; ++i)
+            emails.append(threadSummary(site, state->threads.at(i)));
+        return Response::output(QJsonObject{{"emails", emails}});
+    });
+
+    site.onApi(QStringLiteral("accountapi.getThread"), [state](const Request &request) {
+        const int id = request.param(QStringLiteral("thread_id")).toInt();
+        for (MailThread &thread : state->threads) {
+            if (thread.id != id)
+                continue;
+            thread.read = true;
+            QJsonArray messages;
+            for (const MailMessage &message : std::as_const(thread.messages)) {
+                const DemoMember *author = demoMember(message.from);
+                messages.append(QJsonObject{{"user_id", QString::number(message.from)},
+                                            {"full_name", author ? author->fullName : QString()},
+                                            {"text", message.text},
+                                            {"time_phrase", message.timePhrase}});
+            }
+            return Response::output(messages);
+        }
+        // The site answers an unknown thread with a notice instead of a list.
+        return Response::output(QJsonObject{{"notice", "The conversation could not be found."}});
+    });
+
+    site.onApi(QStringLiteral("accountapi.sendEmail"), [state](const Request &request) {
+        bool ok = false;
+        const int to = request.param(QStringLiteral("to")).toInt(&ok);
+        const QString text = request.param(QStringLiteral("message"));
+        if (!ok || !demoMember(to) || text.trimmed().isEmpty())
+            return Response::output(QJsonObject{{"error", "Provide a member and a message."}});
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < state->threads.size(); ++i) {
+            if (state->threads.at(i).member == to)
+                index = i;
+        }
+        MailThread thread = index >= 0 ? state->threads.takeAt(index)
+                                       : MailThread{state->nextThreadId++, to, true, false, {}};
+        thread.messages.append({demoAccount().id, text, QStringLiteral("Just now")});
+        state->threads.prepend(thread);
+        return Response::output(QJsonObject{{"thread_id", thread.id}, {"message", "Your message was sent."}});
+    });
+}
+
+static AreaRegistration mailArea("mail", &install);
+
+}
+
+}

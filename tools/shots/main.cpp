@@ -1,0 +1,120 @@
+#include "shots.h"
+
+#include "fixture-site/fixturesite.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/viewcontroller.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QWidget>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace shots {
+namespace {
+
+struct Entry
+{
+    ShotFunction function;
+    int settleMs;
+};
+
+QMap<QString, Entry> &registry()
+{
+    static QMap<QString, Entry> entries;
+    return entries;
+}
+
+}
+
+Registration::Registration(const char *name, ShotFunction function, int settleMs)
+{
+    registry().insert(QString::fromLatin1(name), {std::move(function), settleMs});
+}
+
+void Context::settle(int milliseconds) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Context::waitUntil(const std::function<bool()> &done, int timeoutMs) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web engine refuses to start as root with its sandbox; this tool only renders fixture pages.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    testsupport::isolate();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first().startsWith(QLatin1Char('-'))) {
+        std::fprintf(stderr, "usage: quorvia-shots <folder> [shot names...]\nshots:");
+        for (const QString &name : shots::registry().keys())
+            std::fprintf(stderr, " %s", qPrintable(name));
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    const QString folder = args.first();
+    const QStringList wanted = args.mid(1);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
+        return 1;
+    }
+    Animations::setDurationScale(0);
+    auto site = testsupport::startSite();
+    shots::Context context(*site);
+
+    int written = 0;
+    int failed = 0;
+    for (auto it = shots::registry().cbegin(); it != shots::registry().cend(); ++it) {
+        if (!wanted.isEmpty() && !wanted.contains(it.key()))
+            continue;
+        QWidget *widget = it->function(context);
+        if (!widget) {
+            std::fprintf(stderr, "%s: no screen\n", qPrintable(it.key()));
+            ++failed;
+            continue;
+        }
+        if (!widget->testAttribute(Qt::WA_Resized))
+            widget->resize(ViewController::DefaultSize);
+        widget->show();
+        context.settle(it->settleMs);
+        const QString path = folder + QLatin1Char('/') + it.key() + QStringLiteral(".png");
+        if (widget->grab().save(path)) {
+            std::printf("%s\n", qPrintable(path));
+            ++written;
+        } else {
+            std::fprintf(stderr, "%s: cannot write %s\n", qPrintable(it.key()), qPrintable(path));
+            ++failed;
+        }
+        delete widget;
+        context.settle(50);
+    }
+    std::printf("%d shots written\n", written);
+    return failed ? 1 : 0;
+}

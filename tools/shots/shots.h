@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace fixture {
+class FixtureSite;
+}
+
+namespace shots {
+
+// What a shot function gets: the running fixture site (the client's configuration points at it)
+// and a way to let the event loop run until pictures and pages have arrived.
+class Context
+{
+public:
+    explicit Context(fixture::FixtureSite &site) : m_site(site) {}
+    fixture::FixtureSite &site() const { return m_site; }
+    // Runs the event loop for `milliseconds`.
+    void settle(int milliseconds = 300) const;
+    // Runs the event loop until `done` holds or `timeoutMs` passed.
+    bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000) const;
+
+private:
+    fixture::FixtureSite &m_site;
+};
+
+// Builds the screen to photograph. The returned widget is shown at its size (320 x 568 unless the
+// function sized it), settled, grabbed and deleted.
+using ShotFunction = std::function<QWidget *(Context &context)>;
+
+// In a shot_<area>.cpp file:  static shots::Registration reg("feed-home", &homeFeedShot);
+struct Registration
+{
+    Registration(const char *name, ShotFunction function, int settleMs = 400);
+};
+
+}
