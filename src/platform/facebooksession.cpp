@@ -207,7 +207,8 @@ bool FacebookSession::openActiveSession(const QStringList &readPermissions, bool
                        QString::fromLatin1(QUrl::toPercentEncoding(readPermissions.join(QLatin1Char(',')))));
     query.addQueryItem(QStringLiteral("state"), m_pendingState);
     url.setQuery(query);
-    setState(State::Opening);
+    // The service reports only where a login ends, not that one began.
+    m_state = State::Opening;
 
     if (!m_presenter)
         m_presenter = webViewPresenter();

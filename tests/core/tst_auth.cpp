@@ -6,6 +6,7 @@
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
+#include "sessiontesting.h"
 #include "support/testsupport.h"
 
 #include <QJsonDocument>
@@ -209,8 +210,6 @@ private slots:
         const QString key = QStringLiteral("/accountapi/checkkey/");
         if (how == 1)
             m_site->scriptNext(key, Response::json(QJsonDocument::fromJson(testsupport::readData(QStringLiteral("session_signin_no_token.json")))));
-        else if (how == 2)
-            m_site->dropNextRequest(key);
         else if (how == 3)
             m_site->scriptNext(key, Response::html("<html>maintenance</html>"));
         else if (how == 4)
@@ -219,7 +218,12 @@ private slots:
         Recorder recorder;
         Auth auth;
         auth.setDelegate(&recorder);
-        auth.loginWith(fixture::demoAccount().email, QStringLiteral("not-the-password"));
+        {
+            std::optional<sessiontesting::Offline> offline;
+            if (how == 2)
+                offline.emplace();
+            auth.loginWith(fixture::demoAccount().email, QStringLiteral("not-the-password"));
+        }
         QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("failed:") + message});
         QVERIFY(!auth.loggedIn());
         QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
@@ -273,13 +277,15 @@ private slots:
 
     void facebookSignInFailure()
     {
-        m_site->dropNextRequest(QStringLiteral("/accountapi/facebook"));
         Settings::standard().setBool(QStringLiteral("isUserLoginCompleted"), true);
         Recorder recorder;
         Auth auth;
         auth.setDelegate(&recorder);
-        auth.loginWithFacebookAccount(QStringLiteral("A"), QString(), QStringLiteral("male"), QString(), QStringLiteral("1"),
-                                      session::FacebookAccessToken);
+        {
+            sessiontesting::Offline offline;
+            auth.loginWithFacebookAccount(QStringLiteral("A"), QString(), QStringLiteral("male"), QString(), QStringLiteral("1"),
+                                          session::FacebookAccessToken);
+        }
         QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("failed:Error when connecting to server")});
         QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
     }
@@ -337,7 +343,7 @@ private slots:
         QTest::addColumn<QString>("storedKey");
         QTest::addRow("message null") << QByteArray(R"({"message": null})") << 200 << "key:<none>" << "<removed>";
         QTest::addRow("message missing") << QByteArray(R"({"ok": 1})") << 200 << "key:<none>" << "<removed>";
-        QTest::addRow("message of another kind") << QByteArray(R"({"message": 12})") << 200 << "key:<none>" << "<removed>";
+        QTest::addRow("message of another kind") << QByteArray(R"({"message": {"k": 1}})") << 200 << "key:<none>" << "<removed>";
         QTest::addRow("refused") << QByteArray(R"({"error": "no"})") << 403 << "keyError:" << "earlier-key";
     }
 
@@ -375,13 +381,15 @@ private slots:
         secrets.setValue(SecretStore::ChatServerSecret, QStringLiteral("chat-secret"));
         secrets.setValue(SecretStore::MessageKey, QStringLiteral("message-key"));
         Settings::standard().setInteger(QStringLiteral("userID"), 5);
-        if (offline)
-            m_site->dropNextRequest(QStringLiteral("accountapi.logOut"));
-
         Recorder recorder;
         Auth auth;
         auth.setDelegate(&recorder);
-        auth.logout();
+        {
+            std::optional<sessiontesting::Offline> away;
+            if (offline)
+                away.emplace();
+            auth.logout();
+        }
         // Gone as soon as the request is on its way, whatever the answer.
         for (const QString &key : {SecretStore::Token, SecretStore::ChatServerSecret, SecretStore::MessageKey})
             QVERIFY2(!secrets.value(key).has_value(), qPrintable(key));
@@ -389,9 +397,10 @@ private slots:
         if (offline) {
             QVERIFY2(recorder.events.constFirst().startsWith(QStringLiteral("logoutError:")), qPrintable(recorder.events.constFirst()));
             QVERIFY(recorder.events.constFirst().size() > QStringLiteral("logoutError:").size());
-        } else {
-            QCOMPARE(recorder.events, QStringList{QStringLiteral("logout")});
+            QVERIFY(!recorder.events.constFirst().contains(QStringLiteral("token-to-end")));
+            return;
         }
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("logout")});
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.logOut")).constLast();
         QCOMPARE(request.verb, QByteArray("POST"));
         QCOMPARE(request.path, QStringLiteral("/api.php"));
@@ -436,8 +445,10 @@ private slots:
         QTRY_COMPARE(recorder.events.size(), 5);
         auth.logout();
         QTRY_COMPARE(recorder.events.size(), 6);
-        m_site->dropNextRequest(QStringLiteral("accountapi.logOut"));
-        auth.logout();
+        {
+            sessiontesting::Offline offline;
+            auth.logout();
+        }
         QTRY_COMPARE(recorder.events.size(), 7);
 
         qInstallMessageHandler(previous);

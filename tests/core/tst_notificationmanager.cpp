@@ -4,6 +4,7 @@
 #include "core/notificationmanager.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
+#include "sessiontesting.h"
 #include "support/testsupport.h"
 
 #include <QJsonDocument>
@@ -28,9 +29,10 @@ public:
 
 QStringList *journal = nullptr;
 
-void journalMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+// Only the managers' own lines: the request layer writes to the same category at debug level.
+void journalMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (journal)
+    if (journal && type != QtDebugMsg && QLatin1String(context.category) == QLatin1String("quorvia.core"))
         *journal << QStringLiteral("log:") + message;
 }
 
@@ -161,11 +163,13 @@ private slots:
 
     void failureCreatesNothing()
     {
-        m_site->dropNextRequest(QStringLiteral("accountapi.getNotifications"));
         const int before = EntityStore::shared().pendingCount();
         NotificationRecorder recorder;
         NotificationManager::defaultManager().setNotificationManagerDelegate(&recorder);
-        NotificationManager::defaultManager().getAllNotificationsForUser();
+        {
+            sessiontesting::Offline offline;
+            NotificationManager::defaultManager().getAllNotificationsForUser();
+        }
         QTRY_COMPARE(recorder.events.size(), 1);
         QVERIFY(recorder.events.constFirst().startsWith(QStringLiteral("error:")));
         QCOMPARE(EntityStore::shared().pendingCount(), before);
@@ -174,10 +178,7 @@ private slots:
     void moduleEntries()
     {
         m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"),
-                           Response::json(QJsonDocument::fromJson(R"({"output": {"appMod": {
-                               "a": {"module": "blog", "link": "http://x/index.php?do=/blog/browse", "icon": "i.png", "phrase": "Blogs"},
-                               "b": {"module": null},
-                               "c": 5}}})")));
+                           Response::json(QJsonDocument::fromJson(testsupport::readData(QStringLiteral("session_modules.json")))));
         QStringList events;
         ModuleRecorder recorder(&events);
         ModuleManager::defaultManager().setDelegate(&recorder);
@@ -230,24 +231,19 @@ private slots:
         QStringList events;
         ModuleRecorder recorder(&events);
         ModuleManager::defaultManager().setDelegate(&recorder);
-        m_site->dropNextRequest(QStringLiteral("accountapi.getUserInfo"));
         journal = &events;
         const QtMessageHandler previous = qInstallMessageHandler(&journalMessage);
-        if (pages)
-            ModuleManager::defaultManager().modulePagesInfoFromWebServiceWith(1);
-        else
-            ModuleManager::defaultManager().moduleInfoFromWebServiceWith(1);
-        QTRY_VERIFY(events.size() >= 2 && !events.constLast().startsWith(QStringLiteral("log:Request")));
+        {
+            sessiontesting::Offline offline;
+            if (pages)
+                ModuleManager::defaultManager().modulePagesInfoFromWebServiceWith(1);
+            else
+                ModuleManager::defaultManager().moduleInfoFromWebServiceWith(1);
+        }
+        QTRY_COMPARE(events.size(), 2);
         qInstallMessageHandler(previous);
         journal = nullptr;
-        // Lines of the request layer itself may come first; look at the manager's own two.
-        QStringList own;
-        for (const QString &event : std::as_const(events)) {
-            if (!event.startsWith(QStringLiteral("log:Request")))
-                own << event;
-        }
-        QCOMPARE(own.size(), 2);
-        QVERIFY2(own.constFirst().startsWith(first), qPrintable(own.join(QLatin1Char('\n'))));
+        QVERIFY2(events.constFirst().startsWith(first), qPrintable(events.join(QLatin1Char('\n'))));
     }
 
 private:

@@ -20,36 +20,12 @@ QVariantMap payload(const char *json)
     return QJsonDocument::fromJson(json).object().toVariantMap();
 }
 
-ScreenRequest screen(const char *name, const QVariantMap &values)
-{
-    return ScreenRequest{QLatin1String(name), values};
-}
-
-PushRoute badge(const QString &name)
-{
-    PushRoute route;
-    route.action = PushRoute::Action::PostBadge;
-    route.notificationName = name;
-    return route;
-}
-
-PushRoute shell(std::optional<ScreenRequest> top, bool friendRequests = false)
-{
-    PushRoute route;
-    route.action = PushRoute::Action::OpenShell;
-    route.screen = std::move(top);
-    route.needToShowFriendRequest = friendRequests;
-    return route;
-}
-
 const char *const FriendRequestPush = R"({"aps": {"notify": "friend", "action": {"route": "user/profile", "request": {"user_id": 4}}}})";
 const char *const ProfileNotificationPush = R"({"aps": {"notify": "notification", "action": {"route": "user/profile", "request": {"user_id": "4"}}}})";
 const char *const MailPush = R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": "15"}}}})";
 const char *const PhotoPush = R"({"aps": {"notify": "notification", "action": {"route": "photo/view", "request": {"item_id": 55, "type_id": "photo"}}}})";
 
 }
-
-Q_DECLARE_METATYPE(PushRoute)
 
 class TestPushRouter : public QObject
 {
@@ -61,34 +37,44 @@ private slots:
         QTest::addColumn<QVariantMap>("push");
         QTest::addColumn<int>("state");
         QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<PushRoute>("expected");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<bool>("friendRequests");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("values");
         const int active = int(State::Active), inactive = int(State::Inactive), background = int(State::Background);
+        const int ignore = int(PushRoute::Action::Ignore), post = int(PushRoute::Action::PostBadge),
+                  open = int(PushRoute::Action::OpenShell);
+        const QVariantMap none;
 
-        QTest::addRow("active: friend request") << payload(FriendRequestPush) << active << true
-                                                << badge(QStringLiteral("updateFriendRequestBadge"));
-        QTest::addRow("active: mail") << payload(MailPush) << active << true << badge(QStringLiteral("updateMailBadge"));
-        QTest::addRow("active: item") << payload(PhotoPush) << active << false << badge(QStringLiteral("updateNotificationBadge"));
-        QTest::addRow("active: profile notification") << payload(ProfileNotificationPush) << active << true
-                                                      << badge(QStringLiteral("updateNotificationBadge"));
-        QTest::addRow("active: empty payload") << QVariantMap() << active << true << badge(QStringLiteral("updateNotificationBadge"));
+        QTest::addRow("active: friend request") << payload(FriendRequestPush) << active << true << post
+                                                << "updateFriendRequestBadge" << false << "" << none;
+        QTest::addRow("active: mail") << payload(MailPush) << active << true << post << "updateMailBadge" << false << "" << none;
+        QTest::addRow("active: item, signed out") << payload(PhotoPush) << active << false << post << "updateNotificationBadge"
+                                                  << false << "" << none;
+        QTest::addRow("active: profile notification") << payload(ProfileNotificationPush) << active << true << post
+                                                      << "updateNotificationBadge" << false << "" << none;
+        QTest::addRow("active: empty payload") << QVariantMap() << active << true << post << "updateNotificationBadge" << false
+                                               << "" << none;
 
-        QTest::addRow("tapped: mail thread") << payload(MailPush) << inactive << true
-                                             << shell(screen("ChatViewController", {{"notificationFriendId", 2}, {"notificationThreadId", 15}}));
-        QTest::addRow("tapped: item") << payload(PhotoPush) << background << true
-                                      << shell(screen("CommentViewController", {{"itemID", 55}, {"itemType", "photo"}}));
-        QTest::addRow("tapped: friend request") << payload(FriendRequestPush) << inactive << true << shell(std::nullopt, true);
-        QTest::addRow("tapped: friend request, no notify")
-            << payload(R"({"aps": {"action": {"route": "user/profile"}}})") << inactive << true << shell(std::nullopt, true);
-        QTest::addRow("tapped: profile notification") << payload(ProfileNotificationPush) << inactive << true
-                                                      << shell(screen("FriendProfileViewController", {{"currentUserId", 4}}));
-        QTest::addRow("tapped: signed out") << payload(MailPush) << inactive << false << PushRoute();
+        QTest::addRow("tapped: mail thread") << payload(MailPush) << inactive << true << open << "" << false << "ChatViewController"
+                                             << QVariantMap{{"notificationFriendId", 2}, {"notificationThreadId", 15}};
+        QTest::addRow("tapped: item") << payload(PhotoPush) << background << true << open << "" << false << "CommentViewController"
+                                      << QVariantMap{{"itemID", 55}, {"itemType", "photo"}};
+        QTest::addRow("tapped: friend request") << payload(FriendRequestPush) << inactive << true << open << "" << true << "" << none;
+        QTest::addRow("tapped: friend request, no notify") << payload(R"({"aps": {"action": {"route": "user/profile"}}})")
+                                                           << inactive << true << open << "" << true << "" << none;
+        QTest::addRow("tapped: profile notification") << payload(ProfileNotificationPush) << inactive << true << open << "" << false
+                                                      << "FriendProfileViewController" << QVariantMap{{"currentUserId", 4}};
+        QTest::addRow("tapped: signed out") << payload(MailPush) << inactive << false << ignore << "" << false << "" << none;
         QTest::addRow("tapped: nulls and missing")
             << payload(R"({"aps": {"action": {"route": null, "request": {"item_id": null, "type_id": null}}}})") << inactive << true
-            << shell(screen("CommentViewController", {{"itemID", 0}}));
+            << open << "" << false << "CommentViewController" << QVariantMap{{"itemID", 0}};
         QTest::addRow("tapped: mail without ids") << payload(R"({"aps": {"action": {"route": "mail/thread"}}})") << inactive << true
-                                                  << shell(screen("ChatViewController", {{"notificationFriendId", 0}, {"notificationThreadId", 0}}));
-        QTest::addRow("tapped: aps of another kind") << payload(R"({"aps": "hello"})") << inactive << true
-                                                     << shell(screen("CommentViewController", {{"itemID", 0}}));
+                                                  << open << "" << false << "ChatViewController"
+                                                  << QVariantMap{{"notificationFriendId", 0}, {"notificationThreadId", 0}};
+        QTest::addRow("tapped: aps of another kind") << payload(R"({"aps": "hello"})") << inactive << true << open << "" << false
+                                                     << "CommentViewController" << QVariantMap{{"itemID", 0}};
     }
 
     void routes()
@@ -96,15 +82,19 @@ private slots:
         QFETCH(QVariantMap, push);
         QFETCH(int, state);
         QFETCH(bool, signedIn);
-        QFETCH(PushRoute, expected);
+        QFETCH(int, action);
+        QFETCH(QString, badge);
+        QFETCH(bool, friendRequests);
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, values);
         const PushRoute actual = PushRouter::route(push, State(state), signedIn);
-        QCOMPARE(int(actual.action), int(expected.action));
-        QCOMPARE(actual.notificationName, expected.notificationName);
-        QCOMPARE(actual.needToShowFriendRequest, expected.needToShowFriendRequest);
-        QCOMPARE(actual.screen.has_value(), expected.screen.has_value());
-        if (expected.screen) {
-            QCOMPARE(actual.screen->screen, expected.screen->screen);
-            QCOMPARE(actual.screen->values, expected.screen->values);
+        QCOMPARE(int(actual.action), action);
+        QCOMPARE(actual.notificationName, badge);
+        QCOMPARE(actual.needToShowFriendRequest, friendRequests);
+        QCOMPARE(actual.screen.has_value(), !screen.isEmpty());
+        if (actual.screen) {
+            QCOMPARE(actual.screen->screen, screen);
+            QCOMPARE(actual.screen->values, values);
         }
     }
 

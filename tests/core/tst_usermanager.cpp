@@ -4,8 +4,8 @@
 #include "core/sessionstate.h"
 #include "core/usermanager.h"
 #include "fixture-site/fixturesite.h"
-#include "platform/propertylist.h"
 #include "platform/secretstore.h"
+#include "sessiontesting.h"
 #include "support/testsupport.h"
 
 #include <QImage>
@@ -58,15 +58,6 @@ public:
 QVariant attribute(const Entity &entity, const char *name)
 {
     return entity.valueForKey(QLatin1String(name));
-}
-
-// Points the configuration at another site address.
-void useSiteUrl(const QString &url)
-{
-    static QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("config.plist"));
-    PropertyList::writeFile(path, QVariantMap{{QStringLiteral("url"), url}});
-    Config::getInstance().loadFrom(path);
 }
 
 }
@@ -233,9 +224,9 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, expected);
         const QString previous = Config::siteUrl();
-        useSiteUrl(siteUrl);
+        sessiontesting::useSiteUrl(siteUrl);
         const QString actual = UserManager::mobileModuleLink(link);
-        useSiteUrl(previous);
+        sessiontesting::useSiteUrl(previous);
         QCOMPARE(actual, expected);
     }
 
@@ -351,8 +342,8 @@ private slots:
 
     void profilePictureUpload()
     {
-        m_site->scriptNext(QStringLiteral("accountapi.uploadProfilePic"),
-                           Response::text(R"({"output": {"user_image": "http://x/p.jpg"}})", 200, "application/json"));
+        const QByteArray answer = R"({"output": {"user_image": "http://x/p.jpg"}})";
+        m_site->scriptNext(QStringLiteral("accountapi.uploadProfilePic"), Response::text(answer, 200, "application/json"));
         Recorder recorder;
         UserManager &manager = UserManager::defaultManager();
         manager.setDelegate(&recorder);
@@ -360,7 +351,7 @@ private slots:
         picture.fill(Qt::darkCyan);
         manager.uploadProfileImageWithImage(picture, 1);
         QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("uploaded")});
-        QCOMPARE(recorder.uploadBody, QStringLiteral(R"({"output": {"user_image": "http://x/p.jpg"}})"));
+        QCOMPARE(recorder.uploadBody, QString::fromUtf8(answer));
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).constLast();
         QCOMPARE(request.param(QStringLiteral("edit_profile")), QStringLiteral("1"));
         const fixture::Part *part = request.part(QStringLiteral("image"));
@@ -376,12 +367,17 @@ private slots:
         Recorder recorder;
         UserManager &manager = UserManager::defaultManager();
         manager.setDelegate(&recorder);
-        m_site->dropNextRequest(QStringLiteral("accountapi.addFriendRequest"));
-        manager.addFriendWithFriendId(9);
+        {
+            sessiontesting::Offline offline;
+            manager.addFriendWithFriendId(9);
+        }
         QTRY_COMPARE(recorder.events.size(), 1);
         QVERIFY2(recorder.events.constFirst().startsWith(QStringLiteral("addError:")), qPrintable(recorder.events.constFirst()));
         QVERIFY2(recorder.events.constFirst().contains(QStringLiteral("api.php")), qPrintable(recorder.events.constFirst()));
         QVERIFY(!recorder.events.constFirst().contains(QStringLiteral("member-token")));
+        manager.addFriendWithFriendId(9);
+        QTRY_COMPARE(recorder.events.size(), 2);
+        QCOMPARE(recorder.events.at(1), QStringLiteral("added"));
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.addFriendRequest")).constLast();
         QCOMPARE(request.verb, QByteArray("POST"));
         QCOMPARE(request.param(QStringLiteral("user_id")), QStringLiteral("9"));

@@ -25,7 +25,7 @@ QJsonObject notification(const FixtureSite &site, int id, int fromMember, const 
                        {QStringLiteral("user_image"), member ? absolute(site, member->picture) : QString()},
                        {QStringLiteral("icon"), site.pictureUrl(QStringLiteral("icon-notification"))},
                        {QStringLiteral("time_phrase"), timePhrase},
-                       {QStringLiteral("link"), site.url() + QStringLiteral("index.php?do=/notification/")},
+                       {QStringLiteral("link"), QString(site.url() + QStringLiteral("index.php?do=/notification/"))},
                        {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("link"),
                                                                 QJsonObject{{QStringLiteral("request"), request}}}}}};
 }

@@ -148,11 +148,11 @@ Response userInfo(const FixtureSite &site, const Request &request)
         int order = 0;
         for (const auto &entry : entries) {
             modules.insert(QString::number(++order),
-                           QJsonObject{{QStringLiteral("module"), QLatin1String(entry[0])},
-                                       {QStringLiteral("phrase"), QLatin1String(entry[1])},
-                                       {QStringLiteral("link"), base + QLatin1String(entry[2])},
+                           QJsonObject{{QStringLiteral("module"), QString::fromLatin1(entry[0])},
+                                       {QStringLiteral("phrase"), QString::fromLatin1(entry[1])},
+                                       {QStringLiteral("link"), QString(base + QString::fromLatin1(entry[2]))},
                                        {QStringLiteral("icon"), site.pictureUrl(QStringLiteral("icon-") + QLatin1String(entry[3]))},
-                                       {QStringLiteral("mobile_icon"), QLatin1String(entry[3])}});
+                                       {QStringLiteral("mobile_icon"), QString::fromLatin1(entry[3])}});
         }
         output.insert(QStringLiteral("appMod"), modules);
         output.insert(QStringLiteral("sidebar_item"),
