@@ -326,6 +326,24 @@ private slots:
         QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("feeds:0")});
     }
 
+    // The demo site records a like once: a second like reports NO, and after an unlike the item
+    // can be liked again.
+    void likesOnTheDemoSite()
+    {
+        Recorder recorder;
+        useDelegate(&recorder);
+        const QString photo = QStringLiteral("photo");
+        m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
+        QTRY_COMPARE(recorder.calls.size(), 1);
+        m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
+        QTRY_COMPARE(recorder.calls.size(), 2);
+        m_manager.unlikeRequestCompletelyWithFeedID(50001, photo);
+        QTRY_COMPARE(recorder.calls.size(), 3);
+        m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
+        QTRY_COMPARE(recorder.calls.size(), 4);
+        QCOMPARE(recorder.calls, (QStringList{"like:1", "like:0", "unlike:1", "like:1"}));
+    }
+
     // A comment with quotes, a line break and non-ASCII letters comes back exactly as typed.
     void commentRoundTrip()
     {

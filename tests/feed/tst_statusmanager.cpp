@@ -1,6 +1,7 @@
 // StatusManager against the fixture site: fields and multipart parts as the site receives them,
 // the "val" object of page and event posts, which callback each answer reaches, and upload progress.
 
+#include "feed/feedmanager.h"
 #include "feed/statusmanager.h"
 #include "feedtests.h"
 
@@ -10,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -434,6 +437,41 @@ private slots:
         QCOMPARE(recorder.progress.last(), 1.0);
         QVERIFY(recorder.events.endsWith(QLatin1StringView("pr")));
         QCOMPARE(recorder.events.count(QLatin1Char('r')), 1);
+    }
+
+    // A photo posted to the member's wall heads the demo feed, and its address serves the bytes sent.
+    void postedPhotoHeadsTheFeed()
+    {
+        StatusRecorder recorder;
+        useDelegate(&recorder);
+        m_manager.postStatusWithPrivacyID(0, imageB(), QStringLiteral("Fresh from the lake"));
+        QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("privacy")});
+
+        struct Page : QObject, FeedDelegate
+        {
+            FeedList feeds;
+            bool arrived = false;
+            void getFeedsFromWebserviceSuccessfullyWith(const FeedList &list) override
+            {
+                feeds = list;
+                arrived = true;
+            }
+        } page;
+        FeedManager feedManager;
+        feedManager.setFeedDelegate(&page);
+        feedManager.getFeedsFromWebserviceWith(1, 1);
+        QTRY_VERIFY(page.arrived);
+        QVERIFY(!page.feeds.isEmpty());
+        const Feed &first = *page.feeds.first();
+        QCOMPARE(first.fType, QStringLiteral("photo"));
+        QCOMPARE(first.fStatus, QStringLiteral("Fresh from the lake"));
+        QCOMPARE(first.photoForFeed.size(), size_t(1));
+        QVERIFY(first.fImage);
+
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(*first.fImage))));
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->readAll(), jpeg(imageB(), 100));
     }
 
     // A picture that cannot be encoded fails the post before anything is sent.
