@@ -149,7 +149,7 @@ void CustomFeedCell::build()
     m_userImage->setContentMode(ImageView::ContentMode::AspectFill);
     m_userImage->setCornerRadius(UserImageSize / 2.0);
     m_userImage->setBackgroundColor(PictureBackground);
-    m_feedActionLabel = makeLabel(content, titleFont(), TitleColor, TextLabel::Wrap::Anywhere);
+    m_feedActionLabel = makeLabel(content, titleFont(), TitleColor, TextLabel::Wrap::Words);
     m_feedActionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_feedDate = makeLabel(content, systemFont(10), MutedColor);
     m_feedIcon = new ImageView(content);
@@ -203,6 +203,8 @@ void CustomFeedCell::buildShareBox()
     m_shareBackgroundBtn = new Button(m_shareInfoView);
     m_shareBackgroundBtn->setBackgroundColor(ShareBoxColor);
     m_shareBackgroundBtn->setCornerRadius(3);
+    // It has no action of its own: a tap on the box is a tap on the row.
+    m_shareBackgroundBtn->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_shareTitleLabel = makeLabel(m_shareInfoView, systemFont(11, true), MutedColor);
     m_shareContentLabel = makeLabel(m_shareInfoView, systemFont(12, true), TitleColor);
     m_shareSubContentLabel = makeLabel(m_shareInfoView, systemFont(11), TextColor, TextLabel::Wrap::Words);
@@ -363,6 +365,10 @@ void CustomFeedCell::showLikeState(int numberLikes, bool liked)
     const QString title = Phrases::decodedPhrase(liked ? QStringLiteral("feed.unlike") : QStringLiteral("feed.like"));
     m_likeButton->setTitle(title);
     m_likeLabelForComment->setText(title);
+    // A liked item shows its heart in the title colour.
+    const QColor tone = liked ? TitleColor : ButtonTitleColor;
+    m_likeButton->setTitleColor(tone);
+    m_likeButton->setImage(FeedImages::tinted(QStringLiteral("photo_like"), QSize(14, 13), tone));
 }
 
 void CustomFeedCell::showCommentCount(int count)
@@ -425,7 +431,7 @@ void CustomFeedCell::layoutSubviews()
     m_feedActionLabel->setGeometry(TitleX, m_userImage->y(), qCeil(title.width()) + 5, qCeil(title.height()) + 5);
     const int titleBottom = m_feedActionLabel->geometry().bottom() + 1;
     m_feedIcon->setGeometry(TitleX, titleBottom + 4, 12, 12);
-    m_feedDate->setGeometry(TitleX + 16, titleBottom, width - TitleX - 26, 20);
+    m_feedDate->setGeometry(TitleX + 16, titleBottom + 1, width - TitleX - 26, 18);
     m_reportButton->setGeometry(width - 34, 6, 28, 24);
 
     if (m_superViewName == QLatin1StringView("CommentView")) {

@@ -56,9 +56,11 @@ QImage tinted(const QString &name, const QSize &size, const QColor &color, int d
     const QString key = keyFor(QStringLiteral("t") + color.name(QColor::HexArgb) + QString::number(degrees), name, size, 2);
     if (const QImage *kept = cache().object(key))
         return *kept;
-    QImage image = Pictures::image(name, size * 2).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = Pictures::image(name, size);
     if (image.isNull())
         return {};
+    const qreal ratio = image.devicePixelRatio();
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     {
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -66,7 +68,7 @@ QImage tinted(const QString &name, const QSize &size, const QColor &color, int d
     }
     if (degrees)
         image = image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
-    image.setDevicePixelRatio(2);
+    image.setDevicePixelRatio(ratio);
     cache().insert(key, new QImage(image), costOf(image));
     return image;
 }

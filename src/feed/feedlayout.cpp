@@ -75,8 +75,10 @@ qreal statusHeight(const QString &status)
 
 QSizeF titleSize(const QString &title)
 {
+    // Names are not broken in the middle when a line has room to break between words.
     static const QFontMetricsF metrics(titleFont());
-    return metrics.boundingRect(QRectF(0, 0, TitleWidth, MeasureHeight), MeasureFlags, title).size();
+    return metrics.boundingRect(QRectF(0, 0, TitleWidth, MeasureHeight), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title)
+        .size();
 }
 
 qreal rowHeight(const Feed &feed, qreal measuredStatusHeight)

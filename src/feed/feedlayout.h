@@ -21,7 +21,7 @@ constexpr int UserImageSize = 40;
 constexpr int TitleX = 58;
 constexpr qreal TitleWidth = 200;
 constexpr int StatusX = 10;
-constexpr int StatusY = 62;
+constexpr int StatusY = 68;
 constexpr qreal StatusWidth = 280;
 constexpr int ContentTopWithoutStatus = 80;
 constexpr int ContentX = 10;
@@ -51,7 +51,7 @@ QString layoutType(const QString &type, qsizetype pictureCount);
 
 // Height of a status text in the status font, 280 wide, wrapping anywhere; 0 for "".
 qreal statusHeight(const QString &status);
-// Size of the title line in the title font, 200 wide, wrapping anywhere.
+// Size of the title line in the title font, 200 wide, wrapping between words where it can.
 QSizeF titleSize(const QString &title);
 
 // Height of the item's row, given its measured status height.

@@ -61,15 +61,17 @@ void TextLabel::prepare()
         return;
     m_prepared = true;
     const QFont f = font();
+    // Static text lays out one paragraph: line breaks become line separators.
     QString shown = m_text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextOption option;
     option.setAlignment(m_alignment & Qt::AlignHorizontal_Mask);
     if (m_wrap == Wrap::None) {
         option.setWrapMode(QTextOption::NoWrap);
-        shown = QFontMetricsF(f).elidedText(m_text, Qt::ElideRight, width());
+        shown = QFontMetricsF(f).elidedText(shown, Qt::ElideRight, width());
         m_static.setTextWidth(-1);
     } else {
-        option.setWrapMode(m_wrap == Wrap::Words ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere);
+        option.setWrapMode(m_wrap == Wrap::Words ? QTextOption::WordWrap : QTextOption::WrapAnywhere);
         m_static.setTextWidth(width());
     }
     m_static.setTextFormat(Qt::PlainText);

@@ -12,6 +12,7 @@ class TextLabel : public QWidget
 {
     Q_OBJECT
 public:
+    // Words wraps between words only, as QFontMetrics measures with Qt::TextWordWrap.
     enum class Wrap { None, Words, Anywhere };
 
     explicit TextLabel(QWidget *parent = nullptr);
