@@ -236,7 +236,9 @@ function scriptedAnswer(kind, res) {
     res.socket.destroy();
     return true;
   }
-  send(res, next.status || 200, next.body === undefined ? '' : next.body, next.contentType);
+  const answer = () => send(res, next.status || 200, next.body === undefined ? '' : next.body, next.contentType);
+  if (next.delayMs) setTimeout(answer, next.delayMs);
+  else answer();
   return true;
 }
 
@@ -571,7 +573,11 @@ function runCommand(command) {
     }
     case 'script':
       if (!state.scripted[command.kind]) throw new Error('unknown kind ' + command.kind);
-      state.scripted[command.kind].push({ status: command.status, body: command.body, contentType: command.contentType, drop: !!command.drop });
+      // body: a text sent as it is, or any JSON value sent as JSON.
+      state.scripted[command.kind].push({
+        status: command.status, body: command.body, contentType: command.contentType,
+        drop: !!command.drop, delayMs: Number(command.delayMs) || 0,
+      });
       return {};
     case 'addLog': {
       const log = { id: command.id !== undefined ? command.id : state.nextLogId++, from: command.from, to: command.to, text: command.text };
