@@ -579,6 +579,9 @@ function runCommand(command) {
         drop: !!command.drop, delayMs: Number(command.delayMs) || 0,
       });
       return {};
+    case 'resetScripts':
+      for (const kind of Object.keys(state.scripted)) state.scripted[kind] = [];
+      return {};
     case 'addLog': {
       const log = { id: command.id !== undefined ? command.id : state.nextLogId++, from: command.from, to: command.to, text: command.text };
       state.logs.push(log);
