@@ -61,7 +61,7 @@ void NotificationCenter::post(const QString &name, QObject *object, const QVaria
     }
     if (recipients.empty())
         return;
-    const Notification notification{name, object, userInfo};
+    const NamedNotification notification{name, object, userInfo};
     for (const quint64 id : recipients) {
         const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
                                         [id](const Entry &entry) { return entry.id == id; });

@@ -9,7 +9,8 @@
 #include <functional>
 #include <vector>
 
-struct Notification
+// One posted notification (named so to stay apart from the site's Notification entity).
+struct NamedNotification
 {
     QString name;
     QObject *object = nullptr;
@@ -22,7 +23,7 @@ class NotificationCenter : public QObject
 {
     Q_OBJECT
 public:
-    using Handler = std::function<void(const Notification &)>;
+    using Handler = std::function<void(const NamedNotification &)>;
 
     static NotificationCenter &defaultCenter();
 

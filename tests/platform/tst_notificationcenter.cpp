@@ -17,15 +17,15 @@ private slots:
         QObject first, second, third, sender;
         QStringList calls;
         const QVariantMap info{{QStringLiteral("id"), 7}};
-        center.addObserver(&second, badge, [&](const Notification &n) {
+        center.addObserver(&second, badge, [&](const NamedNotification &n) {
             calls << QStringLiteral("second");
             QCOMPARE(n.name, badge);
             QCOMPARE(n.object, &sender);
             QCOMPARE(n.userInfo, info);
         });
-        center.addObserver(&first, badge, [&](const Notification &) { calls << QStringLiteral("first"); });
-        center.addObserver(&third, other, [&](const Notification &) { calls << QStringLiteral("other"); });
-        center.addObserver(&second, badge, [&](const Notification &) { calls << QStringLiteral("second again"); });
+        center.addObserver(&first, badge, [&](const NamedNotification &) { calls << QStringLiteral("first"); });
+        center.addObserver(&third, other, [&](const NamedNotification &) { calls << QStringLiteral("other"); });
+        center.addObserver(&second, badge, [&](const NamedNotification &) { calls << QStringLiteral("second again"); });
 
         center.post(badge, &sender, info);
         QCOMPARE(calls, (QStringList{"second", "first", "second again"}));
@@ -39,9 +39,9 @@ private slots:
         NotificationCenter center;
         QObject screen, keeper;
         int screenCalls = 0, keeperCalls = 0;
-        center.addObserver(&screen, badge, [&](const Notification &) { ++screenCalls; });
-        center.addObserver(&screen, other, [&](const Notification &) { ++screenCalls; });
-        center.addObserver(&keeper, badge, [&](const Notification &) { ++keeperCalls; });
+        center.addObserver(&screen, badge, [&](const NamedNotification &) { ++screenCalls; });
+        center.addObserver(&screen, other, [&](const NamedNotification &) { ++screenCalls; });
+        center.addObserver(&keeper, badge, [&](const NamedNotification &) { ++keeperCalls; });
 
         center.removeObserver(&screen, other);
         center.post(other);
@@ -49,7 +49,7 @@ private slots:
         center.post(badge);
         QCOMPARE(screenCalls, 1);
 
-        center.addObserver(&screen, other, [&](const Notification &) { ++screenCalls; });
+        center.addObserver(&screen, other, [&](const NamedNotification &) { ++screenCalls; });
         center.removeObserver(&screen); // every name
         center.post(badge);
         center.post(other);
@@ -65,7 +65,7 @@ private slots:
         auto shared = std::make_shared<int>(0);
         {
             QObject screen;
-            center.addObserver(&screen, badge, [&calls, shared](const Notification &) { ++calls; });
+            center.addObserver(&screen, badge, [&calls, shared](const NamedNotification &) { ++calls; });
             QCOMPARE(center.observerCount(badge), 1);
         }
         QCOMPARE(center.observerCount(badge), 0);
@@ -75,7 +75,7 @@ private slots:
 
         // A new object at the same address is a new observer, with nothing left over.
         auto reused = std::make_unique<QObject>();
-        center.addObserver(reused.get(), badge, [&](const Notification &) { ++calls; });
+        center.addObserver(reused.get(), badge, [&](const NamedNotification &) { ++calls; });
         center.post(badge);
         QCOMPARE(calls, 1);
     }
@@ -109,7 +109,7 @@ private slots:
         QObject d, nested;
         QStringList calls;
         bool acted = false;
-        center.addObserver(a.get(), badge, [&](const Notification &) {
+        center.addObserver(a.get(), badge, [&](const NamedNotification &) {
             calls << QStringLiteral("a");
             if (acted)
                 return;
@@ -119,7 +119,7 @@ private slots:
             else if (action == QLatin1String("remove c"))
                 center.removeObserver(c.get());
             else if (action == QLatin1String("add d"))
-                center.addObserver(&d, badge, [&](const Notification &) { calls << QStringLiteral("d"); });
+                center.addObserver(&d, badge, [&](const NamedNotification &) { calls << QStringLiteral("d"); });
             else if (action == QLatin1String("delete self"))
                 a.reset();
             else if (action == QLatin1String("delete c"))
@@ -127,9 +127,9 @@ private slots:
             else if (action == QLatin1String("post nested"))
                 center.post(other);
         });
-        center.addObserver(b.get(), badge, [&](const Notification &) { calls << QStringLiteral("b"); });
-        center.addObserver(c.get(), badge, [&](const Notification &) { calls << QStringLiteral("c"); });
-        center.addObserver(&nested, other, [&](const Notification &) { calls << QStringLiteral("nested"); });
+        center.addObserver(b.get(), badge, [&](const NamedNotification &) { calls << QStringLiteral("b"); });
+        center.addObserver(c.get(), badge, [&](const NamedNotification &) { calls << QStringLiteral("c"); });
+        center.addObserver(&nested, other, [&](const NamedNotification &) { calls << QStringLiteral("nested"); });
 
         center.post(badge);
         QCOMPARE(calls, firstPost);
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
         QObject observer;
         int calls = 0;
-        NotificationCenter::defaultCenter().addObserver(&observer, badge, [&](const Notification &) { ++calls; });
+        NotificationCenter::defaultCenter().addObserver(&observer, badge, [&](const NamedNotification &) { ++calls; });
         NotificationCenter::defaultCenter().post(badge);
         QCOMPARE(calls, 1);
     }
