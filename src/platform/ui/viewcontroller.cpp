@@ -1,5 +1,6 @@
 #include "platform/ui/viewcontroller.h"
 
+#include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 
@@ -9,6 +10,8 @@ ViewController::ViewController(QWidget *parent)
     : QWidget(parent)
 {
     resize(DefaultSize);
+    // The keyboard follows the focus from the first screen on.
+    Keyboard::shared();
     // Screens paint their own background, as a phone's views do.
     setAutoFillBackground(true);
 }
