@@ -30,7 +30,7 @@ public:
         int pollingDuration = 20;    // seconds a polling request is held open
         QStringList transports;      // empty: the server's default list
         QString key = QStringLiteral("demo-chat-key");
-        QString secret = QStringLiteral("s3cr&t=+/#x");
+        QString secret = QStringLiteral("demo-chat-secret");
     };
 
     explicit ChatServer(QObject *parent = nullptr);

@@ -8,7 +8,7 @@
 //   --port-file FILE         write the port taken to FILE once listening
 //   --host ADDRESS           default 127.0.0.1
 //   --key KEY                the site's key on this server (default "demo-chat-key")
-//   --secret SECRET          the secret registration asks for (default: the demo site's, "s3cr&t=+/#x")
+//   --secret SECRET          the secret registration asks for (default "demo-chat-secret")
 //   --also-listen PORT       accept the same traffic on a second port too (the client's socket
 //                            port, 8000 unless configured); --demo tries 8000 and goes on without it
 //   --demo-data              load the demo history and stickers
@@ -33,7 +33,7 @@ const socketio = require('socket.io');
 
 function parseOptions(argv) {
   const options = {
-    port: 0, portFile: '', host: '127.0.0.1', key: 'demo-chat-key', secret: 's3cr&t=+/#x',
+    port: 0, portFile: '', host: '127.0.0.1', key: 'demo-chat-key', secret: 'demo-chat-secret',
     alsoListen: null,
     demoData: false, echo: false, control: false,
     heartbeatInterval: 25, heartbeatTimeout: 60, closeTimeout: 60, pollingDuration: 20, transports: null,
