@@ -118,6 +118,20 @@ FeedRoute forPhotoComposer(const std::shared_ptr<User> &member)
     return screenRoute(QStringLiteral("PostPhotoController"), {{CurrentUserKey, QVariant::fromValue(member)}}, {});
 }
 
+FeedRoute forPhotoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, int index, QObject *opener)
+{
+    const std::vector<std::shared_ptr<Photo>> photos = feed ? feed->photoForFeed : std::vector<std::shared_ptr<Photo>>();
+    FeedRoute route = screenRoute(QStringLiteral("PhotoViewerController"),
+                                  {{QStringLiteral("imageLinks"), images},
+                                   {QStringLiteral("imageIndex"), index},
+                                   {QStringLiteral("photoInfos"), QVariant::fromValue(photos)},
+                                   {CurrentFeedKey, QVariant::fromValue(feed)},
+                                   {QStringLiteral("photoViewerActionDelegate"), QVariant::fromValue(opener)}},
+                                  feed ? sitePage(*feed) : QString());
+    route.overlay = true;
+    return route;
+}
+
 bool canOpenPhotoViewer(const Feed &feed, qsizetype index)
 {
     return index >= 0 && index < qsizetype(feed.photoForFeed.size());
