@@ -18,8 +18,7 @@ public:
         : QWidget(parent)
         , m_onTap(std::move(onTap))
     {
-        setAutoFillBackground(true);
-        setPalette(QPalette(QColor(0, 0, 0, 128)));
+        ShellStyle::setBackgroundColor(this, QColor(0, 0, 0, 128));
     }
 
 protected:
@@ -45,8 +44,7 @@ private:
 QWidget *whiteView(QWidget *parent)
 {
     auto *view = new QWidget(parent);
-    view->setAutoFillBackground(true);
-    view->setPalette(QPalette(Qt::white));
+    ShellStyle::setBackgroundColor(view, Qt::white);
     return view;
 }
 

@@ -34,14 +34,8 @@ ForumBaseViewController::ForumBaseViewController(QWidget *parent)
 
 void ForumBaseViewController::viewDidLoad()
 {
-    setAutoFillBackground(true);
-    setPalette(QPalette(ShellStyle::color(QStringLiteral("dddddd"))));
     m_frameForIOS7 = QRect(0, StatusBarHeight, width(), height());
-
-    m_navigationbarBackground = new QWidget(this);
-    m_navigationbarBackground->setAutoFillBackground(true);
-    m_navigationbarBackground->setPalette(QPalette(ShellStyle::color(QStringLiteral("272727"))));
-    m_navigationbarBackground->setGeometry(0, m_frameForIOS7.y(), width(), BarHeight);
+    m_navigationbarBackground = ShellStyle::addTopBar(this);
 
     m_backButton = new Button(m_navigationbarBackground);
     m_backButton->setGeometry(-18, 7, 90, 30);

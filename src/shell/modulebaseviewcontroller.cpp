@@ -21,8 +21,7 @@ void ModuleBaseViewController::viewDidLoad()
     TopBarViewController::viewDidLoad();
 
     m_bottomView = new QWidget(this);
-    m_bottomView->setAutoFillBackground(true);
-    m_bottomView->setPalette(QPalette(Qt::black));
+    ShellStyle::setBackgroundColor(m_bottomView, Qt::black);
 
     auto tab = [this](const char *background, const QString &phraseKey) {
         auto *button = new Button(m_bottomView);

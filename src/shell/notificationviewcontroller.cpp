@@ -16,8 +16,7 @@
 NotificationViewController::NotificationViewController(QWidget *parent)
     : ViewController(parent)
 {
-    setAutoFillBackground(true);
-    setPalette(QPalette(Qt::white));
+    ShellStyle::setBackgroundColor(this, Qt::white);
 }
 
 void NotificationViewController::viewDidLoad()

@@ -28,8 +28,7 @@ public:
         , m_text(text)
         , m_open(std::move(open))
     {
-        setAutoFillBackground(true);
-        setPalette(QPalette(Qt::white));
+        ShellStyle::setBackgroundColor(this, Qt::white);
     }
 
 protected:
@@ -77,14 +76,9 @@ QString TopBarViewController::convertLinkToMobileLink(const QString &link)
 
 void TopBarViewController::viewDidLoad()
 {
-    setAutoFillBackground(true);
-    setPalette(QPalette(ShellStyle::color(QStringLiteral("dddddd"))));
     // The view keeps the whole window; the band of the status bar stays above the bar.
     m_frameForIOS7 = QRect(0, StatusBarHeight, width(), height());
-
-    m_navigationbarBackground = new QWidget(this);
-    m_navigationbarBackground->setAutoFillBackground(true);
-    m_navigationbarBackground->setPalette(QPalette(ShellStyle::color(QStringLiteral("272727"))));
+    m_navigationbarBackground = ShellStyle::addTopBar(this);
 
     auto barButton = [this](const char *image, bool showsTouch) {
         auto *button = new Button(m_navigationbarBackground);
@@ -262,6 +256,8 @@ void TopBarViewController::togglePopup(Badge badge)
     auto *popup = new CustomPopUpViewController;
     const int top = m_frameForIOS7.y() + BarHeight;
     popup->setGeometry(0, top, width(), height() - top);
+    // Built before it is added: widgets made while a shown parent adopts it would stay hidden.
+    popup->loadViewIfNeeded();
     addChildViewController(popup, this);
     popup->raise();
     *s.popup = popup;
@@ -278,6 +274,7 @@ void TopBarViewController::togglePopup(Badge badge)
         QWidget *area = popup->contentView();
         // The lists lay themselves out for a view 10 points wider than the white area.
         content->resize(area->width() + 10, area->height());
+        content->loadViewIfNeeded();
         popup->addChildViewController(content, area);
         content->move(0, 0);
     }

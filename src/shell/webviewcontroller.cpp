@@ -5,6 +5,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/webview.h"
 
+#include "shell/shellstyle.h"
+
 #include <QResizeEvent>
 
 namespace {
@@ -41,8 +43,7 @@ void WebViewController::viewDidLoad()
     connect(m_moduleWebView, &WebView::didFailLoad, this, [this] { m_activityIndicator->stopAnimating(); });
 
     m_bottomView = new QWidget(this);
-    m_bottomView->setAutoFillBackground(true);
-    m_bottomView->setPalette(QPalette(Qt::black));
+    ShellStyle::setBackgroundColor(m_bottomView, Qt::black);
 
     m_backWebViewButton = new Button(m_bottomView);
     m_backWebViewButton->setImage(QStringLiteral("back_browser_btn"));
