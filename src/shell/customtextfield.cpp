@@ -1,5 +1,7 @@
 #include "shell/customtextfield.h"
 
+#include "platform/ui/textmeasure.h"
+
 CustomTextField::CustomTextField(QWidget *parent)
     : QLineEdit(parent)
 {
@@ -14,9 +16,7 @@ QRect CustomTextField::textRectForBounds(const QRect &bounds)
 void CustomTextField::awakeFromNib()
 {
     setFrame(false);
-    QFont f = font();
-    f.setPointSizeF(13);
-    setFont(f);
+    setFont(TextMeasure::systemFont(13));
     setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; }"));
 }
 

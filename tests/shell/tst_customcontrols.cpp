@@ -301,7 +301,7 @@ void TestCustomControls::textFieldAndLabelInsets()
     QVERIFY(field.hasFrame());
     field.awakeFromNib();
     QVERIFY(!field.hasFrame());
-    QCOMPARE(field.font().pointSizeF(), 13.0);
+    QCOMPARE(field.font().pixelSize(), 13);
     QCOMPARE(CustomLabel::textRectForRect(QRect(0, 0, 100, 30)), QRect(5, 5, 90, 20));
     CustomLabel label(QStringLiteral("<b>not bold</b>"));
     label.resize(100, 30);
