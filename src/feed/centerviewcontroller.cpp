@@ -14,7 +14,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
-#include "shell/webviewwithbackcontroller.h"
+#include "shell/screenroutes.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -78,7 +78,7 @@ private:
     quint64 m_rows;
 };
 
-CenterViewController::CenterViewController(QWidget *parent) : ViewController(parent)
+CenterViewController::CenterViewController(QWidget *parent) : NagationBaseViewController(parent)
 {
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -90,7 +90,8 @@ CenterViewController::~CenterViewController() = default;
 
 int CenterViewController::barBottom() const
 {
-    return StatusBarHeight + BarHeight;
+    const QRect bar = navigationbarBackground()->geometry();
+    return bar.y() + bar.height();
 }
 
 qint32 CenterViewController::memberId() const
@@ -100,7 +101,7 @@ qint32 CenterViewController::memberId() const
 
 void CenterViewController::viewDidLoad()
 {
-    ViewController::viewDidLoad();
+    NagationBaseViewController::viewDidLoad();
     // The phrases may have changed since start-up; a missing or unreadable file keeps the ones
     // in memory rather than blanking every word on screen.
     if (auto phrases = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName))
@@ -216,18 +217,26 @@ void CenterViewController::layoutContent()
 
 void CenterViewController::resizeEvent(QResizeEvent *event)
 {
-    ViewController::resizeEvent(event);
-    layoutContent();
+    NagationBaseViewController::resizeEvent(event);
+    if (isViewLoaded())
+        layoutContent();
 }
 
 void CenterViewController::viewWillAppear(bool animated)
 {
-    ViewController::viewWillAppear(animated);
+    NagationBaseViewController::viewWillAppear(animated);
+    // Once: the flag set by a friend-request push would otherwise toggle the pop-up each time the
+    // feed comes back into view.
+    if (m_isNeedToShowFriendRequest) {
+        m_isNeedToShowFriendRequest = false;
+        showFriendRequestPopover();
+        numberFriendRequestsLabel()->setText(QString());
+    }
 }
 
 void CenterViewController::viewWillDisappear(bool animated)
 {
-    ViewController::viewWillDisappear(animated);
+    NagationBaseViewController::viewWillDisappear(animated);
     FeedManager::defaultManager().cancelAllRequests();
 }
 
@@ -373,40 +382,22 @@ ViewController *CenterViewController::open(const FeedRoute &route)
     if (!route.isValid())
         return nullptr;
     emit routeOpened(route);
-    ScreenFactory &factory = ScreenFactory::shared();
-    ViewController *screen = nullptr;
-    if (factory.contains(route.screen))
-        screen = qobject_cast<ViewController *>(factory.make(ScreenRequest{route.screen, route.values}));
-    const bool registered = screen != nullptr;
-    if (!screen) {
-        QString link = route.fallbackLink;
-        if (route.screen == FeedRoutes::WebScreen)
-            link = route.values.value(FeedRoutes::WebLinkKey).toString();
-        else
-            qCInfo(lcFeed).noquote() << route.screen << "is not available yet; opening the item's site page";
-        if (link.isEmpty())
-            return nullptr;
-        auto *web = new WebViewWithBackController;
-        web->setLinkForWebView(link);
-        screen = web;
-    }
+    const ScreenRoute screenRoute{ScreenRequest{route.screen, route.values}, route.fallbackLink};
+    const bool registered = ScreenFactory::shared().contains(route.screen);
     if (route.overlay && registered) {
+        ViewController *screen = ScreenRoutes::make(screenRoute);
+        if (!screen)
+            return nullptr;
         addChildViewController(screen);
         screen->setGeometry(rect());
         screen->show();
         screen->raise();
         return screen;
     }
-    NavigationController *navigation = navigationController();
-    if (!navigation) {
-        qCWarning(lcFeed) << "no navigation stack to open" << route.screen << "on";
-        delete screen;
-        return nullptr;
-    }
-    if (route.hidesNavigationBar && registered)
-        navigation->setNavigationBarHidden(true);
-    navigation->pushViewController(screen, true);
-    return screen;
+    // The item screen draws its own bar; the web page standing in for it keeps the stack's.
+    if (route.hidesNavigationBar && registered && navigationController())
+        navigationController()->setNavigationBarHidden(true);
+    return ScreenRoutes::push(this, screenRoute);
 }
 
 // Cell actions

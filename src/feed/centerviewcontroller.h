@@ -7,7 +7,7 @@
 #include "feed/feedroutes.h"
 #include "feed/galleryviewcontroller.h"
 #include "platform/ui/tableview.h"
-#include "platform/ui/viewcontroller.h"
+#include "shell/nagationbaseviewcontroller.h"
 
 #include <QPointer>
 
@@ -19,7 +19,7 @@ class QLabel;
 // rows. It asks for the signed-in member's data (seeding the badge counters), opens the chat
 // socket in chat mode, pages through the feed (first page, pull to refresh, "StatusUploaded",
 // load more at the end), and opens what a row or a cell action leads to.
-class CenterViewController : public ViewController,
+class CenterViewController : public NagationBaseViewController,
                              public TableViewDataSource,
                              public TableViewDelegate,
                              public FeedActionDelegate,
@@ -33,7 +33,8 @@ public:
     explicit CenterViewController(QWidget *parent = nullptr);
     ~CenterViewController() override;
 
-    // Set by push routing before the screen is shown: open the friend-request pop-up once.
+    // Set by push routing before the screen is shown: the friend-request pop-up opens the next
+    // time the feed appears, once.
     void setIsNeedToShowFriendRequest(bool show) { m_isNeedToShowFriendRequest = show; }
     bool isNeedToShowFriendRequest() const { return m_isNeedToShowFriendRequest; }
 

@@ -1,7 +1,7 @@
 #include "feed/feedroutes.h"
 
-#include "core/config.h"
 #include "core/global.h"
+#include "shell/screenroutes.h"
 
 namespace FeedRoutes {
 
@@ -19,21 +19,12 @@ FeedRoute idRoute(const QString &screen, const QString &key, const Feed &feed)
 
 }
 
-QString mobileLink(const QString &link)
-{
-    const QString site = Config::siteUrl();
-    if (site.isEmpty())
-        return link;
-    QString converted = link;
-    return converted.replace(site, site + QStringLiteral("/mobile/"));
-}
-
 QString sitePage(const Feed &feed)
 {
     const QString link = feed.fLink.value_or(QString());
     if (link.isEmpty())
         return {};
-    return Global::defaultGlobal().withLoginToken(mobileLink(link));
+    return Global::defaultGlobal().withLoginToken(ScreenRoutes::convertLinkToMobileLink(link));
 }
 
 FeedRoute forWebLink(const QString &link)
@@ -99,7 +90,7 @@ FeedRoute forProfile(qint32 userId)
 
 FeedRoute forLinkImage(const QString &link)
 {
-    return forWebLink(Global::defaultGlobal().withLoginToken(mobileLink(link)));
+    return forWebLink(Global::defaultGlobal().withLoginToken(ScreenRoutes::convertLinkToMobileLink(link)));
 }
 
 FeedRoute forReport(const Feed &feed)

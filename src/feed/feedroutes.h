@@ -52,10 +52,8 @@ FeedRoute forPhotoViewer(const std::shared_ptr<Feed> &feed, const QStringList &i
 // A web screen route on `link`.
 FeedRoute forWebLink(const QString &link);
 
-// The mobile form of a site link: every occurrence of the site URL becomes the site URL followed
-// by "/mobile/". Other links come back unchanged.
-QString mobileLink(const QString &link);
-// The site page of an item as the web screen opens it: mobile form, login token for site links.
+// The site page of an item as the web screen opens it: the mobile form of its link (the site URL
+// followed by "/mobile/"), with the login token for site links only.
 QString sitePage(const Feed &feed);
 
 // The photo viewer pairs the picture at `index` with the item's Photo at the same place, so it

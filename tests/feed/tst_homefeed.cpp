@@ -175,6 +175,22 @@ private slots:
         Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
     }
 
+    void friendRequestsOpenOnce()
+    {
+        auto *screen = new CenterViewController;
+        screen->setIsNeedToShowFriendRequest(true);
+        NavigationController navigation(screen);
+        navigation.resize(ViewController::DefaultSize);
+        navigation.show();
+        QVERIFY(screen->isShowFriendRequest());
+        QVERIFY(!screen->isNeedToShowFriendRequest());
+        screen->showFriendRequestPopover(); // closed by the member
+        navigation.pushViewController(new ViewController, false);
+        navigation.popViewController(false);
+        QVERIFY(screen->isOnScreen());
+        QVERIFY(!screen->isShowFriendRequest());
+    }
+
     void rowTaps()
     {
         Shown shown = show();
