@@ -131,6 +131,15 @@ void PushRouter::didReceiveRemoteNotification(const QVariantMap &payload, PushSe
     emit routed(decision);
 }
 
+bool PushRouter::routeLaunchPayload(const PushService &service)
+{
+    const std::optional<QVariantMap> payload = service.launchPayload();
+    if (!payload)
+        return false;
+    didReceiveRemoteNotification(*payload, PushService::AppState::Inactive);
+    return true;
+}
+
 void PushRouter::setShellOpener(ShellOpener opener)
 {
     m_shellOpener = std::move(opener);

@@ -50,6 +50,9 @@ public:
     void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token);
     // Routes a push with the stored signed-in flag, and carries out the route.
     void didReceiveRemoteNotification(const QVariantMap &payload, PushService::AppState state);
+    // At launch, once the shell stands: the payload the application was started with is routed
+    // as a tapped push (so only when a member is signed in). False when there was none.
+    bool routeLaunchPayload(const PushService &service);
 
     using ShellOpener = std::function<void(const PushRoute &route)>;
     // Set by the shell; without one, OpenShell routes are only reported through `routed`.

@@ -24,7 +24,7 @@ const QString FacebookSession::DialogUrlKey = QStringLiteral("facebookDialogUrl"
 const QString FacebookSession::FeedDialogUrlKey = QStringLiteral("facebookFeedDialogUrl");
 const QString FacebookSession::GraphUrlKey = QStringLiteral("facebookGraphUrl");
 const QString FacebookSession::RedirectUrlKey = QStringLiteral("facebookRedirectUrl");
-const QString FacebookSession::TokenSecretKey = QStringLiteral("facebookAccessToken");
+const QString FacebookSession::TokenSecretKey = QStringLiteral("facebookAccessToken"); // SecretStore::FacebookAccessToken
 
 namespace {
 
@@ -107,7 +107,9 @@ public:
         // A private profile: nothing of the Facebook pages is kept on disk.
         auto *window = new DialogWindow;
         window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *profile = new QWebEngineProfile(window);
+        // The profile must outlive its page, which goes with the window.
+        auto *profile = new QWebEngineProfile;
+        QObject::connect(window, &QObject::destroyed, profile, &QObject::deleteLater);
         auto *page = new QWebEnginePage(profile, window);
         window->setPage(page);
         auto done = std::make_shared<std::function<void(const std::optional<QUrl> &)>>(std::move(finished));

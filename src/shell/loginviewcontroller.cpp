@@ -13,12 +13,13 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
-#include "shell/busyoverlay.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
 #include "shell/logging.h"
 #include "shell/screens.h"
 #include "shell/shellresources.h"
 #include "shell/sidepanelshell.h"
+#include "shell/webviewwithbackcontroller.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -160,7 +161,7 @@ void LoginViewController::buildScreen()
     m_faceLoginButton->setVisible(facebook);
     m_orLabel->setVisible(facebook);
 
-    m_activityIndicator = new BusyOverlay(this);
+    m_activityIndicator = new QVActivityIndicatorViewController(this);
     m_activityIndicator->setGeometry(0, 0, W, H);
     m_activityIndicator->loadingLabel()->setText(Phrases::phrase(QStringLiteral("user.login_button")) + QStringLiteral(" ..."));
 
@@ -257,10 +258,11 @@ void LoginViewController::signUpButtonPressed()
 
 void LoginViewController::pushSitePage(const QString &link)
 {
-    if (ViewController *web = Screens::make(ScreenNames::WebViewWithBackController, {{ScreenNames::LinkForWebView, link}}))
-        navigationController()->pushViewController(web, true);
-    else
-        qCInfo(lcShell) << "the pushed web screen is not available in this build";
+    if (!navigationController())
+        return;
+    auto *web = new WebViewWithBackController;
+    web->setLinkForWebView(link);
+    navigationController()->pushViewController(web, true);
 }
 
 void LoginViewController::loggedIn(Auth *)

@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-class BusyOverlay;
+class QVActivityIndicatorViewController;
 class Button;
 class ImageView;
 class QLabel;
@@ -43,7 +43,7 @@ public:
     QLabel *orLabel() const { return m_orLabel; }
     ImageView *loginPanel() const { return m_panel; }
     QWidget *maskView() const { return m_maskView; }
-    BusyOverlay *activityIndicator() const { return m_activityIndicator; }
+    QVActivityIndicatorViewController *activityIndicator() const { return m_activityIndicator; }
     bool isFacebookButtonEnabled() const;
 
 signals:
@@ -73,7 +73,7 @@ private:
     Button *m_loginButton = nullptr;
     QLabel *m_forgotLabel = nullptr;
     Button *m_signUpButton = nullptr;
-    BusyOverlay *m_activityIndicator = nullptr;
+    QVActivityIndicatorViewController *m_activityIndicator = nullptr;
     QWidget *m_maskView = nullptr;
 
     bool m_facebookPending = false;

@@ -12,7 +12,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/sidepanelcontroller.h"
-#include "shell/busyoverlay.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/logging.h"
@@ -424,7 +424,7 @@ void NewLeftViewController::startSignOut()
     auth->logout();
 
     SidePanelController *container = sidePanelController();
-    m_signoutActivityIndicator = new BusyOverlay;
+    m_signoutActivityIndicator = new QVActivityIndicatorViewController;
     container->addOverlay(m_signoutActivityIndicator);
     m_signoutActivityIndicator->loadingLabel()->setText(Phrases::phrase(QStringLiteral("user.logout")) + QStringLiteral(" ..."));
     m_signoutActivityIndicator->startAnimating();

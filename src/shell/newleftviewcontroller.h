@@ -13,7 +13,7 @@
 #include <vector>
 
 class ActivityIndicator;
-#include "shell/busyoverlay.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
 class ImageView;
 class QLabel;
 
@@ -57,7 +57,7 @@ public:
     bool isLoaded() const { return m_isLoaded; }
     bool isUserInfoUpdated() const { return m_isUserInfoUpdated; }
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
-    BusyOverlay *signoutActivityIndicator() const { return m_signoutActivityIndicator; }
+    QVActivityIndicatorViewController *signoutActivityIndicator() const { return m_signoutActivityIndicator; }
     // Section header texts.
     static QString sectionTitle(int section);
 
@@ -80,7 +80,7 @@ private:
     ActivityIndicator *m_activityIndicator = nullptr;
     ImageView *m_searchImageView = nullptr;
     QLabel *m_searchLabel = nullptr;
-    QPointer<BusyOverlay> m_signoutActivityIndicator;
+    QPointer<QVActivityIndicatorViewController> m_signoutActivityIndicator;
 
     QStringList m_favouriteNameArray;
     QStringList m_favouriteImageArray;

@@ -21,7 +21,6 @@ namespace ScreenNames {
 inline const QString CenterViewController = QStringLiteral("CenterViewController");
 inline const QString ChatFriendListViewController = QStringLiteral("ChatFriendListViewController");
 inline const QString WebViewController = QStringLiteral("WebViewController");
-inline const QString WebViewWithBackController = QStringLiteral("WebViewWithBackController");
 inline const QString NewSearchViewController = QStringLiteral("NewSearchViewController");
 // Values understood by the makers.
 inline const QString LinkForWebView = QStringLiteral("linkForWebView");

@@ -12,6 +12,8 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -56,6 +58,13 @@ struct Journal
 {
     QStringList lines;
 };
+
+QStringList capturedLog;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLog << message;
+}
 
 }
 
@@ -228,6 +237,13 @@ private slots:
 
     void meRequestAndFacebookSignIn()
     {
+        capturedLog.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(&captureMessage);
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+        });
         FacebookSession facebook;
         facebook.setDialogPresenter(std::make_shared<RedirectFollower>());
         FacebookSessionController controller(facebook);
@@ -262,6 +278,9 @@ private slots:
                                       me.value(QStringLiteral("id")).toString(), facebook.accessToken());
         QTRY_VERIFY(signedIn.done);
         QCOMPARE(SecretStore::shared().value(SecretStore::Token), session::FacebookLoginToken);
+        const QString log = capturedLog.join(QLatin1Char('\n'));
+        QVERIFY(!log.contains(session::FacebookAccessToken));
+        QVERIFY(!log.contains(session::FacebookLoginToken));
     }
 
     void meFailures()

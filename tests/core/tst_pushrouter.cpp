@@ -172,7 +172,14 @@ private slots:
         service.deliver(payload(MailPush), State::Inactive);
         QVERIFY(opened.isEmpty());
 
+        service.setLaunchPayload(payload(MailPush));
+        QVERIFY(router.routeLaunchPayload(service));
+        QVERIFY(opened.isEmpty());
+
         Settings::standard().setBool(QStringLiteral("isUserLoginCompleted"), true);
+        QVERIFY(router.routeLaunchPayload(service));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.takeFirst().screen->screen, QStringLiteral("ChatViewController"));
         service.deliver(payload(PhotoPush), State::Inactive);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.constFirst().screen->screen, QStringLiteral("CommentViewController"));

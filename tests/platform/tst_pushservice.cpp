@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -176,6 +177,32 @@ private slots:
         QTRY_COMPARE(received.size(), 1);
         second.stopListening();
         QVERIFY(!second.isListening());
+    }
+
+    // The demo's way of sending a push: the fixture program's "push" command.
+    void fixtureProgramDeliversAPush()
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/quorvia-fixture-site");
+        if (!QFileInfo::exists(program))
+            QSKIP("the fixture program is not built");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("push"));
+        PushService service;
+        QVERIFY(service.startListening(path));
+        QSignalSpy received(&service, &PushService::received);
+        const QByteArray payload = R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": 5}}}})";
+        QProcess sender;
+        sender.start(program, {QStringLiteral("push"), QString::fromUtf8(payload), QStringLiteral("--socket"), path});
+        QTRY_COMPARE(received.size(), 1);
+        QTRY_COMPARE(sender.state(), QProcess::NotRunning);
+        QCOMPARE(sender.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(sender.exitCode(), 0);
+        QCOMPARE(received.constFirst().constFirst().toMap(), QJsonDocument::fromJson(payload).object().toVariantMap());
+
+        // The program refuses what is not a JSON object, and says so when nobody listens.
+        QCOMPARE(QProcess::execute(program, {QStringLiteral("push"), QStringLiteral("[1]"), QStringLiteral("--socket"), path}), 2);
+        service.stopListening();
+        QCOMPARE(QProcess::execute(program, {QStringLiteral("push"), QStringLiteral("{}"), QStringLiteral("--socket"), path}), 1);
     }
 
     void defaultPathIsInThePrivateRuntimeFolder()

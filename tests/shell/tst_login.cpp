@@ -15,7 +15,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
-#include "shell/busyoverlay.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
 
@@ -88,7 +88,7 @@ private slots:
         SignInWindow window;
         QSignalSpy opened(window.login, &LoginViewController::shellOpened);
         window.signIn(fixture::demoAccount().email, fixture::demoPassword());
-        QVERIFY(window.login->activityIndicator()->isAnimating());
+        QVERIFY(!window.login->activityIndicator()->isHidden());
         QVERIFY(opened.wait(10000));
         QVERIFY(window.shell());
         QCOMPARE(window.root->viewControllers().size(), 2); // the sign-in screen stays under the shell
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
         QCOMPARE(SecretStore::shared().value(SecretStore::Token), session::LoginToken);
         settle();
-        QVERIFY(!window.login->activityIndicator()->isAnimating());
+        QVERIFY(window.login->activityIndicator()->isHidden());
         QVERIFY(window.login->passwordField()->text().isEmpty()); // emptied once covered
     }
 
@@ -197,7 +197,7 @@ private slots:
         const fixture::Request sent = m_site->requestsFor(CheckKey).constLast();
         QCOMPARE(sent.param(QStringLiteral("email")), email);
         QCOMPARE(sent.param(QStringLiteral("password")), password);
-        QVERIFY(!window.login->activityIndicator()->isAnimating());
+        QVERIFY(window.login->activityIndicator()->isHidden());
         QVERIFY(window.login->isFacebookButtonEnabled());
         QCOMPARE(window.login->passwordField()->text(), password); // kept while the screen shows
         QCOMPARE(window.root->viewControllers().size(), 1);
@@ -322,7 +322,7 @@ private slots:
         SignInWindow window;
         window.login->loginByFacebook();
         QTRY_VERIFY(window.login->isFacebookButtonEnabled());
-        QVERIFY(!window.login->activityIndicator()->isAnimating());
+        QVERIFY(window.login->activityIndicator()->isHidden());
         QCOMPARE(window.root->viewControllers().size(), 1);
         QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/facebook")).isEmpty());
     }

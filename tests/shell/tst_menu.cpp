@@ -12,7 +12,7 @@
 #include "platform/socketio/client.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
-#include "shell/busyoverlay.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/menurouting.h"
@@ -379,7 +379,7 @@ private slots:
         QSignalSpy disconnected(SocketClient::defaultManager().connection(), &socketio::Client::disconnected);
         menu->didSelectRow(menu->sideBarTableView(), IndexPath{4, 3});
         QVERIFY(menu->signoutActivityIndicator());
-        QVERIFY(menu->signoutActivityIndicator()->isAnimating());
+        QVERIFY(!menu->signoutActivityIndicator()->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!qobject_cast<SidePanelController *>(window.root->topViewController()), 10000);
 
         QCOMPARE(m_site->requestsFor(LogOut).size(), 1);

@@ -4,8 +4,10 @@
 // stand-in of the Facebook login dialog and Graph "me" answer.
 //
 // Site properties that tests and the demo may set on the FixtureSite object:
-//   "chatServer"  text "host:port" the sign-in answer names as chat server; unset: this site
-//                 itself (which then answers the key registration); "" : no chat server.
+//   "chatServer"        text "host:port" the sign-in answer names as chat server; unset: this
+//                       site itself (which then answers the key registration); "": none.
+//   "chatServerSecret"  the chat secret the sign-in answer hands out (what that chat server
+//                       expects); unset: session::ChatServerSecret.
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "fixture-site/area_session.h"
@@ -49,6 +51,12 @@ QString chatServerOf(const FixtureSite &site)
     return configured.toString();
 }
 
+QString chatSecretOf(const FixtureSite &site)
+{
+    const QVariant configured = site.property("chatServerSecret");
+    return configured.isValid() ? configured.toString() : session::ChatServerSecret;
+}
+
 Response signInAnswer(const FixtureSite &site, const QString &token, int userId)
 {
     QJsonObject answer{{QStringLiteral("phrases"), demoPhrases()},
@@ -59,7 +67,7 @@ Response signInAnswer(const FixtureSite &site, const QString &token, int userId)
         answer.insert(QStringLiteral("chat_server_key"), QJsonValue::Null);
     } else {
         answer.insert(QStringLiteral("chat_server_key"), session::ChatServerKey);
-        answer.insert(QStringLiteral("chat_server_secret"), session::ChatServerSecret);
+        answer.insert(QStringLiteral("chat_server_secret"), chatSecretOf(site));
         answer.insert(QStringLiteral("chat_server_url"), chatServer);
     }
     return Response::json(answer);
@@ -89,9 +97,9 @@ Response settingsPage(const Request &)
                                       {QStringLiteral("app_id"), session::FacebookAppId}});
 }
 
-Response chatKeyRegistration(const Request &request)
+Response chatKeyRegistration(const FixtureSite &site, const Request &request)
 {
-    if (request.query.queryItemValue(QStringLiteral("secret"), QUrl::FullyDecoded) != session::ChatServerSecret
+    if (request.query.queryItemValue(QStringLiteral("secret"), QUrl::FullyDecoded) != chatSecretOf(site)
         || request.query.queryItemValue(QStringLiteral("user_id")).toInt() <= 0
         || request.query.queryItemValue(QStringLiteral("hash")).isEmpty())
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("not registered")}}, 403);
@@ -279,7 +287,8 @@ void install(FixtureSite &site)
     site.onPage(QStringLiteral("/accountapi/checkkey/"), [s](const Request &r) { return checkKey(*s, r); });
     site.onPage(QStringLiteral("/accountapi/setting/"), &settingsPage);
     site.onPath(QStringLiteral("/accountapi/facebook"), [s](const Request &r) { return facebookSignIn(*s, r); });
-    site.onPath(QStringLiteral("/") + session::ChatServerKey + QStringLiteral("/register/"), &chatKeyRegistration);
+    site.onPath(QStringLiteral("/") + session::ChatServerKey + QStringLiteral("/register/"),
+                [s](const Request &r) { return chatKeyRegistration(*s, r); });
     site.onApi(QStringLiteral("accountapi.logOut"), [](const Request &) { return done(QStringLiteral("Logged out.")); });
     site.onApi(QStringLiteral("accountapi.getUserInfo"), [s](const Request &r) { return userInfo(*s, r); });
     site.onApi(QStringLiteral("accountapi.getFriends"), [s](const Request &r) { return friendsPage(*s, r); });

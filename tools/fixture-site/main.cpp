@@ -32,7 +32,11 @@ int serve(const QStringList &arguments)
     const QCommandLineOption chatServerOption(QStringLiteral("chat-server"),
                                               QStringLiteral("The chat server a sign-in names (\"host:port\"; \"\" for none)."),
                                               QStringLiteral("HOST:PORT"));
-    parser.addOptions({portOption, demoOption, portFileOption, configDirOption, verboseOption, chatServerOption});
+    const QCommandLineOption chatSecretOption(QStringLiteral("chat-secret"),
+                                              QStringLiteral("The chat secret a sign-in hands out (what that chat server expects)."),
+                                              QStringLiteral("SECRET"));
+    parser.addOptions({portOption, demoOption, portFileOption, configDirOption, verboseOption, chatServerOption,
+                       chatSecretOption});
     parser.process(arguments);
 
     bool portOk = false;
@@ -47,6 +51,8 @@ int serve(const QStringList &arguments)
         site->installDemoData();
     if (parser.isSet(chatServerOption))
         site->setProperty("chatServer", parser.value(chatServerOption));
+    if (parser.isSet(chatSecretOption))
+        site->setProperty("chatServerSecret", parser.value(chatSecretOption));
     if (!site->listen(static_cast<quint16>(port))) {
         std::fprintf(stderr, "fixture site: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
