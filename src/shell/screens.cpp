@@ -2,6 +2,7 @@
 
 #include "platform/ui/viewcontroller.h"
 #include "shell/logging.h"
+#include "shell/webviewcontroller.h"
 
 namespace {
 
@@ -20,8 +21,15 @@ public:
 
 ViewController *Screens::make(const ScreenRequest &request)
 {
-    if (!ScreenFactory::shared().contains(request.screen))
+    if (!ScreenFactory::shared().contains(request.screen)) {
+        // The centre-panel web screen is the shell's own.
+        if (request.screen == ScreenNames::WebViewController) {
+            auto *web = new WebViewController;
+            web->setLinkForWebView(request.values.value(ScreenNames::LinkForWebView).toString());
+            return web;
+        }
         return nullptr;
+    }
     QObject *made = ScreenFactory::shared().make(request);
     auto *screen = qobject_cast<ViewController *>(made);
     if (made && !screen) {

@@ -1,64 +1,88 @@
 #pragma once
 
-// Helpers of the shell's tests: a member signed in on the fixture site, the pieces of a shell.
-#include "fixture-site/area_session.h"
-#include "fixture-site/demodata.h"
-#include "platform/secretstore.h"
-#include "platform/settings.h"
+#include "core/badgecounters.h"
+#include "core/screenfactory.h"
+#include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
-#include "platform/ui/sidepanelcontroller.h"
-#include "shell/newleftviewcontroller.h"
+#include "platform/ui/pictures.h"
+#include "shell/modulebaseviewcontroller.h"
+#include "shell/nagationbaseviewcontroller.h"
 
-#include <QCoreApplication>
+#include <QVariantMap>
+
+#include <memory>
 
 namespace shelltesting {
 
-// The stored state a sign-in with the demo account leaves behind (mail mode: no chat server).
-inline void storeSignedInMember(bool signedIn = true)
+// Concrete top-bar screens, as the module screens derive them.
+class FeedLikeScreen : public NagationBaseViewController
 {
-    Settings &settings = Settings::standard();
-    settings.setBool(QStringLiteral("isUserLoginCompleted"), signedIn);
-    settings.setInteger(QStringLiteral("userID"), fixture::demoAccount().id);
-    settings.setString(QStringLiteral("accountName"), fixture::demoAccount().email);
-    settings.setString(QStringLiteral("chatServerKey"), QString());
-    settings.synchronize();
-    SecretStore::shared().setValue(SecretStore::Token, fixture::session::LoginToken);
-}
+};
 
-inline void clearSettings()
+class ModuleListScreen : public ModuleBaseViewController
 {
-    Settings &settings = Settings::standard();
-    for (const char *key : {"isUserLoginCompleted", "isFullSizeBannerShow", "userID", "accountName", "deviceToken",
-                            "chatServerKey", "chatServerUrl", "chatServerPort", "app_id", "display_fb"})
-        settings.removeObject(QLatin1String(key));
-    settings.synchronize();
-    for (const QString &key : SecretStore::knownKeys())
-        SecretStore::shared().remove(key);
-}
+};
 
-inline NewLeftViewController *menuOf(SidePanelController *container)
+// A screen that a test registers under a later subsystem's name; it keeps the values it was made
+// with.
+class RegisteredScreen : public ViewController
 {
-    return container ? qobject_cast<NewLeftViewController *>(container->leftPanel()) : nullptr;
-}
+public:
+    QString name;
+    QVariantMap values;
+};
 
-inline SidePanelController *shellOf(NavigationController *root)
+// Registers `name` for the test's lifetime.
+class Registration
 {
-    if (!root)
-        return nullptr;
-    for (ViewController *screen : root->viewControllers()) {
-        if (auto *container = qobject_cast<SidePanelController *>(screen))
-            return container;
+public:
+    explicit Registration(const QString &name, ScreenFactory::Maker maker = {})
+        : m_name(name)
+    {
+        if (!maker) {
+            maker = [name](const QVariantMap &values) -> QObject * {
+                auto *screen = new RegisteredScreen;
+                screen->name = name;
+                screen->values = values;
+                return screen;
+            };
+        }
+        ScreenFactory::shared().registerScreen(name, std::move(maker));
     }
-    return nullptr;
+    ~Registration() { ScreenFactory::shared().unregisterScreen(m_name); }
+    Registration(const Registration &) = delete;
+    Registration &operator=(const Registration &) = delete;
+
+private:
+    QString m_name;
+};
+
+// A screen at the root of a shown navigation stack (bar hidden, as the shell shows them).
+template<class Screen>
+struct Hosted
+{
+    std::unique_ptr<NavigationController> navigation;
+    Screen *screen = nullptr;
+
+    Hosted()
+    {
+        screen = new Screen;
+        navigation = std::make_unique<NavigationController>(screen);
+        navigation->setNavigationBarHidden(true);
+        navigation->resize(ViewController::DefaultSize);
+        navigation->show();
+    }
+};
+
+inline bool showsPicture(const Button *button, const char *name)
+{
+    return button->image() == Pictures::image(QLatin1String(name));
 }
 
-// Lets deferred deletions and zero-length animations finish.
-inline void settle()
+inline void resetCounters()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    for (auto kind : {BadgeCounters::Kind::Friends, BadgeCounters::Kind::Mails, BadgeCounters::Kind::Notifications})
+        BadgeCounters::shared().reset(kind);
 }
 
 }

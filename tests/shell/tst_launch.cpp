@@ -1,6 +1,6 @@
 // Start-up: the splash and the way to the sign-in screen, a signed-in start, the launch push,
 // the URL cache and the save at termination.
-#include "shelltesting.h"
+#include "apptesting.h"
 #include "support/testsupport.h"
 
 #include "application.h"
@@ -29,7 +29,7 @@
 #include <QNetworkCacheMetaData>
 #include <QSignalSpy>
 
-using namespace shelltesting;
+using namespace apptesting;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The sign-in screen against the fixture site and the chat server: mail mode, chat mode with the
 // device registration and the socket, failures on the way, the layout without Facebook, and a
 // Facebook sign-in through the site's stand-in of the login dialog.
-#include "shelltesting.h"
+#include "apptesting.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
 
@@ -24,7 +24,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
-using namespace shelltesting;
+using namespace apptesting;
 namespace session = fixture::session;
 
 namespace {

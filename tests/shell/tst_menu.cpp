@@ -1,6 +1,6 @@
 // The left menu: its routing table, the member's modules and pages, choosing rows in a running
 // shell, the search overlay, and sign-out whether or not the site answers.
-#include "shelltesting.h"
+#include "apptesting.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
 
@@ -18,11 +18,12 @@
 #include "shell/menurouting.h"
 #include "shell/screens.h"
 #include "shell/sidepanelshell.h"
+#include "shell/webviewcontroller.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 
-using namespace shelltesting;
+using namespace apptesting;
 using Route = MenuRouting::Route;
 namespace session = fixture::session;
 
@@ -43,7 +44,7 @@ public:
 // Registers stand-ins for the screens the menu opens that this build does not have yet.
 void registerMissingScreens()
 {
-    const QStringList names{ScreenNames::CenterViewController, ScreenNames::WebViewController,
+    const QStringList names{ScreenNames::CenterViewController,
                             ScreenNames::ChatFriendListViewController, ScreenNames::NewSearchViewController,
                             QStringLiteral("CategoryViewController")};
     for (const QString &name : names) {
@@ -296,8 +297,9 @@ private slots:
         ViewController *quizCenter = container->centerPanel();
         QVERIFY(quizCenter != firstCenter);
         QCOMPARE(nameOf(quizCenter), QStringLiteral("wrapped WebViewController"));
-        auto *quizScreen = dynamic_cast<NamedScreen *>(qobject_cast<NavigationController *>(quizCenter)->topViewController());
-        QCOMPARE(quizScreen->values.value(ScreenNames::LinkForWebView).toString(),
+        auto *quizScreen = qobject_cast<WebViewController *>(qobject_cast<NavigationController *>(quizCenter)->topViewController());
+        QVERIFY(quizScreen);
+        QCOMPARE(quizScreen->linkForWebView(),
                  menu->currentModules().at(size_t(quiz.row))->mLink.value_or(QString()) + QStringLiteral("/&loginToken=")
                      + session::LoginToken + QStringLiteral("&"));
         QCOMPARE(container->visiblePanel(), SidePanelController::Visible::Center);

@@ -1,6 +1,6 @@
 // Pushes reaching a running client: in front they only raise a badge; tapped while signed in
 // they open a fresh shell with the named screen above it; tapped while signed out nothing happens.
-#include "shelltesting.h"
+#include "apptesting.h"
 #include "support/testsupport.h"
 
 #include "application.h"
@@ -16,7 +16,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
-using namespace shelltesting;
+using namespace apptesting;
 using State = PushService::AppState;
 
 namespace {
