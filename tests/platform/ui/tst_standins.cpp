@@ -7,9 +7,12 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/progressview.h"
+#include "platform/ui/tableview.h"
+#include "platform/ui/textmeasure.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -65,6 +68,8 @@ private slots:
     void namedPictures();
     void progressStaysInRange_data();
     void progressStaysInRange();
+    void textWrapsAtAnyCharacter();
+    void checkmarkLeavesRoomForText();
 };
 
 void TestStandIns::alertButtonIndices_data()
@@ -298,6 +303,36 @@ void TestStandIns::progressStaysInRange()
     ProgressView bar;
     bar.setProgress(reported);
     QCOMPARE(bar.progress(), shown);
+}
+
+void TestStandIns::textWrapsAtAnyCharacter()
+{
+    const QFont font = TextMeasure::systemFont(11);
+    const qreal line = TextMeasure::height(QStringLiteral("x"), font, 280);
+    QVERIFY(line > 0);
+    QCOMPARE(TextMeasure::size(QString(), font, QSizeF(280, 40000)), QSizeF(0, 0));
+    // One long word with no space still wraps inside the width, line after line.
+    const QString word(200, QLatin1Char('m'));
+    const QSizeF wrapped = TextMeasure::size(word, font, QSizeF(280, 40000));
+    QVERIFY(wrapped.width() <= 280);
+    QVERIFY(wrapped.height() >= 3 * line);
+    // The constraint caps the height.
+    QCOMPARE(TextMeasure::size(word, font, QSizeF(280, 20)).height(), 20.0);
+}
+
+void TestStandIns::checkmarkLeavesRoomForText()
+{
+    TableViewCell cell(QStringLiteral("option"));
+    cell.resize(320, 44);
+    cell.textLabel()->setText(QStringLiteral("Friends"));
+    const int plain = cell.textLabel()->width();
+    cell.setAccessory(TableViewCell::Accessory::Checkmark);
+    QVERIFY(cell.textLabel()->width() < plain);
+    QImage image = cell.grab().toImage();
+    bool blue = false;
+    for (int x = 280; x < 310; ++x)
+        blue = blue || image.pixelColor(x, 22).blue() > image.pixelColor(x, 22).red() + 60;
+    QVERIFY(blue);
 }
 
 QUORVIA_TEST_MAIN(TestStandIns)
