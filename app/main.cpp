@@ -1,17 +1,28 @@
+// quorvia: the client. Starts the application loop with the application delegate.
+#include "application.h"
+
+#include "platform/pushservice.h"
+#include "shell/appdelegate.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QGuiApplication>
 
 int main(int argc, char *argv[])
 {
+    // Use the X server when there is one; the platform plugin otherwise picks its default.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
 
-    // The screens are not built yet: a plain window says so.
-    QLabel window(QStringLiteral("Quorvia: the screens are not built yet."));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(320, 568);
-    window.show();
+    Application::registerScreens();
+    // Pushes arrive over the user's private socket.
+    PushService::shared().startListening();
+
+    AppDelegate delegate;
+    delegate.didFinishLaunching(PushService::shared().launchPayload());
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     return app.exec();
 }

@@ -227,13 +227,16 @@ void ChatManager::getStickerGroups()
             fail(QStringLiteral("Could not reach the chat server (network error %1).").arg(int(reply->error())));
             return;
         }
+        // Any JSON text counts as an answer (a bare number too); only what is not JSON fails.
         QJsonParseError parseError;
-        const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll(), &parseError);
-        if (parseError.error != QJsonParseError::NoError) {
+        const QJsonDocument wrapped = QJsonDocument::fromJson('[' + reply->readAll() + ']', &parseError);
+        if (parseError.error != QJsonParseError::NoError || wrapped.array().size() != 1) {
             fail(QStringLiteral("The chat server's answer could not be read."));
             return;
         }
-        const std::optional<QList<StickerGroup>> groups = stickerGroupsFrom(answer);
+        const QJsonValue value = wrapped.array().first();
+        const std::optional<QList<StickerGroup>> groups =
+            stickerGroupsFrom(value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument());
         if (!groups) {
             qCWarning(lcMessages) << "sticker group answer is not a list; ignored";
             return;

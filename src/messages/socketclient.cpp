@@ -7,7 +7,9 @@
 #include "platform/settings.h"
 #include "platform/socketio/client.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -29,8 +31,12 @@ QString idText(const User &user)
 
 SocketClient &SocketClient::defaultManager()
 {
-    static SocketClient client;
-    return client;
+    // Owned by the application object, so the connection's network objects go before Qt shuts
+    // down rather than at static destruction.
+    static QPointer<SocketClient> client;
+    if (!client)
+        client = new SocketClient(QCoreApplication::instance());
+    return *client;
 }
 
 SocketClient::SocketClient(QObject *parent)
@@ -65,21 +71,13 @@ void SocketClient::openSocket()
     if (m_client->state() != socketio::Client::State::Disconnected)
         return;
 
-    QString address = Settings::standard().stringForKey(QStringLiteral("chatServerUrl")).value_or(QString());
-    if (!address.isEmpty() && !address.contains(QLatin1String("://")))
-        address.prepend(QLatin1String("http://"));
-    const QUrl url(address);
-    if (url.host().isEmpty()) {
+    const Settings &settings = Settings::standard();
+    const std::optional<Endpoint> endpoint = endpointFor(
+        settings.stringForKey(QStringLiteral("chatServerUrl")).value_or(QString()),
+        settings.contains(PortSettingKey) ? std::optional<qint64>(settings.integerForKey(PortSettingKey)) : std::nullopt);
+    if (!endpoint) {
         qCWarning(lcMessages) << "chat socket not opened: no chat server address is stored";
         return;
-    }
-    const bool secure = url.scheme() == QLatin1String("https");
-
-    quint16 port = DefaultPort;
-    if (Settings::standard().contains(PortSettingKey)) {
-        const qint64 stored = Settings::standard().integerForKey(PortSettingKey);
-        if (stored > 0 && stored <= 65535)
-            port = quint16(stored);
     }
 
     socketio::Client::Parameters parameters;
@@ -90,7 +88,24 @@ void SocketClient::openSocket()
         parameters.append({QStringLiteral("token"), messageKey});
         parameters.append({QStringLiteral("t"), QString::number(milliseconds, 'f', 6)});
     }
-    m_client->connectToHost(url.host(), port, parameters, secure);
+    m_client->connectToHost(endpoint->host, endpoint->port, parameters, endpoint->secure);
+}
+
+std::optional<SocketClient::Endpoint> SocketClient::endpointFor(const QString &chatServerUrl,
+                                                               std::optional<qint64> portSetting)
+{
+    QString address = chatServerUrl.trimmed();
+    if (!address.isEmpty() && !address.contains(QLatin1String("://")))
+        address.prepend(QLatin1String("http://"));
+    const QUrl url(address);
+    if (url.host().isEmpty())
+        return std::nullopt;
+    Endpoint endpoint;
+    endpoint.host = url.host();
+    endpoint.secure = url.scheme() == QLatin1String("https");
+    if (portSetting && *portSetting > 0 && *portSetting <= 65535)
+        endpoint.port = quint16(*portSetting);
+    return endpoint;
 }
 
 void SocketClient::disconnectSocket()

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class User;
 
 namespace socketio {
@@ -48,6 +50,16 @@ public:
     static constexpr quint16 DefaultPort = 8000;
 
     static SocketClient &defaultManager();
+
+    struct Endpoint
+    {
+        QString host;
+        quint16 port = DefaultPort;
+        bool secure = false;
+    };
+    // Where the socket goes for a stored "chatServerUrl" and port setting: the address's host
+    // (its port, if any, is the REST port and is not used), TLS for "https". nullopt without a host.
+    static std::optional<Endpoint> endpointFor(const QString &chatServerUrl, std::optional<qint64> portSetting);
 
     explicit SocketClient(QObject *parent = nullptr);
     ~SocketClient() override;

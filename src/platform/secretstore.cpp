@@ -10,6 +10,7 @@
 const QString SecretStore::Token = QStringLiteral("token");
 const QString SecretStore::ChatServerSecret = QStringLiteral("chatServerSecret");
 const QString SecretStore::MessageKey = QStringLiteral("messageKey");
+const QString SecretStore::FacebookAccessToken = QStringLiteral("facebookAccessToken");
 
 namespace {
 
@@ -152,7 +153,7 @@ SecretStore &SecretStore::shared()
 
 QStringList SecretStore::knownKeys()
 {
-    return {Token, ChatServerSecret, MessageKey};
+    return {Token, ChatServerSecret, MessageKey, FacebookAccessToken};
 }
 
 void SecretStore::setBackend(std::unique_ptr<Backend> backend)

@@ -26,6 +26,7 @@ public:
     static const QString Token;            // "token"
     static const QString ChatServerSecret; // "chatServerSecret"
     static const QString MessageKey;       // "messageKey"
+    static const QString FacebookAccessToken; // "facebookAccessToken": the Facebook session's cached token
 
     static SecretStore &shared();
 
@@ -33,7 +34,7 @@ public:
     explicit SecretStore(std::unique_ptr<Backend> backend);
     ~SecretStore();
 
-    // "token", "chatServerSecret", "messageKey": what `load()` reads.
+    // "token", "chatServerSecret", "messageKey", "facebookAccessToken": what `load()` reads.
     static QStringList knownKeys();
 
     // Replaces the backend. The default one is the system keyring (Secret Service);

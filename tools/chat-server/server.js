@@ -9,6 +9,8 @@
 //   --host ADDRESS           default 127.0.0.1
 //   --key KEY                the site's key on this server (default "demo-chat-key")
 //   --secret SECRET          the secret registration asks for (default "demo-chat-secret")
+//   --also-listen PORT       accept the same traffic on a second port too (the client's socket
+//                            port, 8000 unless configured); --demo tries 8000 and goes on without it
 //   --demo-data              load the demo history and stickers
 //   --demo                   --demo-data, plus members who are not connected answer what they are sent
 //   --control                read commands from stdin and write one JSON record per line to stdout
@@ -32,6 +34,7 @@ const socketio = require('socket.io');
 function parseOptions(argv) {
   const options = {
     port: 0, portFile: '', host: '127.0.0.1', key: 'demo-chat-key', secret: 'demo-chat-secret',
+    alsoListen: null,
     demoData: false, echo: false, control: false,
     heartbeatInterval: 25, heartbeatTimeout: 60, closeTimeout: 60, pollingDuration: 20, transports: null,
   };
@@ -52,8 +55,13 @@ function parseOptions(argv) {
       case '--host': options.host = valueOf(i); ++i; break;
       case '--key': options.key = valueOf(i); ++i; break;
       case '--secret': options.secret = valueOf(i); ++i; break;
+      case '--also-listen': options.alsoListen = number(valueOf(i), arg); ++i; break;
       case '--demo-data': options.demoData = true; break;
-      case '--demo': options.demoData = true; options.echo = true; break;
+      case '--demo':
+        options.demoData = true;
+        options.echo = true;
+        if (options.alsoListen === null) options.alsoListen = 8000;
+        break;
       case '--control': options.control = true; break;
       case '--heartbeat-interval': options.heartbeatInterval = number(valueOf(i), arg); ++i; break;
       case '--heartbeat-timeout': options.heartbeatTimeout = number(valueOf(i), arg); ++i; break;
@@ -236,7 +244,9 @@ function scriptedAnswer(kind, res) {
     res.socket.destroy();
     return true;
   }
-  send(res, next.status || 200, next.body === undefined ? '' : next.body, next.contentType);
+  const answer = () => send(res, next.status || 200, next.body === undefined ? '' : next.body, next.contentType);
+  if (next.delayMs) setTimeout(answer, next.delayMs);
+  else answer();
   return true;
 }
 
@@ -571,7 +581,14 @@ function runCommand(command) {
     }
     case 'script':
       if (!state.scripted[command.kind]) throw new Error('unknown kind ' + command.kind);
-      state.scripted[command.kind].push({ status: command.status, body: command.body, contentType: command.contentType, drop: !!command.drop });
+      // body: a text sent as it is, or any JSON value sent as JSON.
+      state.scripted[command.kind].push({
+        status: command.status, body: command.body, contentType: command.contentType,
+        drop: !!command.drop, delayMs: Number(command.delayMs) || 0,
+      });
+      return {};
+    case 'resetScripts':
+      for (const kind of Object.keys(state.scripted)) state.scripted[kind] = [];
       return {};
     case 'addLog': {
       const log = { id: command.id !== undefined ? command.id : state.nextLogId++, from: command.from, to: command.to, text: command.text };
@@ -618,5 +635,17 @@ server.listen(options.port, options.host, () => {
   if (!options.control) process.stderr.write('chat-server: listening on http://' + options.host + ':' + port + '/\n');
 });
 server.on('error', (error) => fail(String(error.message)));
+
+// The second port hands every request and upgrade to the first server's listeners, so both ports
+// share one socket.io manager and one set of members.
+if (options.alsoListen !== null) {
+  const second = http.createServer((req, res) => server.emit('request', req, res));
+  second.on('connection', (socket) => socket.on('error', () => {}));
+  second.on('upgrade', (req, socket, head) => server.emit('upgrade', req, socket, head));
+  second.on('error', (error) => {
+    process.stderr.write('chat-server: port ' + options.alsoListen + ' not available (' + error.code + '); going on without it\n');
+  });
+  second.listen(options.alsoListen, options.host);
+}
 process.on('SIGTERM', () => process.exit(0));
 process.on('SIGINT', () => process.exit(0));

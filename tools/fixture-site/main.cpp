@@ -7,6 +7,10 @@
 
 #include <cstdio>
 
+namespace fixture {
+int sendPush(const QStringList &arguments); // area_notifications.cpp
+}
+
 namespace {
 
 // `quorvia-fixture-site [serve] [options]`: listens until killed.
@@ -25,7 +29,14 @@ int serve(const QStringList &arguments)
                                              QStringLiteral("Write a config.plist naming the site into this folder."),
                                              QStringLiteral("DIR"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print each request's verb and route."));
-    parser.addOptions({portOption, demoOption, portFileOption, configDirOption, verboseOption});
+    const QCommandLineOption chatServerOption(QStringLiteral("chat-server"),
+                                              QStringLiteral("The chat server a sign-in names (\"host:port\"; \"\" for none)."),
+                                              QStringLiteral("HOST:PORT"));
+    const QCommandLineOption chatSecretOption(QStringLiteral("chat-secret"),
+                                              QStringLiteral("The chat secret a sign-in hands out (what that chat server expects)."),
+                                              QStringLiteral("SECRET"));
+    parser.addOptions({portOption, demoOption, portFileOption, configDirOption, verboseOption, chatServerOption,
+                       chatSecretOption});
     parser.process(arguments);
 
     bool portOk = false;
@@ -38,6 +49,10 @@ int serve(const QStringList &arguments)
     auto *site = new fixture::FixtureSite(QCoreApplication::instance());
     if (parser.isSet(demoOption))
         site->installDemoData();
+    if (parser.isSet(chatServerOption))
+        site->setProperty("chatServer", parser.value(chatServerOption));
+    if (parser.isSet(chatSecretOption))
+        site->setProperty("chatServerSecret", parser.value(chatSecretOption));
     if (!site->listen(static_cast<quint16>(port))) {
         std::fprintf(stderr, "fixture site: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
@@ -76,6 +91,7 @@ int main(int argc, char *argv[])
     using Command = int (*)(const QStringList &);
     const QList<QPair<QString, Command>> commands{
         {QStringLiteral("serve"), &serve},
+        {QStringLiteral("push"), &fixture::sendPush},
     };
     QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1) {

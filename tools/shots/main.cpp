@@ -1,5 +1,7 @@
 #include "shots.h"
 
+#include "core/phrases.h"
+#include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/viewcontroller.h"
@@ -87,6 +89,8 @@ int main(int argc, char *argv[])
     }
     Animations::setDurationScale(0);
     auto site = testsupport::startSite();
+    // Screens read their words from the demo site's phrases, as after a settings answer.
+    Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
     shots::Context context(*site);
 
     int written = 0;

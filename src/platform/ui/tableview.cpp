@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -79,6 +80,31 @@ void TableViewCell::setSelected(bool selected)
         m_selectedBackground->setVisible(show);
 }
 
+void TableViewCell::setAccessory(Accessory accessory)
+{
+    m_accessory = accessory;
+    layoutSubviews();
+    update();
+}
+
+void TableViewCell::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_accessory == Accessory::None)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal cy = height() / 2.0;
+    const qreal right = width() - 15;
+    if (m_accessory == Accessory::Checkmark) {
+        p.setPen(QPen(QColor(0x41, 0xa3, 0xd7), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(right - 13, cy), QPointF(right - 8, cy + 5), QPointF(right, cy - 6)}));
+    } else {
+        p.setPen(QPen(QColor(0xc7, 0xc7, 0xcc), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(right - 5, cy - 6), QPointF(right, cy), QPointF(right - 5, cy + 6)}));
+    }
+}
+
 void TableViewCell::layoutSubviews()
 {
     m_contentView->setGeometry(rect());
@@ -92,8 +118,9 @@ void TableViewCell::layoutSubviews()
             x += int(natural.width()) + 15;
         }
     }
+    const int accessoryRoom = m_accessory == Accessory::None ? 0 : 25;
     if (m_textLabel)
-        m_textLabel->setGeometry(x, 0, qMax(0, width() - x - 15), height());
+        m_textLabel->setGeometry(x, 0, qMax(0, width() - x - 15 - accessoryRoom), height());
 }
 
 void TableViewCell::resizeEvent(QResizeEvent *event)

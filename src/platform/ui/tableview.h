@@ -33,6 +33,7 @@ class TableViewCell : public QWidget
     Q_OBJECT
 public:
     enum class SelectionStyle { None, Default };
+    enum class Accessory { None, Checkmark, DisclosureIndicator };
 
     explicit TableViewCell(const QString &reuseIdentifier = {}, QWidget *parent = nullptr);
 
@@ -48,6 +49,9 @@ public:
     void setBackgroundColor(const QColor &color);
     virtual void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    // A mark at the right end of the row (a checkmark on the chosen option).
+    void setAccessory(Accessory accessory);
+    Accessory accessory() const { return m_accessory; }
 
     // The row it shows, set by the table each time it places the cell.
     IndexPath indexPath() const { return m_indexPath; }
@@ -60,9 +64,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     friend class TableView;
+    Accessory m_accessory = Accessory::None;
     QString m_reuseIdentifier;
     QWidget *m_contentView = nullptr;
     QWidget *m_selectedBackground = nullptr;

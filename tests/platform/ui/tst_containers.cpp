@@ -52,6 +52,7 @@ private slots:
     void sidePanelLifecycle_data();
     void sidePanelLifecycle();
     void overlayCoversContainerAndLeaves();
+    void tapOnUncoveredCentreBringsItBack();
 };
 
 void TestContainers::navigationLifecycle_data()
@@ -279,6 +280,33 @@ void TestContainers::overlayCoversContainerAndLeaves()
     QCOMPARE(log, split("overlay:willDisappear overlay:didDisappear"));
     QTRY_VERIFY(overlay.isNull());
     QVERIFY(panels.childAt(160, 300) != nullptr);
+}
+
+void TestContainers::tapOnUncoveredCentreBringsItBack()
+{
+    QStringList log;
+    SidePanelController panels;
+    panels.resize(320, 568);
+    auto *screen = new Probe(QStringLiteral("feed"), &log);
+    auto *nav = new NavigationController(screen);
+    nav->setNavigationBarHidden(true);
+    panels.setLeftPanel(new Probe(QStringLiteral("menu"), &log));
+    panels.setCenterPanel(nav);
+    panels.show();
+    panels.showLeftPanel(false);
+    // The strip of the centre still in view (x 255..320) takes the tap, not the screen under it.
+    QWidget *hit = panels.childAt(300, 300);
+    QVERIFY(hit);
+    QVERIFY(hit != screen && !screen->isAncestorOf(hit));
+    log.clear();
+    QTest::mouseClick(hit, Qt::LeftButton);
+    QCOMPARE(panels.visiblePanel(), SidePanelController::Visible::Center);
+    QCOMPARE(log, split("menu:willDisappear menu:didDisappear"));
+    QCOMPARE(panels.childAt(300, 300), screen);
+    // A push inside the centre's stack concerns only that stack.
+    log.clear();
+    nav->pushViewController(new Probe(QStringLiteral("item"), &log), true);
+    QCOMPARE(log, split("item:load feed:willDisappear item:willAppear feed:didDisappear item:didAppear"));
 }
 
 QUORVIA_TEST_MAIN(TestContainers)

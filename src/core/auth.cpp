@@ -1,0 +1,250 @@
+#include "core/auth.h"
+
+#include "core/apirequest.h"
+#include "core/config.h"
+#include "core/jsonread.h"
+#include "core/logging.h"
+#include "core/phrases.h"
+#include "platform/html.h"
+#include "platform/httpclient.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace {
+
+const QString IsUserLoginCompleted = QStringLiteral("isUserLoginCompleted");
+
+// Answers outlive the Auth that asked: the settings are written either way.
+QObject *requestContext()
+{
+    return &HttpClient::shared();
+}
+
+QString encoded(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// The phrase dictionary of a sign-in answer, or nothing when "phrases" is not an object.
+std::optional<QVariantMap> phrasesOf(const QJsonObject &answer, bool decode)
+{
+    const QJsonValue value = answer.value(QStringLiteral("phrases"));
+    if (!value.isObject())
+        return std::nullopt;
+    QVariantMap phrases;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString())
+            phrases.insert(it.key(), decode ? Html::decodeEntities(it.value().toString()) : it.value().toString());
+        else
+            phrases.insert(it.key(), it.value().toVariant());
+    }
+    return phrases;
+}
+
+void storeSignedOut()
+{
+    Settings &settings = Settings::standard();
+    settings.setBool(IsUserLoginCompleted, false);
+    settings.synchronize();
+}
+
+}
+
+Auth::Auth(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void Auth::setDelegate(AuthDelegate *delegate)
+{
+    m_delegate.set(delegate);
+}
+
+AuthDelegate *Auth::delegate() const
+{
+    return m_delegate.get();
+}
+
+bool Auth::loggedIn() const
+{
+    return m_loggedIn;
+}
+
+QString Auth::tokenKey() const
+{
+    return m_tokenKey;
+}
+
+void Auth::loginWith(const QString &email, const QString &password)
+{
+    const QUrl url(Config::siteUrl() + QStringLiteral("index.php?do=/accountapi/checkkey/"));
+    sendLogin(Kind::Email, url, {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, email);
+}
+
+void Auth::loginWithFacebookAccount(const QString &fullName, const QString &email, const QString &gender,
+                                    const QString &birthday, const QString &uid, const QString &accessToken)
+{
+    const QUrl url(Config::siteUrl() + QStringLiteral("accountapi/facebook"));
+    const QString genderCode = gender == QLatin1String("male") ? QStringLiteral("1") : QStringLiteral("2");
+    sendLogin(Kind::Facebook, url,
+              {{QStringLiteral("fullname"), fullName},
+               {QStringLiteral("email"), email},
+               {QStringLiteral("gender"), genderCode},
+               {QStringLiteral("birthday"), birthday},
+               {QStringLiteral("uid"), uid},
+               {QStringLiteral("accessToken"), accessToken}},
+              QString());
+}
+
+QString Auth::chatServerUrlFrom(const QJsonObject &answer)
+{
+    const std::optional<QString> host = JsonRead::text(answer, QStringLiteral("chat_server_url"));
+    if (!host || host->isEmpty())
+        return QString();
+    QString url = QStringLiteral("http://") + *host;
+    url.remove(QStringLiteral(":8000"));
+    return url;
+}
+
+void Auth::sendLogin(Kind kind, const QUrl &url, const ApiParams &fields, const QString &email)
+{
+    const DelegateSlot<AuthDelegate>::Target delegate = m_delegate.capture();
+    QPointer<Auth> self(this);
+
+    auto success = [kind, email, delegate, self](const QJsonDocument &document) {
+        const QJsonObject answer = document.object();
+        // The phrases are kept before the token test, so a failed sign-in still updates them.
+        if (const std::optional<QVariantMap> phrases = phrasesOf(answer, kind == Kind::Email))
+            MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, phrases);
+
+        const QJsonValue tokenValue = answer.value(QStringLiteral("token"));
+        if (!tokenValue.isString()) {
+            qCWarning(lcCore) << "Failed logging in";
+            storeSignedOut();
+            if (AuthDelegate *target = delegate->get())
+                target->failedLoggingIn(QStringLiteral("Wrong email or password"));
+            return;
+        }
+
+        const QString token = tokenValue.toString();
+        if (self) {
+            self->m_loggedIn = true;
+            self->m_tokenKey = token;
+        }
+        Settings &settings = Settings::standard();
+        SecretStore &secrets = SecretStore::shared();
+        settings.setBool(IsUserLoginCompleted, true);
+        secrets.setValue(SecretStore::Token, token);
+        if (kind == Kind::Email)
+            settings.setString(QStringLiteral("accountName"), email);
+        const qint32 userId = JsonRead::integer(answer, QStringLiteral("user_id"), 0).value_or(0);
+
+        QString chatKey, chatSecret, chatUrl;
+        const std::optional<QString> key = JsonRead::text(answer, QStringLiteral("chat_server_key"));
+        if (key) {
+            chatKey = *key;
+            chatSecret = JsonRead::text(answer, QStringLiteral("chat_server_secret"), QString()).value_or(QString());
+            chatUrl = chatServerUrlFrom(answer);
+        }
+        settings.setInteger(QStringLiteral("userID"), userId);
+        settings.setString(QStringLiteral("chatServerKey"), chatKey);
+        secrets.setValue(SecretStore::ChatServerSecret, chatSecret);
+        settings.setString(QStringLiteral("chatServerUrl"), chatUrl);
+        settings.synchronize();
+
+        if (AuthDelegate *target = delegate->get())
+            target->loggedIn(self.data());
+    };
+
+    auto failure = [delegate](const ApiRequest::Error &error) {
+        // The flag is down before the delegate hears of it, for both kinds of sign-in.
+        storeSignedOut();
+        qCWarning(lcCore) << "Sign-in failed:" << error.description;
+        if (AuthDelegate *target = delegate->get())
+            target->failedLoggingIn(QStringLiteral("Error when connecting to server"));
+    };
+
+    ApiRequest::postFormTo(url, fields, requestContext(), success, failure);
+}
+
+QString Auth::identifierForVendor()
+{
+    Settings &settings = Settings::standard();
+    const QString key = QStringLiteral("identifierForVendor");
+    QString identifier = settings.stringForKey(key).value_or(QString());
+    if (identifier.isEmpty()) {
+        identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        settings.setString(key, identifier);
+        settings.synchronize();
+    }
+    return identifier;
+}
+
+QUrl Auth::chatKeyUrl(const QString &chatServerUrl, const QString &chatServerKey, const QString &secret,
+                      qint32 userId, const QString &hash)
+{
+    QUrl url(chatServerUrl);
+    QString path = url.path(QUrl::FullyEncoded);
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path += encoded(chatServerKey) + QStringLiteral("/register/");
+    url.setPath(path, QUrl::StrictMode);
+    url.setQuery(QStringLiteral("secret=") + encoded(secret) + QStringLiteral("&user_id=") + QString::number(userId)
+                     + QStringLiteral("&hash=") + encoded(hash),
+                 QUrl::StrictMode);
+    return url;
+}
+
+void Auth::getChatMessageKeyWithChatServerKey(const QString &chatServerKey, qint32 userId, const QString &secretKey)
+{
+    const QString chatServerUrl = Settings::standard().stringForKey(QStringLiteral("chatServerUrl")).value_or(QString());
+    const QUrl url = chatKeyUrl(chatServerUrl, chatServerKey, secretKey, userId, identifierForVendor());
+    const DelegateSlot<AuthDelegate>::Target delegate = m_delegate.capture();
+
+    auto success = [delegate](const QJsonDocument &document) {
+        const std::optional<QString> message = JsonRead::text(document.object(), QStringLiteral("message"));
+        SecretStore &secrets = SecretStore::shared();
+        if (message)
+            secrets.setValue(SecretStore::MessageKey, *message);
+        else
+            secrets.remove(SecretStore::MessageKey);
+        Settings::standard().synchronize();
+        if (AuthDelegate *target = delegate->get())
+            target->getChatMessageKeySuccessfullyWithMessageKey(message);
+    };
+    auto failure = [delegate](const ApiRequest::Error &error) {
+        qCWarning(lcCore) << "Chat key request failed:" << error.description;
+        if (AuthDelegate *target = delegate->get())
+            target->getChatMessageKeyError(error.description);
+    };
+    ApiRequest::getFrom(url, requestContext(), success, failure);
+}
+
+void Auth::logout()
+{
+    ApiParams params = ApiRequest::params(QStringLiteral("accountapi.logOut"), {{QStringLiteral("devive"), QStringLiteral("1")}});
+    const DelegateSlot<AuthDelegate>::Target delegate = m_delegate.capture();
+    ApiRequest::sendRaw(
+        ApiRequest::Form::Post, params, requestContext(),
+        [delegate](const QJsonDocument &) {
+            if (AuthDelegate *target = delegate->get())
+                target->logoutSuccessfully();
+        },
+        [delegate](const ApiRequest::Error &error) {
+            qCWarning(lcCore) << "Sign-out failed:" << error.description;
+            if (AuthDelegate *target = delegate->get())
+                target->logoutError(error.fullDescription);
+        });
+
+    // The request holds the token by now; nothing may use these once the member has left.
+    SecretStore &secrets = SecretStore::shared();
+    secrets.remove(SecretStore::Token);
+    secrets.remove(SecretStore::ChatServerSecret);
+    secrets.remove(SecretStore::MessageKey);
+}

@@ -1,0 +1,75 @@
+#include "core/notificationmanager.h"
+
+#include "core/apirequest.h"
+#include "core/entitystore.h"
+#include "core/jsonread.h"
+#include "platform/httpclient.h"
+
+#include <QJsonDocument>
+
+NotificationManager &NotificationManager::defaultManager()
+{
+    static NotificationManager manager;
+    return manager;
+}
+
+void NotificationManager::setNotificationManagerDelegate(NotificationManagerDelegate *delegate)
+{
+    m_delegate.set(delegate);
+}
+
+NotificationManagerDelegate *NotificationManager::notificationManagerDelegate() const
+{
+    return m_delegate.get();
+}
+
+std::shared_ptr<Notification> NotificationManager::notificationFrom(const QJsonObject &element)
+{
+    auto notification = EntityStore::shared().create<Notification>();
+    // A null id counts as missing; the site sends numbers there.
+    notification->nID = JsonRead::integer(element, QStringLiteral("notification_id"), 1).value_or(1);
+    // A null text takes the name of its own key.
+    for (const auto &[key, attribute] : {std::pair{"message", &Notification::nText},
+                                         std::pair{"user_image", &Notification::nUserImageUrl},
+                                         std::pair{"icon", &Notification::nIcon},
+                                         std::pair{"time_phrase", &Notification::nDate},
+                                         std::pair{"link", &Notification::nLink}}) {
+        const QString name = QLatin1String(key);
+        (*notification).*attribute = JsonRead::text(element, name, name);
+    }
+
+    const QJsonObject request = element.value(QStringLiteral("quorvia")).toObject()
+                                    .value(QStringLiteral("link")).toObject()
+                                    .value(QStringLiteral("request")).toObject();
+    if (request.size() == 1) {
+        notification->nUserID = JsonRead::integer(request, QStringLiteral("user_id"), 1).value_or(1);
+    } else {
+        notification->nItemID = JsonRead::integer(request, QStringLiteral("item_id"), 1).value_or(1);
+        notification->nItemType = JsonRead::text(request, QStringLiteral("type_id"), QStringLiteral("type_id"));
+    }
+    return notification;
+}
+
+NotificationList NotificationManager::notificationsFrom(const QJsonValue &output)
+{
+    NotificationList notifications;
+    for (const QJsonObject &element : JsonRead::objects(output))
+        notifications.push_back(notificationFrom(element));
+    return notifications;
+}
+
+void NotificationManager::getAllNotificationsForUser()
+{
+    const auto delegate = m_delegate.capture();
+    ApiRequest::sendRaw(
+        ApiRequest::Form::Get, ApiRequest::params(QStringLiteral("accountapi.getNotifications")), &HttpClient::shared(),
+        [delegate](const QJsonDocument &document) {
+            const NotificationList notifications = notificationsFrom(document.object().value(QStringLiteral("output")));
+            if (NotificationManagerDelegate *target = delegate->get())
+                target->getAllNotificationsForUserSuccessfullWithNotifications(notifications);
+        },
+        [delegate](const ApiRequest::Error &error) {
+            if (NotificationManagerDelegate *target = delegate->get())
+                target->getAllNotificationsForUserError(error.description);
+        });
+}

@@ -1,0 +1,81 @@
+#include "core/settingmanager.h"
+
+#include "core/apirequest.h"
+#include "core/config.h"
+#include "core/logging.h"
+#include "platform/httpclient.h"
+
+#include <QJsonDocument>
+
+SettingManager &SettingManager::defaultManager()
+{
+    static SettingManager manager;
+    return manager;
+}
+
+void SettingManager::setSettingManagerDelegate(SettingManagerDelegate *delegate)
+{
+    m_delegate.set(delegate);
+}
+
+SettingManagerDelegate *SettingManager::settingManagerDelegate() const
+{
+    return m_delegate.get();
+}
+
+bool SettingManager::boolValue(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0.0;
+    if (!value.isString())
+        return false;
+    const QString text = value.toString();
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    while (i < text.size() && text.at(i) == QLatin1Char('0'))
+        ++i;
+    if (i >= text.size())
+        return false;
+    const QChar first = text.at(i);
+    return QStringLiteral("YyTt123456789").contains(first);
+}
+
+QVariantMap SettingManager::settingsFromAnswer(const QJsonObject &answer)
+{
+    QVariantMap settings;
+    // A null or non-object "phrases" is left out, so it can never replace the dictionary.
+    const QJsonValue phrases = answer.value(QStringLiteral("phrases"));
+    if (phrases.isObject())
+        settings.insert(QStringLiteral("phrases"), phrases.toObject().toVariantMap());
+    settings.insert(QStringLiteral("display_fb"), boolValue(answer.value(QStringLiteral("display_fb"))));
+    const QJsonValue appId = answer.value(QStringLiteral("app_id"));
+    if (appId.isString())
+        settings.insert(QStringLiteral("app_id"), appId.toString());
+    else if (appId.isDouble())
+        settings.insert(QStringLiteral("app_id"), QString::number(appId.toInteger()));
+    return settings;
+}
+
+void SettingManager::getSettingDictFromServer()
+{
+    const QUrl url(Config::siteUrl() + QStringLiteral("index.php?do=/accountapi/setting/"));
+    const auto delegate = m_delegate.capture();
+    ApiRequest::getFrom(
+        url, &HttpClient::shared(),
+        [delegate](const QJsonDocument &document) {
+            const QJsonObject answer = document.object();
+            const QVariantMap settings = settingsFromAnswer(answer);
+            qCDebug(lcCore).noquote() << "setting" << QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+            if (SettingManagerDelegate *target = delegate->get())
+                target->getSettingDictSuccessfullyWithDict(settings);
+        },
+        [delegate](const ApiRequest::Error &error) {
+            if (SettingManagerDelegate *target = delegate->get())
+                target->getSettingDictError(error.fullDescription);
+        });
+}

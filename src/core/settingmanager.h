@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/delegateslot.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVariantMap>
+
+class SettingManagerDelegate
+{
+public:
+    virtual ~SettingManagerDelegate() = default;
+    // {"display_fb": bool, "app_id": text (only when given), "phrases": map (only when given)}.
+    virtual void getSettingDictSuccessfullyWithDict(const QVariantMap &settings) { Q_UNUSED(settings) }
+    // The error's full description.
+    virtual void getSettingDictError(const QString &error) { Q_UNUSED(error) }
+};
+
+// The site's settings before anybody signs in: the phrases and whether, and with which
+// application id, Facebook sign-in is offered.
+class SettingManager
+{
+public:
+    static SettingManager &defaultManager();
+
+    void setSettingManagerDelegate(SettingManagerDelegate *delegate);
+    SettingManagerDelegate *settingManagerDelegate() const;
+
+    // GET "index.php?do=/accountapi/setting/" with no parameters and no token.
+    void getSettingDictFromServer();
+
+    // The settings dictionary of one answer.
+    static QVariantMap settingsFromAnswer(const QJsonObject &answer);
+    // The platform's boolean reading: true or a non-zero number; a text after leading blanks,
+    // one sign and leading zeros starting with Y, y, T, t or a digit 1-9.
+    static bool boolValue(const QJsonValue &value);
+
+private:
+    SettingManager() = default;
+    DelegateSlot<SettingManagerDelegate> m_delegate;
+};

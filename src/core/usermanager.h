@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/delegateslot.h"
+#include "core/entities.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+using UserList = std::vector<std::shared_ptr<User>>;
+
+class UserDelegate
+{
+public:
+    virtual ~UserDelegate() = default;
+    virtual void getUserInfoFromWebserviceSuccessfullyWith(const std::shared_ptr<User> &user) { Q_UNUSED(user) }
+    virtual void getUserInfoFromWebserviceError(const QString &error) { Q_UNUSED(error) }
+    virtual void getFriendsSuccessfullyWith(const UserList &friends) { Q_UNUSED(friends) }
+    virtual void getFriendsError(const QString &error) { Q_UNUSED(error) }
+    virtual void searchFriendsSuccessfullyWithFriends(const UserList &friends) { Q_UNUSED(friends) }
+    virtual void searchFriendsError(const QString &error) { Q_UNUSED(error) }
+    virtual void registerForNotificationSuccessfully() {}
+    virtual void registerForNotificationError(const QString &error) { Q_UNUSED(error) }
+    virtual void addFriendSuccessfully() {}
+    virtual void addFriendError(const QString &error) { Q_UNUSED(error) }
+    // The whole body of the upload answer.
+    virtual void uploadProfileSuccessfullyWithProfileUrl(const QString &body) { Q_UNUSED(body) }
+    virtual void uploadProfileError(const QString &error) { Q_UNUSED(error) }
+};
+
+// Member data: one member with modules, pages and badge counters, friend lists and searches,
+// the device registration for pushes, friend requests and the profile-picture upload.
+class UserManager
+{
+public:
+    static UserManager &defaultManager();
+
+    void setDelegate(UserDelegate *delegate);
+    UserDelegate *delegate() const;
+
+    // The member entity of the most recent member request.
+    std::shared_ptr<User> user() const;
+
+    void userInfoFromWebserviceWith(qint32 userId);
+    void getAllFriendsWithUserId(qint32 userId, qint32 page);
+    void getAllFriendsWithSearchString(const QString &searchString);
+    void searchFriendsWithUserId(qint32 userId, const QString &searchString);
+    void addFriendWithFriendId(qint32 friendId);
+    void registerForNotificationWith(qint32 userId, const std::optional<QString> &email, const QString &deviceToken);
+    void uploadProfileImageWithImage(const QImage &image, qint32 editProfile);
+
+    // Every occurrence of the site URL replaced by the site URL followed by "mobile/".
+    static QString convertLinkToMobileLink(const QString &link);
+    // The module link rule: "/browse" removed; then "do=" becomes "do=mobile" when the link holds
+    // "do" anywhere, else a link with "/" gets its mobile form; otherwise it stays.
+    static QString mobileModuleLink(const QString &link);
+
+    // Fills `user` from a member answer ("output" and "quorvia"), adding its modules and pages.
+    static void fillUser(User &user, const QJsonObject &answer);
+    // Friend-list records; `pictureKey` names the picture field of the operation.
+    enum class FriendSource { Friends, SearchByText, MemberSearch };
+    static UserList friendsFrom(const QJsonValue &records, FriendSource source, bool mailMode);
+
+private:
+    UserManager() = default;
+    DelegateSlot<UserDelegate> m_delegate;
+    std::shared_ptr<User> m_user;
+};

@@ -1,0 +1,118 @@
+#include "feed/feedimages.h"
+
+#include "core/global.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/pictures.h"
+
+#include <QCache>
+#include <QPainter>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+namespace FeedImages {
+
+namespace {
+
+// About forty screens of row pictures.
+constexpr int CacheLimitKiB = 48 * 1024;
+
+QCache<QString, QImage> &cache()
+{
+    static QCache<QString, QImage> pictures(CacheLimitKiB);
+    return pictures;
+}
+
+QString keyFor(const QString &kind, const QString &name, const QSize &size, qreal ratio)
+{
+    return kind + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height())
+        + QLatin1Char('@') + QString::number(ratio) + QLatin1Char('|') + name;
+}
+
+int costOf(const QImage &image)
+{
+    return int(qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+}
+
+}
+
+QImage placeholder(const QString &name, const QSize &size)
+{
+    if (name.isEmpty() || size.isEmpty())
+        return {};
+    const QString key = keyFor(QStringLiteral("p"), name, size, 1);
+    if (const QImage *kept = cache().object(key))
+        return *kept;
+    const QImage image = Pictures::image(name, size);
+    cache().insert(key, new QImage(image), costOf(image));
+    return image;
+}
+
+QImage tinted(const QString &name, const QSize &size, const QColor &color, int degrees)
+{
+    const QString key = keyFor(QStringLiteral("t") + color.name(QColor::HexArgb) + QString::number(degrees), name, size, 2);
+    if (const QImage *kept = cache().object(key))
+        return *kept;
+    QImage image = Pictures::image(name, size);
+    if (image.isNull())
+        return {};
+    const qreal ratio = image.devicePixelRatio();
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    if (degrees)
+        image = image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+    image.setDevicePixelRatio(ratio);
+    cache().insert(key, new QImage(image), costOf(image));
+    return image;
+}
+
+void load(ImageView *view, const QString &link, const QString &placeholderName, Appearance appearance)
+{
+    if (!view)
+        return;
+    const QSize size = view->size();
+    const qreal ratio = view->devicePixelRatioF() >= 1.5 ? 2.0 : 1.0;
+    const QString key = keyFor(QStringLiteral("c"), link, size, ratio);
+    Animations::setAlpha(view, 1);
+    Animations::setScale(view, 1);
+    if (const QImage *kept = cache().object(key)) {
+        ImageLoader::shared().cancel(view);
+        view->setImage(*kept);
+        return;
+    }
+    view->setImage(placeholder(placeholderName, size));
+    auto returned = std::make_shared<bool>(false);
+    QPointer<ImageView> guard(view);
+    ImageLoader::shared().load(QUrl(link), view, [guard, key, size, ratio, returned, appearance](const QImage &image) {
+        if (!guard || image.isNull())
+            return;
+        const QImage cropped = Global::defaultGlobal().imageAfterCrop(image, size, ratio);
+        if (cropped.isNull())
+            return;
+        cache().insert(key, new QImage(cropped), costOf(cropped));
+        guard->setImage(cropped);
+        if (appearance == Appearance::FadeIn && *returned)
+            Animations::animate(QStringLiteral("Show Image"), guard, Animations::ViewState::zoom(0, 0.1),
+                                Animations::ViewState::zoom(1, 1));
+    });
+    *returned = true;
+}
+
+void clearCache()
+{
+    cache().clear();
+}
+
+int cacheCost()
+{
+    return int(cache().totalCost());
+}
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class ImageView;
+
+// Pictures of feed rows: each is cropped to its view once and kept, with the placeholders, in a
+// bounded cache, so a row that scrolls back into view shows its picture without scaling anything.
+namespace FeedImages {
+
+enum class Appearance { Plain, FadeIn };
+
+// Shows `placeholderName` (none when empty) in `view`, then the picture of `link` cropped to the
+// view's size. With FadeIn a picture that had to be fetched appears with the "Show Image"
+// animation; one already at hand is shown at once.
+void load(ImageView *view, const QString &link, const QString &placeholderName,
+          Appearance appearance = Appearance::FadeIn);
+
+// A named picture rendered for `size`, from the cache.
+QImage placeholder(const QString &name, const QSize &size);
+
+// A named picture rendered for `size` in one colour (the white artwork on light rows), turned by
+// `degrees`, from the cache.
+QImage tinted(const QString &name, const QSize &size, const QColor &color, int degrees = 0);
+
+// Drops every kept picture (tests, memory warnings).
+void clearCache();
+// Kept pictures, in KiB.
+int cacheCost();
+
+}

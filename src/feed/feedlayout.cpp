@@ -1,0 +1,229 @@
+#include "feed/feedlayout.h"
+
+#include "platform/html.h"
+#include "shell/shellstyle.h"
+
+#include <QFontMetricsF>
+#include <QRect>
+
+namespace FeedLayout {
+
+namespace {
+
+const QString PhotoType = QStringLiteral("photo");
+const QString AdvancedPhotoType = QStringLiteral("advancedphoto");
+const QString PhotosLayout = QStringLiteral("photos");
+const QString LinkType = QStringLiteral("link");
+const QString FriendType = QStringLiteral("friend");
+const QString MusicSongType = QStringLiteral("music_song");
+
+bool isPictureType(const QString &type)
+{
+    return type == PhotoType || type == AdvancedPhotoType;
+}
+
+// Wrapping "at characters", as the row heights are specified, is Qt's wrap-anywhere.
+constexpr int MeasureFlags = Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop;
+constexpr qreal MeasureHeight = 40000;
+
+}
+
+QFont systemFont(qreal size, bool bold)
+{
+    return bold ? ShellStyle::boldSystemFont(size) : ShellStyle::systemFont(size);
+}
+
+QFont statusFont()
+{
+    return systemFont(11);
+}
+
+QFont titleFont()
+{
+    return systemFont(12, true);
+}
+
+QStringList imageLinks(const Feed &feed)
+{
+    if (!feed.fImage)
+        return {};
+    return feed.fImage->split(QLatin1Char(';'));
+}
+
+QString layoutType(const QString &type, qsizetype pictureCount)
+{
+    return pictureCount >= 2 ? PhotosLayout : type;
+}
+
+QString layoutType(const Feed &feed)
+{
+    const qsizetype count = feed.fImage ? feed.fImage->count(QLatin1Char(';')) + 1 : 0;
+    return layoutType(feed.fType.value_or(QString()), count);
+}
+
+qreal statusHeight(const QString &status)
+{
+    if (status.isEmpty())
+        return 0;
+    // Metrics are built once: the font never changes while the process runs.
+    static const QFontMetricsF metrics(statusFont());
+    return metrics.boundingRect(QRectF(0, 0, StatusWidth, MeasureHeight), MeasureFlags, status).height();
+}
+
+QSizeF titleSize(const QString &title)
+{
+    // Names are not broken in the middle when a line has room to break between words.
+    static const QFontMetricsF metrics(titleFont());
+    return metrics.boundingRect(QRectF(0, 0, TitleWidth, MeasureHeight), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title)
+        .size();
+}
+
+qreal rowHeight(const Feed &feed, qreal measuredStatusHeight)
+{
+    const QString type = feed.fType.value_or(QString());
+    if (isPictureType(type)) {
+        const qsizetype parts = feed.fImage ? feed.fImage->count(QLatin1Char(';')) + 1 : 0;
+        return (parts <= 1 ? 360 : 405) + measuredStatusHeight;
+    }
+    if (type == LinkType || type == FriendType)
+        return 220 + measuredStatusHeight;
+    if (feed.shareInfoForFeed) {
+        const QString shared = feed.shareInfoForFeed->sType.value_or(QString());
+        if (shared == PhotoType)
+            return 406;
+        if (shared == MusicSongType)
+            return 286;
+        return 231;
+    }
+    return 159 + measuredStatusHeight;
+}
+
+qreal rowHeight(const Feed &feed)
+{
+    return rowHeight(feed, statusHeight(feed.fStatus.value_or(QString())));
+}
+
+qreal contentTop(bool hasStatus, qreal measuredStatusHeight)
+{
+    if (!hasStatus)
+        return ContentTopWithoutStatus;
+    // The status label is 5 taller than its text; content follows 10 below it.
+    return StatusY + measuredStatusHeight + 5 + 10;
+}
+
+ButtonPlacement arrangeButtons(qreal cellWidth, qreal barWidth, qreal buttonWidth, bool likeEnabled,
+                               bool commentEnabled, bool shareEnabled, const QString &layoutType)
+{
+    ButtonPlacement p;
+    if (likeEnabled || commentEnabled) {
+        p.likeShown = true;
+        p.commentShown = true;
+        if (shareEnabled) {
+            p.shareShown = true;
+            p.likeX = -3;
+            p.commentX = (cellWidth - buttonWidth) / 2;
+            p.shareX = cellWidth - buttonWidth - 12;
+        } else {
+            p.likeX = barWidth / 2 - buttonWidth;
+            p.commentX = barWidth / 2;
+        }
+    } else {
+        // The share button stands alone, whatever sharing allows.
+        p.shareShown = true;
+        p.shareX = (barWidth - buttonWidth) / 2;
+    }
+    if (layoutType == AdvancedPhotoType) {
+        p.likeShown = true;
+        p.commentShown = false;
+        p.shareShown = true;
+        p.likeX = barWidth / 2 - buttonWidth;
+        p.shareX = barWidth / 2;
+    }
+    return p;
+}
+
+ContentViews contentViewsFor(const QString &layoutType)
+{
+    ContentViews v;
+    if (isPictureType(layoutType))
+        v.photo = true;
+    else if (layoutType == PhotosLayout)
+        v.strip = true;
+    else if (layoutType == LinkType || layoutType == FriendType)
+        v.linkImage = v.webContent = true;
+    return v;
+}
+
+ShareBox shareBoxFor(const QString &sType)
+{
+    ShareBox box;
+    if (sType == PhotoType) {
+        box.height = 225;
+        box.content = false;
+        box.largeImage = true;
+        box.contentX = ShareBox::ContentX::Own;
+        box.smallFrameBackground = false;
+    } else if (sType == MusicSongType) {
+        box.height = 100;
+        box.subContent = true;
+        box.smallImage = true;
+        box.contentX = ShareBox::ContentX::SubContent;
+        box.smallFrameBackground = false;
+    }
+    return box;
+}
+
+bool isInsetHost(const QString &superViewName)
+{
+    return superViewName == QLatin1StringView("ProfileView") || superViewName == QLatin1StringView("PageContentView");
+}
+
+QRect frameForHost(const QRect &rowRect, const QString &superViewName)
+{
+    if (!isInsetHost(superViewName))
+        return rowRect;
+    return rowRect.adjusted(10, 0, -10, 0);
+}
+
+}
+
+FeedPresentation FeedPresentation::make(const Feed &feed)
+{
+    FeedPresentation p;
+    p.imageLinks = FeedLayout::imageLinks(feed);
+    p.layoutType = FeedLayout::layoutType(feed.fType.value_or(QString()), p.imageLinks.size());
+    p.title = Html::decodeEntities(feed.fTitle.value_or(QString()));
+    p.status = Html::decodeEntities(feed.fStatus.value_or(QString()));
+    p.date = Html::decodeEntities(feed.fDate.value_or(QString()));
+    p.linkContent = Html::decodeEntities(feed.fLinkContent.value_or(QString()));
+    if (const auto &share = feed.shareInfoForFeed) {
+        p.shareTitle = Html::decodeEntities(share->sUserFullName.value_or(QString())) + QLatin1Char(' ')
+            + Html::decodeEntities(share->sInfo.value_or(QString()));
+        p.shareContent = Html::decodeEntities(share->sTitle.value_or(QString()));
+        p.shareSubContent = Html::decodeEntities(share->sContent.value_or(QString()));
+    }
+    // The row is sized from the status as stored, the label from the text it shows; entities
+    // only ever shorten a text, so the row is never shorter than what the cell draws.
+    const QString rawStatus = feed.fStatus.value_or(QString());
+    p.statusHeight = FeedLayout::statusHeight(p.status);
+    const qreal rowStatusHeight = rawStatus == p.status ? p.statusHeight : FeedLayout::statusHeight(rawStatus);
+    p.titleSize = FeedLayout::titleSize(p.title);
+    p.rowHeight = FeedLayout::rowHeight(feed, rowStatusHeight);
+    return p;
+}
+
+const FeedPresentation &FeedPresentationCache::presentationFor(const std::shared_ptr<Feed> &feed)
+{
+    static const FeedPresentation none;
+    if (!feed)
+        return none;
+    auto it = m_entries.find(feed.get());
+    if (it == m_entries.end() || it->feed.lock() != feed)
+        it = m_entries.insert(feed.get(), Entry{feed, FeedPresentation::make(*feed)});
+    return it->presentation;
+}
+
+void FeedPresentationCache::remove(const Feed *feed)
+{
+    m_entries.remove(feed);
+}

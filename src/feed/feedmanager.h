@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/weakdelegate.h"
+#include "feed/feedparser.h"
+
+#include <QObject>
+#include <QString>
+
+// Home-feed pages and the single item.
+class FeedDelegate
+{
+public:
+    virtual ~FeedDelegate() = default;
+    virtual void getFeedsFromWebserviceSuccessfullyWith(const FeedList & /*feeds*/) {}
+    virtual void getFeedsFromWebserviceError(const QString & /*error*/) {}
+    virtual void getFeedWithFeedIDSuccessfullyWith(const std::shared_ptr<Feed> & /*feed*/) {}
+    virtual void getFeedWithFeedIDError(const QString & /*error*/) {}
+};
+
+// Pages of one member's wall.
+class ProfileFeedDelegate
+{
+public:
+    virtual ~ProfileFeedDelegate() = default;
+    virtual void getFeedForProfileWithUserIDSuccessfully(const FeedList & /*feeds*/) {}
+    virtual void getFeedForProfileWithUserIDError(const QString & /*error*/) {}
+};
+
+// Likes, unlikes, comments and deletes of items of any module.
+class FeedCellManagerDelegate
+{
+public:
+    virtual ~FeedCellManagerDelegate() = default;
+    virtual void getLikeButtonStatusSuccessfully(bool /*liked*/) {}
+    virtual void getLikeButtonStatusError(const QString & /*error*/) {}
+    virtual void getUnlikeButtonStatusSuccessfully(bool /*unliked*/) {}
+    virtual void getUnlikeButtonStatusError(const QString & /*error*/) {}
+    virtual void getCommentsForFeedSuccessfully(const CommentList & /*comments*/) {}
+    virtual void getCommentsForFeedError(const QString & /*error*/) {}
+    virtual void insertCommentIntoFeedSuccessfully(bool /*inserted*/) {}
+    virtual void insertCommentIntoFeedError(const QString & /*error*/) {}
+    virtual void deleteFeedWithFeedIDSuccessfully() {}
+    virtual void deleteFeedWithFeedIDError(const QString & /*error*/) {}
+};
+
+// The news feed's data manager; also likes, unlikes and comments on the items of every other
+// module, named by item id and type ("marketplace", "video", "music_song", "blog", "photo", ...).
+//
+// Each request answers the delegate that was set when it was sent, and only while that object
+// still exists, so a screen that set itself later never receives another screen's answer.
+class FeedManager : public QObject
+{
+public:
+    static FeedManager &defaultManager();
+    explicit FeedManager(QObject *parent = nullptr);
+
+    void setFeedDelegate(FeedDelegate *delegate) { m_feedDelegate = delegate; }
+    FeedDelegate *feedDelegate() const { return m_feedDelegate.get(); }
+    void setProfileFeedDelegate(ProfileFeedDelegate *delegate) { m_profileFeedDelegate = delegate; }
+    ProfileFeedDelegate *profileFeedDelegate() const { return m_profileFeedDelegate.get(); }
+    void setFeedCellManagerDelegate(FeedCellManagerDelegate *delegate) { m_feedCellManagerDelegate = delegate; }
+    FeedCellManagerDelegate *feedCellManagerDelegate() const { return m_feedCellManagerDelegate.get(); }
+
+    // A page of the home feed; the site knows the member by the token, so `userId` is not sent.
+    void getFeedsFromWebserviceWith(qint32 userId, qint32 page);
+    void getFeedForProfileWithUserID(qint32 userId, qint32 page);
+    void getFeedWithFeedID(qint32 itemId, const QString &type);
+    void isLikeButtonPressedCompletelyWithFeedID(qint32 itemId, const QString &type);
+    void unlikeRequestCompletelyWithFeedID(qint32 itemId, const QString &type);
+    void getCommentsForFeedWithItemID(qint32 itemId, const QString &type, qint32 page);
+    void insertCommentIntoFeedWithItemId(qint32 itemId, const QString &type, const QString &comment);
+    void deleteFeedWithFeedId(qint32 itemId, const QString &type);
+
+    // Requests in flight run to their end: their answers only reach delegates that still exist,
+    // so a screen that went away is never called, and a screen that stays still gets its answer.
+    void cancelAllRequests() {}
+
+private:
+    WeakDelegate<FeedDelegate> m_feedDelegate;
+    WeakDelegate<ProfileFeedDelegate> m_profileFeedDelegate;
+    WeakDelegate<FeedCellManagerDelegate> m_feedCellManagerDelegate;
+};

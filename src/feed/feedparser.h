@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/entities.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+
+#include <memory>
+
+using FeedList = QList<std::shared_ptr<Feed>>;
+using CommentList = QList<std::shared_ptr<Comment>>;
+using AlbumList = QList<std::shared_ptr<Album>>;
+
+// Turns the site's feed-item, comment and album records into new entities of the shared store.
+// A value of the wrong kind reads as absent, elements that are not objects are skipped, and JSON
+// null becomes the default of the attribute's table (100 for ids and counts, "" for texts, NO for
+// flags, unless stated otherwise below).
+namespace FeedParser {
+
+// Where the item comes from. The home feed reads every field; a member's wall leaves out the
+// parent item and the delete right and keeps the title as sent; the single item ("accountapi.getItem")
+// also reads sharing the other way round, pictures of "photo" items only (preferring "photo_sizes")
+// and no shared item.
+enum class Source { HomeFeed, MemberWall, SingleItem };
+
+std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source);
+
+// One Feed per object element of `output`, in order. Anything but an array gives an empty list.
+FeedList parseItems(const QJsonValue &output, Source source);
+
+// The single item of "accountapi.getItem"; null when `output` is not an object.
+std::shared_ptr<Feed> parseSingleItem(const QJsonValue &output);
+
+// Comments of "accountapi.getFeedComments", in order.
+CommentList parseComments(const QJsonValue &output);
+
+// Albums of "accountapi.getPhotoAlbum": "album_id" null gives 1, "name" null gives "Album Name".
+AlbumList parseAlbums(const QJsonValue &output);
+
+}

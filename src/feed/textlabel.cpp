@@ -1,0 +1,148 @@
+#include "feed/textlabel.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextOption>
+
+TextLabel::TextLabel(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+void TextLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    invalidate();
+}
+
+void TextLabel::setTextColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void TextLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    invalidate();
+}
+
+void TextLabel::setWrap(Wrap wrap)
+{
+    m_wrap = wrap;
+    invalidate();
+}
+
+void TextLabel::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+QSizeF TextLabel::textSize()
+{
+    prepare();
+    return m_static.size();
+}
+
+void TextLabel::invalidate()
+{
+    m_prepared = false;
+    update();
+}
+
+void TextLabel::prepare()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    const QFont f = font();
+    // Static text lays out one paragraph: line breaks become line separators.
+    QString shown = m_text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextOption option;
+    option.setAlignment(m_alignment & Qt::AlignHorizontal_Mask);
+    if (m_wrap == Wrap::None) {
+        option.setWrapMode(QTextOption::NoWrap);
+        shown = QFontMetricsF(f).elidedText(shown, Qt::ElideRight, width());
+        m_static.setTextWidth(-1);
+    } else {
+        option.setWrapMode(m_wrap == Wrap::Words ? QTextOption::WordWrap : QTextOption::WrapAnywhere);
+        m_static.setTextWidth(width());
+    }
+    m_static.setTextFormat(Qt::PlainText);
+    m_static.setTextOption(option);
+    m_static.setText(shown);
+    m_static.setPerformanceHint(QStaticText::AggressiveCaching);
+    m_static.prepare(QTransform(), f);
+
+    const QSizeF size = m_static.size();
+    qreal x = 0;
+    if (m_wrap == Wrap::None) {
+        if (m_alignment & Qt::AlignHCenter)
+            x = (width() - size.width()) / 2;
+        else if (m_alignment & Qt::AlignRight)
+            x = width() - size.width();
+    }
+    qreal y = 0;
+    if (m_alignment & Qt::AlignVCenter)
+        y = (height() - size.height()) / 2;
+    else if (m_alignment & Qt::AlignBottom)
+        y = height() - size.height();
+    m_origin = QPointF(x, y);
+}
+
+void TextLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_background.isValid())
+        painter.fillRect(rect(), m_background);
+    if (m_text.isEmpty())
+        return;
+    prepare();
+    painter.setFont(font());
+    painter.setPen(m_color);
+    painter.setClipRect(rect());
+    painter.drawStaticText(m_origin, m_static);
+}
+
+void TextLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    invalidate();
+}
+
+void TextLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        invalidate();
+    QWidget::changeEvent(event);
+}
+
+void TextLabel::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_tapEnabled) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    event->accept();
+}
+
+void TextLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_tapEnabled) {
+        event->ignore();
+        return;
+    }
+    const bool inside = rect().contains(event->position().toPoint());
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    event->accept();
+    if (wasPressed && inside)
+        emit tapped();
+}

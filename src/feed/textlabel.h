@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QStaticText>
+#include <QString>
+#include <QWidget>
+
+// A plain-text label whose text is laid out once, when its text, font or width changes, and only
+// drawn afterwards: scrolling a list of them never shapes or measures text. Site text is never
+// read as markup. A label that does not wrap is cut off with "…" at its width.
+class TextLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    // Words wraps between words only, as QFontMetrics measures with Qt::TextWordWrap.
+    enum class Wrap { None, Words, Anywhere };
+
+    explicit TextLabel(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    void setTextColor(const QColor &color);
+    void setAlignment(Qt::Alignment alignment);
+    void setWrap(Wrap wrap);
+    void setBackgroundColor(const QColor &color);
+
+    // The size the text takes at the label's width (after layout).
+    QSizeF textSize();
+
+    // With taps on, a click emits tapped() and is not passed on to the row.
+    void setTapEnabled(bool enabled) { m_tapEnabled = enabled; }
+
+signals:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void invalidate();
+    void prepare();
+
+    QString m_text;
+    QColor m_color = Qt::black;
+    QColor m_background;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Wrap m_wrap = Wrap::None;
+    QStaticText m_static;
+    QPointF m_origin;
+    bool m_prepared = false;
+    bool m_tapEnabled = false;
+    bool m_pressed = false;
+};

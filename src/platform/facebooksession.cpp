@@ -1,0 +1,384 @@
+#include "platform/facebooksession.h"
+
+#include "platform/httpclient.h"
+#include "platform/logging.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+
+#include <QCloseEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+const QString FacebookSession::DialogUrlKey = QStringLiteral("facebookDialogUrl");
+const QString FacebookSession::FeedDialogUrlKey = QStringLiteral("facebookFeedDialogUrl");
+const QString FacebookSession::GraphUrlKey = QStringLiteral("facebookGraphUrl");
+const QString FacebookSession::RedirectUrlKey = QStringLiteral("facebookRedirectUrl");
+const QString FacebookSession::TokenSecretKey = QStringLiteral("facebookAccessToken"); // SecretStore::FacebookAccessToken
+
+namespace {
+
+QUrl settingUrl(const QString &key, const char *fallback)
+{
+    const QString text = Settings::standard().stringForKey(key).value_or(QString());
+    const QUrl url(text.isEmpty() ? QString::fromLatin1(fallback) : text);
+    return url.isValid() ? url : QUrl(QString::fromLatin1(fallback));
+}
+
+QString randomState()
+{
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// The redirect's values, from its query and its fragment (the token comes in the fragment).
+QUrlQuery redirectValues(const QUrl &url)
+{
+    QUrlQuery values(url.query(QUrl::FullyEncoded));
+    const QUrlQuery fragment(url.fragment(QUrl::FullyEncoded));
+    for (const auto &item : fragment.queryItems(QUrl::FullyEncoded))
+        values.addQueryItem(item.first, item.second);
+    return values;
+}
+
+QString valueOf(const QUrlQuery &values, const QString &key)
+{
+    return values.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+// Stops every request under the redirect address and hands the first one over.
+class RedirectCatcher : public QWebEngineUrlRequestInterceptor
+{
+public:
+    RedirectCatcher(QUrl prefix, std::function<void(const QUrl &)> caught, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_prefix(std::move(prefix))
+        , m_caught(std::move(caught))
+    {
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        if (url.scheme() == m_prefix.scheme() && url.host() == m_prefix.host()
+            && url.port() == m_prefix.port() && url.path().startsWith(m_prefix.path())) {
+            info.block(true);
+            // Leave the engine's callback before the window goes away.
+            QTimer::singleShot(0, this, [this, url] { m_caught(url); });
+        }
+    }
+
+private:
+    QUrl m_prefix;
+    std::function<void(const QUrl &)> m_caught;
+};
+
+class DialogWindow : public QWebEngineView
+{
+public:
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (onClose)
+            std::exchange(onClose, nullptr)();
+        QWebEngineView::closeEvent(event);
+    }
+};
+
+class WebViewPresenter : public FacebookDialogPresenter
+{
+public:
+    void present(const QUrl &url, const QUrl &redirectPrefix,
+                 std::function<void(const std::optional<QUrl> &)> finished) override
+    {
+        // A private profile: nothing of the Facebook pages is kept on disk.
+        auto *window = new DialogWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        // The profile must outlive its page, which goes with the window.
+        auto *profile = new QWebEngineProfile;
+        QObject::connect(window, &QObject::destroyed, profile, &QObject::deleteLater);
+        auto *page = new QWebEnginePage(profile, window);
+        window->setPage(page);
+        auto done = std::make_shared<std::function<void(const std::optional<QUrl> &)>>(std::move(finished));
+        auto finish = [done](const std::optional<QUrl> &result) {
+            if (*done)
+                std::exchange(*done, nullptr)(result);
+        };
+        window->onClose = [finish] { finish(std::nullopt); };
+        profile->setUrlRequestInterceptor(new RedirectCatcher(redirectPrefix, [window, finish](const QUrl &caught) {
+            window->onClose = nullptr;
+            finish(caught);
+            window->close();
+        }, profile));
+        window->resize(480, 640);
+        window->setWindowTitle(QStringLiteral("Facebook"));
+        window->load(url);
+        window->show();
+    }
+};
+
+}
+
+FacebookSession &FacebookSession::activeSession()
+{
+    static FacebookSession session;
+    return session;
+}
+
+FacebookSession::FacebookSession(QObject *parent)
+    : QObject(parent)
+{
+    if (SecretStore::shared().value(TokenSecretKey).has_value())
+        m_state = State::CreatedTokenLoaded;
+}
+
+FacebookSession::~FacebookSession() = default;
+
+void FacebookSession::setDefaultAppId(const QString &appId)
+{
+    m_appId = appId;
+}
+
+QString FacebookSession::defaultAppId() const
+{
+    return m_appId;
+}
+
+QUrl FacebookSession::dialogUrl()
+{
+    return settingUrl(DialogUrlKey, "https://www.facebook.com/dialog/oauth");
+}
+
+QUrl FacebookSession::feedDialogUrl()
+{
+    return settingUrl(FeedDialogUrlKey, "https://www.facebook.com/dialog/feed");
+}
+
+QUrl FacebookSession::graphUrl()
+{
+    return settingUrl(GraphUrlKey, "https://graph.facebook.com/");
+}
+
+QUrl FacebookSession::redirectUrl()
+{
+    return settingUrl(RedirectUrlKey, "https://www.facebook.com/connect/login_success.html");
+}
+
+bool FacebookSession::openActiveSession(const QStringList &readPermissions, bool allowLoginUI)
+{
+    m_permissions = readPermissions;
+    if (isOpen())
+        return true;
+    const std::optional<QString> cached = SecretStore::shared().value(TokenSecretKey);
+    if (cached && !cached->isEmpty()) {
+        setState(State::Open);
+        return true;
+    }
+    if (!allowLoginUI)
+        return false;
+    if (m_appId.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            setState(State::ClosedLoginFailed, QStringLiteral("Facebook sign-in is not set up for this site"));
+        });
+        return false;
+    }
+    if (m_state == State::Opening)
+        return false;
+
+    m_pendingState = randomState();
+    QUrl url = dialogUrl();
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_appId)));
+    query.addQueryItem(QStringLiteral("redirect_uri"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(redirectUrl().toString(QUrl::FullyEncoded))));
+    query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("token"));
+    query.addQueryItem(QStringLiteral("scope"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(readPermissions.join(QLatin1Char(',')))));
+    query.addQueryItem(QStringLiteral("state"), m_pendingState);
+    url.setQuery(query);
+    // The service reports only where a login ends, not that one began.
+    m_state = State::Opening;
+
+    if (!m_presenter)
+        m_presenter = webViewPresenter();
+    QPointer<FacebookSession> self(this);
+    const QString loginState = m_pendingState;
+    m_presenter->present(url, redirectUrl(), [self, loginState](const std::optional<QUrl> &result) {
+        if (!self || self->m_pendingState != loginState)
+            return;
+        self->finishLogin(result);
+    });
+    return false;
+}
+
+void FacebookSession::finishLogin(const std::optional<QUrl> &url)
+{
+    if (!url) {
+        m_pendingState.clear();
+        setState(State::ClosedLoginFailed, QStringLiteral("The Facebook login was cancelled"));
+        return;
+    }
+    if (!handleOpenURL(*url)) {
+        m_pendingState.clear();
+        setState(State::ClosedLoginFailed, QStringLiteral("The Facebook login returned an unexpected answer"));
+    }
+}
+
+bool FacebookSession::isUnder(const QUrl &url, const QUrl &prefix)
+{
+    return url.isValid() && url.scheme() == prefix.scheme() && url.host() == prefix.host()
+        && url.port() == prefix.port() && url.path() == prefix.path();
+}
+
+bool FacebookSession::handleOpenURL(const QUrl &url)
+{
+    if (m_pendingState.isEmpty() || !isUnder(url, redirectUrl()))
+        return false;
+    const QUrlQuery values = redirectValues(url);
+    if (valueOf(values, QStringLiteral("state")) != m_pendingState)
+        return false;
+    m_pendingState.clear();
+
+    const QString token = valueOf(values, QStringLiteral("access_token"));
+    if (!token.isEmpty()) {
+        SecretStore::shared().setValue(TokenSecretKey, token);
+        setState(State::Open);
+        return true;
+    }
+    QString error = valueOf(values, QStringLiteral("error_description"));
+    if (error.isEmpty())
+        error = valueOf(values, QStringLiteral("error"));
+    if (error.isEmpty())
+        error = QStringLiteral("The Facebook login gave no access token");
+    setState(State::ClosedLoginFailed, error);
+    return true;
+}
+
+FacebookSession::State FacebookSession::state() const
+{
+    return m_state;
+}
+
+bool FacebookSession::isOpen() const
+{
+    return m_state == State::Open || m_state == State::OpenTokenExtended;
+}
+
+QString FacebookSession::accessToken() const
+{
+    return SecretStore::shared().value(TokenSecretKey).value_or(QString());
+}
+
+QStringList FacebookSession::permissions() const
+{
+    return m_permissions;
+}
+
+void FacebookSession::close()
+{
+    m_pendingState.clear();
+    if (m_state != State::Closed && m_state != State::ClosedLoginFailed)
+        setState(State::Closed);
+}
+
+void FacebookSession::closeAndClearTokenInformation()
+{
+    SecretStore::shared().remove(TokenSecretKey);
+    close();
+}
+
+void FacebookSession::setState(State state, const QString &error)
+{
+    if (state == m_state && error.isEmpty())
+        return;
+    m_state = state;
+    emit stateChanged(state, error);
+}
+
+void FacebookSession::requestMe(QObject *context, std::function<void(const QVariantMap &, const QString &)> done)
+{
+    const QString token = accessToken();
+    if (!isOpen() || token.isEmpty()) {
+        QTimer::singleShot(0, context ? context : this, [done] { done({}, QStringLiteral("The Facebook session is not open")); });
+        return;
+    }
+    QUrl url = graphUrl().resolved(QUrl(QStringLiteral("me")));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("fields"), QStringLiteral("id,name,email,gender,birthday"));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    // The token goes in a header, never in the address.
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(HttpClient::shared().timeout());
+    QNetworkReply *reply = HttpClient::shared().networkAccessManager()->get(request);
+    QPointer<QObject> guard(context);
+    connect(reply, &QNetworkReply::finished, this, [reply, guard, done] {
+        reply->deleteLater();
+        if (!guard)
+            return;
+        if (reply->error() != QNetworkReply::NoError) {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QString why = status ? QStringLiteral("HTTP status %1").arg(status) : QStringLiteral("no connection");
+            done({}, QStringLiteral("The Facebook profile could not be loaded (%1)").arg(why));
+            return;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        if (!document.isObject()) {
+            done({}, QStringLiteral("The Facebook profile answer is not readable"));
+            return;
+        }
+        QVariantMap me;
+        const QJsonObject object = document.object();
+        for (const char *key : {"id", "name", "email", "gender", "birthday"}) {
+            const QJsonValue value = object.value(QLatin1String(key));
+            if (value.isString())
+                me.insert(QLatin1String(key), value.toString());
+            else if (value.isDouble())
+                me.insert(QLatin1String(key), QString::number(value.toInteger()));
+        }
+        done(me, QString());
+    });
+}
+
+void FacebookSession::presentFeedDialog(const QVariantMap &params)
+{
+    QUrl url = feedDialogUrl();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("app_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_appId)));
+    for (const char *key : {"name", "link", "description"}) {
+        const QString value = params.value(QLatin1String(key)).toString();
+        if (!value.isEmpty())
+            query.addQueryItem(QLatin1String(key), QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    }
+    query.addQueryItem(QStringLiteral("redirect_uri"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(redirectUrl().toString(QUrl::FullyEncoded))));
+    url.setQuery(query);
+    if (!m_presenter)
+        m_presenter = webViewPresenter();
+    m_presenter->present(url, redirectUrl(), [](const std::optional<QUrl> &) {});
+}
+
+void FacebookSession::setDialogPresenter(std::shared_ptr<FacebookDialogPresenter> presenter)
+{
+    m_presenter = std::move(presenter);
+}
+
+std::shared_ptr<FacebookDialogPresenter> FacebookSession::webViewPresenter()
+{
+    return std::make_shared<WebViewPresenter>();
+}

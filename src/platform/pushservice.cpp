@@ -1,0 +1,249 @@
+#include "platform/pushservice.h"
+
+#include "platform/logging.h"
+#include "platform/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+const QString PushService::TokenSettingsKey = QStringLiteral("pushServiceToken");
+
+namespace {
+constexpr int TokenBytes = 32;
+// A sender that neither finishes nor closes is cut off after this long.
+constexpr int SenderTimeoutMs = 5000;
+const char *BufferProperty = "quorviaPushBuffer";
+}
+
+PushService &PushService::shared()
+{
+    static PushService service;
+    return service;
+}
+
+PushService::PushService(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PushService::~PushService()
+{
+    stopListening();
+}
+
+void PushService::registerForRemoteNotifications(int kinds)
+{
+    Q_UNUSED(kinds)
+    if (!m_failNextRegistration.isEmpty()) {
+        const QString error = std::exchange(m_failNextRegistration, QString());
+        QTimer::singleShot(0, this, [this, error] { emit registrationFailed(error); });
+        return;
+    }
+
+    Settings &settings = Settings::standard();
+    QByteArray token = QByteArray::fromHex(settings.stringForKey(TokenSettingsKey).value_or(QString()).toLatin1());
+    if (token.size() != TokenBytes) {
+        token.resize(TokenBytes);
+        QRandomGenerator::system()->generate(token.begin(), token.end());
+        settings.setString(TokenSettingsKey, QString::fromLatin1(token.toHex()));
+        settings.synchronize();
+        if (settings.stringForKey(TokenSettingsKey) != QString::fromLatin1(token.toHex())) {
+            QTimer::singleShot(0, this, [this] {
+                emit registrationFailed(QStringLiteral("The device token could not be kept in the settings"));
+            });
+            return;
+        }
+    }
+    QTimer::singleShot(0, this, [this, token] { emit registered(token); });
+}
+
+void PushService::failNextRegistration(const QString &error)
+{
+    m_failNextRegistration = error;
+}
+
+std::optional<QVariantMap> PushService::launchPayload() const
+{
+    return m_launchPayload;
+}
+
+void PushService::setLaunchPayload(const std::optional<QVariantMap> &payload)
+{
+    m_launchPayload = payload;
+}
+
+void PushService::setBadge(int number)
+{
+    m_badge = number;
+}
+
+int PushService::badge() const
+{
+    return m_badge;
+}
+
+void PushService::setAppStateProvider(std::function<AppState()> provider)
+{
+    m_stateProvider = std::move(provider);
+}
+
+PushService::AppState PushService::currentAppState() const
+{
+    if (m_stateProvider)
+        return m_stateProvider();
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        switch (QGuiApplication::applicationState()) {
+        case Qt::ApplicationActive:
+            return AppState::Active;
+        case Qt::ApplicationInactive:
+            return AppState::Inactive;
+        default:
+            return AppState::Background;
+        }
+    }
+    return AppState::Active;
+}
+
+void PushService::deliver(const QVariantMap &payload, AppState state)
+{
+    emit received(payload, state);
+}
+
+QString PushService::defaultSocketPath()
+{
+    // Qt checks that the runtime folder belongs to this user and is not open to others.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return runtime + QStringLiteral("/quorvia-push");
+}
+
+bool PushService::startListening(const QString &path)
+{
+    stopListening();
+    const QString target = path.isEmpty() ? defaultSocketPath() : path;
+    if (target.isEmpty()) {
+        qCWarning(lcPlatform) << "push: no private runtime folder, local delivery is off";
+        return false;
+    }
+    auto *server = new QLocalServer(this);
+    // Owner-only permissions on the socket file; the peer's user is checked again on connect.
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(target);
+    if (!server->listen(target)) {
+        qCWarning(lcPlatform) << "push: cannot listen for local delivery:" << server->errorString();
+        delete server;
+        return false;
+    }
+    connect(server, &QLocalServer::newConnection, this, &PushService::onNewConnection);
+    m_server = server;
+    return true;
+}
+
+void PushService::stopListening()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+bool PushService::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+QString PushService::socketPath() const
+{
+    return m_server ? m_server->fullServerName() : QString();
+}
+
+bool PushService::peerIsSameUser(QLocalSocket *socket)
+{
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    const int fd = int(socket->socketDescriptor());
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == getuid();
+}
+
+void PushService::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!peerIsSameUser(socket)) {
+            qCWarning(lcPlatform) << "push: dropped a connection from another user";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto *timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, [socket] {
+            qCWarning(lcPlatform) << "push: dropped a sender that did not finish in time";
+            socket->setProperty(BufferProperty, QByteArray());
+            socket->abort();
+        });
+        timer->start(SenderTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { finishFrom(socket); });
+        readFrom(socket);
+    }
+}
+
+void PushService::readFrom(QLocalSocket *socket)
+{
+    QByteArray buffer = socket->property(BufferProperty).toByteArray();
+    buffer += socket->readAll();
+    if (buffer.size() > MaxPayloadBytes) {
+        qCWarning(lcPlatform) << "push: dropped a payload larger than" << MaxPayloadBytes << "bytes";
+        socket->setProperty(BufferProperty, QByteArray());
+        socket->setProperty("quorviaPushDropped", true);
+        socket->abort();
+        return;
+    }
+    socket->setProperty(BufferProperty, buffer);
+    // A sender may end its payload with a newline and keep the connection open.
+    if (buffer.endsWith('\n'))
+        socket->disconnectFromServer();
+}
+
+void PushService::finishFrom(QLocalSocket *socket)
+{
+    const QByteArray bytes = socket->property(BufferProperty).toByteArray() + socket->readAll();
+    const bool dropped = socket->property("quorviaPushDropped").toBool();
+    socket->setProperty(BufferProperty, QByteArray());
+    socket->deleteLater();
+    if (dropped || bytes.trimmed().isEmpty())
+        return;
+    const std::optional<QVariantMap> payload = parsePayload(bytes);
+    if (!payload) {
+        qCWarning(lcPlatform) << "push: dropped a malformed payload of" << bytes.size() << "bytes";
+        return;
+    }
+    deliver(*payload, currentAppState());
+}
+
+std::optional<QVariantMap> PushService::parsePayload(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxPayloadBytes)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object().toVariantMap();
+}

@@ -1,0 +1,252 @@
+#include "platform/ui/alert.h"
+
+#include "platform/ui/animations.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QStringList AlertRequest::buttonTitles() const
+{
+    QStringList titles;
+    if (kind == Kind::Alert) {
+        if (!cancelButton.isEmpty())
+            titles << cancelButton;
+        titles << otherButtons;
+    } else {
+        titles << otherButtons;
+        if (!cancelButton.isEmpty())
+            titles << cancelButton;
+    }
+    return titles;
+}
+
+int AlertRequest::cancelIndex() const
+{
+    if (cancelButton.isEmpty())
+        return -1;
+    return kind == Kind::Alert ? 0 : int(otherButtons.size());
+}
+
+namespace {
+
+class OverlayPresenter : public AlertPresenter
+{
+public:
+    void present(const AlertRequest &request, QWidget *parent, AlertCompletion completion) override
+    {
+        QWidget *window = parent ? parent->window() : QApplication::activeWindow();
+        if (!window) {
+            const auto tops = QApplication::topLevelWidgets();
+            for (QWidget *w : tops) {
+                if (w->isVisible()) {
+                    window = w;
+                    break;
+                }
+            }
+        }
+        if (!window)
+            return;
+        auto *overlay = new AlertOverlay(request, window, std::move(completion));
+        overlay->show();
+        overlay->raise();
+    }
+};
+
+AlertPresenter *&installed()
+{
+    static AlertPresenter *presenter = nullptr;
+    return presenter;
+}
+
+}
+
+namespace Alert {
+
+AlertPresenter &presenter()
+{
+    static OverlayPresenter overlay;
+    return installed() ? *installed() : overlay;
+}
+
+void setPresenter(AlertPresenter *p)
+{
+    installed() = p;
+}
+
+static AlertCompletion guarded(QWidget *parent, AlertCompletion completion)
+{
+    if (!parent || !completion)
+        return completion;
+    QPointer<QWidget> guard(parent);
+    return [guard, completion = std::move(completion)](int index) {
+        if (guard)
+            completion(index);
+    };
+}
+
+void show(const QString &title, const QString &message, QWidget *parent, const QString &cancelButton,
+          const QStringList &otherButtons, AlertCompletion completion)
+{
+    AlertRequest request;
+    request.kind = AlertRequest::Kind::Alert;
+    request.title = title;
+    request.message = message;
+    request.cancelButton = cancelButton;
+    request.otherButtons = otherButtons;
+    presenter().present(request, parent, guarded(parent, std::move(completion)));
+}
+
+void showActionSheet(const QString &title, const QString &cancelButton, const QStringList &otherButtons,
+                     QWidget *parent, AlertCompletion completion)
+{
+    AlertRequest request;
+    request.kind = AlertRequest::Kind::ActionSheet;
+    request.title = title;
+    request.cancelButton = cancelButton;
+    request.otherButtons = otherButtons;
+    presenter().present(request, parent, guarded(parent, std::move(completion)));
+}
+
+}
+
+RecordingAlertPresenter::RecordingAlertPresenter()
+    : m_previous(installed())
+{
+    Alert::setPresenter(this);
+}
+
+RecordingAlertPresenter::~RecordingAlertPresenter()
+{
+    Alert::setPresenter(m_previous);
+}
+
+void RecordingAlertPresenter::present(const AlertRequest &request, QWidget *parent, AlertCompletion completion)
+{
+    m_shown.append({request, parent, std::move(completion), false});
+}
+
+void RecordingAlertPresenter::tap(int buttonIndex)
+{
+    for (auto it = m_shown.rbegin(); it != m_shown.rend(); ++it) {
+        if (it->answered)
+            continue;
+        it->answered = true;
+        if (auto completion = it->completion)
+            completion(buttonIndex);
+        return;
+    }
+}
+
+void RecordingAlertPresenter::tapButton(const QString &title)
+{
+    for (auto it = m_shown.rbegin(); it != m_shown.rend(); ++it) {
+        if (!it->answered) {
+            tap(int(it->request.buttonTitles().indexOf(title)));
+            return;
+        }
+    }
+}
+
+// ---- AlertOverlay ----
+
+AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCompletion completion)
+    : QWidget(window), m_request(request), m_completion(std::move(completion))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+
+    m_box = new QWidget(this);
+    m_box->setObjectName(QStringLiteral("alertBox"));
+    auto *layout = new QVBoxLayout(m_box);
+    layout->setContentsMargins(12, 14, 12, 12);
+    layout->setSpacing(8);
+    const bool sheet = request.kind == AlertRequest::Kind::ActionSheet;
+    m_box->setStyleSheet(QStringLiteral(
+        "#alertBox { background: %1; border-radius: 10px; }"
+        "QLabel#alertTitle { font-weight: bold; font-size: 15px; color: #111; }"
+        "QLabel#alertMessage { font-size: 13px; color: #333; }"
+        "QPushButton { background: white; border: 1px solid #d6d6d6; border-radius: 8px; padding: 9px;"
+        " font-size: 15px; color: #2b86b8; }"
+        "QPushButton:pressed { background: #e6f1f8; }"
+        "QPushButton#cancel { font-weight: bold; }")
+                              .arg(sheet ? QStringLiteral("rgba(240,240,240,245)") : QStringLiteral("#f7f7f7")));
+    if (!request.title.isEmpty()) {
+        auto *title = new QLabel(request.title, m_box);
+        title->setObjectName(QStringLiteral("alertTitle"));
+        title->setTextFormat(Qt::PlainText);
+        title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(true);
+        layout->addWidget(title);
+    }
+    if (!request.message.isEmpty()) {
+        auto *message = new QLabel(request.message, m_box);
+        message->setObjectName(QStringLiteral("alertMessage"));
+        message->setTextFormat(Qt::PlainText);
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        layout->addWidget(message);
+    }
+    const QStringList titles = request.buttonTitles();
+    for (int i = 0; i < titles.size(); ++i) {
+        auto *button = new QPushButton(titles.at(i), m_box);
+        if (i == request.cancelIndex()) {
+            button->setObjectName(QStringLiteral("cancel"));
+            if (sheet)
+                layout->addSpacing(6);
+        }
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });
+        layout->addWidget(button);
+    }
+    layoutBox();
+    Animations::animate(QStringLiteral("showAlert"), this, Animations::ViewState::opacity(0.0),
+                        Animations::ViewState::opacity(1.0), Animations::DefaultDuration);
+}
+
+void AlertOverlay::layoutBox()
+{
+    const int w = qMin(width() - 40, 280);
+    const bool sheet = m_request.kind == AlertRequest::Kind::ActionSheet;
+    const int boxWidth = sheet ? width() - 16 : w;
+    const int h = m_box->layout()->heightForWidth(boxWidth) > 0 ? m_box->layout()->heightForWidth(boxWidth)
+                                                                : m_box->sizeHint().height();
+    if (sheet)
+        m_box->setGeometry(8, height() - h - 8, boxWidth, h);
+    else
+        m_box->setGeometry((width() - boxWidth) / 2, (height() - h) / 2, boxWidth, h);
+}
+
+void AlertOverlay::choose(int index)
+{
+    emit answered(index);
+    auto completion = std::move(m_completion);
+    close();
+    if (completion)
+        completion(index);
+}
+
+void AlertOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void AlertOverlay::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutBox();
+}
+
+bool AlertOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        raise();
+    }
+    return QWidget::eventFilter(watched, event);
+}

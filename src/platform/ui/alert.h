@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+// What an alert or an action sheet asks. Button indices follow the phone: in an alert the cancel
+// button is 0 and the others follow; in an action sheet the others are 0..n-1 and cancel comes after.
+struct AlertRequest
+{
+    enum class Kind { Alert, ActionSheet };
+    Kind kind = Kind::Alert;
+    QString title;
+    QString message;
+    QString cancelButton;
+    QStringList otherButtons;
+
+    QStringList buttonTitles() const;
+    int cancelIndex() const;
+};
+
+using AlertCompletion = std::function<void(int buttonIndex)>;
+
+// Shows alerts. The application's presenter draws them over the window; tests install a
+// RecordingAlertPresenter, so nothing waits for a click.
+class AlertPresenter
+{
+public:
+    virtual ~AlertPresenter() = default;
+    virtual void present(const AlertRequest &request, QWidget *parent, AlertCompletion completion) = 0;
+};
+
+namespace Alert {
+// Title, message and buttons (one "OK" unless told otherwise). The completion runs with the index
+// of the tapped button, and only while `parent` (when given) still exists.
+void show(const QString &title, const QString &message, QWidget *parent = nullptr,
+          const QString &cancelButton = QStringLiteral("OK"), const QStringList &otherButtons = {},
+          AlertCompletion completion = {});
+void showActionSheet(const QString &title, const QString &cancelButton, const QStringList &otherButtons,
+                     QWidget *parent, AlertCompletion completion);
+// Null restores the application's presenter.
+void setPresenter(AlertPresenter *presenter);
+AlertPresenter &presenter();
+}
+
+// Records every alert instead of showing it; installed while it lives.
+class RecordingAlertPresenter : public AlertPresenter
+{
+public:
+    struct Shown
+    {
+        AlertRequest request;
+        QPointer<QWidget> parent;
+        AlertCompletion completion;
+        bool answered = false;
+    };
+
+    RecordingAlertPresenter();
+    ~RecordingAlertPresenter() override;
+
+    void present(const AlertRequest &request, QWidget *parent, AlertCompletion completion) override;
+
+    const QList<Shown> &shown() const { return m_shown; }
+    int count() const { return int(m_shown.size()); }
+    const AlertRequest &last() const { return m_shown.last().request; }
+    // Answers the latest alert not yet answered as if the member tapped that button.
+    void tap(int buttonIndex);
+    void tapButton(const QString &title);
+    void clear() { m_shown.clear(); }
+
+private:
+    QList<Shown> m_shown;
+    AlertPresenter *m_previous = nullptr;
+};
+
+// The application's alert: a dimmed veil over the parent's window with a centred box (alert) or
+// buttons sliding up from the bottom (action sheet). It never blocks the event loop.
+class AlertOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    AlertOverlay(const AlertRequest &request, QWidget *window, AlertCompletion completion);
+
+signals:
+    void answered(int buttonIndex);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutBox();
+    void choose(int index);
+
+    AlertRequest m_request;
+    AlertCompletion m_completion;
+    QWidget *m_box = nullptr;
+};

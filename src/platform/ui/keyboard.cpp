@@ -1,0 +1,106 @@
+#include "platform/ui/keyboard.h"
+
+#include "platform/notificationcenter.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/viewcontroller.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+Keyboard &Keyboard::shared()
+{
+    static Keyboard *keyboard = new Keyboard;
+    return *keyboard;
+}
+
+Keyboard::Keyboard()
+    : QObject(QCoreApplication::instance())
+{
+    connect(qApp, &QApplication::focusChanged, this, &Keyboard::onFocusChanged);
+}
+
+void Keyboard::setFollowsFocus(bool follows)
+{
+    m_followsFocus = follows;
+}
+
+bool Keyboard::isTextInput(const QWidget *widget)
+{
+    if (!widget || !widget->isEnabled())
+        return false;
+    if (auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+        return !spin->isReadOnly();
+    return false;
+}
+
+void Keyboard::dismiss(QWidget *within)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (!within || within == focus || within->isAncestorOf(focus)))
+        focus->clearFocus();
+}
+
+void Keyboard::onFocusChanged(QWidget *, QWidget *now)
+{
+    if (!m_followsFocus)
+        return;
+    // Text views take the focus through their viewport's parent; look one level up too.
+    const bool text = isTextInput(now) || (now && isTextInput(now->parentWidget()));
+    if (text && !m_visible)
+        show(now->window());
+    else if (!text && m_visible)
+        hide();
+}
+
+void Keyboard::show(QWidget *window)
+{
+    if (m_visible)
+        return;
+    m_window = window ? window : QApplication::activeWindow();
+    const QSize size = m_window ? m_window->size() : ViewController::DefaultSize;
+    m_visible = true;
+    post(WillShowNotification, QRect(0, size.height(), size.width(), Height),
+         QRect(0, size.height() - Height, size.width(), Height));
+}
+
+void Keyboard::hide()
+{
+    if (!m_visible)
+        return;
+    const QSize size = m_window ? m_window->size() : ViewController::DefaultSize;
+    m_visible = false;
+    post(WillHideNotification, QRect(0, size.height() - Height, size.width(), Height),
+         QRect(0, size.height(), size.width(), Height));
+}
+
+void Keyboard::post(const QString &name, const QRect &begin, const QRect &end)
+{
+    const QVariantMap info{{FrameBeginKey, begin},
+                           {FrameEndKey, end},
+                           {DurationKey, Animations::scaled(AnimationDuration) / 1000.0},
+                           {CurveKey, 7}};
+    NotificationCenter::defaultCenter().post(name, this, info);
+    const QString did = name == WillShowNotification ? DidShowNotification : DidHideNotification;
+    const bool shown = name == WillShowNotification;
+    // The did- notification follows when the keyboard has finished moving, unless it turned back.
+    QTimer::singleShot(Animations::scaled(AnimationDuration), this, [this, did, info, shown] {
+        if (m_visible == shown)
+            NotificationCenter::defaultCenter().post(did, this, info);
+    });
+}
+
+KeyboardManager &KeyboardManager::sharedManager()
+{
+    static KeyboardManager manager;
+    return manager;
+}

@@ -1,0 +1,213 @@
+#include "platform/ui/webview.h"
+
+#include "platform/ui/uilogging.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QWebEngineHistory>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+namespace {
+
+bool isWeb(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QString origin(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+               .toString(QUrl::FullyEncoded)
+        + QLatin1Char('/');
+}
+
+// Pages opened with the login token in their address must not hand that address to other hosts:
+// a request to another origin carries only the origin of the page as its referrer.
+class RefererGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl first = info.firstPartyUrl();
+        const QUrl target = info.requestUrl();
+        if (!isWeb(first) || !isWeb(target))
+            return;
+        if (origin(first) != origin(target))
+            info.setHttpHeader("Referer", origin(first).toUtf8());
+    }
+};
+
+// Receives a "new window" navigation and hands its address to the page that asked.
+class WindowCatcher : public QWebEnginePage
+{
+public:
+    WindowCatcher(QWebEngineProfile *profile, WebPage *opener)
+        : QWebEnginePage(profile, opener), m_opener(opener)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        if (m_opener && WebPage::isNavigationAllowed(url, true, false))
+            m_opener->load(url);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<WebPage> m_opener;
+};
+
+}
+
+QWebEngineProfile *WebPage::sharedProfile()
+{
+    static QWebEngineProfile *profile = [] {
+        // No storage name: off the record; history, cache and cookies stay in memory.
+        auto *p = new QWebEngineProfile(QCoreApplication::instance());
+        p->setHttpCacheType(QWebEngineProfile::NoCache);
+        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        p->setUrlRequestInterceptor(new RefererGuard(p));
+        QWebEngineSettings *s = p->settings();
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+        return p;
+    }();
+    return profile;
+}
+
+WebPage::WebPage(QObject *parent)
+    : QWebEnginePage(sharedProfile(), parent)
+{
+}
+
+bool WebPage::isNavigationAllowed(const QUrl &url, bool isMainFrame, bool ownHtmlLoad)
+{
+    if (isWeb(url))
+        return !url.host().isEmpty();
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("about"))
+        return url.path() == QLatin1String("blank") || url.path() == QLatin1String("srcdoc");
+    if (scheme == QLatin1String("data"))
+        return ownHtmlLoad && isMainFrame;
+    return false;
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    const bool own = m_expectingHtml && isMainFrame && type == NavigationTypeTyped;
+    if (isMainFrame)
+        m_expectingHtml = false;
+    if (!isNavigationAllowed(url, isMainFrame, own)) {
+        qCInfo(lcUi) << "web view refused a navigation to a" << url.scheme() << "address";
+        emit navigationRefused(url);
+        return false;
+    }
+    if (shouldStartLoad && !shouldStartLoad(url, type, isMainFrame))
+        return false;
+    return true;
+}
+
+QWebEnginePage *WebPage::createWindow(WebWindowType)
+{
+    return new WindowCatcher(profile(), this);
+}
+
+WebView::WebView(QWidget *parent)
+    : QWebEngineView(parent), m_page(new WebPage(this))
+{
+    setPage(m_page);
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        stopLoading();
+        if (m_loading) {
+            m_loading = false;
+            emit didFailLoad(tr("The request timed out."));
+        }
+    });
+    connect(m_page, &QWebEnginePage::loadStarted, this, &WebView::onLoadStarted);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &WebView::onLoadFinished);
+}
+
+void WebView::loadRequest(const QUrl &url, int timeoutMs)
+{
+    if (!isWeb(url) || url.host().isEmpty()) {
+        qCInfo(lcUi) << "web view: not a web address";
+        emit didFailLoad(tr("The address cannot be opened."));
+        return;
+    }
+    m_timedOut = false;
+    m_timeout.start(timeoutMs);
+    m_page->load(url);
+}
+
+void WebView::loadHtml(const QString &html, const QUrl &baseUrl)
+{
+    if (html.toUtf8().size() > MaxHtmlBytes) {
+        emit didFailLoad(tr("The page is too large to show."));
+        return;
+    }
+    m_timedOut = false;
+    m_page->expectOwnHtml();
+    m_page->setHtml(html, isWeb(baseUrl) ? baseUrl : QUrl());
+}
+
+bool WebView::canGoBack() const
+{
+    return m_page->history()->canGoBack();
+}
+
+bool WebView::canGoForward() const
+{
+    return m_page->history()->canGoForward();
+}
+
+void WebView::goBack()
+{
+    if (canGoBack())
+        m_page->history()->back();
+}
+
+void WebView::goForward()
+{
+    if (canGoForward())
+        m_page->history()->forward();
+}
+
+void WebView::stopLoading()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+bool WebView::openExternally(const QUrl &url)
+{
+    if (!isWeb(url))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+void WebView::onLoadStarted()
+{
+    m_loading = true;
+    emit didStartLoad();
+}
+
+void WebView::onLoadFinished(bool ok)
+{
+    m_timeout.stop();
+    if (!m_loading && m_timedOut)
+        return; // the time-out has reported this load already
+    m_loading = false;
+    if (ok)
+        emit didFinishLoad();
+    else
+        emit didFailLoad(tr("The page could not be loaded."));
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <functional>
+
+class QWebEngineProfile;
+
+// The page of every web view: navigation only to http and https (plus the blank pages frames use
+// and the page's own HTML), in one off-the-record profile, so no address with a login token reaches
+// disk, with no bridge to native code and no local file access.
+class WebPage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    explicit WebPage(QObject *parent = nullptr);
+
+    // Asked for every navigation the policy allows; refusing stops it. Screens use it as their
+    // should-start hook.
+    std::function<bool(const QUrl &url, NavigationType type, bool isMainFrame)> shouldStartLoad;
+
+    // The policy alone: http and https always; "about:blank" and "about:srcdoc"; a "data:" address
+    // only as the page's own HTML load in the main frame.
+    static bool isNavigationAllowed(const QUrl &url, bool isMainFrame, bool ownHtmlLoad);
+    static QWebEngineProfile *sharedProfile();
+
+    // Set while the view loads HTML it was given.
+    void expectOwnHtml() { m_expectingHtml = true; }
+
+signals:
+    void navigationRefused(const QUrl &url);
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
+
+private:
+    bool m_expectingHtml = false;
+};
+
+// The embedded browser of the web screens.
+class WebView : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultTimeout = 60000;
+    // setHtml() goes through a data: address, which the engine caps at 2 MB.
+    static constexpr qsizetype MaxHtmlBytes = 2 * 1024 * 1024 - 1024;
+
+    explicit WebView(QWidget *parent = nullptr);
+
+    WebPage *webPage() const { return m_page; }
+
+    // Loads the address (http and https only), bypassing every cache, failing after `timeoutMs`.
+    void loadRequest(const QUrl &url, int timeoutMs = DefaultTimeout);
+    // Shows HTML with `baseUrl` for its relative references (only an http or https base is used).
+    void loadHtml(const QString &html, const QUrl &baseUrl);
+
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+    void stopLoading();
+    bool isLoading() const { return m_loading; }
+
+    // Opens the address in the system's browser; only http and https are handed over.
+    static bool openExternally(const QUrl &url);
+
+signals:
+    void didStartLoad();
+    void didFinishLoad();
+    void didFailLoad(const QString &error);
+
+private:
+    void onLoadStarted();
+    void onLoadFinished(bool ok);
+
+    WebPage *m_page;
+    QTimer m_timeout;
+    bool m_loading = false;
+    bool m_timedOut = false;
+};

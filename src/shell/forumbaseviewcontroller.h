@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ui/viewcontroller.h"
+
+#include <QRect>
+
+class Button;
+
+// The base of pushed screens with a back bar: a "Back" button that pops the screen and an add
+// button that derived screens wire to their own action or hide.
+class ForumBaseViewController : public ViewController
+{
+    Q_OBJECT
+public:
+    explicit ForumBaseViewController(QWidget *parent = nullptr);
+
+    QRect frameForIOS7() const { return m_frameForIOS7; }
+    QWidget *navigationbarBackground() const { return m_navigationbarBackground; }
+    Button *addButton() const { return m_addButton; }
+    Button *backButton() const { return m_backButton; }
+
+    // Pops the screen from its navigation stack, animated.
+    virtual void backButtonPressed();
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QRect m_frameForIOS7;
+    QWidget *m_navigationbarBackground = nullptr;
+    Button *m_backButton = nullptr;
+    Button *m_addButton = nullptr;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/ui/button.h"
+#include "platform/ui/tableview.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSize>
+
+class ImageView;
+
+// A label that wraps its plain text at word boundaries, and inside a word only when the word is
+// wider than the label, so nothing is cut or runs past the edge.
+class WrappingLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit WrappingLabel(QWidget *parent = nullptr);
+
+    // The size the text takes within `bounds` (lines that do not fit in its height are left out);
+    // empty text measures 0 x 0.
+    static QSize measure(const QString &text, const QFont &font, const QSize &bounds);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The row of the notification list and the inbox lists: a picture on the left, a name line, an
+// optional second text and a date line stacked under it, a block button for blocked members, and
+// a rule at the bottom. layoutSubviews() stacks the texts vertically by their measured sizes.
+class PopupCell : public TableViewCell
+{
+    Q_OBJECT
+public:
+    static inline const QString ReuseIdentifier = QStringLiteral("PopupCellID");
+    // Width within which the texts are measured.
+    static constexpr int TextWidth = 205;
+    static constexpr int NameMaxHeight = 40;
+    static constexpr int SubContentMaxHeight = 40000;
+    static constexpr int ImageSize = 44;
+
+    explicit PopupCell(QWidget *parent = nullptr);
+
+    QLabel *nameLabel() const { return m_nameLabel; }
+    QLabel *subContentLabel() const { return m_subContentLabel; }
+    QLabel *dateLabel() const { return m_dateLabel; }
+    ImageView *userImageView() const { return m_userImageView; }
+    ImageView *lineBreakImageView() const { return m_lineBreakImageView; }
+    // Null once removed from the cell.
+    Button *blockBtn() const { return m_blockBtn; }
+    void removeBlockButton();
+
+    // The text that sizes subContentLabel.
+    void setSubTitleString(const QString &text) { m_subTitleString = text; }
+    QString subTitleString() const { return m_subTitleString; }
+
+    // Lays the texts out again after they changed (also done on every resize).
+    void layoutIfNeeded() { layoutSubviews(); }
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    WrappingLabel *m_nameLabel;
+    WrappingLabel *m_subContentLabel;
+    QLabel *m_dateLabel;
+    ImageView *m_userImageView;
+    ImageView *m_lineBreakImageView;
+    QPointer<Button> m_blockBtn;
+    QString m_subTitleString;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Fonts and colours as the screens name them: sizes in points of the 320-point-wide screen
+// (one pixel each), colours as six-digit hexadecimal text.
+namespace ShellStyle {
+QFont systemFont(qreal size);
+QFont boldSystemFont(qreal size);
+QColor color(const QString &hex, qreal alpha = 1.0);
+// A plain view (or the screen itself) filled with one colour.
+void setBackgroundColor(QWidget *view, const QColor &color);
+// The common start of the screens with a bar: the screen's grey background and the dark 44-point
+// bar across its top, just under the status bar's band. Returns the bar.
+QWidget *addTopBar(QWidget *screen);
+// Text colour and background of a label without a style sheet.
+void setLabelColors(QLabel *label, const QColor &text, const QColor &background = Qt::transparent);
+}

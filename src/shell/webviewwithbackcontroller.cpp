@@ -1,0 +1,117 @@
+#include "shell/webviewwithbackcontroller.h"
+
+#include "core/phrases.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/webview.h"
+
+WebViewWithBackController::WebViewWithBackController(QWidget *parent)
+    : ViewController(parent)
+{
+}
+
+void WebViewWithBackController::setActive(Button *button, bool active)
+{
+    Animations::setAlpha(button, active ? 1.0 : 0.5);
+    button->setAttribute(Qt::WA_TransparentForMouseEvents, !active);
+}
+
+void WebViewWithBackController::viewDidLoad()
+{
+    const int w = width();
+    const int h = height();
+    const int top = StatusBarHeight;
+
+    // The back bar.
+    auto *bar = new ImageView(this);
+    bar->setGeometry(0, top, 320, BarHeight);
+    bar->setImage(QStringLiteral("navigation_bar_background"));
+    m_backButton = new Button(bar);
+    m_backButton->setGeometry(-30, 0, 130, BarHeight);
+    m_backButton->setImage(QStringLiteral("arrow_left.png"));
+    m_backButton->setTitle(Phrases::decodedPhrase(QStringLiteral("core.back")));
+    m_backButton->setTitleColor(Qt::white);
+    QFont font = m_backButton->font();
+    font.setPixelSize(14);
+    m_backButton->setFont(font);
+    m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
+    connect(m_backButton, &QAbstractButton::clicked, this, &WebViewWithBackController::backButtonPressed);
+
+    // The page.
+    m_webView = new WebView(this);
+    m_webView->setGeometry(0, top + BarHeight, w, h - 84 - top);
+    m_webView->webPage()->shouldStartLoad = [this](const QUrl &url, QWebEnginePage::NavigationType, bool) {
+        m_spinner->startAnimating();
+        m_currentLink = url;
+        return true;
+    };
+    connect(m_webView, &WebView::didStartLoad, this, [this] { m_spinner->startAnimating(); });
+    connect(m_webView, &WebView::didFinishLoad, this, [this] {
+        m_spinner->stopAnimating();
+        updateBrowserButtons();
+    });
+    // A failed load only stops the spinner; the page shows what it shows.
+    connect(m_webView, &WebView::didFailLoad, this, [this] { m_spinner->stopAnimating(); });
+
+    // The browser bar.
+    m_bottomView = new QWidget(this);
+    m_bottomView->setGeometry(0, m_webView->geometry().bottom() + 1 + 3, w, 40);
+    m_bottomView->setAutoFillBackground(true);
+    m_bottomView->setPalette(QPalette(Qt::black));
+    const auto browserButton = [this](const QString &picture, const QRect &frame) {
+        auto *b = new Button(m_bottomView);
+        b->setImage(picture);
+        b->setGeometry(frame);
+        return b;
+    };
+    m_backWebViewButton = browserButton(QStringLiteral("back_browser_btn"), QRect(w / 2 - 70, 7, 60, 25));
+    m_forwardButton = browserButton(QStringLiteral("forward_browser_btn"), QRect(w / 2 - 5, 7, 100, 25));
+    m_openSafariButton = browserButton(QStringLiteral("safari_browser_btn"), QRect(w / 2 + 100, 7, 80, 25));
+    setActive(m_backWebViewButton, false);
+    setActive(m_forwardButton, false);
+    m_openSafariButton->hide();
+    connect(m_backWebViewButton, &QAbstractButton::clicked, this, &WebViewWithBackController::backWebViewButtonPressed);
+    connect(m_forwardButton, &QAbstractButton::clicked, this, &WebViewWithBackController::forwardButtonPressed);
+    connect(m_openSafariButton, &QAbstractButton::clicked, this, &WebViewWithBackController::openSafariButtonPressed);
+
+    m_spinner = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
+    m_spinner->centerAt(QPoint(w / 2, h / 2));
+    m_spinner->raise();
+
+    // Loaded once, bypassing every cache; HTML given with the link as its base wins over the link.
+    const QUrl address(m_link);
+    if (!m_embed.isEmpty())
+        m_webView->loadHtml(m_embed, address);
+    else
+        m_webView->loadRequest(address, RequestTimeout);
+}
+
+void WebViewWithBackController::updateBrowserButtons()
+{
+    setActive(m_backWebViewButton, m_webView->canGoBack());
+    setActive(m_forwardButton, m_webView->canGoForward());
+}
+
+void WebViewWithBackController::backButtonPressed()
+{
+    if (NavigationController *nav = navigationController())
+        nav->popViewController(true);
+}
+
+void WebViewWithBackController::backWebViewButtonPressed()
+{
+    m_webView->goBack();
+}
+
+void WebViewWithBackController::forwardButtonPressed()
+{
+    m_webView->goForward();
+}
+
+void WebViewWithBackController::openSafariButtonPressed()
+{
+    WebView::openExternally(m_currentLink);
+}

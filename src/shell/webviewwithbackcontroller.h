@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/ui/viewcontroller.h"
+
+#include <QUrl>
+
+class ActivityIndicator;
+class Button;
+class WebView;
+
+// A site page (or a piece of HTML) pushed with its own back bar above it and a small browser bar
+// under it. The link and the HTML are read once, when the view loads.
+class WebViewWithBackController : public ViewController
+{
+    Q_OBJECT
+public:
+    static constexpr int RequestTimeout = 60000;
+
+    explicit WebViewWithBackController(QWidget *parent = nullptr);
+
+    void setLinkForWebView(const QString &link) { m_link = link; }
+    QString linkForWebView() const { return m_link; }
+    void setEmbedString(const QString &html) { m_embed = html; }
+    QString embedString() const { return m_embed; }
+
+    WebView *moduleWebView() const { return m_webView; }
+    QWidget *bottomView() const { return m_bottomView; }
+    Button *backButton() const { return m_backButton; }
+    Button *backWebViewButton() const { return m_backWebViewButton; }
+    Button *forwardButton() const { return m_forwardButton; }
+    Button *openSafariButton() const { return m_openSafariButton; }
+    ActivityIndicator *activityIndicator() const { return m_spinner; }
+    QUrl currentLink() const { return m_currentLink; }
+
+    void backButtonPressed();
+    void backWebViewButtonPressed();
+    void forwardButtonPressed();
+    void openSafariButtonPressed();
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void updateBrowserButtons();
+    static void setActive(Button *button, bool active);
+
+    QString m_link;
+    QString m_embed;
+    QUrl m_currentLink;
+    WebView *m_webView = nullptr;
+    QWidget *m_bottomView = nullptr;
+    Button *m_backButton = nullptr;
+    Button *m_backWebViewButton = nullptr;
+    Button *m_forwardButton = nullptr;
+    Button *m_openSafariButton = nullptr;
+    ActivityIndicator *m_spinner = nullptr;
+};

@@ -1,0 +1,254 @@
+// The notification list and the older module list, against the fixture site.
+#include "core/entitystore.h"
+#include "core/modulemanager.h"
+#include "core/notificationmanager.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/secretstore.h"
+#include "sessiontesting.h"
+#include "support/testsupport.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+using fixture::Response;
+
+class NotificationRecorder : public QObject, public NotificationManagerDelegate
+{
+public:
+    QStringList events;
+    NotificationList notifications;
+    void getAllNotificationsForUserSuccessfullWithNotifications(const NotificationList &list) override
+    {
+        notifications = list;
+        events << QStringLiteral("list:%1").arg(list.size());
+    }
+    void getAllNotificationsForUserError(const QString &error) override { events << QStringLiteral("error:") + error; }
+};
+
+QStringList *journal = nullptr;
+
+// Only the managers' own lines: the request layer writes to the same category at debug level.
+void journalMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (journal && type != QtDebugMsg && QLatin1String(context.category) == QLatin1String("quorvia.core"))
+        *journal << QStringLiteral("log:") + message;
+}
+
+class ModuleRecorder : public QObject, public ModuleDelegate
+{
+public:
+    QStringList *events;
+    ModuleList modules;
+    explicit ModuleRecorder(QStringList *log)
+        : events(log)
+    {
+    }
+    void getModuleInfoFromWebserviceSuccessfullyWith(const ModuleList &list) override
+    {
+        modules = list;
+        *events << QStringLiteral("modules:%1").arg(list.size());
+    }
+    void getModuleInfoFromWebserviceError(const QString &error) override { *events << QStringLiteral("moduleError:") + error; }
+    void getModulePagesInfoSuccessfullyWith(const ModuleList &list) override
+    {
+        modules = list;
+        *events << QStringLiteral("pages:%1").arg(list.size());
+    }
+    void getModulePagesInfoError(const QString &error) override { *events << QStringLiteral("pageError:") + error; }
+};
+
+QString text(const std::optional<QString> &value)
+{
+    return value.value_or(QStringLiteral("<unset>"));
+}
+
+QString number(const std::optional<qint32> &value)
+{
+    return value ? QString::number(*value) : QStringLiteral("<unset>");
+}
+
+}
+
+class TestNotificationManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_site = testsupport::startSite();
+        SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("member-token"));
+    }
+
+    void init() { m_site->clearRequests(); }
+
+    void notificationMapping_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("expected"); // nID|nText|nDate|nUserID|nItemID|nItemType
+        QTest::addRow("full, item target")
+            << QByteArray(R"({"notification_id": "31", "message": "m", "time_phrase": "now",
+                              "quorvia": {"link": {"request": {"item_id": 9, "type_id": "photo"}}}})")
+            << "31|m|now|<unset>|9|photo";
+        QTest::addRow("message null, time missing") << QByteArray(R"({"message": null})") << "1|message|<unset>|<unset>|1|<unset>";
+        QTest::addRow("member target") << QByteArray(R"({"quorvia": {"link": {"request": {"user_id": 5}}}})")
+                                       << "1|<unset>|<unset>|5|<unset>|<unset>";
+        QTest::addRow("single other key") << QByteArray(R"({"quorvia": {"link": {"request": {"item_id": 5}}}})")
+                                          << "1|<unset>|<unset>|1|<unset>|<unset>";
+        QTest::addRow("type_id null") << QByteArray(R"({"quorvia": {"link": {"request": {"item_id": 9, "type_id": null}}}})")
+                                      << "1|<unset>|<unset>|<unset>|9|type_id";
+        QTest::addRow("no quorvia") << QByteArray(R"({"notification_id": 4})") << "4|<unset>|<unset>|<unset>|1|<unset>";
+        QTest::addRow("quorvia of another kind") << QByteArray(R"({"quorvia": [1]})") << "1|<unset>|<unset>|<unset>|1|<unset>";
+        QTest::addRow("null ids") << QByteArray(R"({"notification_id": null, "quorvia": {"link": {"request": {"user_id": null}}}})")
+                                  << "1|<unset>|<unset>|1|<unset>|<unset>";
+    }
+
+    void notificationMapping()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, expected);
+        const auto n = NotificationManager::notificationFrom(QJsonDocument::fromJson(element).object());
+        const QString actual = QStringList{number(n->nID), text(n->nText), text(n->nDate), number(n->nUserID),
+                                           number(n->nItemID), text(n->nItemType)}
+                                   .join(QLatin1Char('|'));
+        QCOMPARE(actual, expected);
+    }
+
+    void nullTextsTakeTheirKeyNames()
+    {
+        const auto n = NotificationManager::notificationFrom(QJsonDocument::fromJson(
+            R"({"message": null, "user_image": null, "icon": null, "time_phrase": null, "link": null})").object());
+        QCOMPARE(text(n->nText), QStringLiteral("message"));
+        QCOMPARE(text(n->nUserImageUrl), QStringLiteral("user_image"));
+        QCOMPARE(text(n->nIcon), QStringLiteral("icon"));
+        QCOMPARE(text(n->nDate), QStringLiteral("time_phrase"));
+        QCOMPARE(text(n->nLink), QStringLiteral("link"));
+    }
+
+    void demoListInOrder()
+    {
+        NotificationRecorder recorder;
+        NotificationManager::defaultManager().setNotificationManagerDelegate(&recorder);
+        NotificationManager::defaultManager().getAllNotificationsForUser();
+        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("list:4")});
+        QCOMPARE(recorder.notifications.front()->nID, 31);
+        QCOMPARE(recorder.notifications.front()->nUserID, 2);
+        QCOMPARE(recorder.notifications.at(1)->nItemType, QStringLiteral("photo"));
+
+        const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.getNotifications")).constLast();
+        QCOMPARE(request.verb, QByteArray("GET"));
+        QCOMPARE(request.params.keys(), (QList<QString>{QStringLiteral("method"), QStringLiteral("token")}));
+    }
+
+    void unusableOutputIsAnEmptyList_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addRow("object") << QByteArray(R"({"output": {}})");
+        QTest::addRow("empty array") << QByteArray(R"({"output": []})");
+        QTest::addRow("missing") << QByteArray(R"({"error": "x"})");
+        QTest::addRow("only non-objects") << QByteArray(R"({"output": [1, "a", null]})");
+    }
+
+    void unusableOutputIsAnEmptyList()
+    {
+        QFETCH(QByteArray, answer);
+        m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), Response::json(QJsonDocument::fromJson(answer)));
+        NotificationRecorder recorder;
+        NotificationManager::defaultManager().setNotificationManagerDelegate(&recorder);
+        NotificationManager::defaultManager().getAllNotificationsForUser();
+        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("list:0")});
+    }
+
+    void failureCreatesNothing()
+    {
+        const int before = EntityStore::shared().pendingCount();
+        NotificationRecorder recorder;
+        NotificationManager::defaultManager().setNotificationManagerDelegate(&recorder);
+        {
+            sessiontesting::Offline offline;
+            NotificationManager::defaultManager().getAllNotificationsForUser();
+        }
+        QTRY_COMPARE(recorder.events.size(), 1);
+        QVERIFY(recorder.events.constFirst().startsWith(QStringLiteral("error:")));
+        QCOMPARE(EntityStore::shared().pendingCount(), before);
+    }
+
+    void moduleEntries()
+    {
+        m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"),
+                           Response::json(QJsonDocument::fromJson(testsupport::readData(QStringLiteral("session_modules.json")))));
+        QStringList events;
+        ModuleRecorder recorder(&events);
+        ModuleManager::defaultManager().setDelegate(&recorder);
+        ModuleManager::defaultManager().moduleInfoFromWebServiceWith(6);
+        QTRY_COMPARE(events, QStringList{QStringLiteral("modules:2")});
+        QCOMPARE(recorder.modules[0]->mName, QStringLiteral("blog"));
+        QCOMPARE(recorder.modules[0]->mLink, QStringLiteral("http://x/index.php?do=/blog/browse")); // as sent
+        QCOMPARE(recorder.modules[0]->mImage, QStringLiteral("i.png"));
+        QVERIFY(!recorder.modules[0]->mModuleName.has_value());
+        QCOMPARE(recorder.modules[1]->mName, QStringLiteral("module"));
+        QCOMPARE(recorder.modules[1]->mLink, QStringLiteral("link"));
+        QCOMPARE(recorder.modules[1]->mImage, QStringLiteral("icon"));
+        const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.getUserInfo")).constLast();
+        QCOMPARE(request.param(QStringLiteral("user_id")), QStringLiteral("6"));
+        QCOMPARE(request.param(QStringLiteral("login")), QStringLiteral("true"));
+    }
+
+    void pageEntriesAndEmptyAnswers()
+    {
+        QStringList events;
+        ModuleRecorder recorder(&events);
+        ModuleManager &manager = ModuleManager::defaultManager();
+        manager.setDelegate(&recorder);
+        m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"),
+                           Response::json(QJsonDocument::fromJson(R"({"output": {"sidebar_item": [{"title": "P"}, 7, {"icon_image": null}]}})")));
+        manager.modulePagesInfoFromWebServiceWith(1);
+        QTRY_COMPARE(events, QStringList{QStringLiteral("pages:2")});
+        QCOMPARE(recorder.modules[0]->mPageName, QStringLiteral("P"));
+        QCOMPARE(recorder.modules[0]->mPageImage, QStringLiteral("icon_image"));
+        QCOMPARE(recorder.modules[1]->mPageName, QStringLiteral("title"));
+        m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"), Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{}}}));
+        manager.moduleInfoFromWebServiceWith(1);
+        QTRY_COMPARE(events.size(), 2);
+        QCOMPARE(events.at(1), QStringLiteral("modules:0"));
+    }
+
+    // The module request reports before it logs, the page request logs first.
+    void failureOrder_data()
+    {
+        QTest::addColumn<bool>("pages");
+        QTest::addColumn<QString>("first");
+        QTest::addRow("modules") << false << "moduleError:";
+        QTest::addRow("pages") << true << "log:";
+    }
+
+    void failureOrder()
+    {
+        QFETCH(bool, pages);
+        QFETCH(QString, first);
+        QStringList events;
+        ModuleRecorder recorder(&events);
+        ModuleManager::defaultManager().setDelegate(&recorder);
+        journal = &events;
+        const QtMessageHandler previous = qInstallMessageHandler(&journalMessage);
+        {
+            sessiontesting::Offline offline;
+            if (pages)
+                ModuleManager::defaultManager().modulePagesInfoFromWebServiceWith(1);
+            else
+                ModuleManager::defaultManager().moduleInfoFromWebServiceWith(1);
+        }
+        QTRY_COMPARE(events.size(), 2);
+        qInstallMessageHandler(previous);
+        journal = nullptr;
+        QVERIFY2(events.constFirst().startsWith(first), qPrintable(events.join(QLatin1Char('\n'))));
+    }
+
+private:
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+QUORVIA_TEST_GUILESS_MAIN(TestNotificationManager)
+#include "tst_notificationmanager.moc"

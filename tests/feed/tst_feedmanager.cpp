@@ -1,0 +1,402 @@
+// FeedManager against the fixture site: what each operation sends, how each answer (and each kind
+// of failure) reaches the delegate, and that answers only reach the delegate that asked.
+
+#include "core/config.h"
+#include "feed/feedmanager.h"
+#include "feedtests.h"
+#include "platform/paths.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+const QString Token = QStringLiteral("feed-test-token-7f3a");
+
+class Recorder : public QObject, public FeedDelegate, public ProfileFeedDelegate, public FeedCellManagerDelegate
+{
+public:
+    QStringList calls;
+    FeedList feeds;
+    CommentList comments;
+
+    void getFeedsFromWebserviceSuccessfullyWith(const FeedList &list) override
+    {
+        feeds = list;
+        calls << QStringLiteral("feeds:%1").arg(list.size());
+    }
+    void getFeedsFromWebserviceError(const QString &error) override { calls << QStringLiteral("feedsError:") + error; }
+    void getFeedWithFeedIDSuccessfullyWith(const std::shared_ptr<Feed> &feed) override
+    {
+        calls << QStringLiteral("item:%1").arg(feed->fID.value_or(-1));
+    }
+    void getFeedWithFeedIDError(const QString &error) override { calls << QStringLiteral("itemError:") + error; }
+    void getFeedForProfileWithUserIDSuccessfully(const FeedList &list) override
+    {
+        feeds = list;
+        calls << QStringLiteral("wall:%1").arg(list.size());
+    }
+    void getFeedForProfileWithUserIDError(const QString &error) override { calls << QStringLiteral("wallError:") + error; }
+    void getLikeButtonStatusSuccessfully(bool liked) override { calls << QStringLiteral("like:%1").arg(int(liked)); }
+    void getLikeButtonStatusError(const QString &error) override { calls << QStringLiteral("likeError:") + error; }
+    void getUnlikeButtonStatusSuccessfully(bool unliked) override { calls << QStringLiteral("unlike:%1").arg(int(unliked)); }
+    void getUnlikeButtonStatusError(const QString &error) override { calls << QStringLiteral("unlikeError:") + error; }
+    void getCommentsForFeedSuccessfully(const CommentList &list) override
+    {
+        comments = list;
+        calls << QStringLiteral("comments:%1").arg(list.size());
+    }
+    void getCommentsForFeedError(const QString &error) override { calls << QStringLiteral("commentsError:") + error; }
+    void insertCommentIntoFeedSuccessfully(bool inserted) override { calls << QStringLiteral("comment:%1").arg(int(inserted)); }
+    void insertCommentIntoFeedError(const QString &error) override { calls << QStringLiteral("commentError:") + error; }
+    void deleteFeedWithFeedIDSuccessfully() override { calls << QStringLiteral("deleted"); }
+    void deleteFeedWithFeedIDError(const QString &error) override { calls << QStringLiteral("deleteError:") + error; }
+};
+
+// A screen that only follows members' walls: every other callback keeps its empty default.
+class WallOnly : public QObject, public ProfileFeedDelegate
+{
+public:
+    QStringList calls;
+    void getFeedForProfileWithUserIDError(const QString &error) override { calls << error; }
+};
+
+using feedtests::Params;
+
+struct Operation
+{
+    QString method; // the API method it sends
+    std::function<void(FeedManager &)> start;
+};
+
+// Every operation, by the name the tables below use.
+const QHash<QString, Operation> &operations()
+{
+    static const QHash<QString, Operation> table{
+        {QStringLiteral("home"), {QStringLiteral("accountapi.getFeed"), [](FeedManager &m) { m.getFeedsFromWebserviceWith(55, 2); }}},
+        {QStringLiteral("wall"), {QStringLiteral("accountapi.getFeed"), [](FeedManager &m) { m.getFeedForProfileWithUserID(7, 3); }}},
+        {QStringLiteral("item"), {QStringLiteral("accountapi.getItem"), [](FeedManager &m) { m.getFeedWithFeedID(12, QStringLiteral("photo")); }}},
+        {QStringLiteral("like"), {QStringLiteral("accountapi.like"), [](FeedManager &m) { m.isLikeButtonPressedCompletelyWithFeedID(4, QStringLiteral("pages_comment")); }}},
+        {QStringLiteral("unlike"), {QStringLiteral("accountapi.unlike"), [](FeedManager &m) { m.unlikeRequestCompletelyWithFeedID(4, QStringLiteral("video")); }}},
+        {QStringLiteral("comments"), {QStringLiteral("accountapi.getFeedComments"), [](FeedManager &m) { m.getCommentsForFeedWithItemID(4, QStringLiteral("pages_comment"), 2); }}},
+        {QStringLiteral("blog comments"), {QStringLiteral("accountapi.getFeedComments"), [](FeedManager &m) { m.getCommentsForFeedWithItemID(9, QStringLiteral("blog"), 1); }}},
+        {QStringLiteral("comment"), {QStringLiteral("accountapi.comment"), [](FeedManager &m) { m.insertCommentIntoFeedWithItemId(4, QStringLiteral("music_song"), QStringLiteral("Nice & \"quoted\"\nline \u00fc +=?")); }}},
+        {QStringLiteral("delete"), {QStringLiteral("accountapi.deleteFeed"), [](FeedManager &m) { m.deleteFeedWithFeedId(4, QStringLiteral("photo")); }}},
+    };
+    return table;
+}
+
+// The error callback's prefix in Recorder::calls for each operation.
+QString errorPrefix(const QString &operation)
+{
+    static const QHash<QString, QString> prefixes{
+        {QStringLiteral("home"), QStringLiteral("feedsError:")},      {QStringLiteral("wall"), QStringLiteral("wallError:")},
+        {QStringLiteral("item"), QStringLiteral("itemError:")},       {QStringLiteral("like"), QStringLiteral("likeError:")},
+        {QStringLiteral("unlike"), QStringLiteral("unlikeError:")},   {QStringLiteral("comments"), QStringLiteral("commentsError:")},
+        {QStringLiteral("comment"), QStringLiteral("commentError:")}, {QStringLiteral("delete"), QStringLiteral("deleteError:")},
+    };
+    return prefixes.value(operation);
+}
+
+} // namespace
+
+class TestFeedManager : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    FeedManager m_manager;
+
+    void useDelegate(Recorder *recorder)
+    {
+        m_manager.setFeedDelegate(recorder);
+        m_manager.setProfileFeedDelegate(recorder);
+        m_manager.setFeedCellManagerDelegate(recorder);
+    }
+
+    static QByteArray json(const char *text) { return QByteArray(text); }
+
+private slots:
+    void initTestCase() { m_site = feedtests::startSignedIn(Token); }
+
+    void init() { m_site->clearRequests(); }
+
+    void requestShapes_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<Params>("params");
+
+        QTest::addRow("home feed sends the page only")
+            << "home" << QByteArray("GET") << Params{{"method", "accountapi.getFeed"}, {"page", "2"}};
+        QTest::addRow("member wall")
+            << "wall" << QByteArray("GET") << Params{{"method", "accountapi.getFeed"}, {"page", "3"}, {"user_id", "7"}};
+        QTest::addRow("single item")
+            << "item" << QByteArray("GET") << Params{{"method", "accountapi.getItem"}, {"type_id", "photo"}, {"item_id", "12"}};
+        QTest::addRow("like keeps pages_comment")
+            << "like" << QByteArray("GET") << Params{{"method", "accountapi.like"}, {"item_id", "4"}, {"type", "pages_comment"}};
+        QTest::addRow("unlike")
+            << "unlike" << QByteArray("GET") << Params{{"method", "accountapi.unlike"}, {"item_id", "4"}, {"type", "video"}};
+        QTest::addRow("comment list asks pages for pages_comment")
+            << "comments" << QByteArray("GET")
+            << Params{{"method", "accountapi.getFeedComments"}, {"item_id", "4"}, {"type", "pages"}, {"page", "2"}};
+        QTest::addRow("comment list of another type")
+            << "blog comments" << QByteArray("GET")
+            << Params{{"method", "accountapi.getFeedComments"}, {"item_id", "9"}, {"type", "blog"}, {"page", "1"}};
+        QTest::addRow("comment text as typed")
+            << "comment" << QByteArray("POST")
+            << Params{{"method", "accountapi.comment"}, {"item_id", "4"}, {"type", "music_song"},
+                      {"comment", QStringLiteral("Nice & \"quoted\"\nline \u00fc +=?")}};
+        QTest::addRow("delete")
+            << "delete" << QByteArray("POST") << Params{{"method", "accountapi.deleteFeed"}, {"item_id", "4"}, {"type_id", "photo"}};
+    }
+
+    void requestShapes()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, verb);
+        QFETCH(Params, params);
+
+        Recorder recorder;
+        useDelegate(&recorder);
+        operations().value(operation).start(m_manager);
+        QTRY_COMPARE(recorder.calls.size(), 1);
+
+        const QList<fixture::Request> requests = m_site->requestsFor(params.value(QStringLiteral("method")));
+        QCOMPARE(requests.size(), 1);
+        const fixture::Request &request = requests.first();
+        QCOMPARE(request.verb, verb);
+        QCOMPARE(request.path, QStringLiteral("/api.php"));
+        if (verb == "GET") {
+            QVERIFY(request.body.isEmpty());
+        } else {
+            QVERIFY(request.header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+            QVERIFY(request.query.isEmpty());
+        }
+        Params sent = request.params;
+        QCOMPARE(sent.take(QStringLiteral("token")), Token);
+        QCOMPARE(sent, params);
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("expected");
+
+        // The like result is the truth of "output"."like"; anything else is NO.
+        QTest::addRow("like true") << "like" << json(R"({"output": {"like": true}})") << "like:1";
+        QTest::addRow("like false") << "like" << json(R"({"output": {"like": false}})") << "like:0";
+        QTest::addRow("like as text") << "like" << json(R"({"output": {"like": "1"}})") << "like:1";
+        QTest::addRow("like missing") << "like" << json(R"({"output": {}})") << "like:0";
+        QTest::addRow("like output not an object") << "like" << json(R"({"output": [true]})") << "like:0";
+        QTest::addRow("like without output") << "like" << json(R"({"error": "x"})") << "like:0";
+        // Unlike, comment and delete take any JSON as success.
+        QTest::addRow("unlike any output") << "unlike" << json(R"({"output": "whatever"})") << "unlike:1";
+        QTest::addRow("unlike without output") << "unlike" << json("{}") << "unlike:1";
+        QTest::addRow("unlike array answer") << "unlike" << json("[1, 2]") << "unlike:1";
+        QTest::addRow("comment error field ignored") << "comment" << json(R"({"error": "no"})") << "comment:1";
+        QTest::addRow("delete refused content ignored") << "delete" << json(R"({"output": false})") << "deleted";
+        // Pages: an empty or malformed "output" is an empty page, not a failure.
+        QTest::addRow("home empty page") << "home" << json(R"({"output": []})") << "feeds:0";
+        QTest::addRow("home output object") << "home" << json(R"({"output": {"feed_id": 1}})") << "feeds:0";
+        QTest::addRow("home without output") << "home" << json("{}") << "feeds:0";
+        QTest::addRow("home bad element") << "home" << json(R"({"output": [7, {"feed_id": 3}]})") << "feeds:1";
+        QTest::addRow("wall output text") << "wall" << json(R"({"output": "x"})") << "wall:0";
+        QTest::addRow("item object") << "item" << json(R"({"output": {"feed_id": 3}})") << "item:3";
+        QTest::addRow("item not an object") << "item" << json(R"({"output": []})") << "itemError:The site sent no item.";
+        QTest::addRow("comments") << "comments" << json(R"({"output": [{"text": "a"}, 5, {"text": "b"}]})") << "comments:2";
+        QTest::addRow("comments output null") << "comments" << json(R"({"output": null})") << "comments:0";
+    }
+
+    void answers()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, expected);
+
+        const Operation &op = operations().value(operation);
+        m_site->scriptNext(op.method, fixture::Response::text(answer, 200, "application/json"));
+        Recorder recorder;
+        useDelegate(&recorder);
+        op.start(m_manager);
+        QTRY_COMPARE(recorder.calls, QStringList{expected});
+    }
+
+    // Every failure reaches the operation's error method once, with a text that names no secret.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("failure");
+
+        for (const char *operation : {"home", "wall", "item", "like", "unlike", "comments", "comment", "delete"}) {
+            for (const char *failure : {"status 500", "status 404", "not JSON", "dropped"})
+                QTest::addRow("%s, %s", operation, failure) << QString::fromLatin1(operation) << QString::fromLatin1(failure);
+        }
+    }
+
+    void failures()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, failure);
+
+        const Operation &op = operations().value(operation);
+        if (failure == QLatin1StringView("status 500"))
+            m_site->scriptNext(op.method, fixture::Response::json(QJsonObject{{"output", QJsonArray()}}, 500));
+        else if (failure == QLatin1StringView("status 404"))
+            m_site->scriptNext(op.method, fixture::Response::html("<h1>Not found</h1>", 404));
+        else if (failure == QLatin1StringView("not JSON"))
+            m_site->scriptNext(op.method, fixture::Response::html("<html>maintenance</html>"));
+        else
+            feedtests::dropTwice(*m_site, op.method);
+
+        Recorder recorder;
+        useDelegate(&recorder);
+        op.start(m_manager);
+        QTRY_COMPARE(recorder.calls.size(), 1);
+        const QString call = recorder.calls.first();
+        QVERIFY2(call.startsWith(errorPrefix(operation)), qPrintable(call));
+        QVERIFY(call.size() > errorPrefix(operation).size());
+        QVERIFY2(!call.contains(Token), qPrintable(call));
+
+        if (failure == QLatin1StringView("dropped")) {
+            // Uses up a drop the network layer did not need, so later tests get real answers.
+            Recorder drain;
+            useDelegate(&drain);
+            op.start(m_manager);
+            QTRY_COMPARE(drain.calls.size(), 1);
+        }
+    }
+
+    void connectionRefused()
+    {
+        QTemporaryDir folder;
+        QString deadConfig;
+        {
+            fixture::FixtureSite dead;
+            QVERIFY(dead.listen());
+            deadConfig = dead.writeConfig(folder.path());
+        } // nobody listens on that port any more
+        Config::getInstance().loadFrom(deadConfig);
+        const auto restore = qScopeGuard([this] { Config::getInstance().loadFrom(m_site->writeConfig(AppPaths::resourcesDir())); });
+
+        for (auto it = operations().cbegin(); it != operations().cend(); ++it) {
+            if (errorPrefix(it.key()).isEmpty())
+                continue;
+            Recorder recorder;
+            useDelegate(&recorder);
+            it->start(m_manager);
+            QTRY_COMPARE(recorder.calls.size(), 1);
+            QVERIFY2(recorder.calls.first().startsWith(errorPrefix(it.key())), qPrintable(recorder.calls.first()));
+        }
+    }
+
+    void wallErrorReachesAProfileOnlyDelegate()
+    {
+        m_site->scriptNext(QStringLiteral("accountapi.getFeed"), fixture::Response::text("oops", 500));
+        WallOnly wall;
+        m_manager.setProfileFeedDelegate(&wall);
+        m_manager.getFeedForProfileWithUserID(3, 1);
+        QTRY_COMPARE(wall.calls.size(), 1);
+    }
+
+    // The demo feed pages through its items and ends with an empty page.
+    void demoFeedPages()
+    {
+        Recorder recorder;
+        useDelegate(&recorder);
+        QSet<qint32> seen;
+        for (int page = 1; page <= 2; ++page) {
+            recorder.calls.clear();
+            m_manager.getFeedsFromWebserviceWith(1, page);
+            QTRY_COMPARE(recorder.calls.size(), 1);
+            QCOMPARE(recorder.calls.first(), QStringLiteral("feeds:10"));
+            for (const std::shared_ptr<Feed> &feed : std::as_const(recorder.feeds))
+                seen.insert(feed->fID.value_or(-1));
+        }
+        QCOMPARE(seen.size(), 20);
+
+        recorder.calls.clear();
+        m_manager.getFeedsFromWebserviceWith(1, 1000);
+        QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("feeds:0")});
+    }
+
+    // The demo site records a like once: a second like reports NO, and after an unlike the item
+    // can be liked again.
+    void likesOnTheDemoSite()
+    {
+        Recorder recorder;
+        useDelegate(&recorder);
+        const QString photo = QStringLiteral("photo");
+        m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
+        QTRY_COMPARE(recorder.calls.size(), 1);
+        m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
+        QTRY_COMPARE(recorder.calls.size(), 2);
+        m_manager.unlikeRequestCompletelyWithFeedID(50001, photo);
+        QTRY_COMPARE(recorder.calls.size(), 3);
+        m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
+        QTRY_COMPARE(recorder.calls.size(), 4);
+        QCOMPARE(recorder.calls, (QStringList{"like:1", "like:0", "unlike:1", "like:1"}));
+    }
+
+    // A comment with quotes, a line break and non-ASCII letters comes back exactly as typed.
+    void commentRoundTrip()
+    {
+        Recorder recorder;
+        useDelegate(&recorder);
+        const QString text = QStringLiteral("Caf\u00e9 \"au lait\" & more\nsecond line +1");
+        m_manager.insertCommentIntoFeedWithItemId(777, QStringLiteral("pages_comment"), text);
+        QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("comment:1")});
+
+        recorder.calls.clear();
+        m_manager.getCommentsForFeedWithItemID(777, QStringLiteral("pages_comment"), 1);
+        QTRY_COMPARE(recorder.calls.size(), 1);
+        QVERIFY(!recorder.comments.isEmpty());
+        QCOMPARE(recorder.comments.last()->cContent, text);
+    }
+
+    // A screen that set itself later never receives an earlier screen's answer, and a screen that
+    // is gone receives nothing.
+    void answersGoToTheDelegateThatAsked_data()
+    {
+        QTest::addColumn<bool>("destroyFirst");
+        QTest::addRow("first delegate alive") << false;
+        QTest::addRow("first delegate destroyed") << true;
+    }
+
+    void answersGoToTheDelegateThatAsked()
+    {
+        QFETCH(bool, destroyFirst);
+
+        fixture::Response slow = fixture::Response::output(QJsonObject{{"like", true}});
+        slow.delayMs = 300;
+        fixture::Response slower = fixture::Response::output(QJsonObject{{"like", false}});
+        slower.delayMs = 600;
+        m_site->scriptNext(QStringLiteral("accountapi.like"), slow);
+        m_site->scriptNext(QStringLiteral("accountapi.like"), slower);
+
+        auto first = std::make_unique<Recorder>();
+        useDelegate(first.get());
+        m_manager.isLikeButtonPressedCompletelyWithFeedID(1, QStringLiteral("photo"));
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.like")).size(), 1);
+
+        Recorder second;
+        useDelegate(&second);
+        m_manager.isLikeButtonPressedCompletelyWithFeedID(2, QStringLiteral("photo"));
+        if (destroyFirst)
+            first.reset();
+
+        QTRY_COMPARE(second.calls, QStringList{QStringLiteral("like:0")});
+        if (first)
+            QCOMPARE(first->calls, QStringList{QStringLiteral("like:1")});
+        QCOMPARE(second.calls.size(), 1);
+    }
+};
+
+QUORVIA_TEST_GUILESS_MAIN(TestFeedManager)
+#include "tst_feedmanager.moc"

@@ -1,0 +1,175 @@
+// Where a tap on a feed item leads, for every item type, and the photo viewer's guard.
+#include "core/config.h"
+#include "core/entitystore.h"
+#include "feed/feedroutes.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/secretstore.h"
+#include "support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace {
+
+const QString Token = QStringLiteral("tok/en+1");
+const QString EncodedToken = QStringLiteral("tok%2Fen%2B1");
+
+std::shared_ptr<Feed> item(const QString &type, bool withShare = false)
+{
+    auto feed = EntityStore::shared().create<Feed>();
+    feed->fType = type;
+    feed->fItemID = 42;
+    feed->fFriendID = 7;
+    feed->fLink = Config::siteUrl() + QStringLiteral("index.php?do=/") + type + QStringLiteral("/42/");
+    if (withShare)
+        feed->setShareInfoForFeed(EntityStore::shared().create<ShareInfo>());
+    return feed;
+}
+
+QString mobilePage(const QString &type)
+{
+    return Config::siteUrl() + QStringLiteral("/mobile/index.php?do=/") + type + QStringLiteral("/42/&loginToken=")
+        + EncodedToken;
+}
+
+}
+
+class TestFeedRoutes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        SecretStore::shared().setValue(SecretStore::Token, Token);
+        m_site = testsupport::startSite(false);
+        QVERIFY(m_site);
+    }
+
+    void rowTap_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("withShare");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("id");
+        QTest::addRow("photo") << "photo" << false << "CommentViewController" << "" << 0;
+        QTest::addRow("user_status") << "user_status" << false << "CommentViewController" << "" << 0;
+        QTest::addRow("feed_comment") << "feed_comment" << false << "CommentViewController" << "" << 0;
+        // A shared item opens the item screen whatever the item's own type.
+        QTest::addRow("event with a shared item") << "event" << true << "CommentViewController" << "" << 0;
+        QTest::addRow("link with a shared item") << "link" << true << "CommentViewController" << "" << 0;
+        QTest::addRow("friend") << "friend" << false << "FriendProfileViewController" << "currentUserId" << 7;
+        QTest::addRow("event") << "event" << false << "EventItemViewController" << "eventID" << 42;
+        QTest::addRow("marketplace") << "marketplace" << false << "MarketItemViewController" << "listtingID" << 42;
+        QTest::addRow("music_song") << "music_song" << false << "SongDetailViewController" << "songID" << 42;
+        QTest::addRow("music_album") << "music_album" << false << "AlbumDetailViewController" << "albumID" << 42;
+        QTest::addRow("video") << "video" << false << "VideoItemViewController" << "videoID" << 42;
+        QTest::addRow("forum_post") << "forum_post" << false << "PostSingleViewController" << "postID" << 42;
+        QTest::addRow("forum") << "forum" << false << "ThreadViewController" << "threadID" << 42;
+        QTest::addRow("blog") << "blog" << false << "BlogCommentViewController" << "blogID" << 42;
+        // Types are matched exactly.
+        QTest::addRow("Photo in capitals") << "Photo" << false << "WebViewWithBackController" << "" << 0;
+        QTest::addRow("advancedphoto") << "advancedphoto" << false << "WebViewWithBackController" << "" << 0;
+        QTest::addRow("pages_comment") << "pages_comment" << false << "WebViewWithBackController" << "" << 0;
+    }
+
+    void rowTap()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, withShare);
+        QFETCH(QString, screen);
+        QFETCH(QString, key);
+        QFETCH(int, id);
+        const auto feed = item(type, withShare);
+        const FeedRoute route = FeedRoutes::forRow(feed);
+        QCOMPARE(route.screen, screen);
+        if (screen == QLatin1StringView("CommentViewController")) {
+            QCOMPARE(route.values.value(FeedRoutes::CurrentFeedKey).value<std::shared_ptr<Feed>>(), feed);
+            QVERIFY(route.hidesNavigationBar);
+            QCOMPARE(route.fallbackLink, mobilePage(type));
+        } else if (screen == FeedRoutes::WebScreen) {
+            // Anything else opens the item's mobile site page with the token.
+            QCOMPARE(route.values.value(FeedRoutes::WebLinkKey).toString(), mobilePage(type));
+            QVERIFY(!route.hidesNavigationBar);
+        } else {
+            QCOMPARE(route.values, (QVariantMap{{key, id}}));
+            QVERIFY(!route.hidesNavigationBar);
+            // Until the module's screen is registered, the item's site page stands in.
+            QCOMPARE(route.fallbackLink, mobilePage(type));
+        }
+    }
+
+    void sharedLinkOpensAsItIs()
+    {
+        auto feed = item(QStringLiteral("link"));
+        feed->fLink = QStringLiteral("https://example.org/story?id=1");
+        QCOMPARE(FeedRoutes::forRow(feed), FeedRoutes::forWebLink(QStringLiteral("https://example.org/story?id=1")));
+        // Its preview too: the member's token never leaves for another host.
+        const FeedRoute preview = FeedRoutes::forLinkImage(*feed->fLink);
+        QCOMPARE(preview.values.value(FeedRoutes::WebLinkKey).toString(), *feed->fLink);
+        // A link on the site itself gets its mobile form and the token, as the row of any other type.
+        const FeedRoute sitePreview = FeedRoutes::forLinkImage(Config::siteUrl() + QStringLiteral("index.php?do=/link/42/"));
+        QCOMPARE(sitePreview.values.value(FeedRoutes::WebLinkKey).toString(), mobilePage(QStringLiteral("link")));
+        // The row of a site link opens it raw, without the token.
+        auto siteLink = item(QStringLiteral("link"));
+        QCOMPARE(FeedRoutes::forRow(siteLink).values.value(FeedRoutes::WebLinkKey).toString(), *siteLink->fLink);
+    }
+
+    void outsideLinkOfAnyTypeGetsNoToken()
+    {
+        auto feed = item(QStringLiteral("advancedphoto"));
+        feed->fLink = QStringLiteral("http://127.0.0.2:1/index.php?do=/x/");
+        const QString opened = FeedRoutes::forRow(feed).values.value(FeedRoutes::WebLinkKey).toString();
+        QCOMPARE(opened, *feed->fLink);
+        QVERIFY(!opened.contains(QLatin1StringView("loginToken")));
+    }
+
+    void actions()
+    {
+        const auto feed = item(QStringLiteral("photo"));
+        const FeedRoute share = FeedRoutes::forShare(feed);
+        QCOMPARE(share.screen, QStringLiteral("ShareViewController"));
+        QVERIFY(!share.hidesNavigationBar);
+        QCOMPARE(share.values.value(FeedRoutes::CurrentFeedKey).value<std::shared_ptr<Feed>>(), feed);
+        QCOMPARE(FeedRoutes::forComments(feed).screen, QStringLiteral("CommentViewController"));
+        QVERIFY(FeedRoutes::forComments(feed).hidesNavigationBar);
+        QCOMPARE(FeedRoutes::forProfile(9).values, (QVariantMap{{QStringLiteral("currentUserId"), 9}}));
+
+        const FeedRoute report = FeedRoutes::forReport(*item(QStringLiteral("user_status")));
+        QCOMPARE(report.screen, FeedRoutes::WebScreen);
+        QCOMPARE(report.values.value(FeedRoutes::WebLinkKey).toString(),
+                 Config::siteUrl() + QStringLiteral("mobile/accountapi/report/type_user_status/item_42&loginToken=")
+                     + EncodedToken);
+    }
+
+    void photoViewerGuard_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("no photo") << 0 << 0 << false;
+        QTest::addRow("first of one") << 1 << 0 << true;
+        // More pictures than photo records: a later page has nothing to pair with.
+        QTest::addRow("third page, two photos") << 2 << 2 << false;
+        QTest::addRow("second page, two photos") << 2 << 1 << true;
+        QTest::addRow("negative index") << 2 << -1 << false;
+    }
+
+    void photoViewerGuard()
+    {
+        QFETCH(int, photos);
+        QFETCH(int, index);
+        QFETCH(bool, opens);
+        auto feed = item(QStringLiteral("photo"));
+        for (int i = 0; i < photos; ++i)
+            feed->addPhotoForFeedObject(EntityStore::shared().create<Photo>());
+        QCOMPARE(FeedRoutes::canOpenPhotoViewer(*feed, index), opens);
+    }
+
+private:
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+QUORVIA_TEST_GUILESS_MAIN(TestFeedRoutes)
+#include "tst_feedroutes.moc"

@@ -1,0 +1,220 @@
+// The remote-notification stand-in: the device token, and payloads over the local socket.
+#include "platform/pushservice.h"
+#include "platform/settings.h"
+#include "support/testsupport.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+QStringList capturedLog;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLog << message;
+}
+
+// Connects, writes and, unless asked to keep it open, closes. Connecting and writing to a local
+// socket complete in the kernel, so the service's own event loop need not run meanwhile.
+std::unique_ptr<QLocalSocket> send(const QString &path, const QByteArray &bytes, bool keepOpen = false)
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(path);
+    if (!socket->waitForConnected(2000))
+        return nullptr;
+    socket->write(bytes);
+    if (!socket->waitForBytesWritten(2000))
+        return nullptr;
+    if (!keepOpen)
+        socket->disconnectFromServer();
+    return socket;
+}
+
+}
+
+class TestPushService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tokenIsMadeOnceAndKept()
+    {
+        Settings::standard().removeObject(PushService::TokenSettingsKey);
+        PushService service;
+        QSignalSpy registered(&service, &PushService::registered);
+        service.registerForRemoteNotifications();
+        QCOMPARE(registered.size(), 0); // answered later, as the platform does
+        QVERIFY(registered.wait());
+        const QByteArray first = registered.constFirst().constFirst().toByteArray();
+        QCOMPARE(first.size(), 32);
+        QCOMPARE(Settings::standard().stringForKey(PushService::TokenSettingsKey), QString::fromLatin1(first.toHex()));
+
+        PushService later;
+        QSignalSpy again(&later, &PushService::registered);
+        later.registerForRemoteNotifications();
+        QVERIFY(again.wait());
+        QCOMPARE(again.constFirst().constFirst().toByteArray(), first);
+
+        // A damaged stored token is replaced by a new one.
+        Settings::standard().setString(PushService::TokenSettingsKey, QStringLiteral("zz"));
+        PushService repaired;
+        QSignalSpy fresh(&repaired, &PushService::registered);
+        repaired.registerForRemoteNotifications();
+        QVERIFY(fresh.wait());
+        QCOMPARE(fresh.constFirst().constFirst().toByteArray().size(), 32);
+        QVERIFY(fresh.constFirst().constFirst().toByteArray() != first);
+    }
+
+    void failedRegistration()
+    {
+        PushService service;
+        QSignalSpy registered(&service, &PushService::registered);
+        QSignalSpy failed(&service, &PushService::registrationFailed);
+        service.failNextRegistration(QStringLiteral("no notification service"));
+        service.registerForRemoteNotifications();
+        QVERIFY(failed.wait());
+        QCOMPARE(failed.constFirst().constFirst().toString(), QStringLiteral("no notification service"));
+        QCOMPARE(registered.size(), 0);
+        service.registerForRemoteNotifications();
+        QVERIFY(registered.wait());
+    }
+
+    void launchPayloadAndBadge()
+    {
+        PushService service;
+        QVERIFY(!service.launchPayload().has_value());
+        service.setLaunchPayload(QVariantMap{{QStringLiteral("aps"), QVariantMap{}}});
+        QVERIFY(service.launchPayload()->contains(QStringLiteral("aps")));
+        service.setBadge(0);
+        QCOMPARE(service.badge(), 0);
+    }
+
+    void payloadsOverTheLocalSocket_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("keepOpen");
+        QTest::addColumn<bool>("delivered");
+        QTest::addRow("object, closed") << QByteArray(R"({"aps": {"action": {"route": "mail/thread"}}})") << false << true;
+        QTest::addRow("object, newline, kept open") << QByteArray("{\"aps\": {}}\n") << true << true;
+        QTest::addRow("not JSON") << QByteArray("secret-looking garbage {") << false << false;
+        QTest::addRow("JSON array") << QByteArray("[1, 2]") << false << false;
+        QTest::addRow("too large") << QByteArray("{\"a\": \"" + QByteArray(PushService::MaxPayloadBytes, 'x') + "\"}") << false << false;
+    }
+
+    void payloadsOverTheLocalSocket()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, keepOpen);
+        QFETCH(bool, delivered);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("push"));
+        PushService service;
+        service.setAppStateProvider([] { return PushService::AppState::Inactive; });
+        QVERIFY(service.startListening(path));
+        QVERIFY(service.isListening());
+        // Only the owner may open the socket.
+        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+
+        QSignalSpy received(&service, &PushService::received);
+        capturedLog.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&captureMessage);
+        const auto sender = send(path, bytes, keepOpen);
+        QVERIFY(sender);
+        // A second, well-formed sender shows that a bad one does not block the channel.
+        const auto marker = send(path, R"({"marker": 1})");
+        QVERIFY(marker);
+        if (delivered) {
+            QTRY_COMPARE(received.size(), 2);
+        } else {
+            QTRY_COMPARE(received.size(), 1);
+            QTRY_VERIFY(capturedLog.join(QLatin1Char('\n')).contains(QStringLiteral("dropped")));
+        }
+        if (keepOpen) // the service ends the connection once the payload is complete
+            QTRY_COMPARE(sender->state(), QLocalSocket::UnconnectedState);
+        qInstallMessageHandler(previous);
+
+        QList<QVariantMap> payloads;
+        for (const QList<QVariant> &arguments : std::as_const(received)) {
+            payloads << arguments.constFirst().toMap();
+            QCOMPARE(arguments.at(1).value<PushService::AppState>(), PushService::AppState::Inactive);
+        }
+        QVERIFY(std::any_of(payloads.cbegin(), payloads.cend(),
+                            [](const QVariantMap &p) { return p.value(QStringLiteral("marker")).toInt() == 1; }));
+        if (delivered) {
+            QVERIFY(payloads.contains(QJsonDocument::fromJson(bytes).object().toVariantMap()));
+        } else {
+            const QString log = capturedLog.join(QLatin1Char('\n'));
+            QVERIFY2(!log.contains(QStringLiteral("garbage")) && !log.contains(QStringLiteral("xxxx")), qPrintable(log));
+        }
+    }
+
+    void staleSocketFileIsReplaced()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("push"));
+        {
+            PushService first;
+            QVERIFY(first.startListening(path));
+        }
+        QFile stale(path);
+        if (!stale.exists()) {
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.close();
+        }
+        PushService second;
+        QVERIFY(second.startListening(path));
+        QSignalSpy received(&second, &PushService::received);
+        QVERIFY(send(path, R"({"aps": {}})"));
+        QTRY_COMPARE(received.size(), 1);
+        second.stopListening();
+        QVERIFY(!second.isListening());
+    }
+
+    // The demo's way of sending a push: the fixture program's "push" command.
+    void fixtureProgramDeliversAPush()
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/quorvia-fixture-site");
+        if (!QFileInfo::exists(program))
+            QSKIP("the fixture program is not built");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("push"));
+        PushService service;
+        QVERIFY(service.startListening(path));
+        QSignalSpy received(&service, &PushService::received);
+        const QByteArray payload = R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": 5}}}})";
+        QProcess sender;
+        sender.start(program, {QStringLiteral("push"), QString::fromUtf8(payload), QStringLiteral("--socket"), path});
+        QTRY_COMPARE(received.size(), 1);
+        QTRY_COMPARE(sender.state(), QProcess::NotRunning);
+        QCOMPARE(sender.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(sender.exitCode(), 0);
+        QCOMPARE(received.constFirst().constFirst().toMap(), QJsonDocument::fromJson(payload).object().toVariantMap());
+
+        // The program refuses what is not a JSON object, and says so when nobody listens.
+        QCOMPARE(QProcess::execute(program, {QStringLiteral("push"), QStringLiteral("[1]"), QStringLiteral("--socket"), path}), 2);
+        service.stopListening();
+        QCOMPARE(QProcess::execute(program, {QStringLiteral("push"), QStringLiteral("{}"), QStringLiteral("--socket"), path}), 1);
+    }
+
+    void defaultPathIsInThePrivateRuntimeFolder()
+    {
+        const QString path = PushService::defaultSocketPath();
+        if (path.isEmpty())
+            QSKIP("no runtime folder on this machine");
+        QVERIFY(path.endsWith(QStringLiteral("/quorvia-push")));
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        QCOMPARE(folder.ownerId(), uint(getuid()));
+    }
+};
+
+QUORVIA_TEST_GUILESS_MAIN(TestPushService)
+#include "tst_pushservice.moc"

@@ -1,0 +1,221 @@
+#include "support/testsupport.h"
+
+#include "fixture-site/fixturesite.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/imageview.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+QImage placeholder()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    return image;
+}
+
+// A picture answer that arrives late.
+fixture::Response slowPicture(const QString &name, int delayMs)
+{
+    fixture::Response response = fixture::Response::png(fixture::FixtureSite::makePicture(name));
+    response.delayMs = delayMs;
+    return response;
+}
+
+QImage expected(const QString &name)
+{
+    return QImage::fromData(fixture::FixtureSite::makePicture(name)).convertToFormat(QImage::Format_RGB32);
+}
+
+}
+
+class TestImageLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void reusedViewKeepsOnlyItsLatestPicture();
+    void destroyedViewGetsNothing();
+    void onlyWebAddressesAreFetched_data();
+    void onlyWebAddressesAreFetched();
+    void failureKeepsPlaceholderAndIsNotCached();
+    void oneRequestServesEveryViewAndMemoryAnswersAtOnce();
+    void diskCacheNamedByHashServesANewLoader();
+    void buttonsGetTheirPicture();
+
+private:
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    std::unique_ptr<ImageLoader> m_loader;
+};
+
+void TestImageLoader::initTestCase()
+{
+    m_site = testsupport::startSite();
+}
+
+void TestImageLoader::init()
+{
+    m_site->clearRequests();
+    m_loader = std::make_unique<ImageLoader>();
+}
+
+void TestImageLoader::reusedViewKeepsOnlyItsLatestPicture()
+{
+    // A row shows item A, is reused for item B before A's picture arrives; A arrives last.
+    m_site->scriptNext(QStringLiteral("/pictures/stale-a.png"), slowPicture(QStringLiteral("stale-a"), 600));
+    ImageView view;
+    QStringList completions;
+    m_loader->setImage(&view, QUrl(m_site->pictureUrl(QStringLiteral("stale-a"))), placeholder(),
+                       [&completions](const QImage &) { completions << QStringLiteral("a"); });
+    m_loader->setImage(&view, QUrl(m_site->pictureUrl(QStringLiteral("stale-b"))), placeholder(),
+                       [&completions](const QImage &image) { completions << (image.isNull() ? "b-null" : "b"); });
+    QTRY_COMPARE(completions, QStringList{QStringLiteral("b")});
+    QCOMPARE(view.image(), expected(QStringLiteral("stale-b")));
+    // Let A arrive: it goes to the caches, never to the view.
+    QTRY_VERIFY_WITH_TIMEOUT(m_loader->isInMemory(QUrl(m_site->pictureUrl(QStringLiteral("stale-a")))), 5000);
+    QCOMPARE(completions, QStringList{QStringLiteral("b")});
+    QCOMPARE(view.image(), expected(QStringLiteral("stale-b")));
+
+    // Cancelling also drops a pending picture.
+    m_site->scriptNext(QStringLiteral("/pictures/stale-c.png"), slowPicture(QStringLiteral("stale-c"), 200));
+    bool called = false;
+    m_loader->setImage(&view, QUrl(m_site->pictureUrl(QStringLiteral("stale-c"))), placeholder(),
+                       [&called](const QImage &) { called = true; });
+    m_loader->cancel(&view);
+    QTRY_VERIFY(m_loader->isInMemory(QUrl(m_site->pictureUrl(QStringLiteral("stale-c")))));
+    QVERIFY(!called);
+    QCOMPARE(view.image(), placeholder());
+}
+
+void TestImageLoader::destroyedViewGetsNothing()
+{
+    m_site->scriptNext(QStringLiteral("/pictures/gone.png"), slowPicture(QStringLiteral("gone"), 200));
+    auto *view = new ImageView;
+    bool called = false;
+    m_loader->setImage(view, QUrl(m_site->pictureUrl(QStringLiteral("gone"))), placeholder(),
+                       [&called](const QImage &) { called = true; });
+    delete view;
+    QTRY_VERIFY(m_loader->isInMemory(QUrl(m_site->pictureUrl(QStringLiteral("gone")))));
+    QVERIFY(!called);
+}
+
+void TestImageLoader::onlyWebAddressesAreFetched_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addRow("file") << "file:///etc/hostname";
+    QTest::addRow("ftp") << "ftp://127.0.0.1/x.png";
+    QTest::addRow("data") << "data:image/png;base64,iVBORw0KGgo=";
+    QTest::addRow("custom scheme") << "quorvia://picture";
+    QTest::addRow("empty") << "";
+    QTest::addRow("no host") << "http:///pictures/x.png";
+}
+
+void TestImageLoader::onlyWebAddressesAreFetched()
+{
+    QFETCH(QString, address);
+    ImageView view;
+    bool called = false;
+    bool gotImage = true;
+    m_loader->setImage(&view, QUrl(address), placeholder(), [&](const QImage &image) {
+        called = true;
+        gotImage = !image.isNull();
+    });
+    QTRY_VERIFY(called);
+    QVERIFY(!gotImage);
+    QCOMPARE(view.image(), placeholder());
+    QVERIFY(m_site->requests().isEmpty());
+}
+
+void TestImageLoader::failureKeepsPlaceholderAndIsNotCached()
+{
+    const QUrl url(m_site->url() + QStringLiteral("nothing-here.png"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        ImageView view;
+        bool called = false;
+        QImage result(1, 1, QImage::Format_RGB32);
+        m_loader->setImage(&view, url, placeholder(), [&](const QImage &image) {
+            called = true;
+            result = image;
+        });
+        QTRY_VERIFY(called);
+        QVERIFY(result.isNull());
+        QCOMPARE(view.image(), placeholder());
+        // Each attempt asks the site again: failures are not remembered.
+        QCOMPARE(m_site->requestsFor(QStringLiteral("/nothing-here.png")).size(), attempt);
+    }
+    QVERIFY(!QFileInfo::exists(m_loader->diskCachePath(url)));
+
+    // Bytes that are no picture fail the same way.
+    m_site->scriptNext(QStringLiteral("/pictures/not-png.png"), fixture::Response::text("hello"));
+    ImageView view;
+    bool called = false;
+    m_loader->setImage(&view, QUrl(m_site->pictureUrl(QStringLiteral("not-png"))), placeholder(),
+                       [&called](const QImage &image) { called = image.isNull(); });
+    QTRY_VERIFY(called);
+}
+
+void TestImageLoader::oneRequestServesEveryViewAndMemoryAnswersAtOnce()
+{
+    const QUrl url(m_site->pictureUrl(QStringLiteral("shared")));
+    ImageView first;
+    ImageView second;
+    int done = 0;
+    m_loader->setImage(&first, url, placeholder(), [&done](const QImage &) { ++done; });
+    m_loader->setImage(&second, url, placeholder(), [&done](const QImage &) { ++done; });
+    QTRY_COMPARE(done, 2);
+    QCOMPARE(m_site->requestsFor(QStringLiteral("/pictures/shared.png")).size(), 1);
+    QCOMPARE(first.image(), expected(QStringLiteral("shared")));
+    QCOMPARE(second.image(), expected(QStringLiteral("shared")));
+
+    // From memory the picture is there before the call returns: a reused row never flashes.
+    ImageView third;
+    m_loader->setImage(&third, url, placeholder());
+    QCOMPARE(third.image(), expected(QStringLiteral("shared")));
+}
+
+void TestImageLoader::diskCacheNamedByHashServesANewLoader()
+{
+    const QUrl url(m_site->pictureUrl(QStringLiteral("on-disk")));
+    ImageView view;
+    bool done = false;
+    m_loader->setImage(&view, url, placeholder(), [&done](const QImage &) { done = true; });
+    QTRY_VERIFY(done);
+    const QString path = m_loader->diskCachePath(url);
+    QTRY_VERIFY(QFileInfo::exists(path));
+    QCOMPARE(QFileInfo(path).fileName(),
+             QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex()));
+    QVERIFY(!QFileInfo(path).fileName().contains(QStringLiteral("on-disk")));
+
+    // A new process (a new loader, empty memory) takes it from disk, not from the site.
+    m_loader = std::make_unique<ImageLoader>();
+    m_site->clearRequests();
+    ImageView again;
+    done = false;
+    m_loader->setImage(&again, url, placeholder(), [&done](const QImage &) { done = true; });
+    QTRY_VERIFY(done);
+    QCOMPARE(again.image(), expected(QStringLiteral("on-disk")));
+    QVERIFY(m_site->requests().isEmpty());
+}
+
+void TestImageLoader::buttonsGetTheirPicture()
+{
+    Button button;
+    bool done = false;
+    m_loader->setImage(&button, QUrl(m_site->pictureUrl(QStringLiteral("button"))), placeholder(),
+                       [&done](const QImage &) { done = true; });
+    QCOMPARE(button.image(), placeholder());
+    QTRY_VERIFY(done);
+    QCOMPARE(button.image(), expected(QStringLiteral("button")));
+}
+
+QUORVIA_TEST_MAIN(TestImageLoader)
+#include "tst_imageloader.moc"

@@ -1,0 +1,339 @@
+#include "support/testsupport.h"
+
+#include "platform/notificationcenter.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/imagepicker.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/pictures.h"
+#include "platform/ui/progressview.h"
+#include "platform/ui/tableview.h"
+#include "platform/ui/textmeasure.h"
+#include "platform/ui/viewcontroller.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// Answers from a fixed list instead of opening dialogs.
+class FakePickers : public ImagePicker::Backend
+{
+public:
+    bool camera = false;
+    QList<QImage> answer;
+    int opened = 0;
+    bool isSourceAvailable(ImagePicker::Source source) override
+    {
+        return source == ImagePicker::Source::PhotoLibrary || camera;
+    }
+    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Completion completion) override
+    {
+        ++opened;
+        completion(answer.mid(0, maxCount));
+    }
+};
+
+QImage solid(QColor color)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+}
+
+class TestStandIns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setDurationScale(0); }
+
+    void alertButtonIndices_data();
+    void alertButtonIndices();
+    void alertAnswerNeedsLivingParent();
+    void overlayAlertAnswersThroughItsButtons();
+    void keyboardFollowsFocusIntoTextFields();
+    void pickerKeepsOrderAndLimit();
+    void missingCameraShowsTheAlert();
+    void zeroDurationAnimationEndsAtOnce();
+    void namedPictures_data();
+    void namedPictures();
+    void progressStaysInRange_data();
+    void progressStaysInRange();
+    void textWrapsAtAnyCharacter();
+    void checkmarkLeavesRoomForText();
+};
+
+void TestStandIns::alertButtonIndices_data()
+{
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("cancelIndex");
+    QTest::addRow("alert with OK") << false << "OK" << QStringList() << QStringList{"OK"} << 0;
+    QTest::addRow("alert with others") << false << "Cancel" << QStringList{"Retry", "Help"}
+                                       << QStringList{"Cancel", "Retry", "Help"} << 0;
+    QTest::addRow("sheet: delete, report, cancel") << true << "Cancel" << QStringList{"Delete", "Report"}
+                                                   << QStringList{"Delete", "Report", "Cancel"} << 2;
+    QTest::addRow("sheet without cancel") << true << "" << QStringList{"Report"} << QStringList{"Report"} << -1;
+}
+
+void TestStandIns::alertButtonIndices()
+{
+    QFETCH(bool, sheet);
+    QFETCH(QString, cancel);
+    QFETCH(QStringList, others);
+    QFETCH(QStringList, titles);
+    QFETCH(int, cancelIndex);
+    RecordingAlertPresenter recorder;
+    QWidget parent;
+    QList<int> answers;
+    if (sheet)
+        Alert::showActionSheet(QString(), cancel, others, &parent, [&answers](int i) { answers << i; });
+    else
+        Alert::show(QStringLiteral("Title"), QStringLiteral("Message"), &parent, cancel, others,
+                    [&answers](int i) { answers << i; });
+    QCOMPARE(recorder.count(), 1);
+    QCOMPARE(recorder.last().buttonTitles(), titles);
+    QCOMPARE(recorder.last().cancelIndex(), cancelIndex);
+    recorder.tapButton(titles.last());
+    QCOMPARE(answers, QList<int>{int(titles.size()) - 1});
+    // An answered alert is not answered twice.
+    recorder.tap(0);
+    QCOMPARE(answers.size(), 1);
+}
+
+void TestStandIns::alertAnswerNeedsLivingParent()
+{
+    RecordingAlertPresenter recorder;
+    auto *parent = new QWidget;
+    bool called = false;
+    Alert::show(QString(), QStringLiteral("gone"), parent, QStringLiteral("OK"), {}, [&called](int) { called = true; });
+    delete parent;
+    recorder.tap(0);
+    QVERIFY(!called);
+}
+
+void TestStandIns::overlayAlertAnswersThroughItsButtons()
+{
+    // The application's own alert is drawn inside the window and answers through its buttons.
+    QWidget window;
+    window.resize(320, 568);
+    window.show();
+    int answer = -1;
+    Alert::showActionSheet(QString(), QStringLiteral("Cancel"), {QStringLiteral("Report")}, &window,
+                           [&answer](int i) { answer = i; });
+    auto buttons = window.findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 2);
+    QTest::mouseClick(buttons.at(0), Qt::LeftButton);
+    QCOMPARE(answer, 0);
+    QTRY_VERIFY(window.findChildren<AlertOverlay *>().isEmpty());
+}
+
+void TestStandIns::keyboardFollowsFocusIntoTextFields()
+{
+    // Any screen brings the keyboard monitor to life.
+    ViewController window;
+    // The button comes first in the focus chain, so the window opens without the keyboard.
+    auto *button = new QPushButton(&window);
+    button->setFocusPolicy(Qt::StrongFocus);
+    auto *field = new QLineEdit(&window);
+    auto *readOnly = new QLineEdit(&window);
+    readOnly->setReadOnly(true);
+    auto *text = new QTextEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(!Keyboard::shared().isVisible());
+
+    QStringList events;
+    QList<QRect> begins;
+    QObject observer;
+    for (const QString &name : {Keyboard::WillShowNotification, Keyboard::DidShowNotification,
+                                Keyboard::WillHideNotification, Keyboard::DidHideNotification}) {
+        NotificationCenter::defaultCenter().addObserver(&observer, name, [&events, &begins](const NamedNotification &n) {
+            events << n.name;
+            begins << n.userInfo.value(Keyboard::FrameBeginKey).toRect();
+        });
+    }
+    field->setFocus();
+    QTRY_COMPARE(events.size(), 2);
+    QCOMPARE(events, (QStringList{Keyboard::WillShowNotification, Keyboard::DidShowNotification}));
+    QCOMPARE(begins.first().height(), Keyboard::Height);
+    QVERIFY(Keyboard::shared().isVisible());
+    // Moving between text inputs keeps it up; a read-only field or a button takes it down.
+    text->setFocus();
+    QTest::qWait(20);
+    QCOMPARE(events.size(), 2);
+    readOnly->setFocus();
+    QTRY_COMPARE(events.size(), 4);
+    QCOMPARE(events.mid(2), (QStringList{Keyboard::WillHideNotification, Keyboard::DidHideNotification}));
+    QCOMPARE(begins.at(2), QRect(0, 568 - 216, 320, 216));
+    field->setFocus();
+    QTRY_COMPARE(events.size(), 6);
+    Keyboard::dismiss(&window);
+    QTRY_VERIFY(!Keyboard::shared().isVisible());
+    QTRY_COMPARE(events.size(), 8);
+
+    KeyboardManager::sharedManager().setEnable(false);
+    QVERIFY(!KeyboardManager::sharedManager().isEnabled());
+}
+
+void TestStandIns::pickerKeepsOrderAndLimit()
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    const QList<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+    for (int i = 0; i < colors.size(); ++i) {
+        paths << dir.filePath(QStringLiteral("%1.png").arg(i));
+        QVERIFY(solid(colors.at(i)).save(paths.last()));
+    }
+    // Chosen in the order blue, red, (unreadable), yellow, cyan, green with at most four kept.
+    const QString broken = dir.filePath(QStringLiteral("broken.png"));
+    QFile(broken).open(QIODevice::WriteOnly);
+    const QList<QImage> images = ImagePicker::loadInOrder({paths[2], paths[0], broken, paths[3], paths[4], paths[1]}, 4);
+    QCOMPARE(images.size(), 4);
+    const QList<QColor> expected{Qt::blue, Qt::red, Qt::yellow, Qt::cyan};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(images.at(i).pixelColor(0, 0), expected.at(i));
+    QCOMPARE(ImagePicker::loadInOrder(paths, 1).size(), 1);
+}
+
+void TestStandIns::missingCameraShowsTheAlert()
+{
+    FakePickers fake;
+    fake.answer = {solid(Qt::red), solid(Qt::green)};
+    ImagePicker::setBackend(&fake);
+    RecordingAlertPresenter recorder;
+    QWidget screen;
+    QList<QImage> got;
+    ImagePicker::present(ImagePicker::Source::Camera, 1, &screen, [&got](const QList<QImage> &images) { got = images; });
+    QCOMPARE(fake.opened, 0);
+    QCOMPARE(recorder.count(), 1);
+    QCOMPARE(recorder.last().title, QString());
+    QCOMPARE(recorder.last().message, QStringLiteral("Device doesn't support this source type"));
+    QCOMPARE(recorder.last().buttonTitles(), QStringList{QStringLiteral("OK")});
+
+    fake.camera = true;
+    ImagePicker::present(ImagePicker::Source::Camera, 1, &screen, [&got](const QList<QImage> &images) { got = images; });
+    QCOMPARE(got.size(), 1);
+    ImagePicker::present(ImagePicker::Source::PhotoLibrary, 4, &screen, [&got](const QList<QImage> &images) { got = images; });
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(recorder.count(), 1);
+    ImagePicker::setBackend(nullptr);
+}
+
+void TestStandIns::zeroDurationAnimationEndsAtOnce()
+{
+    QWidget parent;
+    auto *view = new QWidget(&parent);
+    view->setGeometry(100, 100, 100, 60);
+    QStringList names;
+    Animations::setObserver([&names](const QString &name, QWidget *) { names << name; });
+    bool completed = false;
+    Animations::animate(QStringLiteral("Show Image"), view, Animations::ViewState::zoom(0.0, 0.1),
+                        Animations::ViewState::zoom(1.0, 1.0), Animations::DefaultDuration,
+                        [&completed] { completed = true; });
+    QVERIFY(completed);
+    QCOMPARE(names, QStringList{QStringLiteral("Show Image")});
+    QCOMPARE(Animations::alpha(view), 1.0);
+    QCOMPARE(view->geometry(), QRect(100, 100, 100, 60));
+    QVERIFY(!view->graphicsEffect());
+
+    // The end state of a shrink-away: scaled about the centre, transparent.
+    Animations::animate(QStringLiteral("dismiss"), view, {}, Animations::ViewState::zoom(0.0, 0.1), 200);
+    QCOMPARE(Animations::alpha(view), 0.0);
+    QCOMPARE(view->geometry().center(), QRect(100, 100, 100, 60).center());
+    QCOMPARE(view->geometry().size(), QSize(10, 6));
+    Animations::setScale(view, 1.0);
+    QCOMPARE(view->geometry(), QRect(100, 100, 100, 60));
+    Animations::setObserver({});
+}
+
+void TestStandIns::namedPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::addRow("with extension") << "arrow_left.png" << true;
+    QTest::addRow("without extension") << "navigation_bar_background" << true;
+    QTest::addRow("retina suffix") << "confirm2@2x" << true;
+    QTest::addRow("capitalised") << "Logout.png" << true;
+    QTest::addRow("unknown") << "no_such_picture.png" << false;
+    QTest::addRow("path") << "../pictures/arrow_left.png" << false;
+    QTest::addRow("empty") << "" << false;
+}
+
+void TestStandIns::namedPictures()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QCOMPARE(Pictures::exists(name), exists);
+    const QImage image = Pictures::image(name);
+    QCOMPARE(!image.isNull(), exists);
+    if (exists) {
+        // Drawn at twice the point size, for dense screens.
+        QCOMPARE(image.devicePixelRatio(), 2.0);
+        QCOMPARE(Pictures::image(name, QSize(40, 20)).deviceIndependentSize(), QSizeF(40, 20));
+    }
+}
+
+void TestStandIns::progressStaysInRange_data()
+{
+    QTest::addColumn<double>("reported");
+    QTest::addColumn<double>("shown");
+    QTest::addRow("half") << 0.5 << 0.5;
+    QTest::addRow("over") << 1.7 << 1.0;
+    QTest::addRow("negative") << -0.2 << 0.0;
+    QTest::addRow("not a number") << qQNaN() << 0.0;
+}
+
+void TestStandIns::progressStaysInRange()
+{
+    QFETCH(double, reported);
+    QFETCH(double, shown);
+    ProgressView bar;
+    bar.setProgress(reported);
+    QCOMPARE(bar.progress(), shown);
+}
+
+void TestStandIns::textWrapsAtAnyCharacter()
+{
+    const QFont font = TextMeasure::systemFont(11);
+    const qreal line = TextMeasure::height(QStringLiteral("x"), font, 280);
+    QVERIFY(line > 0);
+    QCOMPARE(TextMeasure::size(QString(), font, QSizeF(280, 40000)), QSizeF(0, 0));
+    // One long word with no space still wraps inside the width, line after line.
+    const QString word(200, QLatin1Char('m'));
+    const QSizeF wrapped = TextMeasure::size(word, font, QSizeF(280, 40000));
+    QVERIFY(wrapped.width() <= 280);
+    QVERIFY(wrapped.height() >= 3 * line);
+    // The constraint caps the height.
+    QCOMPARE(TextMeasure::size(word, font, QSizeF(280, 20)).height(), 20.0);
+}
+
+void TestStandIns::checkmarkLeavesRoomForText()
+{
+    TableViewCell cell(QStringLiteral("option"));
+    cell.resize(320, 44);
+    cell.textLabel()->setText(QStringLiteral("Friends"));
+    const int plain = cell.textLabel()->width();
+    cell.setAccessory(TableViewCell::Accessory::Checkmark);
+    QVERIFY(cell.textLabel()->width() < plain);
+    QImage image = cell.grab().toImage();
+    bool blue = false;
+    for (int x = 280; x < 310; ++x)
+        blue = blue || image.pixelColor(x, 22).blue() > image.pixelColor(x, 22).red() + 60;
+    QVERIFY(blue);
+}
+
+QUORVIA_TEST_MAIN(TestStandIns)
+#include "tst_standins.moc"

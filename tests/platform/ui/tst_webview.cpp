@@ -1,0 +1,187 @@
+#include "support/testsupport.h"
+
+#include "fixture-site/fixturesite.h"
+#include "platform/ui/webview.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineHistory>
+
+using fixture::Response;
+
+class TestWebView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void navigationPolicy_data();
+    void navigationPolicy();
+    void historyDrivesBackAndForward();
+    void pageCannotReachLocalFiles();
+    void htmlResolvesAgainstItsBase();
+    void slowPageTimesOutOnce();
+    void nonWebAddressIsNotLoaded();
+    void otherHostsSeeNoTokenInReferer();
+
+private:
+    bool load(WebView &view, const QUrl &url);
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+bool TestWebView::load(WebView &view, const QUrl &url)
+{
+    QSignalSpy finished(&view, &WebView::didFinishLoad);
+    view.loadRequest(url);
+    return finished.wait(20000);
+}
+
+void TestWebView::initTestCase()
+{
+    m_site = testsupport::startSite();
+    m_site->onPath(QStringLiteral("/web/one.html"), [](const fixture::Request &) {
+        return Response::html("<html><body><a id='next' href='/web/two.html'>next</a></body></html>");
+    });
+    m_site->onPath(QStringLiteral("/web/two.html"), [](const fixture::Request &) {
+        return Response::html("<html><body>two</body></html>");
+    });
+}
+
+void TestWebView::navigationPolicy_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("mainFrame");
+    QTest::addColumn<bool>("ownHtml");
+    QTest::addColumn<bool>("allowed");
+    QTest::addRow("site page") << "http://127.0.0.1:8080/index.php?do=/x" << true << false << true;
+    QTest::addRow("other https host") << "https://video.example.org/embed/1" << false << false << true;
+    QTest::addRow("file") << "file:///etc/passwd" << true << false << false;
+    QTest::addRow("file in a frame") << "file:///etc/passwd" << false << false << false;
+    QTest::addRow("custom handler") << "fb://profile/1" << true << false << false;
+    QTest::addRow("mail") << "mailto:someone@example.org" << true << false << false;
+    QTest::addRow("javascript") << "javascript:alert(1)" << true << false << false;
+    QTest::addRow("blank frame") << "about:blank" << false << false << true;
+    QTest::addRow("other about page") << "about:settings" << true << false << false;
+    QTest::addRow("own html") << "data:text/html;charset=UTF-8,<p>x</p>" << true << true << true;
+    QTest::addRow("data from the page") << "data:text/html,<p>x</p>" << true << false << false;
+    QTest::addRow("data in a frame") << "data:text/html,<p>x</p>" << false << true << false;
+    QTest::addRow("web without host") << "http:///x" << true << false << false;
+}
+
+void TestWebView::navigationPolicy()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, mainFrame);
+    QFETCH(bool, ownHtml);
+    QFETCH(bool, allowed);
+    QCOMPARE(WebPage::isNavigationAllowed(QUrl(address), mainFrame, ownHtml), allowed);
+}
+
+void TestWebView::historyDrivesBackAndForward()
+{
+    WebView view;
+    view.resize(320, 480);
+    view.show();
+    QVERIFY(load(view, QUrl(m_site->url() + QStringLiteral("web/one.html"))));
+    QVERIFY(!view.canGoBack());
+    QSignalSpy finished(&view, &WebView::didFinishLoad);
+    view.page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(view.url().path(), QStringLiteral("/web/two.html"));
+    QVERIFY(view.canGoBack());
+    QVERIFY(!view.canGoForward());
+    view.goBack();
+    QTRY_COMPARE_WITH_TIMEOUT(view.url().path(), QStringLiteral("/web/one.html"), 20000);
+    QTRY_VERIFY(view.canGoForward());
+    QVERIFY(!view.canGoBack());
+}
+
+void TestWebView::pageCannotReachLocalFiles()
+{
+    WebView view;
+    QVERIFY(load(view, QUrl(m_site->url() + QStringLiteral("web/one.html"))));
+    QSignalSpy refused(view.webPage(), &WebPage::navigationRefused);
+    // Even a load asked of the page directly (the engine's own checks only guard pages) cannot
+    // open a local file.
+    view.page()->load(QUrl(QStringLiteral("file:///etc/hostname")));
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 20000);
+    QCOMPARE(refused.last().first().toUrl().scheme(), QStringLiteral("file"));
+    QTest::qWait(100);
+    QCOMPARE(view.url().path(), QStringLiteral("/web/one.html"));
+
+    // A screen's own hook can refuse what the policy allows.
+    QStringList asked;
+    view.webPage()->shouldStartLoad = [&asked](const QUrl &url, QWebEnginePage::NavigationType, bool) {
+        asked << url.path();
+        return false;
+    };
+    view.page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
+    QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{QStringLiteral("/web/two.html")}, 20000);
+    QTest::qWait(200);
+    QCOMPARE(view.url().path(), QStringLiteral("/web/one.html"));
+}
+
+void TestWebView::htmlResolvesAgainstItsBase()
+{
+    WebView view;
+    QSignalSpy finished(&view, &WebView::didFinishLoad);
+    m_site->clearRequests();
+    view.loadHtml(QStringLiteral("<html><body><img src='pictures/embedded.png'></body></html>"),
+                  QUrl(m_site->url() + QStringLiteral("video/7/")));
+    QVERIFY(finished.wait(20000));
+    QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/video/7/pictures/embedded.png")).size()
+                     + m_site->requestsFor(QStringLiteral("/pictures/embedded.png")).size(),
+                 1);
+    QCOMPARE(m_site->requestsFor(QStringLiteral("/video/7/pictures/embedded.png")).size(), 1);
+}
+
+void TestWebView::slowPageTimesOutOnce()
+{
+    Response slow = Response::html("<html>late</html>");
+    slow.delayMs = 5000;
+    m_site->scriptNext(QStringLiteral("/web/slow.html"), slow);
+    WebView view;
+    QSignalSpy failed(&view, &WebView::didFailLoad);
+    QSignalSpy finished(&view, &WebView::didFinishLoad);
+    view.loadRequest(QUrl(m_site->url() + QStringLiteral("web/slow.html")), 300);
+    QVERIFY(failed.wait(3000));
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("The request timed out."));
+    QTest::qWait(500);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(!view.isLoading());
+}
+
+void TestWebView::nonWebAddressIsNotLoaded()
+{
+    WebView view;
+    QSignalSpy failed(&view, &WebView::didFailLoad);
+    QSignalSpy started(&view, &WebView::didStartLoad);
+    view.loadRequest(QUrl(QStringLiteral("file:///etc/hostname")));
+    QCOMPARE(failed.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(started.size(), 0);
+    QVERIFY(!WebView::openExternally(QUrl(QStringLiteral("file:///etc/hostname"))));
+}
+
+void TestWebView::otherHostsSeeNoTokenInReferer()
+{
+    // Two sites on two ports are two origins; the page is opened with a token in its address.
+    fixture::FixtureSite other;
+    QVERIFY(other.listen());
+    m_site->onPath(QStringLiteral("/web/with-picture.html"), [&other](const fixture::Request &) {
+        return Response::html("<html><body><img src='" + other.pictureUrl(QStringLiteral("outside")).toUtf8()
+                              + "'><img src='/pictures/inside.png'></body></html>");
+    });
+    m_site->clearRequests();
+    WebView view;
+    QVERIFY(load(view, QUrl(m_site->url() + QStringLiteral("web/with-picture.html?loginToken=SECRET-TOKEN"))));
+    QTRY_COMPARE(other.requestsFor(QStringLiteral("/pictures/outside.png")).size(), 1);
+    const QByteArray outside = other.requestsFor(QStringLiteral("/pictures/outside.png")).first().header("Referer");
+    QVERIFY2(!outside.contains("SECRET-TOKEN"), outside.constData());
+    QVERIFY(!outside.contains("with-picture"));
+}
+
+QUORVIA_TEST_MAIN(TestWebView)
+#include "tst_webview.moc"

@@ -1,0 +1,338 @@
+// The pop-up container, its row cell and the notification list, against the fixture site.
+#include "shelltesting.h"
+#include "support/testsupport.h"
+
+#include "core/phrases.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/secretstore.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/imageview.h"
+#include "shell/custompopupviewcontroller.h"
+#include "shell/notificationviewcontroller.h"
+#include "shell/popupcell.h"
+#include "shell/shellstyle.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTest>
+
+using namespace shelltesting;
+using fixture::Response;
+
+namespace {
+
+class DismissRecorder : public QObject, public PopUpViewDelegate
+{
+public:
+    QPointer<CustomPopUpViewController> popup;
+    QStringList events;
+    void popUpWasDismissed() override
+    {
+        // The pop-up has started to close by the time the delegate hears of it.
+        events << (popup && popup->isDismissing() ? QStringLiteral("told after dismiss") : QStringLiteral("told"));
+    }
+};
+
+class PickRecorder : public QObject, public NotificationActionDelegate
+{
+public:
+    std::vector<std::shared_ptr<Notification>> picked;
+    void didSelectNotificationTableAtNotification(const std::shared_ptr<Notification> &n) override { picked.push_back(n); }
+};
+
+// A notification list shown inside a window, as the pop-up shows it.
+struct ShownList
+{
+    std::unique_ptr<NotificationViewController> list = std::make_unique<NotificationViewController>();
+    ShownList(NotificationActionDelegate *delegate = nullptr)
+    {
+        list->resize(320, 400);
+        list->setNotificationActionDelegate(delegate);
+        list->show();
+    }
+};
+
+}
+
+class TestPopups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void arrowPointsAtTheButton_data();
+    void arrowPointsAtTheButton();
+    void veilTapDismissesThenTellsTheDelegate();
+    void dismissAloneTellsNobody();
+
+    void cellStacksItsTexts_data();
+    void cellStacksItsTexts();
+
+    void listShowsTheMembersNotifications();
+    void emptyListShowsThePhrase();
+    void failedListStopsTheSpinnerAndSaysSo_data();
+    void failedListStopsTheSpinnerAndSaysSo();
+    void rowHeights_data();
+    void rowHeights();
+    void tappedRowGoesToTheDelegate();
+    void answerAfterThePopUpClosedIsDropped();
+
+private:
+    void scriptRoutesAnswer();
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+void TestPopups::initTestCase()
+{
+    Animations::setDurationScale(0);
+    m_site = testsupport::startSite();
+    SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("member-token"));
+}
+
+void TestPopups::init()
+{
+    Phrases::setPhraseDict(QVariantMap{{QStringLiteral("notification.no_new_notifications"),
+                                        QStringLiteral("No new notifications &amp; no news")}});
+}
+
+void TestPopups::scriptRoutesAnswer()
+{
+    QByteArray answer = testsupport::readData(QStringLiteral("notifications_routes.json"));
+    answer.replace("{site}", m_site->url().toUtf8());
+    m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), Response::json(QJsonDocument::fromJson(answer)));
+}
+
+void TestPopups::arrowPointsAtTheButton_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addRow("mail button") << 148;
+    QTest::addRow("left edge") << 0;
+}
+
+void TestPopups::arrowPointsAtTheButton()
+{
+    QFETCH(int, x);
+    CustomPopUpViewController popup;
+    popup.showPopUpForView(QRect(x, 0, 38, 44));
+    QCOMPARE(popup.arrowUpImageView()->geometry(), QRect(x + 7, 0, 23, 12));
+    QCOMPARE(popup.titleLabel()->text(), QStringLiteral("NOTIFICATION"));
+}
+
+void TestPopups::veilTapDismissesThenTellsTheDelegate()
+{
+    QWidget host;
+    host.resize(320, 568);
+    auto *popup = new CustomPopUpViewController(&host);
+    popup->setGeometry(0, 64, 320, 504);
+    DismissRecorder recorder;
+    recorder.popup = popup;
+    popup->setPopupViewDelegate(&recorder);
+    host.show();
+    popup->showPopUpForView(QRect(148, 0, 38, 44));
+
+    QTest::mouseClick(popup->backgroundView(), Qt::LeftButton, {}, QPoint(100, 480));
+    QCOMPARE(recorder.events, QStringList{QStringLiteral("told after dismiss")});
+    QVERIFY(!recorder.popup || !recorder.popup->isVisible());
+    QTRY_VERIFY(!recorder.popup);
+}
+
+void TestPopups::dismissAloneTellsNobody()
+{
+    QWidget host;
+    auto *popup = new CustomPopUpViewController(&host);
+    DismissRecorder recorder;
+    recorder.popup = popup;
+    popup->setPopupViewDelegate(&recorder);
+    host.show();
+    popup->dismissPopUp();
+    // A veil tap during the closing animation no longer counts.
+    popup->tapOutsideContent();
+    QVERIFY(recorder.events.isEmpty());
+    QTRY_VERIFY(!recorder.popup);
+}
+
+void TestPopups::cellStacksItsTexts_data()
+{
+    QTest::addColumn<QString>("subTitle");
+    QTest::addRow("no second text") << QString();
+    QTest::addRow("a second text") << QStringLiteral("The second text runs over more than one line of the row, so it wraps.");
+}
+
+void TestPopups::cellStacksItsTexts()
+{
+    QFETCH(QString, subTitle);
+    PopupCell cell;
+    cell.nameLabel()->setText(QStringLiteral("Marco Bellandi accepted your friend request."));
+    cell.subContentLabel()->setText(subTitle);
+    cell.setSubTitleString(subTitle);
+    cell.dateLabel()->setText(QStringLiteral("2 minutes ago"));
+    cell.resize(310, 90);
+    cell.layoutIfNeeded();
+
+    const QRect name = cell.nameLabel()->geometry();
+    const QRect sub = cell.subContentLabel()->geometry();
+    QVERIFY(name.width() > 0 && name.width() <= PopupCell::TextWidth);
+    QCOMPARE(sub.y(), name.y() + name.height() + 5);
+    const int dateY = cell.dateLabel()->y();
+    if (subTitle.isEmpty()) {
+        QCOMPARE(sub.size(), QSize(0, 0));
+        QCOMPARE(dateY, name.y() + name.height() + 5);
+    } else {
+        QVERIFY(sub.height() > name.height());
+        QCOMPARE(dateY, sub.y() + sub.height() + 5);
+    }
+    const ImageView *picture = cell.userImageView();
+    QCOMPARE(picture->y(), (90 - picture->height()) / 2);
+    QCOMPARE(cell.lineBreakImageView()->geometry(), QRect(0, 85, 310, 2));
+}
+
+void TestPopups::listShowsTheMembersNotifications()
+{
+    ShownList shown;
+    NotificationViewController *list = shown.list.get();
+    QTRY_VERIFY(!list->activityIndicator()->isAnimating());
+    QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.getNotifications")).size(), 1);
+    QVERIFY(list->currentNotifications().size() > 1);
+    QVERIFY(list->notificationTableView()->isVisibleTo(list));
+    QVERIFY(!list->noNotificationLabel()->isVisibleTo(list));
+    QCOMPARE(list->notificationTableView()->numberOfRows(0), int(list->currentNotifications().size()));
+    QCOMPARE(list->notificationTableView()->geometry(), QRect(0, 0, 310, 400));
+
+    auto *cell = qobject_cast<PopupCell *>(list->notificationTableView()->cellForRow({0, 0}));
+    QVERIFY(cell);
+    QCOMPARE(cell->nameLabel()->text(), list->currentNotifications().front()->nText.value());
+    QVERIFY(!cell->blockBtn());
+    QCOMPARE(cell->subContentLabel()->text(), QString());
+    // The sender's picture arrives and is cropped to the picture's box.
+    QTRY_VERIFY(!cell->userImageView()->image().isNull()
+                && cell->userImageView()->image() != Pictures::image(QStringLiteral("no-image.png")));
+    QCOMPARE(cell->userImageView()->image().deviceIndependentSize().toSize(), cell->userImageView()->size());
+}
+
+void TestPopups::emptyListShowsThePhrase()
+{
+    m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), Response::output(QJsonArray{}));
+    ShownList shown;
+    NotificationViewController *list = shown.list.get();
+    QTRY_VERIFY(!list->activityIndicator()->isAnimating());
+    QLabel *label = list->noNotificationLabel();
+    QVERIFY(label->isVisibleTo(list));
+    QCOMPARE(label->text(), QStringLiteral("No new notifications & no news"));
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x41, 0xa3, 0xd7));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY(!list->notificationTableView()->isVisibleTo(list));
+}
+
+void TestPopups::failedListStopsTheSpinnerAndSaysSo_data()
+{
+    QTest::addColumn<Response>("answer");
+    QTest::addColumn<int>("times");
+    QTest::addRow("server error") << Response::text("down", 500) << 1;
+    QTest::addRow("not JSON") << Response::text("<html>maintenance</html>", 200, "text/html") << 1;
+    // The HTTP layer sends a request once more when the connection drops before an answer.
+    QTest::addRow("dropped twice") << Response::dropped() << 2;
+}
+
+void TestPopups::failedListStopsTheSpinnerAndSaysSo()
+{
+    QFETCH(Response, answer);
+    QFETCH(int, times);
+    for (int i = 0; i < times; ++i)
+        m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), answer);
+    ShownList shown;
+    NotificationViewController *list = shown.list.get();
+    QVERIFY(list->activityIndicator()->isAnimating());
+    QTRY_VERIFY(!list->activityIndicator()->isAnimating());
+    QVERIFY(list->noNotificationLabel()->isVisibleTo(list));
+    QVERIFY(!list->noNotificationLabel()->text().isEmpty());
+    QVERIFY(!list->noNotificationLabel()->text().contains(QStringLiteral("member-token")));
+    QVERIFY(!list->notificationTableView()->isVisibleTo(list));
+}
+
+void TestPopups::rowHeights_data()
+{
+    QTest::addColumn<QVariant>("text");
+    QTest::addColumn<int>("lines");
+    QTest::addRow("empty text") << QVariant(QString()) << -1;
+    QTest::addRow("absent text") << QVariant() << 0;
+    QTest::addRow("one line") << QVariant(QStringLiteral("Priya likes your status.")) << 1;
+    // Longer than three lines' worth of 205 points, whatever the font: more lines, never clipped to 40.
+    QTest::addRow("several lines") << QVariant(QStringLiteral("Aiko Tanabe, Marco Bellandi and Priya Raman commented on "
+                                                              "the photo you shared in the album Spring in the hills."))
+                                   << 3;
+}
+
+void TestPopups::rowHeights()
+{
+    QFETCH(QVariant, text);
+    QFETCH(int, lines);
+    std::optional<QString> nText;
+    if (text.isValid())
+        nText = text.toString();
+    const qreal height = NotificationViewController::rowHeightForText(nText);
+    if (lines < 0) {
+        QCOMPARE(height, 55.0);
+        return;
+    }
+    const QFontMetricsF metrics(ShellStyle::systemFont(12));
+    const qreal textLines = (height - 50) / metrics.height();
+    QVERIFY2(qAbs(textLines - qRound(textLines)) < 0.1, qPrintable(QString::number(height)));
+    if (lines <= 1)
+        QCOMPARE(qRound(textLines), lines);
+    else
+        QVERIFY(qRound(textLines) >= lines);
+}
+
+void TestPopups::tappedRowGoesToTheDelegate()
+{
+    scriptRoutesAnswer();
+    PickRecorder recorder;
+    ShownList shown(&recorder);
+    NotificationViewController *list = shown.list.get();
+    QTRY_COMPARE(list->currentNotifications().size(), size_t(7));
+    // Heights follow the texts: the row without text is 55.
+    TableView *table = list->notificationTableView();
+    QCOMPARE(table->rectForRow({0, 4}).height(), 55.0);
+    QVERIFY(table->rectForRow({0, 0}).height() > 55);
+
+    TableViewCell *cell = table->cellForRow({0, 1});
+    QVERIFY(cell);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(100, 20));
+    QCOMPARE(recorder.picked.size(), size_t(1));
+    QCOMPARE(recorder.picked.front(), list->currentNotifications().at(1));
+    QCOMPARE(recorder.picked.front()->nItemType, std::optional<QString>(QStringLiteral("photo")));
+    // The list itself stays as it was.
+    QCOMPARE(list->currentNotifications().size(), size_t(7));
+    // The entity text is decoded for display.
+    auto *eventCell = qobject_cast<PopupCell *>(table->cellForRow({0, 3}));
+    QVERIFY(eventCell);
+    QCOMPARE(eventCell->nameLabel()->text(), QStringLiteral("Jonas Berg is going to your event \"Picnic\"."));
+}
+
+void TestPopups::answerAfterThePopUpClosedIsDropped()
+{
+    // The first answer comes late, for a list that is gone by then; the second list's answer
+    // comes later still, so when it has arrived the first one has been handled too.
+    Response late = Response::output(QJsonArray{});
+    late.delayMs = 200;
+    Response later = Response::output(QJsonArray{});
+    later.delayMs = 500;
+    m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), late);
+    m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), later);
+    const int before = int(m_site->requestsFor(QStringLiteral("accountapi.getNotifications")).size());
+    {
+        ShownList shown;
+        QTRY_COMPARE(int(m_site->requestsFor(QStringLiteral("accountapi.getNotifications")).size()), before + 1);
+    }
+    ShownList again;
+    QTRY_VERIFY(!again.list->activityIndicator()->isAnimating());
+    QVERIFY(again.list->noNotificationLabel()->isVisibleTo(again.list.get()));
+}
+
+QUORVIA_TEST_MAIN(TestPopups)
+#include "tst_popups.moc"

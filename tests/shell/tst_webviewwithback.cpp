@@ -1,0 +1,175 @@
+#include "support/testsupport.h"
+
+#include "core/phrases.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/webview.h"
+#include "shell/webviewwithbackcontroller.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using fixture::Response;
+
+namespace {
+
+bool isActive(Button *button)
+{
+    return Animations::alpha(button) == 1.0 && !button->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool isInactive(Button *button)
+{
+    return Animations::alpha(button) == 0.5 && button->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+}
+
+class TestWebViewWithBack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loadsItsLinkOnceWithBrowserBar();
+    void backAndForwardFollowHistory();
+    void htmlWinsOverLinkAndResolvesAgainstIt();
+    void failedLoadOnlyStopsSpinner();
+    void backBarPopsTheScreen();
+
+private:
+    WebViewWithBackController *push(NavigationController &nav, const QString &link, const QString &html = {});
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+void TestWebViewWithBack::initTestCase()
+{
+    Animations::setDurationScale(0);
+    m_site = testsupport::startSite();
+    m_site->onPath(QStringLiteral("/pages/first.html"), [](const fixture::Request &) {
+        return Response::html("<html><body><a id='next' href='/pages/second.html'>next</a></body></html>");
+    });
+    m_site->onPath(QStringLiteral("/pages/second.html"), [](const fixture::Request &) {
+        return Response::html("<html><body>second</body></html>");
+    });
+    Phrases::setPhraseDict(QVariantMap{{QStringLiteral("core.back"), QStringLiteral("Back &amp; out")}});
+}
+
+WebViewWithBackController *TestWebViewWithBack::push(NavigationController &nav, const QString &link,
+                                                     const QString &html)
+{
+    auto *screen = new WebViewWithBackController;
+    screen->setLinkForWebView(link);
+    if (!html.isEmpty())
+        screen->setEmbedString(html);
+    nav.pushViewController(screen, true);
+    return screen;
+}
+
+void TestWebViewWithBack::loadsItsLinkOnceWithBrowserBar()
+{
+    NavigationController nav(new ViewController);
+    nav.setNavigationBarHidden(true);
+    nav.show();
+    m_site->clearRequests();
+    const QString link = m_site->url() + QStringLiteral("pages/first.html");
+    WebViewWithBackController *screen = push(nav, link);
+    QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
+    bool spunWhileLoading = false;
+    connect(screen->moduleWebView(), &WebView::didStartLoad, this,
+            [&] { spunWhileLoading = screen->activityIndicator()->isAnimating(); });
+    QVERIFY(finished.wait(20000));
+    QVERIFY(spunWhileLoading);
+    QVERIFY(!screen->activityIndicator()->isAnimating());
+    QCOMPARE(screen->currentLink(), QUrl(link));
+    QCOMPARE(screen->backButton()->title(), QStringLiteral("Back & out"));
+    QVERIFY(isInactive(screen->backWebViewButton()));
+    QVERIFY(isInactive(screen->forwardButton()));
+    QVERIFY(screen->openSafariButton()->isHidden());
+
+    // Covering and uncovering the screen does not load the link again.
+    nav.pushViewController(new ViewController, false);
+    nav.popViewController(false);
+    QTest::qWait(200);
+    QCOMPARE(m_site->requestsFor(QStringLiteral("/pages/first.html")).size(), 1);
+    // Changing the link after the view loaded changes nothing.
+    screen->setLinkForWebView(m_site->url() + QStringLiteral("pages/second.html"));
+    QTest::qWait(100);
+    QCOMPARE(m_site->requestsFor(QStringLiteral("/pages/second.html")).size(), 0);
+
+    // Layout: back bar under the status band, page under it, browser bar 3 below the page.
+    QCOMPARE(screen->moduleWebView()->geometry(), QRect(0, 64, 320, 568 - 84 - 20));
+    QCOMPARE(screen->bottomView()->geometry(), QRect(0, 64 + 464 + 3, 320, 40));
+    QCOMPARE(screen->backWebViewButton()->geometry().topLeft(), QPoint(90, 7));
+    QCOMPARE(screen->forwardButton()->geometry().left(), screen->backWebViewButton()->geometry().right() + 1 + 5);
+}
+
+void TestWebViewWithBack::backAndForwardFollowHistory()
+{
+    NavigationController nav(new ViewController);
+    nav.show();
+    WebViewWithBackController *screen = push(nav, m_site->url() + QStringLiteral("pages/first.html"));
+    QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
+    QVERIFY(finished.wait(20000));
+    screen->moduleWebView()->page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(screen->currentLink().path(), QStringLiteral("/pages/second.html"));
+    QVERIFY(isActive(screen->backWebViewButton()));
+    QVERIFY(isInactive(screen->forwardButton()));
+    QTest::mouseClick(screen->backWebViewButton(), Qt::LeftButton);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(screen->moduleWebView()->url().path(), QStringLiteral("/pages/first.html"));
+    QVERIFY(isInactive(screen->backWebViewButton()));
+    QVERIFY(isActive(screen->forwardButton()));
+    screen->forwardButtonPressed();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(screen->moduleWebView()->url().path(), QStringLiteral("/pages/second.html"));
+}
+
+void TestWebViewWithBack::htmlWinsOverLinkAndResolvesAgainstIt()
+{
+    NavigationController nav(new ViewController);
+    nav.show();
+    m_site->clearRequests();
+    WebViewWithBackController *screen =
+        push(nav, m_site->url() + QStringLiteral("video/9/"),
+             QStringLiteral("<html><body><p id='embed'>player</p><img src='poster.png'></body></html>"));
+    QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
+    QVERIFY(finished.wait(20000));
+    QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/video/9/poster.png")).size(), 1);
+    // The link itself is never fetched.
+    QCOMPARE(m_site->requestsFor(QStringLiteral("/video/9/")).size(), 0);
+}
+
+void TestWebViewWithBack::failedLoadOnlyStopsSpinner()
+{
+    NavigationController nav(new ViewController);
+    nav.show();
+    m_site->dropNextRequest(QStringLiteral("/pages/broken.html"));
+    WebViewWithBackController *screen = push(nav, m_site->url() + QStringLiteral("pages/broken.html"));
+    QSignalSpy failed(screen->moduleWebView(), &WebView::didFailLoad);
+    QVERIFY(failed.wait(20000));
+    QVERIFY(!screen->activityIndicator()->isAnimating());
+    QVERIFY(isInactive(screen->backWebViewButton()));
+    QVERIFY(isInactive(screen->forwardButton()));
+    QCOMPARE(nav.topViewController(), screen);
+}
+
+void TestWebViewWithBack::backBarPopsTheScreen()
+{
+    auto *root = new ViewController;
+    NavigationController nav(root);
+    nav.show();
+    QPointer<WebViewWithBackController> screen = push(nav, m_site->url() + QStringLiteral("pages/first.html"));
+    QTest::mouseClick(screen->backButton(), Qt::LeftButton, {}, QPoint(80, 22));
+    QCOMPARE(nav.topViewController(), root);
+    QTRY_VERIFY(screen.isNull());
+}
+
+QUORVIA_TEST_MAIN(TestWebViewWithBack)
+#include "tst_webviewwithback.moc"

@@ -1,0 +1,638 @@
+// The news feed of the fixture site: feed pages and members' walls, single items, likes, comments,
+// deletes, status and photo posts (form and multipart), albums and shares, over a demo feed of a
+// few hundred items of every kind the client tells apart.
+//
+// Stored items name their pictures "pic:<name>" and site links "site:<path>"; both become full
+// addresses when an answer is written, because the site's port is known only once it listens.
+
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using fixture::FixtureSite;
+using fixture::Request;
+using fixture::Response;
+
+constexpr int PageSize = 10;
+constexpr int CommentPageSize = 10;
+constexpr int DemoItemCount = 340;
+// The signed-in demo member (the demo account): every post of the client is written by this member.
+constexpr int MemberId = 1;
+
+using fixture::DemoMember;
+
+const DemoMember &memberAt(int index)
+{
+    const QList<DemoMember> &members = fixture::demoMembers();
+    return members.at(index % members.size());
+}
+
+int memberCount()
+{
+    return int(fixture::demoMembers().size());
+}
+
+struct Item
+{
+    QJsonObject json;
+    int wallOwner = 0; // the member on whose wall the item stands
+};
+
+struct FeedState
+{
+    QList<Item> items; // newest first
+    QHash<QString, QJsonArray> comments; // by "<type>/<item id>"
+    QSet<QString> likes;                 // "<type>/<item id>" the member likes
+    QSet<QString> ownWallShares;         // "<module>/<item id>" shared on the member's own wall
+    QJsonArray albums;
+    QHash<QString, QPair<QByteArray, QByteArray>> uploads; // name -> (content type, bytes)
+    int nextFeedId = 9000;
+    int nextItemId = 50000;
+    int nextCommentId = 1;
+    int nextAlbumId = 20;
+};
+
+QString pic(const QString &name)
+{
+    return QStringLiteral("pic:") + name;
+}
+
+QString typeOf(const QJsonObject &item)
+{
+    return item.value(QLatin1StringView("quorvia")).toObject().value(QLatin1StringView("type_id")).toString();
+}
+
+// Comment lists of page comments are asked for with the short name.
+QString itemKey(const QString &type, int itemId)
+{
+    const QString normalized = type == QLatin1StringView("pages") ? QStringLiteral("pages_comment") : type;
+    return normalized + QLatin1Char('/') + QString::number(itemId);
+}
+
+QJsonValue resolve(const QJsonValue &value, const FixtureSite &site)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (text.startsWith(QLatin1StringView("pic:")))
+            return site.pictureUrl(text.mid(4));
+        if (text.startsWith(QLatin1StringView("site:")))
+            return QString(site.url() + text.mid(5));
+        return value;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            array[i] = resolve(array.at(i), site);
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = resolve(it.value(), site);
+        return object;
+    }
+    return value;
+}
+
+QString timePhrase(int minutesAgo)
+{
+    if (minutesAgo < 60)
+        return QStringLiteral("%1 minutes ago").arg(minutesAgo);
+    if (minutesAgo < 24 * 60)
+        return QStringLiteral("%1 hours ago").arg(minutesAgo / 60);
+    return QStringLiteral("%1 days ago").arg(minutesAgo / (24 * 60));
+}
+
+QJsonObject baseItem(FeedState &state, const DemoMember &author, const QString &type, const QString &titlePhrase,
+                     const QString &status, int minutesAgo)
+{
+    const int itemId = state.nextItemId++;
+    QJsonObject item{
+        {QStringLiteral("feed_id"), state.nextFeedId++},
+        {QStringLiteral("item_id"), itemId},
+        {QStringLiteral("user_id"), author.id},
+        {QStringLiteral("user_name"), author.fullName},
+        {QStringLiteral("user_image"), pic(QStringLiteral("member-%1").arg(author.id))},
+        {QStringLiteral("title_phrase"), titlePhrase},
+        {QStringLiteral("time_phrase"), timePhrase(minutesAgo)},
+        {QStringLiteral("feed_icon"), pic(QStringLiteral("icon-") + type)},
+        {QStringLiteral("feed_status"), status},
+        {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(type).arg(itemId)},
+        {QStringLiteral("feed_total_like"), 0},
+        {QStringLiteral("total_comment"), 0},
+        {QStringLiteral("enable_like"), true},
+        {QStringLiteral("feed_is_liked"), false},
+        {QStringLiteral("can_post_comment"), true},
+        {QStringLiteral("can_share_item_on_feed"), true},
+        {QStringLiteral("can_delete"), author.id == MemberId},
+        {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("type_id"), type}}},
+    };
+    return item;
+}
+
+void setPictures(QJsonObject &item, const QStringList &urls, int described)
+{
+    QJsonArray images;
+    QJsonArray info;
+    QJsonArray ids;
+    for (const QString &url : urls)
+        images.append(url);
+    for (int j = 0; j < described; ++j) {
+        info.append(QJsonObject{{QStringLiteral("total_comment"), j},
+                                {QStringLiteral("total_like"), j * 2 + 1},
+                                {QStringLiteral("is_liked"), j == 0}});
+        ids.append(item.value(QLatin1StringView("item_id")).toInt() * 10 + j);
+    }
+    item.insert(QStringLiteral("feed_image"), images);
+    if (urls.size() > 1) {
+        item.insert(QStringLiteral("photo_info"), info);
+        item.insert(QStringLiteral("photos_id"), ids);
+    }
+}
+
+const char *const SharedModules[] = {"blog", "video", "music_song", "marketplace", "event"};
+
+// One demo item of kind `kind`; the kinds cover every case the client's parser tells apart.
+QJsonObject demoItem(FeedState &state, int index, int kind)
+{
+    const DemoMember &author = memberAt(index);
+    const QString name = author.fullName;
+    const int minutes = 5 + index * 17;
+    const auto pictures = [index](int count) {
+        QStringList urls;
+        for (int j = 0; j < count; ++j)
+            urls.append(pic(QStringLiteral("feed-%1-%2").arg(index).arg(j)));
+        return urls;
+    };
+
+    QJsonObject item;
+    switch (kind) {
+    case 0:
+        item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
+                        QStringLiteral("Morning run done &amp; coffee on the way (%1)").arg(index), minutes);
+        break;
+    case 1:
+        item = baseItem(state, author, QStringLiteral("photo"),
+                        QStringLiteral("<a href=\"#\">%1</a> shared a photo.").arg(name), QString(), minutes);
+        setPictures(item, pictures(1), 1);
+        break;
+    case 2:
+        item = baseItem(state, author, QStringLiteral("photo"),
+                        QStringLiteral("<a href=\"#\">%1</a> shared 3 photos.").arg(name),
+                        QStringLiteral("Weekend at the lake"), minutes);
+        setPictures(item, pictures(3), 3);
+        break;
+    case 3: {
+        // More pictures than descriptions, and one picture without an id.
+        item = baseItem(state, author, QStringLiteral("photo"),
+                        QStringLiteral("<a href=\"#\">%1</a> shared 4 photos.").arg(name), QString(), minutes);
+        setPictures(item, pictures(4), 2);
+        QJsonArray ids = item.value(QLatin1StringView("photos_id")).toArray();
+        ids[1] = QJsonValue::Null;
+        item.insert(QStringLiteral("photos_id"), ids);
+        break;
+    }
+    case 4:
+        item = baseItem(state, author, QStringLiteral("advancedphoto"),
+                        QStringLiteral("<a href=\"#\">%1</a> added photos to an album.").arg(name), QString(), minutes);
+        setPictures(item, pictures(2), 2);
+        break;
+    case 5:
+        item = baseItem(state, author, QStringLiteral("link"),
+                        QStringLiteral("<a href=\"#\">%1</a> shared a link.").arg(name),
+                        QStringLiteral("Worth a read"), minutes);
+        item.insert(QStringLiteral("feed_title"), QStringLiteral("Ten trails for spring %1").arg(index));
+        item.insert(QStringLiteral("feed_title_extra"), QStringLiteral("example.org"));
+        item.insert(QStringLiteral("feed_content"), QStringLiteral("Short walks with long views."));
+        item.insert(QStringLiteral("feed_image"), QJsonArray{pic(QStringLiteral("link-%1").arg(index))});
+        break;
+    case 6: {
+        const DemoMember &other = memberAt(index + 3);
+        item = baseItem(state, author, QStringLiteral("friend"),
+                        QStringLiteral("<a href=\"#\">%1</a> and %2 are now friends.").arg(name, other.fullName),
+                        QString(), minutes);
+        item.insert(QStringLiteral("feed_title"), other.fullName);
+        item.insert(QStringLiteral("feed_image"), QJsonArray{pic(QStringLiteral("member-%1").arg(other.id))});
+        item.insert(QStringLiteral("quorvia"),
+                    QJsonObject{{QStringLiteral("type_id"), QStringLiteral("friend")},
+                                {QStringLiteral("link"),
+                                 QJsonObject{{QStringLiteral("request"), QJsonObject{{QStringLiteral("user_id"), other.id}}}}}});
+        break;
+    }
+    case 7: case 8: case 9: case 10: case 11: {
+        const QString module = QString::fromLatin1(SharedModules[kind - 7]);
+        const DemoMember &original = memberAt(index + 1);
+        item = baseItem(state, author, module, QStringLiteral("<a href=\"#\">%1</a> shared an item.").arg(name),
+                        QStringLiteral("Have a look"), minutes);
+        item.insert(QStringLiteral("parent_feed_id"), 1000 + index);
+        item.insert(QStringLiteral("parent_module_id"), module);
+        item.insert(QStringLiteral("share_feed"),
+                    QJsonObject{{QStringLiteral("feed_title"), QStringLiteral("A %1 worth sharing").arg(module)},
+                                {QStringLiteral("feed_content"), QStringLiteral("What it is about, in two lines.")},
+                                {QStringLiteral("feed_info"), QStringLiteral("shared from %1").arg(module)},
+                                {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(2000 + index)},
+                                {QStringLiteral("feed_image"), pic(QStringLiteral("shared-%1").arg(index))},
+                                {QStringLiteral("full_name"), original.fullName}});
+        break;
+    }
+    case 12:
+        item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
+                        QStringLiteral("Counts unknown"), minutes);
+        item.insert(QStringLiteral("feed_total_like"), QJsonValue::Null);
+        item.insert(QStringLiteral("total_comment"), QJsonValue::Null);
+        break;
+    case 13:
+        item = baseItem(state, author, QStringLiteral("photo"),
+                        QStringLiteral("<a href=\"#\">%1</a> shared a photo.").arg(name),
+                        QStringLiteral("Not for sharing"), minutes);
+        setPictures(item, pictures(1), 1);
+        item.insert(QStringLiteral("no_share"), false);
+        break;
+    case 14:
+        item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
+                        QStringLiteral("Private thoughts"), minutes);
+        item.insert(QStringLiteral("no_share"), true);
+        break;
+    case 15:
+        item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
+                        QStringLiteral("Share away"), minutes);
+        item.insert(QStringLiteral("no_share"), QJsonValue::Null);
+        break;
+    default:
+        item = baseItem(state, author, QStringLiteral("pages_comment"),
+                        QStringLiteral("<a href=\"#\">%1</a> wrote on a page.").arg(name),
+                        QStringLiteral("Great place, friendly staff"), minutes);
+        break;
+    }
+    const bool liked = index % 5 == 0;
+    if (item.value(QLatin1StringView("feed_total_like")).isDouble()) {
+        item.insert(QStringLiteral("feed_total_like"), (index * 7) % 23 + (liked ? 1 : 0));
+        item.insert(QStringLiteral("total_comment"), (index * 3) % 9);
+    }
+    item.insert(QStringLiteral("feed_is_liked"), liked);
+    if (liked)
+        state.likes.insert(itemKey(typeOf(item), item.value(QLatin1StringView("item_id")).toInt()));
+    item.insert(QStringLiteral("can_share_item_on_feed"), index % 4 != 3);
+    return item;
+}
+constexpr int DemoKindCount = 17;
+
+void fillDemo(FeedState &state)
+{
+    for (int index = 0; index < DemoItemCount; ++index) {
+        const QJsonObject item = demoItem(state, index, index % DemoKindCount);
+        state.items.append(Item{item, item.value(QLatin1StringView("user_id")).toInt()});
+    }
+    const char *const albumNames[] = {"Holidays", "Family", "Mobile Uploads", "Cover Photos"};
+    for (int i = 0; i < 4; ++i) {
+        state.albums.append(QJsonObject{{QStringLiteral("album_id"), 10 + i},
+                                        {QStringLiteral("name"), QString::fromLatin1(albumNames[i])},
+                                        {QStringLiteral("total_photo"), 3 + i}});
+    }
+}
+
+Item *findItem(FeedState &state, const QString &type, int itemId)
+{
+    const QString wanted = type == QLatin1StringView("pages") ? QStringLiteral("pages_comment") : type;
+    for (Item &item : state.items) {
+        if (item.json.value(QLatin1StringView("item_id")).toInt() == itemId && typeOf(item.json) == wanted)
+            return &item;
+    }
+    return nullptr;
+}
+
+int intParam(const Request &request, const char *key, int fallback = 0)
+{
+    bool ok = false;
+    const int value = request.param(QString::fromLatin1(key)).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+Response badRequest(const QString &why)
+{
+    return Response::json(QJsonObject{{QStringLiteral("error"), why}}, 400);
+}
+
+Response itemsPage(const QList<Item> &items, int page, const FixtureSite &site)
+{
+    QJsonArray output;
+    const qsizetype first = qsizetype(qMax(page, 1) - 1) * PageSize;
+    for (qsizetype i = first; i < items.size() && i < first + PageSize; ++i)
+        output.append(resolve(items.at(i).json, site));
+    return Response::output(output);
+}
+
+Response getFeed(FeedState &state, const FixtureSite &site, const Request &request)
+{
+    const int page = intParam(request, "page", 1);
+    if (!request.hasParam(QStringLiteral("user_id")))
+        return itemsPage(state.items, page, site);
+    // A member's wall: what the member wrote and what was written there. Members the demo does
+    // not know see the wall of the demo member with the same place in the list.
+    int wall = intParam(request, "user_id");
+    if (!fixture::demoMember(wall))
+        wall = qAbs(wall) % memberCount() + 1;
+    QList<Item> onWall;
+    for (const Item &item : state.items) {
+        if (item.wallOwner == wall)
+            onWall.append(item);
+    }
+    return itemsPage(onWall, page, site);
+}
+
+Response getItem(FeedState &state, const FixtureSite &site, const Request &request)
+{
+    const Item *item = findItem(state, request.param(QStringLiteral("type_id")), intParam(request, "item_id"));
+    if (!item)
+        return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null},
+                                          {QStringLiteral("error"), QStringLiteral("Item not found")}});
+    QJsonObject json = item->json;
+    if (typeOf(json) == QLatin1StringView("photo")) {
+        const QString first = json.value(QLatin1StringView("feed_image")).toArray().first().toString();
+        json.insert(QStringLiteral("photo_sizes"),
+                    QJsonObject{{QStringLiteral("100"), first}, {QStringLiteral("240"), first}, {QStringLiteral("500"), first}});
+    }
+    // The single item marks a shareable item with a null "no_share".
+    if (!json.contains(QLatin1StringView("no_share")))
+        json.insert(QStringLiteral("no_share"), QJsonValue::Null);
+    else
+        json.remove(QStringLiteral("no_share"));
+    return Response::output(resolve(json, site));
+}
+
+void changeLikes(FeedState &state, const Request &request, bool like)
+{
+    if (Item *item = findItem(state, request.param(QStringLiteral("type")), intParam(request, "item_id"))) {
+        const int likes = item->json.value(QLatin1StringView("feed_total_like")).toInt();
+        item->json.insert(QStringLiteral("feed_total_like"), qMax(0, likes + (like ? 1 : -1)));
+        item->json.insert(QStringLiteral("feed_is_liked"), like);
+    }
+}
+
+Response like(FeedState &state, const Request &request)
+{
+    const QString key = itemKey(request.param(QStringLiteral("type")), intParam(request, "item_id"));
+    // A second like of the same item is not recorded.
+    const bool recorded = !state.likes.contains(key);
+    if (recorded) {
+        state.likes.insert(key);
+        changeLikes(state, request, true);
+    }
+    return Response::output(QJsonObject{{QStringLiteral("like"), recorded}});
+}
+
+Response unlike(FeedState &state, const Request &request)
+{
+    const QString key = itemKey(request.param(QStringLiteral("type")), intParam(request, "item_id"));
+    if (state.likes.remove(key))
+        changeLikes(state, request, false);
+    return Response::output(QJsonObject{{QStringLiteral("unlike"), true}});
+}
+
+QJsonObject demoComment(FeedState &state, int authorIndex, const QString &text)
+{
+    const DemoMember &author = memberAt(authorIndex);
+    return QJsonObject{{QStringLiteral("comment_id"), state.nextCommentId++},
+                       {QStringLiteral("user_id"), author.id},
+                       {QStringLiteral("full_name"), author.fullName},
+                       {QStringLiteral("user_image"), pic(QStringLiteral("member-%1").arg(author.id))},
+                       {QStringLiteral("text"), text},
+                       {QStringLiteral("time_phrase"), timePhrase(3 + (authorIndex % 20) * 4)}};
+}
+
+QJsonArray &commentsOf(FeedState &state, const QString &type, int itemId)
+{
+    const QString key = itemKey(type, itemId);
+    auto it = state.comments.find(key);
+    if (it == state.comments.end()) {
+        // Demo comments as many as the item counts, made when first asked for.
+        const Item *item = findItem(state, type, itemId);
+        const int count = item ? item->json.value(QLatin1StringView("total_comment")).toInt() : itemId % 4;
+        QJsonArray comments;
+        for (int i = 0; i < count; ++i)
+            comments.append(demoComment(state, itemId + i, QStringLiteral("Comment %1 on this item").arg(i + 1)));
+        it = state.comments.insert(key, comments);
+    }
+    return *it;
+}
+
+Response getFeedComments(FeedState &state, const FixtureSite &site, const Request &request)
+{
+    const QJsonArray &comments = commentsOf(state, request.param(QStringLiteral("type")), intParam(request, "item_id"));
+    const qsizetype first = qsizetype(qMax(intParam(request, "page", 1), 1) - 1) * CommentPageSize;
+    QJsonArray output;
+    for (qsizetype i = first; i < comments.size() && i < first + CommentPageSize; ++i)
+        output.append(resolve(comments.at(i), site));
+    return Response::output(output);
+}
+
+Response comment(FeedState &state, const Request &request)
+{
+    const QString text = request.param(QStringLiteral("comment"));
+    if (text.trimmed().isEmpty())
+        return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Add a comment first.")}});
+    const QString type = request.param(QStringLiteral("type"));
+    const int itemId = intParam(request, "item_id");
+    QJsonArray &comments = commentsOf(state, type, itemId);
+    const QJsonObject added = demoComment(state, MemberId - 1, text);
+    comments.append(added);
+    if (Item *item = findItem(state, type, itemId))
+        item->json.insert(QStringLiteral("total_comment"), item->json.value(QLatin1StringView("total_comment")).toInt() + 1);
+    return Response::output(QJsonObject{{QStringLiteral("comment_id"), added.value(QLatin1StringView("comment_id"))}});
+}
+
+Response deleteFeed(FeedState &state, const Request &request)
+{
+    const QString type = request.param(QStringLiteral("type_id"));
+    const int itemId = intParam(request, "item_id");
+    for (qsizetype i = 0; i < state.items.size(); ++i) {
+        const QJsonObject &json = state.items.at(i).json;
+        if (json.value(QLatin1StringView("item_id")).toInt() != itemId || typeOf(json) != type)
+            continue;
+        // Only the member's own items go; the site decides, whatever the client shows.
+        if (!json.value(QLatin1StringView("can_delete")).toBool())
+            return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not allowed.")}});
+        state.items.removeAt(i);
+        return Response::output(true);
+    }
+    return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Item not found.")}});
+}
+
+// A new item written by the demo member: on the member's own wall, a friend's wall ("owner_user_id"
+// and "parent_user_id") or a page or event wall (the "val" object).
+struct Post
+{
+    QString text;
+    int wallOwner = MemberId;
+    QString module; // "pages" or "event" for walls of pages and events
+};
+
+std::optional<Post> readPost(const Request &request, QString *why)
+{
+    Post post;
+    if (request.hasParam(QStringLiteral("val"))) {
+        const QJsonDocument val = QJsonDocument::fromJson(request.param(QStringLiteral("val")).toUtf8());
+        const QJsonObject object = val.object();
+        for (const char *key : {"callback_item_id", "callback_module", "parent_user_id", "user_status", "status_info",
+                                "owner_user_id"}) {
+            if (!object.value(QLatin1StringView(key)).isString()) {
+                *why = QStringLiteral("\"val\" lacks the text \"%1\"").arg(QLatin1StringView(key));
+                return std::nullopt;
+            }
+        }
+        post.module = object.value(QLatin1StringView("callback_module")).toString();
+        const bool flagged = post.module == QLatin1StringView("pages") ? request.param(QStringLiteral("is_callback")) == QLatin1StringView("1")
+                                                                        : request.param(QStringLiteral("is_event")) == QLatin1StringView("1");
+        if (!flagged) {
+            *why = QStringLiteral("the post names no page or event wall");
+            return std::nullopt;
+        }
+        post.text = object.value(QLatin1StringView("status_info")).toString();
+        post.wallOwner = 0;
+        return post;
+    }
+    post.text = request.param(QStringLiteral("status_info"));
+    if (request.hasParam(QStringLiteral("parent_user_id")))
+        post.wallOwner = intParam(request, "parent_user_id", MemberId);
+    return post;
+}
+
+QString storeUpload(FeedState &state, const fixture::Part &part)
+{
+    const QString name = QStringLiteral("upload-%1").arg(state.uploads.size() + 1);
+    const QByteArray type = part.data.startsWith("\x89PNG") ? QByteArray("image/png") : QByteArray("image/jpeg");
+    state.uploads.insert(name, {type, part.data});
+    return QStringLiteral("site:feed-uploads/") + name;
+}
+
+Response addPost(FeedState &state, const Request &request, const QString &partName)
+{
+    QString why;
+    const std::optional<Post> post = readPost(request, &why);
+    if (!post)
+        return badRequest(why);
+    QStringList urls;
+    for (const fixture::Part &part : request.parts) {
+        if (part.name == partName && !part.fileName.isEmpty())
+            urls.append(storeUpload(state, part));
+    }
+    if (!partName.isEmpty() && urls.isEmpty())
+        return badRequest(QStringLiteral("no picture under \"%1\"").arg(partName));
+    if (partName.isEmpty() && post->text.trimmed().isEmpty())
+        return badRequest(QStringLiteral("empty status"));
+
+    const DemoMember &author = fixture::demoAccount();
+    const QString type = urls.isEmpty() ? QStringLiteral("user_status") : QStringLiteral("photo");
+    QJsonObject item = baseItem(state, author, type, QStringLiteral("<b>%1</b>").arg(author.fullName),
+                                post->text, 0);
+    item.insert(QStringLiteral("time_phrase"), QStringLiteral("a moment ago"));
+    if (!urls.isEmpty())
+        setPictures(item, urls, int(urls.size()));
+    if (request.hasParam(QStringLiteral("album_id")))
+        item.insert(QStringLiteral("album_id"), intParam(request, "album_id"));
+    state.items.prepend(Item{item, post->wallOwner});
+    return Response::output(QJsonObject{{QStringLiteral("feed_id"), item.value(QLatin1StringView("feed_id"))}});
+}
+
+Response addAlbum(FeedState &state, const Request &request)
+{
+    const QString title = request.param(QStringLiteral("title"));
+    if (title.trimmed().isEmpty())
+        return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Name the album.")}});
+    const int id = state.nextAlbumId++;
+    state.albums.append(QJsonObject{{QStringLiteral("album_id"), id},
+                                    {QStringLiteral("name"), title},
+                                    {QStringLiteral("description"), request.param(QStringLiteral("description"))},
+                                    {QStringLiteral("total_photo"), 0}});
+    return Response::output(QJsonObject{{QStringLiteral("album_id"), id}});
+}
+
+Response postShare(FeedState &state, const Request &request)
+{
+    const QString module = request.param(QStringLiteral("parent_module_id"));
+    const int itemId = intParam(request, "parent_feed_id");
+    const QString postType = request.param(QStringLiteral("post_type"));
+    if (postType == QLatin1StringView("2")) {
+        const QJsonDocument friends = QJsonDocument::fromJson(request.param(QStringLiteral("friends")).toUtf8());
+        if (!friends.isArray())
+            return badRequest(QStringLiteral("\"friends\" is not a JSON array"));
+        for (const QJsonValue &id : friends.array()) {
+            if (!id.isString())
+                return badRequest(QStringLiteral("\"friends\" holds a value that is not a text"));
+        }
+        return Response::output(QJsonObject{{QStringLiteral("shared"), friends.array().size()}});
+    }
+    if (postType != QLatin1StringView("1"))
+        return badRequest(QStringLiteral("unknown post type"));
+
+    const QString key = module + QLatin1Char('/') + QString::number(itemId);
+    if (state.ownWallShares.contains(key))
+        return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("You have already added this recently.")}});
+    state.ownWallShares.insert(key);
+
+    const DemoMember &author = fixture::demoAccount();
+    QJsonObject item = baseItem(state, author, module, QStringLiteral("<b>%1</b> shared an item.").arg(author.fullName),
+                                request.param(QStringLiteral("post_content")), 0);
+    item.insert(QStringLiteral("time_phrase"), QStringLiteral("a moment ago"));
+    item.insert(QStringLiteral("parent_module_id"), module);
+    QJsonObject shared{{QStringLiteral("feed_title"), QStringLiteral("Shared %1").arg(module)},
+                       {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(itemId)}};
+    if (const Item *original = findItem(state, module, itemId)) {
+        shared.insert(QStringLiteral("feed_content"), original->json.value(QLatin1StringView("feed_status")));
+        shared.insert(QStringLiteral("full_name"), original->json.value(QLatin1StringView("user_name")));
+        const QJsonArray images = original->json.value(QLatin1StringView("feed_image")).toArray();
+        if (!images.isEmpty())
+            shared.insert(QStringLiteral("feed_image"), images.first());
+    }
+    item.insert(QStringLiteral("share_feed"), shared);
+    state.items.prepend(Item{item, MemberId});
+    return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null}});
+}
+
+void install(FixtureSite &site)
+{
+    auto state = std::make_shared<FeedState>();
+    fillDemo(*state);
+    FixtureSite *s = &site;
+
+    site.onApi(QStringLiteral("accountapi.getFeed"), [state, s](const Request &r) { return getFeed(*state, *s, r); });
+    site.onApi(QStringLiteral("accountapi.getItem"), [state, s](const Request &r) { return getItem(*state, *s, r); });
+    site.onApi(QStringLiteral("accountapi.like"), [state](const Request &r) { return like(*state, r); });
+    site.onApi(QStringLiteral("accountapi.unlike"), [state](const Request &r) { return unlike(*state, r); });
+    site.onApi(QStringLiteral("accountapi.getFeedComments"),
+               [state, s](const Request &r) { return getFeedComments(*state, *s, r); });
+    site.onApi(QStringLiteral("accountapi.comment"), [state](const Request &r) { return comment(*state, r); });
+    site.onApi(QStringLiteral("accountapi.deleteFeed"), [state](const Request &r) { return deleteFeed(*state, r); });
+    site.onApi(QStringLiteral("accountapi.updateStatus"), [state](const Request &r) { return addPost(*state, r, {}); });
+    site.onApi(QStringLiteral("accountapi.addPhoto"),
+               [state](const Request &r) { return addPost(*state, r, QStringLiteral("image")); });
+    site.onApi(QStringLiteral("accountapi.addMultiPhoto"),
+               [state](const Request &r) { return addPost(*state, r, QStringLiteral("image[]")); });
+    site.onApi(QStringLiteral("accountapi.getPhotoAlbum"),
+               [state](const Request &) { return Response::output(state->albums); });
+    site.onApi(QStringLiteral("accountapi.addAlbum"), [state](const Request &r) { return addAlbum(*state, r); });
+    site.onApi(QStringLiteral("accountapi.postShare"), [state](const Request &r) { return postShare(*state, r); });
+    site.onPath(QStringLiteral("/feed-uploads/*"), [state](const Request &r) {
+        const auto upload = state->uploads.constFind(r.path.section(QLatin1Char('/'), -1));
+        if (upload == state->uploads.constEnd())
+            return Response::text("not found", 404);
+        Response response;
+        response.contentType = upload->first;
+        response.body = upload->second;
+        return response;
+    });
+}
+
+fixture::AreaRegistration feedArea("feed", &install);
+
+} // namespace

@@ -1,0 +1,315 @@
+// The session area of the demo site: sign-in (e-mail and Facebook), the settings page, the chat
+// key registration, sign-out, member data with modules, pages and counters, friends and friend
+// search, device registration, friend requests and the profile-picture upload; plus a small
+// stand-in of the Facebook login dialog and Graph "me" answer.
+//
+// Site properties that tests and the demo may set on the FixtureSite object:
+//   "chatServer"        text "host:port" the sign-in answer names as chat server; unset: this
+//                       site itself (which then answers the key registration); "": none.
+//   "chatServerSecret"  the chat secret the sign-in answer hands out (what that chat server
+//                       expects); unset: session::ChatServerSecret.
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+#include "fixture-site/area_session.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVariant>
+
+namespace fixture {
+
+const QString session::LoginToken = QStringLiteral("fixture-login-token-7f3a");
+const QString session::FacebookLoginToken = QStringLiteral("fixture-fb-login-token-51c2");
+const QString session::ChatServerKey = QStringLiteral("demo-chat-key");
+// Characters that break an address built without encoding.
+const QString session::ChatServerSecret = QStringLiteral("s3cr&t=+/#x");
+const QString session::MessageKey = QStringLiteral("fixture-message-key-90d1");
+const QString session::FacebookAppId = QStringLiteral("4242424242");
+const QString session::FacebookAccessToken = QStringLiteral("fixture-facebook-access-token-e8b7");
+const int session::FacebookMemberId = 3;
+
+namespace {
+
+QJsonObject memberRecord(const FixtureSite &site, const DemoMember &member)
+{
+    return QJsonObject{{QStringLiteral("user_id"), member.id},
+                       {QStringLiteral("user_name"), member.userName},
+                       {QStringLiteral("full_name"), member.fullName},
+                       {QStringLiteral("avatar_url"), absolute(site, member.picture)},
+                       {QStringLiteral("user_image_path"), absolute(site, member.picture)},
+                       {QStringLiteral("user_image"), absolute(site, member.picture)},
+                       {QStringLiteral("isOnline"), member.id % 3 == 0 ? 1 : 0}};
+}
+
+QString chatServerOf(const FixtureSite &site)
+{
+    const QVariant configured = site.property("chatServer");
+    if (!configured.isValid())
+        return QStringLiteral("127.0.0.1:%1").arg(site.port());
+    return configured.toString();
+}
+
+QString chatSecretOf(const FixtureSite &site)
+{
+    const QVariant configured = site.property("chatServerSecret");
+    return configured.isValid() ? configured.toString() : session::ChatServerSecret;
+}
+
+Response signInAnswer(const FixtureSite &site, const QString &token, int userId)
+{
+    QJsonObject answer{{QStringLiteral("phrases"), demoPhrases()},
+                       {QStringLiteral("token"), token},
+                       {QStringLiteral("user_id"), QString::number(userId)}};
+    const QString chatServer = chatServerOf(site);
+    if (chatServer.isEmpty()) {
+        answer.insert(QStringLiteral("chat_server_key"), QJsonValue::Null);
+    } else {
+        answer.insert(QStringLiteral("chat_server_key"), session::ChatServerKey);
+        answer.insert(QStringLiteral("chat_server_secret"), chatSecretOf(site));
+        answer.insert(QStringLiteral("chat_server_url"), chatServer);
+    }
+    return Response::json(answer);
+}
+
+Response checkKey(const FixtureSite &site, const Request &request)
+{
+    const DemoMember &account = demoAccount();
+    if (request.param(QStringLiteral("email")) == account.email
+        && request.param(QStringLiteral("password")) == demoPassword())
+        return signInAnswer(site, session::LoginToken, account.id);
+    return Response::json(QJsonObject{{QStringLiteral("phrases"), demoPhrases()},
+                                      {QStringLiteral("error"), QStringLiteral("Invalid email or password.")}});
+}
+
+Response facebookSignIn(const FixtureSite &site, const Request &request)
+{
+    if (request.param(QStringLiteral("accessToken")) != session::FacebookAccessToken)
+        return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Facebook could not confirm you.")}});
+    return signInAnswer(site, session::FacebookLoginToken, session::FacebookMemberId);
+}
+
+Response settingsPage(const Request &)
+{
+    return Response::json(QJsonObject{{QStringLiteral("phrases"), demoPhrases()},
+                                      {QStringLiteral("display_fb"), QStringLiteral("1")},
+                                      {QStringLiteral("app_id"), session::FacebookAppId}});
+}
+
+Response chatKeyRegistration(const FixtureSite &site, const Request &request)
+{
+    if (request.query.queryItemValue(QStringLiteral("secret"), QUrl::FullyDecoded) != chatSecretOf(site)
+        || request.query.queryItemValue(QStringLiteral("user_id")).toInt() <= 0
+        || request.query.queryItemValue(QStringLiteral("hash")).isEmpty())
+        return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("not registered")}}, 403);
+    return Response::json(QJsonObject{{QStringLiteral("message"), session::MessageKey}});
+}
+
+// The member answer: the demo account gets modules, pages and counters.
+Response userInfo(const FixtureSite &site, const Request &request)
+{
+    const int id = request.param(QStringLiteral("user_id")).toInt();
+    const DemoMember *member = demoMember(id);
+    if (!member)
+        return Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{}}});
+    const QString picture = absolute(site, member->picture);
+    QJsonObject output{
+        {QStringLiteral("user_id"), QString::number(member->id)},
+        {QStringLiteral("user_name"), member->userName},
+        {QStringLiteral("full_name"), member->fullName},
+        {QStringLiteral("email"), member->email},
+        {QStringLiteral("is_friend"), member->id != demoAccount().id},
+        {QStringLiteral("is_friend_request"), false},
+        {QStringLiteral("total_friend"), 4},
+        {QStringLiteral("photo_75px_square"), picture},
+        {QStringLiteral("photo_120px_square"), picture},
+        {QStringLiteral("photo_200px_square"), picture},
+        {QStringLiteral("cover_photo_exists"), QStringLiteral("1")},
+        {QStringLiteral("cover_photo"), QJsonObject{{QStringLiteral("1024"), site.pictureUrl(QStringLiteral("cover-%1").arg(member->id))}}},
+        {QStringLiteral("info"), QJsonObject{{QStringLiteral("Location"), QStringLiteral("Lisbon")},
+                                             {QStringLiteral("Age"), QStringLiteral("34")},
+                                             {QStringLiteral("Gender"), QStringLiteral("Female")},
+                                             {QStringLiteral("Last Login"), QStringLiteral("Today")},
+                                             {QStringLiteral("Member Since"), QStringLiteral("March 2012")},
+                                             {QStringLiteral("Membership"), QStringLiteral("Registered User")}}},
+    };
+    QJsonObject answer;
+    if (member->id == demoAccount().id || member->id == session::FacebookMemberId) {
+        const QString base = site.url();
+        QJsonObject modules;
+        const char *const entries[][4] = {
+            // module, phrase, link (relative to the site), icon name
+            {"feed", "News Feed", "index.php?do=/feed/", "feed"},
+            {"photo", "Photos", "index.php?do=/photo/browse/", "photo"},
+            {"friend", "Friends", "index.php?do=/friend/", "friend"},
+            {"mail", "Messages", "index.php?do=/mail/", "mail"},
+            {"event", "Events", "index.php?do=/event/", "event"},
+            {"video", "Videos", "index.php?do=/video/", "video"},
+            {"music", "Music", "index.php?do=/music/", "music"},
+            {"blog", "Blogs", "index.php?do=/blog/browse/", "blog"},
+            {"forum", "Forum", "index.php?do=/forum/", "forum"},
+            {"marketplace", "Marketplace", "index.php?do=/marketplace/", "marketplace"},
+            {"pages", "Pages", "index.php?do=/pages/", "pages"},
+            {"quiz", "Quizzes", "index.php?do=/quiz/", "quiz"},
+        };
+        int order = 0;
+        for (const auto &entry : entries) {
+            modules.insert(QString::number(++order),
+                           QJsonObject{{QStringLiteral("module"), QString::fromLatin1(entry[0])},
+                                       {QStringLiteral("phrase"), QString::fromLatin1(entry[1])},
+                                       {QStringLiteral("link"), QString(base + QString::fromLatin1(entry[2]))},
+                                       {QStringLiteral("icon"), site.pictureUrl(QStringLiteral("icon-") + QLatin1String(entry[3]))},
+                                       {QStringLiteral("mobile_icon"), QString::fromLatin1(entry[3])}});
+        }
+        output.insert(QStringLiteral("appMod"), modules);
+        output.insert(QStringLiteral("sidebar_item"),
+                      QJsonArray{QJsonObject{{QStringLiteral("page_id"), 1},
+                                             {QStringLiteral("title"), QStringLiteral("Harbour Bakery")},
+                                             {QStringLiteral("category_name"), QStringLiteral("Food &amp; Drink")},
+                                             {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-1"))}},
+                                 QJsonObject{{QStringLiteral("page_id"), 2},
+                                             {QStringLiteral("title"), QStringLiteral("Trail Runners")},
+                                             {QStringLiteral("category_name"), QStringLiteral("Sports")},
+                                             {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-2"))}}});
+        answer.insert(QStringLiteral("quorvia"),
+                      QJsonObject{{QStringLiteral("notify"), QJsonObject{{QStringLiteral("notification"), 3},
+                                                                        {QStringLiteral("mail"), 2},
+                                                                        {QStringLiteral("friend"), 1}}}});
+    }
+    answer.insert(QStringLiteral("output"), output);
+    return Response::json(answer);
+}
+
+constexpr int FriendsPerPage = 10;
+
+QList<const DemoMember *> friendsOf(int userId)
+{
+    QList<const DemoMember *> friends;
+    for (const DemoMember &member : demoMembers()) {
+        if (member.id != userId)
+            friends.append(&member);
+    }
+    return friends;
+}
+
+Response friendsPage(const FixtureSite &site, const Request &request)
+{
+    const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
+    const QList<const DemoMember *> friends = friendsOf(request.param(QStringLiteral("user_id")).toInt());
+    QJsonArray output;
+    for (qsizetype i = (page - 1) * FriendsPerPage; i < friends.size() && i < page * FriendsPerPage; ++i)
+        output.append(memberRecord(site, *friends.at(i)));
+    return Response::output(output);
+}
+
+QJsonArray membersMatching(const FixtureSite &site, const QString &text)
+{
+    QJsonArray found;
+    for (const DemoMember &member : demoMembers()) {
+        if (member.id != demoAccount().id && !text.isEmpty() && member.fullName.contains(text, Qt::CaseInsensitive))
+            found.append(memberRecord(site, member));
+    }
+    return found;
+}
+
+Response searchFriend(const FixtureSite &site, const Request &request)
+{
+    return Response::output(membersMatching(site, request.param(QStringLiteral("search_for"))));
+}
+
+Response getSearchFriend(const FixtureSite &site, const Request &request)
+{
+    const QJsonArray found = membersMatching(site, request.param(QStringLiteral("find")));
+    // The site says "nothing found" with a text in place of the list.
+    const QJsonValue results = found.isEmpty() ? QJsonValue(QStringLiteral("No friends found.")) : QJsonValue(found);
+    return Response::output(QJsonObject{{QStringLiteral("aSearchResults"), results}});
+}
+
+Response done(const QString &message)
+{
+    return Response::output(QJsonObject{{QStringLiteral("result"), 1}, {QStringLiteral("message"), message}});
+}
+
+Response uploadProfilePicture(const FixtureSite &site, const Request &request)
+{
+    const Part *image = request.part(QStringLiteral("image"));
+    if (!image || image->data.isEmpty())
+        return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("No picture received.")}}, 400);
+    return Response::json(QJsonObject{
+        {QStringLiteral("output"), QJsonObject{{QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-1"))}}}});
+}
+
+// The stand-in of the Facebook login dialog: the member has already allowed the demo app, so
+// the dialog returns to the redirect address at once, as the service does then.
+Response facebookDialog(const Request &request)
+{
+    const QString redirect = request.query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
+    const QString state = request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+    QUrl target(redirect);
+    if (!target.isValid() || redirect.isEmpty())
+        return Response::html("<html><body>Missing redirect address.</body></html>", 400);
+    QUrlQuery fragment;
+    if (request.query.queryItemValue(QStringLiteral("client_id")) != session::FacebookAppId) {
+        fragment.addQueryItem(QStringLiteral("error"), QStringLiteral("invalid_client"));
+        fragment.addQueryItem(QStringLiteral("error_description"), QStringLiteral("Unknown application"));
+        fragment.addQueryItem(QStringLiteral("state"), QString::fromLatin1(QUrl::toPercentEncoding(state)));
+        target.setQuery(fragment);
+    } else {
+        fragment.addQueryItem(QStringLiteral("access_token"), session::FacebookAccessToken);
+        fragment.addQueryItem(QStringLiteral("expires_in"), QStringLiteral("5183999"));
+        fragment.addQueryItem(QStringLiteral("state"), QString::fromLatin1(QUrl::toPercentEncoding(state)));
+        target.setFragment(fragment.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    }
+    Response response = Response::html("<html><body>Redirecting…</body></html>", 302);
+    response.extraHeaders.append({"Location", target.toEncoded()});
+    return response;
+}
+
+Response facebookMe(const Request &request)
+{
+    if (request.header("Authorization") != "Bearer " + session::FacebookAccessToken.toUtf8())
+        return Response::json(QJsonObject{{QStringLiteral("error"),
+                                           QJsonObject{{QStringLiteral("message"), QStringLiteral("Invalid OAuth access token.")},
+                                                       {QStringLiteral("code"), 190}}}},
+                              401);
+    const DemoMember *member = demoMember(session::FacebookMemberId);
+    return Response::json(QJsonObject{{QStringLiteral("id"), QStringLiteral("100200300")},
+                                      {QStringLiteral("name"), member->fullName},
+                                      {QStringLiteral("email"), member->email},
+                                      {QStringLiteral("gender"), QStringLiteral("female")},
+                                      {QStringLiteral("birthday"), QStringLiteral("04/12/1990")}});
+}
+
+void install(FixtureSite &site)
+{
+    FixtureSite *s = &site;
+    site.onPage(QStringLiteral("/accountapi/checkkey/"), [s](const Request &r) { return checkKey(*s, r); });
+    site.onPage(QStringLiteral("/accountapi/setting/"), &settingsPage);
+    site.onPath(QStringLiteral("/accountapi/facebook"), [s](const Request &r) { return facebookSignIn(*s, r); });
+    site.onPath(QStringLiteral("/") + session::ChatServerKey + QStringLiteral("/register/"),
+                [s](const Request &r) { return chatKeyRegistration(*s, r); });
+    site.onApi(QStringLiteral("accountapi.logOut"), [](const Request &) { return done(QStringLiteral("Logged out.")); });
+    site.onApi(QStringLiteral("accountapi.getUserInfo"), [s](const Request &r) { return userInfo(*s, r); });
+    site.onApi(QStringLiteral("accountapi.getFriends"), [s](const Request &r) { return friendsPage(*s, r); });
+    site.onApi(QStringLiteral("accountapi.searchFriend"), [s](const Request &r) { return searchFriend(*s, r); });
+    site.onApi(QStringLiteral("accountapi.getSearchFriend"), [s](const Request &r) { return getSearchFriend(*s, r); });
+    site.onApi(QStringLiteral("accountapi.addFriendRequest"),
+               [](const Request &) { return done(QStringLiteral("Friend request sent.")); });
+    site.onApi(QStringLiteral("accountapi.registerAPNS"),
+               [](const Request &) { return done(QStringLiteral("Device registered.")); });
+    site.onApi(QStringLiteral("accountapi.uploadProfilePic"), [s](const Request &r) { return uploadProfilePicture(*s, r); });
+    site.onPath(QStringLiteral("/facebook/dialog/oauth"), &facebookDialog);
+    site.onPath(QStringLiteral("/facebook/dialog/feed"), [](const Request &) {
+        return Response::html("<html><body><p>Shared.</p></body></html>");
+    });
+    site.onPath(QStringLiteral("/facebook/graph/me"), &facebookMe);
+    site.onPath(QStringLiteral("/facebook/login_success.html"),
+                [](const Request &) { return Response::html("<html><body>Success</body></html>"); });
+}
+
+AreaRegistration registration("session", &install);
+
+}
+
+}
