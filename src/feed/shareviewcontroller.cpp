@@ -5,6 +5,7 @@
 #include "core/phrases.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
+#include "feed/sharemanager.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/socialshareviewcontroller.h"
 #include "platform/ui/alert.h"
@@ -17,6 +18,19 @@
 #include <QLineEdit>
 #include <QtMath>
 
+// Receives the share manager's answers for the screen; it lives as long as the screen, so an
+// answer to a screen that has gone reaches nobody.
+class ShareViewController::ShareAnswers : public QObject, public ShareManagerDeleagate
+{
+public:
+    explicit ShareAnswers(ShareViewController *screen) : QObject(screen), m_screen(screen) {}
+    void shareFeedToYourWallSuccessfully(bool taken) override { m_screen->shareFeedToYourWallSuccessfully(taken); }
+    void shareFeedOnFriendsWallSuccessfully(bool taken) override { m_screen->shareFeedOnFriendsWallSuccessfully(taken); }
+
+private:
+    ShareViewController *m_screen;
+};
+
 namespace {
 
 QColor hex(const char *colour)
@@ -26,7 +40,7 @@ QColor hex(const char *colour)
 
 }
 
-ShareViewController::ShareViewController(QWidget *parent) : ViewController(parent)
+ShareViewController::ShareViewController(QWidget *parent) : ViewController(parent), m_answers(new ShareAnswers(this))
 {
     resize(DefaultSize);
 }
@@ -173,7 +187,7 @@ void ShareViewController::doneButtonPressed()
 {
     if (!m_wallPage)
         return;
-    const ShareStatusViewController::FriendChoice &friends = m_wallPage->selectedFriendDict();
+    const SelectedFriends &friends = m_wallPage->selectedFriendDict();
     qCInfo(lcFeed) << "sharing with" << friends.size() << "chosen friends";
     const QString comment = m_wallPage->commentTextField()->text();
     if (comment.isEmpty()) {
@@ -193,7 +207,7 @@ void ShareViewController::doneButtonPressed()
         feedId = m_currentPostObj->pThreadID;
     }
     ShareManager &manager = ShareManager::defaultManager();
-    manager.setShareManagerDelegate(this);
+    manager.setShareManagerDelegate(m_answers);
     if (m_wallPage->isPostOnYourWall())
         manager.shareFeedOnYourWallWithPostType(1, comment, itemId, feedId, type);
     else

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "feed/sharemanager.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QString>
@@ -24,7 +23,7 @@ struct SharedForumPost
 // The share screen: posting an item or a forum post again on the member's own wall or on friends'
 // walls (the wall page), or handing it to Facebook or Twitter (the social page). The two pages
 // sit side by side; the tabs at the bottom move between them.
-class ShareViewController : public ViewController, public ShareManagerDeleagate
+class ShareViewController : public ViewController
 {
     Q_OBJECT
 public:
@@ -57,15 +56,16 @@ public:
     // How far the pages are moved left (0: the first page, the page width: the second).
     int contentOffset() const;
 
-    // ShareManagerDeleagate
-    void shareFeedToYourWallSuccessfully(bool taken) override;
-    void shareFeedOnFriendsWallSuccessfully(bool taken) override;
+    // The answers of the share manager; its failures show nothing, so the member can try again.
+    void shareFeedToYourWallSuccessfully(bool taken);
+    void shareFeedOnFriendsWallSuccessfully(bool taken);
 
 protected:
     void viewDidLoad() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class ShareAnswers;
     void addPage(ViewController *page, const QRect &frame);
     void setTabColours(bool postChosen);
     void scrollTo(int offset);
@@ -83,4 +83,5 @@ private:
     Button *m_socialButton = nullptr;
     ShareStatusViewController *m_wallPage = nullptr;
     SocialShareViewController *m_socialPage = nullptr;
+    ShareAnswers *m_answers = nullptr;
 };
