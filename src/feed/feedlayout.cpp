@@ -1,9 +1,9 @@
 #include "feed/feedlayout.h"
 
 #include "platform/html.h"
+#include "shell/shellstyle.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QRect>
 
 namespace FeedLayout {
@@ -30,10 +30,7 @@ constexpr qreal MeasureHeight = 40000;
 
 QFont systemFont(qreal size, bool bold)
 {
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(qRound(size));
-    font.setBold(bold);
-    return font;
+    return bold ? ShellStyle::boldSystemFont(size) : ShellStyle::systemFont(size);
 }
 
 QFont statusFont()
