@@ -1,14 +1,10 @@
 #include "application.h"
 
 #include "core/screenfactory.h"
+#include "feed/centerviewcontroller.h"
 #include "messages/socketclient.h"
 #include "shell/chatsocket.h"
 #include "shell/screens.h"
-
-#if __has_include("feed/centerviewcontroller.h")
-#include "feed/centerviewcontroller.h"
-#define QUORVIA_HAS_HOME_FEED 1
-#endif
 
 namespace Application {
 
@@ -28,14 +24,12 @@ void registerScreens()
     });
 
     // The module screens the shell opens by name.
-    [[maybe_unused]] ScreenFactory &factory = ScreenFactory::shared();
-#ifdef QUORVIA_HAS_HOME_FEED
+    ScreenFactory &factory = ScreenFactory::shared();
     factory.registerScreen(ScreenNames::CenterViewController, [](const QVariantMap &values) {
         auto *feed = new CenterViewController;
         feed->setIsNeedToShowFriendRequest(values.value(ScreenNames::IsNeedToShowFriendRequest).toBool());
         return feed;
     });
-#endif
 }
 
 }
