@@ -3,6 +3,7 @@
 // all of them (scroll step + repaint), first while pictures arrive, then with them at hand, and
 // the memory the process holds.
 #include "core/apirequest.h"
+#include "scrollframes.h"
 #include "core/config.h"
 #include "core/phrases.h"
 #include "feed/centerviewcontroller.h"
@@ -37,35 +38,11 @@ namespace {
 constexpr int ItemCount = 1000;
 constexpr int Step = 37; // points per frame: a brisk flick
 
-struct Figures
-{
-    double median = 0;
-    double max = 0;
-    int frames = 0;
-};
+using scrollframes::Figures;
 
 Figures scrollThrough(TableView &table)
 {
-    QScrollBar *bar = table.verticalScrollBar();
-    bar->setValue(0);
-    QCoreApplication::processEvents();
-    std::vector<double> times;
-    QElapsedTimer timer;
-    while (bar->value() < bar->maximum()) {
-        timer.start();
-        bar->setValue(bar->value() + Step);
-        QCoreApplication::processEvents();
-        table.viewport()->repaint();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    Figures f;
-    f.frames = int(times.size());
-    if (times.empty())
-        return f;
-    std::sort(times.begin(), times.end());
-    f.median = times[times.size() / 2];
-    f.max = times.back();
-    return f;
+    return scrollframes::scrollThrough(table, Step);
 }
 
 // Resident memory of the process in MiB.
@@ -228,10 +205,10 @@ int main(int argc, char *argv[])
                 presentationsMs);
     std::printf("  first page of %d items on screen (request, parse, heights, first rows): %.1f ms\n", ItemCount,
                 firstPageMs);
-    std::printf("  scrolling, pictures arriving: %d frames, median %.2f ms, worst %.2f ms\n", cold.frames, cold.median,
-                cold.max);
-    std::printf("  scrolling, pictures at hand: %d frames, median %.2f ms, worst %.2f ms\n", warm.frames, warm.median,
-                warm.max);
+    std::printf("  scrolling, pictures arriving: %d frames, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
+                cold.frames, cold.median, cold.p99, cold.max);
+    std::printf("  scrolling, pictures at hand: %d frames, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
+                warm.frames, warm.median, warm.p99, warm.max);
     std::printf("  row widgets built: %d\n", table.createdCellCount());
     std::printf("  memory: %.1f MiB at start, %.1f MiB before the screen, %.1f MiB with the rows, %.1f MiB after "
                 "scrolling (cropped pictures kept: %.1f MiB)\n",
