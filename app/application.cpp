@@ -1,8 +1,10 @@
 #include "application.h"
 
 #include "core/screenfactory.h"
+#include "feed/centerviewcontroller.h"
 #include "messages/socketclient.h"
 #include "shell/chatsocket.h"
+#include "shell/screens.h"
 
 namespace Application {
 
@@ -20,8 +22,14 @@ void registerScreens()
             socket.disconnectSocket();
         },
     });
-    // Screens of the module folders register here as they are built.
-    [[maybe_unused]] ScreenFactory &factory = ScreenFactory::shared();
+
+    // The module screens the shell opens by name.
+    ScreenFactory &factory = ScreenFactory::shared();
+    factory.registerScreen(ScreenNames::CenterViewController, [](const QVariantMap &values) {
+        auto *feed = new CenterViewController;
+        feed->setIsNeedToShowFriendRequest(values.value(ScreenNames::IsNeedToShowFriendRequest).toBool());
+        return feed;
+    });
 }
 
 }

@@ -5,11 +5,13 @@
 #include "shell/appdelegate.h"
 
 #include <QApplication>
-#include <QGuiApplication>
+#include <QCommandLineParser>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 int main(int argc, char *argv[])
 {
-    // Use the X server when there is one; the platform plugin otherwise picks its default.
+    // The X server when there is one; otherwise the platform plugin's own choice.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -17,12 +19,29 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
 
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The desktop client of the social site."));
+    parser.addHelpOption();
+    const QCommandLineOption pushSocketOption(
+        QStringLiteral("push-socket"), QStringLiteral("Where pushes are delivered (default: in the runtime folder)."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption launchPushOption(
+        QStringLiteral("launch-push"), QStringLiteral("Start as if this push (a JSON object) had been tapped."),
+        QStringLiteral("JSON"));
+    parser.addOptions({pushSocketOption, launchPushOption});
+    parser.process(app);
+
     Application::registerScreens();
-    // Pushes arrive over the user's private socket.
-    PushService::shared().startListening();
+    PushService &push = PushService::shared();
+    push.startListening(parser.value(pushSocketOption));
+    if (parser.isSet(launchPushOption)) {
+        const QJsonDocument payload = QJsonDocument::fromJson(parser.value(launchPushOption).toUtf8());
+        if (payload.isObject())
+            push.setLaunchPayload(payload.object().toVariantMap());
+    }
 
     AppDelegate delegate;
-    delegate.didFinishLaunching(PushService::shared().launchPayload());
+    delegate.didFinishLaunching(push.launchPayload());
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     return app.exec();
 }

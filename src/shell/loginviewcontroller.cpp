@@ -143,6 +143,7 @@ void LoginViewController::buildScreen()
     m_signUpButton->setTitle(Phrases::decodedPhrase(QStringLiteral("user.sign_up_for_ssitetitle")));
     m_signUpButton->setTitleColor(QColor(245, 245, 245));
     m_signUpButton->setFont(systemFont(13, true));
+    m_signUpButton->setAdjustsFontSizeToFitWidth(true);
     connect(m_signUpButton, &QAbstractButton::clicked, this, &LoginViewController::signUpButtonPressed);
 
     // Positions with the Facebook button; without it everything moves up.

@@ -41,6 +41,8 @@ QLabel *plainLabel(QWidget *parent, const QFont &font, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Inside a table the inherited roles are the viewport's (Base, Text).
+    label->setForegroundRole(QPalette::WindowText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -61,6 +63,8 @@ public:
         : TableViewCell(identifier)
     {
         const bool profile = identifier == ProfileCellId;
+        // A table's rows would otherwise paint the viewport's role (Base).
+        setBackgroundRole(QPalette::Window);
         setBackgroundColor(hex("232323"));
         picture = new ImageView(contentView());
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -262,6 +266,8 @@ QWidget *NewLeftViewController::viewForHeader(TableView *table, int section)
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
+    label->setBackgroundRole(QPalette::Window);
+    label->setForegroundRole(QPalette::WindowText);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(15);
     label->setFont(font);

@@ -91,6 +91,13 @@ void SplashViewController::viewDidLoad()
     requestSettings();
 }
 
+void SplashViewController::resizeEvent(QResizeEvent *event)
+{
+    ViewController::resizeEvent(event);
+    if (m_splashImageView)
+        m_splashImageView->setGeometry(rect());
+}
+
 void SplashViewController::requestSettings()
 {
     SettingManager::defaultManager().getSettingDictFromServer();
