@@ -346,7 +346,7 @@ int CenterViewController::numberOfRows(TableView *, int)
 
 qreal CenterViewController::heightForRow(TableView *, const IndexPath &path)
 {
-    return m_presentations.presentationFor(m_pager.at(path.section)).rowHeight;
+    return m_presentations.rowHeight(m_pager.at(path.section));
 }
 
 qreal CenterViewController::heightForHeader(TableView *, int section)
@@ -361,7 +361,6 @@ TableViewCell *CenterViewController::cellForRow(TableView *table, const IndexPat
         cell = new CustomFeedCell;
     const std::shared_ptr<Feed> feed = m_pager.at(path.section);
     const FeedPresentation &presentation = m_presentations.presentationFor(feed);
-    qCDebug(lcFeed) << "feed" << (feed ? feed->fID.value_or(0) : 0);
     // Sized before filling, so the cell lays out and crops its pictures once.
     cell->resize(table->viewport()->width(), qCeil(presentation.rowHeight));
     cell->fillWithFeed(feed, path.section, this, this, &presentation);

@@ -68,7 +68,7 @@ public:
     int numberOfRows(TableView *, int) override { return 1; }
     qreal heightForRow(TableView *, const IndexPath &path) override
     {
-        return m_presentations.presentationFor(m_feeds.at(path.section)).rowHeight;
+        return m_presentations.rowHeight(m_feeds.at(path.section));
     }
     qreal heightForHeader(TableView *, int section) override { return section == 0 ? 0 : FeedLayout::SectionGap; }
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override
