@@ -346,6 +346,7 @@ void LoginViewController::openShell()
         qCWarning(lcShell) << "the sign-in screen is not in a navigation stack: no shell to open";
         return;
     }
+    emit shellOpening();
     SidePanelShell shell = SidePanelShell::build();
     navigation->pushViewController(shell.container, true);
     m_shellOpened = true;

@@ -47,6 +47,8 @@ public:
     bool isFacebookButtonEnabled() const;
 
 signals:
+    // The shell is about to be built and pushed over this screen.
+    void shellOpening();
     // The shell was pushed over this screen.
     void shellOpened();
 

@@ -160,10 +160,15 @@ private slots:
         SignInWindow window;
         QSignalSpy opened(window.login, &LoginViewController::shellOpened);
         window.signIn(fixture::demoAccount().email, fixture::demoPassword());
+        // Recorded when the shell is pushed: the home feed that loads then decides again by the
+        // stored chat key.
+        bool mailModeAtOpening = false;
+        connect(window.login, &LoginViewController::shellOpening, this,
+                [&mailModeAtOpening] { mailModeAtOpening = SessionState::shared().isMailModuleExisted; });
         QVERIFY(opened.wait(15000));
-        QVERIFY(SessionState::shared().isMailModuleExisted);
+        QVERIFY(mailModeAtOpening);
         QVERIFY(!SessionState::shared().isSocketOpened);
-        QVERIFY(chat.records(QStringLiteral("handshake")).isEmpty());
+        QVERIFY(!SecretStore::shared().value(SecretStore::MessageKey));
         QVERIFY(window.shell());
     }
 

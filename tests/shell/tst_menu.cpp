@@ -217,11 +217,15 @@ private slots:
     {
         QFETCH(int, pages);
         QFETCH(int, pagesHeader);
-        m_site->scriptNext(UserInfo, memberAnswer({{QStringLiteral("Videos"), QStringLiteral("video")},
-                                                   {QStringLiteral("blogs"), QStringLiteral("blog")},
-                                                   {QStringLiteral("Music"), QStringLiteral("music")}},
-                                                  pages));
+        // The home feed asks for the member as well, before the menu does: both get this answer.
+        const fixture::Response answer = memberAnswer({{QStringLiteral("Videos"), QStringLiteral("video")},
+                                                       {QStringLiteral("blogs"), QStringLiteral("blog")},
+                                                       {QStringLiteral("Music"), QStringLiteral("music")}},
+                                                      pages);
+        m_site->scriptNext(UserInfo, answer);
+        m_site->scriptNext(UserInfo, answer);
         ShellWindow window;
+        QTRY_COMPARE(m_site->requestsFor(UserInfo).size(), 1);
         NewLeftViewController *menu = window.menu();
         QVERIFY(!menu->isLoaded()); // nothing asked before the menu shows
         window.openMenu();
@@ -248,13 +252,16 @@ private slots:
         window.shell.container->showCenterPanel(false);
         window.openMenu();
         settle();
-        QCOMPARE(m_site->requestsFor(UserInfo).size(), 1);
+        QCOMPARE(m_site->requestsFor(UserInfo).size(), 2);
     }
 
     void memberFailureIsAskedAgain()
     {
+        // The home feed's request and the menu's first one fail.
+        m_site->scriptNext(UserInfo, fixture::Response::json(QJsonObject{}, 500));
         m_site->scriptNext(UserInfo, fixture::Response::json(QJsonObject{}, 500));
         ShellWindow window;
+        QTRY_COMPARE(m_site->requestsFor(UserInfo).size(), 1);
         NewLeftViewController *menu = window.menu();
         window.openMenu();
         QTRY_VERIFY(!menu->activityIndicator()->isAnimating());
@@ -263,7 +270,7 @@ private slots:
         window.shell.container->showCenterPanel(false);
         window.openMenu();
         QTRY_VERIFY(menu->isUserInfoUpdated());
-        QCOMPARE(m_site->requestsFor(UserInfo).size(), 2);
+        QCOMPARE(m_site->requestsFor(UserInfo).size(), 3);
     }
 
     void choosingRowsReplacesPanels()
