@@ -50,12 +50,12 @@ private slots:
     {
         Animations::setDurationScale(0);
         Application::registerScreens();
+        // Stand-ins record what the router asked for, also in place of screens that are built.
         for (const char *name : {"FriendProfileViewController", "ChatViewController", "CommentViewController"}) {
             const QString screen = QLatin1String(name);
-            if (!ScreenFactory::shared().contains(screen))
-                ScreenFactory::shared().registerScreen(screen, [screen](const QVariantMap &values) {
-                    return new NamedScreen(screen, values);
-                });
+            ScreenFactory::shared().registerScreen(screen, [screen](const QVariantMap &values) {
+                return new NamedScreen(screen, values);
+            });
         }
         m_site = testsupport::startSite();
     }
