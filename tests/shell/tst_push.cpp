@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "core/badgecounters.h"
+#include "feed/commentviewcontroller.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/pushservice.h"
 #include "platform/ui/animations.h"
@@ -106,10 +107,17 @@ private slots:
         QVERIFY(container != firstShell);
         QCOMPARE(delegate.navigationController(), container->centerPanel());
         if (!screen.isEmpty()) {
-            auto *top = dynamic_cast<NamedScreen *>(root->topViewController());
-            QVERIFY(top);
-            QCOMPARE(top->name, screen);
-            QCOMPARE(top->values.value(valueKey), value);
+            ViewController *top = root->topViewController();
+            if (auto *comments = qobject_cast<CommentViewController *>(top)) {
+                // The item screen is built: its setters took the push's values.
+                QCOMPARE(comments->itemID(), 55);
+                QCOMPARE(QVariant(comments->itemType()), value);
+            } else {
+                auto *named = dynamic_cast<NamedScreen *>(top);
+                QVERIFY(named);
+                QCOMPARE(named->name, screen);
+                QCOMPARE(named->values.value(valueKey), value);
+            }
         }
         settle();
         QVERIFY(!firstShell); // the previous shell is gone with the old stack
