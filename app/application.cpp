@@ -31,6 +31,7 @@ void registerScreens()
         feed->setIsNeedToShowFriendRequest(values.value(ScreenNames::IsNeedToShowFriendRequest).toBool());
         return feed;
     });
+    // The item and comments screen, the status composer and the share screen.
     FeedScreens::registerScreens();
 }
 
