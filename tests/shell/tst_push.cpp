@@ -106,10 +106,10 @@ private slots:
         QVERIFY(container != firstShell);
         QCOMPARE(delegate.navigationController(), container->centerPanel());
         if (!screen.isEmpty()) {
-            auto *top = dynamic_cast<NamedScreen *>(root->topViewController());
-            QVERIFY(top);
-            QCOMPARE(top->name, screen);
-            QCOMPARE(top->values.value(valueKey), value);
+            auto *named = dynamic_cast<NamedScreen *>(root->topViewController());
+            QVERIFY(named);
+            QCOMPARE(named->name, screen);
+            QCOMPARE(named->values.value(valueKey), value);
         }
         settle();
         QVERIFY(!firstShell); // the previous shell is gone with the old stack
