@@ -2,6 +2,7 @@
 
 #include "core/screenfactory.h"
 #include "feed/centerviewcontroller.h"
+#include "feed/feedscreens.h"
 #include "messages/socketclient.h"
 #include "shell/chatsocket.h"
 #include "shell/screens.h"
@@ -30,6 +31,8 @@ void registerScreens()
         feed->setIsNeedToShowFriendRequest(values.value(ScreenNames::IsNeedToShowFriendRequest).toBool());
         return feed;
     });
+    // The item and comments screen, the status composer and the share screen.
+    FeedScreens::registerScreens();
 }
 
 }

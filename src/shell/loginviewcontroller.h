@@ -40,6 +40,7 @@ public:
     QLineEdit *usernameField() const { return m_usernameField; }
     QLineEdit *passwordField() const { return m_passwordField; }
     Button *faceLoginButton() const { return m_faceLoginButton; }
+    Button *loginButton() const { return m_loginButton; }
     QLabel *orLabel() const { return m_orLabel; }
     ImageView *loginPanel() const { return m_panel; }
     QWidget *maskView() const { return m_maskView; }

@@ -238,11 +238,7 @@ private slots:
         QCOMPARE(SessionState::shared().isFacebookModuleExisted, facebookShown);
         QVERIFY(login.maskView()->isVisibleTo(&login));
         QCOMPARE(login.maskView()->geometry(), QRect(0, 0, 320, 164));
-        const auto buttons = login.loginPanel()->findChildren<Button *>();
-        const auto loginButton = std::find_if(buttons.begin(), buttons.end(),
-                                              [&](Button *b) { return b != login.faceLoginButton(); });
-        QVERIFY(loginButton != buttons.end());
-        QCOMPARE((*loginButton)->y(), loginY);
+        QCOMPARE(login.loginButton()->y(), loginY);
     }
 
     void emailPrefill_data()

@@ -50,12 +50,12 @@ private slots:
     {
         Animations::setDurationScale(0);
         Application::registerScreens();
+        // Stand-ins record what the router asked for, also in place of screens that are built.
         for (const char *name : {"FriendProfileViewController", "ChatViewController", "CommentViewController"}) {
             const QString screen = QLatin1String(name);
-            if (!ScreenFactory::shared().contains(screen))
-                ScreenFactory::shared().registerScreen(screen, [screen](const QVariantMap &values) {
-                    return new NamedScreen(screen, values);
-                });
+            ScreenFactory::shared().registerScreen(screen, [screen](const QVariantMap &values) {
+                return new NamedScreen(screen, values);
+            });
         }
         m_site = testsupport::startSite();
     }
@@ -106,10 +106,10 @@ private slots:
         QVERIFY(container != firstShell);
         QCOMPARE(delegate.navigationController(), container->centerPanel());
         if (!screen.isEmpty()) {
-            auto *top = dynamic_cast<NamedScreen *>(root->topViewController());
-            QVERIFY(top);
-            QCOMPARE(top->name, screen);
-            QCOMPARE(top->values.value(valueKey), value);
+            auto *named = dynamic_cast<NamedScreen *>(root->topViewController());
+            QVERIFY(named);
+            QCOMPARE(named->name, screen);
+            QCOMPARE(named->values.value(valueKey), value);
         }
         settle();
         QVERIFY(!firstShell); // the previous shell is gone with the old stack
