@@ -388,8 +388,16 @@ private slots:
             QVERIFY(session.isMailModuleExisted);
             QVERIFY(!SocketClient::defaultManager().connection());
         }
-        // Chat mode, but sign-in already opened the socket.
+        // A stored key, but sign-in fell back to mail because the chat key failed: mail it stays.
+        Settings::standard().setString(QStringLiteral("chatServerKey"), QStringLiteral("site-chat-key"));
+        {
+            Shown shown = show();
+            QVERIFY(session.isMailModuleExisted);
+            QVERIFY(!SocketClient::defaultManager().connection());
+        }
+        // Chat mode (as at start-up), but sign-in already opened the socket.
         Settings::standard().removeObject(QStringLiteral("chatServerKey"));
+        session.isMailModuleExisted = false;
         session.isSocketOpened = true;
         {
             Shown shown = show();
