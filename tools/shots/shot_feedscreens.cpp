@@ -9,6 +9,7 @@
 #include "feed/feedmanager.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
+#include "feed/socialshareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
@@ -209,10 +210,23 @@ QWidget *shareSocialShot(shots::Context &context)
     return navigation;
 }
 
+QWidget *twitterShot(shots::Context &context)
+{
+    signIn(context.site());
+    auto *screen = new ShareViewController;
+    screen->setCurrentFeed(demoItem(context, QStringLiteral("link")));
+    NavigationController *navigation = stackWith(screen);
+    navigation->show();
+    screen->socialButtonPressed();
+    screen->socialPage()->shareOnTwitter();
+    return navigation;
+}
+
 shots::Registration comments("feed-comments", &commentsShot, 1500);
 shots::Registration status("feed-status-composer", &composerShot, 600);
 shots::Registration privacy("feed-status-privacy", &composerPrivacyShot, 600);
 shots::Registration share("feed-share", &shareShot, 1500);
 shots::Registration social("feed-share-social", &shareSocialShot, 600);
+shots::Registration twitter("feed-share-twitter", &twitterShot, 600);
 
 }
