@@ -17,6 +17,8 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -71,14 +73,39 @@ std::shared_ptr<Feed> demoItem(shots::Context &context, const QString &type)
     return receiver.feeds.value(0);
 }
 
+// The newest page of a long discussion, written by the demo members.
+fixture::Response discussionPage(const fixture::FixtureSite &site)
+{
+    const QStringList lines{QStringLiteral("Did this one last spring, the view at the top is worth every step."),
+                            QStringLiteral("How long is the loop?"),
+                            QStringLiteral("About three hours with breaks."),
+                            QStringLiteral("Adding it to the list \u2013 thanks!")};
+    QJsonArray page;
+    const QList<fixture::DemoMember> &members = fixture::demoMembers();
+    for (int i = 0; i < 10; ++i) {
+        const fixture::DemoMember &member = members.at(1 + i % (members.size() - 1));
+        page.append(QJsonObject{{QStringLiteral("full_name"), member.fullName},
+                                {QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-%1").arg(member.id))},
+                                {QStringLiteral("text"), lines.at(i % lines.size())},
+                                {QStringLiteral("time_phrase"), QStringLiteral("%1 minutes ago").arg(50 - i * 4)}});
+    }
+    return fixture::Response::output(page);
+}
+
 QWidget *commentsShot(shots::Context &context)
 {
     signIn(context.site());
+    std::shared_ptr<Feed> feed = demoItem(context, QStringLiteral("link"));
+    // More comments than one page holds, so the older ones are offered above.
+    feed->fNumberComments = 24;
+    context.site().scriptNext(QStringLiteral("accountapi.getFeedComments"), discussionPage(context.site()));
     auto *screen = new CommentViewController;
-    screen->setCurrentFeed(demoItem(context, QStringLiteral("link")));
+    screen->setCurrentFeed(feed);
     NavigationController *navigation = stackWith(screen);
     navigation->show();
     context.waitUntil([screen] { return !screen->commentTableView()->isHidden(); });
+    context.settle(400);
+    screen->commentTableView()->setContentOffset(0);
     screen->commentTextField()->setText(QStringLiteral("See you at the trailhead!"));
     return navigation;
 }
