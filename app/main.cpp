@@ -1,17 +1,47 @@
+// quorvia: the client. Starts the application loop with the application delegate.
+#include "application.h"
+
+#include "platform/pushservice.h"
+#include "shell/appdelegate.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QCommandLineParser>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 int main(int argc, char *argv[])
 {
+    // The X server when there is one; otherwise the platform plugin's own choice.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
 
-    // The screens are not built yet: a plain window says so.
-    QLabel window(QStringLiteral("Quorvia: the screens are not built yet."));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(320, 568);
-    window.show();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The desktop client of the social site."));
+    parser.addHelpOption();
+    const QCommandLineOption pushSocketOption(
+        QStringLiteral("push-socket"), QStringLiteral("Where pushes are delivered (default: in the runtime folder)."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption launchPushOption(
+        QStringLiteral("launch-push"), QStringLiteral("Start as if this push (a JSON object) had been tapped."),
+        QStringLiteral("JSON"));
+    parser.addOptions({pushSocketOption, launchPushOption});
+    parser.process(app);
+
+    Application::registerScreens();
+    PushService &push = PushService::shared();
+    push.startListening(parser.value(pushSocketOption));
+    if (parser.isSet(launchPushOption)) {
+        const QJsonDocument payload = QJsonDocument::fromJson(parser.value(launchPushOption).toUtf8());
+        if (payload.isObject())
+            push.setLaunchPayload(payload.object().toVariantMap());
+    }
+
+    AppDelegate delegate;
+    delegate.didFinishLaunching(push.launchPayload());
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     return app.exec();
 }

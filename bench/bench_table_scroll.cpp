@@ -2,6 +2,7 @@
 // prints the time per frame (scroll step + repaint), first while pictures arrive from the fixture
 // site, then again with them in memory.
 #include "fixture-site/fixturesite.h"
+#include "scrollframes.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
@@ -70,35 +71,11 @@ private:
     QImage m_placeholder = Pictures::image(QStringLiteral("photo-placeholder.png"));
 };
 
-struct Figures
-{
-    double median = 0;
-    double max = 0;
-    int frames = 0;
-};
+using scrollframes::Figures;
 
 Figures scrollThrough(TableView &table)
 {
-    QScrollBar *bar = table.verticalScrollBar();
-    bar->setValue(0);
-    QCoreApplication::processEvents();
-    std::vector<double> times;
-    QElapsedTimer timer;
-    while (bar->value() < bar->maximum()) {
-        timer.start();
-        bar->setValue(bar->value() + Step);
-        QCoreApplication::processEvents();
-        table.viewport()->repaint();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    Figures f;
-    f.frames = int(times.size());
-    if (times.empty())
-        return f;
-    std::sort(times.begin(), times.end());
-    f.median = times[times.size() / 2];
-    f.max = times.back();
-    return f;
+    return scrollframes::scrollThrough(table, Step);
 }
 
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/pictures.h"
 
 #include <QCache>
+#include <QThreadPool>
 #include <QPainter>
 #include <QPointer>
 #include <QUrl>
@@ -17,8 +18,10 @@ namespace FeedImages {
 
 namespace {
 
-// About forty screens of row pictures.
-constexpr int CacheLimitKiB = 48 * 1024;
+constexpr const char *WantedProperty = "_quorvia_feedPicture";
+
+// Some thirty screens of row pictures.
+constexpr int CacheLimitKiB = 32 * 1024;
 
 QCache<QString, QImage> &cache()
 {
@@ -80,6 +83,8 @@ void load(ImageView *view, const QString &link, const QString &placeholderName, 
     const QSize size = view->size();
     const qreal ratio = view->devicePixelRatioF() >= 1.5 ? 2.0 : 1.0;
     const QString key = keyFor(QStringLiteral("c"), link, size, ratio);
+    // The last picture asked for is the one a late crop may still show.
+    view->setProperty(WantedProperty, key);
     Animations::setAlpha(view, 1);
     Animations::setScale(view, 1);
     if (const QImage *kept = cache().object(key)) {
@@ -93,14 +98,29 @@ void load(ImageView *view, const QString &link, const QString &placeholderName, 
     ImageLoader::shared().load(QUrl(link), view, [guard, key, size, ratio, returned, appearance](const QImage &image) {
         if (!guard || image.isNull())
             return;
-        const QImage cropped = Global::defaultGlobal().imageAfterCrop(image, size, ratio);
-        if (cropped.isNull())
-            return;
-        cache().insert(key, new QImage(cropped), costOf(cropped));
-        guard->setImage(cropped);
-        if (appearance == Appearance::FadeIn && *returned)
-            Animations::animate(QStringLiteral("Show Image"), guard, Animations::ViewState::zoom(0, 0.1),
-                                Animations::ViewState::zoom(1, 1));
+        const bool fadeIn = appearance == Appearance::FadeIn && *returned;
+        // Scaling a picture takes a while; it is done away from the main thread, so rows keep
+        // scrolling while pictures arrive.
+        // The answer goes through the loader, which lives until the application's pool of
+        // threads has finished (the application object itself is gone by then).
+        QObject *receiver = &ImageLoader::shared();
+        QThreadPool::globalInstance()->start([guard, key, size, ratio, fadeIn, image, receiver] {
+            const QImage cropped = Global::defaultGlobal().imageAfterCrop(image, size, ratio);
+            QMetaObject::invokeMethod(
+                receiver,
+                [guard, key, fadeIn, cropped] {
+                    if (cropped.isNull())
+                        return;
+                    cache().insert(key, new QImage(cropped), costOf(cropped));
+                    if (!guard || guard->property(WantedProperty).toString() != key)
+                        return;
+                    guard->setImage(cropped);
+                    if (fadeIn)
+                        Animations::animate(QStringLiteral("Show Image"), guard, Animations::ViewState::zoom(0, 0.1),
+                                            Animations::ViewState::zoom(1, 1));
+                },
+                Qt::QueuedConnection);
+        });
     });
     *returned = true;
 }

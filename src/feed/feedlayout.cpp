@@ -1,9 +1,9 @@
 #include "feed/feedlayout.h"
 
 #include "platform/html.h"
+#include "shell/shellstyle.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QRect>
 
 namespace FeedLayout {
@@ -30,10 +30,7 @@ constexpr qreal MeasureHeight = 40000;
 
 QFont systemFont(qreal size, bool bold)
 {
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(qRound(size));
-    font.setBold(bold);
-    return font;
+    return bold ? ShellStyle::boldSystemFont(size) : ShellStyle::systemFont(size);
 }
 
 QFont statusFont()
@@ -70,6 +67,13 @@ qreal statusHeight(const QString &status)
         return 0;
     // Metrics are built once: the font never changes while the process runs.
     static const QFontMetricsF metrics(statusFont());
+    static const qreal oneLine = metrics.boundingRect(QRectF(0, 0, StatusWidth, MeasureHeight), MeasureFlags,
+                                                      QStringLiteral("x")).height();
+    // Most statuses are one short line: its width alone tells, without laying the text out.
+    const bool multiline = status.contains(QLatin1Char('\n')) || status.contains(QChar::LineSeparator)
+        || status.contains(QChar::ParagraphSeparator);
+    if (!multiline && metrics.horizontalAdvance(status) <= StatusWidth - 1)
+        return oneLine;
     return metrics.boundingRect(QRectF(0, 0, StatusWidth, MeasureHeight), MeasureFlags, status).height();
 }
 
@@ -212,7 +216,28 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     const qreal rowStatusHeight = rawStatus == p.status ? p.statusHeight : FeedLayout::statusHeight(rawStatus);
     p.titleSize = FeedLayout::titleSize(p.title);
     p.rowHeight = FeedLayout::rowHeight(feed, rowStatusHeight);
+    p.complete = true;
     return p;
+}
+
+FeedPresentation FeedPresentation::sized(const Feed &feed)
+{
+    FeedPresentation p;
+    p.rowHeight = FeedLayout::rowHeight(feed);
+    return p;
+}
+
+FeedPresentationCache::Entry &FeedPresentationCache::entryFor(const std::shared_ptr<Feed> &feed)
+{
+    auto it = m_entries.find(feed.get());
+    if (it == m_entries.end() || it->feed.lock() != feed)
+        it = m_entries.insert(feed.get(), Entry{feed, FeedPresentation::sized(*feed)});
+    return *it;
+}
+
+qreal FeedPresentationCache::rowHeight(const std::shared_ptr<Feed> &feed)
+{
+    return feed ? entryFor(feed).presentation.rowHeight : 0;
 }
 
 const FeedPresentation &FeedPresentationCache::presentationFor(const std::shared_ptr<Feed> &feed)
@@ -220,10 +245,10 @@ const FeedPresentation &FeedPresentationCache::presentationFor(const std::shared
     static const FeedPresentation none;
     if (!feed)
         return none;
-    auto it = m_entries.find(feed.get());
-    if (it == m_entries.end() || it->feed.lock() != feed)
-        it = m_entries.insert(feed.get(), Entry{feed, FeedPresentation::make(*feed)});
-    return it->presentation;
+    Entry &entry = entryFor(feed);
+    if (!entry.presentation.complete)
+        entry.presentation = FeedPresentation::make(*feed);
+    return entry.presentation;
 }
 
 void FeedPresentationCache::remove(const Feed *feed)

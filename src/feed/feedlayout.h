@@ -125,8 +125,11 @@ struct FeedPresentation
     qreal statusHeight = 0; // of the decoded status, as the label shows it
     QSizeF titleSize;
     qreal rowHeight = 0;
+    bool complete = false; // false: only rowHeight is known yet
 
     static FeedPresentation make(const Feed &feed);
+    // Only the row height: what a table needs for every row, before any is shown.
+    static FeedPresentation sized(const Feed &feed);
 };
 
 // Presentations by item identity. An entry is valid only for the very item it was made from, so
@@ -134,6 +137,8 @@ struct FeedPresentation
 class FeedPresentationCache
 {
 public:
+    // The row height alone (the rest is made when the row is first shown).
+    qreal rowHeight(const std::shared_ptr<Feed> &feed);
     const FeedPresentation &presentationFor(const std::shared_ptr<Feed> &feed);
     void remove(const Feed *feed);
     void clear() { m_entries.clear(); }
@@ -145,5 +150,6 @@ private:
         std::weak_ptr<Feed> feed;
         FeedPresentation presentation;
     };
+    Entry &entryFor(const std::shared_ptr<Feed> &feed);
     QHash<const Feed *, Entry> m_entries;
 };

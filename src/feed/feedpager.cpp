@@ -8,7 +8,8 @@ FeedPager::Ticket FeedPager::begin(Trigger trigger)
         m_currentPage = 1;
         return Ticket{1, true, ++m_generation};
     case Trigger::Refresh:
-        m_currentPage = 1;
+        // The counter keeps counting the rows on screen until page 1 replaces them, so a
+        // load-more meanwhile asks for the page after them, not for page 1 again.
         return Ticket{1, true, ++m_generation};
     case Trigger::LoadMore:
         break;

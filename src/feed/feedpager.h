@@ -35,6 +35,8 @@ public:
 
     const FeedList &feeds() const { return m_feeds; }
     qsizetype count() const { return m_feeds.size(); }
+    // Changes when the rows are started over: a first load or refresh is sent, or its page lands.
+    quint64 generation() const { return m_generation; }
     // The page the next load-more asks for.
     int currentPage() const { return m_currentPage; }
     // The item at `position`, or null out of bounds.

@@ -1,7 +1,7 @@
 #include "feed/feedroutes.h"
 
-#include "core/config.h"
 #include "core/global.h"
+#include "shell/screenroutes.h"
 
 namespace FeedRoutes {
 
@@ -19,21 +19,12 @@ FeedRoute idRoute(const QString &screen, const QString &key, const Feed &feed)
 
 }
 
-QString mobileLink(const QString &link)
-{
-    const QString site = Config::siteUrl();
-    if (site.isEmpty())
-        return link;
-    QString converted = link;
-    return converted.replace(site, site + QStringLiteral("/mobile/"));
-}
-
 QString sitePage(const Feed &feed)
 {
     const QString link = feed.fLink.value_or(QString());
     if (link.isEmpty())
         return {};
-    return Global::defaultGlobal().withLoginToken(mobileLink(link));
+    return Global::defaultGlobal().withLoginToken(ScreenRoutes::convertLinkToMobileLink(link));
 }
 
 FeedRoute forWebLink(const QString &link)
@@ -99,7 +90,7 @@ FeedRoute forProfile(qint32 userId)
 
 FeedRoute forLinkImage(const QString &link)
 {
-    return forWebLink(Global::defaultGlobal().withLoginToken(mobileLink(link)));
+    return forWebLink(Global::defaultGlobal().withLoginToken(ScreenRoutes::convertLinkToMobileLink(link)));
 }
 
 FeedRoute forReport(const Feed &feed)
@@ -116,6 +107,20 @@ FeedRoute forStatusComposer(const std::shared_ptr<User> &member)
 FeedRoute forPhotoComposer(const std::shared_ptr<User> &member)
 {
     return screenRoute(QStringLiteral("PostPhotoController"), {{CurrentUserKey, QVariant::fromValue(member)}}, {});
+}
+
+FeedRoute forPhotoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, int index, QObject *opener)
+{
+    const std::vector<std::shared_ptr<Photo>> photos = feed ? feed->photoForFeed : std::vector<std::shared_ptr<Photo>>();
+    FeedRoute route = screenRoute(QStringLiteral("PhotoViewerController"),
+                                  {{QStringLiteral("imageLinks"), images},
+                                   {QStringLiteral("imageIndex"), index},
+                                   {QStringLiteral("photoInfos"), QVariant::fromValue(photos)},
+                                   {CurrentFeedKey, QVariant::fromValue(feed)},
+                                   {QStringLiteral("photoViewerActionDelegate"), QVariant::fromValue(opener)}},
+                                  feed ? sitePage(*feed) : QString());
+    route.overlay = true;
+    return route;
 }
 
 bool canOpenPhotoViewer(const Feed &feed, qsizetype index)

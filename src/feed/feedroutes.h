@@ -17,6 +17,7 @@ struct FeedRoute
     QVariantMap values;              // setter name without "set": {"eventID": 7}
     bool hidesNavigationBar = false; // the item screen draws its own bar
     QString fallbackLink;            // shown in the web screen while `screen` is not registered
+    bool overlay = false;            // laid over the opening screen instead of pushed
 
     bool isValid() const { return !screen.isEmpty(); }
     bool operator==(const FeedRoute &other) const = default;
@@ -42,13 +43,18 @@ FeedRoute forReport(const Feed &feed);
 FeedRoute forStatusComposer(const std::shared_ptr<User> &member);
 FeedRoute forPhotoComposer(const std::shared_ptr<User> &member);
 
+// The photo viewer over the feed, on picture `index` of `images`, with the item's photos in the
+// order of its pictures. Its maker receives "imageLinks" (QStringList), "imageIndex" (int),
+// "photoInfos" (std::vector<std::shared_ptr<Photo>>), "currentFeed" and, as a QObject*, the
+// opening screen under "photoViewerActionDelegate" (a PhotoViewerActionDelegate). The viewer shows
+// the item's counts itself.
+FeedRoute forPhotoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, int index, QObject *opener);
+
 // A web screen route on `link`.
 FeedRoute forWebLink(const QString &link);
 
-// The mobile form of a site link: every occurrence of the site URL becomes the site URL followed
-// by "/mobile/". Other links come back unchanged.
-QString mobileLink(const QString &link);
-// The site page of an item as the web screen opens it: mobile form, login token for site links.
+// The site page of an item as the web screen opens it: the mobile form of its link (the site URL
+// followed by "/mobile/"), with the login token for site links only.
 QString sitePage(const Feed &feed);
 
 // The photo viewer pairs the picture at `index` with the item's Photo at the same place, so it

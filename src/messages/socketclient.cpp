@@ -7,7 +7,9 @@
 #include "platform/settings.h"
 #include "platform/socketio/client.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -29,8 +31,12 @@ QString idText(const User &user)
 
 SocketClient &SocketClient::defaultManager()
 {
-    static SocketClient client;
-    return client;
+    // Owned by the application object, so the connection's network objects go before Qt shuts
+    // down rather than at static destruction.
+    static QPointer<SocketClient> client;
+    if (!client)
+        client = new SocketClient(QCoreApplication::instance());
+    return *client;
 }
 
 SocketClient::SocketClient(QObject *parent)

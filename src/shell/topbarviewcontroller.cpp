@@ -144,9 +144,17 @@ void TopBarViewController::layoutBar()
 void TopBarViewController::resizeEvent(QResizeEvent *event)
 {
     ViewController::resizeEvent(event);
-    if (!isViewLoaded() || event->size().width() == event->oldSize().width())
+    if (!isViewLoaded())
         return;
-    layoutBar();
+    if (event->size().width() != event->oldSize().width())
+        layoutBar();
+    // An open pop-up keeps covering the whole area under the bar.
+    const int top = m_frameForIOS7.y() + BarHeight;
+    for (CustomPopUpViewController *popup : {m_popupForMessage.data(), m_popupForFriendRequest.data(),
+                                             m_popupForNotification.data()}) {
+        if (popup && !popup->isDismissing())
+            popup->setGeometry(0, top, width(), height() - top);
+    }
 }
 
 void TopBarViewController::viewWillAppear(bool animated)

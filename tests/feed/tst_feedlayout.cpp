@@ -4,6 +4,7 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FeedLayout::ButtonPlacement)
@@ -92,6 +93,27 @@ private slots:
         QVERIFY(FeedLayout::statusHeight(QString(120, QLatin1Char('W'))) > oneLine);
         // Line breaks count.
         QVERIFY(FeedLayout::statusHeight(QStringLiteral("a\nb")) > oneLine);
+    }
+
+    // One-line statuses are sized by their width alone; that must agree with laying them out.
+    void statusHeightAgreesWithLayout_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addRow("word") << "Short";
+        QTest::addRow("one line") << "Morning run done & coffee on the way";
+        QTest::addRow("just over a line") << QString(QStringLiteral("Walked the dog along the long river path ")).repeated(2);
+        QTest::addRow("long word") << QString(60, QLatin1Char('m'));
+        QTest::addRow("line break") << "one\ntwo";
+        QTest::addRow("three lines") << ThreeLines;
+        QTest::addRow("accents") << "Café crème, déjà vu — naïve façade";
+    }
+
+    void statusHeightAgreesWithLayout()
+    {
+        QFETCH(QString, status);
+        const QFontMetricsF metrics(FeedLayout::statusFont());
+        const qreal laidOut = metrics.boundingRect(QRectF(0, 0, 280, 40000), Qt::TextWrapAnywhere, status).height();
+        QCOMPARE(FeedLayout::statusHeight(status), laidOut);
     }
 
     void contentTop()

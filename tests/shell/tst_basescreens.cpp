@@ -12,6 +12,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/imageview.h"
 #include "shell/custompopupviewcontroller.h"
+#include "shell/forumbaseviewcontroller.h"
 #include "shell/notificationviewcontroller.h"
 #include "shell/screenroutes.h"
 #include "shell/webviewwithbackcontroller.h"
@@ -35,6 +36,7 @@ private slots:
     void openingAPopUpClearsItsCounterEverywhere();
     void aScreenShowsTheCountersWhenItAppears();
     void topBarLayout();
+    void barsShowWhenTheScreenIsShownOnItsOwn();
 
     void popUpToggling();
     void openingOnePopUpClosesTheOther();
@@ -173,6 +175,20 @@ void TestBaseScreens::topBarLayout()
     QCOMPARE(s->numberNotificationsLabel()->geometry(), QRect(228, 7, 18, 18));
     QCOMPARE(list.screen->bottomView()->geometry(), QRect(0, 528, 320, 40));
     QCOMPARE(list.screen->centerBottomButton()->geometry(), QRect(106, 0, 106, 40));
+}
+
+void TestBaseScreens::barsShowWhenTheScreenIsShownOnItsOwn()
+{
+    // Shown as a window, a screen builds its content while Qt is showing it.
+    FeedLikeScreen feed;
+    feed.show();
+    QVERIFY(feed.navigationbarBackground()->isVisible());
+    QVERIFY(feed.mailButton()->isVisible());
+    QVERIFY(!feed.numberMailsLabel()->isVisible());
+    ForumBaseViewController pushed;
+    pushed.show();
+    QVERIFY(pushed.navigationbarBackground()->isVisible());
+    QVERIFY(pushed.addButton()->isVisible());
 }
 
 void TestBaseScreens::popUpToggling()

@@ -3,11 +3,14 @@
 #include "shots.h"
 
 #include "core/phrases.h"
+#include "feed/centerviewcontroller.h"
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
 #include "feed/feedmanager.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
+#include "platform/settings.h"
+#include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
 
 #include <QSet>
@@ -65,7 +68,7 @@ public:
     int numberOfRows(TableView *, int) override { return 1; }
     qreal heightForRow(TableView *, const IndexPath &path) override
     {
-        return m_presentations.presentationFor(m_feeds.at(path.section)).rowHeight;
+        return m_presentations.rowHeight(m_feeds.at(path.section));
     }
     qreal heightForHeader(TableView *, int section) override { return section == 0 ? 0 : FeedLayout::SectionGap; }
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override
@@ -90,6 +93,24 @@ private:
     FeedPresentationCache m_presentations;
     int m_pages = 0;
 };
+
+// The home feed as the member first sees it: the top bar, the status and photo buttons and the
+// first rows of the demo feed.
+QWidget *homeFeed(shots::Context &context)
+{
+    Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+    Settings::standard().setInteger(QStringLiteral("userID"), 1);
+    Settings::standard().setString(QStringLiteral("chatServerKey"), QString());
+    auto *screen = new CenterViewController;
+    auto *navigation = new NavigationController(screen);
+    navigation->setNavigationBarHidden(true);
+    navigation->resize(ViewController::DefaultSize);
+    navigation->show();
+    context.waitUntil([screen] { return !screen->newFeeds().isEmpty(); });
+    return navigation;
+}
+
+shots::Registration homeShot("feed-home", &homeFeed, 1500);
 
 // The rows in windows of 900 points, one shot each, so every kind can be looked at closely.
 QWidget *feedRows(shots::Context &context, int window)

@@ -102,7 +102,6 @@ void Client::connectToHost(const QString &host, quint16 port, const Parameters &
     m_host = host;
     m_port = port;
     m_secure = secure;
-    m_parameters = parameters;
     m_handshake = {};
     m_transport.clear();
     m_nextAckId = 0;

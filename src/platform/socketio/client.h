@@ -102,7 +102,6 @@ private:
     QString m_host;
     quint16 m_port = 0;
     bool m_secure = false;
-    Parameters m_parameters;
     QStringList m_allowedTransports;
     Handshake m_handshake;
     QString m_transport;

@@ -148,6 +148,9 @@ void NavigationController::setViewControllers(const QList<ViewController *> &con
             if (c && c != to)
                 c->hide();
         }
+        // adopt() hid it while the new stack was being built.
+        if (to)
+            to->show();
         dropOld();
         return;
     }

@@ -157,7 +157,15 @@ void ViewController::setTitle(const QString &title)
 
 void ViewController::showEvent(QShowEvent *event)
 {
-    loadViewIfNeeded();
+    if (!m_viewLoaded) {
+        loadViewIfNeeded();
+        // Qt showed the children before this event: show the ones viewDidLoad just made, unless it
+        // hid them on purpose.
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+        }
+    }
     // A screen shown as a window has no container to tell it; it tells itself.
     if (isWindow() && !event->spontaneous()) {
         beginAppearanceTransition(true, false);

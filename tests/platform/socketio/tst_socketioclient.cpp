@@ -54,6 +54,7 @@ private slots:
     void silentServerIsDropped();
     void pollingWhenNoWebSocketIsOffered();
     void pollingWhenTheWebSocketFails();
+    void failedTransportAfterHandshakeIsADisconnection();
 
 private:
     std::unique_ptr<Client> connectedClient(ChatServer &server, int member);
@@ -409,6 +410,25 @@ void TestSocketIoClient::pollingWhenTheWebSocketFails()
     QSignalSpy acks(client.get(), &Client::ackReceived);
     client->emitEvent("send:read", {QJsonObject{{"userId", "2"}}});
     QVERIFY(acks.wait(5000));
+}
+
+void TestSocketIoClient::failedTransportAfterHandshakeIsADisconnection()
+{
+    // The handshake succeeds, but the only transport offered cannot be opened: the connection
+    // was being set up, so its failure is a disconnection, not a refused handshake.
+    ChatServer server;
+    ChatServer::Options options;
+    options.transports = {"websocket"};
+    QVERIFY(server.start(options));
+    server.command(cmd("refuseWebSockets", {{"value", true}}));
+    Client client;
+    QSignalSpy failed(&client, &Client::handshakeFailed);
+    QSignalSpy disconnected(&client, &Client::disconnected);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port(), {{"token", server.keyFor(1)}});
+    QTRY_COMPARE(disconnected.size(), 1);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(client.state(), Client::State::Disconnected);
+    QCOMPARE(server.records("upgradeRefused").size(), 1);
 }
 
 QUORVIA_TEST_GUILESS_MAIN(TestSocketIoClient)

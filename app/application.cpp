@@ -1,0 +1,38 @@
+#include "application.h"
+
+#include "core/screenfactory.h"
+#include "feed/centerviewcontroller.h"
+#include "feed/feedscreens.h"
+#include "messages/socketclient.h"
+#include "shell/chatsocket.h"
+#include "shell/screens.h"
+
+namespace Application {
+
+void registerScreens()
+{
+    ChatSocket::setHandlers({
+        [] {
+            SocketClient &socket = SocketClient::defaultManager();
+            socket.setIsAppExit(false);
+            socket.openSocket();
+        },
+        [] {
+            SocketClient &socket = SocketClient::defaultManager();
+            socket.setIsAppExit(true);
+            socket.disconnectSocket();
+        },
+    });
+
+    // The module screens the shell opens by name.
+    ScreenFactory &factory = ScreenFactory::shared();
+    factory.registerScreen(ScreenNames::CenterViewController, [](const QVariantMap &values) {
+        auto *feed = new CenterViewController;
+        feed->setIsNeedToShowFriendRequest(values.value(ScreenNames::IsNeedToShowFriendRequest).toBool());
+        return feed;
+    });
+    // The item and comments screen, the status composer and the share screen.
+    FeedScreens::registerScreens();
+}
+
+}

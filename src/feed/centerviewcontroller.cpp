@@ -1,0 +1,524 @@
+#include "feed/centerviewcontroller.h"
+
+#include "core/badgecounters.h"
+#include "core/global.h"
+#include "core/phrases.h"
+#include "core/screenfactory.h"
+#include "core/sessionstate.h"
+#include "feed/feedmanager.h"
+#include "feed/logging.h"
+#include "messages/socketclient.h"
+#include "platform/notificationcenter.h"
+#include "platform/settings.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/screenroutes.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace {
+
+const QColor FeedBackground(0xdd, 0xdd, 0xdd);
+constexpr int ButtonRowHeight = 40;
+constexpr int TableInset = 10;
+
+}
+
+// One page request: its answer is filed under the page and list it asked for.
+class CenterViewController::PageRequest : public QObject, public FeedDelegate
+{
+public:
+    PageRequest(CenterViewController *screen, const FeedPager::Ticket &ticket)
+        : QObject(screen), m_screen(screen), m_ticket(ticket)
+    {
+    }
+    void getFeedsFromWebserviceSuccessfullyWith(const FeedList &feeds) override
+    {
+        deleteLater();
+        m_screen->pageArrived(m_ticket, feeds);
+    }
+    void getFeedsFromWebserviceError(const QString &) override
+    {
+        deleteLater();
+        m_screen->pageFailed(m_ticket);
+    }
+
+private:
+    CenterViewController *m_screen;
+    FeedPager::Ticket m_ticket;
+};
+
+// One delete: a refusal puts the very item back where it stood.
+class CenterViewController::DeleteRequest : public QObject, public FeedCellManagerDelegate
+{
+public:
+    DeleteRequest(CenterViewController *screen, std::shared_ptr<Feed> feed, qsizetype position, quint64 rows)
+        : QObject(screen), m_screen(screen), m_feed(std::move(feed)), m_position(position), m_rows(rows)
+    {
+    }
+    void deleteFeedWithFeedIDSuccessfully() override
+    {
+        deleteLater();
+        qCInfo(lcFeed) << "Delete Feed";
+    }
+    void deleteFeedWithFeedIDError(const QString &) override
+    {
+        deleteLater();
+        qCWarning(lcFeed) << "Delete Error";
+        m_screen->deleteRefused(m_feed, m_position, m_rows);
+    }
+
+private:
+    CenterViewController *m_screen;
+    std::shared_ptr<Feed> m_feed;
+    qsizetype m_position;
+    quint64 m_rows;
+};
+
+CenterViewController::CenterViewController(QWidget *parent) : NagationBaseViewController(parent)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, FeedBackground);
+    setPalette(p);
+}
+
+CenterViewController::~CenterViewController() = default;
+
+int CenterViewController::barBottom() const
+{
+    const QRect bar = navigationbarBackground()->geometry();
+    return bar.y() + bar.height();
+}
+
+qint32 CenterViewController::memberId() const
+{
+    return qint32(Settings::standard().integerForKey(QStringLiteral("userID")));
+}
+
+void CenterViewController::viewDidLoad()
+{
+    NagationBaseViewController::viewDidLoad();
+    // The phrases may have changed since start-up; a missing or unreadable file keeps the ones
+    // in memory rather than blanking every word on screen.
+    if (auto phrases = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName))
+        Phrases::setPhraseDict(phrases);
+
+    UserManager::defaultManager().setDelegate(this);
+    UserManager::defaultManager().userInfoFromWebserviceWith(memberId());
+
+    buildButtons();
+    buildTable();
+
+    QPointer<CenterViewController> self(this);
+    m_feedTableView->addPullToRefresh([self] {
+        if (self)
+            self->insertRowAtTop();
+    });
+    m_feedTableView->addInfiniteScrolling([self] {
+        if (self)
+            self->insertRowAtBottom();
+    });
+
+    m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
+    m_activityIndicator->centerAt(QPoint(width() / 2, height() / 2));
+    m_activityIndicator->startAnimating();
+
+    openChatSocketByMode();
+
+    m_feedTableView->hide();
+    requestPage(FeedPager::Trigger::FirstLoad);
+    m_activityIndicator->startAnimating();
+
+    // A post written while other screens cover the feed still refreshes it.
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("StatusUploaded"),
+                                                    [this](const NamedNotification &) { statusUploaded(); });
+    layoutContent();
+}
+
+void CenterViewController::openChatSocketByMode()
+{
+    SessionState &session = SessionState::shared();
+    // A stored empty key means the site named no chat server: conversations go through mail. A
+    // stored key does not undo mail mode chosen at sign-in because the chat key failed: there is
+    // no message key to open the socket with.
+    if (Settings::standard().stringForKey(QStringLiteral("chatServerKey")) == QString())
+        session.isMailModuleExisted = true;
+    if (!session.isMailModuleExisted && !session.isSocketOpened)
+        SocketClient::defaultManager().openSocket();
+}
+
+void CenterViewController::buildButtons()
+{
+    const auto make = [this](const QString &normal, const QString &highlighted, const QString &phraseKey) {
+        auto *button = new Button(this);
+        button->setBackgroundImage(normal, Button::Normal);
+        button->setBackgroundImage(highlighted, Button::Highlighted);
+        const QString title = Phrases::decodedPhrase(phraseKey);
+        button->setTitle(title, Button::Normal);
+        button->setTitle(title, Button::Highlighted);
+        QFont font = FeedLayout::systemFont(13);
+        button->setFont(font);
+        button->setTitleColor(Qt::gray, Button::Normal);
+        button->setTitleColor(Qt::white, Button::Highlighted);
+        // The picture of the background sits left of the middle; the title moves clear of it.
+        button->setTitleEdgeInsets(QMargins(QFontMetrics(font).horizontalAdvance(title) - 14, -2, 0, 0));
+        return button;
+    };
+    m_statusButton = make(QStringLiteral("status_button_normal.png"), QStringLiteral("status_button_hightlighted.png"),
+                          QStringLiteral("feed.status"));
+    connect(m_statusButton, &Button::clicked, this, &CenterViewController::statusButtonPressed);
+    m_photoButton = make(QStringLiteral("photo_button_normal.png"), QStringLiteral("photo_button_hightlighted.png"),
+                         QStringLiteral("user.photo"));
+    connect(m_photoButton, &Button::clicked, this, &CenterViewController::photoButtonPressed);
+}
+
+void CenterViewController::buildTable()
+{
+    m_feedTableView = new TableView(this, TableView::Style::Plain);
+    m_feedTableView->setDataSource(this);
+    m_feedTableView->setDelegate(this);
+    m_feedTableView->setBackgroundColor(FeedBackground);
+
+    m_tableHeader = new QWidget;
+    m_tableHeader->resize(0, 10);
+    m_feedTableView->setTableHeaderView(m_tableHeader);
+
+    m_noFeedLabel = new QLabel(NoFeedsText);
+    m_noFeedLabel->setTextFormat(Qt::PlainText);
+    m_noFeedLabel->setFont(FeedLayout::systemFont(15));
+    m_noFeedLabel->setAlignment(Qt::AlignCenter);
+    m_noFeedLabel->setAutoFillBackground(true);
+    QPalette p = m_noFeedLabel->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    m_noFeedLabel->setPalette(p);
+    m_noFeedLabel->resize(0, 40);
+    m_noFeedLabel->hide();
+    m_feedTableView->setTableFooterView(m_noFeedLabel);
+}
+
+void CenterViewController::layoutContent()
+{
+    if (!m_feedTableView)
+        return;
+    const int top = barBottom();
+    const int w = width();
+    m_statusButton->setGeometry(0, top, qRound(w * 0.5) - 1, ButtonRowHeight);
+    m_photoButton->setGeometry(qRound(w * 0.5), top, w - qRound(w * 0.5), ButtonRowHeight);
+    // The table fills the rest of the screen, down to its bottom edge.
+    const int tableTop = m_photoButton->geometry().bottom() + 1;
+    m_feedTableView->setGeometry(TableInset, tableTop, w - 2 * TableInset, height() - tableTop);
+    const int tableWidth = m_feedTableView->width();
+    m_tableHeader->resize(tableWidth, 10);
+    m_noFeedLabel->setGeometry(0, 5, tableWidth, 40);
+    if (m_activityIndicator)
+        m_activityIndicator->centerAt(QPoint(w / 2, height() / 2));
+}
+
+void CenterViewController::resizeEvent(QResizeEvent *event)
+{
+    NagationBaseViewController::resizeEvent(event);
+    if (isViewLoaded())
+        layoutContent();
+}
+
+void CenterViewController::viewWillAppear(bool animated)
+{
+    NagationBaseViewController::viewWillAppear(animated);
+    // Once: the flag set by a friend-request push would otherwise toggle the pop-up each time the
+    // feed comes back into view.
+    if (m_isNeedToShowFriendRequest) {
+        m_isNeedToShowFriendRequest = false;
+        showFriendRequestPopover();
+        numberFriendRequestsLabel()->setText(QString());
+    }
+}
+
+void CenterViewController::viewWillDisappear(bool animated)
+{
+    NagationBaseViewController::viewWillDisappear(animated);
+    FeedManager::defaultManager().cancelAllRequests();
+}
+
+void CenterViewController::getUserInfoFromWebserviceSuccessfullyWith(const std::shared_ptr<User> &user)
+{
+    if (!user)
+        return;
+    SessionState::shared().userGlobal = user;
+    BadgeCounters &counters = BadgeCounters::shared();
+    counters.setValue(BadgeCounters::Kind::Mails, user->uNumberMails.value_or(0));
+    counters.setValue(BadgeCounters::Kind::Friends, user->uNumberFriends.value_or(0));
+    counters.setValue(BadgeCounters::Kind::Notifications, user->uNumberNotifications.value_or(0));
+}
+
+// Paging
+
+void CenterViewController::requestPage(FeedPager::Trigger trigger)
+{
+    const FeedPager::Ticket ticket = m_pager.begin(trigger);
+    if (trigger == FeedPager::Trigger::FirstLoad) {
+        m_presentations.clear();
+        if (m_feedTableView)
+            m_feedTableView->reloadData();
+    }
+    auto *request = new PageRequest(this, ticket);
+    FeedManager &manager = FeedManager::defaultManager();
+    manager.setFeedDelegate(request);
+    manager.getFeedsFromWebserviceWith(memberId(), ticket.page);
+}
+
+void CenterViewController::insertRowAtTop()
+{
+    requestPage(FeedPager::Trigger::Refresh);
+}
+
+void CenterViewController::insertRowAtBottom()
+{
+    requestPage(FeedPager::Trigger::LoadMore);
+}
+
+void CenterViewController::statusUploaded()
+{
+    requestPage(FeedPager::Trigger::Refresh);
+}
+
+void CenterViewController::pageArrived(const FeedPager::Ticket &ticket, const FeedList &feeds)
+{
+    const FeedPager::Outcome outcome = m_pager.apply(ticket, feeds);
+    switch (outcome) {
+    case FeedPager::Outcome::Replaced:
+        m_presentations.clear();
+        [[fallthrough]];
+    case FeedPager::Outcome::Appended:
+        m_feedTableView->reloadData();
+        showNoFeeds(false);
+        break;
+    case FeedPager::Outcome::Empty:
+        showNoFeeds(true);
+        break;
+    case FeedPager::Outcome::End:
+    case FeedPager::Outcome::Stale:
+        break;
+    }
+    m_feedTableView->show();
+    m_activityIndicator->stopAnimating();
+    if (ticket.startsOver || outcome == FeedPager::Outcome::Replaced)
+        m_feedTableView->stopRefreshAnimation();
+    if (!ticket.startsOver || outcome == FeedPager::Outcome::Replaced)
+        m_feedTableView->stopInfiniteScrollingAnimation();
+}
+
+void CenterViewController::pageFailed(const FeedPager::Ticket &ticket)
+{
+    // Nothing is retried; the member can pull or scroll to try again.
+    m_feedTableView->show();
+    m_activityIndicator->stopAnimating();
+    if (ticket.startsOver)
+        m_feedTableView->stopRefreshAnimation();
+    else
+        m_feedTableView->stopInfiniteScrollingAnimation();
+    if (m_pager.count() == 0)
+        showNoFeeds(true);
+}
+
+void CenterViewController::showNoFeeds(bool show)
+{
+    if (show) {
+        m_feedTableView->setTableFooterView(m_noFeedLabel);
+        m_noFeedLabel->show();
+    } else {
+        m_noFeedLabel->hide();
+        m_feedTableView->setTableFooterView(nullptr);
+    }
+}
+
+// Table
+
+int CenterViewController::numberOfSections(TableView *)
+{
+    return int(m_pager.count());
+}
+
+int CenterViewController::numberOfRows(TableView *, int)
+{
+    return 1;
+}
+
+qreal CenterViewController::heightForRow(TableView *, const IndexPath &path)
+{
+    return m_presentations.rowHeight(m_pager.at(path.section));
+}
+
+qreal CenterViewController::heightForHeader(TableView *, int section)
+{
+    return section == 0 ? 0 : FeedLayout::SectionGap;
+}
+
+TableViewCell *CenterViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    auto *cell = static_cast<CustomFeedCell *>(table->dequeueReusableCell(CustomFeedCell::ReuseIdentifier));
+    if (!cell)
+        cell = new CustomFeedCell;
+    const std::shared_ptr<Feed> feed = m_pager.at(path.section);
+    const FeedPresentation &presentation = m_presentations.presentationFor(feed);
+    // Sized before filling, so the cell lays out and crops its pictures once.
+    cell->resize(table->viewport()->width(), qCeil(presentation.rowHeight));
+    cell->fillWithFeed(feed, path.section, this, this, &presentation);
+    return cell;
+}
+
+void CenterViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    table->deselectRow(path);
+    if (const std::shared_ptr<Feed> feed = m_pager.at(path.section))
+        open(FeedRoutes::forRow(feed));
+}
+
+// Routes
+
+ViewController *CenterViewController::open(const FeedRoute &route)
+{
+    if (!route.isValid())
+        return nullptr;
+    emit routeOpened(route);
+    const ScreenRoute screenRoute{ScreenRequest{route.screen, route.values}, route.fallbackLink};
+    const bool registered = ScreenFactory::shared().contains(route.screen);
+    if (route.overlay && registered) {
+        ViewController *screen = ScreenRoutes::make(screenRoute);
+        if (!screen)
+            return nullptr;
+        addChildViewController(screen);
+        screen->setGeometry(rect());
+        screen->show();
+        screen->raise();
+        return screen;
+    }
+    // The item screen draws its own bar; the web page standing in for it keeps the stack's.
+    if (route.hidesNavigationBar && registered && navigationController())
+        navigationController()->setNavigationBarHidden(true);
+    return ScreenRoutes::push(this, screenRoute);
+}
+
+// Cell actions
+
+void CenterViewController::likeButtonPressedWithNumberLikes(int numberLikes, int, const std::shared_ptr<Feed> &feed)
+{
+    // The item is found by identity: rows above it may have gone since the cell was filled.
+    if (feed && m_pager.indexOf(feed.get()) >= 0)
+        feed->fNumberLikes = numberLikes;
+}
+
+void CenterViewController::commentButtonPressedAtFeedIndex(int, const std::shared_ptr<Feed> &feed)
+{
+    open(FeedRoutes::forComments(feed));
+}
+
+void CenterViewController::commentLabelTappedAtFeed(const std::shared_ptr<Feed> &feed)
+{
+    open(FeedRoutes::forComments(feed));
+}
+
+void CenterViewController::shareButtonPressWithFeed(const std::shared_ptr<Feed> &feed)
+{
+    open(FeedRoutes::forShare(feed));
+}
+
+void CenterViewController::linkImageTappedWith(const QString &link)
+{
+    open(FeedRoutes::forLinkImage(link));
+}
+
+void CenterViewController::didSelectUserWithUserId(qint32 userId)
+{
+    open(FeedRoutes::forProfile(userId));
+}
+
+void CenterViewController::likeLabelTappedAtFeed(const std::shared_ptr<Feed> &feed)
+{
+    const qsizetype position = feed ? m_pager.indexOf(feed.get()) : -1;
+    if (position >= 0)
+        m_feedTableView->reloadSections({int(position)}, TableView::RowAnimation::Middle);
+}
+
+void CenterViewController::statusButtonPressed()
+{
+    open(FeedRoutes::forStatusComposer(SessionState::shared().userGlobal));
+}
+
+void CenterViewController::photoButtonPressed()
+{
+    open(FeedRoutes::forPhotoComposer(SessionState::shared().userGlobal));
+}
+
+void CenterViewController::photoTappedWith(const QString &imageLink, const std::shared_ptr<Feed> &feed)
+{
+    openPhotoViewer({imageLink}, 0, feed);
+}
+
+void CenterViewController::galleryTappedWithImages(const QStringList &images, int currentImageIndex,
+                                                   const std::shared_ptr<Feed> &currentFeed)
+{
+    openPhotoViewer(images, currentImageIndex, currentFeed);
+}
+
+void CenterViewController::openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed)
+{
+    // The viewer pairs the tapped picture with the item's photo at the same place.
+    if (!feed || !FeedRoutes::canOpenPhotoViewer(*feed, index))
+        return;
+    if (ViewController *viewer = open(FeedRoutes::forPhotoViewer(feed, images, index, this))) {
+        if (viewer->parentViewController() == this)
+            m_photoViewerController = viewer;
+    }
+}
+
+// Delete and report
+
+void CenterViewController::reportButtonPressedAtFeed(const std::shared_ptr<Feed> &feed)
+{
+    if (!feed)
+        return;
+    m_selectedFeed = feed;
+    const bool canDelete = feed->fCanDelete.value_or(false);
+    QStringList buttons;
+    if (canDelete)
+        buttons << Phrases::decodedPhrase(QStringLiteral("feed.delete"));
+    buttons << Phrases::decodedPhrase(QStringLiteral("feed.report"));
+    QPointer<CenterViewController> self(this);
+    Alert::showActionSheet(QString(), Phrases::decodedPhrase(QStringLiteral("feed.cancel")), buttons, this,
+                           [self, feed, canDelete](int index) {
+                               if (!self)
+                                   return;
+                               const int reportIndex = canDelete ? 1 : 0;
+                               if (canDelete && index == 0)
+                                   self->deleteFeed(feed);
+                               else if (index == reportIndex)
+                                   self->open(FeedRoutes::forReport(*feed));
+                           });
+}
+
+void CenterViewController::deleteFeed(const std::shared_ptr<Feed> &feed)
+{
+    const qsizetype position = m_pager.remove(feed.get());
+    if (position < 0)
+        return;
+    m_presentations.remove(feed.get());
+    m_feedTableView->deleteSections({int(position)}, TableView::RowAnimation::Top);
+    auto *request = new DeleteRequest(this, feed, position, m_pager.generation());
+    FeedManager &manager = FeedManager::defaultManager();
+    manager.setFeedCellManagerDelegate(request);
+    manager.deleteFeedWithFeedId(feed->fItemID.value_or(0), feed->fType.value_or(QString()));
+}
+
+void CenterViewController::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 rows)
+{
+    // Rows started over since then show the site's own list, the item in it if it is still there.
+    if (rows != m_pager.generation() || m_pager.indexOf(feed.get()) >= 0)
+        return;
+    m_pager.insert(position, feed);
+    m_feedTableView->reloadData();
+    showNoFeeds(false);
+}

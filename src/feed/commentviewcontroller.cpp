@@ -1,0 +1,569 @@
+#include "feed/commentviewcontroller.h"
+
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "core/global.h"
+#include "core/phrases.h"
+#include "core/screenfactory.h"
+#include "core/sessionstate.h"
+#include "feed/commentcell.h"
+#include "feed/feedmanager.h"
+#include "feed/feedroutes.h"
+#include "feed/feedtopbar.h"
+#include "feed/logging.h"
+#include "feed/textlabel.h"
+#include "platform/html.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/navigationcontroller.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+// One request of the screen: which load it belongs to, which page it asked for, what text it sent.
+// The manager answers the object captured when the request was sent, so each answer is filed
+// under the request that asked for it, and none reaches a screen that has gone.
+class CommentViewController::Request : public QObject, public FeedDelegate, public FeedCellManagerDelegate
+{
+public:
+    Request(CommentViewController *screen, int generation) : QObject(screen), screen(screen), generation(generation) {}
+
+    CommentViewController *screen;
+    int generation;
+    int page = 1;
+    bool older = false;
+    QString sentText;
+    qint32 itemId = 0;
+    QString itemType;
+
+    void getFeedWithFeedIDSuccessfullyWith(const std::shared_ptr<Feed> &feed) override
+    {
+        screen->itemLoaded(*this, feed);
+        deleteLater();
+    }
+    void getFeedWithFeedIDError(const QString &) override
+    {
+        screen->itemFailed(*this);
+        deleteLater();
+    }
+    void getCommentsForFeedSuccessfully(const CommentList &comments) override
+    {
+        screen->commentsArrived(*this, comments);
+        deleteLater();
+    }
+    void getCommentsForFeedError(const QString &) override
+    {
+        screen->commentsFailed(*this);
+        deleteLater();
+    }
+    void insertCommentIntoFeedSuccessfully(bool) override
+    {
+        screen->commentSent(*this);
+        deleteLater();
+    }
+    void insertCommentIntoFeedError(const QString &) override
+    {
+        screen->commentFailed(*this);
+        deleteLater();
+    }
+};
+
+namespace {
+
+const QString StatusUploaded = QStringLiteral("StatusUploaded");
+const QString PhotoViewer = QStringLiteral("PhotoViewerController");
+constexpr int ArrowTag = 200;
+
+// The previous-comments row: a label, an arrow and the indicator that runs while an older page loads.
+class PreviousCommentCell : public TableViewCell
+{
+public:
+    PreviousCommentCell() : TableViewCell(QStringLiteral("PreviousCommentID"))
+    {
+        setSelectionStyle(SelectionStyle::None);
+        FeedTopBar::setBackgroundColor(contentView(),
+                                       Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("f0f0f0"), 1.0));
+        label = new QLabel(contentView());
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(80, 7, 140, 20);
+        label->setFont(FeedTopBar::systemFont(11));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: #828282;"));
+        indicator = new ActivityIndicator(ActivityIndicator::Style::Gray, contentView());
+        arrow = new ImageView(contentView());
+        arrow->setGeometry(label->x() + label->width() + 5, 11, 10, 12);
+        arrow->setContentMode(ImageView::ContentMode::AspectFit);
+        arrow->setTag(ArrowTag);
+    }
+
+    QLabel *label;
+    ActivityIndicator *indicator;
+    ImageView *arrow;
+
+protected:
+    void layoutSubviews() override
+    {
+        TableViewCell::layoutSubviews();
+        indicator->centerAt(QPoint(width() / 2, height() / 2));
+    }
+};
+
+}
+
+CommentViewController::CommentViewController(QWidget *parent) : ViewController(parent)
+{
+    resize(DefaultSize);
+}
+
+CommentViewController::~CommentViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void CommentViewController::viewDidLoad()
+{
+    FeedTopBar::setBackgroundColor(this, Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("dddddd"), 1.0));
+    if (NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+    const int top = StatusBarHeight;
+    const int w = width();
+    const int h = height();
+
+    const FeedTopBar::Parts bar = FeedTopBar::build(this, top, Phrases::phrase(QStringLiteral("feed.comments")),
+                                                    QRect(-25, 6, 150, 30), 15);
+    m_topBar = bar.bar;
+    connect(bar.backButton, &Button::clicked, this, &CommentViewController::backButtonPressed);
+
+    m_commentTableView = new TableView(this);
+    m_commentTableView->setGeometry(10, top + BarHeight, 300, h - BarHeight - InputBarHeight - top);
+    m_commentTableView->setBackgroundColor(Qt::transparent);
+    m_commentTableView->setDataSource(this);
+    m_commentTableView->setDelegate(this);
+    auto *header = new QWidget;
+    header->resize(m_commentTableView->width(), 10);
+    m_commentTableView->setTableHeaderView(header);
+    m_commentTableView->hide();
+
+    m_commentView = new QWidget(this);
+    m_commentView->setGeometry(0, h - InputBarHeight, w, InputBarHeight);
+    FeedTopBar::setBackgroundColor(m_commentView, Qt::black);
+
+    m_commentTextField = new QLineEdit(m_commentView);
+    m_commentTextField->setGeometry(10, 10, 240, 35);
+    m_commentTextField->setFont(FeedTopBar::systemFont(14));
+    m_commentTextField->setFrame(false);
+    m_commentTextField->setTextMargins(10, 0, 0, 0);
+    m_commentTextField->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; }"));
+    m_commentTextField->setPlaceholderText(Phrases::phrase(QStringLiteral("feed.write_a_comment")));
+    // The keyboard comes up when the member taps the field, not when the window gets the focus.
+    m_commentTextField->setFocusPolicy(Qt::ClickFocus);
+    // Return only puts the keyboard away; the button sends.
+    connect(m_commentTextField, &QLineEdit::returnPressed, this, [this] { Keyboard::dismiss(this); });
+
+    m_sendButton = new Button(m_commentView);
+    m_sendButton->setGeometry(m_commentTextField->x() + m_commentTextField->width(), 10, 65, 35);
+    m_sendButton->setTitle(QStringLiteral("SUBMIT"));
+    m_sendButton->setFont(FeedTopBar::systemFont(10, true));
+    m_sendButton->setTitleColor(Qt::white);
+    m_sendButton->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
+    connect(m_sendButton, &Button::clicked, this, &CommentViewController::sendButtonPressed);
+
+    m_loadingIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
+    m_loadingIndicator->centerAt(QPoint(w / 2, h / 2));
+
+    m_failureLabel = new QLabel(this);
+    m_failureLabel->setTextFormat(Qt::PlainText);
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->setWordWrap(true);
+    m_failureLabel->setStyleSheet(QStringLiteral("color: #6d6d6d;"));
+    m_failureLabel->setFont(FeedTopBar::systemFont(13));
+    m_failureLabel->setGeometry(20, h / 2 - 30, w - 40, 60);
+    m_failureLabel->hide();
+
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, Keyboard::WillShowNotification, [this](const NamedNotification &note) {
+        const int keyboard = note.userInfo.value(Keyboard::FrameBeginKey).toRect().height();
+        moveInputBar(height() - keyboard - InputBarHeight, note, QStringLiteral("Comment View Slide up"));
+    });
+    center.addObserver(this, Keyboard::WillHideNotification, [this](const NamedNotification &note) {
+        moveInputBar(height() - InputBarHeight, note, QStringLiteral("Comment View Slide Down"));
+    });
+    m_topBar->raise();
+}
+
+void CommentViewController::moveInputBar(int y, const NamedNotification &note, const QString &animationName)
+{
+    if (!isOnScreen())
+        return;
+    const int duration = int(note.userInfo.value(Keyboard::DurationKey).toDouble() * 1000);
+    QRect target = m_commentView->geometry();
+    target.moveTo(0, y);
+    Animations::animate(animationName, m_commentView, {}, Animations::ViewState::frame(target), duration);
+}
+
+CommentViewController::Request *CommentViewController::newRequest()
+{
+    return new Request(this, m_generation);
+}
+
+void CommentViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    ++m_generation;
+    m_currentPage = 1;
+    m_isPreviousLabelTapped = false;
+    m_newComments.clear();
+    m_commentTableView->hide();
+    m_failureLabel->hide();
+    m_loadingIndicator->startAnimating();
+    if (m_itemID != 0) {
+        Request *request = newRequest();
+        FeedManager &manager = FeedManager::defaultManager();
+        manager.setFeedDelegate(request);
+        manager.setFeedCellManagerDelegate(request);
+        manager.getFeedWithFeedID(m_itemID, m_itemType);
+    } else if (m_currentFeed) {
+        requestCommentPage(1, false);
+    } else {
+        showFailure(QStringLiteral("There is no item to show."));
+    }
+}
+
+void CommentViewController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    if (m_isUserComment)
+        NotificationCenter::defaultCenter().post(StatusUploaded);
+}
+
+void CommentViewController::backButtonPressed()
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void CommentViewController::requestCommentPage(int page, bool older)
+{
+    if (!m_currentFeed)
+        return;
+    Request *request = newRequest();
+    request->page = page;
+    request->older = older;
+    FeedManager &manager = FeedManager::defaultManager();
+    manager.setFeedCellManagerDelegate(request);
+    manager.getCommentsForFeedWithItemID(m_currentFeed->fItemID.value_or(0), m_currentFeed->fType.value_or(QString()), page);
+}
+
+void CommentViewController::itemLoaded(const Request &request, const std::shared_ptr<Feed> &feed)
+{
+    if (request.generation != m_generation)
+        return;
+    if (!feed) {
+        itemFailed(request);
+        return;
+    }
+    setCurrentFeed(feed);
+    m_currentPage = 1;
+    m_newComments.clear();
+    requestCommentPage(1, false);
+}
+
+void CommentViewController::itemFailed(const Request &request)
+{
+    qCWarning(lcFeed) << "Get Feed In Comment Error";
+    if (request.generation == m_generation)
+        showFailure(QStringLiteral("This item could not be loaded."));
+}
+
+void CommentViewController::loadPreviousComments()
+{
+    if (!m_currentFeed)
+        return;
+    ++m_currentPage;
+    m_isPreviousLabelTapped = true;
+    requestCommentPage(m_currentPage, true);
+    if (m_previousCommentLabel)
+        m_previousCommentLabel->setText(QString());
+    if (m_rowIndicator)
+        m_rowIndicator->startAnimating();
+}
+
+void CommentViewController::commentsArrived(const Request &request, const CommentList &comments)
+{
+    if (request.generation != m_generation)
+        return;
+    if (!comments.isEmpty()) {
+        if (request.older) {
+            // Each comment of an older page goes on top, so the page ends up above, reversed.
+            for (const std::shared_ptr<Comment> &comment : comments)
+                m_newComments.prepend(comment);
+        } else {
+            m_newComments.append(comments);
+        }
+        m_commentTableView->reloadData();
+        if (request.older) {
+            m_isPreviousLabelTapped = false;
+            m_commentTableView->scrollToRow(IndexPath{2, 0}, TableView::ScrollPosition::Bottom, true);
+        } else {
+            scrollToLastRow();
+        }
+    }
+    if (m_itemID != 0)
+        m_commentTableView->reloadData();
+    finishLoading();
+    if (m_previousCommentLabel)
+        m_previousCommentLabel->setText(QStringLiteral("View More Comments"));
+}
+
+void CommentViewController::commentsFailed(const Request &request)
+{
+    qCWarning(lcFeed) << "error";
+    if (request.generation != m_generation)
+        return;
+    if (request.older) {
+        // The same page is asked again at the next tap.
+        if (m_currentPage == request.page)
+            --m_currentPage;
+        m_isPreviousLabelTapped = false;
+        m_commentTableView->reloadData();
+        finishLoading();
+    } else {
+        finishLoading();
+        if (m_newComments.isEmpty())
+            showFailure(QStringLiteral("The comments could not be loaded."));
+    }
+}
+
+void CommentViewController::finishLoading()
+{
+    m_commentTableView->show();
+    m_loadingIndicator->stopAnimating();
+    if (m_rowIndicator)
+        m_rowIndicator->stopAnimating();
+}
+
+void CommentViewController::showFailure(const QString &text)
+{
+    m_loadingIndicator->stopAnimating();
+    m_failureLabel->setText(text);
+    m_failureLabel->show();
+    m_failureLabel->raise();
+}
+
+void CommentViewController::scrollToLastRow()
+{
+    const int sections = m_commentTableView->numberOfSections();
+    if (sections == 0)
+        return;
+    const int rows = m_commentTableView->numberOfRows(sections - 1);
+    if (rows > 0)
+        m_commentTableView->scrollToRow(IndexPath{sections - 1, rows - 1}, TableView::ScrollPosition::Bottom, true);
+}
+
+void CommentViewController::sendButtonPressed()
+{
+    const QString text = m_commentTextField->text();
+    if (text.isEmpty() || !m_currentFeed)
+        return;
+    Request *request = newRequest();
+    request->sentText = text;
+    request->itemId = m_currentFeed->fItemID.value_or(0);
+    request->itemType = m_currentFeed->fType.value_or(QString());
+    const QString type = request->itemType == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : request->itemType;
+    FeedManager &manager = FeedManager::defaultManager();
+    manager.setFeedCellManagerDelegate(request);
+    manager.insertCommentIntoFeedWithItemId(request->itemId, type, text);
+}
+
+bool CommentViewController::showsItemOf(const Request &request) const
+{
+    return m_currentFeed && m_currentFeed->fItemID.value_or(0) == request.itemId
+           && m_currentFeed->fType.value_or(QString()) == request.itemType;
+}
+
+void CommentViewController::commentSent(const Request &request)
+{
+    m_isUserComment = true;
+    // A comment on an item no longer shown is on the site; nothing here shows it.
+    if (!showsItemOf(request))
+        return;
+    const std::shared_ptr<User> &member = SessionState::shared().userGlobal;
+    auto comment = EntityStore::shared().create<Comment>();
+    comment->cContent = request.sentText;
+    comment->cDate = JustSentDate;
+    comment->cUserName = member ? member->uFullName : std::nullopt;
+    comment->cUserImage = member ? member->uImage : std::nullopt;
+    m_newComments.append(comment);
+    updateCommentLabelForCell();
+    m_commentTableView->reloadData();
+    // Text typed while the comment was on its way stays in the field.
+    if (m_commentTextField->text() == request.sentText) {
+        m_commentTextField->clear();
+        Keyboard::dismiss(this);
+    }
+    m_commentTableView->show();
+    scrollToLastRow();
+    auto *header = new QWidget;
+    header->resize(m_commentTableView->width(), 10);
+    m_commentTableView->setTableHeaderView(header);
+}
+
+void CommentViewController::commentFailed(const Request &)
+{
+    Alert::show(QStringLiteral("Request Problem"), QStringLiteral("Server is down"), this);
+}
+
+void CommentViewController::updateCommentLabelForCell()
+{
+    m_numberComments = m_currentFeed->fNumberComments.value_or(0) + 1;
+    if (auto *cell = qobject_cast<CustomFeedCell *>(m_commentTableView->cellForRow(IndexPath{0, 0}))) {
+        for (TextLabel *label : cell->feedNumberCommentsLabel())
+            label->setText(QString::number(m_numberComments));
+    }
+    m_currentFeed->fNumberComments = m_numberComments;
+}
+
+int CommentViewController::itemRowReduction()
+{
+    // Measured on the cell itself, so the row always holds what the cell draws.
+    static const int reduction = [] {
+        CustomFeedCell prototype;
+        return qMax(0, FeedLayout::BarHeight - prototype.replacedCommentLikeView()->height());
+    }();
+    return reduction;
+}
+
+const FeedPresentation &CommentViewController::presentation()
+{
+    if (!m_presentation)
+        m_presentation = FeedPresentation::make(*m_currentFeed);
+    return *m_presentation;
+}
+
+int CommentViewController::numberOfSections(TableView *)
+{
+    if (!m_currentFeed)
+        return 0;
+    return m_newComments.isEmpty() ? 1 : 2 + int(m_newComments.size());
+}
+
+int CommentViewController::numberOfRows(TableView *, int)
+{
+    return 1;
+}
+
+qreal CommentViewController::heightForRow(TableView *, const IndexPath &path)
+{
+    if (path.section == 0)
+        return presentation().rowHeight - itemRowReduction();
+    if (path.section == 1)
+        return m_newComments.size() != m_currentFeed->fNumberComments.value_or(0) ? PreviousRowHeight : 0;
+    const std::shared_ptr<Comment> &comment = m_newComments.at(path.section - 2);
+    return CommentCell::rowHeight(Html::decodeEntities(comment->cContent.value_or(QString())));
+}
+
+TableViewCell *CommentViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    if (path.section == 0) {
+        auto *cell = static_cast<CustomFeedCell *>(table->dequeueReusableCell(CustomFeedCell::ReuseIdentifier));
+        if (!cell)
+            cell = new CustomFeedCell;
+        cell->setSuperViewName(QStringLiteral("CommentView"));
+        cell->fillWithFeed(m_currentFeed, 0, this, this, &presentation());
+        cell->isImageInteractionAllowed = false;
+        return cell;
+    }
+    if (path.section == 1) {
+        auto *cell = static_cast<PreviousCommentCell *>(table->dequeueReusableCell(QStringLiteral("PreviousCommentID")));
+        if (!cell)
+            cell = new PreviousCommentCell;
+        m_previousCommentLabel = cell->label;
+        m_arrowImageView = cell->arrow;
+        m_rowIndicator = cell->indicator;
+        cell->label->setText(m_isPreviousLabelTapped ? QString()
+                                                     : Phrases::phrase(QStringLiteral("comment.view_previous_comments")));
+        cell->arrow->setImage(QStringLiteral("arrowright.png"));
+        if (m_isPreviousLabelTapped)
+            cell->indicator->startAnimating();
+        else
+            cell->indicator->stopAnimating();
+        return cell;
+    }
+    auto *cell = static_cast<CommentCell *>(table->dequeueReusableCell(CommentCell::ReuseIdentifier));
+    if (!cell)
+        cell = new CommentCell;
+    const Comment &comment = *m_newComments.at(path.section - 2);
+    cell->setComment(comment.cUserName.value_or(QString()), comment.cContent.value_or(QString()),
+                     comment.cDate.value_or(QString()), comment.cUserImage.value_or(QString()));
+    return cell;
+}
+
+void CommentViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    table->deselectRow(path);
+    if (path.section == 1 && !m_isPreviousLabelTapped)
+        loadPreviousComments();
+}
+
+void CommentViewController::likeButtonPressedWithNumberLikes(int numberLikes, int, const std::shared_ptr<Feed> &feed)
+{
+    // The cell has already turned the item's like state over; the count follows it.
+    if (m_currentFeed && feed == m_currentFeed)
+        m_currentFeed->fNumberLikes = numberLikes;
+}
+
+void CommentViewController::commentLabelTappedAtFeedIndex()
+{
+    m_commentTextField->setFocus();
+}
+
+void CommentViewController::photoTappedWith(const QString &, const std::shared_ptr<Feed> &)
+{
+    if (!m_currentFeed)
+        return;
+    openPhotoViewer({m_currentFeed->fImage.value_or(QString())}, 0);
+}
+
+void CommentViewController::galleryTappedWithImages(const QStringList &images, int currentImageIndex,
+                                                    const std::shared_ptr<Feed> &)
+{
+    openPhotoViewer(images, currentImageIndex);
+}
+
+void CommentViewController::openPhotoViewer(const QStringList &links, int index)
+{
+    // The viewer pairs the picture at `index` with the item's Photo at the same place.
+    if (!m_currentFeed || !FeedRoutes::canOpenPhotoViewer(*m_currentFeed, index))
+        return;
+    QVariantList photos;
+    for (const std::shared_ptr<Photo> &photo : m_currentFeed->photoForFeed)
+        photos.append(QVariant::fromValue(photo));
+    QObject *viewer = ScreenFactory::shared().make(
+        ScreenRequest{PhotoViewer,
+                      {{QStringLiteral("imageLinks"), links},
+                       {QStringLiteral("imageIndex"), index},
+                       {QStringLiteral("photoInfos"), photos},
+                       {FeedRoutes::CurrentFeedKey, QVariant::fromValue(m_currentFeed)},
+                       {QStringLiteral("numberLikes"), m_currentFeed->fNumberLikes.value_or(0)},
+                       {QStringLiteral("numberComments"), m_currentFeed->fNumberComments.value_or(0)}}});
+    auto *screen = qobject_cast<ViewController *>(viewer);
+    if (!screen) {
+        delete viewer;
+        qCInfo(lcFeed) << "the photo viewer is not available";
+        return;
+    }
+    delete m_photoViewerController.data();
+    m_photoViewerController = screen;
+    // The viewer lies over this screen rather than being pushed.
+    screen->setParent(this);
+    screen->setGeometry(rect());
+    addChildViewController(screen, this);
+    screen->show();
+    screen->raise();
+}

@@ -1,0 +1,71 @@
+#include "feed/feedscreens.h"
+
+#include "core/entities.h"
+#include "core/screenfactory.h"
+#include "feed/commentviewcontroller.h"
+#include "feed/shareviewcontroller.h"
+#include "feed/statusviewcontroller.h"
+
+#include <QVariantMap>
+
+namespace {
+
+template<class T>
+std::shared_ptr<T> entity(const QVariantMap &values, const QString &key)
+{
+    return values.value(key).value<std::shared_ptr<T>>();
+}
+
+qint32 integer(const QVariantMap &values, const QString &key)
+{
+    return values.value(key).toInt();
+}
+
+QObject *makeCommentScreen(const QVariantMap &values)
+{
+    auto *screen = new CommentViewController;
+    screen->setCurrentFeed(entity<Feed>(values, QStringLiteral("currentFeed")));
+    screen->setItemID(integer(values, QStringLiteral("itemID")));
+    screen->setItemType(values.value(QStringLiteral("itemType")).toString());
+    return screen;
+}
+
+QObject *makeStatusScreen(const QVariantMap &values)
+{
+    auto *screen = new StatusViewController;
+    screen->setParentViewString(values.value(QStringLiteral("parentViewString")).toString());
+    screen->setCurrentUser(entity<User>(values, QStringLiteral("currentUser")));
+    screen->setCurrentPage(entity<Page>(values, QStringLiteral("currentPage")));
+    screen->setCurrentPageId(integer(values, QStringLiteral("currentPageId")));
+    screen->setCurrentEventID(integer(values, QStringLiteral("currentEventID")));
+    screen->setCurrentEventOwnerId(values.value(QStringLiteral("currentEvent")).toMap().value(QStringLiteral("eUserID")).toInt());
+    return screen;
+}
+
+QObject *makeShareScreen(const QVariantMap &values)
+{
+    auto *screen = new ShareViewController;
+    screen->setCurrentFeed(entity<Feed>(values, QStringLiteral("currentFeed")));
+    const QVariantMap post = values.value(QStringLiteral("currentPostObj")).toMap();
+    if (!post.isEmpty()) {
+        screen->setCurrentPostObj(SharedForumPost{post.value(QStringLiteral("pPostID")).toInt(),
+                                                  post.value(QStringLiteral("pTypeForReport")).toString(),
+                                                  post.value(QStringLiteral("pThreadID")).toInt()});
+    }
+    screen->setAutoPopView(values.value(QStringLiteral("autoPopView")).toBool());
+    return screen;
+}
+
+}
+
+namespace FeedScreens {
+
+void registerScreens()
+{
+    ScreenFactory &factory = ScreenFactory::shared();
+    factory.registerScreen(QStringLiteral("CommentViewController"), &makeCommentScreen);
+    factory.registerScreen(QStringLiteral("StatusViewController"), &makeStatusScreen);
+    factory.registerScreen(QStringLiteral("ShareViewController"), &makeShareScreen);
+}
+
+}

@@ -1,0 +1,70 @@
+#include "feed/feedtopbar.h"
+
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/viewcontroller.h"
+
+#include <QFont>
+#include <QRect>
+#include <QWidget>
+
+namespace FeedTopBar {
+
+QFont systemFont(int pixelSize, bool bold)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
+            const QString &doneTitle)
+{
+    Parts parts;
+    const int width = parent->width() > 0 ? parent->width() : ViewController::DefaultSize.width();
+    parts.bar = new QWidget(parent);
+    parts.bar->setGeometry(0, y, width, ViewController::BarHeight);
+
+    auto *background = new ImageView(parts.bar);
+    background->setImage(QStringLiteral("navigation_bar_background"));
+    background->setGeometry(0, 0, width, ViewController::BarHeight);
+
+    parts.backButton = new Button(parts.bar);
+    parts.backButton->setGeometry(backGeometry);
+    parts.backButton->setImage(QStringLiteral("arrow_left.png"));
+    parts.backButton->setTitle(backTitle);
+    parts.backButton->setTitleColor(Qt::white);
+    parts.backButton->setFont(systemFont(15));
+    parts.backButton->setTitleEdgeInsets(QMargins(titleInsetLeft, 0, 0, 0));
+
+    if (!doneTitle.isNull()) {
+        parts.doneButton = new Button(parts.bar);
+        parts.doneButton->setGeometry(width - 60, 0, 60, ViewController::BarHeight);
+        parts.doneButton->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
+        parts.doneButton->setTitle(doneTitle.toUpper());
+        parts.doneButton->setTitleColor(Qt::white);
+        parts.doneButton->setFont(systemFont(12, true));
+    }
+    return parts;
+}
+
+void setBackgroundColor(QWidget *widget, const QColor &colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+void setDoneEnabled(Button *done, bool enabled)
+{
+    if (!done)
+        return;
+    Animations::setAlpha(done, enabled ? 1.0 : 0.5);
+    done->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+    done->setEnabled(enabled);
+}
+
+}

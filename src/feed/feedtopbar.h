@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class Button;
+class QWidget;
+
+// The top bar that the item, composer and share screens draw themselves (they hide the
+// navigation bar): the bar picture, a back button with the screen's title and, optionally, the
+// blue done button at the right.
+namespace FeedTopBar {
+
+struct Parts
+{
+    QWidget *bar = nullptr;
+    Button *backButton = nullptr;
+    Button *doneButton = nullptr; // null unless asked for
+};
+
+// A bar at (0, y, width, 44) inside `parent`. `backGeometry` is the back button's frame in the
+// bar; `titleInsetLeft` moves the title right of the arrow. With `doneTitle` set, a 60-point done
+// button fills the bar's right end.
+Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
+            const QString &doneTitle = {});
+
+// Done as the screens show it: half transparent and not touchable while there is nothing to send.
+void setDoneEnabled(Button *done, bool enabled);
+
+// Fills `widget` with `colour` (a view's background colour).
+void setBackgroundColor(QWidget *widget, const QColor &colour);
+
+// A font of the platform's system family at `pixelSize` points.
+QFont systemFont(int pixelSize, bool bold = false);
+
+}

@@ -1,0 +1,257 @@
+#include "feed/sharestatusviewcontroller.h"
+
+#include "core/entities.h"
+#include "core/phrases.h"
+#include "core/usermanager.h"
+#include "feed/feedtopbar.h"
+#include "feed/friendcell.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/pictures.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+// Each search gets a receiver of its own, so only the answer to the latest search reaches the
+// list: an earlier search that answers late finds its receiver gone.
+class ShareStatusViewController::SearchReceiver : public QObject, public UserDelegate
+{
+public:
+    explicit SearchReceiver(ShareStatusViewController *page) : m_page(page) {}
+    void getFriendsSuccessfullyWith(const UserList &friends) override
+    {
+        m_page->getFriendsSuccessfullyWith(QList<std::shared_ptr<User>>(friends.begin(), friends.end()));
+    }
+
+private:
+    ShareStatusViewController *m_page;
+};
+
+namespace {
+
+constexpr int SearchFieldHeight = 34;
+constexpr int CommentFieldHeight = 36;
+constexpr int CommentViewHeight = 76;
+
+QLineEdit *makeField(QWidget *parent, const QString &placeholder)
+{
+    auto *field = new QLineEdit(parent);
+    field->setFont(FeedTopBar::systemFont(14));
+    field->setPlaceholderText(placeholder);
+    // The empty left view of the phone's field: the text starts 10 points in.
+    field->setTextMargins(10, 0, 0, 0);
+    // The keyboard comes up when the member taps a field, not when the window gets the focus.
+    field->setFocusPolicy(Qt::ClickFocus);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #cfcfcf; border-radius: 3px; }"));
+    return field;
+}
+
+}
+
+ShareStatusViewController::ShareStatusViewController(QWidget *parent) : ViewController(parent)
+{
+    resize(DefaultSize);
+}
+
+ShareStatusViewController::~ShareStatusViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void ShareStatusViewController::viewDidLoad()
+{
+    m_isPostOnYourWall = true;
+    m_searchedFriends.clear();
+    m_selectedFriendDict.clear();
+    FeedTopBar::setBackgroundColor(this, Qt::white);
+
+    m_yourWallButton = new Button(this);
+    m_friendWallButton = new Button(this);
+    for (Button *button : {m_yourWallButton, m_friendWallButton})
+        button->setFont(FeedTopBar::systemFont(13));
+    connect(m_yourWallButton, &Button::clicked, this, &ShareStatusViewController::yourWallButtonPressed);
+    connect(m_friendWallButton, &Button::clicked, this, &ShareStatusViewController::yourFriendWallBtnPressed);
+    styleTarget(m_yourWallButton, true);
+    styleTarget(m_friendWallButton, false);
+
+    m_searchTextField = makeField(this, QString());
+    m_searchTextField->hide();
+    m_commentView = new QWidget(this);
+    m_commentView->setObjectName(QStringLiteral("commentView"));
+    m_commentView->setAttribute(Qt::WA_StyledBackground, true);
+    m_commentView->setStyleSheet(QStringLiteral("#commentView { background: #f2f2f2; border-top: 1px solid #dcdcdc; }"));
+    m_commentTextField = makeField(this, Phrases::phrase(QStringLiteral("share.message")));
+
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(SearchDelayMs);
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { searchWithString(m_searchTextField->text()); });
+    connect(m_searchTextField, &QLineEdit::textChanged, this, [this] { m_searchTimer->start(); });
+    connect(m_commentTextField, &QLineEdit::returnPressed, this, [this] { Keyboard::dismiss(this); });
+    connect(m_searchTextField, &QLineEdit::returnPressed, this, [this] { Keyboard::dismiss(this); });
+}
+
+void ShareStatusViewController::loadSubView()
+{
+    loadViewIfNeeded();
+    if (m_subViewsLoaded)
+        return;
+    m_subViewsLoaded = true;
+    const int w = width();
+    const int h = height();
+
+    m_yourWallButton->setGeometry(10, 12, (w - 30) / 2, SearchFieldHeight);
+    m_friendWallButton->setGeometry(20 + (w - 30) / 2, 12, (w - 30) / 2, SearchFieldHeight);
+    m_searchTextField->setGeometry(10, 56, w - 20, SearchFieldHeight);
+    m_commentView->setGeometry(0, h - CommentViewHeight, w, CommentViewHeight);
+    m_commentTextField->setGeometry(10, h - CommentFieldHeight - 20, w - 20, CommentFieldHeight);
+    m_commentTextField->raise();
+
+    const QRect s = m_searchTextField->geometry();
+    m_friendTableView = new TableView(this);
+    m_friendTableView->setGeometry(10, s.y() + s.height() + 10, w - 20,
+                                   h - s.height() - s.y() - m_commentView->height() - 70);
+    m_friendTableView->setDataSource(this);
+    m_friendTableView->setDelegate(this);
+    m_friendTableView->setBackgroundColor(Qt::white);
+    m_friendTableView->hide();
+
+    m_searchAction = m_searchTextField->addAction(QIcon(Pictures::pixmap(QStringLiteral("search_button.png"), QSize(18, 18))),
+                                                  QLineEdit::TrailingPosition);
+    m_searchTextField->installEventFilter(this);
+    m_searchTextField->raise();
+
+    m_yourWallButton->setTitle(Phrases::decodedPhrase(QStringLiteral("share.on_your_wall")));
+    m_friendWallButton->setTitle(Phrases::decodedPhrase(QStringLiteral("share.on_a_friend_s_wall")));
+
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, Keyboard::WillShowNotification, [this](const NamedNotification &note) { keyboardWillShow(note); });
+    center.addObserver(this, Keyboard::WillHideNotification, [this](const NamedNotification &note) { keyboardWillHide(note); });
+}
+
+bool ShareStatusViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The search picture shows while the field is not being edited.
+    if (watched == m_searchTextField && m_searchAction
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_searchAction->setVisible(event->type() == QEvent::FocusOut);
+    return ViewController::eventFilter(watched, event);
+}
+
+void ShareStatusViewController::styleTarget(Button *button, bool chosen)
+{
+    button->setBackgroundImage(chosen ? QStringLiteral("share_txt_blue_bg") : QStringLiteral("share_txt_bg"));
+    button->setTitleColor(chosen ? Qt::white : Qt::black);
+}
+
+void ShareStatusViewController::yourWallButtonPressed()
+{
+    m_isPostOnYourWall = true;
+    styleTarget(m_yourWallButton, true);
+    styleTarget(m_friendWallButton, false);
+    if (m_friendTableView)
+        m_friendTableView->hide();
+    m_searchTextField->hide();
+}
+
+void ShareStatusViewController::yourFriendWallBtnPressed()
+{
+    m_isPostOnYourWall = false;
+    styleTarget(m_yourWallButton, false);
+    styleTarget(m_friendWallButton, true);
+    m_searchTextField->show();
+}
+
+void ShareStatusViewController::searchWithString(const QString &text)
+{
+    m_searchTimer->stop();
+    m_searchReceiver = std::make_unique<SearchReceiver>(this);
+    UserManager &manager = UserManager::defaultManager();
+    manager.setDelegate(m_searchReceiver.get());
+    manager.getAllFriendsWithSearchString(text);
+}
+
+void ShareStatusViewController::getFriendsSuccessfullyWith(const QList<std::shared_ptr<User>> &friends)
+{
+    m_searchedFriends.clear();
+    m_selectedFriendDict.clear();
+    for (const std::shared_ptr<User> &user : friends) {
+        if (user)
+            m_searchedFriends.append(user);
+    }
+    if (!m_friendTableView)
+        return;
+    m_friendTableView->reloadData();
+    // A search that found nobody leaves no earlier row on screen.
+    m_friendTableView->setVisible(!m_searchedFriends.isEmpty() && !m_isPostOnYourWall);
+}
+
+int ShareStatusViewController::numberOfRows(TableView *, int)
+{
+    return int(m_searchedFriends.size());
+}
+
+TableViewCell *ShareStatusViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    auto *cell = static_cast<FriendCell *>(table->dequeueReusableCell(FriendCell::ReuseIdentifier));
+    if (!cell)
+        cell = new FriendCell;
+    const std::shared_ptr<User> &user = m_searchedFriends.at(path.row);
+    cell->friendNameLabel()->setText(user->uFullName.value_or(QString()));
+    cell->loadPicture(user->uImage.value_or(QString()));
+    cell->setChecked(m_selectedFriendDict.contains(QString::number(path.row)));
+    return cell;
+}
+
+qreal ShareStatusViewController::heightForRow(TableView *, const IndexPath &)
+{
+    return FriendCell::RowHeight;
+}
+
+void ShareStatusViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    if (path.row < 0 || path.row >= m_searchedFriends.size())
+        return;
+    const QString key = QString::number(path.row);
+    if (m_selectedFriendDict.contains(key))
+        m_selectedFriendDict.remove(key);
+    else
+        m_selectedFriendDict.insert(key, m_searchedFriends.at(path.row));
+    if (auto *cell = static_cast<FriendCell *>(table->cellForRow(path)))
+        cell->setChecked(m_selectedFriendDict.contains(key));
+    table->deselectRow(path);
+}
+
+void ShareStatusViewController::moveCommentField(int y, const NamedNotification &note, const QString &animationName)
+{
+    const int duration = int(note.userInfo.value(Keyboard::DurationKey).toDouble() * 1000);
+    QRect target = m_commentTextField->geometry();
+    target.moveTo(10, y);
+    Animations::animate(animationName, m_commentTextField, {}, Animations::ViewState::frame(target), duration);
+    if (m_friendTableView) {
+        const QRect s = m_searchTextField->geometry();
+        QRect list = m_friendTableView->geometry();
+        list.setHeight(qMax(0, y - s.y() - s.height() - 10));
+        m_friendTableView->setGeometry(list);
+    }
+}
+
+void ShareStatusViewController::keyboardWillShow(const NamedNotification &note)
+{
+    if (!m_subViewsLoaded || !isVisible())
+        return;
+    const int keyboard = note.userInfo.value(Keyboard::FrameBeginKey).toRect().height();
+    moveCommentField(height() - keyboard - m_commentTextField->height() + 20, note, QStringLiteral("Comment View Slide up"));
+}
+
+void ShareStatusViewController::keyboardWillHide(const NamedNotification &note)
+{
+    if (!m_subViewsLoaded)
+        return;
+    moveCommentField(height() - m_commentTextField->height() - 20, note, QStringLiteral("Comment View Slide Down"));
+}

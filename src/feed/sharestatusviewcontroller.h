@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/ui/tableview.h"
+#include "platform/ui/viewcontroller.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+class Button;
+class QAction;
+class QLineEdit;
+class QTimer;
+class User;
+struct NamedNotification;
+
+// The wall page of the share screen: the target (the member's own wall or friends' walls), the
+// friend search with its list of choices, and the comment that goes with the share.
+class ShareStatusViewController : public ViewController, public TableViewDataSource, public TableViewDelegate
+{
+    Q_OBJECT
+public:
+    // Chosen friends keyed by their row in the last search result ("0", "1", ...).
+    using FriendChoice = QMap<QString, std::shared_ptr<User>>;
+    // A search runs this long after the last change of the search text.
+    static constexpr int SearchDelayMs = 1000;
+
+    explicit ShareStatusViewController(QWidget *parent = nullptr);
+    ~ShareStatusViewController() override;
+
+    // Builds the parts made in code for the page's current size; called once the page has its frame.
+    void loadSubView();
+
+    void setIsPostOnYourWall(bool onYourWall) { m_isPostOnYourWall = onYourWall; }
+    bool isPostOnYourWall() const { return m_isPostOnYourWall; }
+    const FriendChoice &selectedFriendDict() const { return m_selectedFriendDict; }
+    const QList<std::shared_ptr<User>> &searchedFriends() const { return m_searchedFriends; }
+
+    Button *yourWallButton() const { return m_yourWallButton; }
+    Button *friendWallButton() const { return m_friendWallButton; }
+    QLineEdit *searchTextField() const { return m_searchTextField; }
+    QLineEdit *commentTextField() const { return m_commentTextField; }
+    QWidget *commentView() const { return m_commentView; }
+    TableView *friendTableView() const { return m_friendTableView; }
+
+    void yourWallButtonPressed();
+    void yourFriendWallBtnPressed();
+    // Starts a friend search for `text` now.
+    void searchWithString(const QString &text);
+    // A search result: replaces the list and forgets the choices made in the previous one.
+    void getFriendsSuccessfullyWith(const QList<std::shared_ptr<User>> &friends);
+
+    // TableViewDataSource / TableViewDelegate (the friend list)
+    int numberOfRows(TableView *table, int section) override;
+    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
+    qreal heightForRow(TableView *table, const IndexPath &path) override;
+    void didSelectRow(TableView *table, const IndexPath &path) override;
+
+protected:
+    void viewDidLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class SearchReceiver;
+    void keyboardWillShow(const NamedNotification &note);
+    void keyboardWillHide(const NamedNotification &note);
+    void moveCommentField(int y, const NamedNotification &note, const QString &animationName);
+    void styleTarget(Button *button, bool chosen);
+
+    bool m_isPostOnYourWall = true;
+    QList<std::shared_ptr<User>> m_searchedFriends;
+    FriendChoice m_selectedFriendDict;
+
+    Button *m_yourWallButton = nullptr;
+    Button *m_friendWallButton = nullptr;
+    QLineEdit *m_searchTextField = nullptr;
+    QWidget *m_commentView = nullptr;
+    QLineEdit *m_commentTextField = nullptr;
+    TableView *m_friendTableView = nullptr;
+    QAction *m_searchAction = nullptr;
+    QTimer *m_searchTimer = nullptr;
+    std::unique_ptr<SearchReceiver> m_searchReceiver;
+    bool m_subViewsLoaded = false;
+};

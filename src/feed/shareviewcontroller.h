@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/ui/viewcontroller.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Button;
+class Feed;
+class ShareStatusViewController;
+class SocialShareViewController;
+
+// What the share screen needs of a forum post: the post is the shared item.
+struct SharedForumPost
+{
+    qint32 pPostID = 0;     // sent as the shared item's id
+    QString pTypeForReport; // the post's item type
+    qint32 pThreadID = 0;   // the thread, named to the request but not sent
+};
+
+// The share screen: posting an item or a forum post again on the member's own wall or on friends'
+// walls (the wall page), or handing it to Facebook or Twitter (the social page). The two pages
+// sit side by side; the tabs at the bottom move between them.
+class ShareViewController : public ViewController
+{
+    Q_OBJECT
+public:
+    static constexpr int TabBarHeight = 30;
+    static constexpr int ScrollAnimationMs = 300;
+
+    explicit ShareViewController(QWidget *parent = nullptr);
+
+    void setCurrentFeed(const std::shared_ptr<Feed> &feed) { m_currentFeed = feed; }
+    std::shared_ptr<Feed> currentFeed() const { return m_currentFeed; }
+    void setCurrentPostObj(const std::optional<SharedForumPost> &post) { m_currentPostObj = post; }
+    // YES (the forum thread screen) shows "Success"/"Shared" and stays after a share; NO pops.
+    void setAutoPopView(bool autoPop) { m_autoPopView = autoPop; }
+    bool autoPopView() const { return m_autoPopView; }
+
+    void backButtonPressed();
+    void doneButtonPressed();
+    void postButtonPressed();
+    void socialButtonPressed();
+    // The horizontal position of the pages changed.
+    void scrollViewDidScroll();
+
+    ShareStatusViewController *wallPage() const { return m_wallPage; }
+    SocialShareViewController *socialPage() const { return m_socialPage; }
+    Button *doneButton() const { return m_doneButton; }
+    Button *postButton() const { return m_postButton; }
+    Button *socialButton() const { return m_socialButton; }
+    QWidget *bottomView() const { return m_bottomView; }
+    QWidget *shareScrollView() const { return m_shareScrollView; }
+    // How far the pages are moved left (0: the first page, the page width: the second).
+    int contentOffset() const;
+
+    // The answers of the share manager; its failures show nothing, so the member can try again.
+    void shareFeedToYourWallSuccessfully(bool taken);
+    void shareFeedOnFriendsWallSuccessfully(bool taken);
+
+protected:
+    void viewDidLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class ShareAnswers;
+    void addPage(ViewController *page, const QRect &frame);
+    void setTabColours(bool postChosen);
+    void scrollTo(int offset);
+    void shared();
+
+    std::shared_ptr<Feed> m_currentFeed;
+    std::optional<SharedForumPost> m_currentPostObj;
+    bool m_autoPopView = false;
+
+    QWidget *m_shareScrollView = nullptr;
+    QWidget *m_pagesContent = nullptr;
+    QWidget *m_bottomView = nullptr;
+    Button *m_doneButton = nullptr;
+    Button *m_postButton = nullptr;
+    Button *m_socialButton = nullptr;
+    ShareStatusViewController *m_wallPage = nullptr;
+    SocialShareViewController *m_socialPage = nullptr;
+    ShareAnswers *m_answers = nullptr;
+};

@@ -1,0 +1,610 @@
+#include "feed/statusviewcontroller.h"
+
+#include "core/entities.h"
+#include "core/global.h"
+#include "core/phrases.h"
+#include "core/screenfactory.h"
+#include "core/sessionstate.h"
+#include "feed/feedtopbar.h"
+#include "feed/logging.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/imagepicker.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/pictures.h"
+#include "platform/ui/progressview.h"
+
+#include <QFocusEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+const QString StatusUploaded = QStringLiteral("StatusUploaded");
+const QString SelectAlbumCompletely = QStringLiteral("SelectAlbumCompletely");
+const QString AlbumPicker = QStringLiteral("ListWorldAlbumViewController");
+
+constexpr int ThumbnailSize = 70;
+constexpr int ThumbnailStep = 80;
+constexpr int PrivacyRowHeight = 40;
+constexpr int PrivacyListHeight = 200;
+constexpr int KeyboardHeight = 216;
+
+// One row of the privacy list: its text and, on the chosen row, a checkmark.
+class PrivacyCell : public TableViewCell
+{
+public:
+    PrivacyCell() : TableViewCell(QStringLiteral("Cell"))
+    {
+        setSelectionStyle(SelectionStyle::None);
+        label = new QLabel(contentView());
+        label->setGeometry(5, 5, 100, 30);
+        label->setFont(FeedTopBar::systemFont(11));
+        label->setTextFormat(Qt::PlainText);
+        check = new QLabel(QStringLiteral("\u2713"), contentView());
+        check->setFont(FeedTopBar::systemFont(16, true));
+        check->setStyleSheet(QStringLiteral("color: #0084c9;"));
+        check->setAlignment(Qt::AlignCenter);
+    }
+
+    QLabel *label;
+    QLabel *check;
+
+protected:
+    void layoutSubviews() override
+    {
+        TableViewCell::layoutSubviews();
+        label->resize(qMax(100, width() - 50), 30);
+        check->setGeometry(width() - 40, 5, 30, 30);
+    }
+};
+
+QImage thumbnailOf(const QImage &image)
+{
+    // Cropped to 140 x 140 and shown at half size, so it stays sharp on dense screens.
+    QImage thumbnail = Global::defaultGlobal().imageAfterCrop(image, QSizeF(140, 140));
+    thumbnail.setDevicePixelRatio(2.0);
+    return thumbnail;
+}
+
+}
+
+StatusViewController::StatusViewController(QWidget *parent) : ViewController(parent)
+{
+    resize(DefaultSize);
+}
+
+StatusViewController::~StatusViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    // A post the site took still reaches the walls when the member leaves before the pause ends.
+    if (m_closeTimer && m_closeTimer->isActive() && !m_closing)
+        NotificationCenter::defaultCenter().post(StatusUploaded);
+}
+
+StatusViewController::WallKind StatusViewController::wallKind() const
+{
+    if (m_parentViewString == FriendProfile)
+        return WallKind::Friend;
+    if (m_parentViewString == PageProfile)
+        return WallKind::Page;
+    if (m_parentViewString == EventStatus)
+        return WallKind::Event;
+    return WallKind::Own;
+}
+
+qint32 StatusViewController::memberId() const
+{
+    const std::shared_ptr<User> &member = SessionState::shared().userGlobal;
+    return member ? member->uID.value_or(0) : 0;
+}
+
+bool StatusViewController::ownsPage() const
+{
+    if (wallKind() != WallKind::Page || !m_currentPage)
+        return false;
+    const qint32 owner = m_currentPage->pOwnerId.value_or(0);
+    return owner != 0 && owner == memberId();
+}
+
+int StatusViewController::maximumLibraryPictures() const
+{
+    // Page and event posts carry at most one picture.
+    const WallKind kind = wallKind();
+    return kind == WallKind::Page || kind == WallKind::Event ? 1 : 4;
+}
+
+QString StatusViewController::prompt() const
+{
+    return Phrases::decodedPhrase(QStringLiteral("feed.what_s_on_your_mind"));
+}
+
+QString StatusViewController::statusText() const
+{
+    if (!m_commentTextView)
+        return {};
+    const QString text = m_commentTextView->toPlainText();
+    return text == prompt() ? QString() : text;
+}
+
+void StatusViewController::viewDidLoad()
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+    FeedTopBar::setBackgroundColor(this, Qt::white);
+    const int width = this->width();
+    const int top = StatusBarHeight;
+
+    // Where the keyboard stands on a phone; a quiet panel when there is none.
+    auto *keyboardArea = new QWidget(this);
+    keyboardArea->setGeometry(0, height() - KeyboardHeight, width, KeyboardHeight);
+    FeedTopBar::setBackgroundColor(keyboardArea, QColor(0xf4, 0xf4, 0xf4));
+
+    m_buttonView = new QWidget(this);
+    m_buttonView->setObjectName(QStringLiteral("buttonView"));
+    m_buttonView->setGeometry(0, height() - KeyboardHeight - BarHeight, width, BarHeight);
+    m_buttonView->setAttribute(Qt::WA_StyledBackground, true);
+    m_buttonView->setStyleSheet(QStringLiteral("#buttonView { background: #f2f2f2; border-top: 1px solid #d4d4d4;"
+                                               " border-bottom: 1px solid #d4d4d4; }"));
+
+    m_takingPictureView = new QWidget(m_buttonView);
+    m_takingPictureView->setGeometry(0, 0, width, BarHeight);
+    m_takingPhotoBackground = new QWidget(m_takingPictureView);
+    m_takingPhotoBackground->setGeometry(0, 0, 118, BarHeight);
+    const auto pictureButton = [this](QWidget *parent, const QRect &frame, const QString &picture, const QSize &size,
+                                      const QString &phrase, void (StatusViewController::*action)()) {
+        auto *button = new Button(parent);
+        button->setGeometry(frame);
+        button->setImage(Pictures::image(picture, size));
+        button->setTitle(Phrases::decodedPhrase(phrase));
+        button->setTitleColor(QColor(0x4a, 0x4a, 0x4a));
+        button->setTitleEdgeInsets(QMargins(6, 0, 0, 0));
+        button->setFont(FeedTopBar::systemFont(13));
+        connect(button, &Button::clicked, this, action);
+        return button;
+    };
+    m_takingPhotoBtn = pictureButton(m_takingPhotoBackground, QRect(10, 7, 98, 30), QStringLiteral("recentphoto_btn"),
+                                     QSize(20, 18), QStringLiteral("user.photo"), &StatusViewController::photoButtonPressed);
+    m_albumButton = pictureButton(m_takingPictureView, QRect(118, 7, 110, 30), QStringLiteral("photo-square-placeholder"),
+                                  QSize(18, 18), QStringLiteral("profile.albums"), &StatusViewController::albumButtonPressed);
+
+    m_publicRangeButton = new Button(m_buttonView);
+    m_publicRangeButton->setGeometry(width - 48, 7, 38, 30);
+    m_publicRangeButton->setImage(Pictures::image(QStringLiteral("privacy_icon"), QSize(20, 20)));
+    connect(m_publicRangeButton, &Button::clicked, this, &StatusViewController::publicRangeButtonPressed);
+
+    const int barBottom = top + BarHeight;
+    m_commentContainerView = new QWidget(this);
+    m_commentContainerView->setGeometry(0, barBottom, width, m_buttonView->y() - barBottom);
+
+    m_userImageView = new ImageView(m_commentContainerView);
+    m_userImageView->setGeometry(10, 10, 50, 50);
+    m_userImageView->setContentMode(ImageView::ContentMode::AspectFill);
+    m_userImageView->setCornerRadius(4);
+    const std::shared_ptr<User> &member = SessionState::shared().userGlobal;
+    ImageLoader::shared().setImage(m_userImageView, QUrl(member ? member->uImage.value_or(QString()) : QString()),
+                                   Pictures::image(QStringLiteral("no-image.png")));
+
+    m_commentTextView = new QPlainTextEdit(m_commentContainerView);
+    m_commentTextView->setGeometry(68, 6, width - 78, 126);
+    m_commentTextView->setFrameShape(QFrame::NoFrame);
+    m_commentTextView->setFont(FeedTopBar::systemFont(15));
+    m_commentTextView->setPlainText(prompt());
+    m_commentTextView->installEventFilter(this);
+    connect(m_commentTextView, &QPlainTextEdit::textChanged, this, &StatusViewController::textChanged);
+
+    m_galleryScrollView = new QScrollArea(m_commentContainerView);
+    m_galleryScrollView->setGeometry(10, 140, width - 20, ThumbnailSize);
+    m_galleryScrollView->setFrameShape(QFrame::NoFrame);
+    m_galleryScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_galleryScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_galleryScrollView->setWidgetResizable(false);
+    m_galleryContent = new QWidget;
+    m_galleryContent->resize(m_galleryScrollView->size());
+    m_galleryScrollView->setWidget(m_galleryContent);
+
+    m_progressBar = new ProgressView(m_commentContainerView);
+    m_progressBar->setGeometry(m_galleryScrollView->x(), m_galleryScrollView->geometry().bottom() + 1 + 10,
+                               m_galleryScrollView->width(), 10);
+    m_progressBar->setProgress(0);
+    m_progressBar->hide();
+
+    m_publicRangeTableView = new TableView(this);
+    m_publicRangeTableView->setGeometry(m_buttonView->x(), m_buttonView->geometry().bottom() + 1,
+                                        m_buttonView->width(), PrivacyListHeight);
+    m_publicRangeTableView->setDataSource(this);
+    m_publicRangeTableView->setDelegate(this);
+    m_publicRangeTableView->setBackgroundColor(Qt::white);
+    m_publicRangeTableView->hide();
+
+    const FeedTopBar::Parts bar = FeedTopBar::build(this, top, Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")),
+                                                    QRect(0, 7, 130, 30), 0,
+                                                    Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
+    m_backButton = bar.backButton;
+    m_backButton->setImageEdgeInsets(QMargins(-15, 0, 0, 0));
+    m_doneButton = bar.doneButton;
+    connect(m_backButton, &Button::clicked, this, [this] {
+        if (NavigationController *navigation = navigationController())
+            navigation->popViewController(true);
+    });
+    connect(m_doneButton, &Button::clicked, this, &StatusViewController::doneButtonPressed);
+
+    setUpForWallKind();
+    m_selectedRow = 0;
+    textChanged();
+}
+
+void StatusViewController::setUpForWallKind()
+{
+    const QStringList privacy{Phrases::decodedPhrase(QStringLiteral("privacy.everyone")),
+                              Phrases::decodedPhrase(QStringLiteral("privacy.friends")),
+                              Phrases::decodedPhrase(QStringLiteral("privacy.friends_of_friends")),
+                              Phrases::decodedPhrase(QStringLiteral("privacy.only_me"))};
+    const auto centrePhotoButton = [this] {
+        m_takingPhotoBackground->setGeometry(0, 0, width(), BarHeight);
+        m_takingPhotoBtn->move((width() - m_takingPhotoBtn->width()) / 2, m_takingPhotoBtn->y());
+    };
+    switch (wallKind()) {
+    case WallKind::Friend:
+        m_albumButton->hide();
+        m_permissions = privacy;
+        break;
+    case WallKind::Page: {
+        m_albumButton->hide();
+        const std::shared_ptr<User> &member = m_currentUser ? m_currentUser : SessionState::shared().userGlobal;
+        m_permissions = {m_currentPage ? m_currentPage->pTitle.value_or(QString()) : QString(),
+                         member ? member->uFullName.value_or(QString()) : QString()};
+        if (!ownsPage()) {
+            m_publicRangeButton->hide();
+            centrePhotoButton();
+        }
+        break;
+    }
+    case WallKind::Event:
+        m_albumButton->hide();
+        m_publicRangeButton->hide();
+        centrePhotoButton();
+        m_permissions.clear();
+        break;
+    case WallKind::Own:
+        m_permissions = privacy;
+        break;
+    }
+}
+
+void StatusViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    QTimer::singleShot(0, this, [this] {
+        if (isOnScreen() && m_publicRangeTableView->isHidden())
+            m_commentTextView->setFocus();
+    });
+    if (!m_observingAlbums) {
+        m_observingAlbums = true;
+        NotificationCenter::defaultCenter().addObserver(this, SelectAlbumCompletely, [this](const NamedNotification &note) {
+            albumSelected(note.userInfo.value(QStringLiteral("album")).value<std::shared_ptr<Album>>());
+        });
+    }
+}
+
+bool StatusViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window coming back to the front is not the member starting to edit.
+    const auto byMember = [event] {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    };
+    if (watched == m_commentTextView) {
+        if (event->type() == QEvent::FocusIn && byMember()) {
+            m_publicRangeTableView->hide();
+            if (m_commentTextView->toPlainText() == prompt())
+                setText(QString());
+        } else if (event->type() == QEvent::FocusOut && byMember()) {
+            if (m_commentTextView->toPlainText().isEmpty())
+                setText(prompt());
+        }
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
+void StatusViewController::setText(const QString &text)
+{
+    if (m_commentTextView->toPlainText() != text)
+        m_commentTextView->setPlainText(text);
+}
+
+void StatusViewController::textChanged()
+{
+    // The prompt sits in the text view as text; it is drawn grey so it reads as a hint.
+    QPalette pal = m_commentTextView->palette();
+    const bool isPrompt = !prompt().isEmpty() && m_commentTextView->toPlainText() == prompt();
+    pal.setColor(QPalette::Text, isPrompt ? QColor(0x9b, 0x9b, 0x9b) : QColor(0x22, 0x22, 0x22));
+    m_commentTextView->setPalette(pal);
+    updateDoneButton();
+}
+
+void StatusViewController::updateDoneButton()
+{
+    FeedTopBar::setDoneEnabled(m_doneButton, !statusText().isEmpty() || !m_chosenImages.isEmpty());
+}
+
+void StatusViewController::publicRangeButtonPressed()
+{
+    m_takingPictureView->setHidden(!m_takingPictureView->isHidden());
+    m_publicRangeTableView->setHidden(!m_publicRangeTableView->isHidden());
+    if (!m_publicRangeTableView->isHidden()) {
+        m_publicRangeTableView->reloadData();
+        m_commentTextView->clearFocus();
+    } else {
+        m_commentTextView->setFocus();
+    }
+}
+
+void StatusViewController::selectPrivacyRow(int row)
+{
+    didSelectRow(m_publicRangeTableView, IndexPath{0, row});
+}
+
+int StatusViewController::numberOfRows(TableView *, int)
+{
+    return int(m_permissions.size());
+}
+
+TableViewCell *StatusViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    auto *cell = static_cast<PrivacyCell *>(table->dequeueReusableCell(QStringLiteral("Cell")));
+    if (!cell)
+        cell = new PrivacyCell;
+    cell->label->setText(m_permissions.value(path.row));
+    cell->check->setVisible(path.row == m_selectedRow);
+    return cell;
+}
+
+qreal StatusViewController::heightForRow(TableView *, const IndexPath &)
+{
+    return PrivacyRowHeight;
+}
+
+void StatusViewController::didSelectRow(TableView *, const IndexPath &path)
+{
+    if (path.row < 0 || path.row >= m_permissions.size())
+        return;
+    m_selectedRow = path.row;
+    m_publicRangeTableView->reloadData();
+    m_publicRangeTableView->hide();
+    m_takingPictureView->show();
+    m_commentTextView->setFocus();
+}
+
+void StatusViewController::photoButtonPressed()
+{
+    QPointer<StatusViewController> self(this);
+    Alert::showActionSheet(QString(), Phrases::phrase(QStringLiteral("core.cancel")),
+                           {Phrases::phrase(QStringLiteral("accountapi.choose_from_library")),
+                            Phrases::phrase(QStringLiteral("accountapi.take_photo"))},
+                           this, [self](int index) {
+                               if (!self)
+                                   return;
+                               if (index == 0) {
+                                   ImagePicker::present(ImagePicker::Source::PhotoLibrary, self->maximumLibraryPictures(), self,
+                                                        [self](const QList<QImage> &images) {
+                                                            if (self)
+                                                                self->imagesPicked(images);
+                                                        });
+                               } else if (index == 1) {
+                                   self->takingPhotoButtonPressed();
+                               }
+                           });
+}
+
+void StatusViewController::takingPhotoButtonPressed()
+{
+    QPointer<StatusViewController> self(this);
+    ImagePicker::present(ImagePicker::Source::Camera, 1, this, [self](const QList<QImage> &images) {
+        if (self)
+            self->photoTaken(images);
+    });
+}
+
+void StatusViewController::photoTaken(const QList<QImage> &images)
+{
+    // Cancelling, or a capture that gave no still picture, only closes the picker.
+    if (images.isEmpty() || images.constFirst().isNull())
+        return;
+    m_chosenImages = {images.constFirst()};
+    showImages(m_chosenImages, true);
+    updateDoneButton();
+}
+
+void StatusViewController::imagesPicked(const QList<QImage> &images)
+{
+    if (images.isEmpty())
+        return;
+    m_commentTextView->setFocus();
+    m_chosenImages = images.mid(0, maximumLibraryPictures());
+    showImages(m_chosenImages, false);
+    if (m_chosenImages.size() >= 2 && m_selectedAlbumId == 0) {
+        setText(QStringLiteral("Admin add a few photos"));
+        m_commentTextView->setFocus();
+    }
+    updateDoneButton();
+}
+
+void StatusViewController::showImages(const QList<QImage> &images, bool centred)
+{
+    qDeleteAll(m_galleryContent->findChildren<ImageView *>(Qt::FindDirectChildrenOnly));
+    const int stripWidth = m_galleryScrollView->width();
+    for (int i = 0; i < images.size(); ++i) {
+        auto *thumbnail = new ImageView(m_galleryContent);
+        thumbnail->setImage(thumbnailOf(images.at(i)));
+        thumbnail->setCornerRadius(3);
+        const int x = centred ? (stripWidth - ThumbnailSize) / 2 : ThumbnailStep * i;
+        thumbnail->setGeometry(x, 0, ThumbnailSize, ThumbnailSize);
+        thumbnail->show();
+    }
+    const int contentWidth = centred ? stripWidth : qMax(stripWidth, ThumbnailStep * int(images.size()));
+    m_galleryContent->resize(contentWidth, m_galleryScrollView->height());
+    m_galleryScrollView->horizontalScrollBar()->setValue(0);
+}
+
+void StatusViewController::albumButtonPressed()
+{
+    // The album picker belongs to the photos module; it announces the choice with "SelectAlbumCompletely".
+    auto *picker = qobject_cast<ViewController *>(ScreenFactory::shared().make(ScreenRequest{AlbumPicker, {}}));
+    NavigationController *navigation = navigationController();
+    if (!picker || !navigation) {
+        delete picker;
+        qCInfo(lcFeed) << "the album picker is not available";
+        return;
+    }
+    navigation->pushViewController(picker, true);
+}
+
+void StatusViewController::albumSelected(const std::shared_ptr<Album> &album)
+{
+    if (!album || !m_commentTextView)
+        return;
+    m_selectedAlbumId = album->alID.value_or(0);
+    QString text = QStringLiteral("Admin select %@ album");
+    text.replace(QStringLiteral("%@"), album->alName.value_or(QString()));
+    setText(text);
+    updateDoneButton();
+}
+
+void StatusViewController::doneButtonPressed()
+{
+    StatusManager &manager = StatusManager::defaultManager();
+    manager.setStatusManagerDelegate(this);
+    const QString text = statusText();
+    const QList<QImage> images = m_chosenImages;
+    if (text.isEmpty() && images.isEmpty())
+        return;
+    const qint32 me = memberId();
+    const qint32 row = m_selectedRow;
+    switch (wallKind()) {
+    case WallKind::Friend: {
+        const qint32 friendId = m_currentUser ? m_currentUser->uID.value_or(0) : 0;
+        if (images.isEmpty())
+            manager.postStatusForFriendWithOwnerId(me, text, row, friendId);
+        else if (images.size() == 1)
+            manager.postStatusForFriendWithOwnerId(me, text, row, friendId, images.constFirst());
+        else if (m_selectedAlbumId != 0)
+            manager.postStatusWithAlbumID(m_selectedAlbumId, images);
+        else
+            manager.postStatusForFriendWithOwnerId(me, text, row, friendId, images);
+        break;
+    }
+    case WallKind::Page: {
+        const qint32 owner = ownsPage() && row == 0 ? m_currentPageId : me;
+        if (images.isEmpty())
+            manager.postStatusForPageWithPageId(m_currentPageId, text, text, owner, QStringLiteral("pages"));
+        else
+            manager.postStatusForPageWithPageId(m_currentPageId, text, text, owner, images.constFirst(),
+                                                QStringLiteral("pages"));
+        break;
+    }
+    case WallKind::Event:
+        if (images.isEmpty())
+            manager.postStatusForPageWithPageId(m_currentEventID, text, text, m_eventOwnerId, QStringLiteral("event"));
+        else
+            manager.postStatusForPageWithPageId(m_currentEventID, text, text, m_eventOwnerId, images.constFirst(),
+                                                QStringLiteral("event"));
+        break;
+    case WallKind::Own:
+        if (images.isEmpty())
+            manager.postStatusWithPrivacyID(row, text);
+        else if (images.size() == 1)
+            manager.postStatusWithPrivacyID(row, images.constFirst(), text);
+        else if (m_selectedAlbumId != 0)
+            manager.postStatusWithAlbumID(m_selectedAlbumId, images);
+        else
+            manager.postStatusWithImages(images);
+        break;
+    }
+}
+
+void StatusViewController::updateProcessWithPercentage(double fraction)
+{
+    m_progressBar->show();
+    m_progressPercentage = float(fraction);
+    if (m_progressPercentage != 1.0f)
+        m_progressBar->setProgress(fraction);
+}
+
+void StatusViewController::postStatusWithPrivacyIDSuccessully()
+{
+    closeAndAnnounce();
+}
+
+void StatusViewController::postStatusForPageSuccessfullyWith(const QString &)
+{
+    closeAndAnnounce();
+}
+
+void StatusViewController::postStatusWithImagesSuccessfully()
+{
+    closeAfterUpload();
+}
+
+void StatusViewController::postStatusWithAlbumIDSuccessfully()
+{
+    closeAfterUpload();
+}
+
+void StatusViewController::postStatusWithPrivacyIDError(const QString &error)
+{
+    Alert::show(QStringLiteral("Post 1 image"), error, this);
+}
+
+void StatusViewController::postStatusWithImagesError(const QString &error)
+{
+    Alert::show(QStringLiteral("Server is down"), error, this);
+}
+
+void StatusViewController::postStatusWithAlbumIDError(const QString &error)
+{
+    Alert::show(QStringLiteral("Server is down"), error, this);
+}
+
+void StatusViewController::postStatusForPageErrorWith(const QString &message)
+{
+    Alert::show(QStringLiteral("Server is down"), message, this);
+}
+
+void StatusViewController::closeAfterUpload()
+{
+    // The site has the pictures, whatever progress was last reported: show the full bar for a
+    // moment, then close.
+    m_progressBar->show();
+    m_progressBar->setProgress(1.0);
+    m_progressPercentage = 1.0f;
+    if (m_closeTimer)
+        return;
+    m_closeTimer = new QTimer(this);
+    m_closeTimer->setSingleShot(true);
+    connect(m_closeTimer, &QTimer::timeout, this, &StatusViewController::closeAndAnnounce);
+    m_closeTimer->start(CloseDelayMs);
+}
+
+void StatusViewController::closeAndAnnounce()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (NavigationController *navigation = navigationController()) {
+        if (navigation->topViewController() == this) {
+            navigation->popViewController(true);
+        } else {
+            QList<ViewController *> stack = navigation->viewControllers();
+            stack.removeAll(this);
+            navigation->setViewControllers(stack, false);
+        }
+    }
+    NotificationCenter::defaultCenter().post(StatusUploaded);
+}

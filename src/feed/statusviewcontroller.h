@@ -1,0 +1,160 @@
+#pragma once
+
+#include "feed/statusmanager.h"
+#include "platform/ui/tableview.h"
+#include "platform/ui/viewcontroller.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Button;
+class ImageView;
+class ProgressView;
+class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
+class QTimer;
+class Album;
+class Page;
+class User;
+
+// The status composer: a text, up to four pictures or an album, who may see it (or, on a page the
+// member owns, whether to post as the page), sent to the member's own wall, a friend's wall, a
+// page's wall or an event's wall. A successful post closes the composer and posts "StatusUploaded".
+class StatusViewController : public ViewController, public StatusManagerDelegate, public TableViewDataSource,
+                             public TableViewDelegate
+{
+    Q_OBJECT
+public:
+    // The wall kinds; any other parentViewString is the member's own wall.
+    static inline const QString FriendProfile = QStringLiteral("FriendProfile");
+    static inline const QString PageProfile = QStringLiteral("PageProfile");
+    static inline const QString EventStatus = QStringLiteral("EventStatus");
+
+    enum class WallKind { Own, Friend, Page, Event };
+
+    explicit StatusViewController(QWidget *parent = nullptr);
+    ~StatusViewController() override;
+
+    void setParentViewString(const QString &kind) { m_parentViewString = kind; }
+    QString parentViewString() const { return m_parentViewString; }
+    // The friend on a friend's wall; the signed-in member otherwise.
+    void setCurrentUser(const std::shared_ptr<User> &user) { m_currentUser = user; }
+    void setCurrentPage(const std::shared_ptr<Page> &page) { m_currentPage = page; }
+    void setCurrentPageId(qint32 pageId) { m_currentPageId = pageId; }
+    // The event's owner (the event's eUserID), sent as the owner of event-wall posts.
+    void setCurrentEventOwnerId(qint32 ownerId) { m_eventOwnerId = ownerId; }
+    void setCurrentEventID(qint32 eventId) { m_currentEventID = eventId; }
+
+    WallKind wallKind() const;
+    // Whether the member may post as the page: the member's id equals the page's owner id (an
+    // unset or zero owner id never qualifies).
+    bool ownsPage() const;
+    // The largest number of pictures the library picker allows on this wall.
+    int maximumLibraryPictures() const;
+
+    // Actions of the picture bar.
+    void photoButtonPressed();
+    void takingPhotoButtonPressed();
+    void albumButtonPressed();
+    void publicRangeButtonPressed();
+    void doneButtonPressed();
+
+    // The text as it will be posted: the prompt shown in an empty composer counts as no text.
+    QString statusText() const;
+    QList<QImage> chosenImages() const { return m_chosenImages; }
+    qint32 selectedAlbumId() const { return m_selectedAlbumId; }
+    int selectedRow() const { return m_selectedRow; }
+    void selectPrivacyRow(int row);
+    QStringList permissions() const { return m_permissions; }
+    float progressPercentage() const { return m_progressPercentage; }
+
+    // Views, for the screen's tests and pictures.
+    QPlainTextEdit *commentTextView() const { return m_commentTextView; }
+    Button *doneButton() const { return m_doneButton; }
+    Button *albumButton() const { return m_albumButton; }
+    Button *publicRangeButton() const { return m_publicRangeButton; }
+    Button *takingPhotoBtn() const { return m_takingPhotoBtn; }
+    QWidget *takingPhotoBackground() const { return m_takingPhotoBackground; }
+    QWidget *takingPictureView() const { return m_takingPictureView; }
+    QWidget *buttonView() const { return m_buttonView; }
+    QScrollArea *galleryScrollView() const { return m_galleryScrollView; }
+    TableView *publicRangeTableView() const { return m_publicRangeTableView; }
+    ProgressView *progressBar() const { return m_progressBar; }
+
+    // StatusManagerDelegate
+    void postStatusWithPrivacyIDSuccessully() override;
+    void postStatusWithPrivacyIDError(const QString &error) override;
+    void postStatusWithImagesSuccessfully() override;
+    void postStatusWithImagesError(const QString &error) override;
+    void postStatusWithAlbumIDSuccessfully() override;
+    void postStatusWithAlbumIDError(const QString &error) override;
+    void postStatusForPageSuccessfullyWith(const QString &message) override;
+    void postStatusForPageErrorWith(const QString &message) override;
+    void updateProcessWithPercentage(double fraction) override;
+
+    // TableViewDataSource / TableViewDelegate (the privacy list)
+    int numberOfRows(TableView *table, int section) override;
+    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
+    qreal heightForRow(TableView *table, const IndexPath &path) override;
+    void didSelectRow(TableView *table, const IndexPath &path) override;
+
+    // How long a multi-picture post shows the full bar before the composer closes.
+    static constexpr int CloseDelayMs = 500;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setUpForWallKind();
+    void textChanged();
+    void updateDoneButton();
+    void showImages(const QList<QImage> &images, bool centred);
+    void imagesPicked(const QList<QImage> &images);
+    void photoTaken(const QList<QImage> &images);
+    void albumSelected(const std::shared_ptr<Album> &album);
+    void setText(const QString &text);
+    void closeAndAnnounce();
+    void closeAfterUpload();
+    qint32 memberId() const;
+    QString prompt() const;
+
+    QString m_parentViewString;
+    std::shared_ptr<User> m_currentUser;
+    std::shared_ptr<Page> m_currentPage;
+    qint32 m_currentPageId = 0;
+    qint32 m_eventOwnerId = 0;
+    qint32 m_currentEventID = 0;
+
+    int m_selectedRow = 0;
+    QStringList m_permissions;
+    QList<QImage> m_chosenImages;
+    qint32 m_selectedAlbumId = 0;
+    float m_progressPercentage = 0;
+    bool m_closing = false;
+    bool m_observingAlbums = false;
+
+    ImageView *m_userImageView = nullptr;
+    QWidget *m_commentContainerView = nullptr;
+    QPlainTextEdit *m_commentTextView = nullptr;
+    QScrollArea *m_galleryScrollView = nullptr;
+    QWidget *m_galleryContent = nullptr;
+    QWidget *m_buttonView = nullptr;
+    QWidget *m_takingPictureView = nullptr;
+    QWidget *m_takingPhotoBackground = nullptr;
+    Button *m_takingPhotoBtn = nullptr;
+    Button *m_albumButton = nullptr;
+    Button *m_publicRangeButton = nullptr;
+    Button *m_backButton = nullptr;
+    Button *m_doneButton = nullptr;
+    TableView *m_publicRangeTableView = nullptr;
+    ProgressView *m_progressBar = nullptr;
+    QPointer<QTimer> m_closeTimer;
+};

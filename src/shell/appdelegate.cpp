@@ -1,0 +1,202 @@
+#include "shell/appdelegate.h"
+
+#include "core/entitystore.h"
+#include "core/facebooksessioncontroller.h"
+#include "core/phrases.h"
+#include "platform/httpclient.h"
+#include "platform/pushservice.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/logging.h"
+#include "shell/screens.h"
+#include "shell/sidepanelshell.h"
+#include "shell/splashviewcontroller.h"
+#include "shell/urlcache.h"
+
+#include <QNetworkAccessManager>
+#include <QPalette>
+
+class ApplicationWindow : public ViewController
+{
+public:
+    ApplicationWindow()
+    {
+        setWindowTitle(QStringLiteral("Quorvia"));
+        setAutoFillBackground(true);
+        setPalette(QPalette(Qt::white));
+        // A phone screen: the layouts are made for it.
+        setFixedSize(DefaultSize);
+    }
+
+    void setRootViewController(ViewController *root)
+    {
+        if (m_root == root)
+            return;
+        if (m_root)
+            m_root->removeFromParentViewController();
+        m_root = root;
+        if (root) {
+            root->setGeometry(rect());
+            addChildViewController(root);
+            root->show();
+        }
+        if (m_strip)
+            m_strip->raise();
+    }
+
+    void addStatusStrip()
+    {
+        if (m_strip)
+            return;
+        m_strip = new QWidget(this);
+        m_strip->setObjectName(QStringLiteral("statusStrip"));
+        m_strip->setAutoFillBackground(true);
+        m_strip->setPalette(QPalette(QColor(0, 0, 0, qRound(0.8 * 255))));
+        m_strip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_strip->setGeometry(0, 0, width(), StatusBarHeight);
+        m_strip->show();
+        m_strip->raise();
+    }
+
+    QWidget *statusStrip() const { return m_strip; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ViewController::resizeEvent(event);
+        if (m_root)
+            m_root->setGeometry(rect());
+        if (m_strip)
+            m_strip->setGeometry(0, 0, width(), StatusBarHeight);
+    }
+
+private:
+    QPointer<ViewController> m_root;
+    QPointer<QWidget> m_strip;
+};
+
+namespace {
+QPointer<AppDelegate> &currentDelegate()
+{
+    static QPointer<AppDelegate> delegate;
+    return delegate;
+}
+}
+
+AppDelegate::AppDelegate(PushService *pushService, QObject *parent)
+    : QObject(parent)
+    , m_pushService(pushService ? pushService : &PushService::shared())
+{
+    currentDelegate() = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    PushRouter::shared().setShellOpener({});
+    delete m_window;
+}
+
+AppDelegate *AppDelegate::current()
+{
+    return currentDelegate();
+}
+
+ViewController *AppDelegate::window() const
+{
+    return m_window;
+}
+
+QWidget *AppDelegate::statusStrip() const
+{
+    return m_window ? m_window->statusStrip() : nullptr;
+}
+
+void AppDelegate::setRoot(NavigationController *root)
+{
+    m_rootNavigation = root;
+    m_window->setRootViewController(root);
+}
+
+bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPayload)
+{
+    // Secrets are read once, before any screen asks for the token.
+    SecretStore::shared().load();
+
+    // 1. Pushes: the router keeps the device token and routes what arrives.
+    PushRouter &router = PushRouter::shared();
+    router.attach(*m_pushService);
+    router.setShellOpener([this](const PushRoute &route) { openShellForPush(route); });
+    m_pushService->registerForRemoteNotifications(PushService::Badge | PushService::Sound | PushService::Alert);
+    FacebookSessionController::shared().setAlertPresenter(
+        [](const QString &title, const QString &message) { Alert::show(title, message); });
+
+    // 2. The window.
+    m_window = new ApplicationWindow;
+    m_window->show();
+
+    // 3-4. Phrases from the last session, no badge.
+    Phrases::setPhraseDict(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName));
+    m_pushService->setBadge(0);
+
+    // 5-7. Signed in (by the stored flag alone): the shell; otherwise the splash.
+    if (Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted"))) {
+        const SidePanelShell shell = SidePanelShell::build();
+        m_navigationController = shell.centerNavigation;
+        auto *root = new NavigationController(shell.container);
+        root->setNavigationBarHidden(true);
+        setRoot(root);
+        if (launchPayload)
+            router.didReceiveRemoteNotification(*launchPayload, PushService::AppState::Inactive);
+    } else {
+        auto *root = new NavigationController(new SplashViewController);
+        root->setNavigationBarHidden(true);
+        m_navigationController = root;
+        setRoot(root);
+    }
+
+    // 8. The shared URL cache: API answers stay out of its disk part.
+    m_urlCache = new UrlCache;
+    HttpClient::shared().networkAccessManager()->setCache(m_urlCache);
+
+    // 10. The status strip, once.
+    m_window->addStatusStrip();
+
+    // 12. The keyboard manager is off until a form screen wants it.
+    KeyboardManager &keyboard = KeyboardManager::sharedManager();
+    keyboard.setEnable(false);
+    keyboard.setEnableAutoToolbar(false);
+    keyboard.setShouldToolbarUsesTextFieldTintColor(true);
+    return true;
+}
+
+void AppDelegate::openShellForPush(const PushRoute &route)
+{
+    if (!m_rootNavigation) {
+        qCWarning(lcShell) << "a push arrived before the window: not opened";
+        return;
+    }
+    QVariantMap centerValues;
+    if (route.needToShowFriendRequest)
+        centerValues.insert(ScreenNames::IsNeedToShowFriendRequest, true);
+    const SidePanelShell shell = SidePanelShell::build(centerValues);
+    m_navigationController = shell.centerNavigation;
+    QList<ViewController *> stack{shell.container};
+    if (route.screen) {
+        if (ViewController *screen = Screens::make(*route.screen))
+            stack.append(screen);
+        else
+            qCInfo(lcShell).noquote() << route.screen->screen << "is not available: the push opens the shell only";
+    }
+    m_rootNavigation->setViewControllers(stack, false);
+    emit pushShellOpened(shell.container);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    EntityStore::shared().save();
+    FacebookSessionController::shared().applicationWillTerminate();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/pushrouter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <optional>
+
+#include "platform/ui/navigationcontroller.h"
+class PushService;
+class SidePanelController;
+class UrlCache;
+class ViewController;
+
+// The application's one window, phone-sized: the root navigation stack with, above everything,
+// the 20-point status strip.
+class ApplicationWindow;
+
+// The application delegate: the launch sequence (push registration, the phrase dictionary, the
+// signed-in or splash start, the URL cache), push routing into a fresh shell, and the save at
+// termination.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    // `pushService` hands out the device token and pushes (the process-wide one by default).
+    explicit AppDelegate(PushService *pushService = nullptr, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    static AppDelegate *current();
+
+    // The launch sequence; `launchPayload` is the push the client was started with.
+    bool didFinishLaunching(const std::optional<QVariantMap> &launchPayload = std::nullopt);
+    // Saves the local store and closes the Facebook session (its cached token stays).
+    void applicationWillTerminate();
+    // Opens the shell a push names: a new shell with the push's screen above it.
+    void openShellForPush(const PushRoute &route);
+
+    ViewController *window() const;
+    // The window's root navigation stack (bar hidden).
+    NavigationController *rootNavigationController() const { return m_rootNavigation; }
+    // The centre panel's stack (signed-in start, push) or the splash's stack (signed-out start).
+    NavigationController *navigationController() const { return m_navigationController; }
+    QWidget *statusStrip() const;
+    UrlCache *urlCache() const { return m_urlCache; }
+
+signals:
+    // A push opened a shell (with the screen it names, if any, above it).
+    void pushShellOpened(SidePanelController *container);
+
+private:
+    void setRoot(NavigationController *root);
+
+    PushService *m_pushService;
+    ApplicationWindow *m_window = nullptr;
+    QPointer<NavigationController> m_rootNavigation;
+    QPointer<NavigationController> m_navigationController;
+    UrlCache *m_urlCache = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/ui/viewcontroller.h"
+
+class QScrollArea;
+
+// A screen whose content sits in a scroll view that gets shorter while the keyboard is shown,
+// so the content can be scrolled above it. Return in a field only ends editing.
+class BaseViewController : public ViewController
+{
+    Q_OBJECT
+public:
+    explicit BaseViewController(QWidget *parent = nullptr);
+
+    QScrollArea *containerScrollView() const { return m_containerScrollView; }
+    // The widget holding the content (the scroll view's content, as large as the screen).
+    QWidget *contentView() const { return m_content; }
+    bool keyboardIsShown() const { return m_keyboardIsShown; }
+
+protected:
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void keyboardDidShow(int keyboardHeight);
+    void keyboardDidHide(int keyboardHeight);
+
+private:
+    QScrollArea *m_containerScrollView;
+    QWidget *m_content;
+    bool m_keyboardIsShown = false;
+};

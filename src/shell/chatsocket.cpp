@@ -1,0 +1,30 @@
+#include "shell/chatsocket.h"
+
+#include "shell/logging.h"
+
+namespace {
+ChatSocket::Handlers &handlers()
+{
+    static ChatSocket::Handlers installed;
+    return installed;
+}
+}
+
+void ChatSocket::setHandlers(Handlers newHandlers)
+{
+    handlers() = std::move(newHandlers);
+}
+
+void ChatSocket::open()
+{
+    if (handlers().open)
+        handlers().open();
+    else
+        qCWarning(lcShell) << "no chat socket is installed: the socket is not opened";
+}
+
+void ChatSocket::closeForGood()
+{
+    if (handlers().closeForGood)
+        handlers().closeForGood();
+}

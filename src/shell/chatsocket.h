@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+// The shell opens and closes the chat socket without knowing the chat module: the application
+// installs what opening and closing mean. Until it does, both only log.
+namespace ChatSocket {
+struct Handlers
+{
+    // Allow reconnection after drops, then connect (nothing when already connected).
+    std::function<void()> open;
+    // Mark the disconnect as wanted, then disconnect: the socket stays closed.
+    std::function<void()> closeForGood;
+};
+void setHandlers(Handlers handlers);
+void open();
+void closeForGood();
+}

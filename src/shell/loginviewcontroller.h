@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/auth.h"
+#include "core/usermanager.h"
+#include "shell/baseviewcontroller.h"
+
+#include <QPointer>
+
+class QVActivityIndicatorViewController;
+class Button;
+class ImageView;
+class QLabel;
+class QLineEdit;
+
+// The sign-in screen: e-mail and password, or a Facebook account. After a sign-in it registers
+// the device for pushes (when it has a device token), gets the chat key and opens the chat socket
+// when the site names a chat server (mail mode otherwise), then pushes the side-panel shell.
+class LoginViewController : public BaseViewController, public AuthDelegate, public UserDelegate
+{
+    Q_OBJECT
+public:
+    explicit LoginViewController(QWidget *parent = nullptr);
+    ~LoginViewController() override;
+
+    void checkLogin();
+    void loginByFacebook();
+    void forgetPassLabelTapped();
+    void signUpButtonPressed();
+    void tapOutsideLoginView();
+
+    // Sign-in, chat key.
+    void loggedIn(Auth *auth) override;
+    void failedLoggingIn(const QString &message) override;
+    void getChatMessageKeySuccessfullyWithMessageKey(const std::optional<QString> &messageKey) override;
+    void getChatMessageKeyError(const QString &error) override;
+    // Device registration: either outcome goes on with the chat key.
+    void registerForNotificationSuccessfully() override;
+    void registerForNotificationError(const QString &error) override;
+
+    QLineEdit *usernameField() const { return m_usernameField; }
+    QLineEdit *passwordField() const { return m_passwordField; }
+    Button *faceLoginButton() const { return m_faceLoginButton; }
+    Button *loginButton() const { return m_loginButton; }
+    QLabel *orLabel() const { return m_orLabel; }
+    ImageView *loginPanel() const { return m_panel; }
+    QWidget *maskView() const { return m_maskView; }
+    QVActivityIndicatorViewController *activityIndicator() const { return m_activityIndicator; }
+    bool isFacebookButtonEnabled() const;
+
+signals:
+    // The shell is about to be built and pushed over this screen.
+    void shellOpening();
+    // The shell was pushed over this screen.
+    void shellOpened();
+
+protected:
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildScreen();
+    void sessionStateChanged();
+    void continueAfterRegistration();
+    void openShell();
+    void pushSitePage(const QString &link);
+    void setFacebookButtonEnabled(bool enabled);
+
+    ImageView *m_background = nullptr;
+    ImageView *m_panel = nullptr;
+    ImageView *m_logo = nullptr;
+    Button *m_faceLoginButton = nullptr;
+    QLabel *m_orLabel = nullptr;
+    QLineEdit *m_usernameField = nullptr;
+    QLineEdit *m_passwordField = nullptr;
+    Button *m_loginButton = nullptr;
+    QLabel *m_forgotLabel = nullptr;
+    Button *m_signUpButton = nullptr;
+    QVActivityIndicatorViewController *m_activityIndicator = nullptr;
+    QWidget *m_maskView = nullptr;
+
+    bool m_facebookPending = false;
+    bool m_registering = false;
+    bool m_shellOpened = false;
+};

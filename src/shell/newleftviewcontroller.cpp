@@ -1,0 +1,473 @@
+#include "shell/newleftviewcontroller.h"
+
+#include "core/global.h"
+#include "core/phrases.h"
+#include "core/sessionstate.h"
+#include "platform/html.h"
+#include "platform/settings.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/pictures.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
+#include "shell/chatsocket.h"
+#include "shell/loginviewcontroller.h"
+#include "shell/logging.h"
+#include "shell/screens.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+const QString ProfileCellId = QStringLiteral("ProfileCell");
+const QString OtherCellId = QStringLiteral("OtherCell");
+constexpr int HeaderHeight = 25;
+
+QColor hex(const char *text)
+{
+    return Global::defaultGlobal().getUIColorObjectFromHexString(QLatin1String(text), 1.0);
+}
+
+QLabel *plainLabel(QWidget *parent, const QFont &font, const QColor &color)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    // Inside a table the inherited roles are the viewport's (Base, Text).
+    label->setForegroundRole(QPalette::WindowText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QFont systemFont(int pixelSize, bool bold = false)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+// A menu row: the member row (picture and name) or an icon row.
+class MenuCell : public TableViewCell
+{
+public:
+    MenuCell(const QString &identifier, int tableWidth)
+        : TableViewCell(identifier)
+    {
+        const bool profile = identifier == ProfileCellId;
+        // A table's rows would otherwise paint the viewport's role (Base).
+        setBackgroundRole(QPalette::Window);
+        setBackgroundColor(hex("232323"));
+        picture = new ImageView(contentView());
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (profile) {
+            setSelectionStyle(SelectionStyle::None);
+            picture->setGeometry(12, 16, 62, 62);
+            picture->setCornerRadius(31);
+            picture->setBorder(4, hex("2e2e2e"));
+            picture->setContentMode(ImageView::ContentMode::AspectFill);
+            text = plainLabel(contentView(), systemFont(15, true), Qt::white);
+            text->setGeometry(84, 32, 150, 30);
+        } else {
+            auto *selected = new ImageView;
+            selected->setImage(QStringLiteral("cellselected"));
+            selected->setTiled(true);
+            setSelectedBackgroundView(selected);
+            picture->setGeometry(18, 11, 21, 19);
+            picture->setContentMode(ImageView::ContentMode::AspectFit);
+            text = plainLabel(contentView(), systemFont(13), Qt::white);
+            text->setGeometry(52, 6, 120, 30);
+        }
+        line = new ImageView(contentView());
+        line->setImage(QStringLiteral("line-sidebar.png"));
+        line->setGeometry(0, 0, tableWidth, 1);
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    ImageView *picture = nullptr;
+    QLabel *text = nullptr;
+    ImageView *line = nullptr;
+};
+
+QImage placeholder()
+{
+    return Pictures::image(QStringLiteral("no-image.png"));
+}
+
+void loadPicture(ImageView *view, const std::optional<QString> &url)
+{
+    ImageLoader::shared().setImage(view, QUrl(url.value_or(QString())), placeholder());
+}
+
+}
+
+NewLeftViewController::NewLeftViewController(QWidget *parent)
+    : ViewController(parent)
+{
+}
+
+NewLeftViewController::~NewLeftViewController()
+{
+    // The table keeps raw pointers to its data source and delegate.
+    if (m_table) {
+        m_table->setDataSource(nullptr);
+        m_table->setDelegate(nullptr);
+    }
+}
+
+QString NewLeftViewController::sectionTitle(int section)
+{
+    switch (section) {
+    case MenuRouting::Account:
+        return QStringLiteral("ACCOUNT");
+    case MenuRouting::Favorite:
+        return QStringLiteral("FAVORITE");
+    case MenuRouting::Modules:
+        return QStringLiteral("MODULES");
+    case MenuRouting::Pages:
+        return QStringLiteral("PAGES");
+    default:
+        return QString();
+    }
+}
+
+void NewLeftViewController::viewDidLoad()
+{
+    // The content starts below the status strip.
+    const int top = StatusBarHeight;
+    m_indexViewSelected = IndexPath{MenuRouting::Favorite, 0};
+    setAutoFillBackground(true);
+    setPalette(QPalette(hex("232323")));
+    if (width() < 100 || height() < 100)
+        resize(SidePanelController::PanelWidth, DefaultSize.height());
+
+    m_searchImageView = new ImageView(this);
+    m_searchImageView->setImage(QStringLiteral("search_bar.png"));
+    m_searchImageView->setGeometry(10, top + 5, 235, 30);
+    m_searchImageView->setTapEnabled(true);
+    connect(m_searchImageView, &ImageView::tapped, this, &NewLeftViewController::searchImageTapped);
+
+    m_searchLabel = plainLabel(this, systemFont(12), hex("5c5c5c"));
+    m_searchLabel->setText(QStringLiteral("Search"));
+    m_searchLabel->setGeometry(20, top + 10, 40, 20);
+
+    m_table = new TableView(this);
+    m_table->setGeometry(0, top + 40, 255, height() - 60);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setBackgroundColor(Qt::transparent);
+    m_table->hide();
+
+    m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::White, this);
+    m_activityIndicator->centerAt(QPoint(width() / 2 - 20, height() / 2));
+}
+
+void NewLeftViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    // Asked once; asked again on a later appearance only when the last request failed.
+    if (m_isLoaded)
+        return;
+    const qint32 userId = qint32(Settings::standard().integerForKey(QStringLiteral("userID")));
+    UserManager::defaultManager().setDelegate(this);
+    UserManager::defaultManager().userInfoFromWebserviceWith(userId);
+    m_table->hide();
+    m_activityIndicator->startAnimating();
+    m_favouriteImageArray.clear();
+    m_favouriteNameArray.clear();
+    m_isLoaded = true;
+}
+
+void NewLeftViewController::getUserInfoFromWebserviceSuccessfullyWith(const std::shared_ptr<User> &user)
+{
+    if (!user) {
+        getUserInfoFromWebserviceError(QStringLiteral("no member in the answer"));
+        return;
+    }
+    if (m_isUserInfoUpdated)
+        return;
+    m_isUserInfoUpdated = true;
+    m_currentUser = user;
+    SessionState::shared().userGlobal = user;
+    // Sorted by the stored names, code unit by code unit: capitals before small letters.
+    m_currentModules = user->moduleForUser;
+    std::stable_sort(m_currentModules.begin(), m_currentModules.end(), [](const auto &a, const auto &b) {
+        return a->mName.value_or(QString()) < b->mName.value_or(QString());
+    });
+    m_currentPages = user->pageForUser;
+    m_favouriteNameArray = {Phrases::decodedPhrase(QStringLiteral("feed.news_feed")),
+                            Phrases::decodedPhrase(QStringLiteral("mail.mesages_sent"))};
+    m_favouriteImageArray = {QStringLiteral("Dashboard"), QStringLiteral("Message")};
+    m_table->reloadData();
+    m_activityIndicator->stopAnimating();
+    m_table->show();
+}
+
+void NewLeftViewController::getUserInfoFromWebserviceError(const QString &error)
+{
+    Q_UNUSED(error)
+    qCWarning(lcShell) << "====USER INFO ERROR======";
+    // The fixed rows (sign-out among them) stay usable; the member is asked for again next time.
+    m_isLoaded = false;
+    m_activityIndicator->stopAnimating();
+    m_table->reloadData();
+    m_table->show();
+}
+
+int NewLeftViewController::numberOfSections(TableView *)
+{
+    return MenuRouting::SectionCount;
+}
+
+int NewLeftViewController::numberOfRows(TableView *, int section)
+{
+    switch (section) {
+    case MenuRouting::Account:
+        return 1;
+    case MenuRouting::Favorite:
+        return int(m_favouriteNameArray.size());
+    case MenuRouting::Modules:
+        return int(m_currentModules.size());
+    case MenuRouting::Pages:
+        return int(m_currentPages.size());
+    case MenuRouting::Settings:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+qreal NewLeftViewController::heightForRow(TableView *, const IndexPath &path)
+{
+    return path.section == MenuRouting::Account ? 94 : 43;
+}
+
+qreal NewLeftViewController::heightForHeader(TableView *, int section)
+{
+    if (section == MenuRouting::Pages && m_currentPages.empty())
+        return 0;
+    return HeaderHeight;
+}
+
+QWidget *NewLeftViewController::viewForHeader(TableView *table, int section)
+{
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    label->setBackgroundRole(QPalette::Window);
+    label->setForegroundRole(QPalette::WindowText);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(15);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setText(sectionTitle(section));
+    label->resize(table->viewport()->width(), HeaderHeight);
+    auto *line = new ImageView(label);
+    line->setImage(QStringLiteral("line-sidebar.png"));
+    line->setGeometry(0, 0, table->viewport()->width(), 1);
+    return label;
+}
+
+TableViewCell *NewLeftViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    const QString identifier = path.section == MenuRouting::Account ? ProfileCellId : OtherCellId;
+    auto *cell = static_cast<MenuCell *>(table->dequeueReusableCell(identifier));
+    if (!cell)
+        cell = new MenuCell(identifier, table->viewport()->width());
+
+    QString text;
+    switch (path.section) {
+    case MenuRouting::Account:
+        loadPicture(cell->picture, m_currentUser ? m_currentUser->uImage150 : std::nullopt);
+        text = m_currentUser ? Html::decodeEntities(m_currentUser->uFullName.value_or(QString())) : QString();
+        break;
+    case MenuRouting::Favorite:
+        ImageLoader::shared().cancel(cell->picture);
+        cell->picture->setImage(m_favouriteImageArray.value(path.row));
+        text = m_favouriteNameArray.value(path.row);
+        break;
+    case MenuRouting::Modules: {
+        const auto &module = m_currentModules.at(size_t(path.row));
+        const QString localIcon = module->mLocalIconName.value_or(QString());
+        if (!localIcon.isEmpty() && Pictures::exists(localIcon)) {
+            ImageLoader::shared().cancel(cell->picture);
+            cell->picture->setImage(localIcon);
+        } else {
+            loadPicture(cell->picture, module->mImage);
+        }
+        text = Html::decodeEntities(module->mName.value_or(QString()));
+        break;
+    }
+    case MenuRouting::Pages: {
+        const auto &page = m_currentPages.at(size_t(path.row));
+        loadPicture(cell->picture, page->pImageUrl);
+        text = Html::decodeEntities(page->pTitle.value_or(QString()));
+        break;
+    }
+    case MenuRouting::Settings: {
+        static const char *const icons[] = {"edit_profile_icon.png", "setting_icon.png", "privacy_icon.png", "Logout.png"};
+        const QString texts[] = {QStringLiteral("Edit Profile"), Phrases::decodedPhrase(QStringLiteral("user.account_settings")),
+                                 QStringLiteral("Privacy Settings"), Phrases::decodedPhrase(QStringLiteral("user.logout"))};
+        ImageLoader::shared().cancel(cell->picture);
+        cell->picture->setImage(QLatin1String(icons[path.row]));
+        text = texts[path.row];
+        break;
+    }
+    default:
+        break;
+    }
+    cell->text->setText(text);
+    return cell;
+}
+
+MenuRouting::Row NewLeftViewController::rowFor(const IndexPath &path) const
+{
+    MenuRouting::Row row;
+    row.path = path;
+    if (path.section == MenuRouting::Modules && path.row >= 0 && size_t(path.row) < m_currentModules.size()) {
+        const auto &module = m_currentModules.at(size_t(path.row));
+        row.moduleName = module->mModuleName.value_or(QString());
+        row.moduleLink = module->mLink.value_or(QString());
+    } else if (path.section == MenuRouting::Pages && path.row >= 0 && size_t(path.row) < m_currentPages.size()) {
+        row.pageId = m_currentPages.at(size_t(path.row))->pID.value_or(0);
+    }
+    return row;
+}
+
+void NewLeftViewController::didSelectRow(TableView *, const IndexPath &path)
+{
+    const MenuRouting::Route route = MenuRouting::route(rowFor(path), m_indexViewSelected);
+    carryOut(route);
+    if (route.kind != MenuRouting::Route::Kind::ShowCenterOnly)
+        m_indexViewSelected = path;
+    emit routed(route);
+}
+
+ViewController *NewLeftViewController::makeRightPanel(const ScreenRequest &request) const
+{
+    if (request.screen != ScreenNames::ChatFriendListViewController) {
+        if (ViewController *panel = Screens::make(request))
+            return panel;
+        qCInfo(lcShell).noquote() << request.screen << "is not available: the chat list stays on the right";
+    }
+    return Screens::chatFriendList();
+}
+
+void NewLeftViewController::carryOut(const MenuRouting::Route &route)
+{
+    SidePanelController *container = sidePanelController();
+    if (!container)
+        return;
+    using Kind = MenuRouting::Route::Kind;
+    if (route.kind == Kind::ShowCenterOnly) {
+        container->showCenterPanel(true);
+        return;
+    }
+    if (route.kind == Kind::SignOut) {
+        startSignOut();
+        container->setRightPanel(makeRightPanel(route.right));
+        return;
+    }
+    if (route.showCenterFirst)
+        container->showCenterPanel(true);
+
+    ViewController *center = Screens::make(route.center);
+    if (!center && route.center.screen != ScreenNames::WebViewController && !route.fallbackLink.isEmpty()) {
+        // Modules without a screen in this build open their site page.
+        qCInfo(lcShell).noquote() << route.center.screen << "is not available: opening its site page";
+        center = Screens::webScreen(route.fallbackLink);
+    }
+    if (!center) {
+        qCWarning(lcShell).noquote() << "cannot open" << route.center.screen;
+        return;
+    }
+    if (route.center.screen == ScreenNames::WebViewController || center->inherits("WebViewController"))
+        qCInfo(lcShell) << "Opening web view";
+    if (route.wrapCenter) {
+        auto *navigation = new NavigationController(center);
+        navigation->setNavigationBarHidden(true);
+        container->setCenterPanel(navigation);
+    } else {
+        container->setCenterPanel(center);
+    }
+    container->setRightPanel(makeRightPanel(route.right));
+}
+
+void NewLeftViewController::searchImageTapped()
+{
+    SidePanelController *container = sidePanelController();
+    if (!container)
+        return;
+    ViewController *search = Screens::make(ScreenNames::NewSearchViewController);
+    if (!search) {
+        qCInfo(lcShell) << "the search screen is not available in this build";
+        return;
+    }
+    container->addOverlay(search);
+    Animations::animate(QStringLiteral("Show Search View"), search, Animations::ViewState::zoom(1, 0.1),
+                        Animations::ViewState::zoom(1, 1));
+}
+
+void NewLeftViewController::startSignOut()
+{
+    if (m_signingOut)
+        return;
+    m_signingOut = true;
+    auto *auth = new Auth(this);
+    auth->setDelegate(this);
+    auth->logout();
+
+    SidePanelController *container = sidePanelController();
+    m_signoutActivityIndicator = new QVActivityIndicatorViewController;
+    container->addOverlay(m_signoutActivityIndicator);
+    m_signoutActivityIndicator->loadingLabel()->setText(Phrases::phrase(QStringLiteral("user.logout")) + QStringLiteral(" ..."));
+    m_signoutActivityIndicator->startAnimating();
+}
+
+void NewLeftViewController::logoutSuccessfully()
+{
+    finishSignOut();
+    if (m_signoutActivityIndicator)
+        m_signoutActivityIndicator->stopAnimating();
+}
+
+void NewLeftViewController::logoutError(const QString &error)
+{
+    Q_UNUSED(error)
+    // Signed out locally all the same: the token is gone from this device.
+    finishSignOut();
+}
+
+void NewLeftViewController::finishSignOut()
+{
+    Settings &settings = Settings::standard();
+    settings.setBool(QStringLiteral("isUserLoginCompleted"), false);
+    settings.setBool(QStringLiteral("isFullSizeBannerShow"), false);
+    settings.synchronize();
+
+    SidePanelController *container = sidePanelController();
+    NavigationController *root = container ? container->navigationController() : nullptr;
+    auto *login = new LoginViewController;
+    if (root) {
+        QList<ViewController *> stack = root->viewControllers();
+        stack.insert(0, login);
+        root->setViewControllers(stack, false);
+    } else {
+        delete login;
+    }
+    ChatSocket::closeForGood();
+    if (root)
+        root->popViewController(true);
+}

@@ -1,0 +1,145 @@
+#include "shell/urlcache.h"
+
+#include "core/config.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+
+#include <QBuffer>
+#include <QNetworkDiskCache>
+#include <QUrlQuery>
+
+namespace {
+
+bool hasSecretQuery(const QUrl &url)
+{
+    const QString query = url.query(QUrl::FullyDecoded) + url.path(QUrl::FullyDecoded);
+    for (const char *name : {"token", "loginToken", "secret", "accessToken", "access_token", "password"}) {
+        if (query.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return !a.host().isEmpty() && a.scheme() == b.scheme() && a.host() == b.host() && a.port(80) == b.port(80);
+}
+
+}
+
+UrlCache::UrlCache(const QString &diskFolder, QObject *parent)
+    : QAbstractNetworkCache(parent)
+    , m_disk(new QNetworkDiskCache(this))
+{
+    m_memory.setMaxCost(qsizetype(MemoryCapacity));
+    m_disk->setCacheDirectory(diskFolder.isEmpty() ? AppPaths::cacheDir() + QStringLiteral("/urlcache") : diskFolder);
+    m_disk->setMaximumCacheSize(DiskCapacity);
+}
+
+UrlCache::~UrlCache() = default;
+
+bool UrlCache::isDiskCacheable(const QUrl &url)
+{
+    if (hasSecretQuery(url))
+        return false;
+    const QString path = url.path();
+    if (path.endsWith(QLatin1String("api.php")) || path.contains(QLatin1String("/accountapi"))
+        || url.query().contains(QLatin1String("accountapi")))
+        return false;
+    const QString chat = Settings::standard().stringForKey(QStringLiteral("chatServerUrl")).value_or(QString());
+    if (!chat.isEmpty() && sameOrigin(url, QUrl(chat)))
+        return false;
+    return true;
+}
+
+QString UrlCache::diskFolder() const
+{
+    return m_disk->cacheDirectory();
+}
+
+qint64 UrlCache::memoryCacheSize() const
+{
+    return m_memory.totalCost();
+}
+
+QNetworkCacheMetaData UrlCache::metaData(const QUrl &url)
+{
+    if (const Entry *entry = m_memory.object(url))
+        return entry->metaData;
+    return isDiskCacheable(url) ? m_disk->metaData(url) : QNetworkCacheMetaData();
+}
+
+void UrlCache::updateMetaData(const QNetworkCacheMetaData &metaData)
+{
+    if (Entry *entry = m_memory.object(metaData.url()))
+        entry->metaData = metaData;
+    if (isDiskCacheable(metaData.url()))
+        m_disk->updateMetaData(metaData);
+}
+
+QIODevice *UrlCache::data(const QUrl &url)
+{
+    if (const Entry *entry = m_memory.object(url)) {
+        auto *buffer = new QBuffer;
+        buffer->setData(entry->data);
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
+    }
+    return isDiskCacheable(url) ? m_disk->data(url) : nullptr;
+}
+
+bool UrlCache::remove(const QUrl &url)
+{
+    // A transfer that failed leaves its prepared buffer behind.
+    for (auto it = m_preparing.begin(); it != m_preparing.end();) {
+        if (it.value().url() == url) {
+            delete it.key();
+            it = m_preparing.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const bool inMemory = m_memory.remove(url);
+    const bool onDisk = m_disk->remove(url);
+    return inMemory || onDisk;
+}
+
+qint64 UrlCache::cacheSize() const
+{
+    return m_memory.totalCost() + m_disk->cacheSize();
+}
+
+QIODevice *UrlCache::prepare(const QNetworkCacheMetaData &metaData)
+{
+    if (!metaData.isValid() || !metaData.saveToDisk())
+        return nullptr;
+    auto *buffer = new QBuffer;
+    buffer->open(QIODevice::ReadWrite);
+    m_preparing.insert(buffer, metaData);
+    return buffer;
+}
+
+void UrlCache::insert(QIODevice *device)
+{
+    const auto it = m_preparing.find(device);
+    if (it == m_preparing.end())
+        return;
+    const QNetworkCacheMetaData metaData = *it;
+    m_preparing.erase(it);
+    const QByteArray bytes = static_cast<QBuffer *>(device)->data();
+    delete device;
+    if (bytes.size() <= MemoryCapacity)
+        m_memory.insert(metaData.url(), new Entry{metaData, bytes}, bytes.size());
+    if (!isDiskCacheable(metaData.url()))
+        return;
+    if (QIODevice *disk = m_disk->prepare(metaData)) {
+        disk->write(bytes);
+        m_disk->insert(disk);
+    }
+}
+
+void UrlCache::clear()
+{
+    m_memory.clear();
+    m_disk->clear();
+}

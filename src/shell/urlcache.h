@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAbstractNetworkCache>
+#include <QCache>
+#include <QNetworkCacheMetaData>
+
+class QNetworkDiskCache;
+
+// The shared URL cache: 8 MiB in memory, 20 MiB on disk. Answers of the site's API (and of the
+// chat server), and any address that carries a login token or a secret, are kept in memory only:
+// they hold member data, and their addresses hold the token.
+class UrlCache : public QAbstractNetworkCache
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 MemoryCapacity = 8388608;
+    static constexpr qint64 DiskCapacity = 20971520;
+
+    // `diskFolder` empty: "urlcache" under the application's cache folder.
+    explicit UrlCache(const QString &diskFolder = {}, QObject *parent = nullptr);
+    ~UrlCache() override;
+
+    // Whether an answer from `url` may be written to disk.
+    static bool isDiskCacheable(const QUrl &url);
+
+    QString diskFolder() const;
+    qint64 memoryCacheSize() const;
+
+    QNetworkCacheMetaData metaData(const QUrl &url) override;
+    void updateMetaData(const QNetworkCacheMetaData &metaData) override;
+    QIODevice *data(const QUrl &url) override;
+    bool remove(const QUrl &url) override;
+    qint64 cacheSize() const override;
+    QIODevice *prepare(const QNetworkCacheMetaData &metaData) override;
+    void insert(QIODevice *device) override;
+
+public slots:
+    void clear() override;
+
+private:
+    struct Entry
+    {
+        QNetworkCacheMetaData metaData;
+        QByteArray data;
+    };
+    QCache<QUrl, Entry> m_memory;
+    QHash<QIODevice *, QNetworkCacheMetaData> m_preparing;
+    QNetworkDiskCache *m_disk;
+};

@@ -1,0 +1,158 @@
+#pragma once
+
+// Helpers of the feed screen suites: the signed-in member, the phrases the screens show, a
+// navigation stack in a shown window, and a picture picker that answers at once.
+
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "core/phrases.h"
+#include "core/sessionstate.h"
+#include "fixture-site/demodata.h"
+#include "feedtests.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/imagepicker.h"
+#include "platform/ui/navigationcontroller.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <memory>
+
+namespace screentesting {
+
+// The demo account of the fixture site as the signed-in member.
+inline std::shared_ptr<User> signInDemoMember(const fixture::FixtureSite &site)
+{
+    const fixture::DemoMember &account = fixture::demoAccount();
+    auto user = EntityStore::shared().create<User>();
+    user->uID = account.id;
+    user->uFullName = account.fullName;
+    user->uImage = site.pictureUrl(QStringLiteral("member-%1").arg(account.id));
+    SessionState::shared().userGlobal = user;
+    return user;
+}
+
+inline const QString Prompt = QStringLiteral("What's on your mind?");
+
+inline void installPhrases()
+{
+    Phrases::setPhraseDict(QVariantMap{
+        {QStringLiteral("feed.what_s_on_your_mind"), QStringLiteral("What&#039;s on your mind?")},
+        {QStringLiteral("accountapi.post_status"), QStringLiteral("Post Status")},
+        {QStringLiteral("accountapi.done"), QStringLiteral("Done")},
+        {QStringLiteral("user.photo"), QStringLiteral("Photo")},
+        {QStringLiteral("profile.albums"), QStringLiteral("Albums")},
+        {QStringLiteral("privacy.everyone"), QStringLiteral("Everyone")},
+        {QStringLiteral("privacy.friends"), QStringLiteral("Friends")},
+        {QStringLiteral("privacy.friends_of_friends"), QStringLiteral("Friends of Friends")},
+        {QStringLiteral("privacy.only_me"), QStringLiteral("Only Me")},
+        {QStringLiteral("core.cancel"), QStringLiteral("Cancel")},
+        {QStringLiteral("accountapi.choose_from_library"), QStringLiteral("Choose from Library")},
+        {QStringLiteral("accountapi.take_photo"), QStringLiteral("Take Photo")},
+        {QStringLiteral("feed.comments"), QStringLiteral("Comments")},
+        {QStringLiteral("feed.write_a_comment"), QStringLiteral("Write a comment...")},
+        {QStringLiteral("comment.view_previous_comments"), QStringLiteral("View previous comments")},
+        {QStringLiteral("feed.like"), QStringLiteral("Like")},
+        {QStringLiteral("feed.unlike"), QStringLiteral("Unlike")},
+        {QStringLiteral("feed.comment"), QStringLiteral("Comment")},
+        {QStringLiteral("feed.share"), QStringLiteral("Share")},
+        {QStringLiteral("blog.post"), QStringLiteral("Post")},
+        {QStringLiteral("accountapi.social"), QStringLiteral("Social")},
+        {QStringLiteral("share.message"), QStringLiteral("Say something about this...")},
+        {QStringLiteral("share.on_your_wall"), QStringLiteral("On your wall")},
+        {QStringLiteral("share.on_a_friend_s_wall"), QStringLiteral("On a friend&#039;s wall")},
+    });
+}
+
+// The fixture site with the demo member signed in under `token`, the screens' phrases, and
+// animations that end at once.
+inline std::unique_ptr<fixture::FixtureSite> start(const QString &token, std::shared_ptr<User> *member = nullptr)
+{
+    std::unique_ptr<fixture::FixtureSite> site = feedtests::startSignedIn(token);
+    std::shared_ptr<User> signedIn = signInDemoMember(*site);
+    if (member)
+        *member = signedIn;
+    installPhrases();
+    Animations::setDurationScale(0);
+    return site;
+}
+
+// Counts "StatusUploaded" while it lives.
+class UploadedCounter : public QObject
+{
+public:
+    UploadedCounter()
+    {
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("StatusUploaded"),
+                                                        [this](const NamedNotification &) { ++count; });
+    }
+    int count = 0;
+};
+
+// A bottom screen with `screen` pushed over it, in a shown, active window.
+class Stack
+{
+public:
+    explicit Stack(ViewController *screen)
+        : root(new ViewController), navigation(new NavigationController(root))
+    {
+        navigation->resize(ViewController::DefaultSize);
+        navigation->show();
+        navigation->activateWindow();
+        QApplication::setActiveWindow(navigation.get());
+        navigation->pushViewController(screen, false);
+        navigation->finishTransition();
+    }
+
+    ViewController *top() const { return navigation->topViewController(); }
+    bool shows(const ViewController *screen) const { return navigation->viewControllers().contains(screen); }
+
+    ViewController *root;
+    std::unique_ptr<NavigationController> navigation;
+};
+
+// Answers at once with the pictures it holds (at most as many as the picker allows); an empty
+// list is a cancelled picker. Installed while it lives.
+class PickerDouble : public ImagePicker::Backend
+{
+public:
+    PickerDouble() { ImagePicker::setBackend(this); }
+    ~PickerDouble() override { ImagePicker::setBackend(nullptr); }
+
+    bool isSourceAvailable(ImagePicker::Source source) override
+    {
+        return source == ImagePicker::Source::PhotoLibrary || hasCamera;
+    }
+    void pick(ImagePicker::Source source, int maxCount, QWidget *, ImagePicker::Completion completion) override
+    {
+        sources << source;
+        maxCounts << maxCount;
+        completion(pictures.mid(0, maxCount));
+    }
+
+    bool hasCamera = true;
+    QList<QImage> pictures;
+    QList<ImagePicker::Source> sources;
+    QList<int> maxCounts;
+};
+
+// A small picture of one colour.
+inline QImage picture(QRgb colour, int side = 48)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+inline QList<QImage> pictures(int count)
+{
+    QList<QImage> list;
+    for (int i = 0; i < count; ++i)
+        list << picture(qRgb(40 * i, 120, 255 - 40 * i));
+    return list;
+}
+
+}

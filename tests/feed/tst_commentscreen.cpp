@@ -1,0 +1,448 @@
+// The item and comments screen against the fixture site: an item given or loaded by id, its
+// comment pages (older pages above, reversed), sending a comment (text typed meanwhile stays),
+// failures, the photo viewer guard, and "StatusUploaded" on leaving.
+
+#include "feed/commentcell.h"
+#include "feed/commentviewcontroller.h"
+#include "feed/customfeedcell.h"
+#include "feed/textlabel.h"
+#include "feedtests.h"
+#include "screentesting.h"
+
+#include "core/screenfactory.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+
+using screentesting::Stack;
+using screentesting::UploadedCounter;
+
+namespace {
+
+const QString Token = QStringLiteral("comments-test-token-3f08");
+const QString GetComments = QStringLiteral("accountapi.getFeedComments");
+const QString SendComment = QStringLiteral("accountapi.comment");
+const QString GetItem = QStringLiteral("accountapi.getItem");
+
+// An item of `type` with `comments` comments, as the home feed hands it over.
+std::shared_ptr<Feed> item(int itemId, const QString &type, int comments, const QStringList &pictures = {})
+{
+    auto feed = EntityStore::shared().create<Feed>();
+    feed->fID = 9000 + itemId;
+    feed->fItemID = itemId;
+    feed->fType = type;
+    feed->fUserName = QStringLiteral("Aiko Tanabe");
+    feed->fTitle = QStringLiteral("Aiko Tanabe");
+    feed->fStatus = QStringLiteral("Lunch by the river &amp; a long walk");
+    feed->fDate = QStringLiteral("12 minutes ago");
+    feed->fNumberLikes = 3;
+    feed->fNumberComments = comments;
+    feed->fIsLikeEnabled = true;
+    feed->fIsCommentEnabled = true;
+    feed->fIsShareEnabled = true;
+    if (!pictures.isEmpty())
+        feed->fImage = pictures.join(QLatin1Char(';'));
+    return feed;
+}
+
+// `count` comments named "<prefix>1".."<prefix>count", in the order of the answer.
+QJsonArray comments(const QString &prefix, int count)
+{
+    QJsonArray array;
+    for (int i = 1; i <= count; ++i) {
+        array.append(QJsonObject{{QStringLiteral("full_name"), QStringLiteral("Marco Bellandi")},
+                                 {QStringLiteral("user_image"), QString()},
+                                 {QStringLiteral("text"), QString(prefix + QString::number(i))},
+                                 {QStringLiteral("time_phrase"), QStringLiteral("%1 hours ago").arg(i)}});
+    }
+    return array;
+}
+
+QStringList shownTexts(const CommentViewController &screen)
+{
+    QStringList texts;
+    for (const std::shared_ptr<Comment> &comment : screen.newComments())
+        texts << comment->cContent.value_or(QString());
+    return texts;
+}
+
+QStringList sequence(const QString &prefix, int from, int to)
+{
+    QStringList list;
+    for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1)
+        list << prefix + QString::number(i);
+    return list;
+}
+
+} // namespace
+
+class TestCommentScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    std::shared_ptr<User> m_member;
+
+    qreal previousRowHeight(CommentViewController *screen)
+    {
+        return screen->heightForRow(screen->commentTableView(), IndexPath{1, 0});
+    }
+
+    void tapPreviousRow(CommentViewController *screen)
+    {
+        screen->didSelectRow(screen->commentTableView(), IndexPath{1, 0});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_site = screentesting::start(Token, &m_member);
+    }
+
+    void init() { m_site->clearRequests(); }
+
+    void olderPagesGoAboveReversed()
+    {
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(item(61001, QStringLiteral("user_status"), 25));
+        m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("p1-"), 10)));
+        Stack stack(screen);
+        QVERIFY(screen->loadingIndicator()->isAnimating());
+
+        QTRY_VERIFY(!screen->commentTableView()->isHidden());
+        QVERIFY(!screen->loadingIndicator()->isAnimating());
+        QCOMPARE(shownTexts(*screen), sequence(QStringLiteral("p1-"), 1, 10));
+        TableView *table = screen->commentTableView();
+        QCOMPARE(table->numberOfSections(), 12);
+        QCOMPARE(previousRowHeight(screen), qreal(CommentViewController::PreviousRowHeight));
+        // The first page ends at its last comment.
+        QTRY_VERIFY(table->indexPathsForVisibleRows().contains(IndexPath{11, 0}));
+        QVERIFY(table->contentOffset() > 0);
+
+        const fixture::Request first = m_site->requestsFor(GetComments).constFirst();
+        QCOMPARE(first.param(QStringLiteral("item_id")), QStringLiteral("61001"));
+        QCOMPARE(first.param(QStringLiteral("type")), QStringLiteral("user_status"));
+        QCOMPARE(first.param(QStringLiteral("page")), QStringLiteral("1"));
+
+        m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("p2-"), 10)));
+        tapPreviousRow(screen);
+        QCOMPARE(screen->currentPage(), 2);
+        QTRY_COMPARE(screen->newComments().size(), 20);
+        QCOMPARE(shownTexts(*screen), sequence(QStringLiteral("p2-"), 10, 1) + sequence(QStringLiteral("p1-"), 1, 10));
+        // The view stays where the member was: the first comment at the bottom.
+        // The view moves so that the first comment is at the bottom, as far as the content allows.
+        const auto firstAtBottom = [table] {
+            return qMax(0.0, table->rectForRow(IndexPath{2, 0}).bottom() - table->viewport()->height());
+        };
+        QTRY_VERIFY(qAbs(table->contentOffset() - firstAtBottom()) < 1);
+
+        m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("p3-"), 5)));
+        tapPreviousRow(screen);
+        QTRY_COMPARE(screen->newComments().size(), 25);
+        QCOMPARE(shownTexts(*screen).mid(0, 5), sequence(QStringLiteral("p3-"), 5, 1));
+        QStringList pages;
+        for (const fixture::Request &request : m_site->requestsFor(GetComments))
+            pages << request.param(QStringLiteral("page"));
+        QCOMPARE(pages, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        // Everything is loaded: the row folds away.
+        QCOMPARE(previousRowHeight(screen), 0.0);
+    }
+
+    void pageAnswers_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::addColumn<fixture::Response>("answer");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("pageAfter");
+        QTest::addColumn<bool>("failureShown");
+
+        QTest::addRow("first page empty") << false << fixture::Response::output(QJsonArray()) << 0 << 1 << false;
+        QTest::addRow("first page fails") << false << fixture::Response::text("down", 500) << 0 << 1 << true;
+        QTest::addRow("older page empty") << true << fixture::Response::output(QJsonArray()) << 3 << 2 << false;
+        // A failed older page is asked again at the next tap.
+        QTest::addRow("older page fails") << true << fixture::Response::text("down", 500) << 3 << 1 << false;
+    }
+
+    void pageAnswers()
+    {
+        QFETCH(bool, older);
+        QFETCH(fixture::Response, answer);
+        QFETCH(int, shown);
+        QFETCH(int, pageAfter);
+        QFETCH(bool, failureShown);
+
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(item(61002, QStringLiteral("user_status"), 9));
+        m_site->scriptNext(GetComments, older ? fixture::Response::output(comments(QStringLiteral("c"), 3)) : answer);
+        Stack stack(screen);
+        QTRY_VERIFY(!screen->loadingIndicator()->isAnimating());
+        if (older) {
+            QTRY_VERIFY(!screen->commentTableView()->isHidden());
+            m_site->scriptNext(GetComments, answer);
+            tapPreviousRow(screen);
+            QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 2);
+            QTRY_VERIFY(screen->previousCommentLabel() && !screen->previousCommentLabel()->text().isEmpty());
+        }
+        QCOMPARE(screen->newComments().size(), shown);
+        QCOMPARE(screen->currentPage(), pageAfter);
+        QCOMPARE(!screen->failureLabel()->isHidden(), failureShown);
+        QVERIFY(!screen->loadingIndicator()->isAnimating());
+        QCOMPARE(screen->commentTableView()->numberOfSections(), shown == 0 ? 1 : shown + 2);
+    }
+
+    void openedById()
+    {
+        UploadedCounter uploaded;
+        QList<QVariantMap> viewers;
+        ScreenFactory::shared().registerScreen(QStringLiteral("PhotoViewerController"), [&viewers](const QVariantMap &values) {
+            viewers << values;
+            return new ViewController;
+        });
+
+        // A photo item whose answer carries "photo_sizes": its picture is that size, and it has no Photo.
+        const QString picture = m_site->pictureUrl(QStringLiteral("by-id"));
+        QJsonObject json{{QStringLiteral("feed_id"), 4711},
+                         {QStringLiteral("item_id"), 812},
+                         {QStringLiteral("user_name"), QStringLiteral("Lena Vogt")},
+                         {QStringLiteral("title_phrase"), QStringLiteral("Lena Vogt shared a photo.")},
+                         {QStringLiteral("time_phrase"), QStringLiteral("2 days ago")},
+                         {QStringLiteral("total_comment"), 2},
+                         {QStringLiteral("feed_image"), QJsonArray{picture}},
+                         {QStringLiteral("photo_sizes"), QJsonObject{{QStringLiteral("240"), picture}}},
+                         {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("type_id"), QStringLiteral("photo")}}}};
+        fixture::Response itemAnswer = fixture::Response::output(json);
+        itemAnswer.delayMs = 150;
+        fixture::Response commentsAnswer = fixture::Response::output(comments(QStringLiteral("c"), 2));
+        commentsAnswer.delayMs = 150;
+        m_site->scriptNext(GetItem, itemAnswer);
+        m_site->scriptNext(GetComments, commentsAnswer);
+
+        QPointer<CommentViewController> screen = new CommentViewController;
+        screen->setItemID(812);
+        screen->setItemType(QStringLiteral("photo"));
+        Stack stack(screen);
+        // Only the indicator until the item and its first page are both here.
+        QVERIFY(screen->loadingIndicator()->isAnimating());
+        QTRY_COMPARE(m_site->requestsFor(GetItem).size(), 1);
+        QVERIFY(screen->commentTableView()->isHidden());
+        QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 1);
+        QVERIFY(screen->commentTableView()->isHidden());
+        QVERIFY(screen->loadingIndicator()->isAnimating());
+        QTRY_VERIFY(!screen->commentTableView()->isHidden());
+        QVERIFY(!screen->loadingIndicator()->isAnimating());
+
+        const fixture::Request load = m_site->requestsFor(GetItem).constFirst();
+        QCOMPARE(load.param(QStringLiteral("item_id")), QStringLiteral("812"));
+        QCOMPARE(load.param(QStringLiteral("type_id")), QStringLiteral("photo"));
+        QCOMPARE(m_site->requestsFor(GetComments).constFirst().param(QStringLiteral("item_id")), QStringLiteral("812"));
+        QVERIFY(screen->currentFeed());
+        QCOMPARE(screen->currentFeed()->fImage.value_or(QString()), picture);
+        QCOMPARE(screen->commentTableView()->numberOfSections(), 4);
+
+        screen->photoTappedWith(picture, screen->currentFeed());
+        QVERIFY(viewers.isEmpty());
+
+        // An item handed over with three pictures opens the viewer only on a picture that has its Photo.
+        auto multi = item(61003, QStringLiteral("photo"), 0, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        for (int i = 0; i < 2; ++i) {
+            auto photo = EntityStore::shared().create<Photo>();
+            photo->pID = 100 + i;
+            multi->addPhotoForFeedObject(photo);
+        }
+        auto *gallery = new CommentViewController;
+        gallery->setCurrentFeed(multi);
+        stack.navigation->pushViewController(gallery, false);
+        QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 2);
+        gallery->galleryTappedWithImages({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 2, multi);
+        QVERIFY(viewers.isEmpty());
+        gallery->galleryTappedWithImages({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 1, multi);
+        QCOMPARE(viewers.size(), 1);
+        QCOMPARE(viewers.constFirst().value(QStringLiteral("imageIndex")).toInt(), 1);
+        QCOMPARE(viewers.constFirst().value(QStringLiteral("photoInfos")).toList().size(), 2);
+        ScreenFactory::shared().unregisterScreen(QStringLiteral("PhotoViewerController"));
+        QCOMPARE(uploaded.count, 0);
+    }
+
+    void sending()
+    {
+        RecordingAlertPresenter alerts;
+        UploadedCounter uploaded;
+        auto feed = item(61004, QStringLiteral("pages_comment"), 1);
+        QPointer<CommentViewController> screen = new CommentViewController;
+        screen->setCurrentFeed(feed);
+        m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("old"), 1)));
+        Stack stack(screen);
+        QTRY_VERIFY(!screen->commentTableView()->isHidden());
+        QLineEdit *field = screen->commentTextField();
+
+        // Nothing to send.
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(m_site->requestsFor(SendComment).isEmpty());
+
+        // The member goes on typing while the comment is on its way.
+        fixture::Response slow = fixture::Response::output(QJsonObject{{QStringLiteral("comment_id"), 5}});
+        slow.delayMs = 200;
+        m_site->scriptNext(SendComment, slow);
+        field->setText(QStringLiteral("Looks <b>great</b> &amp; tasty"));
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_site->requestsFor(SendComment).size(), 1);
+        field->setText(QStringLiteral("And another thing"));
+        QTRY_COMPARE(screen->newComments().size(), 2);
+
+        const fixture::Request sent = m_site->requestsFor(SendComment).constFirst();
+        QCOMPARE(sent.param(QStringLiteral("type")), QStringLiteral("pages"));
+        QCOMPARE(sent.param(QStringLiteral("item_id")), QStringLiteral("61004"));
+        QCOMPARE(sent.param(QStringLiteral("comment")), QStringLiteral("Looks <b>great</b> &amp; tasty"));
+        const Comment &added = *screen->newComments().constLast();
+        QCOMPARE(added.cContent.value_or(QString()), QStringLiteral("Looks <b>great</b> &amp; tasty"));
+        QCOMPARE(added.cDate.value_or(QString()), QStringLiteral("A few seconds"));
+        QCOMPARE(added.cUserName, m_member->uFullName);
+        QCOMPARE(added.cUserImage, m_member->uImage);
+        QCOMPARE(field->text(), QStringLiteral("And another thing"));
+        QCOMPARE(feed->fNumberComments.value_or(0), 2);
+        // Every loaded comment is shown, so no older page is offered.
+        QCOMPARE(previousRowHeight(screen), 0.0);
+
+        // The new comment's row shows it as plain text, and the row is as tall as its text.
+        TableView *table = screen->commentTableView();
+        table->scrollToRow(IndexPath{3, 0}, TableView::ScrollPosition::Bottom, false);
+        auto *row = qobject_cast<CommentCell *>(table->cellForRow(IndexPath{3, 0}));
+        QVERIFY(row);
+        QCOMPARE(row->commentLabel()->text(), QStringLiteral("Looks <b>great</b> & tasty"));
+        QCOMPARE(row->dateLabel()->text(), QStringLiteral("A few seconds"));
+        QCOMPARE(row->height(), row->commentLabel()->height() + CommentCell::RowChrome);
+
+        // A second comment empties the field, which still holds what was sent.
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->newComments().size(), 3);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(feed->fNumberComments.value_or(0), 3);
+
+        // A failure keeps the text and says so.
+        m_site->scriptNext(SendComment, fixture::Response::text("down", 502));
+        field->setText(QStringLiteral("Third time lucky"));
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QStringLiteral("Request Problem"));
+        QCOMPARE(alerts.last().message, QStringLiteral("Server is down"));
+        QCOMPARE(field->text(), QStringLiteral("Third time lucky"));
+        QCOMPARE(screen->newComments().size(), 3);
+
+        // Leaving tells the walls, and so does every later disappearance.
+        QCOMPARE(uploaded.count, 0);
+        auto *over = new ViewController;
+        stack.navigation->pushViewController(over, false);
+        stack.navigation->finishTransition();
+        QCOMPARE(uploaded.count, 1);
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QCOMPARE(uploaded.count, 2);
+    }
+
+    void itemRowHoldsTheItem_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<QString>("sharedType"); // empty: no shared item
+
+        QTest::addRow("status") << QStringLiteral("user_status") << 0 << QString();
+        QTest::addRow("one photo") << QStringLiteral("photo") << 1 << QString();
+        QTest::addRow("three photos") << QStringLiteral("photo") << 3 << QString();
+        QTest::addRow("album photos") << QStringLiteral("advancedphoto") << 1 << QString();
+        QTest::addRow("link") << QStringLiteral("link") << 1 << QString();
+        QTest::addRow("new friend") << QStringLiteral("friend") << 1 << QString();
+        QTest::addRow("shared photo") << QStringLiteral("blog") << 0 << QStringLiteral("photo");
+        QTest::addRow("shared song") << QStringLiteral("music_song") << 0 << QStringLiteral("music_song");
+        QTest::addRow("shared blog") << QStringLiteral("blog") << 0 << QStringLiteral("blog");
+    }
+
+    // The item row is tall enough for everything the cell draws above its bar of like and
+    // comment words.
+    void itemRowHoldsTheItem()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, pictures);
+        QFETCH(QString, sharedType);
+        QStringList links;
+        for (int i = 0; i < pictures; ++i)
+            links << m_site->pictureUrl(QStringLiteral("row-%1").arg(i));
+        auto feed = item(61010, type, 0, links);
+        if (!sharedType.isEmpty()) {
+            auto shared = EntityStore::shared().create<ShareInfo>();
+            shared->sType = sharedType;
+            shared->sTitle = QStringLiteral("Shared title");
+            shared->sContent = QStringLiteral("What it is about, in two lines.");
+            shared->sUserFullName = QStringLiteral("Marco Bellandi");
+            feed->setShareInfoForFeed(shared);
+        }
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(feed);
+        Stack stack(screen);
+        QTRY_VERIFY(!screen->commentTableView()->isHidden());
+        auto *cell = qobject_cast<CustomFeedCell *>(screen->commentTableView()->cellForRow(IndexPath{0, 0}));
+        QVERIFY(cell);
+        QVERIFY(qAbs(cell->height() - screen->heightForRow(screen->commentTableView(), IndexPath{0, 0})) < 1);
+        const QWidget *bar = cell->replacedCommentLikeView();
+        QVERIFY(bar->isVisible());
+        for (const QWidget *part : cell->card()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (part == bar || !part->isVisible())
+                continue;
+            QVERIFY2(part->geometry().bottom() < bar->y() + 2,
+                     qPrintable(QStringLiteral("%1 reaches %2, the bar starts at %3")
+                                    .arg(part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
+                                                                       : part->objectName())
+                                    .arg(part->geometry().bottom())
+                                    .arg(bar->y())));
+        }
+    }
+
+    void leavingWithoutCommentTellsNobody()
+    {
+        UploadedCounter uploaded;
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(item(61005, QStringLiteral("user_status"), 0));
+        Stack stack(screen);
+        QTRY_VERIFY(!screen->commentTableView()->isHidden());
+        screen->backButtonPressed();
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), stack.root);
+        QCOMPARE(uploaded.count, 0);
+    }
+
+    void lateOlderPageAfterReloadIsDropped()
+    {
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(item(61006, QStringLiteral("user_status"), 20));
+        m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("a"), 10)));
+        Stack stack(screen);
+        QTRY_COMPARE(screen->newComments().size(), 10);
+
+        fixture::Response late = fixture::Response::output(comments(QStringLiteral("late"), 10));
+        late.delayMs = 300;
+        m_site->scriptNext(GetComments, late);
+        tapPreviousRow(screen);
+        QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 2);
+        // The screen appears again (something was pushed over it) and loads page 1 anew.
+        m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("b"), 10)));
+        stack.navigation->pushViewController(new ViewController, false);
+        stack.navigation->finishTransition();
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 3);
+        QTRY_COMPARE(screen->newComments().size(), 10);
+        QTest::qWait(500);
+        QCOMPARE(shownTexts(*screen), sequence(QStringLiteral("b"), 1, 10));
+        QCOMPARE(screen->currentPage(), 1);
+    }
+};
+
+QUORVIA_TEST_MAIN(TestCommentScreen)
+#include "tst_commentscreen.moc"

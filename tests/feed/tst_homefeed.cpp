@@ -1,0 +1,472 @@
+// The home feed screen against the fixture site: paging, member data and badges, the chat socket
+// by mode, row routing, likes after deletes, delete and report, and the photo viewer's guard.
+#include "core/badgecounters.h"
+#include "core/entitystore.h"
+#include "core/phrases.h"
+#include "core/screenfactory.h"
+#include "core/sessionstate.h"
+#include "feed/centerviewcontroller.h"
+#include "feed/textlabel.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+#include "messages/socketclient.h"
+#include "platform/notificationcenter.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "support/chatserver.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString GetFeed = QStringLiteral("accountapi.getFeed");
+const QString DeleteFeed = QStringLiteral("accountapi.deleteFeed");
+
+// A screen standing in for one of a later module, recording the values it was given.
+class StandIn : public ViewController
+{
+public:
+    QVariantMap values;
+};
+
+struct Shown
+{
+    std::unique_ptr<NavigationController> navigation;
+    CenterViewController *screen = nullptr;
+};
+
+QList<qint32> ids(const FeedList &feeds)
+{
+    QList<qint32> result;
+    for (const auto &feed : feeds)
+        result.append(feed->fID.value_or(0));
+    return result;
+}
+
+}
+
+class TestHomeFeed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Animations::setDurationScale(0);
+        SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("home-token"));
+        m_site = testsupport::startSite();
+        QVERIFY(m_site);
+        Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+        Settings::standard().setInteger(QStringLiteral("userID"), 1);
+        // Mail mode unless a test says otherwise: no chat server is needed.
+        Settings::standard().setString(QStringLiteral("chatServerKey"), QString());
+    }
+
+    void init()
+    {
+        m_site->clearRequests();
+        m_routes.clear();
+    }
+
+    void firstPageThenPaging()
+    {
+        Shown shown = show();
+        CenterViewController *screen = shown.screen;
+        QCOMPARE(screen->newFeeds().size(), 10);
+        QCOMPARE(screen->currentPage(), 2);
+        QVERIFY(!screen->activityIndicator()->isAnimating());
+        QVERIFY(screen->noFeedLabel()->isHidden());
+        QCOMPARE(lastPageAsked(), QStringLiteral("1"));
+        const QList<qint32> firstPage = ids(screen->newFeeds());
+
+        screen->feedTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(screen->newFeeds().size(), 20);
+        QCOMPARE(lastPageAsked(), QStringLiteral("2"));
+        QCOMPARE(screen->currentPage(), 3);
+        QVERIFY(!screen->feedTableView()->isLoadingMore());
+        QCOMPARE(screen->feedTableView()->numberOfSections(), 20);
+
+        // Pull to refresh: the rows are exactly page 1 again and the next load-more asks for page 2.
+        screen->feedTableView()->triggerPullToRefresh();
+        QTRY_COMPARE(screen->newFeeds().size(), 10);
+        QCOMPARE(lastPageAsked(), QStringLiteral("1"));
+        QCOMPARE(ids(screen->newFeeds()), firstPage);
+        QVERIFY(!screen->feedTableView()->isRefreshing());
+        screen->feedTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(screen->newFeeds().size(), 20);
+        QCOMPARE(lastPageAsked(), QStringLiteral("2"));
+    }
+
+    void statusUploadedWhileCovered()
+    {
+        Shown shown = show();
+        shown.screen->feedTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(shown.screen->newFeeds().size(), 20);
+        shown.navigation->pushViewController(new ViewController, false);
+        QVERIFY(!shown.screen->isOnScreen());
+        m_site->clearRequests();
+        NotificationCenter::defaultCenter().post(QStringLiteral("StatusUploaded"));
+        QTRY_COMPARE(shown.screen->newFeeds().size(), 10);
+        QCOMPARE(lastPageAsked(), QStringLiteral("1"));
+        QCOMPARE(shown.screen->currentPage(), 2);
+    }
+
+    void emptyLoadMoreIsTheEnd()
+    {
+        Shown shown = show();
+        m_site->scriptNext(GetFeed, fixture::Response::output(QJsonArray()));
+        shown.screen->feedTableView()->triggerInfiniteScrolling();
+        QTRY_VERIFY(!shown.screen->feedTableView()->isLoadingMore());
+        QCOMPARE(shown.screen->newFeeds().size(), 10);
+        QCOMPARE(shown.screen->currentPage(), 2);
+        QVERIFY(shown.screen->noFeedLabel()->isHidden());
+    }
+
+    void emptyOrFailedFirstPage_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("empty") << false;
+        // Not a spinner turning for ever: the list shows it is empty.
+        QTest::addRow("failed") << true;
+    }
+
+    void emptyOrFailedFirstPage()
+    {
+        QFETCH(bool, fails);
+        m_site->scriptNext(GetFeed, fails ? fixture::Response::text("down", 500) : fixture::Response::output(QJsonArray()));
+        Shown shown = show(false);
+        CenterViewController *screen = shown.screen;
+        QTRY_VERIFY(screen->noFeedLabel()->isVisibleTo(screen));
+        QCOMPARE(screen->noFeedLabel()->text(), QStringLiteral("  No Feeds Found"));
+        QVERIFY(screen->feedTableView()->isVisibleTo(screen));
+        QVERIFY(!screen->activityIndicator()->isAnimating());
+        QVERIFY(screen->newFeeds().isEmpty());
+    }
+
+    void memberDataSeedsBadges()
+    {
+        BadgeCounters::shared().setValue(BadgeCounters::Kind::Mails, 9);
+        SessionState::shared().userGlobal.reset();
+        Shown shown = show();
+        QTRY_VERIFY(SessionState::shared().userGlobal);
+        QCOMPARE(SessionState::shared().userGlobal->uID, std::optional<qint32>(1));
+        QCOMPARE(BadgeCounters::shared().numberMails(), 2);
+        QCOMPARE(BadgeCounters::shared().numberFriends(), 1);
+        QCOMPARE(BadgeCounters::shared().numberNotifications(), 3);
+    }
+
+    void phrasesReadAgain()
+    {
+        MultiLanguage::saveMultiLanguagePhraseToFile(
+            MultiLanguage::FileName, QVariantMap{{QStringLiteral("feed.status"), QStringLiteral("Write &amp; post")}});
+        Shown shown = show();
+        QCOMPARE(shown.screen->statusButton()->title(), QStringLiteral("Write & post"));
+        QFile::remove(MultiLanguage::pathForFile(MultiLanguage::FileName));
+        Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+    }
+
+    void friendRequestsOpenOnce()
+    {
+        auto *screen = new CenterViewController;
+        screen->setIsNeedToShowFriendRequest(true);
+        NavigationController navigation(screen);
+        navigation.resize(ViewController::DefaultSize);
+        navigation.show();
+        QVERIFY(screen->isShowFriendRequest());
+        QVERIFY(!screen->isNeedToShowFriendRequest());
+        screen->showFriendRequestPopover(); // closed by the member
+        navigation.pushViewController(new ViewController, false);
+        navigation.popViewController(false);
+        QVERIFY(screen->isOnScreen());
+        QVERIFY(!screen->isShowFriendRequest());
+    }
+
+    void rowTaps()
+    {
+        Shown shown = show();
+        CenterViewController *screen = shown.screen;
+        const qsizetype link = indexOfType(screen, QStringLiteral("link"));
+        QVERIFY(link >= 0);
+        screen->didSelectRow(screen->feedTableView(), {int(link), 0});
+        QCOMPARE(m_routes.size(), 1);
+        QCOMPARE(m_routes.last(), FeedRoutes::forRow(screen->newFeeds().at(link)));
+        QCOMPARE(shown.navigation->topViewController()->metaObject()->className(), "WebViewWithBackController");
+        shown.navigation->popToRootViewController(false);
+
+        // The item screen is not there yet: the item's site page stands in, the bar stays.
+        const qsizetype photo = indexOfType(screen, QStringLiteral("photo"));
+        screen->didSelectRow(screen->feedTableView(), {int(photo), 0});
+        QCOMPARE(m_routes.last().screen, QStringLiteral("CommentViewController"));
+        QCOMPARE(shown.navigation->topViewController()->metaObject()->className(), "WebViewWithBackController");
+        QVERIFY(!shown.navigation->isNavigationBarHidden());
+        shown.navigation->popToRootViewController(false);
+
+        // Once registered, the screen itself opens, with the item, and the bar is hidden for it.
+        StandIn *opened = nullptr;
+        ScreenFactory::shared().registerScreen(QStringLiteral("CommentViewController"), [&opened](const QVariantMap &values) {
+            opened = new StandIn;
+            opened->values = values;
+            return opened;
+        });
+        screen->didSelectRow(screen->feedTableView(), {int(photo), 0});
+        ScreenFactory::shared().unregisterScreen(QStringLiteral("CommentViewController"));
+        QVERIFY(opened);
+        QCOMPARE(shown.navigation->topViewController(), opened);
+        QCOMPARE(opened->values.value(FeedRoutes::CurrentFeedKey).value<std::shared_ptr<Feed>>(),
+                 screen->newFeeds().at(photo));
+        QVERIFY(shown.navigation->isNavigationBarHidden());
+    }
+
+    void deleteRefused()
+    {
+        RecordingAlertPresenter alerts;
+        Shown shown = show();
+        CenterViewController *screen = shown.screen;
+        // An item of the member's own below the first row, so "where it was" means something.
+        qsizetype position = -1;
+        while ((position = indexOfDeletable(screen, true, 1)) < 0 && screen->newFeeds().size() < 40) {
+            const qsizetype rows = screen->newFeeds().size();
+            screen->feedTableView()->triggerInfiniteScrolling();
+            QTRY_VERIFY(screen->newFeeds().size() > rows);
+        }
+        QVERIFY(position > 0);
+        const qsizetype rows = screen->newFeeds().size();
+        const std::shared_ptr<Feed> item = screen->newFeeds().at(position);
+        screen->reportButtonPressedAtFeed(item);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().kind, AlertRequest::Kind::ActionSheet);
+        QCOMPARE(alerts.last().otherButtons, (QStringList{QStringLiteral("Delete"), QStringLiteral("Report")}));
+        QCOMPARE(alerts.last().cancelButton, QStringLiteral("Cancel"));
+
+        m_site->scriptNext(DeleteFeed, fixture::Response::text("no", 500));
+        alerts.tap(0);
+        // Gone at once, before the site answers.
+        QCOMPARE(screen->newFeeds().size(), rows - 1);
+        QCOMPARE(screen->feedTableView()->numberOfSections(), rows - 1);
+        QCOMPARE(screen->newFeeds().indexOf(item), -1);
+        QTRY_COMPARE(m_site->requestsFor(DeleteFeed).size(), 1);
+        const fixture::Request sent = m_site->requestsFor(DeleteFeed).first();
+        QCOMPARE(sent.param(QStringLiteral("item_id")), QString::number(*item->fItemID));
+        QCOMPARE(sent.param(QStringLiteral("type_id")), *item->fType);
+        // The refusal puts it back where it was.
+        QTRY_COMPARE(screen->newFeeds().size(), rows);
+        QCOMPARE(screen->newFeeds().at(position), item);
+        QCOMPARE(screen->feedTableView()->numberOfSections(), rows);
+    }
+
+    void likeAfterDeleteReachesItsOwnItem()
+    {
+        RecordingAlertPresenter alerts;
+        Shown shown = show();
+        CenterViewController *screen = shown.screen;
+        const qsizetype deleted = indexOfDeletable(screen, true, 0);
+        QCOMPARE(deleted, 0);
+        // A cell filled for the second row, with the position of then.
+        auto *cell = qobject_cast<CustomFeedCell *>(screen->feedTableView()->cellForRow({1, 0}));
+        QVERIFY(cell);
+        const std::shared_ptr<Feed> shownItem = cell->currentFeed();
+        screen->reportButtonPressedAtFeed(screen->newFeeds().at(deleted));
+        alerts.tap(0);
+        QTRY_COMPARE(m_site->requestsFor(DeleteFeed).size(), 1);
+        QCOMPARE(screen->newFeeds().indexOf(shownItem), 0);
+        QCOMPARE(cell->currentFeed(), shownItem);
+        QCOMPARE(cell->fIndex, 1); // stale: the row moved up without being filled again
+
+        QList<int> likesBefore;
+        for (const auto &feed : screen->newFeeds())
+            likesBefore.append(feed->fNumberLikes.value_or(0));
+        const bool wasLiked = shownItem->fIsLiked.value_or(false);
+        cell->likeButtonPressed();
+        for (qsizetype i = 0; i < screen->newFeeds().size(); ++i)
+            QCOMPARE(screen->newFeeds().at(i)->fNumberLikes.value_or(0), likesBefore.at(i) + (i == 0 ? (wasLiked ? -1 : 1) : 0));
+        const QString method = wasLiked ? QStringLiteral("accountapi.unlike") : QStringLiteral("accountapi.like");
+        QTRY_COMPARE(m_site->requestsFor(method).size(), 1);
+        QCOMPARE(m_site->requestsFor(method).first().param(QStringLiteral("item_id")),
+                 QString::number(*shownItem->fItemID));
+    }
+
+    void reportOnly()
+    {
+        RecordingAlertPresenter alerts;
+        Shown shown = show();
+        CenterViewController *screen = shown.screen;
+        const qsizetype position = indexOfDeletable(screen, false, 0);
+        QVERIFY(position >= 0);
+        const std::shared_ptr<Feed> item = screen->newFeeds().at(position);
+        screen->reportButtonPressedAtFeed(item);
+        QCOMPARE(alerts.last().otherButtons, QStringList{QStringLiteral("Report")});
+        alerts.tap(1); // cancel
+        QVERIFY(m_routes.isEmpty());
+        screen->reportButtonPressedAtFeed(item);
+        alerts.tap(0);
+        QCOMPARE(m_routes.size(), 1);
+        QCOMPARE(m_routes.last(), FeedRoutes::forReport(*item));
+        QCOMPARE(screen->newFeeds().size(), 10);
+    }
+
+    void photoViewerGuard_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("tapped");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("single picture without a photo") << 0 << 1 << 0 << false;
+        QTest::addRow("single picture") << 1 << 1 << 0 << true;
+        QTest::addRow("strip page with its photo") << 2 << 4 << 1 << true;
+        QTest::addRow("strip page past the photos") << 2 << 4 << 3 << false;
+    }
+
+    void photoViewerGuard()
+    {
+        QFETCH(int, photos);
+        QFETCH(int, pictures);
+        QFETCH(int, tapped);
+        QFETCH(bool, opens);
+        StandIn *viewer = nullptr;
+        ScreenFactory::shared().registerScreen(QStringLiteral("PhotoViewerController"), [&viewer](const QVariantMap &values) {
+            viewer = new StandIn;
+            viewer->values = values;
+            return viewer;
+        });
+        Shown shown = show();
+        auto feed = EntityStore::shared().create<Feed>();
+        feed->fType = QStringLiteral("photo");
+        QStringList links;
+        for (int i = 0; i < pictures; ++i)
+            links << QStringLiteral("http://127.0.0.1:1/%1.png").arg(i);
+        feed->fImage = links.join(QLatin1Char(';'));
+        std::vector<std::shared_ptr<Photo>> made;
+        for (int i = 0; i < photos; ++i) {
+            made.push_back(EntityStore::shared().create<Photo>());
+            made.back()->pID = 100 + i;
+            feed->addPhotoForFeedObject(made.back());
+        }
+        if (pictures == 1)
+            shown.screen->photoTappedWith(links.first(), feed);
+        else
+            shown.screen->galleryTappedWithImages(links, tapped, feed);
+        ScreenFactory::shared().unregisterScreen(QStringLiteral("PhotoViewerController"));
+
+        QCOMPARE(viewer != nullptr, opens);
+        QCOMPARE(shown.screen->photoViewerController() != nullptr, opens);
+        if (!opens) {
+            QVERIFY(m_routes.isEmpty());
+            return;
+        }
+        // Laid over the feed, not pushed, with the photos in the order of the pictures.
+        QCOMPARE(viewer->parentViewController(), shown.screen);
+        QCOMPARE(viewer->geometry(), shown.screen->rect());
+        QCOMPARE(shown.navigation->topViewController(), shown.screen);
+        QCOMPARE(viewer->values.value(QStringLiteral("imageIndex")).toInt(), tapped);
+        QCOMPARE(viewer->values.value(QStringLiteral("imageLinks")).toStringList(),
+                 pictures == 1 ? QStringList{links.first()} : links);
+        QVERIFY(viewer->values.value(QStringLiteral("photoInfos")).value<std::vector<std::shared_ptr<Photo>>>() == made);
+        // The viewer talks back to the feed: its comment word opens the item screen.
+        auto *opener = dynamic_cast<PhotoViewerActionDelegate *>(
+            viewer->values.value(QStringLiteral("photoViewerActionDelegate")).value<QObject *>());
+        QCOMPARE(opener, static_cast<PhotoViewerActionDelegate *>(shown.screen));
+        opener->commentLabelTappedAtFeed(feed);
+        QCOMPARE(m_routes.last(), FeedRoutes::forComments(feed));
+    }
+
+    void chatSocketByMode()
+    {
+        testsupport::ChatServer server;
+        QVERIFY(server.start());
+        Settings::standard().setString(QStringLiteral("chatServerUrl"), server.url());
+        Settings::standard().setInteger(SocketClient::PortSettingKey, server.port());
+        SecretStore::shared().setValue(SecretStore::MessageKey, server.keyFor(1));
+        SessionState &session = SessionState::shared();
+
+        // A stored empty key: mail mode, no socket.
+        {
+            Shown shown = show();
+            QVERIFY(session.isMailModuleExisted);
+            QVERIFY(!SocketClient::defaultManager().connection());
+        }
+        // A stored key, but sign-in fell back to mail because the chat key failed: mail it stays.
+        Settings::standard().setString(QStringLiteral("chatServerKey"), QStringLiteral("site-chat-key"));
+        {
+            Shown shown = show();
+            QVERIFY(session.isMailModuleExisted);
+            QVERIFY(!SocketClient::defaultManager().connection());
+        }
+        // Chat mode (as at start-up), but sign-in already opened the socket.
+        Settings::standard().removeObject(QStringLiteral("chatServerKey"));
+        session.isMailModuleExisted = false;
+        session.isSocketOpened = true;
+        {
+            Shown shown = show();
+            QVERIFY(!session.isMailModuleExisted);
+            QVERIFY(!SocketClient::defaultManager().connection());
+        }
+        // A missing key counts as chat mode: the feed opens the socket.
+        session.isSocketOpened = false;
+        {
+            Shown shown = show();
+            QVERIFY(!session.isMailModuleExisted);
+            QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), 15000);
+            QVERIFY(!session.isSocketOpened);
+        }
+        SocketClient::defaultManager().setIsAppExit(true);
+        SocketClient::defaultManager().disconnectSocket();
+        Settings::standard().setString(QStringLiteral("chatServerKey"), QString());
+    }
+
+private:
+    // The feed in a navigation stack, on screen, with its first page (unless told not to wait).
+    Shown show(bool waitForRows = true)
+    {
+        Shown shown;
+        shown.screen = new CenterViewController;
+        connect(shown.screen, &CenterViewController::routeOpened, this,
+                [this](const FeedRoute &route) { m_routes.append(route); });
+        shown.navigation = std::make_unique<NavigationController>(shown.screen);
+        shown.navigation->resize(ViewController::DefaultSize);
+        shown.navigation->show();
+        if (waitForRows && !QTest::qWaitFor([&] { return !shown.screen->newFeeds().isEmpty(); }, 10000))
+            qWarning("the first page did not arrive");
+        return shown;
+    }
+
+    QString lastPageAsked() const
+    {
+        const QList<fixture::Request> asked = m_site->requestsFor(GetFeed);
+        return asked.isEmpty() ? QString() : asked.last().param(QStringLiteral("page"));
+    }
+
+    static qsizetype indexOfType(CenterViewController *screen, const QString &type)
+    {
+        for (qsizetype i = 0; i < screen->newFeeds().size(); ++i) {
+            const auto &feed = screen->newFeeds().at(i);
+            if (feed->fType == type && !feed->shareInfoForFeed)
+                return i;
+        }
+        return -1;
+    }
+
+    static qsizetype indexOfDeletable(CenterViewController *screen, bool deletable, qsizetype from)
+    {
+        for (qsizetype i = from; i < screen->newFeeds().size(); ++i) {
+            if (screen->newFeeds().at(i)->fCanDelete.value_or(false) == deletable)
+                return i;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    QList<FeedRoute> m_routes;
+};
+
+QUORVIA_TEST_MAIN(TestHomeFeed)
+#include "tst_homefeed.moc"

@@ -1,0 +1,449 @@
+// The share screen against the fixture site: its pages and tabs for an item that may or may not
+// be posted again and for a forum post, the two wall shares with their answers, the friend search,
+// and handing the item to Facebook (the session's dialogs) and to Twitter (the compose sheet).
+
+#include "feed/sharestatusviewcontroller.h"
+#include "feed/shareviewcontroller.h"
+#include "feed/socialshareviewcontroller.h"
+#include "feed/twittercomposesheet.h"
+#include "feedtests.h"
+#include "screentesting.h"
+
+#include "fixture-site/area_session.h"
+#include "platform/facebooksession.h"
+#include "platform/httpclient.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QUrlQuery>
+
+using screentesting::Stack;
+
+namespace {
+
+const QString Token = QStringLiteral("share-screen-token-b2c4");
+const QString PostShare = QStringLiteral("accountapi.postShare");
+const QString SearchFriend = QStringLiteral("accountapi.searchFriend");
+
+std::shared_ptr<Feed> item(int itemId, const QString &type, bool postable, const QString &image = {})
+{
+    auto feed = EntityStore::shared().create<Feed>();
+    feed->fID = 7000 + itemId;
+    feed->fItemID = itemId;
+    feed->fType = type;
+    feed->fTitle = QStringLiteral("Priya Raman shared a photo &amp; a story");
+    feed->fIsPostedEnabled = postable;
+    if (!image.isEmpty())
+        feed->fImage = image;
+    if (type == QLatin1StringView("link")) {
+        feed->fLink = QStringLiteral("http://example.org/trails?season=spring&x=1");
+        feed->fLinkContent = QStringLiteral("Ten trails for spring \nexample.org \nShort walks.");
+    }
+    return feed;
+}
+
+// Plays the member in Facebook's dialogs without a window: the login dialog is followed to its
+// redirect; the feed dialog is only recorded.
+class FacebookDialogs : public FacebookDialogPresenter
+{
+public:
+    QList<QUrl> logins;
+    QList<QUrl> feedDialogs;
+    bool closeLogin = false;
+
+    void present(const QUrl &url, const QUrl &, std::function<void(const std::optional<QUrl> &)> finished) override
+    {
+        if (url.path().endsWith(QLatin1StringView("/feed"))) {
+            feedDialogs << url;
+            return;
+        }
+        logins << url;
+        if (closeLogin) {
+            QTimer::singleShot(0, [finished] { finished(std::nullopt); });
+            return;
+        }
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = HttpClient::shared().networkAccessManager()->get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, finished] {
+            reply->deleteLater();
+            const QByteArray location = reply->rawHeader("Location");
+            finished(location.isEmpty() ? std::optional<QUrl>() : std::optional<QUrl>(QUrl::fromEncoded(location)));
+        });
+    }
+};
+
+QString feedDialogValue(const QUrl &url, const QString &key)
+{
+    return QUrl::fromPercentEncoding(QUrlQuery(url).queryItemValue(key, QUrl::FullyEncoded).toLatin1());
+}
+
+} // namespace
+
+class TestShareScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+
+public slots:
+    // Stands in for the system browser.
+    void openUrl(const QUrl &url) { m_opened << url; }
+
+private:
+    QList<QUrl> m_opened;
+
+    void searchAndWait(ShareStatusViewController *page, const QString &text)
+    {
+        const qsizetype before = m_site->requestsFor(SearchFriend).size();
+        page->searchTextField()->setText(text);
+        QTRY_COMPARE(m_site->requestsFor(SearchFriend).size(), before + 1);
+        QTest::qWait(100);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_site = screentesting::start(Token);
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+        Settings &settings = Settings::standard();
+        const QString site = m_site->url();
+        settings.setString(FacebookSession::DialogUrlKey, site + QStringLiteral("facebook/dialog/oauth"));
+        settings.setString(FacebookSession::FeedDialogUrlKey, site + QStringLiteral("facebook/dialog/feed"));
+        settings.setString(FacebookSession::GraphUrlKey, site + QStringLiteral("facebook/graph/"));
+        settings.setString(FacebookSession::RedirectUrlKey, site + QStringLiteral("facebook/login_success.html"));
+        settings.setString(QStringLiteral("app_id"), fixture::session::FacebookAppId);
+    }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    void init()
+    {
+        m_site->clearRequests();
+        m_opened.clear();
+    }
+
+    void pagesAndTabs_data()
+    {
+        QTest::addColumn<bool>("forumPost");
+        QTest::addColumn<bool>("postable");
+        QTest::addColumn<bool>("wallPage");
+        QTest::addColumn<bool>("doneShown");
+        QTest::addColumn<bool>("postOnYourWall");
+
+        QTest::addRow("item to post again") << false << true << true << true << true;
+        QTest::addRow("item not to post again") << false << false << false << false << false;
+        QTest::addRow("forum post") << true << false << true << true << false;
+    }
+
+    void pagesAndTabs()
+    {
+        QFETCH(bool, forumPost);
+        QFETCH(bool, postable);
+        QFETCH(bool, wallPage);
+        QFETCH(bool, doneShown);
+        QFETCH(bool, postOnYourWall);
+
+        auto *screen = new ShareViewController;
+        if (forumPost)
+            screen->setCurrentPostObj(SharedForumPost{88, QStringLiteral("forum_post"), 12});
+        else
+            screen->setCurrentFeed(item(4100, QStringLiteral("user_status"), postable));
+        Stack stack(screen);
+
+        const int width = screen->shareScrollView()->width();
+        QCOMPARE(bool(screen->wallPage()), wallPage);
+        QCOMPARE(!screen->doneButton()->isHidden(), doneShown);
+        QCOMPARE(screen->socialPage()->x(), wallPage ? width : 0);
+        QCOMPARE(screen->socialButton()->width(), wallPage ? screen->bottomView()->width() / 2 : screen->bottomView()->width());
+        QCOMPARE(bool(screen->postButton()), wallPage);
+        QCOMPARE(screen->contentOffset(), 0);
+        QCOMPARE(screen->bottomView()->geometry().bottom() + 1, screen->height());
+        QCOMPARE(screen->shareScrollView()->geometry().bottom() + 1, screen->bottomView()->y());
+        if (!wallPage)
+            return;
+        ShareStatusViewController *page = screen->wallPage();
+        QCOMPARE(page->isPostOnYourWall(), postOnYourWall);
+        QCOMPARE(page->yourWallButton()->isHidden(), forumPost);
+        QCOMPARE(page->searchTextField()->isHidden(), !forumPost);
+
+        screen->socialButtonPressed();
+        QTRY_COMPARE(screen->contentOffset(), width);
+        screen->postButtonPressed();
+        QTRY_COMPARE(screen->contentOffset(), 0);
+    }
+
+    void ownWall()
+    {
+        RecordingAlertPresenter alerts;
+        auto feed = item(4200, QStringLiteral("photo"), true);
+        QPointer<ShareViewController> screen = new ShareViewController;
+        screen->setCurrentFeed(feed);
+        Stack stack(screen);
+        ShareStatusViewController *page = screen->wallPage();
+
+        // No comment: said so, nothing sent.
+        screen->doneButtonPressed();
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QStringLiteral("No Comment"));
+        QCOMPARE(alerts.last().message, QStringLiteral("Please comment before finishing"));
+        QTest::qWait(50);
+        QVERIFY(m_site->requestsFor(PostShare).isEmpty());
+
+        // A blank is a comment. The site takes the first share ("output": null) and the screen goes.
+        page->commentTextField()->setText(QStringLiteral(" "));
+        QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
+        QTRY_VERIFY(!stack.shows(screen));
+        const fixture::Request share = m_site->requestsFor(PostShare).constFirst();
+        QCOMPARE(share.parts.size(), 0);
+        QCOMPARE(share.param(QStringLiteral("post_type")), QStringLiteral("1"));
+        QCOMPARE(share.param(QStringLiteral("post_content")), QStringLiteral(" "));
+        QCOMPARE(share.param(QStringLiteral("parent_feed_id")), QStringLiteral("4200"));
+        QCOMPARE(share.param(QStringLiteral("parent_module_id")), QStringLiteral("photo"));
+        QVERIFY(!share.hasParam(QStringLiteral("friends")));
+        QCOMPARE(alerts.count(), 1);
+
+        // The same item again: the site refuses, the screen says so and stays.
+        auto *again = new ShareViewController;
+        again->setCurrentFeed(feed);
+        Stack second(again);
+        again->wallPage()->commentTextField()->setText(QStringLiteral("Once more"));
+        again->doneButtonPressed();
+        QTRY_COMPARE(alerts.count(), 2);
+        QCOMPARE(alerts.last().title, QStringLiteral("Error"));
+        QCOMPARE(alerts.last().message, QStringLiteral("You have already added this recently. Try adding something else."));
+        QCOMPARE(second.top(), again);
+
+        // A failed request says nothing and keeps everything for another try.
+        m_site->scriptNext(PostShare, fixture::Response::text("down", 500));
+        again->doneButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(PostShare).size(), 3);
+        QTest::qWait(100);
+        QCOMPARE(alerts.count(), 2);
+        QCOMPARE(again->wallPage()->commentTextField()->text(), QStringLiteral("Once more"));
+        QCOMPARE(second.top(), again);
+    }
+
+    void friendsWalls()
+    {
+        RecordingAlertPresenter alerts;
+        auto *screen = new ShareViewController;
+        screen->setCurrentPostObj(SharedForumPost{88, QStringLiteral("forum_post"), 12});
+        screen->setAutoPopView(true);
+        Stack stack(screen);
+        ShareStatusViewController *page = screen->wallPage();
+        page->commentTextField()->setText(QStringLiteral("Worth reading"));
+
+        // No friend chosen: an empty list is sent, and the forum screen shows the success.
+        screen->doneButtonPressed();
+        QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QStringLiteral("Success"));
+        QCOMPARE(alerts.last().message, QStringLiteral("Shared"));
+        QCOMPARE(stack.top(), screen);
+        fixture::Request share = m_site->requestsFor(PostShare).constFirst();
+        QVERIFY(!share.parts.isEmpty());
+        QCOMPARE(share.param(QStringLiteral("post_type")), QStringLiteral("2"));
+        QCOMPARE(share.param(QStringLiteral("parent_feed_id")), QStringLiteral("88"));
+        QCOMPARE(share.param(QStringLiteral("parent_module_id")), QStringLiteral("forum_post"));
+        QCOMPARE(QJsonDocument::fromJson(share.param(QStringLiteral("friends")).toUtf8()).array(), QJsonArray());
+
+        // Quick typing makes one search, a second after the last key.
+        QTest::keyClicks(page->searchTextField(), QStringLiteral("an"));
+        QVERIFY(m_site->requestsFor(SearchFriend).isEmpty());
+        QTRY_COMPARE(m_site->requestsFor(SearchFriend).size(), 1);
+        QCOMPARE(m_site->requestsFor(SearchFriend).constFirst().param(QStringLiteral("search_for")), QStringLiteral("an"));
+        QTRY_COMPARE(page->searchedFriends().size(), 4);
+        QVERIFY(!page->friendTableView()->isHidden());
+
+        // Rows 0, 1 and 3 chosen, row 1 also unchosen and chosen again.
+        for (int row : {0, 1, 3, 1, 1})
+            page->didSelectRow(page->friendTableView(), IndexPath{0, row});
+        QCOMPARE(page->selectedFriendDict().keys(), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")}));
+        screen->doneButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(PostShare).size(), 2);
+        share = m_site->requestsFor(PostShare).constLast();
+        QStringList ids;
+        for (const QJsonValue &id : QJsonDocument::fromJson(share.param(QStringLiteral("friends")).toUtf8()).array())
+            ids << id.toString();
+        ids.sort();
+        QStringList expected;
+        for (int row : {0, 1, 3})
+            expected << QString::number(page->searchedFriends().at(row)->uID.value_or(0));
+        expected.sort();
+        QCOMPARE(ids, expected);
+
+        // A new result forgets the choices; a result with nobody leaves no row on screen.
+        searchAndWait(page, QStringLiteral("Priya"));
+        QTRY_COMPARE(page->searchedFriends().size(), 1);
+        QVERIFY(page->selectedFriendDict().isEmpty());
+        QCOMPARE(page->friendTableView()->numberOfRows(0), 1);
+        searchAndWait(page, QStringLiteral("nobody here"));
+        QTRY_VERIFY(page->searchedFriends().isEmpty());
+        QCOMPARE(page->friendTableView()->numberOfRows(0), 0);
+        QVERIFY(page->friendTableView()->isHidden());
+    }
+
+    void lateSearchAnswerIsDropped()
+    {
+        auto *screen = new ShareViewController;
+        screen->setCurrentFeed(item(4300, QStringLiteral("user_status"), true));
+        Stack stack(screen);
+        ShareStatusViewController *page = screen->wallPage();
+        page->yourFriendWallBtnPressed();
+        QVERIFY(!page->isPostOnYourWall());
+
+        fixture::Response slow = fixture::Response::output(QJsonArray{QJsonObject{
+            {QStringLiteral("user_id"), 2}, {QStringLiteral("full_name"), QStringLiteral("Marco Bellandi")}}});
+        slow.delayMs = 400;
+        m_site->scriptNext(SearchFriend, slow);
+        page->searchWithString(QStringLiteral("mar"));
+        QTRY_COMPARE(m_site->requestsFor(SearchFriend).size(), 1);
+        page->searchWithString(QStringLiteral("aiko"));
+        QTRY_COMPARE(page->searchedFriends().size(), 1);
+        QTest::qWait(600);
+        QCOMPARE(page->searchedFriends().size(), 1);
+        QCOMPARE(page->searchedFriends().constFirst()->uFullName.value_or(QString()), QStringLiteral("Aiko Tanabe"));
+    }
+
+    void facebookParameters_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QVariantMap>("params");
+
+        const QString title = QStringLiteral("Priya Raman shared a photo & a story");
+        QTest::addRow("photo") << QStringLiteral("photo") << QStringLiteral("http://p/1.jpg;http://p/2.jpg")
+                               << QVariantMap{{QStringLiteral("name"), title}, {QStringLiteral("link"), QStringLiteral("http://p/1.jpg")}};
+        QTest::addRow("link") << QStringLiteral("link") << QString()
+                              << QVariantMap{{QStringLiteral("name"), title},
+                                             {QStringLiteral("description"), QStringLiteral("Ten trails for spring \nexample.org \nShort walks.")},
+                                             {QStringLiteral("link"), QStringLiteral("http://example.org/trails?season=spring&x=1")}};
+        QTest::addRow("status") << QStringLiteral("user_status") << QString() << QVariantMap{{QStringLiteral("name"), title}};
+    }
+
+    void facebookParameters()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, image);
+        QFETCH(QVariantMap, params);
+        SocialShareViewController page;
+        page.setCurrentFeed(item(4400, type, true, image));
+        page.loadViewIfNeeded();
+        QCOMPARE(page.facebookParameters(), params);
+    }
+
+    void facebook()
+    {
+        FacebookSession &session = FacebookSession::activeSession();
+        auto dialogs = std::make_shared<FacebookDialogs>();
+        session.setDialogPresenter(dialogs);
+        session.closeAndClearTokenInformation();
+
+        auto *screen = new ShareViewController;
+        screen->setCurrentFeed(item(4500, QStringLiteral("photo"), false, QStringLiteral("http://p/a.jpg;http://p/b.jpg")));
+        Stack stack(screen);
+        SocialShareViewController *social = screen->socialPage();
+
+        // The member declines the login: no dialog, and no token is kept.
+        dialogs->closeLogin = true;
+        social->didSelectRow(social->socialNetWorkTableView(), IndexPath{0, 0});
+        QTRY_COMPARE(dialogs->logins.size(), 1);
+        QTRY_VERIFY(!session.isOpen() && session.state() != FacebookSession::State::Opening);
+        QVERIFY(dialogs->feedDialogs.isEmpty());
+        QVERIFY(!SecretStore::shared().value(FacebookSession::TokenSecretKey).has_value());
+
+        // Signing in leads straight to the feed dialog.
+        dialogs->closeLogin = false;
+        social->didSelectRow(social->socialNetWorkTableView(), IndexPath{0, 0});
+        QTRY_COMPARE(dialogs->feedDialogs.size(), 1);
+        QCOMPARE(dialogs->logins.size(), 2);
+        QCOMPARE(QUrlQuery(dialogs->logins.constLast()).queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded),
+                 QStringLiteral("user_checkins,email,user_about_me,user_birthday"));
+        const QUrl dialog = dialogs->feedDialogs.constFirst();
+        QCOMPARE(feedDialogValue(dialog, QStringLiteral("name")), QStringLiteral("Priya Raman shared a photo & a story"));
+        QCOMPARE(feedDialogValue(dialog, QStringLiteral("link")), QStringLiteral("http://p/a.jpg"));
+
+        // With the session open, the dialog comes at once.
+        social->didSelectRow(social->socialNetWorkTableView(), IndexPath{0, 0});
+        QCOMPARE(dialogs->feedDialogs.size(), 2);
+        QCOMPARE(dialogs->logins.size(), 2);
+        session.closeAndClearTokenInformation();
+        session.setDialogPresenter(nullptr);
+    }
+
+    void twitter_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("url");
+
+        QTest::addRow("photo") << QStringLiteral("photo") << QStringLiteral("http://p/1.jpg?s=a b;http://p/2.jpg")
+                               << QStringLiteral("http://p/1.jpg?s=a%20b");
+        QTest::addRow("link") << QStringLiteral("link") << QString() << QStringLiteral("http://example.org/trails?season=spring&x=1");
+        QTest::addRow("status") << QStringLiteral("user_status") << QString() << QString();
+    }
+
+    void twitter()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, image);
+        QFETCH(QString, url);
+
+        auto *screen = new ShareViewController;
+        screen->setCurrentFeed(item(4600, type, true, image));
+        Stack stack(screen);
+        SocialShareViewController *social = screen->socialPage();
+        social->didSelectRow(social->socialNetWorkTableView(), IndexPath{0, 1});
+        QPointer<TwitterComposeSheet> sheet = social->twitterSheet();
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->text(), QStringLiteral("Priya Raman shared a photo & a story"));
+        QCOMPARE(sheet->url().toString(QUrl::FullyEncoded), url);
+
+        // Posting opens the intent with the text and the link each encoded whole.
+        sheet->textView()->setPlainText(QStringLiteral("50% off & more #deals"));
+        sheet->post();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(m_opened.size(), 1);
+        const QByteArray opened = m_opened.constFirst().toEncoded();
+        QByteArray expected = "https://twitter.com/intent/tweet?text=50%25%20off%20%26%20more%20%23deals";
+        if (!url.isEmpty())
+            expected += "&url=" + QUrl::toPercentEncoding(url);
+        QCOMPARE(opened, expected);
+
+        // Cancelling opens nothing.
+        social->shareOnTwitter();
+        QVERIFY(social->twitterSheet());
+        social->twitterSheet()->cancel();
+        QTRY_VERIFY(!social->twitterSheet());
+        QCOMPARE(m_opened.size(), 1);
+    }
+
+    void twitterNotOffered()
+    {
+        RecordingAlertPresenter alerts;
+        Settings::standard().setString(TwitterComposeSheet::IntentUrlKey, QString());
+        auto *screen = new ShareViewController;
+        screen->setCurrentFeed(item(4700, QStringLiteral("user_status"), true));
+        Stack stack(screen);
+        screen->socialPage()->shareOnTwitter();
+        Settings::standard().removeObject(TwitterComposeSheet::IntentUrlKey);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QStringLiteral("Twitter account not existed"));
+        QCOMPARE(alerts.last().message, QStringLiteral("Add Twitter Account To Your Device"));
+        QVERIFY(!screen->socialPage()->twitterSheet());
+        QVERIFY(m_opened.isEmpty());
+    }
+};
+
+QUORVIA_TEST_MAIN(TestShareScreen)
+#include "tst_sharescreen.moc"

@@ -1,0 +1,534 @@
+// The status composer against the fixture site: how each wall sets up its buttons and privacy
+// list, the request Done sends for each wall, picture count and album, how the screen closes, the
+// alerts of failed posts, the pickers, and the privacy list against the text.
+
+#include "feed/statusviewcontroller.h"
+#include "feedtests.h"
+#include "screentesting.h"
+
+#include "platform/notificationcenter.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/progressview.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+
+using screentesting::Stack;
+using screentesting::UploadedCounter;
+using Kind = StatusViewController::WallKind;
+
+namespace {
+
+const QString Token = QStringLiteral("composer-test-token-7e1a");
+constexpr int FriendId = 5;
+constexpr int PageId = 77;
+constexpr int EventId = 31;
+constexpr int EventOwnerId = 7;
+constexpr int NoPage = -1;
+const QStringList PostMethods{QStringLiteral("accountapi.updateStatus"), QStringLiteral("accountapi.addPhoto"),
+                              QStringLiteral("accountapi.addMultiPhoto")};
+
+bool doneEnabled(StatusViewController *composer)
+{
+    return composer->doneButton()->isEnabled();
+}
+
+} // namespace
+
+class TestStatusComposer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    std::shared_ptr<User> m_member;
+
+    // A composer for `kind` ("", "MyProfile", "FriendProfile", "PageProfile", "EventStatus"); on a
+    // page, `pageOwner` is the page's owner id (0: unset).
+    StatusViewController *composer(const QString &kind, int pageOwner = NoPage)
+    {
+        auto *screen = new StatusViewController;
+        screen->setParentViewString(kind);
+        screen->setCurrentUser(m_member);
+        if (kind == StatusViewController::FriendProfile) {
+            auto friendUser = EntityStore::shared().create<User>();
+            friendUser->uID = FriendId;
+            friendUser->uFullName = QStringLiteral("Tomás Ferreira");
+            screen->setCurrentUser(friendUser);
+        }
+        if (pageOwner != NoPage) {
+            auto page = EntityStore::shared().create<Page>();
+            page->pID = PageId;
+            page->pTitle = QStringLiteral("Corner Bakery");
+            if (pageOwner != 0)
+                page->pOwnerId = pageOwner;
+            screen->setCurrentPage(page);
+            screen->setCurrentPageId(PageId);
+        }
+        if (kind == StatusViewController::EventStatus) {
+            screen->setCurrentEventID(EventId);
+            screen->setCurrentEventOwnerId(EventOwnerId);
+        }
+        return screen;
+    }
+
+    int postRequests() const
+    {
+        int count = 0;
+        for (const QString &method : PostMethods)
+            count += int(m_site->requestsFor(method).size());
+        return count;
+    }
+
+    // Chooses pictures through the photo button's sheet and the library.
+    static void choosePictures(StatusViewController *screen, screentesting::PickerDouble &picker, int count,
+                               RecordingAlertPresenter &alerts)
+    {
+        picker.pictures = screentesting::pictures(count);
+        screen->photoButtonPressed();
+        QCOMPARE(alerts.last().kind, AlertRequest::Kind::ActionSheet);
+        alerts.tap(0);
+    }
+
+    static void chooseAlbum(int albumId, const QString &name)
+    {
+        auto album = EntityStore::shared().create<Album>();
+        album->alID = albumId;
+        album->alName = name;
+        NotificationCenter::defaultCenter().post(QStringLiteral("SelectAlbumCompletely"), nullptr,
+                                                 {{QStringLiteral("album"), QVariant::fromValue(album)}});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_site = screentesting::start(Token, &m_member);
+    }
+
+    void init() { m_site->clearRequests(); }
+
+    void wallSetUp_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("pageOwner");
+        QTest::addColumn<Kind>("wall");
+        QTest::addColumn<bool>("albumShown");
+        QTest::addColumn<bool>("privacyShown");
+        QTest::addColumn<bool>("photoCentred");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("maxPictures");
+
+        const QStringList privacy{QStringLiteral("Everyone"), QStringLiteral("Friends"),
+                                  QStringLiteral("Friends of Friends"), QStringLiteral("Only Me")};
+        const QStringList pageRows{QStringLiteral("Corner Bakery"), QStringLiteral("Dana Whitfield")};
+        QTest::addRow("home feed") << QString() << NoPage << Kind::Own << true << true << false << privacy << 4;
+        QTest::addRow("own profile") << QStringLiteral("MyProfile") << NoPage << Kind::Own << true << true << false << privacy << 4;
+        QTest::addRow("friend") << StatusViewController::FriendProfile << NoPage << Kind::Friend << false << true << false
+                                << privacy << 4;
+        QTest::addRow("page owned") << StatusViewController::PageProfile << 1 << Kind::Page << false << true << false
+                                    << pageRows << 1;
+        QTest::addRow("page of another") << StatusViewController::PageProfile << 9 << Kind::Page << false << false << true
+                                         << pageRows << 1;
+        // An owner id the site left out never lets the member post as the page.
+        QTest::addRow("page without owner") << StatusViewController::PageProfile << 0 << Kind::Page << false << false
+                                            << true << pageRows << 1;
+        QTest::addRow("event") << StatusViewController::EventStatus << NoPage << Kind::Event << false << false << true
+                               << QStringList() << 1;
+    }
+
+    void wallSetUp()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, pageOwner);
+        QFETCH(Kind, wall);
+        QFETCH(bool, albumShown);
+        QFETCH(bool, privacyShown);
+        QFETCH(bool, photoCentred);
+        QFETCH(QStringList, rows);
+        QFETCH(int, maxPictures);
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        auto *screen = composer(kind, pageOwner);
+        Stack stack(screen);
+
+        QCOMPARE(screen->wallKind(), wall);
+        QCOMPARE(!screen->albumButton()->isHidden(), albumShown);
+        QCOMPARE(!screen->publicRangeButton()->isHidden(), privacyShown);
+        const QRect button = screen->takingPhotoBtn()->geometry();
+        const bool centred = qAbs(button.x() + button.width() / 2.0 - screen->width() / 2.0) <= 1
+                             && screen->takingPhotoBackground()->width() == screen->width();
+        QCOMPARE(centred, photoCentred);
+        QCOMPARE(screen->permissions(), rows);
+        QCOMPARE(screen->selectedRow(), 0);
+        QCOMPARE(screen->commentTextView()->toPlainText(), screentesting::Prompt);
+        QVERIFY(!doneEnabled(screen));
+        QVERIFY(screen->progressBar()->isHidden());
+
+        choosePictures(screen, picker, 4, alerts);
+        QCOMPARE(picker.maxCounts, QList<int>{maxPictures});
+        QCOMPARE(screen->chosenImages().size(), maxPictures);
+        QVERIFY(doneEnabled(screen));
+    }
+
+    void doneRequest_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("pageOwner");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");   // null: the prompt stays
+        QTest::addColumn<int>("pictureCount");
+        QTest::addColumn<int>("albumId");    // 0: none
+        QTest::addColumn<QString>("method");
+        // Expected fields; "!key" must be absent; "val.key" is read inside the "val" object.
+        QTest::addColumn<feedtests::Params>("fields");
+        QTest::addColumn<QString>("imagePart");
+        QTest::addColumn<int>("images");
+
+        using P = feedtests::Params;
+        const QString update = QStringLiteral("accountapi.updateStatus");
+        const QString photo = QStringLiteral("accountapi.addPhoto");
+        const QString multi = QStringLiteral("accountapi.addMultiPhoto");
+        const QString one = QStringLiteral("image");
+        const QString many = QStringLiteral("image[]");
+        const QString friendWall = StatusViewController::FriendProfile;
+        const QString page = StatusViewController::PageProfile;
+        const QString event = StatusViewController::EventStatus;
+
+        QTest::addRow("own, text") << QString() << NoPage << 0 << QStringLiteral("Off to the lake") << 0 << 0 << update
+                                   << P{{"status_info", "Off to the lake"}, {"privacy", "0"}, {"!owner_user_id", ""}}
+                                   << one << 0;
+        QTest::addRow("own, text, only me") << QStringLiteral("MyProfile") << NoPage << 3 << QStringLiteral("Note to self")
+                                            << 0 << 0 << update << P{{"status_info", "Note to self"}, {"privacy", "3"}}
+                                            << one << 0;
+        // The prompt is never posted as the status.
+        QTest::addRow("own, one picture, prompt") << QString() << NoPage << 1 << QString() << 1 << 0 << photo
+                                                  << P{{"status_info", ""}, {"privacy", "1"}} << one << 1;
+        QTest::addRow("own, three pictures") << QString() << NoPage << 2 << QString() << 3 << 0 << multi
+                                             << P{{"!status_info", ""}, {"!privacy", ""}, {"!album_id", ""}} << many << 3;
+        QTest::addRow("own, two pictures, album") << QString() << NoPage << 0 << QString() << 2 << 12 << multi
+                                                  << P{{"album_id", "12"}, {"!status_info", ""}} << many << 2;
+        QTest::addRow("friend, text") << friendWall << NoPage << 1 << QStringLiteral("Happy birthday!") << 0 << 0 << update
+                                      << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"privacy", "1"},
+                                           {"status_info", "Happy birthday!"}}
+                                      << one << 0;
+        QTest::addRow("friend, one picture") << friendWall << NoPage << 0 << QStringLiteral("Look at this") << 1 << 0
+                                             << photo
+                                             << P{{"owner_user_id", "1"}, {"parent_user_id", "5"},
+                                                  {"status_info", "Look at this"}}
+                                             << one << 1;
+        QTest::addRow("friend, two pictures") << friendWall << NoPage << 0 << QString() << 2 << 0 << multi
+                                              << P{{"owner_user_id", "1"}, {"parent_user_id", "5"},
+                                                   {"status_info", "Admin add a few photos"}}
+                                              << many << 2;
+        QTest::addRow("friend, two pictures, album") << friendWall << NoPage << 0 << QString() << 2 << 14 << multi
+                                                     << P{{"album_id", "14"}, {"!owner_user_id", ""}} << many << 2;
+        QTest::addRow("page owned, as the page") << page << 1 << 0 << QStringLiteral("Fresh bread at 7") << 0 << 0 << update
+                                                 << P{{"is_callback", "1"}, {"!is_event", ""}, {"val.owner_user_id", "77"},
+                                                      {"val.callback_item_id", "77"}, {"val.parent_user_id", "77"},
+                                                      {"val.callback_module", "pages"},
+                                                      {"val.status_info", "Fresh bread at 7"},
+                                                      {"val.user_status", "Fresh bread at 7"}}
+                                                 << one << 0;
+        QTest::addRow("page owned, as the member") << page << 1 << 1 << QStringLiteral("Loved it") << 0 << 0 << update
+                                                   << P{{"val.owner_user_id", "1"}} << one << 0;
+        QTest::addRow("page of another") << page << 9 << 0 << QStringLiteral("Great cake") << 0 << 0 << update
+                                         << P{{"val.owner_user_id", "1"}} << one << 0;
+        QTest::addRow("page, picture") << page << 9 << 0 << QStringLiteral("Our table") << 1 << 0 << photo
+                                       << P{{"is_callback", "1"}, {"val.owner_user_id", "1"}, {"val.status_info", "Our table"}}
+                                       << one << 1;
+        QTest::addRow("event, text") << event << NoPage << 0 << QStringLiteral("See you there") << 0 << 0 << update
+                                     << P{{"is_event", "1"}, {"!is_callback", ""}, {"val.owner_user_id", "7"},
+                                          {"val.callback_item_id", "31"}, {"val.callback_module", "event"}}
+                                     << one << 0;
+        QTest::addRow("event, picture") << event << NoPage << 0 << QString() << 1 << 0 << photo
+                                        << P{{"is_event", "1"}, {"val.owner_user_id", "7"}, {"val.status_info", ""}}
+                                        << one << 1;
+    }
+
+    void doneRequest()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, pageOwner);
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QFETCH(int, pictureCount);
+        QFETCH(int, albumId);
+        QFETCH(QString, method);
+        QFETCH(feedtests::Params, fields);
+        QFETCH(QString, imagePart);
+        QFETCH(int, images);
+
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        UploadedCounter uploaded;
+        QPointer<StatusViewController> screen = composer(kind, pageOwner);
+        Stack stack(screen);
+        if (row != 0) {
+            screen->publicRangeButtonPressed();
+            screen->selectPrivacyRow(row);
+        }
+        if (pictureCount > 0)
+            choosePictures(screen, picker, pictureCount, alerts);
+        if (albumId != 0)
+            chooseAlbum(albumId, QStringLiteral("Holidays"));
+        if (!text.isNull())
+            screen->commentTextView()->setPlainText(text);
+        QVERIFY(doneEnabled(screen));
+
+        QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_site->requestsFor(method).size(), 1);
+        QCOMPARE(postRequests(), 1);
+
+        const fixture::Request request = m_site->requestsFor(method).constFirst();
+        const QJsonObject val = QJsonDocument::fromJson(request.param(QStringLiteral("val")).toUtf8()).object();
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+            QString key = it.key();
+            if (key.startsWith(QLatin1Char('!'))) {
+                key.remove(0, 1);
+                QVERIFY2(!request.hasParam(key), qPrintable(key));
+            } else if (key.startsWith(QLatin1StringView("val."))) {
+                QCOMPARE(val.value(key.mid(4)).toString(), it.value());
+            } else {
+                QVERIFY2(request.hasParam(key), qPrintable(key));
+                QCOMPARE(request.param(key), it.value());
+            }
+        }
+        int parts = 0;
+        for (const fixture::Part &part : request.parts)
+            parts += part.name == imagePart && !part.fileName.isEmpty() ? 1 : 0;
+        QCOMPARE(parts, images);
+
+        // Every post the site takes closes the composer and tells the walls once.
+        QTRY_VERIFY(!stack.shows(screen));
+        QCOMPARE(uploaded.count, 1);
+        for (const RecordingAlertPresenter::Shown &shown : alerts.shown())
+            QCOMPARE(shown.request.kind, AlertRequest::Kind::ActionSheet);
+    }
+
+    void promptIsNoText()
+    {
+        auto *screen = composer(QString());
+        Stack stack(screen);
+        QPlainTextEdit *text = screen->commentTextView();
+        QCOMPARE(text->toPlainText(), screentesting::Prompt);
+        QCOMPARE(screen->statusText(), QString());
+        screen->doneButtonPressed();
+        QTest::qWait(50);
+        QCOMPARE(postRequests(), 0);
+
+        // Editing starts on an empty text; leaving it empty puts the prompt back.
+        QTRY_VERIFY(text->hasFocus());
+        QCOMPARE(text->toPlainText(), QString());
+        QTest::keyClicks(text, QStringLiteral("x"));
+        QVERIFY(doneEnabled(screen));
+        text->clear();
+        QVERIFY(!doneEnabled(screen));
+        text->clearFocus();
+        QCOMPARE(text->toPlainText(), screentesting::Prompt);
+        // A member who types the prompt itself still posts nothing.
+        QVERIFY(!doneEnabled(screen));
+    }
+
+    void closing()
+    {
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        UploadedCounter uploaded;
+
+        // A text post on a friend's wall closes as soon as the site answers, without the bar.
+        QPointer<StatusViewController> text = composer(StatusViewController::FriendProfile);
+        {
+            Stack stack(text);
+            text->commentTextView()->setPlainText(QStringLiteral("Hello"));
+            text->doneButtonPressed();
+            QTRY_VERIFY(!stack.shows(text));
+            QCOMPARE(uploaded.count, 1);
+        }
+
+        // Two pictures: the full bar shows first, and the composer closes half a second later.
+        QPointer<StatusViewController> photos = composer(QString());
+        Stack stack(photos);
+        choosePictures(photos, picker, 2, alerts);
+        photos->doneButtonPressed();
+        QTRY_VERIFY(photos->progressBar()->progress() == 1.0 && !photos->progressBar()->isHidden());
+        QVERIFY(stack.shows(photos));
+        QCOMPARE(uploaded.count, 1);
+        QTRY_VERIFY(!stack.shows(photos));
+        QCOMPARE(uploaded.count, 2);
+    }
+
+    void successWithoutProgressCloses()
+    {
+        // A report of progress that never reached 1 does not keep a finished post on screen.
+        UploadedCounter uploaded;
+        QPointer<StatusViewController> screen = composer(QString());
+        Stack stack(screen);
+        screen->updateProcessWithPercentage(0.4);
+        QCOMPARE(screen->progressBar()->progress(), 0.4);
+        screen->postStatusWithAlbumIDSuccessfully();
+        QCOMPARE(screen->progressBar()->progress(), 1.0);
+        // A second answer (a second press of Done) closes nothing more.
+        screen->postStatusWithImagesSuccessfully();
+        QTRY_VERIFY(!stack.shows(screen));
+        QTest::qWait(StatusViewController::CloseDelayMs + 100);
+        QCOMPARE(uploaded.count, 1);
+        QCOMPARE(stack.top(), stack.root);
+
+        // Going back during the pause after a successful upload still tells the walls, once.
+        QPointer<StatusViewController> left = composer(QString());
+        stack.navigation->pushViewController(left, false);
+        stack.navigation->finishTransition();
+        left->postStatusWithImagesSuccessfully();
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QTRY_VERIFY(!left);
+        QCOMPARE(uploaded.count, 2);
+        QTest::qWait(StatusViewController::CloseDelayMs + 100);
+        QCOMPARE(uploaded.count, 2);
+    }
+
+    void failedPosts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("pageOwner");
+        QTest::addColumn<int>("pictureCount");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message"); // empty: the error text, whatever it is
+
+        QTest::addRow("own, text") << QString() << NoPage << 0 << QStringLiteral("accountapi.updateStatus")
+                                   << QStringLiteral("Post 1 image") << QString();
+        QTest::addRow("own, one picture") << QString() << NoPage << 1 << QStringLiteral("accountapi.addPhoto")
+                                          << QStringLiteral("Post 1 image") << QString();
+        QTest::addRow("own, pictures") << QString() << NoPage << 3 << QStringLiteral("accountapi.addMultiPhoto")
+                                       << QStringLiteral("Server is down") << QString();
+        QTest::addRow("friend, picture") << StatusViewController::FriendProfile << NoPage << 1
+                                         << QStringLiteral("accountapi.addPhoto") << QStringLiteral("Server is down") << QString();
+        QTest::addRow("page, text") << StatusViewController::PageProfile << 1 << 0 << QStringLiteral("accountapi.updateStatus")
+                                    << QStringLiteral("Server is down") << QStringLiteral("Post Status - Page Error");
+    }
+
+    void failedPosts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, pageOwner);
+        QFETCH(int, pictureCount);
+        QFETCH(QString, method);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        UploadedCounter uploaded;
+        auto *screen = composer(kind, pageOwner);
+        Stack stack(screen);
+        if (pictureCount > 0)
+            choosePictures(screen, picker, pictureCount, alerts);
+        screen->commentTextView()->setPlainText(QStringLiteral("Kept after a failure"));
+        alerts.clear();
+        m_site->scriptNext(method, fixture::Response::text("unavailable", 503));
+        screen->doneButtonPressed();
+
+        QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, title);
+        QVERIFY(!alerts.last().message.isEmpty());
+        QVERIFY(!alerts.last().message.contains(Token));
+        if (!message.isEmpty())
+            QCOMPARE(alerts.last().message, message);
+        QCOMPARE(alerts.last().buttonTitles(), QStringList{QStringLiteral("OK")});
+        QVERIFY(stack.shows(screen));
+        QCOMPARE(uploaded.count, 0);
+        QCOMPARE(screen->statusText(), QStringLiteral("Kept after a failure"));
+        QCOMPARE(screen->chosenImages().size(), pictureCount);
+    }
+
+    void pickers()
+    {
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        QPointer<StatusViewController> screen = composer(QString());
+        Stack stack(screen);
+
+        // Cancelling the library only closes it.
+        choosePictures(screen, picker, 0, alerts);
+        QVERIFY(screen->chosenImages().isEmpty());
+        QVERIFY(!doneEnabled(screen));
+
+        // A photo taken after four library pictures leaves the photo alone.
+        choosePictures(screen, picker, 4, alerts);
+        QCOMPARE(screen->chosenImages().size(), 4);
+        QCOMPARE(screen->statusText(), QStringLiteral("Admin add a few photos"));
+        picker.pictures = {screentesting::picture(qRgb(200, 30, 30))};
+        screen->takingPhotoButtonPressed();
+        QCOMPARE(picker.sources.last(), ImagePicker::Source::Camera);
+        QCOMPARE(screen->chosenImages().size(), 1);
+        QCOMPARE(screen->chosenImages().constFirst().pixel(0, 0), qRgb(200, 30, 30));
+
+        // No camera: the alert, and nothing chosen changes.
+        picker.hasCamera = false;
+        alerts.clear();
+        screen->photoButtonPressed();
+        alerts.tap(1);
+        QCOMPARE(alerts.count(), 2);
+        QCOMPARE(alerts.last().title, QString());
+        QCOMPARE(alerts.last().message, QStringLiteral("Device doesn't support this source type"));
+        QCOMPARE(screen->chosenImages().size(), 1);
+
+        // After a cancelled picker the bar still shows the next upload.
+        choosePictures(screen, picker, 0, alerts);
+        choosePictures(screen, picker, 2, alerts);
+        screen->doneButtonPressed();
+        QTRY_VERIFY(screen && !screen->progressBar()->isHidden() && screen->progressBar()->progress() == 1.0);
+        QTRY_VERIFY(!stack.shows(screen));
+    }
+
+    void privacyListAndText()
+    {
+        auto *screen = composer(QString());
+        Stack stack(screen);
+        QPlainTextEdit *text = screen->commentTextView();
+        QTRY_VERIFY(text->hasFocus());
+
+        screen->publicRangeButtonPressed();
+        QVERIFY(!screen->publicRangeTableView()->isHidden());
+        QVERIFY(screen->takingPictureView()->isHidden());
+        QVERIFY(!text->hasFocus());
+        QCOMPARE(screen->publicRangeTableView()->numberOfRows(0), 4);
+
+        screen->selectPrivacyRow(2);
+        QCOMPARE(screen->selectedRow(), 2);
+        QVERIFY(screen->publicRangeTableView()->isHidden());
+        QVERIFY(!screen->takingPictureView()->isHidden());
+        QVERIFY(text->hasFocus());
+
+        // Tapping into the text while the list is open hides only the list...
+        screen->publicRangeButtonPressed();
+        text->setFocus();
+        QVERIFY(screen->publicRangeTableView()->isHidden());
+        QVERIFY(screen->takingPictureView()->isHidden());
+        // ...and the next press shows the list and the picture area together.
+        screen->publicRangeButtonPressed();
+        QVERIFY(!screen->publicRangeTableView()->isHidden());
+        QVERIFY(!screen->takingPictureView()->isHidden());
+        QVERIFY(!text->hasFocus());
+        QCOMPARE(screen->selectedRow(), 2);
+    }
+
+    void albumChoice()
+    {
+        auto *screen = composer(QString());
+        Stack stack(screen);
+        // Without the album picker registered, the button opens nothing.
+        screen->albumButtonPressed();
+        QCOMPARE(stack.top(), screen);
+
+        chooseAlbum(23, QStringLiteral("Road Trip"));
+        QCOMPARE(screen->selectedAlbumId(), 23);
+        QCOMPARE(screen->statusText(), QStringLiteral("Admin select Road Trip album"));
+        QVERIFY(doneEnabled(screen));
+    }
+};
+
+QUORVIA_TEST_MAIN(TestStatusComposer)
+#include "tst_statuscomposer.moc"

@@ -1,0 +1,64 @@
+#pragma once
+
+// Helpers of the shell's tests: a member signed in on the fixture site, the pieces of a shell.
+#include "fixture-site/area_session.h"
+#include "fixture-site/demodata.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/newleftviewcontroller.h"
+
+#include <QCoreApplication>
+
+namespace apptesting {
+
+// The stored state a sign-in with the demo account leaves behind (mail mode: no chat server).
+inline void storeSignedInMember(bool signedIn = true)
+{
+    Settings &settings = Settings::standard();
+    settings.setBool(QStringLiteral("isUserLoginCompleted"), signedIn);
+    settings.setInteger(QStringLiteral("userID"), fixture::demoAccount().id);
+    settings.setString(QStringLiteral("accountName"), fixture::demoAccount().email);
+    settings.setString(QStringLiteral("chatServerKey"), QString());
+    settings.synchronize();
+    SecretStore::shared().setValue(SecretStore::Token, fixture::session::LoginToken);
+}
+
+inline void clearSettings()
+{
+    Settings &settings = Settings::standard();
+    for (const char *key : {"isUserLoginCompleted", "isFullSizeBannerShow", "userID", "accountName", "deviceToken",
+                            "chatServerKey", "chatServerUrl", "chatServerPort", "app_id", "display_fb"})
+        settings.removeObject(QLatin1String(key));
+    settings.synchronize();
+    for (const QString &key : SecretStore::knownKeys())
+        SecretStore::shared().remove(key);
+}
+
+inline NewLeftViewController *menuOf(SidePanelController *container)
+{
+    return container ? qobject_cast<NewLeftViewController *>(container->leftPanel()) : nullptr;
+}
+
+inline SidePanelController *shellOf(NavigationController *root)
+{
+    if (!root)
+        return nullptr;
+    for (ViewController *screen : root->viewControllers()) {
+        if (auto *container = qobject_cast<SidePanelController *>(screen))
+            return container;
+    }
+    return nullptr;
+}
+
+// Lets deferred deletions and zero-length animations finish.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+}

@@ -1,0 +1,352 @@
+// Start-up: the splash and the way to the sign-in screen, a signed-in start, the launch push,
+// the URL cache and the save at termination.
+#include "apptesting.h"
+#include "support/testsupport.h"
+
+#include "application.h"
+#include "core/entitystore.h"
+#include "core/phrases.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/httpclient.h"
+#include "platform/paths.h"
+#include "platform/pushservice.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/imageview.h"
+#include "shell/appdelegate.h"
+#include "shell/loginviewcontroller.h"
+#include "shell/splashviewcontroller.h"
+#include "shell/urlcache.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkCacheMetaData>
+#include <QSignalSpy>
+
+using namespace apptesting;
+
+namespace {
+
+const QString SettingsPage = QStringLiteral("/accountapi/setting/");
+
+// Stands for a screen of a later module that a push names; it keeps the values it was made with.
+class NamedScreen : public ViewController
+{
+public:
+    explicit NamedScreen(const QVariantMap &values) : values(values) {}
+    QVariantMap values;
+};
+
+QVariantMap mailPush()
+{
+    return QJsonDocument::fromJson(R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": 15}}}})")
+        .object()
+        .toVariantMap();
+}
+
+// The status strip is the topmost view of the window.
+bool stripOnTop(const AppDelegate &delegate)
+{
+    QWidget *top = nullptr;
+    for (QObject *child : delegate.window()->children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child); widget && widget->isVisible())
+            top = widget;
+    }
+    return top && top == delegate.statusStrip();
+}
+
+}
+
+class TestLaunch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Animations::setDurationScale(0);
+        Application::registerScreens();
+        m_site = testsupport::startSite();
+    }
+
+    void init()
+    {
+        clearSettings();
+        m_site->clearRequests();
+        QFile::remove(MultiLanguage::pathForFile(MultiLanguage::FileName));
+    }
+
+    void firstStartShowsTheSplashThenTheSignInScreen()
+    {
+        // A slow settings answer moves the sign-in screen later: it comes 3 s after the answer.
+        fixture::Response slow = fixture::Response::json(QJsonObject{
+            {QStringLiteral("display_fb"), QStringLiteral("1")},
+            {QStringLiteral("app_id"), fixture::session::FacebookAppId},
+            {QStringLiteral("phrases"), QJsonObject{{QStringLiteral("user.login_button"), QStringLiteral("Log in")}}}});
+        slow.delayMs = 1000;
+        m_site->scriptNext(SettingsPage, slow);
+
+        PushService push;
+        push.setBadge(7);
+        AppDelegate delegate(&push);
+        QElapsedTimer sinceLaunch;
+        sinceLaunch.start();
+        QVERIFY(delegate.didFinishLaunching());
+
+        NavigationController *root = delegate.rootNavigationController();
+        QVERIFY(root);
+        QVERIFY(root->isNavigationBarHidden());
+        QCOMPARE(root->viewControllers().size(), 1);
+        QVERIFY(qobject_cast<SplashViewController *>(root->topViewController()));
+        QCOMPARE(delegate.navigationController(), root);
+        QCOMPARE(push.badge(), 0);
+        QVERIFY(delegate.statusStrip());
+        QCOMPARE(delegate.statusStrip()->geometry(), QRect(0, 0, 320, 20));
+        QCOMPARE(delegate.window()->size(), QSize(320, 568));
+        QCOMPARE(HttpClient::shared().networkAccessManager()->cache(), delegate.urlCache());
+
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()), 10000);
+        QVERIFY2(sinceLaunch.elapsed() >= 3900, "the sign-in screen came before 3 s after the answer");
+        QCOMPARE(root->viewControllers().size(), 2); // the splash stays below
+        QCOMPARE(m_site->requestsFor(SettingsPage).size(), 1);
+        Settings &settings = Settings::standard();
+        QVERIFY(settings.boolForKey(QStringLiteral("display_fb")));
+        QCOMPARE(settings.stringForKey(QStringLiteral("app_id")), fixture::session::FacebookAppId);
+        QCOMPARE(Phrases::phrase(QStringLiteral("user.login_button")), QStringLiteral("Log in"));
+        QVERIFY(QFile::exists(MultiLanguage::pathForFile(MultiLanguage::FileName)));
+        // The status strip stays above the pushed screen.
+        QVERIFY(stripOnTop(delegate));
+    }
+
+    void splashDotsSitUnderTheMiddle()
+    {
+        AppDelegate delegate(&m_push);
+        delegate.didFinishLaunching();
+        auto *splash = qobject_cast<SplashViewController *>(delegate.rootNavigationController()->topViewController());
+        QVERIFY(splash);
+        QVERIFY(splash->dotAnimationView());
+        QCOMPARE(splash->dotAnimationView()->pos(), QPoint(139, 237)); // (139, 236.5) rounded
+        QVERIFY(!splash->splashImageView()->image().isNull()); // the tall-screen launch picture
+        // Its settings request must reach the site before the next test scripts an answer.
+        QTRY_COMPARE(m_site->requestsFor(SettingsPage).size(), 1);
+    }
+
+    void launchImageNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<qreal>("height");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("tall phone") << "Default" << true << 568.0 << 2.0 << "Default-568h@2x";
+        QTest::addRow("tall phone, extension") << "Default.png" << true << 568.0 << 2.0 << "Default-568h@2x.png";
+        QTest::addRow("short phone") << "Default" << true << 480.0 << 2.0 << "Default";
+        QTest::addRow("tablet") << "Default" << false << 1024.0 << 2.0 << "Default";
+    }
+
+    void launchImageNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, phone);
+        QFETCH(qreal, height);
+        QFETCH(qreal, scale);
+        QFETCH(QString, expected);
+        QCOMPARE(SplashViewController::launchImageName(name, phone, height, scale), expected);
+    }
+
+    void settingsAnswerIsStored_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("displayFb");
+        QTest::addColumn<QString>("appId"); // "" : removed
+        QTest::addColumn<bool>("phraseFileKept");
+        QTest::addRow("no facebook, no app id, no phrases") << QByteArray(R"({"display_fb": "0"})") << false << QString() << true;
+        QTest::addRow("phrases null") << QByteArray(R"({"display_fb": 1, "app_id": "77", "phrases": null})") << true
+                                      << QStringLiteral("77") << true;
+    }
+
+    void settingsAnswerIsStored()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, displayFb);
+        QFETCH(QString, appId);
+        QFETCH(bool, phraseFileKept);
+        Settings::standard().setString(QStringLiteral("app_id"), QStringLiteral("earlier"));
+        MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName,
+                                                     QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}});
+        m_site->scriptNext(SettingsPage, fixture::Response::json(QJsonDocument::fromJson(answer)));
+        AppDelegate delegate(&m_push);
+        delegate.didFinishLaunching();
+        NavigationController *root = delegate.rootNavigationController();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()), 10000);
+        QCOMPARE(Settings::standard().boolForKey(QStringLiteral("display_fb")), displayFb);
+        QCOMPARE(Settings::standard().stringForKey(QStringLiteral("app_id")).value_or(QString()), appId);
+        const auto file = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName);
+        QCOMPARE(file.has_value() && file->contains(QStringLiteral("feed.like")), phraseFileKept);
+        // The dictionary in memory follows the answer: nothing.
+        QCOMPARE(Phrases::phrase(QStringLiteral("feed.like")), QString());
+    }
+
+    void unreachableSiteIsRetried()
+    {
+        // A dropped GET is sent again by the network layer itself; an error status is not.
+        m_site->scriptNext(SettingsPage, fixture::Response::json(QJsonObject{}, 503));
+        AppDelegate delegate(&m_push);
+        delegate.didFinishLaunching();
+        NavigationController *root = delegate.rootNavigationController();
+        auto *splash = qobject_cast<SplashViewController *>(root->topViewController());
+        QVERIFY(splash);
+        QTRY_VERIFY_WITH_TIMEOUT(splash->unreachableLabel()->isVisible(), 10000);
+        QVERIFY(splash->unreachableLabel()->text().contains(QStringLiteral("cannot be reached")));
+        QCOMPARE(splash->failedRequests(), 1);
+        // The second request, 2 s later, gets through: the member moves on.
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SettingsPage).size(), 2, 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(!splash->unreachableLabel()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()), 10000);
+    }
+
+    void retryDelays_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("delay");
+        QTest::addRow("first") << 1 << 2000;
+        QTest::addRow("second") << 2 << 4000;
+        QTest::addRow("third") << 3 << 8000;
+        QTest::addRow("fourth") << 4 << 30000;
+        QTest::addRow("tenth") << 10 << 30000;
+    }
+
+    void retryDelays()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, delay);
+        QCOMPARE(SplashViewController::retryDelayMs(failures), delay);
+    }
+
+    void signedInStartBuildsTheShell()
+    {
+        storeSignedInMember();
+        // An expired token is not checked at launch.
+        SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("expired"));
+        AppDelegate delegate(&m_push);
+        delegate.didFinishLaunching();
+        NavigationController *root = delegate.rootNavigationController();
+        QVERIFY(root->isNavigationBarHidden());
+        QCOMPARE(root->viewControllers().size(), 1);
+        auto *container = qobject_cast<SidePanelController *>(root->topViewController());
+        QVERIFY(container);
+        QVERIFY(menuOf(container));
+        QVERIFY(container->rightPanel());
+        auto *center = qobject_cast<NavigationController *>(container->centerPanel());
+        QVERIFY(center);
+        QVERIFY(center->isNavigationBarHidden());
+        QCOMPARE(delegate.navigationController(), center);
+        QCOMPARE(container->visiblePanel(), SidePanelController::Visible::Center);
+        settle();
+        QVERIFY(m_site->requestsFor(SettingsPage).isEmpty());
+        QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/checkkey/")).isEmpty());
+    }
+
+    void launchPush_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addRow("signed in: routed after the shell") << true;
+        QTest::addRow("signed out: ignored") << false;
+    }
+
+    void launchPush()
+    {
+        QFETCH(bool, signedIn);
+        ScreenFactory::shared().registerScreen(QStringLiteral("ChatViewController"),
+                                               [](const QVariantMap &values) { return new NamedScreen(values); });
+        storeSignedInMember(signedIn);
+        AppDelegate delegate(&m_push);
+        delegate.didFinishLaunching(mailPush());
+        NavigationController *root = delegate.rootNavigationController();
+        if (signedIn) {
+            QCOMPARE(root->viewControllers().size(), 2);
+            QVERIFY(qobject_cast<SidePanelController *>(root->viewControllers().at(0)));
+            auto *chat = dynamic_cast<NamedScreen *>(root->topViewController());
+            QVERIFY(chat);
+            QCOMPARE(chat->values.value(QStringLiteral("notificationFriendId")).toInt(), 2);
+            QCOMPARE(chat->values.value(QStringLiteral("notificationThreadId")).toInt(), 15);
+            // The push's shell holds the centre stack now.
+            QCOMPARE(delegate.navigationController(), shellOf(root)->centerPanel());
+            QVERIFY(stripOnTop(delegate));
+        } else {
+            QCOMPARE(root->viewControllers().size(), 1);
+            QVERIFY(qobject_cast<SplashViewController *>(root->topViewController()));
+        }
+        ScreenFactory::shared().unregisterScreen(QStringLiteral("ChatViewController"));
+    }
+
+    void terminationSavesTheStore()
+    {
+        const QString storeFile = QDir(AppPaths::documentsDir()).filePath(QStringLiteral("launch-test.sqlite"));
+        EntityStore::shared().setFilePath(storeFile);
+        auto user = EntityStore::shared().create<User>();
+        user->uFullName = QStringLiteral("Saved at the end");
+        AppDelegate delegate(&m_push);
+        delegate.didFinishLaunching();
+        SecretStore::shared().setValue(QStringLiteral("facebookAccessToken"), QStringLiteral("cached-facebook-token"));
+        QVERIFY(EntityStore::shared().pendingCount() > 0);
+        delegate.applicationWillTerminate();
+        QCOMPARE(EntityStore::shared().pendingCount(), 0);
+        QVERIFY(QFile::exists(storeFile));
+        // Closing the Facebook session keeps its cached token for the next start.
+        QCOMPARE(SecretStore::shared().value(QStringLiteral("facebookAccessToken")), QStringLiteral("cached-facebook-token"));
+    }
+
+    void urlCacheKeepsApiAnswersOffDisk_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("onDisk");
+        QTest::addRow("api GET") << "api.php?method=accountapi.getFeed&page=1&token=abc" << false;
+        QTest::addRow("settings page") << "index.php?do=/accountapi/setting/" << false;
+        QTest::addRow("site page with the token") << "index.php?do=/mobile/user/profile/&loginToken=abc&" << false;
+        QTest::addRow("picture") << "pictures/member-1.png" << true;
+    }
+
+    void urlCacheKeepsApiAnswersOffDisk()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, onDisk);
+        QTemporaryDir folder;
+        UrlCache cache(folder.path());
+        const QUrl url(m_site->url() + path);
+        QNetworkCacheMetaData metaData;
+        metaData.setUrl(url);
+        metaData.setSaveToDisk(true);
+        QIODevice *device = cache.prepare(metaData);
+        QVERIFY(device);
+        device->write("{\"output\": \"member data\"}");
+        cache.insert(device);
+        // In memory either way; on disk only when nothing secret or personal is in it.
+        std::unique_ptr<QIODevice> fromMemory(cache.data(url));
+        QVERIFY(fromMemory);
+        QCOMPARE(fromMemory->readAll(), QByteArray("{\"output\": \"member data\"}"));
+        QCOMPARE(UrlCache::isDiskCacheable(url), onDisk);
+        bool anyFile = false;
+        QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            files.next();
+            anyFile = true;
+        }
+        QCOMPARE(anyFile, onDisk);
+        QCOMPARE(UrlCache::MemoryCapacity, 8388608);
+        QCOMPARE(UrlCache::DiskCapacity, 20971520);
+    }
+
+private:
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    PushService m_push;
+};
+
+QUORVIA_TEST_MAIN(TestLaunch)
+#include "tst_launch.moc"

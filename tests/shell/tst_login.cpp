@@ -1,0 +1,336 @@
+// The sign-in screen against the fixture site and the chat server: mail mode, chat mode with the
+// device registration and the socket, failures on the way, the layout without Facebook, and a
+// Facebook sign-in through the site's stand-in of the login dialog.
+#include "apptesting.h"
+#include "support/chatserver.h"
+#include "support/testsupport.h"
+
+#include "application.h"
+#include "core/facebooksessioncontroller.h"
+#include "core/sessionstate.h"
+#include "fixture-site/fixturesite.h"
+#include "messages/socketclient.h"
+#include "platform/facebooksession.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
+#include "shell/chatsocket.h"
+#include "shell/loginviewcontroller.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+using namespace apptesting;
+namespace session = fixture::session;
+
+namespace {
+
+const QString RegisterApns = QStringLiteral("accountapi.registerAPNS");
+const QString CheckKey = QStringLiteral("/accountapi/checkkey/");
+
+// The sign-in screen at the bottom of the window's stack, as the splash leaves it.
+struct SignInWindow
+{
+    LoginViewController *login = new LoginViewController;
+    std::unique_ptr<NavigationController> root{new NavigationController(login)};
+
+    SignInWindow()
+    {
+        root->setNavigationBarHidden(true);
+        root->resize(ViewController::DefaultSize);
+        root->show();
+    }
+
+    void signIn(const QString &email, const QString &password)
+    {
+        login->usernameField()->setText(email);
+        login->passwordField()->setText(password);
+        login->checkLogin();
+    }
+
+    SidePanelController *shell() const { return qobject_cast<SidePanelController *>(root->topViewController()); }
+};
+
+}
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Animations::setDurationScale(0);
+        Application::registerScreens();
+        m_site = testsupport::startSite();
+    }
+
+    void init()
+    {
+        clearSettings();
+        m_site->clearRequests();
+        m_site->setProperty("chatServer", QVariant());
+        SessionState::shared() = SessionState();
+    }
+
+    void cleanup()
+    {
+        ChatSocket::closeForGood();
+    }
+
+    void mailModeOpensTheShellAtOnce()
+    {
+        m_site->setProperty("chatServer", QString()); // the site names no chat server
+        SignInWindow window;
+        QSignalSpy opened(window.login, &LoginViewController::shellOpened);
+        window.signIn(fixture::demoAccount().email, fixture::demoPassword());
+        QVERIFY(!window.login->activityIndicator()->isHidden());
+        QVERIFY(opened.wait(10000));
+        QVERIFY(window.shell());
+        QCOMPARE(window.root->viewControllers().size(), 2); // the sign-in screen stays under the shell
+        QVERIFY(SessionState::shared().isMailModuleExisted);
+        QVERIFY(!SessionState::shared().isSocketOpened);
+        QVERIFY(m_site->requestsFor(RegisterApns).isEmpty()); // no device token
+        QVERIFY(m_site->requestsFor(QStringLiteral("/") + session::ChatServerKey + QStringLiteral("/register/")).isEmpty());
+        QVERIFY(Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
+        QCOMPARE(SecretStore::shared().value(SecretStore::Token), session::LoginToken);
+        settle();
+        QVERIFY(window.login->activityIndicator()->isHidden());
+        QVERIFY(window.login->passwordField()->text().isEmpty()); // emptied once covered
+    }
+
+    void chatMode_data()
+    {
+        QTest::addColumn<QString>("deviceToken");
+        QTest::addColumn<bool>("registrationFails");
+        QTest::addRow("with a device token") << "0a1b2c3d4e5f" << false;
+        QTest::addRow("device registration fails") << "0a1b2c3d4e5f" << true;
+        QTest::addRow("no device token") << "" << false;
+    }
+
+    void chatMode()
+    {
+        QFETCH(QString, deviceToken);
+        QFETCH(bool, registrationFails);
+        testsupport::ChatServer chat;
+        testsupport::ChatServer::Options options;
+        options.key = session::ChatServerKey;
+        options.secret = session::ChatServerSecret;
+        QVERIFY(chat.start(options));
+        m_site->setProperty("chatServer", QStringLiteral("127.0.0.1:%1").arg(chat.port()));
+        Settings::standard().setInteger(SocketClient::PortSettingKey, chat.port());
+        Settings::standard().setString(QStringLiteral("deviceToken"), deviceToken);
+        if (registrationFails)
+            m_site->scriptNext(RegisterApns, fixture::Response::json(QJsonObject{}, 500));
+
+        SignInWindow window;
+        QSignalSpy opened(window.login, &LoginViewController::shellOpened);
+        window.signIn(fixture::demoAccount().email, fixture::demoPassword());
+        QVERIFY(opened.wait(15000));
+        QCOMPARE(m_site->requestsFor(RegisterApns).size(), deviceToken.isEmpty() ? 0 : 1);
+        if (!deviceToken.isEmpty()) {
+            const fixture::Request registration = m_site->requestsFor(RegisterApns).constFirst();
+            QVERIFY(registration.part(QStringLiteral("token_apns")));
+            QCOMPARE(registration.part(QStringLiteral("token_apns"))->data, deviceToken.toUtf8());
+        }
+        // The chat key came from the chat server, and the socket is open with it.
+        QCOMPARE(chat.records(QStringLiteral("rest")).size(), 1);
+        QVERIFY(!SessionState::shared().isMailModuleExisted);
+        QVERIFY(SessionState::shared().isSocketOpened);
+        QCOMPARE(SecretStore::shared().value(SecretStore::MessageKey), chat.keyFor(fixture::demoAccount().id));
+        QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), 10000);
+        QVERIFY(window.shell());
+        QVERIFY(window.login->isFacebookButtonEnabled());
+    }
+
+    void chatKeyFailureFallsBackToMail()
+    {
+        testsupport::ChatServer chat;
+        testsupport::ChatServer::Options options;
+        options.key = session::ChatServerKey;
+        options.secret = QStringLiteral("another-secret"); // the chat server refuses the site's
+        QVERIFY(chat.start(options));
+        m_site->setProperty("chatServer", QStringLiteral("127.0.0.1:%1").arg(chat.port()));
+        Settings::standard().setInteger(SocketClient::PortSettingKey, chat.port());
+
+        SignInWindow window;
+        QSignalSpy opened(window.login, &LoginViewController::shellOpened);
+        window.signIn(fixture::demoAccount().email, fixture::demoPassword());
+        // Recorded when the shell is pushed: the home feed that loads then decides again by the
+        // stored chat key.
+        bool mailModeAtOpening = false;
+        connect(window.login, &LoginViewController::shellOpening, this,
+                [&mailModeAtOpening] { mailModeAtOpening = SessionState::shared().isMailModuleExisted; });
+        QVERIFY(opened.wait(15000));
+        QVERIFY(mailModeAtOpening);
+        QVERIFY(!SessionState::shared().isSocketOpened);
+        QVERIFY(!SecretStore::shared().value(SecretStore::MessageKey));
+        QVERIFY(window.shell());
+    }
+
+    void failedSignIn_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("siteUp");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("wrong password") << fixture::demoAccount().email << "wrong" << true << "Wrong email or password";
+        QTest::addRow("empty fields are sent") << "" << "" << true << "Wrong email or password";
+        QTest::addRow("site down") << fixture::demoAccount().email << fixture::demoPassword() << false
+                                   << "Error when connecting to server";
+    }
+
+    void failedSignIn()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, siteUp);
+        QFETCH(QString, message);
+        RecordingAlertPresenter alerts;
+        if (!siteUp)
+            m_site->scriptNext(CheckKey, fixture::Response::json(QJsonObject{}, 502));
+        SignInWindow window;
+        window.signIn(email, password);
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, 10000);
+        QCOMPARE(alerts.last().title, QStringLiteral("Error when logging in"));
+        QCOMPARE(alerts.last().message, message);
+        QCOMPARE(alerts.last().buttonTitles(), QStringList{QStringLiteral("OK")});
+        const fixture::Request sent = m_site->requestsFor(CheckKey).constLast();
+        QCOMPARE(sent.param(QStringLiteral("email")), email);
+        QCOMPARE(sent.param(QStringLiteral("password")), password);
+        QVERIFY(window.login->activityIndicator()->isHidden());
+        QVERIFY(window.login->isFacebookButtonEnabled());
+        QCOMPARE(window.login->passwordField()->text(), password); // kept while the screen shows
+        QCOMPARE(window.root->viewControllers().size(), 1);
+        QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
+    }
+
+    void layoutFollowsFacebookSetting_data()
+    {
+        QTest::addColumn<QVariant>("displayFb"); // invalid: absent
+        QTest::addColumn<bool>("facebookShown");
+        QTest::addColumn<int>("emailY");
+        QTest::addColumn<int>("panelHeight");
+        QTest::addColumn<int>("loginY");
+        QTest::addRow("absent") << QVariant() << false << 17 << 210 << 121;
+        QTest::addRow("false") << QVariant(false) << false << 17 << 210 << 121;
+        QTest::addRow("true") << QVariant(true) << true << 97 << 280 << 201;
+    }
+
+    void layoutFollowsFacebookSetting()
+    {
+        QFETCH(QVariant, displayFb);
+        QFETCH(bool, facebookShown);
+        QFETCH(int, emailY);
+        QFETCH(int, panelHeight);
+        QFETCH(int, loginY);
+        if (displayFb.isValid())
+            Settings::standard().setBool(QStringLiteral("display_fb"), displayFb.toBool());
+        LoginViewController login;
+        QCOMPARE(login.faceLoginButton()->isVisibleTo(&login), facebookShown);
+        QCOMPARE(login.orLabel()->isVisibleTo(&login), facebookShown);
+        QCOMPARE(login.usernameField()->y(), emailY);
+        QCOMPARE(login.loginPanel()->geometry(), QRect(20, 164, 280, panelHeight));
+        QCOMPARE(SessionState::shared().isFacebookModuleExisted, facebookShown);
+        QVERIFY(login.maskView()->isVisibleTo(&login));
+        QCOMPARE(login.maskView()->geometry(), QRect(0, 0, 320, 164));
+        QCOMPARE(login.loginButton()->y(), loginY);
+    }
+
+    void emailPrefill_data()
+    {
+        QTest::addColumn<QVariant>("accountName");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("absent") << QVariant() << "";
+        QTest::addRow("empty") << QVariant(QString()) << "";
+        QTest::addRow("entities decoded") << QVariant(QStringLiteral("ann&amp;bo@example.com")) << "ann&bo@example.com";
+    }
+
+    void emailPrefill()
+    {
+        QFETCH(QVariant, accountName);
+        QFETCH(QString, shown);
+        if (accountName.isValid())
+            Settings::standard().setString(QStringLiteral("accountName"), accountName.toString());
+        LoginViewController login;
+        QCOMPARE(login.usernameField()->text(), shown);
+    }
+
+    void returnOnlyClosesTheKeyboard()
+    {
+        SignInWindow window;
+        window.login->usernameField()->setText(fixture::demoAccount().email);
+        window.login->passwordField()->setText(fixture::demoPassword());
+        window.login->passwordField()->setFocus();
+        QTest::keyClick(window.login->passwordField(), Qt::Key_Return);
+        QVERIFY(!window.login->passwordField()->hasFocus());
+        settle();
+        QVERIFY(m_site->requestsFor(CheckKey).isEmpty());
+    }
+
+    void facebookSignInThroughTheDialog()
+    {
+        m_site->setProperty("chatServer", QString());
+        Settings &settings = Settings::standard();
+        settings.setBool(QStringLiteral("display_fb"), true);
+        settings.setString(QStringLiteral("app_id"), session::FacebookAppId);
+        settings.setString(QStringLiteral("accountName"), QStringLiteral("earlier@example.com"));
+        const QString site = m_site->url();
+        settings.setString(FacebookSession::DialogUrlKey, site + QStringLiteral("facebook/dialog/oauth"));
+        settings.setString(FacebookSession::GraphUrlKey, site + QStringLiteral("facebook/graph/"));
+        settings.setString(FacebookSession::RedirectUrlKey, site + QStringLiteral("facebook/login_success.html"));
+        FacebookSession &facebook = FacebookSessionController::shared().session();
+        facebook.closeAndClearTokenInformation();
+        // The real dialog: a web view on the site's stand-in of the login page.
+        facebook.setDialogPresenter(FacebookSession::webViewPresenter());
+
+        SignInWindow window;
+        QSignalSpy opened(window.login, &LoginViewController::shellOpened);
+        QTest::mouseClick(window.login->faceLoginButton(), Qt::LeftButton);
+        QVERIFY(!window.login->isFacebookButtonEnabled());
+        QVERIFY(opened.wait(30000));
+        const fixture::Request sent = m_site->requestsFor(QStringLiteral("/accountapi/facebook")).constFirst();
+        QCOMPARE(sent.param(QStringLiteral("accessToken")), session::FacebookAccessToken);
+        QCOMPARE(sent.param(QStringLiteral("gender")), QStringLiteral("2")); // "female"
+        QCOMPARE(sent.param(QStringLiteral("email")), fixture::demoMember(session::FacebookMemberId)->email);
+        QCOMPARE(SecretStore::shared().value(SecretStore::Token), session::FacebookLoginToken);
+        QCOMPARE(Settings::standard().integerForKey(QStringLiteral("userID")), session::FacebookMemberId);
+        QCOMPARE(Settings::standard().stringForKey(QStringLiteral("accountName")), QStringLiteral("earlier@example.com"));
+        QVERIFY(window.shell());
+        QVERIFY(window.login->isFacebookButtonEnabled());
+    }
+
+    void facebookDialogClosedReenablesTheButton()
+    {
+        class Closer : public FacebookDialogPresenter
+        {
+        public:
+            void present(const QUrl &, const QUrl &, std::function<void(const std::optional<QUrl> &)> finished) override
+            {
+                QTimer::singleShot(0, [finished] { finished(std::nullopt); });
+            }
+        };
+        Settings::standard().setBool(QStringLiteral("display_fb"), true);
+        Settings::standard().setString(QStringLiteral("app_id"), session::FacebookAppId);
+        FacebookSession &facebook = FacebookSessionController::shared().session();
+        facebook.closeAndClearTokenInformation();
+        facebook.setDialogPresenter(std::make_shared<Closer>());
+        RecordingAlertPresenter alerts;
+        SignInWindow window;
+        window.login->loginByFacebook();
+        QTRY_VERIFY(window.login->isFacebookButtonEnabled());
+        QVERIFY(window.login->activityIndicator()->isHidden());
+        QCOMPARE(window.root->viewControllers().size(), 1);
+        QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/facebook")).isEmpty());
+    }
+
+private:
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+QUORVIA_TEST_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,76 @@
+// Shots of the start-up path: the splash, the sign-in screen, and the signed-in shell with its
+// menu open and closed.
+#include "shots.h"
+
+#include "application.h"
+#include "fixture-site/area_session.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/loginviewcontroller.h"
+#include "shell/newleftviewcontroller.h"
+#include "shell/sidepanelshell.h"
+#include "shell/splashviewcontroller.h"
+
+namespace {
+
+NavigationController *rootOf(ViewController *screen)
+{
+    auto *root = new NavigationController(screen);
+    root->setNavigationBarHidden(true);
+    return root;
+}
+
+QWidget *splashShot(shots::Context &context)
+{
+    auto *splash = new SplashViewController;
+    QWidget *root = rootOf(splash);
+    root->resize(ViewController::DefaultSize);
+    root->show();
+    // A bounce in progress shows the dots.
+    context.settle(1500);
+    return root;
+}
+
+QWidget *signInShot(shots::Context &)
+{
+    Application::registerScreens();
+    Settings::standard().setBool(QStringLiteral("display_fb"), true);
+    Settings::standard().setString(QStringLiteral("accountName"), fixture::demoAccount().email);
+    return rootOf(new LoginViewController);
+}
+
+void signIn()
+{
+    Application::registerScreens();
+    Settings &settings = Settings::standard();
+    settings.setBool(QStringLiteral("isUserLoginCompleted"), true);
+    settings.setInteger(QStringLiteral("userID"), fixture::demoAccount().id);
+    settings.setString(QStringLiteral("chatServerKey"), QString());
+    SecretStore::shared().setValue(SecretStore::Token, fixture::session::LoginToken);
+}
+
+QWidget *shellShot(shots::Context &context, bool menuOpen)
+{
+    signIn();
+    const SidePanelShell shell = SidePanelShell::build();
+    NavigationController *root = rootOf(shell.container);
+    root->resize(ViewController::DefaultSize);
+    root->show();
+    if (menuOpen) {
+        shell.container->showLeftPanel(false);
+        auto *menu = qobject_cast<NewLeftViewController *>(shell.container->leftPanel());
+        context.waitUntil([menu] { return menu && menu->isUserInfoUpdated(); });
+    }
+    return root;
+}
+
+shots::Registration splash("app-splash", &splashShot, 100);
+shots::Registration signInScreen("app-sign-in", &signInShot, 300);
+shots::Registration menu("app-menu", [](shots::Context &c) { return shellShot(c, true); }, 2000);
+shots::Registration shell("app-shell", [](shots::Context &c) { return shellShot(c, false); }, 2500);
+
+}

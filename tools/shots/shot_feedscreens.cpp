@@ -1,0 +1,232 @@
+// Shots of the item and comments screen, the status composer and the share screen, on the demo
+// site's items, comments, members and phrases.
+#include "shots.h"
+
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "core/sessionstate.h"
+#include "feed/commentviewcontroller.h"
+#include "feed/feedmanager.h"
+#include "feed/sharestatusviewcontroller.h"
+#include "feed/shareviewcontroller.h"
+#include "feed/socialshareviewcontroller.h"
+#include "feed/statusviewcontroller.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/imagepicker.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/tableview.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The demo account signed in, as after a sign-in.
+void signIn(const fixture::FixtureSite &site)
+{
+    const fixture::DemoMember &account = fixture::demoAccount();
+    auto user = EntityStore::shared().create<User>();
+    user->uID = account.id;
+    user->uFullName = account.fullName;
+    user->uImage = site.pictureUrl(QStringLiteral("member-%1").arg(account.id));
+    SessionState::shared().userGlobal = user;
+}
+
+NavigationController *stackWith(ViewController *screen)
+{
+    auto *navigation = new NavigationController(new ViewController);
+    navigation->resize(ViewController::DefaultSize);
+    navigation->pushViewController(screen, false);
+    return navigation;
+}
+
+// A demo item of the site's first feed page, by type.
+std::shared_ptr<Feed> demoItem(shots::Context &context, const QString &type)
+{
+    struct Receiver : QObject, FeedDelegate
+    {
+        FeedList feeds;
+        bool done = false;
+        void getFeedsFromWebserviceSuccessfullyWith(const FeedList &list) override
+        {
+            feeds = list;
+            done = true;
+        }
+        void getFeedsFromWebserviceError(const QString &) override { done = true; }
+    } receiver;
+    FeedManager::defaultManager().setFeedDelegate(&receiver);
+    FeedManager::defaultManager().getFeedsFromWebserviceWith(1, 1);
+    context.waitUntil([&receiver] { return receiver.done; });
+    for (const std::shared_ptr<Feed> &feed : receiver.feeds) {
+        if (feed->fType.value_or(QString()) == type && feed->fNumberComments.value_or(0) >= 4)
+            return feed;
+    }
+    for (const std::shared_ptr<Feed> &feed : receiver.feeds) {
+        if (feed->fType.value_or(QString()) == type)
+            return feed;
+    }
+    return receiver.feeds.value(0);
+}
+
+// The newest page of a long discussion, written by the demo members.
+fixture::Response discussionPage(const fixture::FixtureSite &site)
+{
+    const QStringList lines{QStringLiteral("Did this one last spring, the view at the top is worth every step."),
+                            QStringLiteral("How long is the loop?"),
+                            QStringLiteral("About three hours with breaks."),
+                            QStringLiteral("Adding it to the list \u2013 thanks!")};
+    QJsonArray page;
+    const QList<fixture::DemoMember> &members = fixture::demoMembers();
+    for (int i = 0; i < 10; ++i) {
+        const fixture::DemoMember &member = members.at(1 + i % (members.size() - 1));
+        page.append(QJsonObject{{QStringLiteral("full_name"), member.fullName},
+                                {QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-%1").arg(member.id))},
+                                {QStringLiteral("text"), lines.at(i % lines.size())},
+                                {QStringLiteral("time_phrase"), QStringLiteral("%1 minutes ago").arg(50 - i * 4)}});
+    }
+    return fixture::Response::output(page);
+}
+
+QWidget *commentsShot(shots::Context &context)
+{
+    signIn(context.site());
+    std::shared_ptr<Feed> feed = demoItem(context, QStringLiteral("link"));
+    // More comments than one page holds, so the older ones are offered above.
+    feed->fNumberComments = 24;
+    context.site().scriptNext(QStringLiteral("accountapi.getFeedComments"), discussionPage(context.site()));
+    auto *screen = new CommentViewController;
+    screen->setCurrentFeed(feed);
+    NavigationController *navigation = stackWith(screen);
+    navigation->show();
+    context.waitUntil([screen] { return !screen->commentTableView()->isHidden(); });
+    context.settle(400);
+    screen->commentTableView()->setContentOffset(0);
+    screen->commentTextField()->setText(QStringLiteral("See you at the trailhead!"));
+    return navigation;
+}
+
+// Pictures as a camera roll would hold them: soft gradients with a shape.
+QList<QImage> rollPictures()
+{
+    const QColor colours[][2] = {{QColor(0x8e, 0xc5, 0xfc), QColor(0xe0, 0xc3, 0xfc)},
+                                 {QColor(0xf6, 0xd3, 0x65), QColor(0xfd, 0xa0, 0x85)},
+                                 {QColor(0x84, 0xfa, 0xb0), QColor(0x8f, 0xd3, 0xf4)}};
+    QList<QImage> images;
+    for (const auto &pair : colours) {
+        QImage image(600, 450, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 600, 450);
+        gradient.setColorAt(0, pair[0]);
+        gradient.setColorAt(1, pair[1]);
+        painter.fillRect(image.rect(), gradient);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 120));
+        painter.drawEllipse(QPointF(300, 240), 150, 150);
+        images << image;
+    }
+    return images;
+}
+
+class RollPicker : public ImagePicker::Backend
+{
+public:
+    bool isSourceAvailable(ImagePicker::Source) override { return true; }
+    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Completion completion) override
+    {
+        completion(rollPictures().mid(0, maxCount));
+    }
+};
+
+StatusViewController *composer(shots::Context &context, NavigationController **navigation)
+{
+    signIn(context.site());
+    auto *screen = new StatusViewController;
+    screen->setCurrentUser(SessionState::shared().userGlobal);
+    *navigation = stackWith(screen);
+    (*navigation)->show();
+    return screen;
+}
+
+QWidget *composerShot(shots::Context &context)
+{
+    NavigationController *navigation = nullptr;
+    StatusViewController *screen = composer(context, &navigation);
+    // Three pictures chosen from the library through the photo button's sheet.
+    RollPicker roll;
+    ImagePicker::setBackend(&roll);
+    {
+        RecordingAlertPresenter sheet;
+        screen->photoButtonPressed();
+        sheet.tap(0);
+    }
+    ImagePicker::setBackend(nullptr);
+    screen->commentTextView()->setPlainText(QStringLiteral("Sunday by the lake: three colours of the same afternoon."));
+    return navigation;
+}
+
+QWidget *composerPrivacyShot(shots::Context &context)
+{
+    NavigationController *navigation = nullptr;
+    StatusViewController *screen = composer(context, &navigation);
+    screen->commentTextView()->setPlainText(QStringLiteral("Only for friends this time."));
+    screen->publicRangeButtonPressed();
+    screen->selectPrivacyRow(1);
+    screen->publicRangeButtonPressed();
+    return navigation;
+}
+
+QWidget *shareShot(shots::Context &context)
+{
+    signIn(context.site());
+    auto *screen = new ShareViewController;
+    screen->setCurrentFeed(demoItem(context, QStringLiteral("photo")));
+    NavigationController *navigation = stackWith(screen);
+    navigation->show();
+    ShareStatusViewController *page = screen->wallPage();
+    page->yourFriendWallBtnPressed();
+    page->searchWithString(QStringLiteral("an"));
+    context.waitUntil([page] { return !page->searchedFriends().isEmpty(); });
+    page->didSelectRow(page->friendTableView(), IndexPath{0, 0});
+    page->didSelectRow(page->friendTableView(), IndexPath{0, 2});
+    page->commentTextField()->setText(QStringLiteral("You two would love this place"));
+    return navigation;
+}
+
+QWidget *shareSocialShot(shots::Context &context)
+{
+    signIn(context.site());
+    auto *screen = new ShareViewController;
+    screen->setCurrentFeed(demoItem(context, QStringLiteral("link")));
+    NavigationController *navigation = stackWith(screen);
+    navigation->show();
+    screen->socialButtonPressed();
+    return navigation;
+}
+
+QWidget *twitterShot(shots::Context &context)
+{
+    signIn(context.site());
+    auto *screen = new ShareViewController;
+    screen->setCurrentFeed(demoItem(context, QStringLiteral("link")));
+    NavigationController *navigation = stackWith(screen);
+    navigation->show();
+    screen->socialButtonPressed();
+    screen->socialPage()->shareOnTwitter();
+    return navigation;
+}
+
+shots::Registration comments("feed-comments", &commentsShot, 1500);
+shots::Registration status("feed-status-composer", &composerShot, 600);
+shots::Registration privacy("feed-status-privacy", &composerPrivacyShot, 600);
+shots::Registration share("feed-share", &shareShot, 1500);
+shots::Registration social("feed-share-social", &shareSocialShot, 600);
+shots::Registration twitter("feed-share-twitter", &twitterShot, 600);
+
+}
