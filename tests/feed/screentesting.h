@@ -80,6 +80,14 @@ inline std::unique_ptr<fixture::FixtureSite> start(const QString &token, std::sh
     return site;
 }
 
+// Closes the site while the application still runs, so the client's network threads see their
+// connections close before the application object goes.
+inline void stop(std::unique_ptr<fixture::FixtureSite> &site)
+{
+    site.reset();
+    QTest::qWait(100);
+}
+
 // Counts "StatusUploaded" while it lives.
 class UploadedCounter : public QObject
 {

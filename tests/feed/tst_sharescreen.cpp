@@ -124,7 +124,11 @@ private slots:
         settings.setString(QStringLiteral("app_id"), fixture::session::FacebookAppId);
     }
 
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        screentesting::stop(m_site);
+    }
 
     void init()
     {

@@ -106,6 +106,8 @@ private slots:
         m_site = screentesting::start(Token, &m_member);
     }
 
+    void cleanupTestCase() { screentesting::stop(m_site); }
+
     void init() { m_site->clearRequests(); }
 
     void wallSetUp_data()
