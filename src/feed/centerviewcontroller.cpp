@@ -142,8 +142,11 @@ void CenterViewController::viewDidLoad()
 void CenterViewController::openChatSocketByMode()
 {
     SessionState &session = SessionState::shared();
-    // A stored empty key means the site named no chat server: conversations go through mail.
-    session.isMailModuleExisted = Settings::standard().stringForKey(QStringLiteral("chatServerKey")) == QString();
+    // A stored empty key means the site named no chat server: conversations go through mail. A
+    // stored key does not undo mail mode chosen at sign-in because the chat key failed: there is
+    // no message key to open the socket with.
+    if (Settings::standard().stringForKey(QStringLiteral("chatServerKey")) == QString())
+        session.isMailModuleExisted = true;
     if (!session.isMailModuleExisted && !session.isSocketOpened)
         SocketClient::defaultManager().openSocket();
 }

@@ -6,6 +6,7 @@
 #include "feed/feedpager.h"
 #include "feed/feedroutes.h"
 #include "feed/galleryviewcontroller.h"
+#include "feed/photovieweractiondelegate.h"
 #include "platform/ui/tableview.h"
 #include "shell/nagationbaseviewcontroller.h"
 
@@ -24,6 +25,7 @@ class CenterViewController : public NagationBaseViewController,
                              public TableViewDelegate,
                              public FeedActionDelegate,
                              public GalleryActionDelegate,
+                             public PhotoViewerActionDelegate,
                              public UserDelegate
 {
     Q_OBJECT
@@ -54,9 +56,9 @@ public:
 
     void statusButtonPressed();
     void photoButtonPressed();
-    // From the photo viewer.
-    void likeLabelTappedAtFeed(const std::shared_ptr<Feed> &feed);
-    void commentLabelTappedAtFeed(const std::shared_ptr<Feed> &feed);
+    // PhotoViewerActionDelegate
+    void likeLabelTappedAtFeed(const std::shared_ptr<Feed> &feed) override;
+    void commentLabelTappedAtFeed(const std::shared_ptr<Feed> &feed) override;
 
     // Opens a route: pushed on this screen's navigation stack, or laid over the screen (the
     // photo viewer). Returns the screen opened, or null.

@@ -429,6 +429,16 @@ void CommentViewController::updateCommentLabelForCell()
     m_currentFeed->fNumberComments = m_numberComments;
 }
 
+int CommentViewController::itemRowReduction()
+{
+    // Measured on the cell itself, so the row always holds what the cell draws.
+    static const int reduction = [] {
+        CustomFeedCell prototype;
+        return qMax(0, FeedLayout::BarHeight - prototype.replacedCommentLikeView()->height());
+    }();
+    return reduction;
+}
+
 const FeedPresentation &CommentViewController::presentation()
 {
     if (!m_presentation)
@@ -451,7 +461,7 @@ int CommentViewController::numberOfRows(TableView *, int)
 qreal CommentViewController::heightForRow(TableView *, const IndexPath &path)
 {
     if (path.section == 0)
-        return presentation().rowHeight - ItemRowReduction;
+        return presentation().rowHeight - itemRowReduction();
     if (path.section == 1)
         return m_newComments.size() != m_currentFeed->fNumberComments.value_or(0) ? PreviousRowHeight : 0;
     const std::shared_ptr<Comment> &comment = m_newComments.at(path.section - 2);

@@ -36,8 +36,9 @@ class CommentViewController : public ViewController,
 public:
     static constexpr int InputBarHeight = 55;
     static constexpr int PreviousRowHeight = 34;
-    // The item row is the home feed's row without its button bar.
-    static constexpr int ItemRowReduction = 35;
+    // How much shorter the item row is than the home feed's: the cell shows its short bar of like
+    // and comment words here instead of the button bar.
+    static int itemRowReduction();
     // The date a comment just sent shows until the list is loaded again.
     static inline const QString JustSentDate = QStringLiteral("A few seconds");
 

@@ -295,8 +295,9 @@ void CustomFeedCell::setSuperViewName(const QString &name)
 void CustomFeedCell::fillWithFeed(const std::shared_ptr<Feed> &feed, int feedIndex, FeedActionDelegate *actionDelegate,
                                   GalleryActionDelegate *galleryDelegate, const FeedPresentation *presentation)
 {
-    // A like pressed on the item this cell showed before still goes to that item.
-    if (m_likeTimer->isActive()) {
+    // A like pressed on the item this cell showed before still goes to that item, now; the same
+    // item shown again keeps its pause.
+    if (m_likeTimer->isActive() && feed != m_likeFeed) {
         m_likeTimer->stop();
         sendLike();
     }

@@ -7,7 +7,6 @@
 #include "platform/ui/pictures.h"
 
 #include <QCache>
-#include <QCoreApplication>
 #include <QThreadPool>
 #include <QPainter>
 #include <QPointer>
@@ -102,10 +101,13 @@ void load(ImageView *view, const QString &link, const QString &placeholderName, 
         const bool fadeIn = appearance == Appearance::FadeIn && *returned;
         // Scaling a picture takes a while; it is done away from the main thread, so rows keep
         // scrolling while pictures arrive.
-        QThreadPool::globalInstance()->start([guard, key, size, ratio, fadeIn, image] {
+        // The answer goes through the loader, which lives until the application's pool of
+        // threads has finished (the application object itself is gone by then).
+        QObject *receiver = &ImageLoader::shared();
+        QThreadPool::globalInstance()->start([guard, key, size, ratio, fadeIn, image, receiver] {
             const QImage cropped = Global::defaultGlobal().imageAfterCrop(image, size, ratio);
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+                receiver,
                 [guard, key, fadeIn, cropped] {
                     if (cropped.isNull())
                         return;

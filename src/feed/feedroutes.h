@@ -46,7 +46,8 @@ FeedRoute forPhotoComposer(const std::shared_ptr<User> &member);
 // The photo viewer over the feed, on picture `index` of `images`, with the item's photos in the
 // order of its pictures. Its maker receives "imageLinks" (QStringList), "imageIndex" (int),
 // "photoInfos" (std::vector<std::shared_ptr<Photo>>), "currentFeed" and, as a QObject*, the
-// opening screen under "photoViewerActionDelegate".
+// opening screen under "photoViewerActionDelegate" (a PhotoViewerActionDelegate). The viewer shows
+// the item's counts itself.
 FeedRoute forPhotoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, int index, QObject *opener);
 
 // A web screen route on `link`.

@@ -83,6 +83,9 @@ StatusViewController::StatusViewController(QWidget *parent) : ViewController(par
 StatusViewController::~StatusViewController()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    // A post the site took still reaches the walls when the member leaves before the pause ends.
+    if (m_closeTimer && m_closeTimer->isActive() && !m_closing)
+        NotificationCenter::defaultCenter().post(StatusUploaded);
 }
 
 StatusViewController::WallKind StatusViewController::wallKind() const

@@ -4,6 +4,7 @@
 
 #include "feed/commentcell.h"
 #include "feed/commentviewcontroller.h"
+#include "feed/customfeedcell.h"
 #include "feed/textlabel.h"
 #include "feedtests.h"
 #include "screentesting.h"
@@ -344,6 +345,63 @@ private slots:
         stack.navigation->popViewController(false);
         stack.navigation->finishTransition();
         QCOMPARE(uploaded.count, 2);
+    }
+
+    void itemRowHoldsTheItem_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<QString>("sharedType"); // empty: no shared item
+
+        QTest::addRow("status") << QStringLiteral("user_status") << 0 << QString();
+        QTest::addRow("one photo") << QStringLiteral("photo") << 1 << QString();
+        QTest::addRow("three photos") << QStringLiteral("photo") << 3 << QString();
+        QTest::addRow("album photos") << QStringLiteral("advancedphoto") << 1 << QString();
+        QTest::addRow("link") << QStringLiteral("link") << 1 << QString();
+        QTest::addRow("new friend") << QStringLiteral("friend") << 1 << QString();
+        QTest::addRow("shared photo") << QStringLiteral("blog") << 0 << QStringLiteral("photo");
+        QTest::addRow("shared song") << QStringLiteral("music_song") << 0 << QStringLiteral("music_song");
+        QTest::addRow("shared blog") << QStringLiteral("blog") << 0 << QStringLiteral("blog");
+    }
+
+    // The item row is tall enough for everything the cell draws above its bar of like and
+    // comment words.
+    void itemRowHoldsTheItem()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, pictures);
+        QFETCH(QString, sharedType);
+        QStringList links;
+        for (int i = 0; i < pictures; ++i)
+            links << m_site->pictureUrl(QStringLiteral("row-%1").arg(i));
+        auto feed = item(61010, type, 0, links);
+        if (!sharedType.isEmpty()) {
+            auto shared = EntityStore::shared().create<ShareInfo>();
+            shared->sType = sharedType;
+            shared->sTitle = QStringLiteral("Shared title");
+            shared->sContent = QStringLiteral("What it is about, in two lines.");
+            shared->sUserFullName = QStringLiteral("Marco Bellandi");
+            feed->setShareInfoForFeed(shared);
+        }
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(feed);
+        Stack stack(screen);
+        QTRY_VERIFY(!screen->commentTableView()->isHidden());
+        auto *cell = qobject_cast<CustomFeedCell *>(screen->commentTableView()->cellForRow(IndexPath{0, 0}));
+        QVERIFY(cell);
+        QVERIFY(qAbs(cell->height() - screen->heightForRow(screen->commentTableView(), IndexPath{0, 0})) < 1);
+        const QWidget *bar = cell->replacedCommentLikeView();
+        QVERIFY(bar->isVisible());
+        for (const QWidget *part : cell->card()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (part == bar || !part->isVisible())
+                continue;
+            QVERIFY2(part->geometry().bottom() < bar->y() + 2,
+                     qPrintable(QStringLiteral("%1 reaches %2, the bar starts at %3")
+                                    .arg(part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
+                                                                       : part->objectName())
+                                    .arg(part->geometry().bottom())
+                                    .arg(bar->y())));
+        }
     }
 
     void leavingWithoutCommentTellsNobody()

@@ -371,6 +371,12 @@ private slots:
         QCOMPARE(viewer->values.value(QStringLiteral("imageLinks")).toStringList(),
                  pictures == 1 ? QStringList{links.first()} : links);
         QVERIFY(viewer->values.value(QStringLiteral("photoInfos")).value<std::vector<std::shared_ptr<Photo>>>() == made);
+        // The viewer talks back to the feed: its comment word opens the item screen.
+        auto *opener = dynamic_cast<PhotoViewerActionDelegate *>(
+            viewer->values.value(QStringLiteral("photoViewerActionDelegate")).value<QObject *>());
+        QCOMPARE(opener, static_cast<PhotoViewerActionDelegate *>(shown.screen));
+        opener->commentLabelTappedAtFeed(feed);
+        QCOMPARE(m_routes.last(), FeedRoutes::forComments(feed));
     }
 
     void chatSocketByMode()
@@ -388,8 +394,16 @@ private slots:
             QVERIFY(session.isMailModuleExisted);
             QVERIFY(!SocketClient::defaultManager().connection());
         }
-        // Chat mode, but sign-in already opened the socket.
+        // A stored key, but sign-in fell back to mail because the chat key failed: mail it stays.
+        Settings::standard().setString(QStringLiteral("chatServerKey"), QStringLiteral("site-chat-key"));
+        {
+            Shown shown = show();
+            QVERIFY(session.isMailModuleExisted);
+            QVERIFY(!SocketClient::defaultManager().connection());
+        }
+        // Chat mode (as at start-up), but sign-in already opened the socket.
         Settings::standard().removeObject(QStringLiteral("chatServerKey"));
+        session.isMailModuleExisted = false;
         session.isSocketOpened = true;
         {
             Shown shown = show();

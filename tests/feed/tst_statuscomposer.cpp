@@ -374,6 +374,18 @@ private slots:
         QTest::qWait(StatusViewController::CloseDelayMs + 100);
         QCOMPARE(uploaded.count, 1);
         QCOMPARE(stack.top(), stack.root);
+
+        // Going back during the pause after a successful upload still tells the walls, once.
+        QPointer<StatusViewController> left = composer(QString());
+        stack.navigation->pushViewController(left, false);
+        stack.navigation->finishTransition();
+        left->postStatusWithImagesSuccessfully();
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QTRY_VERIFY(!left);
+        QCOMPARE(uploaded.count, 2);
+        QTest::qWait(StatusViewController::CloseDelayMs + 100);
+        QCOMPARE(uploaded.count, 2);
     }
 
     void failedPosts_data()

@@ -9,6 +9,7 @@
 #include "feed/feedmanager.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
+#include "feed/socialshareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -71,14 +74,39 @@ std::shared_ptr<Feed> demoItem(shots::Context &context, const QString &type)
     return receiver.feeds.value(0);
 }
 
+// The newest page of a long discussion, written by the demo members.
+fixture::Response discussionPage(const fixture::FixtureSite &site)
+{
+    const QStringList lines{QStringLiteral("Did this one last spring, the view at the top is worth every step."),
+                            QStringLiteral("How long is the loop?"),
+                            QStringLiteral("About three hours with breaks."),
+                            QStringLiteral("Adding it to the list \u2013 thanks!")};
+    QJsonArray page;
+    const QList<fixture::DemoMember> &members = fixture::demoMembers();
+    for (int i = 0; i < 10; ++i) {
+        const fixture::DemoMember &member = members.at(1 + i % (members.size() - 1));
+        page.append(QJsonObject{{QStringLiteral("full_name"), member.fullName},
+                                {QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-%1").arg(member.id))},
+                                {QStringLiteral("text"), lines.at(i % lines.size())},
+                                {QStringLiteral("time_phrase"), QStringLiteral("%1 minutes ago").arg(50 - i * 4)}});
+    }
+    return fixture::Response::output(page);
+}
+
 QWidget *commentsShot(shots::Context &context)
 {
     signIn(context.site());
+    std::shared_ptr<Feed> feed = demoItem(context, QStringLiteral("link"));
+    // More comments than one page holds, so the older ones are offered above.
+    feed->fNumberComments = 24;
+    context.site().scriptNext(QStringLiteral("accountapi.getFeedComments"), discussionPage(context.site()));
     auto *screen = new CommentViewController;
-    screen->setCurrentFeed(demoItem(context, QStringLiteral("link")));
+    screen->setCurrentFeed(feed);
     NavigationController *navigation = stackWith(screen);
     navigation->show();
     context.waitUntil([screen] { return !screen->commentTableView()->isHidden(); });
+    context.settle(400);
+    screen->commentTableView()->setContentOffset(0);
     screen->commentTextField()->setText(QStringLiteral("See you at the trailhead!"));
     return navigation;
 }
@@ -182,10 +210,23 @@ QWidget *shareSocialShot(shots::Context &context)
     return navigation;
 }
 
+QWidget *twitterShot(shots::Context &context)
+{
+    signIn(context.site());
+    auto *screen = new ShareViewController;
+    screen->setCurrentFeed(demoItem(context, QStringLiteral("link")));
+    NavigationController *navigation = stackWith(screen);
+    navigation->show();
+    screen->socialButtonPressed();
+    screen->socialPage()->shareOnTwitter();
+    return navigation;
+}
+
 shots::Registration comments("feed-comments", &commentsShot, 1500);
 shots::Registration status("feed-status-composer", &composerShot, 600);
 shots::Registration privacy("feed-status-privacy", &composerPrivacyShot, 600);
 shots::Registration share("feed-share", &shareShot, 1500);
 shots::Registration social("feed-share-social", &shareSocialShot, 600);
+shots::Registration twitter("feed-share-twitter", &twitterShot, 600);
 
 }
