@@ -64,7 +64,10 @@ void trimFolder(const QString &folder)
 template<typename F>
 void onMainThread(F &&f)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<F>(f), Qt::QueuedConnection);
+    // At exit the application object is gone while Qt still waits for the pool's disk reads:
+    // their results are then simply dropped.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::QueuedConnection);
 }
 
 }
