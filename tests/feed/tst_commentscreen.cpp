@@ -14,6 +14,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/keyboard.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -402,6 +403,21 @@ private slots:
                                     .arg(part->geometry().bottom())
                                     .arg(bar->y())));
         }
+    }
+
+    void inputBarFollowsTheKeyboard()
+    {
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(item(61011, QStringLiteral("user_status"), 0));
+        Stack stack(screen);
+        QWidget *bar = screen->commentView();
+        QCOMPARE(bar->geometry().bottom() + 1, screen->height());
+
+        Keyboard::shared().show(stack.navigation.get());
+        QTRY_COMPARE(bar->geometry().bottom() + 1, screen->height() - Keyboard::Height);
+        QCOMPARE(bar->height(), CommentViewController::InputBarHeight);
+        Keyboard::shared().hide();
+        QTRY_COMPARE(bar->geometry().bottom() + 1, screen->height());
     }
 
     void leavingWithoutCommentTellsNobody()
