@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 
 int main(int argc, char *argv[])
 {
@@ -30,6 +31,10 @@ int main(int argc, char *argv[])
         QStringLiteral("JSON"));
     parser.addOptions({pushSocketOption, launchPushOption});
     parser.process(app);
+
+    // Diagnostics of the areas stay quiet unless asked for ("quorvia.core.debug=true").
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvia.*.debug=false"));
 
     Application::registerScreens();
     PushService &push = PushService::shared();

@@ -99,9 +99,12 @@ void PushRouter::attach(PushService &service)
     connect(&service, &PushService::registered, this, &PushRouter::didRegisterForRemoteNotificationsWithDeviceToken,
             Qt::UniqueConnection);
     connect(&service, &PushService::received, this, &PushRouter::didReceiveRemoteNotification, Qt::UniqueConnection);
+    // A functor cannot be a unique connection: attach once per service instead.
+    if (service.property("quorviaPushRouterAttached").toBool())
+        return;
+    service.setProperty("quorviaPushRouterAttached", true);
     connect(&service, &PushService::registrationFailed, this,
-            [](const QString &error) { qCWarning(lcCore).noquote() << "push registration failed:" << error; },
-            Qt::UniqueConnection);
+            [](const QString &error) { qCWarning(lcCore).noquote() << "push registration failed:" << error; });
 }
 
 void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token)

@@ -70,7 +70,8 @@ void SettingManager::getSettingDictFromServer()
         [delegate](const QJsonDocument &document) {
             const QJsonObject answer = document.object();
             const QVariantMap settings = settingsFromAnswer(answer);
-            qCDebug(lcCore).noquote() << "setting" << QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+            // The keys only: the whole answer (every phrase) would flood the log.
+            qCDebug(lcCore).noquote() << "setting keys:" << answer.keys().join(QLatin1Char(','));
             if (SettingManagerDelegate *target = delegate->get())
                 target->getSettingDictSuccessfullyWithDict(settings);
         },

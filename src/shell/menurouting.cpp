@@ -2,6 +2,8 @@
 
 #include "core/config.h"
 #include "core/global.h"
+#include "platform/settings.h"
+#include "shell/screenroutes.h"
 #include "shell/screens.h"
 
 namespace {
@@ -60,18 +62,17 @@ MenuRouting::Route MenuRouting::route(const Row &row, const IndexPath &lastChose
         return result;
     }
     result.right = chatList();
-    const QString site = Config::siteUrl();
     switch (row.path.section) {
     case Account:
         result.center = screen(QStringLiteral("ProfilePageViewController"));
-        result.fallbackLink = accountPageLink(QStringLiteral("mobile/user/profile/"));
+        result.fallbackLink = ScreenRoutes::memberPage(qint32(::Settings::standard().integerForKey(QStringLiteral("userID"))));
         break;
     case Favorite:
         if (row.path.row == 0) {
             result.center = screen(ScreenNames::CenterViewController);
         } else {
             result.center = screen(QStringLiteral("MessageViewWithBackViewController"));
-            result.fallbackLink = Global::defaultGlobal().withLoginToken(site + QStringLiteral("index.php?do=/mail/"));
+            result.fallbackLink = ScreenRoutes::sitePage(QStringLiteral("/mobile/mail/"));
         }
         break;
     case Modules: {
@@ -92,8 +93,7 @@ MenuRouting::Route MenuRouting::route(const Row &row, const IndexPath &lastChose
         result.showCenterFirst = false;
         result.center = screen(QStringLiteral("PageContentViewController"),
                                {{QStringLiteral("currentPageID"), row.pageId}, {QStringLiteral("isNeededToPushBack"), false}});
-        result.fallbackLink = Global::defaultGlobal().withLoginToken(
-            site + QStringLiteral("index.php?do=/pages/%1/").arg(row.pageId));
+        result.fallbackLink = ScreenRoutes::sitePage(QStringLiteral("/mobile/pages/%1/").arg(row.pageId));
         break;
     case Settings: {
         static const char *const pages[] = {"mobile/user/profile/", "mobile/user/setting/", "mobile/user/privacy/"};

@@ -3,6 +3,7 @@
 #include "core/phrases.h"
 #include "platform/settings.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
@@ -73,6 +74,15 @@ void SplashViewController::viewDidLoad()
     m_unreachableLabel->setFont(font);
     m_unreachableLabel->setGeometry(20, height() - 110, width() - 40, 50);
     m_unreachableLabel->hide();
+
+    m_continueButton = new Button(this);
+    m_continueButton->setTitle(QStringLiteral("Continue with saved settings"));
+    m_continueButton->setTitleColor(Qt::white);
+    m_continueButton->setBackgroundImage(QStringLiteral("login_btn"));
+    m_continueButton->setAdjustsFontSizeToFitWidth(true);
+    m_continueButton->setGeometry((width() - 200) / 2, height() - 56, 200, 36);
+    m_continueButton->hide();
+    connect(m_continueButton, &QAbstractButton::clicked, this, &SplashViewController::continueWithStoredSettings);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(DotIntervalMs);
@@ -166,6 +176,7 @@ void SplashViewController::getSettingDictSuccessfullyWithDict(const QVariantMap 
     m_failures = 0;
     m_retryTimer->stop();
     m_unreachableLabel->hide();
+    m_continueButton->hide();
     Settings &defaults = Settings::standard();
     defaults.setBool(QStringLiteral("display_fb"), settings.value(QStringLiteral("display_fb")).toBool());
     if (settings.contains(QStringLiteral("app_id")))
@@ -194,7 +205,24 @@ void SplashViewController::getSettingDictError(const QString &error)
                                     .arg(retryDelayMs(m_failures) / 1000));
     m_unreachableLabel->show();
     m_unreachableLabel->raise();
+    // The phrases of an earlier run make the sign-in screen usable without the site's answer.
+    if (MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName)) {
+        m_continueButton->show();
+        m_continueButton->raise();
+    }
     m_retryTimer->start(retryDelayMs(m_failures));
+}
+
+void SplashViewController::continueWithStoredSettings()
+{
+    if (m_loginScheduled)
+        return;
+    m_loginScheduled = true;
+    m_retryTimer->stop();
+    m_unreachableLabel->hide();
+    m_continueButton->hide();
+    Phrases::setPhraseDict(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName));
+    pushToLogin();
 }
 
 void SplashViewController::pushToLogin()

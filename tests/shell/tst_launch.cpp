@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/pushservice.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "shell/appdelegate.h"
 #include "shell/loginviewcontroller.h"
@@ -205,10 +206,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(splash->unreachableLabel()->isVisible(), 10000);
         QVERIFY(splash->unreachableLabel()->text().contains(QStringLiteral("cannot be reached")));
         QCOMPARE(splash->failedRequests(), 1);
+        QVERIFY(splash->continueButton()->isHidden()); // no phrases of an earlier run to go on with
         // The second request, 2 s later, gets through: the member moves on.
         QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SettingsPage).size(), 2, 6000);
         QTRY_VERIFY_WITH_TIMEOUT(!splash->unreachableLabel()->isVisible(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()), 10000);
+    }
+
+    void unreachableSiteCanBeLeftWithEarlierSettings()
+    {
+        MultiLanguage::saveMultiLanguagePhraseToFile(
+            MultiLanguage::FileName, QVariantMap{{QStringLiteral("user.login_button"), QStringLiteral("Sign in")}});
+        m_site->scriptNext(SettingsPage, fixture::Response::json(QJsonObject{}, 503));
+        AppDelegate delegate(&m_push);
+        delegate.didFinishLaunching();
+        NavigationController *root = delegate.rootNavigationController();
+        auto *splash = qobject_cast<SplashViewController *>(root->topViewController());
+        QTRY_VERIFY_WITH_TIMEOUT(!splash->continueButton()->isHidden(), 10000);
+        QTest::mouseClick(splash->continueButton(), Qt::LeftButton);
+        QVERIFY(qobject_cast<LoginViewController *>(root->topViewController()));
+        QCOMPARE(Phrases::phrase(QStringLiteral("user.login_button")), QStringLiteral("Sign in"));
+        QCOMPARE(m_site->requestsFor(SettingsPage).size(), 1);
     }
 
     void retryDelays_data()

@@ -15,6 +15,8 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyboard.h"
+#include "platform/notificationcenter.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 
 using namespace apptesting;
@@ -270,6 +273,27 @@ private slots:
         QVERIFY(!window.login->passwordField()->hasFocus());
         settle();
         QVERIFY(m_site->requestsFor(CheckKey).isEmpty());
+    }
+
+    void keyboardShortensTheContent()
+    {
+        SignInWindow window;
+        QScrollArea *container = window.login->containerScrollView();
+        QCOMPARE(container->height(), 568);
+        NotificationCenter &center = NotificationCenter::defaultCenter();
+        const QVariantMap shown{{Keyboard::FrameBeginKey, QRect(0, 568, 320, Keyboard::Height)}};
+        center.post(Keyboard::DidShowNotification, nullptr, shown);
+        QCOMPARE(container->height(), 568 - Keyboard::Height);
+        center.post(Keyboard::DidShowNotification, nullptr, shown); // shown already: no change
+        QCOMPARE(container->height(), 568 - Keyboard::Height);
+        QCOMPARE(window.login->contentView()->height(), 568); // the content can scroll above it
+        center.post(Keyboard::DidHideNotification, nullptr, shown);
+        center.post(Keyboard::DidHideNotification, nullptr, shown);
+        QCOMPARE(container->height(), 568);
+        // Covered, the screen no longer follows the keyboard.
+        window.root->pushViewController(new ViewController, false);
+        center.post(Keyboard::DidShowNotification, nullptr, shown);
+        QCOMPARE(container->height(), 568);
     }
 
     void facebookSignInThroughTheDialog()
