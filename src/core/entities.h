@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -235,6 +236,9 @@ public:
     QUORVIA_DECLARE_ENTITY(ShareInfo, QUORVIA_SHAREINFO_ATTRIBUTES)
     Feed *feedForShareInfo = nullptr;
 };
+
+// A list of members, as the friend and search answers give them.
+using UserList = QList<std::shared_ptr<User>>;
 
 // Every entity type, for code that walks them all (the store's schema, tests).
 #define QUORVIA_FOR_EACH_ENTITY(X)                                                            \

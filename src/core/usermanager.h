@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-using UserList = std::vector<std::shared_ptr<User>>;
 
 class UserDelegate
 {

@@ -10,7 +10,6 @@
 
 #include <memory>
 
-using UserList = QList<std::shared_ptr<User>>;
 // Chosen friends keyed by their row in the search result ("0", "1", ...).
 using SelectedFriends = QMap<QString, std::shared_ptr<User>>;
 

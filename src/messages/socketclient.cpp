@@ -3,6 +3,7 @@
 #include "core/entities.h"
 #include "core/jsonread.h"
 #include "messages/logging.h"
+#include "platform/applifetime.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "platform/socketio/client.h"
@@ -31,11 +32,11 @@ QString idText(const User &user)
 
 SocketClient &SocketClient::defaultManager()
 {
-    // Owned by the application object, so the connection's network objects go before Qt shuts
-    // down rather than at static destruction.
     static QPointer<SocketClient> client;
-    if (!client)
-        client = new SocketClient(QCoreApplication::instance());
+    if (!client) {
+        client = new SocketClient;
+        AppLifetime::deleteBeforeShutdown(client);
+    }
     return *client;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/httpclient.h"
 
+#include "platform/applifetime.h"
+
 #include "platform/logging.h"
 
 #include <QCoreApplication>
@@ -125,10 +127,11 @@ bool isApiAddress(const QUrl &url)
 
 HttpClient &HttpClient::shared()
 {
-    // Owned by the application object, so the access manager goes before Qt shuts down.
     static QPointer<HttpClient> client;
-    if (!client)
-        client = new HttpClient(QCoreApplication::instance());
+    if (!client) {
+        client = new HttpClient;
+        AppLifetime::deleteBeforeShutdown(client);
+    }
     return *client;
 }
 

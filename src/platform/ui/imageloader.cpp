@@ -1,5 +1,6 @@
 #include "platform/ui/imageloader.h"
 
+#include "platform/applifetime.h"
 #include "platform/paths.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
@@ -16,6 +17,7 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
@@ -74,7 +76,11 @@ void onMainThread(F &&f)
 
 ImageLoader &ImageLoader::shared()
 {
-    static ImageLoader *loader = new ImageLoader(QCoreApplication::instance());
+    static QPointer<ImageLoader> loader;
+    if (!loader) {
+        loader = new ImageLoader;
+        AppLifetime::deleteBeforeShutdown(loader);
+    }
     return *loader;
 }
 
