@@ -1,6 +1,7 @@
 #include "feed/feedimages.h"
 
 #include "core/global.h"
+#include "platform/applifetime.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
@@ -101,25 +102,21 @@ void load(ImageView *view, const QString &link, const QString &placeholderName, 
         const bool fadeIn = appearance == Appearance::FadeIn && *returned;
         // Scaling a picture takes a while; it is done away from the main thread, so rows keep
         // scrolling while pictures arrive.
-        // The answer goes through the loader, which lives until the application's pool of
-        // threads has finished (the application object itself is gone by then).
-        QObject *receiver = &ImageLoader::shared();
-        QThreadPool::globalInstance()->start([guard, key, size, ratio, fadeIn, image, receiver] {
+        // The loader is deleted at exit before Qt waits for the pool, so the answer must not
+        // go through it.
+        QThreadPool::globalInstance()->start([guard, key, size, ratio, fadeIn, image] {
             const QImage cropped = Global::defaultGlobal().imageAfterCrop(image, size, ratio);
-            QMetaObject::invokeMethod(
-                receiver,
-                [guard, key, fadeIn, cropped] {
-                    if (cropped.isNull())
-                        return;
-                    cache().insert(key, new QImage(cropped), costOf(cropped));
-                    if (!guard || guard->property(WantedProperty).toString() != key)
-                        return;
-                    guard->setImage(cropped);
-                    if (fadeIn)
-                        Animations::animate(QStringLiteral("Show Image"), guard, Animations::ViewState::zoom(0, 0.1),
-                                            Animations::ViewState::zoom(1, 1));
-                },
-                Qt::QueuedConnection);
+            AppLifetime::onMainThread([guard, key, fadeIn, cropped] {
+                if (cropped.isNull())
+                    return;
+                cache().insert(key, new QImage(cropped), costOf(cropped));
+                if (!guard || guard->property(WantedProperty).toString() != key)
+                    return;
+                guard->setImage(cropped);
+                if (fadeIn)
+                    Animations::animate(QStringLiteral("Show Image"), guard, Animations::ViewState::zoom(0, 0.1),
+                                        Animations::ViewState::zoom(1, 1));
+            });
         });
     });
     *returned = true;

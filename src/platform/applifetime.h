@@ -1,6 +1,9 @@
 #pragma once
 
-class QObject;
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <utility>
 
 namespace AppLifetime {
 // Deletes `object` from the application object's destructor while the application still exists,
@@ -8,4 +11,14 @@ namespace AppLifetime {
 // go then: deleted later, as children of the application, their thread may still deliver events
 // to an application that is already gone.
 void deleteBeforeShutdown(QObject *object);
+
+// Runs `f` on the main thread, from any thread. The application object is the receiver: it is
+// the last object to go, after Qt has waited for the pool of threads; a result that comes after
+// it is gone is dropped.
+template<typename F>
+void onMainThread(F &&f)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::QueuedConnection);
+}
 }

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -61,15 +60,6 @@ void trimFolder(const QString &folder)
         total -= f.size();
         QFile::remove(f.absoluteFilePath());
     }
-}
-
-template<typename F>
-void onMainThread(F &&f)
-{
-    // At exit the application object is gone while Qt still waits for the pool's disk reads:
-    // their results are then simply dropped.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::QueuedConnection);
 }
 
 }
@@ -192,7 +182,7 @@ void ImageLoader::setImage(QAbstractButton *button, const QUrl &url, const QImag
 void ImageLoader::deliverLater(quint64 token, QObject *target, Completion completion, const QImage &image)
 {
     QPointer<QObject> guard(target);
-    onMainThread([guard, token, completion = std::move(completion), image] {
+    AppLifetime::onMainThread([guard, token, completion = std::move(completion), image] {
         if (!guard || guard->property(TokenProperty).toULongLong() != token || !completion)
             return;
         completion(image);
@@ -227,7 +217,7 @@ void ImageLoader::fetchFromDisk(const QByteArray &key, const QUrl &url)
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             image = decode(file.readAll());
-        onMainThread([self, key, url, image] {
+        AppLifetime::onMainThread([self, key, url, image] {
             if (!self)
                 return;
             if (image.isNull())
@@ -265,7 +255,7 @@ void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url)
                     file.commit();
                 }
             }
-            onMainThread([self, key, image] {
+            AppLifetime::onMainThread([self, key, image] {
                 if (self)
                     self->finish(key, image);
             });
