@@ -81,9 +81,8 @@ QString Global::reportUrlForFeedWithFeedId(qint32 feedId, const QString &type) c
 {
     // The site routes on the literal "&loginToken=" after the path; the type is site data and must
     // stay one path segment.
-    return Config::siteUrl() + QStringLiteral("mobile/accountapi/report/type_") + ApiHandler::percentEncode(type)
-        + QStringLiteral("/item_") + QString::number(feedId) + QStringLiteral("&loginToken=")
-        + ApiHandler::percentEncode(storedToken().value_or(QString()));
+    return withLoginToken(Config::siteUrl() + QStringLiteral("mobile/accountapi/report/type_")
+                          + ApiHandler::percentEncode(type) + QStringLiteral("/item_") + QString::number(feedId));
 }
 
 QImage Global::imageAfterCrop(const QImage &image, const QSizeF &size, qreal devicePixelRatio) const

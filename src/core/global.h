@@ -18,7 +18,7 @@ public:
     QColor getUIColorObjectFromHexString(const QString &hex, qreal alpha) const;
     quint32 intFromHexString(const QString &hex) const;
     // Site URL + "mobile/accountapi/report/type_<type>/item_<id>&loginToken=<token>", the type and
-    // token percent-encoded.
+    // token percent-encoded; without a stored token the address ends at the item.
     QString reportUrlForFeedWithFeedId(qint32 feedId, const QString &type) const;
     // Scales the image to fill `size` and keeps the top-left part. `devicePixelRatio` is the
     // screen's scale (1 or 2). A null image in gives a null image out ("could not scale image").
