@@ -11,14 +11,6 @@
 
 namespace FeedTopBar {
 
-QFont systemFont(int pixelSize, bool bold)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
             const QString &doneTitle)
 {
