@@ -7,6 +7,7 @@
 #include "platform/secretstore.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QtMath>
 
@@ -165,6 +166,19 @@ bool Global::isSiteLink(const QString &link) const
     };
     return url.scheme() == site.scheme() && url.host() == site.host()
         && url.port(defaultPort(url)) == site.port(defaultPort(site));
+}
+
+QString Global::withoutLoginToken(const QString &link) const
+{
+    // Each "&loginToken=<value>" goes with its "&"; a first query item gives its "?" to what follows.
+    static const QRegularExpression afterPath(QStringLiteral("&loginToken=[^&#]*"));
+    static const QRegularExpression firstItemOfMore(QStringLiteral("\\?loginToken=[^&#]*&"));
+    static const QRegularExpression onlyItem(QStringLiteral("\\?loginToken=[^&#]*"));
+    QString result = link;
+    result.remove(afterPath);
+    result.replace(firstItemOfMore, QStringLiteral("?"));
+    result.remove(onlyItem);
+    return result;
 }
 
 QString Global::withLoginToken(const QString &link, const QString &format) const

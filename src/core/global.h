@@ -29,6 +29,9 @@ public:
     // The login token appended as "&loginToken=<token>" only when `link` is on the configured site
     // (same scheme, host and port); any other link comes back unchanged.
     QString withLoginToken(const QString &link, const QString &format = QStringLiteral("%1&loginToken=%2")) const;
+    // `link` without its login token, in either form withLoginToken() writes ("&loginToken=<token>"
+    // after the path or a "loginToken" query item), for an address that leaves the application.
+    QString withoutLoginToken(const QString &link) const;
     // Whether `link` points at the configured site (scheme, host and port).
     bool isSiteLink(const QString &link) const;
 

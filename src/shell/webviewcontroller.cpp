@@ -1,5 +1,6 @@
 #include "shell/webviewcontroller.h"
 
+#include "core/global.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
@@ -109,5 +110,6 @@ void WebViewController::forwardButtonPressed()
 
 void WebViewController::openSafariButtonPressed()
 {
-    WebView::openExternally(QUrl(m_currentLink));
+    // The browser keeps the address in its history: the member's token stays here.
+    WebView::openExternally(QUrl(Global::defaultGlobal().withoutLoginToken(m_currentLink)));
 }

@@ -1,5 +1,6 @@
 #include "shell/webviewwithbackcontroller.h"
 
+#include "core/global.h"
 #include "core/phrases.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
@@ -113,5 +114,6 @@ void WebViewWithBackController::forwardButtonPressed()
 
 void WebViewWithBackController::openSafariButtonPressed()
 {
-    WebView::openExternally(m_currentLink);
+    // The browser keeps the address in its history: the member's token stays here.
+    WebView::openExternally(QUrl(Global::defaultGlobal().withoutLoginToken(m_currentLink.toString(QUrl::FullyEncoded))));
 }
