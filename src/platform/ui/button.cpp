@@ -1,5 +1,6 @@
 #include "platform/ui/button.h"
 
+#include "platform/ui/animations.h"
 #include "platform/ui/pictures.h"
 
 #include <QPainter>
@@ -30,6 +31,13 @@ void Button::setTitle(const QString &title, State state)
         setText(title);
     updateGeometry();
     update();
+}
+
+void Button::setActive(bool active)
+{
+    Animations::setAlpha(this, active ? 1.0 : 0.5);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !active);
+    setEnabled(active);
 }
 
 QString Button::title(State state) const

@@ -37,6 +37,8 @@ public:
     void setCornerRadius(qreal radius);
     void setShowsTouchWhenHighlighted(bool shows);
     void setAdjustsFontSizeToFitWidth(bool adjusts);
+    // An inactive button shows at half strength and takes no touches (nor clicks, nor focus).
+    void setActive(bool active);
     // Selected is a state of its own, as on the phone (not Qt's checkable).
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
