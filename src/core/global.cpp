@@ -7,6 +7,7 @@
 #include "platform/secretstore.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QtMath>
 
@@ -81,9 +82,8 @@ QString Global::reportUrlForFeedWithFeedId(qint32 feedId, const QString &type) c
 {
     // The site routes on the literal "&loginToken=" after the path; the type is site data and must
     // stay one path segment.
-    return Config::siteUrl() + QStringLiteral("mobile/accountapi/report/type_") + ApiHandler::percentEncode(type)
-        + QStringLiteral("/item_") + QString::number(feedId) + QStringLiteral("&loginToken=")
-        + ApiHandler::percentEncode(storedToken().value_or(QString()));
+    return withLoginToken(Config::siteUrl() + QStringLiteral("mobile/accountapi/report/type_")
+                          + ApiHandler::percentEncode(type) + QStringLiteral("/item_") + QString::number(feedId));
 }
 
 QImage Global::imageAfterCrop(const QImage &image, const QSizeF &size, qreal devicePixelRatio) const
@@ -166,6 +166,19 @@ bool Global::isSiteLink(const QString &link) const
     };
     return url.scheme() == site.scheme() && url.host() == site.host()
         && url.port(defaultPort(url)) == site.port(defaultPort(site));
+}
+
+QString Global::withoutLoginToken(const QString &link) const
+{
+    // Each "&loginToken=<value>" goes with its "&"; a first query item gives its "?" to what follows.
+    static const QRegularExpression afterPath(QStringLiteral("&loginToken=[^&#]*"));
+    static const QRegularExpression firstItemOfMore(QStringLiteral("\\?loginToken=[^&#]*&"));
+    static const QRegularExpression onlyItem(QStringLiteral("\\?loginToken=[^&#]*"));
+    QString result = link;
+    result.remove(afterPath);
+    result.replace(firstItemOfMore, QStringLiteral("?"));
+    result.remove(onlyItem);
+    return result;
 }
 
 QString Global::withLoginToken(const QString &link, const QString &format) const

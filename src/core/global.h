@@ -18,7 +18,7 @@ public:
     QColor getUIColorObjectFromHexString(const QString &hex, qreal alpha) const;
     quint32 intFromHexString(const QString &hex) const;
     // Site URL + "mobile/accountapi/report/type_<type>/item_<id>&loginToken=<token>", the type and
-    // token percent-encoded.
+    // token percent-encoded; without a stored token the address ends at the item.
     QString reportUrlForFeedWithFeedId(qint32 feedId, const QString &type) const;
     // Scales the image to fill `size` and keeps the top-left part. `devicePixelRatio` is the
     // screen's scale (1 or 2). A null image in gives a null image out ("could not scale image").
@@ -29,6 +29,9 @@ public:
     // The login token appended as "&loginToken=<token>" only when `link` is on the configured site
     // (same scheme, host and port); any other link comes back unchanged.
     QString withLoginToken(const QString &link, const QString &format = QStringLiteral("%1&loginToken=%2")) const;
+    // `link` without its login token, in either form withLoginToken() writes ("&loginToken=<token>"
+    // after the path or a "loginToken" query item), for an address that leaves the application.
+    QString withoutLoginToken(const QString &link) const;
     // Whether `link` points at the configured site (scheme, host and port).
     bool isSiteLink(const QString &link) const;
 

@@ -1,7 +1,6 @@
 #include "feed/feedlayout.h"
 
 #include "platform/html.h"
-#include "shell/shellstyle.h"
 
 #include <QFontMetricsF>
 #include <QRect>
@@ -26,11 +25,6 @@ bool isPictureType(const QString &type)
 constexpr int MeasureFlags = Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop;
 constexpr qreal MeasureHeight = 40000;
 
-}
-
-QFont systemFont(qreal size, bool bold)
-{
-    return bold ? ShellStyle::boldSystemFont(size) : ShellStyle::systemFont(size);
 }
 
 QFont statusFont()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entities.h"
+#include "platform/ui/textmeasure.h"
 
 #include <QFont>
 #include <QHash>
@@ -39,7 +40,7 @@ constexpr int NaturalCellWidth = 300;
 constexpr int SectionGap = 15;
 
 // The system font at a point size (a point is one logical pixel here, as on the phone).
-QFont systemFont(qreal size, bool bold = false);
+using TextMeasure::systemFont;
 QFont statusFont();
 QFont titleFont();
 

@@ -1,6 +1,5 @@
 #include "feed/feedtopbar.h"
 
-#include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/viewcontroller.h"
@@ -10,14 +9,6 @@
 #include <QWidget>
 
 namespace FeedTopBar {
-
-QFont systemFont(int pixelSize, bool bold)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
             const QString &doneTitle)
@@ -62,9 +53,7 @@ void setDoneEnabled(Button *done, bool enabled)
 {
     if (!done)
         return;
-    Animations::setAlpha(done, enabled ? 1.0 : 0.5);
-    done->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
-    done->setEnabled(enabled);
+    done->setActive(enabled);
 }
 
 }

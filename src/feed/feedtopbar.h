@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/textmeasure.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRect>
@@ -32,7 +34,7 @@ void setDoneEnabled(Button *done, bool enabled);
 // Fills `widget` with `colour` (a view's background colour).
 void setBackgroundColor(QWidget *widget, const QColor &colour);
 
-// A font of the platform's system family at `pixelSize` points.
-QFont systemFont(int pixelSize, bool bold = false);
+// A font of the platform's system family at a size in points.
+using TextMeasure::systemFont;
 
 }

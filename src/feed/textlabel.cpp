@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTextOption>
 
@@ -125,24 +124,11 @@ void TextLabel::changeEvent(QEvent *event)
 
 void TextLabel::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_tapEnabled) {
-        event->ignore();
-        return;
-    }
-    m_pressed = true;
-    event->accept();
+    m_tap.press(event);
 }
 
 void TextLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_tapEnabled) {
-        event->ignore();
-        return;
-    }
-    const bool inside = rect().contains(event->position().toPoint());
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    event->accept();
-    if (wasPressed && inside)
+    if (m_tap.release(event, rect()))
         emit tapped();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/tapgesture.h"
+
 #include <QColor>
 #include <QStaticText>
 #include <QString>
@@ -28,7 +30,7 @@ public:
     QSizeF textSize();
 
     // With taps on, a click emits tapped() and is not passed on to the row.
-    void setTapEnabled(bool enabled) { m_tapEnabled = enabled; }
+    void setTapEnabled(bool enabled) { m_tap.setEnabled(enabled); }
 
 signals:
     void tapped();
@@ -52,6 +54,5 @@ private:
     QStaticText m_static;
     QPointF m_origin;
     bool m_prepared = false;
-    bool m_tapEnabled = false;
-    bool m_pressed = false;
+    TapGesture m_tap;
 };

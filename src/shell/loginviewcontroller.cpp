@@ -13,6 +13,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/textmeasure.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
 #include "shell/logging.h"
@@ -30,13 +31,7 @@ namespace {
 constexpr int PanelWidth = 280;
 constexpr int PanelHeight = 280;
 
-QFont systemFont(int pixelSize, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
+using TextMeasure::systemFont;
 
 QLabel *plainLabel(QWidget *parent, int pixelSize, const QColor &color)
 {

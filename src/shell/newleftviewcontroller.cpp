@@ -12,6 +12,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/textmeasure.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
@@ -47,13 +48,7 @@ QLabel *plainLabel(QWidget *parent, const QFont &font, const QColor &color)
     return label;
 }
 
-QFont systemFont(int pixelSize, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
+using TextMeasure::systemFont;
 
 // A menu row: the member row (picture and name) or an icon row.
 class MenuCell : public TableViewCell

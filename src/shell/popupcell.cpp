@@ -50,6 +50,8 @@ WrappingLabel::WrappingLabel(QWidget *parent)
     setTextFormat(Qt::PlainText);
 }
 
+WrappingLabel::~WrappingLabel() = default;
+
 QSize WrappingLabel::measure(const QString &text, const QFont &font, const QSize &bounds)
 {
     if (text.isEmpty())
@@ -63,12 +65,17 @@ void WrappingLabel::paintEvent(QPaintEvent *)
 {
     if (text().isEmpty())
         return;
+    if (!m_layout || m_laidText != text() || m_laidFont != font() || m_laidSize != size()) {
+        m_laidText = text();
+        m_laidFont = font();
+        m_laidSize = size();
+        m_layout = std::make_unique<QTextLayout>(m_laidText, m_laidFont);
+        // A little slack, so rounding of the measured width never pushes a word to a new line.
+        layOut(*m_layout, width() + 0.5, height() + 0.5);
+    }
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    QTextLayout layout(text(), font());
-    // A little slack, so rounding of the measured width never pushes a word to a new line.
-    layOut(layout, width() + 0.5, height() + 0.5);
-    layout.draw(&painter, QPointF(0, 0));
+    m_layout->draw(&painter, QPointF(0, 0));
 }
 
 PopupCell::PopupCell(QWidget *parent)

@@ -7,6 +7,10 @@
 #include <QPointer>
 #include <QSize>
 
+#include <memory>
+
+class QTextLayout;
+
 class ImageView;
 
 // A label that wraps its plain text at word boundaries, and inside a word only when the word is
@@ -16,6 +20,7 @@ class WrappingLabel : public QLabel
     Q_OBJECT
 public:
     explicit WrappingLabel(QWidget *parent = nullptr);
+    ~WrappingLabel() override;
 
     // The size the text takes within `bounds` (lines that do not fit in its height are left out);
     // empty text measures 0 x 0.
@@ -23,6 +28,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The lines drawn last time, laid out again only when the text, font or size changes: a list
+    // repaints its rows on every scroll step.
+    std::unique_ptr<QTextLayout> m_layout;
+    QString m_laidText;
+    QFont m_laidFont;
+    QSize m_laidSize;
 };
 
 // The row of the notification list and the inbox lists: a picture on the left, a name line, an

@@ -1,26 +1,21 @@
 #include "shell/shellstyle.h"
 
 #include "core/global.h"
+#include "platform/ui/textmeasure.h"
 #include "platform/ui/viewcontroller.h"
 
-#include <QApplication>
 #include <QLabel>
 
 namespace ShellStyle {
 
 QFont systemFont(qreal size)
 {
-    QFont font = QApplication::font();
-    font.setPixelSize(qRound(size));
-    font.setBold(false);
-    return font;
+    return TextMeasure::systemFont(size);
 }
 
 QFont boldSystemFont(qreal size)
 {
-    QFont font = systemFont(size);
-    font.setBold(true);
-    return font;
+    return TextMeasure::systemFont(size, true);
 }
 
 QColor color(const QString &hex, qreal alpha)

@@ -1,23 +1,13 @@
 #include "shell/webviewcontroller.h"
 
+#include "core/global.h"
 #include "platform/ui/activityindicator.h"
-#include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/webview.h"
 
 #include "shell/shellstyle.h"
 
 #include <QResizeEvent>
-
-namespace {
-
-void setActive(Button *button, bool active)
-{
-    Animations::setAlpha(button, active ? 1.0 : 0.5);
-    button->setEnabled(active);
-}
-
-}
 
 WebViewController::WebViewController(QWidget *parent)
     : NagationBaseViewController(parent)
@@ -48,12 +38,12 @@ void WebViewController::viewDidLoad()
     m_backWebViewButton = new Button(m_bottomView);
     m_backWebViewButton->setImage(QStringLiteral("back_browser_btn"));
     connect(m_backWebViewButton, &Button::clicked, this, &WebViewController::backWebViewButtonPressed);
-    setActive(m_backWebViewButton, false);
+    m_backWebViewButton->setActive(false);
 
     m_forwardButton = new Button(m_bottomView);
     m_forwardButton->setImage(QStringLiteral("forward_browser_btn"));
     connect(m_forwardButton, &Button::clicked, this, &WebViewController::forwardButtonPressed);
-    setActive(m_forwardButton, false);
+    m_forwardButton->setActive(false);
 
     m_openSafariButton = new Button(m_bottomView);
     m_openSafariButton->setImage(QStringLiteral("safari_browser_btn"));
@@ -91,8 +81,8 @@ void WebViewController::resizeEvent(QResizeEvent *event)
 
 void WebViewController::updateHistoryButtons()
 {
-    setActive(m_backWebViewButton, m_moduleWebView->canGoBack());
-    setActive(m_forwardButton, m_moduleWebView->canGoForward());
+    m_backWebViewButton->setActive(m_moduleWebView->canGoBack());
+    m_forwardButton->setActive(m_moduleWebView->canGoForward());
 }
 
 void WebViewController::backWebViewButtonPressed()
@@ -109,5 +99,6 @@ void WebViewController::forwardButtonPressed()
 
 void WebViewController::openSafariButtonPressed()
 {
-    WebView::openExternally(QUrl(m_currentLink));
+    // The browser keeps the address in its history: the member's token stays here.
+    WebView::openExternally(QUrl(Global::defaultGlobal().withoutLoginToken(m_currentLink)));
 }

@@ -1,8 +1,8 @@
 #include "shell/webviewwithbackcontroller.h"
 
+#include "core/global.h"
 #include "core/phrases.h"
 #include "platform/ui/activityindicator.h"
-#include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
@@ -11,12 +11,6 @@
 WebViewWithBackController::WebViewWithBackController(QWidget *parent)
     : ViewController(parent)
 {
-}
-
-void WebViewWithBackController::setActive(Button *button, bool active)
-{
-    Animations::setAlpha(button, active ? 1.0 : 0.5);
-    button->setAttribute(Qt::WA_TransparentForMouseEvents, !active);
 }
 
 void WebViewWithBackController::viewDidLoad()
@@ -70,8 +64,8 @@ void WebViewWithBackController::viewDidLoad()
     m_backWebViewButton = browserButton(QStringLiteral("back_browser_btn"), QRect(w / 2 - 70, 7, 60, 25));
     m_forwardButton = browserButton(QStringLiteral("forward_browser_btn"), QRect(w / 2 - 5, 7, 100, 25));
     m_openSafariButton = browserButton(QStringLiteral("safari_browser_btn"), QRect(w / 2 + 100, 7, 80, 25));
-    setActive(m_backWebViewButton, false);
-    setActive(m_forwardButton, false);
+    m_backWebViewButton->setActive(false);
+    m_forwardButton->setActive(false);
     m_openSafariButton->hide();
     connect(m_backWebViewButton, &QAbstractButton::clicked, this, &WebViewWithBackController::backWebViewButtonPressed);
     connect(m_forwardButton, &QAbstractButton::clicked, this, &WebViewWithBackController::forwardButtonPressed);
@@ -91,8 +85,8 @@ void WebViewWithBackController::viewDidLoad()
 
 void WebViewWithBackController::updateBrowserButtons()
 {
-    setActive(m_backWebViewButton, m_webView->canGoBack());
-    setActive(m_forwardButton, m_webView->canGoForward());
+    m_backWebViewButton->setActive(m_webView->canGoBack());
+    m_forwardButton->setActive(m_webView->canGoForward());
 }
 
 void WebViewWithBackController::backButtonPressed()
@@ -113,5 +107,6 @@ void WebViewWithBackController::forwardButtonPressed()
 
 void WebViewWithBackController::openSafariButtonPressed()
 {
-    WebView::openExternally(m_currentLink);
+    // The browser keeps the address in its history: the member's token stays here.
+    WebView::openExternally(QUrl(Global::defaultGlobal().withoutLoginToken(m_currentLink.toString(QUrl::FullyEncoded))));
 }

@@ -42,7 +42,6 @@ protected:
 
 private:
     void updateBrowserButtons();
-    static void setActive(Button *button, bool active);
 
     QString m_link;
     QString m_embed;

@@ -55,6 +55,8 @@ private slots:
 
     void loginTokenOnlyOnTheSite_data();
     void loginTokenOnlyOnTheSite();
+    void loginTokenLeftOut_data();
+    void loginTokenLeftOut();
 
     void jsonReads_data();
     void jsonReads();
@@ -296,6 +298,29 @@ void TestUtilities::loginTokenOnlyOnTheSite()
 
     SecretStore::shared().remove(SecretStore::Token); // signed out: links open unchanged
     QCOMPARE(global.withLoginToken(link), link);
+}
+
+void TestUtilities::loginTokenLeftOut_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("after the path") << "http://site.test/index.php?do=/blog/&loginToken=tok%2Ben%2F%3D"
+                                    << "http://site.test/index.php?do=/blog/";
+    QTest::addRow("module page form") << "http://site.test/blog/&loginToken=tok%2Ben%2F%3D&" << "http://site.test/blog/&";
+    QTest::addRow("between parameters") << "http://site.test/item_1&loginToken=t&page=2" << "http://site.test/item_1&page=2";
+    QTest::addRow("first query item") << "http://site.test/x?loginToken=t&a=1" << "http://site.test/x?a=1";
+    QTest::addRow("only query item") << "http://site.test/x?loginToken=t" << "http://site.test/x";
+    QTest::addRow("before a fragment") << "http://site.test/x&loginToken=t#top" << "http://site.test/x#top";
+    QTest::addRow("twice") << "http://site.test/x&loginToken=a&loginToken=b" << "http://site.test/x";
+    QTest::addRow("a longer name is another parameter") << "http://site.test/x?myloginToken=t" << "http://site.test/x?myloginToken=t";
+    QTest::addRow("no token") << "http://site.test/x?a=1" << "http://site.test/x?a=1";
+}
+
+void TestUtilities::loginTokenLeftOut()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, shown);
+    QCOMPARE(Global::defaultGlobal().withoutLoginToken(link), shown);
 }
 
 void TestUtilities::jsonReads_data()

@@ -58,9 +58,11 @@ int serve(const QStringList &arguments)
         return 1;
     }
     if (parser.isSet(verboseOption)) {
-        // Verb and route only: a query may carry a login token.
+        // Verb and route only: a query, or what some pages take after "&" in the path, may carry a
+        // login token.
         QObject::connect(site, &fixture::FixtureSite::requestReceived, site, [](const fixture::Request &request) {
-            std::fprintf(stderr, "%s %s\n", request.verb.constData(), qPrintable(fixture::FixtureSite::keyFor(request)));
+            const QString route = fixture::FixtureSite::keyFor(request).section(QLatin1Char('&'), 0, 0);
+            std::fprintf(stderr, "%s %s\n", request.verb.constData(), qPrintable(route));
         });
     }
     if (parser.isSet(configDirOption) && site->writeConfig(parser.value(configDirOption)).isEmpty()) {

@@ -1,5 +1,6 @@
 #include "platform/ui/button.h"
 
+#include "platform/ui/animations.h"
 #include "platform/ui/pictures.h"
 
 #include <QPainter>
@@ -30,6 +31,13 @@ void Button::setTitle(const QString &title, State state)
         setText(title);
     updateGeometry();
     update();
+}
+
+void Button::setActive(bool active)
+{
+    Animations::setAlpha(this, active ? 1.0 : 0.5);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !active);
+    setEnabled(active);
 }
 
 QString Button::title(State state) const
@@ -150,6 +158,34 @@ QSize Button::sizeHint() const
     return QSize(int(imageSize.width()) + textWidth + 8, qMax(int(imageSize.height()), fontMetrics().height()) + 8);
 }
 
+const Button::TitleFit &Button::fitTitle(const QString &text, qreal room)
+{
+    const QFont base = font();
+    if (m_fit.room == room && m_fit.adjusts == m_adjustsFont && m_fit.text == text && m_fit.baseFont == base)
+        return m_fit;
+    m_fit.text = text;
+    m_fit.baseFont = base;
+    m_fit.room = room;
+    m_fit.adjusts = m_adjustsFont;
+    m_fit.font = base;
+    if (text.isEmpty()) {
+        m_fit.width = m_fit.height = 0;
+        m_fit.shown.clear();
+        return m_fit;
+    }
+    QFontMetricsF metrics(m_fit.font);
+    qreal width = metrics.horizontalAdvance(text);
+    if (m_adjustsFont && width > room && room > 0) {
+        m_fit.font.setPointSizeF(qMax<qreal>(6, m_fit.font.pointSizeF() * room / width));
+        metrics = QFontMetricsF(m_fit.font);
+        width = metrics.horizontalAdvance(text);
+    }
+    m_fit.width = qMin(width, room);
+    m_fit.height = metrics.height();
+    m_fit.shown = metrics.elidedText(text, Qt::ElideRight, m_fit.width + 0.5);
+    return m_fit;
+}
+
 void Button::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -171,19 +207,12 @@ void Button::paintEvent(QPaintEvent *)
 
     const QImage img = image(state);
     const QString text = title(state);
-    QFont font = this->font();
-    QFontMetricsF metrics(font);
     QSizeF imageSize = img.isNull() ? QSizeF() : img.deviceIndependentSize();
     const QRectF content = QRectF(bounds).marginsRemoved(m_contentInsets.toMarginsF());
     const qreal roomForText = qMax<qreal>(0, content.width() - imageSize.width() - m_titleInsets.left() - m_titleInsets.right());
-    qreal textWidth = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
-    if (m_adjustsFont && textWidth > roomForText && roomForText > 0) {
-        font.setPointSizeF(qMax<qreal>(6, font.pointSizeF() * roomForText / textWidth));
-        metrics = QFontMetricsF(font);
-        textWidth = metrics.horizontalAdvance(text);
-    }
-    textWidth = qMin(textWidth, roomForText);
-    const qreal textHeight = text.isEmpty() ? 0 : metrics.height();
+    const TitleFit &fit = fitTitle(text, roomForText);
+    const qreal textWidth = fit.width;
+    const qreal textHeight = fit.height;
     const qreal total = imageSize.width() + textWidth;
 
     qreal x = content.left();
@@ -209,15 +238,14 @@ void Button::paintEvent(QPaintEvent *)
         QRectF r(x + imageSize.width() + shift(m_titleInsets),
                  content.top() + (content.height() - textHeight) / 2 + (m_titleInsets.top() - m_titleInsets.bottom()) / 2.0,
                  textWidth, textHeight);
-        p.setFont(font);
+        p.setFont(fit.font);
         QColor color = forState(m_titleColors, state);
         if (state == Highlighted && !m_titleColors.contains(Highlighted))
             color.setAlphaF(color.alphaF() * 0.6);
         if (state == Disabled && !m_titleColors.contains(Disabled))
             color.setAlphaF(color.alphaF() * 0.5);
         p.setPen(color);
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   metrics.elidedText(text, Qt::ElideRight, r.width() + 0.5));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fit.shown);
     }
     if (m_showsTouch && state == Highlighted) {
         QRadialGradient glow(QRectF(bounds).center(), qMin(bounds.width(), bounds.height()) / 2.0);

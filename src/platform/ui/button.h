@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QMargins>
@@ -36,6 +37,8 @@ public:
     void setCornerRadius(qreal radius);
     void setShowsTouchWhenHighlighted(bool shows);
     void setAdjustsFontSizeToFitWidth(bool adjusts);
+    // An inactive button shows at half strength and takes no touches (nor clicks, nor focus).
+    void setActive(bool active);
     // Selected is a state of its own, as on the phone (not Qt's checkable).
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
@@ -53,6 +56,22 @@ private:
     template<typename T>
     T forState(const QHash<int, T> &values, State state) const;
 
+    // How a title is drawn in the room it has: its font (shrunk when the button adjusts it), its
+    // width and height, and the text after eliding. Kept for the last title, font and room, so a
+    // repaint (a press, a scroll) measures nothing.
+    struct TitleFit
+    {
+        QString text;
+        QFont baseFont;
+        qreal room = -1;
+        bool adjusts = false;
+        QFont font;
+        qreal width = 0;
+        qreal height = 0;
+        QString shown;
+    };
+    const TitleFit &fitTitle(const QString &text, qreal room);
+
     QHash<int, QString> m_titles;
     QHash<int, QColor> m_titleColors;
     QHash<int, QImage> m_images;
@@ -65,4 +84,5 @@ private:
     bool m_adjustsFont = false;
     bool m_selected = false;
     int m_tag = 0;
+    TitleFit m_fit;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/ui/pictures.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -59,7 +58,7 @@ void ImageView::setTiled(bool tiled)
 
 void ImageView::setTapEnabled(bool enabled)
 {
-    m_tapEnabled = enabled;
+    m_tap.setEnabled(enabled);
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -128,24 +127,11 @@ void ImageView::paintEvent(QPaintEvent *)
 
 void ImageView::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_tapEnabled || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_pressed = true;
-    event->accept();
+    m_tap.press(event);
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_tapEnabled) {
-        event->ignore();
-        return;
-    }
-    const bool inside = rect().contains(event->position().toPoint());
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    event->accept();
-    if (wasPressed && inside)
+    if (m_tap.release(event, rect()))
         emit tapped();
 }

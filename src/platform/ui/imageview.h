@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/tapgesture.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -30,7 +32,7 @@ public:
 
     // With taps on, a click emits tapped() and is not passed on.
     void setTapEnabled(bool enabled);
-    bool isTapEnabled() const { return m_tapEnabled; }
+    bool isTapEnabled() const { return m_tap.isEnabled(); }
     void setTag(int tag) { m_tag = tag; }
     int tag() const { return m_tag; }
 
@@ -54,7 +56,6 @@ private:
     QColor m_borderColor;
     QColor m_background;
     bool m_tiled = false;
-    bool m_tapEnabled = false;
-    bool m_pressed = false;
+    TapGesture m_tap;
     int m_tag = 0;
 };

@@ -1,9 +1,11 @@
 #include "platform/ui/webview.h"
 
+#include "platform/httpclient.h"
 #include "platform/ui/uilogging.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -113,6 +115,19 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     if (shouldStartLoad && !shouldStartLoad(url, type, isMainFrame))
         return false;
     return true;
+}
+
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                       const QString &sourceID)
+{
+    // What a page prints may hold its own address too.
+    static const QRegularExpression token(QStringLiteral("loginToken=[^&#\\s\"']*"));
+    const QString text = QString(message).replace(token, QStringLiteral("loginToken=(removed)"));
+    const QString source = HttpClient::redactedUrl(QUrl(sourceID));
+    if (level == ErrorMessageLevel)
+        qCWarning(lcUi).noquote() << "page script error at" << source << "line" << lineNumber << ":" << text;
+    else
+        qCDebug(lcUi).noquote() << "page script at" << source << "line" << lineNumber << ":" << text;
 }
 
 QWebEnginePage *WebPage::createWindow(WebWindowType)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QScopeGuard>
 #include <QWebEngineHistory>
 
 using fixture::Response;
@@ -24,6 +25,7 @@ private slots:
     void slowPageTimesOutOnce();
     void nonWebAddressIsNotLoaded();
     void otherHostsSeeNoTokenInReferer();
+    void pageScriptMessagesLogNoToken();
 
 private:
     bool load(WebView &view, const QUrl &url);
@@ -181,6 +183,34 @@ void TestWebView::otherHostsSeeNoTokenInReferer()
     const QByteArray outside = other.requestsFor(QStringLiteral("/pictures/outside.png")).first().header("Referer");
     QVERIFY2(!outside.contains("SECRET-TOKEN"), outside.constData());
     QVERIFY(!outside.contains("with-picture"));
+}
+
+namespace {
+// Every log record while a test runs: its text and the source file it names.
+QStringList capturedLog;
+QtMessageHandler previousHandler = nullptr;
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    capturedLog << QString::fromUtf8(context.file ? context.file : "") + QLatin1Char(' ') + message;
+    previousHandler(type, context, message);
+}
+}
+
+void TestWebView::pageScriptMessagesLogNoToken()
+{
+    m_site->onPath(QStringLiteral("/web/noisy.html"), [](const fixture::Request &) {
+        return Response::html("<html><body><script>console.error('noisy page at ' + location.href);"
+                              "undefinedFunction();</script></body></html>");
+    });
+    capturedLog.clear();
+    previousHandler = qInstallMessageHandler(captureLog);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previousHandler); });
+    WebView view;
+    QVERIFY(load(view, QUrl(m_site->url() + QStringLiteral("web/noisy.html?loginToken=SECRET-TOKEN"))));
+    QTRY_VERIFY_WITH_TIMEOUT(capturedLog.join(QLatin1Char('\n')).contains(QLatin1String("noisy page at")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(capturedLog.join(QLatin1Char('\n')).contains(QLatin1String("undefinedFunction")), 20000);
+    for (const QString &line : std::as_const(capturedLog))
+        QVERIFY2(!line.contains(QLatin1String("SECRET-TOKEN")), qPrintable(line));
 }
 
 QUORVIA_TEST_MAIN(TestWebView)
