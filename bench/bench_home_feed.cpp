@@ -3,6 +3,7 @@
 // all of them (scroll step + repaint), first while pictures arrive, then with them at hand, and
 // the memory the process holds.
 #include "core/apirequest.h"
+#include "residentmemory.h"
 #include "scrollframes.h"
 #include "core/config.h"
 #include "core/phrases.h"
@@ -43,19 +44,6 @@ using scrollframes::Figures;
 Figures scrollThrough(TableView &table)
 {
     return scrollframes::scrollThrough(table, Step);
-}
-
-// Resident memory of the process in MiB.
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 template<typename F>

@@ -3,6 +3,7 @@
 // serves the site itself and starts the launch in fresh child processes of its own program.
 // Target: 400 ms or less to the first rows (median).
 
+#include "residentmemory.h"
 #include "core/config.h"
 #include "core/screenfactory.h"
 #include "feed/centerviewcontroller.h"
@@ -37,18 +38,6 @@ constexpr int Runs = 9;
 qint64 nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 // Waits for the first paint of the feed's rows.
