@@ -26,9 +26,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption pushSocketOption(
         QStringLiteral("push-socket"), QStringLiteral("Where pushes are delivered (default: in the runtime folder)."),
         QStringLiteral("PATH"));
-    const QCommandLineOption launchPushOption(
-        QStringLiteral("launch-push"), QStringLiteral("Start as if this push (a JSON object) had been tapped."),
-        QStringLiteral("JSON"));
+    const QCommandLineOption launchPushOption(QStringLiteral("launch-push"),
+                                              QStringLiteral("Start as if this push (a JSON object) had been tapped."),
+                                              QStringLiteral("JSON"));
     parser.addOptions({pushSocketOption, launchPushOption});
     parser.process(app);
 

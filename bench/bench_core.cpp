@@ -133,9 +133,10 @@ int main(int argc, char *argv[])
     for (int i = 0; i < Addresses; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const QString address = ApiHandler::urlWithParams({{QStringLiteral("method"), QStringLiteral("accountapi.getFeed")},
-                                                           {QStringLiteral("page"), QString::number(i % 50 + 1)},
-                                                           {QStringLiteral("token"), QStringLiteral("a1b2c3d4e5f6+/=token")}});
+        const QString address =
+            ApiHandler::urlWithParams({{QStringLiteral("method"), QStringLiteral("accountapi.getFeed")},
+                                       {QStringLiteral("page"), QString::number(i % 50 + 1)},
+                                       {QStringLiteral("token"), QStringLiteral("a1b2c3d4e5f6+/=token")}});
         perAddress.push_back(timer.nsecsElapsed() / 1e3);
         length += address.size();
     }

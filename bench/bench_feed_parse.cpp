@@ -31,7 +31,8 @@ QJsonArray urls(int item, int count)
 // Items of every kind the parser tells apart, in the proportions of the demo feed.
 QJsonObject item(int i)
 {
-    static const char *const types[] = {"user_status", "photo", "photo", "advancedphoto", "link", "friend", "blog", "video"};
+    static const char *const types[] = {"user_status", "photo",  "photo", "advancedphoto",
+                                        "link",        "friend", "blog",  "video"};
     const QString type = QString::fromLatin1(types[i % 8]);
     QJsonObject quorvia{{"type_id", type}};
     QJsonObject object{
@@ -40,7 +41,8 @@ QJsonObject item(int i)
         {"user_id", 1 + i % 8},
         {"user_name", "Ada Lindqvist"},
         {"user_image", "http://127.0.0.1:8080/pictures/avatar-2.png"},
-        {"title_phrase", QStringLiteral("<a href=\"http://127.0.0.1:8080/ada\">Ada Lindqvist</a> shared a %1.").arg(type)},
+        {"title_phrase",
+         QStringLiteral("<a href=\"http://127.0.0.1:8080/ada\">Ada Lindqvist</a> shared a %1.").arg(type)},
         {"time_phrase", "2 hours ago"},
         {"feed_icon", "http://127.0.0.1:8080/pictures/icon.png"},
         {"feed_status", "Out for a walk along the river, then coffee &amp; cake."},
@@ -80,12 +82,13 @@ QJsonObject item(int i)
     } else if (type != QLatin1StringView("user_status")) {
         object.insert("parent_feed_id", 900 + i);
         object.insert("parent_module_id", type);
-        object.insert("share_feed", QJsonObject{{"feed_title", "A post worth sharing"},
-                                                {"feed_content", "What it is about, in two lines of text."},
-                                                {"feed_info", "shared"},
-                                                {"feed_link", "http://127.0.0.1:8080/index.php?do=/blog/1/"},
-                                                {"feed_image", "http://127.0.0.1:8080/pictures/shared.png"},
-                                                {"full_name", "Chiara Vos"}});
+        object.insert("share_feed",
+                      QJsonObject{{"feed_title", "A post worth sharing"},
+                                  {"feed_content", "What it is about, in two lines of text."},
+                                  {"feed_info", "shared"},
+                                  {"feed_link", "http://127.0.0.1:8080/index.php?do=/blog/1/"},
+                                  {"feed_image", "http://127.0.0.1:8080/pictures/shared.png"},
+                                  {"full_name", "Chiara Vos"}});
     }
     object.insert("quorvia", quorvia);
     return object;

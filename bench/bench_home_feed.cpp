@@ -3,8 +3,6 @@
 // all of them (scroll step + repaint), first while pictures arrive, then with them at hand, and
 // the memory the process holds.
 #include "core/apirequest.h"
-#include "residentmemory.h"
-#include "scrollframes.h"
 #include "core/config.h"
 #include "core/phrases.h"
 #include "feed/centerviewcontroller.h"
@@ -18,6 +16,8 @@
 #include "platform/settings.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/navigationcontroller.h"
+#include "residentmemory.h"
+#include "scrollframes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,8 +46,7 @@ Figures scrollThrough(TableView &table)
     return scrollframes::scrollThrough(table, Step);
 }
 
-template<typename F>
-void onSite(fixture::FixtureSite &site, F &&f)
+template<typename F> void onSite(fixture::FixtureSite &site, F &&f)
 {
     QMetaObject::invokeMethod(&site, std::forward<F>(f), Qt::BlockingQueuedConnection);
 }
@@ -60,8 +59,13 @@ QJsonArray demoItems()
         QEventLoop loop;
         QJsonArray answer;
         ApiRequest::send(
-            ApiRequest::Form::Get, ApiRequest::params(QStringLiteral("accountapi.getFeed"), {{QStringLiteral("page"), QString::number(page)}}),
-            &loop, [&](const QJsonValue &output) { answer = output.toArray(); loop.quit(); },
+            ApiRequest::Form::Get,
+            ApiRequest::params(QStringLiteral("accountapi.getFeed"), {{QStringLiteral("page"), QString::number(page)}}),
+            &loop,
+            [&](const QJsonValue &output) {
+                answer = output.toArray();
+                loop.quit();
+            },
             [&](const ApiRequest::Error &) { loop.quit(); });
         loop.exec();
         if (answer.isEmpty())
@@ -200,7 +204,8 @@ int main(int argc, char *argv[])
     std::printf("  row widgets built: %d\n", table.createdCellCount());
     std::printf("  memory: %.1f MiB at start, %.1f MiB before the screen, %.1f MiB with the rows, %.1f MiB after "
                 "scrolling (cropped pictures kept: %.1f MiB)\n",
-                memoryAtStart, memoryBeforeScreen, memoryWithRows, memoryAfterScrolling, FeedImages::cacheCost() / 1024.0);
+                memoryAtStart, memoryBeforeScreen, memoryWithRows, memoryAfterScrolling,
+                FeedImages::cacheCost() / 1024.0);
     std::printf("  targets: median frame <= 4 ms, worst frame <= 16 ms, heights for 1,000 rows <= 10 ms\n");
     std::fflush(stdout);
     Q_UNUSED(total)

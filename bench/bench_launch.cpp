@@ -3,7 +3,6 @@
 // serves the site itself and starts the launch in fresh child processes of its own program.
 // Target: 400 ms or less to the first rows (median).
 
-#include "residentmemory.h"
 #include "core/config.h"
 #include "core/screenfactory.h"
 #include "feed/centerviewcontroller.h"
@@ -16,6 +15,7 @@
 #include "platform/settings.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "residentmemory.h"
 #include "shell/appdelegate.h"
 #include "shell/screens.h"
 
@@ -37,7 +37,8 @@ constexpr int Runs = 9;
 
 qint64 nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // Waits for the first paint of the feed's rows.

@@ -2,12 +2,12 @@
 // prints the time per frame (scroll step + repaint), first while pictures arrive from the fixture
 // site, then again with them in memory.
 #include "fixture-site/fixturesite.h"
-#include "scrollframes.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/tableview.h"
+#include "scrollframes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,10 @@ constexpr int Step = 37; // points per frame: a brisk flick
 class Rows : public TableViewDataSource, public TableViewDelegate
 {
 public:
-    explicit Rows(fixture::FixtureSite &site) : m_site(site) {}
+    explicit Rows(fixture::FixtureSite &site)
+        : m_site(site)
+    {
+    }
 
     int numberOfRows(TableView *, int) override { return RowCount; }
     qreal heightForRow(TableView *, const IndexPath &p) override
@@ -55,8 +58,7 @@ public:
         const int side = height - 16;
         picture->setGeometry(8, 8, qMin(side, 120), side);
         ImageLoader::shared().setImage(
-            picture, QUrl(m_site.pictureUrl(QStringLiteral("bench-%1").arg(p.row % DistinctPictures))),
-            m_placeholder);
+            picture, QUrl(m_site.pictureUrl(QStringLiteral("bench-%1").arg(p.row % DistinctPictures))), m_placeholder);
         auto *text = cell->findChild<QLabel *>(QStringLiteral("text"));
         text->setGeometry(qMin(side, 120) + 16, 8, 300 - qMin(side, 120) - 16, side);
         text->setText(QStringLiteral("Row %1 of mixed height %2: a status line long enough to wrap over "
@@ -96,7 +98,8 @@ int main(int argc, char *argv[])
     site.moveToThread(&siteThread);
     siteThread.start();
     bool listening = false;
-    QMetaObject::invokeMethod(&site, [&site, &listening] { listening = site.listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &site, [&site, &listening] { listening = site.listen(); }, Qt::BlockingQueuedConnection);
     if (!listening) {
         std::fprintf(stderr, "fixture site cannot listen\n");
         return 1;
@@ -123,8 +126,8 @@ int main(int argc, char *argv[])
     std::printf("  pictures in memory: %d frames, median %.2f ms, max %.2f ms\n", warm.frames, warm.median, warm.max);
     std::printf("  row widgets built: %d\n", table.createdCellCount());
     std::fflush(stdout);
-    QMetaObject::invokeMethod(&site, [&site] { site.moveToThread(QCoreApplication::instance()->thread()); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &site, [&site] { site.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
     siteThread.quit();
     siteThread.wait();
     return 0;

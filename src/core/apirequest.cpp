@@ -157,7 +157,8 @@ void ApiRequest::postFormTo(const QUrl &url, const ApiParams &params, QObject *c
 {
     if (refused(url, context, failure))
         return;
-    HttpClient::shared().postForm(url, fieldsOf(params), context, callbacksFor(url, wholeDocument(success), failure, {}));
+    HttpClient::shared().postForm(url, fieldsOf(params), context,
+                                  callbacksFor(url, wholeDocument(success), failure, {}));
 }
 
 void ApiRequest::getFrom(const QUrl &url, QObject *context, RawSuccess success, Failure failure)

@@ -20,7 +20,7 @@ enum class Form { Get, Post, Multipart };
 
 struct Error
 {
-    QString description;     // the localized description handed to delegates
+    QString description; // the localized description handed to delegates
     QString fullDescription; // the longer form some operations pass
 };
 

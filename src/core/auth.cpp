@@ -186,8 +186,8 @@ QString Auth::identifierForVendor()
     return identifier;
 }
 
-QUrl Auth::chatKeyUrl(const QString &chatServerUrl, const QString &chatServerKey, const QString &secret,
-                      qint32 userId, const QString &hash)
+QUrl Auth::chatKeyUrl(const QString &chatServerUrl, const QString &chatServerKey, const QString &secret, qint32 userId,
+                      const QString &hash)
 {
     QUrl url(chatServerUrl);
     QString path = url.path(QUrl::FullyEncoded);
@@ -195,15 +195,16 @@ QUrl Auth::chatKeyUrl(const QString &chatServerUrl, const QString &chatServerKey
         path += QLatin1Char('/');
     path += encoded(chatServerKey) + QStringLiteral("/register/");
     url.setPath(path, QUrl::StrictMode);
-    url.setQuery(QStringLiteral("secret=") + encoded(secret) + QStringLiteral("&user_id=") + QString::number(userId)
-                     + QStringLiteral("&hash=") + encoded(hash),
+    url.setQuery(QStringLiteral("secret=") + encoded(secret) + QStringLiteral("&user_id=") + QString::number(userId) +
+                     QStringLiteral("&hash=") + encoded(hash),
                  QUrl::StrictMode);
     return url;
 }
 
 void Auth::getChatMessageKeyWithChatServerKey(const QString &chatServerKey, qint32 userId, const QString &secretKey)
 {
-    const QString chatServerUrl = Settings::standard().stringForKey(QStringLiteral("chatServerUrl")).value_or(QString());
+    const QString chatServerUrl =
+        Settings::standard().stringForKey(QStringLiteral("chatServerUrl")).value_or(QString());
     const QUrl url = chatKeyUrl(chatServerUrl, chatServerKey, secretKey, userId, identifierForVendor());
     const DelegateSlot<AuthDelegate>::Target delegate = m_delegate.capture();
 
@@ -228,7 +229,8 @@ void Auth::getChatMessageKeyWithChatServerKey(const QString &chatServerKey, qint
 
 void Auth::logout()
 {
-    ApiParams params = ApiRequest::params(QStringLiteral("accountapi.logOut"), {{QStringLiteral("devive"), QStringLiteral("1")}});
+    ApiParams params =
+        ApiRequest::params(QStringLiteral("accountapi.logOut"), {{QStringLiteral("devive"), QStringLiteral("1")}});
     const DelegateSlot<AuthDelegate>::Target delegate = m_delegate.capture();
     ApiRequest::sendRaw(
         ApiRequest::Form::Post, params, requestContext(),

@@ -26,7 +26,7 @@ public:
         Q_UNUSED(messageKey)
     }
     virtual void getChatMessageKeyError(const QString &error) { Q_UNUSED(error) }
-    virtual void logoutSuccessfully() {}
+    virtual void logoutSuccessfully() { }
     virtual void logoutError(const QString &error) { Q_UNUSED(error) }
 };
 

@@ -15,9 +15,8 @@ BadgeCounters &BadgeCounters::shared()
 BadgeCounters::BadgeCounters()
 {
     for (Kind kind : {Kind::Friends, Kind::Mails, Kind::Notifications}) {
-        NotificationCenter::defaultCenter().addObserver(this, notificationName(kind), [this, kind](const auto &) {
-            setValue(kind, value(kind) + 1);
-        });
+        NotificationCenter::defaultCenter().addObserver(
+            this, notificationName(kind), [this, kind](const auto &) { setValue(kind, value(kind) + 1); });
     }
 }
 

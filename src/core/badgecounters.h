@@ -14,8 +14,8 @@ public:
     Q_ENUM(Kind)
 
     static const QString UpdateFriendRequestBadge; // "updateFriendRequestBadge"
-    static const QString UpdateMailBadge;          // "updateMailBadge"
-    static const QString UpdateNotificationBadge;  // "updateNotificationBadge"
+    static const QString UpdateMailBadge; // "updateMailBadge"
+    static const QString UpdateNotificationBadge; // "updateNotificationBadge"
 
     static BadgeCounters &shared();
 

@@ -12,8 +12,7 @@
 // the same turn of the event loop (with no delegate set earlier in that turn), are answered too:
 // their request takes the first delegate set after it in that turn. The object is held weakly,
 // so a destroyed screen is never called.
-template<class T>
-class DelegateSlot
+template<class T> class DelegateSlot
 {
 public:
     using Target = std::shared_ptr<WeakDelegate<T>>;

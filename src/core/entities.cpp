@@ -106,8 +106,7 @@ bool assign(std::optional<bool> &member, const QVariant &value)
     }
 }
 
-template<class Member>
-bool setOrUnset(Member &member, const QVariant &value)
+template<class Member> bool setOrUnset(Member &member, const QVariant &value)
 {
     if (!value.isValid()) {
         member.reset();
@@ -116,8 +115,7 @@ bool setOrUnset(Member &member, const QVariant &value)
     return assign(member, value);
 }
 
-template<class Child>
-void detachFrom(std::vector<std::shared_ptr<Child>> &list, const Child *child)
+template<class Child> void detachFrom(std::vector<std::shared_ptr<Child>> &list, const Child *child)
 {
     list.erase(std::remove_if(list.begin(), list.end(), [child](const auto &item) { return item.get() == child; }),
                list.end());
@@ -126,37 +124,37 @@ void detachFrom(std::vector<std::shared_ptr<Child>> &list, const Child *child)
 }
 
 #define QUORVIA_DESCRIBE_ATTRIBUTE(kind, name) AttributeDescription{#name, AttributeKind::kind},
-#define QUORVIA_GET_ATTRIBUTE(kind, name)                                                              \
-    if (key == QLatin1String(#name))                                                                   \
+#define QUORVIA_GET_ATTRIBUTE(kind, name)                                                                              \
+    if (key == QLatin1String(#name))                                                                                   \
         return toVariant(name);
-#define QUORVIA_SET_ATTRIBUTE(kind, name)                                                              \
-    if (key == QLatin1String(#name))                                                                   \
+#define QUORVIA_SET_ATTRIBUTE(kind, name)                                                                              \
+    if (key == QLatin1String(#name))                                                                                   \
         return setOrUnset(name, value);
 
 #define QUORVIA_APPEND_ATTRIBUTE(kind, name) list.append(toVariant(name));
 
-#define QUORVIA_DEFINE_ENTITY(Type, ATTRIBUTES)                                                        \
-    QVariantList Type::values() const                                                                  \
-    {                                                                                                  \
-        QVariantList list;                                                                             \
-        list.reserve(qsizetype(attributes().size()));                                                  \
-        ATTRIBUTES(QUORVIA_APPEND_ATTRIBUTE)                                                           \
-        return list;                                                                                   \
-    }                                                                                                  \
-    const std::vector<AttributeDescription> &Type::attributes() const                                  \
-    {                                                                                                  \
-        static const std::vector<AttributeDescription> list{ATTRIBUTES(QUORVIA_DESCRIBE_ATTRIBUTE)};   \
-        return list;                                                                                   \
-    }                                                                                                  \
-    QVariant Type::valueForKey(const QString &key) const                                               \
-    {                                                                                                  \
-        ATTRIBUTES(QUORVIA_GET_ATTRIBUTE)                                                              \
-        return {};                                                                                     \
-    }                                                                                                  \
-    bool Type::setValueForKey(const QString &key, const QVariant &value)                               \
-    {                                                                                                  \
-        ATTRIBUTES(QUORVIA_SET_ATTRIBUTE)                                                              \
-        return false;                                                                                  \
+#define QUORVIA_DEFINE_ENTITY(Type, ATTRIBUTES)                                                                        \
+    QVariantList Type::values() const                                                                                  \
+    {                                                                                                                  \
+        QVariantList list;                                                                                             \
+        list.reserve(qsizetype(attributes().size()));                                                                  \
+        ATTRIBUTES(QUORVIA_APPEND_ATTRIBUTE)                                                                           \
+        return list;                                                                                                   \
+    }                                                                                                                  \
+    const std::vector<AttributeDescription> &Type::attributes() const                                                  \
+    {                                                                                                                  \
+        static const std::vector<AttributeDescription> list{ATTRIBUTES(QUORVIA_DESCRIBE_ATTRIBUTE)};                   \
+        return list;                                                                                                   \
+    }                                                                                                                  \
+    QVariant Type::valueForKey(const QString &key) const                                                               \
+    {                                                                                                                  \
+        ATTRIBUTES(QUORVIA_GET_ATTRIBUTE)                                                                              \
+        return {};                                                                                                     \
+    }                                                                                                                  \
+    bool Type::setValueForKey(const QString &key, const QVariant &value)                                               \
+    {                                                                                                                  \
+        ATTRIBUTES(QUORVIA_SET_ATTRIBUTE)                                                                              \
+        return false;                                                                                                  \
     }
 
 QUORVIA_DEFINE_ENTITY(User, QUORVIA_USER_ATTRIBUTES)

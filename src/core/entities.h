@@ -43,13 +43,19 @@ public:
 #define QUORVIA_ENTITY_TYPE_Flag bool
 #define QUORVIA_ENTITY_MEMBER(kind, name) std::optional<QUORVIA_ENTITY_TYPE_##kind> name;
 
-#define QUORVIA_DECLARE_ENTITY(Type, ATTRIBUTES)                                    \
-    const char *entityName() const override { return #Type; }                       \
-    const std::vector<AttributeDescription> &attributes() const override;           \
-    QVariant valueForKey(const QString &key) const override;                        \
-    bool setValueForKey(const QString &key, const QVariant &value) override;        \
-    QVariantList values() const override;                                           \
-    static const char *staticEntityName() { return #Type; }                         \
+#define QUORVIA_DECLARE_ENTITY(Type, ATTRIBUTES)                                                                       \
+    const char *entityName() const override                                                                            \
+    {                                                                                                                  \
+        return #Type;                                                                                                  \
+    }                                                                                                                  \
+    const std::vector<AttributeDescription> &attributes() const override;                                              \
+    QVariant valueForKey(const QString &key) const override;                                                           \
+    bool setValueForKey(const QString &key, const QVariant &value) override;                                           \
+    QVariantList values() const override;                                                                              \
+    static const char *staticEntityName()                                                                              \
+    {                                                                                                                  \
+        return #Type;                                                                                                  \
+    }                                                                                                                  \
     ATTRIBUTES(QUORVIA_ENTITY_MEMBER)
 
 class User;
@@ -68,15 +74,14 @@ class FriendRequest;
 class BlogFeed;
 class ShareInfo;
 
-#define QUORVIA_USER_ATTRIBUTES(X)                                                   \
-    X(Integer, uID) X(Text, uName) X(Text, uFullName) X(Text, uEmail) X(Text, uImage) \
-    X(Text, uImage100) X(Text, uImage150) X(Text, uImage200) X(Text, uCoverImageUrl)  \
-    X(Text, uAge) X(Text, uBirthday) X(Text, uGender) X(Text, uLocation)              \
-    X(Text, uLastLogin) X(Text, uMemberSince) X(Text, uMembership)                    \
-    X(Text, userInfoDict) X(Flag, uIsActive) X(Flag, uIsFriend)                       \
-    X(Flag, uIsFriendRequested) X(Integer, uNumberFriends) X(Integer, uNumberMails)   \
-    X(Integer, uNumberNotifications) X(Integer, uNumberMutualFriends)                 \
-    X(Integer, uProfileViews) X(Integer, uRSSSucribers)
+#define QUORVIA_USER_ATTRIBUTES(X)                                                                                     \
+    X(Integer, uID)                                                                                                    \
+    X(Text, uName) X(Text, uFullName) X(Text, uEmail) X(Text, uImage) X(Text, uImage100) X(Text, uImage150)            \
+        X(Text, uImage200) X(Text, uCoverImageUrl) X(Text, uAge) X(Text, uBirthday) X(Text, uGender)                   \
+            X(Text, uLocation) X(Text, uLastLogin) X(Text, uMemberSince) X(Text, uMembership) X(Text, userInfoDict)    \
+                X(Flag, uIsActive) X(Flag, uIsFriend) X(Flag, uIsFriendRequested) X(Integer, uNumberFriends)           \
+                    X(Integer, uNumberMails) X(Integer, uNumberNotifications) X(Integer, uNumberMutualFriends)         \
+                        X(Integer, uProfileViews) X(Integer, uRSSSucribers)
 
 class User : public Entity
 {
@@ -91,14 +96,13 @@ public:
     void addPageForUserObject(const std::shared_ptr<Page> &page);
 };
 
-#define QUORVIA_FEED_ATTRIBUTES(X)                                                    \
-    X(Integer, fID) X(Integer, fItemID) X(Integer, fParentID) X(Integer, fFriendID)    \
-    X(Text, fType) X(Text, fParentModule) X(Text, fUserName) X(Text, fUserImage)       \
-    X(Text, fTitle) X(Text, fStatus) X(Text, fLink) X(Text, fLinkContent)              \
-    X(Text, fImage) X(Text, fIcon) X(Text, fDate) X(Integer, fNumberLikes)             \
-    X(Integer, fNumberComments) X(Flag, fIsLiked) X(Flag, fIsLikeEnabled)              \
-    X(Flag, fIsCommentEnabled) X(Flag, fIsShareEnabled) X(Flag, fIsPostedEnabled)      \
-    X(Flag, fCanDelete)
+#define QUORVIA_FEED_ATTRIBUTES(X)                                                                                     \
+    X(Integer, fID)                                                                                                    \
+    X(Integer, fItemID) X(Integer, fParentID) X(Integer, fFriendID) X(Text, fType) X(Text, fParentModule)              \
+        X(Text, fUserName) X(Text, fUserImage) X(Text, fTitle) X(Text, fStatus) X(Text, fLink) X(Text, fLinkContent)   \
+            X(Text, fImage) X(Text, fIcon) X(Text, fDate) X(Integer, fNumberLikes) X(Integer, fNumberComments)         \
+                X(Flag, fIsLiked) X(Flag, fIsLikeEnabled) X(Flag, fIsCommentEnabled) X(Flag, fIsShareEnabled)          \
+                    X(Flag, fIsPostedEnabled) X(Flag, fCanDelete)
 
 class Feed : public Entity
 {
@@ -111,10 +115,10 @@ public:
     void setShareInfoForFeed(const std::shared_ptr<ShareInfo> &shareInfo);
 };
 
-#define QUORVIA_PAGE_ATTRIBUTES(X)                                                    \
-    X(Integer, pID) X(Text, pTitle) X(Text, pCategory) X(Text, pImageUrl)              \
-    X(Text, pCoverImageUrl) X(Integer, pLikeID) X(Integer, pNumberLikes)               \
-    X(Integer, pNumberComments) X(Integer, pOwnerId)
+#define QUORVIA_PAGE_ATTRIBUTES(X)                                                                                     \
+    X(Integer, pID)                                                                                                    \
+    X(Text, pTitle) X(Text, pCategory) X(Text, pImageUrl) X(Text, pCoverImageUrl) X(Integer, pLikeID)                  \
+        X(Integer, pNumberLikes) X(Integer, pNumberComments) X(Integer, pOwnerId)
 
 class Page : public Entity
 {
@@ -123,7 +127,7 @@ public:
     User *userForPage = nullptr;
 };
 
-#define QUORVIA_PHOTO_ATTRIBUTES(X) \
+#define QUORVIA_PHOTO_ATTRIBUTES(X)                                                                                    \
     X(Integer, pID) X(Text, pImageUrl) X(Flag, pIsLiked) X(Integer, pNumberLikes) X(Integer, pNumberComments)
 
 class Photo : public Entity
@@ -133,8 +137,9 @@ public:
     Feed *feedForPhoto = nullptr;
 };
 
-#define QUORVIA_ALBUM_ATTRIBUTES(X) \
-    X(Integer, alID) X(Text, alName) X(Text, alDescription) X(Text, alDate) X(Text, alImageUrl) X(Integer, alNumberPhotos)
+#define QUORVIA_ALBUM_ATTRIBUTES(X)                                                                                    \
+    X(Integer, alID)                                                                                                   \
+    X(Text, alName) X(Text, alDescription) X(Text, alDate) X(Text, alImageUrl) X(Integer, alNumberPhotos)
 
 class Album : public Entity
 {
@@ -158,9 +163,10 @@ public:
     QUORVIA_DECLARE_ENTITY(Category, QUORVIA_CATEGORY_ATTRIBUTES)
 };
 
-#define QUORVIA_MAIL_ATTRIBUTES(X)                                                      \
-    X(Integer, mThreadID) X(Integer, mUserID) X(Text, mUserName) X(Text, mUserImageUrl)  \
-    X(Text, mText) X(Text, mDate) X(Flag, mIsRead) X(Flag, mIsUserBlocked)
+#define QUORVIA_MAIL_ATTRIBUTES(X)                                                                                     \
+    X(Integer, mThreadID)                                                                                              \
+    X(Integer, mUserID) X(Text, mUserName) X(Text, mUserImageUrl) X(Text, mText) X(Text, mDate) X(Flag, mIsRead)       \
+        X(Flag, mIsUserBlocked)
 
 class Mail : public Entity
 {
@@ -168,7 +174,7 @@ public:
     QUORVIA_DECLARE_ENTITY(Mail, QUORVIA_MAIL_ATTRIBUTES)
 };
 
-#define QUORVIA_MAILDETAIL_ATTRIBUTES(X) \
+#define QUORVIA_MAILDETAIL_ATTRIBUTES(X)                                                                               \
     X(Integer, mdID) X(Integer, mdUserID) X(Text, mdText) X(Text, mdUserImageUrl) X(Text, mDate)
 
 class MailDetail : public Entity
@@ -177,7 +183,7 @@ public:
     QUORVIA_DECLARE_ENTITY(MailDetail, QUORVIA_MAILDETAIL_ATTRIBUTES)
 };
 
-#define QUORVIA_MESSAGE_ATTRIBUTES(X) \
+#define QUORVIA_MESSAGE_ATTRIBUTES(X)                                                                                  \
     X(Text, mID) X(Text, mFrom) X(Text, mTo) X(Text, mText) X(Text, mImageUrl) X(Flag, mIsComposing)
 
 class Message : public Entity
@@ -186,9 +192,10 @@ public:
     QUORVIA_DECLARE_ENTITY(Message, QUORVIA_MESSAGE_ATTRIBUTES)
 };
 
-#define QUORVIA_NOTIFICATION_ATTRIBUTES(X)                                               \
-    X(Integer, nID) X(Text, nText) X(Text, nIcon) X(Text, nDate) X(Text, nUserImageUrl)   \
-    X(Integer, nUserID) X(Integer, nItemID) X(Text, nItemType) X(Text, nLink)
+#define QUORVIA_NOTIFICATION_ATTRIBUTES(X)                                                                             \
+    X(Integer, nID)                                                                                                    \
+    X(Text, nText) X(Text, nIcon) X(Text, nDate) X(Text, nUserImageUrl) X(Integer, nUserID) X(Integer, nItemID)        \
+        X(Text, nItemType) X(Text, nLink)
 
 class Notification : public Entity
 {
@@ -196,9 +203,9 @@ public:
     QUORVIA_DECLARE_ENTITY(Notification, QUORVIA_NOTIFICATION_ATTRIBUTES)
 };
 
-#define QUORVIA_MODULE_ATTRIBUTES(X)                                               \
-    X(Text, mName) X(Text, mModuleName) X(Text, mLink) X(Text, mImage)              \
-    X(Text, mLocalIconName) X(Text, mPageName) X(Text, mPageImage)
+#define QUORVIA_MODULE_ATTRIBUTES(X)                                                                                   \
+    X(Text, mName)                                                                                                     \
+    X(Text, mModuleName) X(Text, mLink) X(Text, mImage) X(Text, mLocalIconName) X(Text, mPageName) X(Text, mPageImage)
 
 class Module : public Entity
 {
@@ -207,7 +214,7 @@ public:
     User *userForModule = nullptr;
 };
 
-#define QUORVIA_FRIENDREQUEST_ATTRIBUTES(X) \
+#define QUORVIA_FRIENDREQUEST_ATTRIBUTES(X)                                                                            \
     X(Text, fRequestID) X(Integer, fUserID) X(Text, fName) X(Text, fImage) X(Text, fNotice) X(Text, fTime)
 
 class FriendRequest : public Entity
@@ -216,9 +223,10 @@ public:
     QUORVIA_DECLARE_ENTITY(FriendRequest, QUORVIA_FRIENDREQUEST_ATTRIBUTES)
 };
 
-#define QUORVIA_BLOGFEED_ATTRIBUTES(X)                                                  \
-    X(Integer, bID) X(Text, bTitle) X(Text, bContent) X(Text, bDate) X(Text, bImageUrl)  \
-    X(Integer, bNumberLikes) X(Integer, bNumberComments) X(Flag, bIsLiked)
+#define QUORVIA_BLOGFEED_ATTRIBUTES(X)                                                                                 \
+    X(Integer, bID)                                                                                                    \
+    X(Text, bTitle) X(Text, bContent) X(Text, bDate) X(Text, bImageUrl) X(Integer, bNumberLikes)                       \
+        X(Integer, bNumberComments) X(Flag, bIsLiked)
 
 class BlogFeed : public Entity
 {
@@ -226,9 +234,9 @@ public:
     QUORVIA_DECLARE_ENTITY(BlogFeed, QUORVIA_BLOGFEED_ATTRIBUTES)
 };
 
-#define QUORVIA_SHAREINFO_ATTRIBUTES(X)                                              \
-    X(Text, sTitle) X(Text, sContent) X(Text, sImage) X(Text, sLink) X(Text, sInfo)   \
-    X(Text, sType) X(Text, sUserFullName)
+#define QUORVIA_SHAREINFO_ATTRIBUTES(X)                                                                                \
+    X(Text, sTitle)                                                                                                    \
+    X(Text, sContent) X(Text, sImage) X(Text, sLink) X(Text, sInfo) X(Text, sType) X(Text, sUserFullName)
 
 class ShareInfo : public Entity
 {
@@ -241,6 +249,7 @@ public:
 using UserList = QList<std::shared_ptr<User>>;
 
 // Every entity type, for code that walks them all (the store's schema, tests).
-#define QUORVIA_FOR_EACH_ENTITY(X)                                                            \
-    X(User) X(Feed) X(Page) X(Photo) X(Album) X(Comment) X(Category) X(Mail) X(MailDetail)     \
-    X(Message) X(Notification) X(Module) X(FriendRequest) X(BlogFeed) X(ShareInfo)
+#define QUORVIA_FOR_EACH_ENTITY(X)                                                                                     \
+    X(User)                                                                                                            \
+    X(Feed) X(Page) X(Photo) X(Album) X(Comment) X(Category) X(Mail) X(MailDetail) X(Message) X(Notification)          \
+        X(Module) X(FriendRequest) X(BlogFeed) X(ShareInfo)

@@ -34,8 +34,7 @@ struct TableSchema
     std::function<std::shared_ptr<Entity>()> make;
 };
 
-template<class T, class Owner>
-std::function<const Entity *(const Entity &)> ownerOf(Owner *T::*member)
+template<class T, class Owner> std::function<const Entity *(const Entity &)> ownerOf(Owner *T::*member)
 {
     return [member](const Entity &entity) -> const Entity * { return static_cast<const T &>(entity).*member; };
 }
@@ -43,9 +42,10 @@ std::function<const Entity *(const Entity &)> ownerOf(Owner *T::*member)
 std::vector<TableSchema> makeSchema()
 {
     std::vector<TableSchema> schema;
-#define QUORVIA_SCHEMA_TABLE(Type)                                                                     \
-    schema.push_back(TableSchema{QStringLiteral(#Type), Type().attributes(), {}, {}, {},               \
-                                 [] { return std::static_pointer_cast<Entity>(std::make_shared<Type>()); }});
+#define QUORVIA_SCHEMA_TABLE(Type)                                                                                     \
+    schema.push_back(TableSchema{QStringLiteral(#Type), Type().attributes(), {}, {}, {}, [] {                          \
+                                     return std::static_pointer_cast<Entity>(std::make_shared<Type>());                \
+                                 }});
     QUORVIA_FOR_EACH_ENTITY(QUORVIA_SCHEMA_TABLE)
 #undef QUORVIA_SCHEMA_TABLE
     const auto setOwner = [&schema](const QString &table, const QString &column, const QString &ownerTable,
@@ -58,9 +58,12 @@ std::vector<TableSchema> makeSchema()
             }
         }
     };
-    setOwner(QStringLiteral("Module"), QStringLiteral("userForModule"), QStringLiteral("User"), ownerOf(&Module::userForModule));
-    setOwner(QStringLiteral("Page"), QStringLiteral("userForPage"), QStringLiteral("User"), ownerOf(&Page::userForPage));
-    setOwner(QStringLiteral("Photo"), QStringLiteral("feedForPhoto"), QStringLiteral("Feed"), ownerOf(&Photo::feedForPhoto));
+    setOwner(QStringLiteral("Module"), QStringLiteral("userForModule"), QStringLiteral("User"),
+             ownerOf(&Module::userForModule));
+    setOwner(QStringLiteral("Page"), QStringLiteral("userForPage"), QStringLiteral("User"),
+             ownerOf(&Page::userForPage));
+    setOwner(QStringLiteral("Photo"), QStringLiteral("feedForPhoto"), QStringLiteral("Feed"),
+             ownerOf(&Photo::feedForPhoto));
     setOwner(QStringLiteral("ShareInfo"), QStringLiteral("feedForShareInfo"), QStringLiteral("Feed"),
              ownerOf(&ShareInfo::feedForShareInfo));
     return schema;
@@ -154,15 +157,17 @@ OpenResult prepareSchema(QSqlDatabase &db)
         for (const AttributeDescription &attribute : table.attributes)
             wanted << QLatin1String(attribute.name) + QLatin1Char(' ') + columnType(attribute.kind);
         if (!table.ownerColumn.isEmpty())
-            wanted << table.ownerColumn + QStringLiteral(" INTEGER REFERENCES ") + quoted(table.ownerTable) + QStringLiteral("(id)");
+            wanted << table.ownerColumn + QStringLiteral(" INTEGER REFERENCES ") + quoted(table.ownerTable) +
+                    QStringLiteral("(id)");
 
         if (existing.isEmpty()) {
-            statements << QStringLiteral("CREATE TABLE ") + quoted(table.table) + QStringLiteral(" (id INTEGER PRIMARY KEY, ")
-                              + wanted.join(QStringLiteral(", ")) + QLatin1Char(')');
+            statements << QStringLiteral("CREATE TABLE ") + quoted(table.table) +
+                    QStringLiteral(" (id INTEGER PRIMARY KEY, ") + wanted.join(QStringLiteral(", ")) + QLatin1Char(')');
             continue;
         }
         const auto idColumn = existing.constFind(QStringLiteral("id"));
-        if (idColumn == existing.constEnd() || !idColumn->primaryKey || !declaredTypeFits(idColumn->type, QStringLiteral("INTEGER"))) {
+        if (idColumn == existing.constEnd() || !idColumn->primaryKey ||
+            !declaredTypeFits(idColumn->type, QStringLiteral("INTEGER"))) {
             qCWarning(lcStore) << "Store table" << table.table << "has no usable row id";
             return OpenResult::Unusable;
         }
@@ -173,7 +178,8 @@ OpenResult prepareSchema(QSqlDatabase &db)
             known.insert(name);
             const auto column = existing.constFind(name);
             if (column == existing.constEnd()) {
-                statements << QStringLiteral("ALTER TABLE ") + quoted(table.table) + QStringLiteral(" ADD COLUMN ") + definition;
+                statements << QStringLiteral("ALTER TABLE ") + quoted(table.table) + QStringLiteral(" ADD COLUMN ") +
+                        definition;
             } else if (!declaredTypeFits(column->type, type)) {
                 qCWarning(lcStore) << "Store column" << table.table << name << "has another kind:" << column->type;
                 return OpenResult::Unusable;
@@ -287,8 +293,9 @@ bool EntityStore::Private::write(QSqlDatabase &db)
         const QString placeholders = QStringLiteral("?, ").repeated(columns.size() - 1) + QLatin1Char('?');
         QSqlQuery insert(db);
         insert.setForwardOnly(true);
-        if (!insert.prepare(QStringLiteral("INSERT INTO ") + quoted(table.table) + QStringLiteral(" (")
-                            + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + placeholders + QLatin1Char(')'))) {
+        if (!insert.prepare(QStringLiteral("INSERT INTO ") + quoted(table.table) + QStringLiteral(" (") +
+                            columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + placeholders +
+                            QLatin1Char(')'))) {
             qCWarning(lcStore) << "Store insert cannot be prepared:" << insert.lastError().text();
             return false;
         }
@@ -374,9 +381,8 @@ bool EntityStore::save()
         return true;
 
     const QString path = filePath();
-    const QString connectionName = QStringLiteral("quorvia-store-%1-%2")
-                                       .arg(quintptr(this), 0, 16)
-                                       .arg(++d->connectionSerial);
+    const QString connectionName =
+        QStringLiteral("quorvia-store-%1-%2").arg(quintptr(this), 0, 16).arg(++d->connectionSerial);
     bool saved = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);

@@ -21,8 +21,7 @@ public:
     EntityStore(const EntityStore &) = delete;
     EntityStore &operator=(const EntityStore &) = delete;
 
-    template<class T>
-    std::shared_ptr<T> create()
+    template<class T> std::shared_ptr<T> create()
     {
         auto entity = std::make_shared<T>();
         insert(entity);

@@ -6,8 +6,9 @@
 
 const QString FacebookSessionController::FBSessionStateChangedNotification =
     QStringLiteral("com.tamrix:FBSessionStateChangedNotification");
-const QStringList FacebookSessionController::ReadPermissions = {
-    QStringLiteral("user_location"), QStringLiteral("user_birthday"), QStringLiteral("user_likes"), QStringLiteral("email")};
+const QStringList FacebookSessionController::ReadPermissions = {QStringLiteral("user_location"),
+                                                                QStringLiteral("user_birthday"),
+                                                                QStringLiteral("user_likes"), QStringLiteral("email")};
 
 FacebookSessionController &FacebookSessionController::shared()
 {

@@ -63,8 +63,8 @@ quint32 Global::intFromHexString(const QString &hex) const
     qsizetype i = 0;
     while (i < hex.size() && hex.at(i) == u'#')
         ++i;
-    if (i + 2 < hex.size() && hex.at(i) == u'0' && (hex.at(i + 1) == u'x' || hex.at(i + 1) == u'X')
-        && hexDigit(hex.at(i + 2)) >= 0)
+    if (i + 2 < hex.size() && hex.at(i) == u'0' && (hex.at(i + 1) == u'x' || hex.at(i + 1) == u'X') &&
+        hexDigit(hex.at(i + 2)) >= 0)
         i += 2;
     quint64 value = 0;
     for (; i < hex.size(); ++i) {
@@ -82,8 +82,8 @@ QString Global::reportUrlForFeedWithFeedId(qint32 feedId, const QString &type) c
 {
     // The site routes on the literal "&loginToken=" after the path; the type is site data and must
     // stay one path segment.
-    return withLoginToken(Config::siteUrl() + QStringLiteral("mobile/accountapi/report/type_")
-                          + ApiHandler::percentEncode(type) + QStringLiteral("/item_") + QString::number(feedId));
+    return withLoginToken(Config::siteUrl() + QStringLiteral("mobile/accountapi/report/type_") +
+                          ApiHandler::percentEncode(type) + QStringLiteral("/item_") + QString::number(feedId));
 }
 
 QImage Global::imageAfterCrop(const QImage &image, const QSizeF &size, qreal devicePixelRatio) const
@@ -164,8 +164,8 @@ bool Global::isSiteLink(const QString &link) const
             return 80;
         return -1;
     };
-    return url.scheme() == site.scheme() && url.host() == site.host()
-        && url.port(defaultPort(url)) == site.port(defaultPort(site));
+    return url.scheme() == site.scheme() && url.host() == site.host() &&
+        url.port(defaultPort(url)) == site.port(defaultPort(site));
 }
 
 QString Global::withoutLoginToken(const QString &link) const

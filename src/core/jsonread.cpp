@@ -7,8 +7,8 @@ namespace {
 
 std::optional<qint32> fromDouble(double number)
 {
-    if (!std::isfinite(number) || number < std::numeric_limits<qint32>::min()
-        || number > std::numeric_limits<qint32>::max())
+    if (!std::isfinite(number) || number < std::numeric_limits<qint32>::min() ||
+        number > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return qint32(number);
 }

@@ -17,8 +17,7 @@ std::optional<QString> text(const QJsonObject &object, const QString &key,
 std::optional<qint32> integer(const QJsonObject &object, const QString &key,
                               std::optional<qint32> nullValue = std::nullopt);
 // true/false, numbers (non-zero is true) and texts ("1", "0", "true", "false").
-std::optional<bool> flag(const QJsonObject &object, const QString &key,
-                         std::optional<bool> nullValue = std::nullopt);
+std::optional<bool> flag(const QJsonObject &object, const QString &key, std::optional<bool> nullValue = std::nullopt);
 // The JSON value as an integer: number or numeric text; nothing otherwise.
 std::optional<qint32> toInteger(const QJsonValue &value);
 std::optional<QString> toText(const QJsonValue &value);

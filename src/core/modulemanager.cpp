@@ -79,9 +79,9 @@ void ModuleManager::modulePagesInfoFromWebServiceWith(qint32 userId)
 
 void ModuleManager::request(qint32 userId, bool pages)
 {
-    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.getUserInfo"),
-                                                {{QStringLiteral("user_id"), QString::number(userId)},
-                                                 {QStringLiteral("login"), QStringLiteral("true")}});
+    const ApiParams params = ApiRequest::params(
+        QStringLiteral("accountapi.getUserInfo"),
+        {{QStringLiteral("user_id"), QString::number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}});
     const auto delegate = m_delegate.capture();
     ApiRequest::sendRaw(
         ApiRequest::Form::Get, params, &HttpClient::shared(),

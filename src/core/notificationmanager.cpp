@@ -29,18 +29,20 @@ std::shared_ptr<Notification> NotificationManager::notificationFrom(const QJsonO
     // A null id counts as missing; the site sends numbers there.
     notification->nID = JsonRead::integer(element, QStringLiteral("notification_id"), 1).value_or(1);
     // A null text takes the name of its own key.
-    for (const auto &[key, attribute] : {std::pair{"message", &Notification::nText},
-                                         std::pair{"user_image", &Notification::nUserImageUrl},
-                                         std::pair{"icon", &Notification::nIcon},
-                                         std::pair{"time_phrase", &Notification::nDate},
-                                         std::pair{"link", &Notification::nLink}}) {
+    for (const auto &[key, attribute] :
+         {std::pair{"message", &Notification::nText}, std::pair{"user_image", &Notification::nUserImageUrl},
+          std::pair{"icon", &Notification::nIcon}, std::pair{"time_phrase", &Notification::nDate},
+          std::pair{"link", &Notification::nLink}}) {
         const QString name = QLatin1String(key);
         (*notification).*attribute = JsonRead::text(element, name, name);
     }
 
-    const QJsonObject request = element.value(QStringLiteral("quorvia")).toObject()
-                                    .value(QStringLiteral("link")).toObject()
-                                    .value(QStringLiteral("request")).toObject();
+    const QJsonObject request = element.value(QStringLiteral("quorvia"))
+                                    .toObject()
+                                    .value(QStringLiteral("link"))
+                                    .toObject()
+                                    .value(QStringLiteral("request"))
+                                    .toObject();
     if (request.size() == 1) {
         notification->nUserID = JsonRead::integer(request, QStringLiteral("user_id"), 1).value_or(1);
     } else {

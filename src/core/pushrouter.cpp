@@ -56,9 +56,7 @@ PushRoute PushRouter::route(const QVariantMap &payload, PushService::AppState st
         return result;
 
     const QJsonObject request = objectAt(action, QStringLiteral("request"));
-    auto id = [&request](const char *key) {
-        return JsonRead::integer(request, QLatin1String(key)).value_or(0);
-    };
+    auto id = [&request](const char *key) { return JsonRead::integer(request, QLatin1String(key)).value_or(0); };
     result.action = PushRoute::Action::OpenShell;
     if (routeName == UserProfile && isNotification) {
         result.screen = ScreenRequest{QStringLiteral("FriendProfileViewController"),

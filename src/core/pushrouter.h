@@ -15,14 +15,14 @@
 struct PushRoute
 {
     enum class Action {
-        Ignore,    // a tapped push while nobody is signed in
+        Ignore, // a tapped push while nobody is signed in
         PostBadge, // the application is in front: raise one badge, open nothing
-        OpenShell  // rebuild the side-panel shell, then open `screen` on top of it (if any)
+        OpenShell // rebuild the side-panel shell, then open `screen` on top of it (if any)
     };
     Action action = Action::Ignore;
-    QString notificationName;             // PostBadge: the badge notification to post
+    QString notificationName; // PostBadge: the badge notification to post
     bool needToShowFriendRequest = false; // OpenShell: the new home feed opens the friend requests
-    std::optional<ScreenRequest> screen;  // OpenShell: the screen pushed over the shell
+    std::optional<ScreenRequest> screen; // OpenShell: the screen pushed over the shell
 
     bool operator==(const PushRoute &other) const = default;
 };

@@ -216,9 +216,9 @@ UserList UserManager::friendsFrom(const QJsonValue &records, FriendSource source
 
 void UserManager::userInfoFromWebserviceWith(qint32 userId)
 {
-    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.getUserInfo"),
-                                                {{QStringLiteral("user_id"), number(userId)},
-                                                 {QStringLiteral("login"), QStringLiteral("true")}});
+    const ApiParams params = ApiRequest::params(
+        QStringLiteral("accountapi.getUserInfo"),
+        {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}});
     // The entity exists from now on, whatever the answer; this request fills this one.
     auto user = EntityStore::shared().create<User>();
     m_user = user;
@@ -238,16 +238,16 @@ void UserManager::userInfoFromWebserviceWith(qint32 userId)
 
 void UserManager::getAllFriendsWithUserId(qint32 userId, qint32 page)
 {
-    const ApiParams params = ApiRequest::params(
-        QStringLiteral("accountapi.getFriends"),
-        {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("page"), number(page)}});
+    const ApiParams params =
+        ApiRequest::params(QStringLiteral("accountapi.getFriends"),
+                           {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("page"), number(page)}});
     const auto delegate = m_delegate.capture();
     const bool mailMode = SessionState::shared().isMailModuleExisted;
     ApiRequest::sendRaw(
         ApiRequest::Form::Get, params, requestContext(),
         [delegate, mailMode](const QJsonDocument &document) {
-            const UserList friends = friendsFrom(document.object().value(QStringLiteral("output")),
-                                                 FriendSource::Friends, mailMode);
+            const UserList friends =
+                friendsFrom(document.object().value(QStringLiteral("output")), FriendSource::Friends, mailMode);
             if (UserDelegate *target = delegate->get())
                 target->getFriendsSuccessfullyWith(friends);
         },
@@ -259,14 +259,14 @@ void UserManager::getAllFriendsWithUserId(qint32 userId, qint32 page)
 
 void UserManager::getAllFriendsWithSearchString(const QString &searchString)
 {
-    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.searchFriend"),
-                                                {{QStringLiteral("search_for"), searchString}});
+    const ApiParams params =
+        ApiRequest::params(QStringLiteral("accountapi.searchFriend"), {{QStringLiteral("search_for"), searchString}});
     const auto delegate = m_delegate.capture();
     ApiRequest::sendRaw(
         ApiRequest::Form::Get, params, requestContext(),
         [delegate](const QJsonDocument &document) {
-            const UserList friends = friendsFrom(document.object().value(QStringLiteral("output")),
-                                                 FriendSource::SearchByText, false);
+            const UserList friends =
+                friendsFrom(document.object().value(QStringLiteral("output")), FriendSource::SearchByText, false);
             if (UserDelegate *target = delegate->get())
                 target->getFriendsSuccessfullyWith(friends);
         },
@@ -346,7 +346,8 @@ void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editPr
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 20);
-    const HttpFilePart picture{QStringLiteral("image"), QStringLiteral("myImage.jpeg"), QStringLiteral("jpg/png"), jpeg};
+    const HttpFilePart picture{QStringLiteral("image"), QStringLiteral("myImage.jpeg"), QStringLiteral("jpg/png"),
+                               jpeg};
 
     const auto delegate = m_delegate.capture();
     HttpClient::Callbacks callbacks;
@@ -363,6 +364,6 @@ void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editPr
     callbacks.uploadProgress = [](qint64 sent, qint64 total) {
         qCDebug(lcCore, "Sent %lld of %lld bytes", static_cast<long long>(sent), static_cast<long long>(total));
     };
-    HttpClient::shared().postMultipart(ApiRequest::apiUrl(), fieldsOf(params), {picture}, requestContext(),
-                                       callbacks, HttpClient::Expect::AnyBody);
+    HttpClient::shared().postMultipart(ApiRequest::apiUrl(), fieldsOf(params), {picture}, requestContext(), callbacks,
+                                       HttpClient::Expect::AnyBody);
 }

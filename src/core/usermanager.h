@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-
 class UserDelegate
 {
 public:
@@ -21,9 +20,9 @@ public:
     virtual void getFriendsError(const QString &error) { Q_UNUSED(error) }
     virtual void searchFriendsSuccessfullyWithFriends(const UserList &friends) { Q_UNUSED(friends) }
     virtual void searchFriendsError(const QString &error) { Q_UNUSED(error) }
-    virtual void registerForNotificationSuccessfully() {}
+    virtual void registerForNotificationSuccessfully() { }
     virtual void registerForNotificationError(const QString &error) { Q_UNUSED(error) }
-    virtual void addFriendSuccessfully() {}
+    virtual void addFriendSuccessfully() { }
     virtual void addFriendError(const QString &error) { Q_UNUSED(error) }
     // The whole body of the upload answer.
     virtual void uploadProfileSuccessfullyWithProfileUrl(const QString &body) { Q_UNUSED(body) }

@@ -6,8 +6,7 @@
 // A delegate captured when a request is sent. The answer goes to that object only while it still
 // exists: when the delegate is a QObject (every screen is), its destruction is noticed; a plain
 // object is trusted to outlive its requests.
-template<class T>
-class WeakDelegate
+template<class T> class WeakDelegate
 {
 public:
     WeakDelegate() = default;

@@ -32,7 +32,9 @@ class CenterViewController::PageRequest : public QObject, public FeedDelegate
 {
 public:
     PageRequest(CenterViewController *screen, const FeedPager::Ticket &ticket)
-        : QObject(screen), m_screen(screen), m_ticket(ticket)
+        : QObject(screen)
+        , m_screen(screen)
+        , m_ticket(ticket)
     {
     }
     void getFeedsFromWebserviceSuccessfullyWith(const FeedList &feeds) override
@@ -56,7 +58,11 @@ class CenterViewController::DeleteRequest : public QObject, public FeedCellManag
 {
 public:
     DeleteRequest(CenterViewController *screen, std::shared_ptr<Feed> feed, qsizetype position, quint64 rows)
-        : QObject(screen), m_screen(screen), m_feed(std::move(feed)), m_position(position), m_rows(rows)
+        : QObject(screen)
+        , m_screen(screen)
+        , m_feed(std::move(feed))
+        , m_position(position)
+        , m_rows(rows)
     {
     }
     void deleteFeedWithFeedIDSuccessfully() override
@@ -78,7 +84,8 @@ private:
     quint64 m_rows;
 };
 
-CenterViewController::CenterViewController(QWidget *parent) : NagationBaseViewController(parent)
+CenterViewController::CenterViewController(QWidget *parent)
+    : NagationBaseViewController(parent)
 {
     setAutoFillBackground(true);
     QPalette p = palette();

@@ -28,7 +28,8 @@ QFont dateFont()
 
 }
 
-CommentCell::CommentCell(QWidget *parent) : TableViewCell(ReuseIdentifier, parent)
+CommentCell::CommentCell(QWidget *parent)
+    : TableViewCell(ReuseIdentifier, parent)
 {
     setSelectionStyle(SelectionStyle::None);
     setBackgroundColor(Qt::transparent);

@@ -32,7 +32,12 @@
 class CommentViewController::Request : public QObject, public FeedDelegate, public FeedCellManagerDelegate
 {
 public:
-    Request(CommentViewController *screen, int generation) : QObject(screen), screen(screen), generation(generation) {}
+    Request(CommentViewController *screen, int generation)
+        : QObject(screen)
+        , screen(screen)
+        , generation(generation)
+    {
+    }
 
     CommentViewController *screen;
     int generation;
@@ -84,11 +89,12 @@ constexpr int ArrowTag = 200;
 class PreviousCommentCell : public TableViewCell
 {
 public:
-    PreviousCommentCell() : TableViewCell(QStringLiteral("PreviousCommentID"))
+    PreviousCommentCell()
+        : TableViewCell(QStringLiteral("PreviousCommentID"))
     {
         setSelectionStyle(SelectionStyle::None);
-        FeedTopBar::setBackgroundColor(contentView(),
-                                       Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("f0f0f0"), 1.0));
+        FeedTopBar::setBackgroundColor(
+            contentView(), Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("f0f0f0"), 1.0));
         label = new QLabel(contentView());
         label->setTextFormat(Qt::PlainText);
         label->setGeometry(80, 7, 140, 20);
@@ -116,7 +122,8 @@ protected:
 
 }
 
-CommentViewController::CommentViewController(QWidget *parent) : ViewController(parent)
+CommentViewController::CommentViewController(QWidget *parent)
+    : ViewController(parent)
 {
     resize(DefaultSize);
 }
@@ -128,15 +135,16 @@ CommentViewController::~CommentViewController()
 
 void CommentViewController::viewDidLoad()
 {
-    FeedTopBar::setBackgroundColor(this, Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("dddddd"), 1.0));
+    FeedTopBar::setBackgroundColor(
+        this, Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("dddddd"), 1.0));
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(true);
     const int top = StatusBarHeight;
     const int w = width();
     const int h = height();
 
-    const FeedTopBar::Parts bar = FeedTopBar::build(this, top, Phrases::phrase(QStringLiteral("feed.comments")),
-                                                    QRect(-25, 6, 150, 30), 15);
+    const FeedTopBar::Parts bar =
+        FeedTopBar::build(this, top, Phrases::phrase(QStringLiteral("feed.comments")), QRect(-25, 6, 150, 30), 15);
     m_topBar = bar.bar;
     connect(bar.backButton, &Button::clicked, this, &CommentViewController::backButtonPressed);
 
@@ -257,7 +265,8 @@ void CommentViewController::requestCommentPage(int page, bool older)
     request->older = older;
     FeedManager &manager = FeedManager::defaultManager();
     manager.setFeedCellManagerDelegate(request);
-    manager.getCommentsForFeedWithItemID(m_currentFeed->fItemID.value_or(0), m_currentFeed->fType.value_or(QString()), page);
+    manager.getCommentsForFeedWithItemID(m_currentFeed->fItemID.value_or(0), m_currentFeed->fType.value_or(QString()),
+                                         page);
 }
 
 void CommentViewController::itemLoaded(const Request &request, const std::shared_ptr<Feed> &feed)
@@ -375,7 +384,8 @@ void CommentViewController::sendButtonPressed()
     request->sentText = text;
     request->itemId = m_currentFeed->fItemID.value_or(0);
     request->itemType = m_currentFeed->fType.value_or(QString());
-    const QString type = request->itemType == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : request->itemType;
+    const QString type =
+        request->itemType == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : request->itemType;
     FeedManager &manager = FeedManager::defaultManager();
     manager.setFeedCellManagerDelegate(request);
     manager.insertCommentIntoFeedWithItemId(request->itemId, type, text);
@@ -383,8 +393,8 @@ void CommentViewController::sendButtonPressed()
 
 bool CommentViewController::showsItemOf(const Request &request) const
 {
-    return m_currentFeed && m_currentFeed->fItemID.value_or(0) == request.itemId
-           && m_currentFeed->fType.value_or(QString()) == request.itemType;
+    return m_currentFeed && m_currentFeed->fItemID.value_or(0) == request.itemId &&
+        m_currentFeed->fType.value_or(QString()) == request.itemType;
 }
 
 void CommentViewController::commentSent(const Request &request)
@@ -480,14 +490,15 @@ TableViewCell *CommentViewController::cellForRow(TableView *table, const IndexPa
         return cell;
     }
     if (path.section == 1) {
-        auto *cell = static_cast<PreviousCommentCell *>(table->dequeueReusableCell(QStringLiteral("PreviousCommentID")));
+        auto *cell =
+            static_cast<PreviousCommentCell *>(table->dequeueReusableCell(QStringLiteral("PreviousCommentID")));
         if (!cell)
             cell = new PreviousCommentCell;
         m_previousCommentLabel = cell->label;
         m_arrowImageView = cell->arrow;
         m_rowIndicator = cell->indicator;
-        cell->label->setText(m_isPreviousLabelTapped ? QString()
-                                                     : Phrases::phrase(QStringLiteral("comment.view_previous_comments")));
+        cell->label->setText(
+            m_isPreviousLabelTapped ? QString() : Phrases::phrase(QStringLiteral("comment.view_previous_comments")));
         cell->arrow->setImage(QStringLiteral("arrowright.png"));
         if (m_isPreviousLabelTapped)
             cell->indicator->startAnimating();

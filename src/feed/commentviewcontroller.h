@@ -2,8 +2,8 @@
 
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
-#include "feed/galleryviewcontroller.h"
 #include "feed/feedparser.h"
+#include "feed/galleryviewcontroller.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
 
@@ -45,7 +45,11 @@ public:
     explicit CommentViewController(QWidget *parent = nullptr);
     ~CommentViewController() override;
 
-    void setCurrentFeed(const std::shared_ptr<Feed> &feed) { m_currentFeed = feed; m_presentation.reset(); }
+    void setCurrentFeed(const std::shared_ptr<Feed> &feed)
+    {
+        m_currentFeed = feed;
+        m_presentation.reset();
+    }
     std::shared_ptr<Feed> currentFeed() const { return m_currentFeed; }
     void setItemID(qint32 itemId) { m_itemID = itemId; }
     qint32 itemID() const { return m_itemID; }

@@ -117,15 +117,17 @@ private:
     bool m_likedSent;
 };
 
-CustomFeedCell::CustomFeedCell(QWidget *parent) : TableViewCell(ReuseIdentifier, parent)
+CustomFeedCell::CustomFeedCell(QWidget *parent)
+    : TableViewCell(ReuseIdentifier, parent)
 {
     build();
     // Nothing posts it today; a comment written elsewhere would raise the count shown.
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("CommentCompletely"), [this](const NamedNotification &) {
-        const int count = m_commentCountLabels.first()->text().toInt();
-        showCommentCount(count + 1);
-        NotificationCenter::defaultCenter().removeObserver(this, QStringLiteral("CommentCompletely"));
-    });
+    NotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("CommentCompletely"), [this](const NamedNotification &) {
+            const int count = m_commentCountLabels.first()->text().toInt();
+            showCommentCount(count + 1);
+            NotificationCenter::defaultCenter().removeObserver(this, QStringLiteral("CommentCompletely"));
+        });
 }
 
 CustomFeedCell::~CustomFeedCell()
@@ -160,16 +162,14 @@ void CustomFeedCell::build()
     m_reportButton = new Button(content);
     m_reportButton->setImage(FeedImages::tinted(QStringLiteral("arrow-up"), QSize(12, 7), MutedColor, 180));
     m_reportButton->setObjectName(QStringLiteral("reportButton"));
-    connect(m_reportButton, &Button::clicked, this, [this] {
-        reportAction([this](FeedActionDelegate &d) { d.reportButtonPressedAtFeed(m_currentFeed); });
-    });
+    connect(m_reportButton, &Button::clicked, this,
+            [this] { reportAction([this](FeedActionDelegate &d) { d.reportButtonPressedAtFeed(m_currentFeed); }); });
 
     m_photoImageView = new ImageView(content);
     m_photoImageView->setBackgroundColor(PictureBackground);
     m_photoImageView->setTapEnabled(true);
-    connect(m_photoImageView, &ImageView::tapped, this, [this] {
-        reportAction([this](FeedActionDelegate &d) { d.photoTappedWith(fImageLink, m_currentFeed); });
-    });
+    connect(m_photoImageView, &ImageView::tapped, this,
+            [this] { reportAction([this](FeedActionDelegate &d) { d.photoTappedWith(fImageLink, m_currentFeed); }); });
 
     m_linkImageView = new ImageView(content);
     m_linkImageView->setBackgroundColor(PictureBackground);
@@ -240,7 +240,8 @@ void CustomFeedCell::buildBars()
     counter(m_likeAndCommentView, QStringLiteral("photo_comment"), QPoint(56, 3), m_commentCountLabels);
 
     m_likeButton = makeBarButton(m_likeAndCommentView, QStringLiteral("feed.like"), QStringLiteral("photo_like"));
-    m_commentButton = makeBarButton(m_likeAndCommentView, QStringLiteral("feed.comment"), QStringLiteral("photo_comment"));
+    m_commentButton =
+        makeBarButton(m_likeAndCommentView, QStringLiteral("feed.comment"), QStringLiteral("photo_comment"));
     m_shareButton = makeBarButton(m_likeAndCommentView, QStringLiteral("feed.share"), QString());
     connect(m_likeButton, &Button::clicked, this, &CustomFeedCell::likeButtonPressed);
     connect(m_commentButton, &Button::clicked, this, [this] {
@@ -437,7 +438,8 @@ void CustomFeedCell::layoutSubviews()
 
     if (m_superViewName == QLatin1StringView("CommentView")) {
         const QSize natural = m_replacedCommentLikeView->size();
-        m_replacedCommentLikeView->setGeometry(0, height - natural.height(), ReplacedBarNaturalWidth - 2, natural.height());
+        m_replacedCommentLikeView->setGeometry(0, height - natural.height(), ReplacedBarNaturalWidth - 2,
+                                               natural.height());
         m_replacedCommentLikeView->show();
         m_replacedCommentLikeView->raise();
         m_likeAndCommentView->hide();
@@ -481,7 +483,8 @@ void CustomFeedCell::placeShareBox()
     const int width = card()->width() - 2 * ShareBoxX;
     m_shareInfoView->setGeometry(ShareBoxX, m_photoImageView->y(), width, box.height);
     m_shareBackgroundBtn->setGeometry(0, 0, width, box.height);
-    m_shareBackgroundBtn->setBackgroundImage(box.smallFrameBackground ? QStringLiteral("share_frame_small") : QString());
+    m_shareBackgroundBtn->setBackgroundImage(box.smallFrameBackground ? QStringLiteral("share_frame_small")
+                                                                      : QString());
 
     m_shareTitleLabel->setGeometry(8, 6, width - 16, 16);
     m_shareTitleLabel->setVisible(box.title);
@@ -510,8 +513,8 @@ void CustomFeedCell::loadPictures()
     const auto request = [this](ImageView *view, const QString &link, const QString &placeholder) {
         if (!view->isVisibleTo(this) || view->size().isEmpty())
             return;
-        const QString key = link + QLatin1Char('|') + QString::number(view->width()) + QLatin1Char('x')
-            + QString::number(view->height());
+        const QString key = link + QLatin1Char('|') + QString::number(view->width()) + QLatin1Char('x') +
+            QString::number(view->height());
         QString &asked = m_requestedPictures[view];
         if (asked == key)
             return;
@@ -575,7 +578,8 @@ void CustomFeedCell::toggleLike(int delayMs)
     m_likeFeed = m_currentFeed;
     const int index = fIndex;
     const std::shared_ptr<Feed> feed = m_currentFeed;
-    reportAction([count, index, feed](FeedActionDelegate &d) { d.likeButtonPressedWithNumberLikes(count, index, feed); });
+    reportAction(
+        [count, index, feed](FeedActionDelegate &d) { d.likeButtonPressedWithNumberLikes(count, index, feed); });
     m_likeTimer->start(delayMs);
 }
 

@@ -39,7 +39,7 @@ public:
         Q_UNUSED(feed)
     }
     // The comment word of the item screen's bar.
-    virtual void commentLabelTappedAtFeedIndex() {}
+    virtual void commentLabelTappedAtFeedIndex() { }
     virtual void reportButtonPressedAtFeedIndex(int feedIndex) { Q_UNUSED(feedIndex) }
     virtual void reportButtonPressedAtFeed(const std::shared_ptr<Feed> &feed) { Q_UNUSED(feed) }
     virtual void shareButtonPressWithFeed(const std::shared_ptr<Feed> &feed) { Q_UNUSED(feed) }

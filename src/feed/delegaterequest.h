@@ -21,8 +21,7 @@ inline QJsonValue output(const QJsonDocument &document)
     return document.object().value(QLatin1StringView("output"));
 }
 
-template<class Delegate>
-using Answered = std::function<void(Delegate &, const QJsonDocument &)>;
+template<class Delegate> using Answered = std::function<void(Delegate &, const QJsonDocument &)>;
 template<class Delegate>
 using Failed = std::function<void(Delegate &, const QString &)>; // a member function or a lambda
 

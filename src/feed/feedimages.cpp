@@ -8,9 +8,9 @@
 #include "platform/ui/pictures.h"
 
 #include <QCache>
-#include <QThreadPool>
 #include <QPainter>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -32,8 +32,8 @@ QCache<QString, QImage> &cache()
 
 QString keyFor(const QString &kind, const QString &name, const QSize &size, qreal ratio)
 {
-    return kind + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height())
-        + QLatin1Char('@') + QString::number(ratio) + QLatin1Char('|') + name;
+    return kind + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) +
+        QLatin1Char('@') + QString::number(ratio) + QLatin1Char('|') + name;
 }
 
 int costOf(const QImage &image)
@@ -57,7 +57,8 @@ QImage placeholder(const QString &name, const QSize &size)
 
 QImage tinted(const QString &name, const QSize &size, const QColor &color, int degrees)
 {
-    const QString key = keyFor(QStringLiteral("t") + color.name(QColor::HexArgb) + QString::number(degrees), name, size, 2);
+    const QString key =
+        keyFor(QStringLiteral("t") + color.name(QColor::HexArgb) + QString::number(degrees), name, size, 2);
     if (const QImage *kept = cache().object(key))
         return *kept;
     QImage image = Pictures::image(name, size);

@@ -61,11 +61,11 @@ qreal statusHeight(const QString &status)
         return 0;
     // Metrics are built once: the font never changes while the process runs.
     static const QFontMetricsF metrics(statusFont());
-    static const qreal oneLine = metrics.boundingRect(QRectF(0, 0, StatusWidth, MeasureHeight), MeasureFlags,
-                                                      QStringLiteral("x")).height();
+    static const qreal oneLine =
+        metrics.boundingRect(QRectF(0, 0, StatusWidth, MeasureHeight), MeasureFlags, QStringLiteral("x")).height();
     // Most statuses are one short line: its width alone tells, without laying the text out.
-    const bool multiline = status.contains(QLatin1Char('\n')) || status.contains(QChar::LineSeparator)
-        || status.contains(QChar::ParagraphSeparator);
+    const bool multiline = status.contains(QLatin1Char('\n')) || status.contains(QChar::LineSeparator) ||
+        status.contains(QChar::ParagraphSeparator);
     if (!multiline && metrics.horizontalAdvance(status) <= StatusWidth - 1)
         return oneLine;
     return metrics.boundingRect(QRectF(0, 0, StatusWidth, MeasureHeight), MeasureFlags, status).height();
@@ -75,7 +75,8 @@ QSizeF titleSize(const QString &title)
 {
     // Names are not broken in the middle when a line has room to break between words.
     static const QFontMetricsF metrics(titleFont());
-    return metrics.boundingRect(QRectF(0, 0, TitleWidth, MeasureHeight), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title)
+    return metrics
+        .boundingRect(QRectF(0, 0, TitleWidth, MeasureHeight), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title)
         .size();
 }
 
@@ -198,8 +199,8 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     p.date = Html::decodeEntities(feed.fDate.value_or(QString()));
     p.linkContent = Html::decodeEntities(feed.fLinkContent.value_or(QString()));
     if (const auto &share = feed.shareInfoForFeed) {
-        p.shareTitle = Html::decodeEntities(share->sUserFullName.value_or(QString())) + QLatin1Char(' ')
-            + Html::decodeEntities(share->sInfo.value_or(QString()));
+        p.shareTitle = Html::decodeEntities(share->sUserFullName.value_or(QString())) + QLatin1Char(' ') +
+            Html::decodeEntities(share->sInfo.value_or(QString()));
         p.shareContent = Html::decodeEntities(share->sTitle.value_or(QString()));
         p.shareSubContent = Html::decodeEntities(share->sContent.value_or(QString()));
     }

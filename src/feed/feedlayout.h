@@ -116,11 +116,11 @@ struct FeedPresentation
 {
     QString layoutType;
     QStringList imageLinks;
-    QString title;       // decoded
-    QString status;      // decoded
-    QString date;        // decoded
+    QString title; // decoded
+    QString status; // decoded
+    QString date; // decoded
     QString linkContent; // decoded
-    QString shareTitle;  // "<author> <info>", decoded
+    QString shareTitle; // "<author> <info>", decoded
     QString shareContent;
     QString shareSubContent;
     qreal statusHeight = 0; // of the decoded status, as the label shows it

@@ -11,10 +11,10 @@ class FeedDelegate
 {
 public:
     virtual ~FeedDelegate() = default;
-    virtual void getFeedsFromWebserviceSuccessfullyWith(const FeedList & /*feeds*/) {}
-    virtual void getFeedsFromWebserviceError(const QString & /*error*/) {}
-    virtual void getFeedWithFeedIDSuccessfullyWith(const std::shared_ptr<Feed> & /*feed*/) {}
-    virtual void getFeedWithFeedIDError(const QString & /*error*/) {}
+    virtual void getFeedsFromWebserviceSuccessfullyWith(const FeedList & /*feeds*/) { }
+    virtual void getFeedsFromWebserviceError(const QString & /*error*/) { }
+    virtual void getFeedWithFeedIDSuccessfullyWith(const std::shared_ptr<Feed> & /*feed*/) { }
+    virtual void getFeedWithFeedIDError(const QString & /*error*/) { }
 };
 
 // Pages of one member's wall.
@@ -22,8 +22,8 @@ class ProfileFeedDelegate
 {
 public:
     virtual ~ProfileFeedDelegate() = default;
-    virtual void getFeedForProfileWithUserIDSuccessfully(const FeedList & /*feeds*/) {}
-    virtual void getFeedForProfileWithUserIDError(const QString & /*error*/) {}
+    virtual void getFeedForProfileWithUserIDSuccessfully(const FeedList & /*feeds*/) { }
+    virtual void getFeedForProfileWithUserIDError(const QString & /*error*/) { }
 };
 
 // Likes, unlikes, comments and deletes of items of any module.
@@ -31,16 +31,16 @@ class FeedCellManagerDelegate
 {
 public:
     virtual ~FeedCellManagerDelegate() = default;
-    virtual void getLikeButtonStatusSuccessfully(bool /*liked*/) {}
-    virtual void getLikeButtonStatusError(const QString & /*error*/) {}
-    virtual void getUnlikeButtonStatusSuccessfully(bool /*unliked*/) {}
-    virtual void getUnlikeButtonStatusError(const QString & /*error*/) {}
-    virtual void getCommentsForFeedSuccessfully(const CommentList & /*comments*/) {}
-    virtual void getCommentsForFeedError(const QString & /*error*/) {}
-    virtual void insertCommentIntoFeedSuccessfully(bool /*inserted*/) {}
-    virtual void insertCommentIntoFeedError(const QString & /*error*/) {}
-    virtual void deleteFeedWithFeedIDSuccessfully() {}
-    virtual void deleteFeedWithFeedIDError(const QString & /*error*/) {}
+    virtual void getLikeButtonStatusSuccessfully(bool /*liked*/) { }
+    virtual void getLikeButtonStatusError(const QString & /*error*/) { }
+    virtual void getUnlikeButtonStatusSuccessfully(bool /*unliked*/) { }
+    virtual void getUnlikeButtonStatusError(const QString & /*error*/) { }
+    virtual void getCommentsForFeedSuccessfully(const CommentList & /*comments*/) { }
+    virtual void getCommentsForFeedError(const QString & /*error*/) { }
+    virtual void insertCommentIntoFeedSuccessfully(bool /*inserted*/) { }
+    virtual void insertCommentIntoFeedError(const QString & /*error*/) { }
+    virtual void deleteFeedWithFeedIDSuccessfully() { }
+    virtual void deleteFeedWithFeedIDError(const QString & /*error*/) { }
 };
 
 // The news feed's data manager; also likes, unlikes and comments on the items of every other
@@ -73,7 +73,7 @@ public:
 
     // Requests in flight run to their end: their answers only reach delegates that still exist,
     // so a screen that went away is never called, and a screen that stays still gets its answer.
-    void cancelAllRequests() {}
+    void cancelAllRequests() { }
 
 private:
     WeakDelegate<FeedDelegate> m_feedDelegate;

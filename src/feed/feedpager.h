@@ -16,9 +16,9 @@ public:
     enum class Outcome {
         Replaced, // the rows are now this page
         Appended, // the page was added under the rows
-        Empty,    // nothing came and there are no rows: the list is empty
-        End,      // nothing came: the end of the list, rows unchanged
-        Stale,    // the answer belongs to a list that has been started over since, or a page already had
+        Empty, // nothing came and there are no rows: the list is empty
+        End, // nothing came: the end of the list, rows unchanged
+        Stale, // the answer belongs to a list that has been started over since, or a page already had
     };
 
     struct Ticket

@@ -121,9 +121,9 @@ bool readPhotoSizes(Feed &feed, const QJsonObject &item)
 
 void readLink(Feed &feed, const QJsonObject &item)
 {
-    feed.fLinkContent = textForm(item.value(QLatin1StringView("feed_title"))) + QLatin1StringView(" \n")
-        + textForm(item.value(QLatin1StringView("feed_title_extra"))) + QLatin1StringView(" \n")
-        + textForm(item.value(QLatin1StringView("feed_content")));
+    feed.fLinkContent = textForm(item.value(QLatin1StringView("feed_title"))) + QLatin1StringView(" \n") +
+        textForm(item.value(QLatin1StringView("feed_title_extra"))) + QLatin1StringView(" \n") +
+        textForm(item.value(QLatin1StringView("feed_content")));
     feed.fImage = firstPicture(item);
 }
 
@@ -131,7 +131,8 @@ void readFriend(Feed &feed, const QJsonObject &item, const QJsonObject &quorvia)
 {
     feed.fLinkContent = textOrEmpty(item, QStringLiteral("feed_title"));
     feed.fImage = firstPicture(item);
-    const QJsonObject request = quorvia.value(QLatin1StringView("link")).toObject().value(QLatin1StringView("request")).toObject();
+    const QJsonObject request =
+        quorvia.value(QLatin1StringView("link")).toObject().value(QLatin1StringView("request")).toObject();
     // No member is known for a null id either: 0 keeps the profile from opening someone else.
     feed.fFriendID = integer(request, QStringLiteral("user_id"), 0).value_or(0);
 }
@@ -174,7 +175,8 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     feed->fUserName = textOrEmpty(item, QStringLiteral("user_name"));
     feed->fUserImage = textOrEmpty(item, QStringLiteral("user_image"));
     if (home)
-        feed->fTitle = Global::defaultGlobal().flattenHTML(textOrEmpty(item, QStringLiteral("title_phrase")).value_or(emptyText()));
+        feed->fTitle = Global::defaultGlobal().flattenHTML(
+            textOrEmpty(item, QStringLiteral("title_phrase")).value_or(emptyText()));
     else
         feed->fTitle = textOrEmpty(item, QStringLiteral("title_phrase"));
     feed->fDate = textOrEmpty(item, QStringLiteral("time_phrase"));

@@ -46,8 +46,8 @@ FeedRoute forRow(const std::shared_ptr<Feed> &feed)
         return {};
     const Feed &item = *feed;
     const QString type = item.fType.value_or(QString());
-    if (type == QLatin1StringView("photo") || type == QLatin1StringView("user_status")
-        || type == QLatin1StringView("feed_comment") || item.shareInfoForFeed)
+    if (type == QLatin1StringView("photo") || type == QLatin1StringView("user_status") ||
+        type == QLatin1StringView("feed_comment") || item.shareInfoForFeed)
         return forComments(feed);
     if (type == QLatin1StringView("friend"))
         return screenRoute(QStringLiteral("FriendProfileViewController"),
@@ -58,14 +58,10 @@ FeedRoute forRow(const std::shared_ptr<Feed> &feed)
         const char *screen;
         const char *key;
     } byId[] = {
-        {"event", "EventItemViewController", "eventID"},
-        {"marketplace", "MarketItemViewController", "listtingID"},
-        {"music_song", "SongDetailViewController", "songID"},
-        {"music_album", "AlbumDetailViewController", "albumID"},
-        {"video", "VideoItemViewController", "videoID"},
-        {"forum_post", "PostSingleViewController", "postID"},
-        {"forum", "ThreadViewController", "threadID"},
-        {"blog", "BlogCommentViewController", "blogID"},
+        {"event", "EventItemViewController", "eventID"},      {"marketplace", "MarketItemViewController", "listtingID"},
+        {"music_song", "SongDetailViewController", "songID"}, {"music_album", "AlbumDetailViewController", "albumID"},
+        {"video", "VideoItemViewController", "videoID"},      {"forum_post", "PostSingleViewController", "postID"},
+        {"forum", "ThreadViewController", "threadID"},        {"blog", "BlogCommentViewController", "blogID"},
     };
     for (const auto &line : byId) {
         if (type == QLatin1StringView(line.type))
@@ -111,7 +107,8 @@ FeedRoute forPhotoComposer(const std::shared_ptr<User> &member)
 
 FeedRoute forPhotoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, int index, QObject *opener)
 {
-    const std::vector<std::shared_ptr<Photo>> photos = feed ? feed->photoForFeed : std::vector<std::shared_ptr<Photo>>();
+    const std::vector<std::shared_ptr<Photo>> photos =
+        feed ? feed->photoForFeed : std::vector<std::shared_ptr<Photo>>();
     FeedRoute route = screenRoute(QStringLiteral("PhotoViewerController"),
                                   {{QStringLiteral("imageLinks"), images},
                                    {QStringLiteral("imageIndex"), index},

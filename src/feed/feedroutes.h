@@ -13,11 +13,11 @@
 // until a screen has registered, a route falls back to the item's site page in the web screen.
 struct FeedRoute
 {
-    QString screen;                  // class name, e.g. "CommentViewController"
-    QVariantMap values;              // setter name without "set": {"eventID": 7}
+    QString screen; // class name, e.g. "CommentViewController"
+    QVariantMap values; // setter name without "set": {"eventID": 7}
     bool hidesNavigationBar = false; // the item screen draws its own bar
-    QString fallbackLink;            // shown in the web screen while `screen` is not registered
-    bool overlay = false;            // laid over the opening screen instead of pushed
+    QString fallbackLink; // shown in the web screen while `screen` is not registered
+    bool overlay = false; // laid over the opening screen instead of pushed
 
     bool isValid() const { return !screen.isEmpty(); }
     bool operator==(const FeedRoute &other) const = default;

@@ -10,8 +10,7 @@
 
 namespace {
 
-template<class T>
-std::shared_ptr<T> entity(const QVariantMap &values, const QString &key)
+template<class T> std::shared_ptr<T> entity(const QVariantMap &values, const QString &key)
 {
     return values.value(key).value<std::shared_ptr<T>>();
 }
@@ -38,7 +37,8 @@ QObject *makeStatusScreen(const QVariantMap &values)
     screen->setCurrentPage(entity<Page>(values, QStringLiteral("currentPage")));
     screen->setCurrentPageId(integer(values, QStringLiteral("currentPageId")));
     screen->setCurrentEventID(integer(values, QStringLiteral("currentEventID")));
-    screen->setCurrentEventOwnerId(values.value(QStringLiteral("currentEvent")).toMap().value(QStringLiteral("eUserID")).toInt());
+    screen->setCurrentEventOwnerId(
+        values.value(QStringLiteral("currentEvent")).toMap().value(QStringLiteral("eUserID")).toInt());
     return screen;
 }
 

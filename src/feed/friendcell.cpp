@@ -9,7 +9,8 @@
 #include <QPointer>
 #include <QUrl>
 
-FriendCell::FriendCell(QWidget *parent) : TableViewCell(ReuseIdentifier, parent)
+FriendCell::FriendCell(QWidget *parent)
+    : TableViewCell(ReuseIdentifier, parent)
 {
     setSelectionStyle(SelectionStyle::None);
     m_friendImageView = new ImageView(contentView());

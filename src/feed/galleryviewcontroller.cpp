@@ -17,7 +17,9 @@ constexpr int WheelStep = 120;
 class PageDots : public QWidget
 {
 public:
-    explicit PageDots(PagingScrollView *view) : QWidget(view), m_view(view)
+    explicit PageDots(PagingScrollView *view)
+        : QWidget(view)
+        , m_view(view)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -45,7 +47,9 @@ private:
 
 }
 
-PagingScrollView::PagingScrollView(QWidget *parent) : QWidget(parent), m_content(new QWidget(this))
+PagingScrollView::PagingScrollView(QWidget *parent)
+    : QWidget(parent)
+    , m_content(new QWidget(this))
 {
     setFocusPolicy(Qt::NoFocus);
     auto *dots = new PageDots(this);
@@ -159,7 +163,8 @@ void PagingScrollView::resizeEvent(QResizeEvent *event)
     }
 }
 
-GalleryViewController::GalleryViewController(QWidget *parent) : ViewController(parent)
+GalleryViewController::GalleryViewController(QWidget *parent)
+    : ViewController(parent)
 {
     m_scrollView = new PagingScrollView(this);
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
@@ -228,7 +233,8 @@ void GalleryViewController::layoutPages()
             continue;
         page->setGeometry(pageFrame(i));
         // The picture was cropped for the old size.
-        FeedImages::load(page, m_imageLinks.at(i), QStringLiteral("photo-placeholder.png"), FeedImages::Appearance::Plain);
+        FeedImages::load(page, m_imageLinks.at(i), QStringLiteral("photo-placeholder.png"),
+                         FeedImages::Appearance::Plain);
     }
 }
 

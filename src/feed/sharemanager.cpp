@@ -52,7 +52,9 @@ void ShareManager::shareFeedOnYourWallWithPostType(qint32 postType, const QStrin
 {
     Q_UNUSED(parentFeedId)
     DelegateRequest::send<ShareManagerDeleagate>(
-        Form::Post, ApiRequest::params(QStringLiteral("accountapi.postShare"), shareFields(postType, postContent, itemId, parentModule)),
+        Form::Post,
+        ApiRequest::params(QStringLiteral("accountapi.postShare"),
+                           shareFields(postType, postContent, itemId, parentModule)),
         this, m_shareManagerDelegate,
         [](ShareManagerDeleagate &target, const QJsonDocument &answer) {
             // The site answers a share it took with a null "output"; anything else is a refusal.

@@ -20,14 +20,14 @@ class ShareManagerDeleagate
 public:
     virtual ~ShareManagerDeleagate() = default;
     // YES when the site took the share; NO when it refused it (for instance a recent repeat).
-    virtual void shareFeedToYourWallSuccessfully(bool /*taken*/) {}
-    virtual void shareFeedToYourWallError(const QString & /*error*/) {}
-    virtual void shareFeedOnFriendsWallSuccessfully(bool /*taken*/) {}
-    virtual void shareFeedOnFriendsWallError(const QString & /*error*/) {}
-    virtual void getFriendsSuccessfullyWith(const UserList & /*friends*/) {}
-    virtual void getFriendsError(const QString & /*error*/) {}
-    virtual void shareFeedToEmailSuccessfully() {}
-    virtual void shareFeedToEmailError(const QString & /*error*/) {}
+    virtual void shareFeedToYourWallSuccessfully(bool /*taken*/) { }
+    virtual void shareFeedToYourWallError(const QString & /*error*/) { }
+    virtual void shareFeedOnFriendsWallSuccessfully(bool /*taken*/) { }
+    virtual void shareFeedOnFriendsWallError(const QString & /*error*/) { }
+    virtual void getFriendsSuccessfullyWith(const UserList & /*friends*/) { }
+    virtual void getFriendsError(const QString & /*error*/) { }
+    virtual void shareFeedToEmailSuccessfully() { }
+    virtual void shareFeedToEmailError(const QString & /*error*/) { }
 };
 
 // Sends wall shares ("accountapi.postShare"). Each request answers the delegate set when it was

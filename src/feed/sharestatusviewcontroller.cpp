@@ -22,7 +22,10 @@
 class ShareStatusViewController::SearchReceiver : public QObject, public UserDelegate
 {
 public:
-    explicit SearchReceiver(ShareStatusViewController *page) : m_page(page) {}
+    explicit SearchReceiver(ShareStatusViewController *page)
+        : m_page(page)
+    {
+    }
     void getFriendsSuccessfullyWith(const UserList &friends) override
     {
         m_page->getFriendsSuccessfullyWith(QList<std::shared_ptr<User>>(friends.begin(), friends.end()));
@@ -47,13 +50,15 @@ QLineEdit *makeField(QWidget *parent, const QString &placeholder)
     field->setTextMargins(10, 0, 0, 0);
     // The keyboard comes up when the member taps a field, not when the window gets the focus.
     field->setFocusPolicy(Qt::ClickFocus);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #cfcfcf; border-radius: 3px; }"));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid #cfcfcf; border-radius: 3px; }"));
     return field;
 }
 
 }
 
-ShareStatusViewController::ShareStatusViewController(QWidget *parent) : ViewController(parent)
+ShareStatusViewController::ShareStatusViewController(QWidget *parent)
+    : ViewController(parent)
 {
     resize(DefaultSize);
 }
@@ -84,7 +89,8 @@ void ShareStatusViewController::viewDidLoad()
     m_commentView = new QWidget(this);
     m_commentView->setObjectName(QStringLiteral("commentView"));
     m_commentView->setAttribute(Qt::WA_StyledBackground, true);
-    m_commentView->setStyleSheet(QStringLiteral("#commentView { background: #f2f2f2; border-top: 1px solid #dcdcdc; }"));
+    m_commentView->setStyleSheet(
+        QStringLiteral("#commentView { background: #f2f2f2; border-top: 1px solid #dcdcdc; }"));
     m_commentTextField = makeField(this, Phrases::phrase(QStringLiteral("share.message")));
 
     m_searchTimer = new QTimer(this);
@@ -121,8 +127,8 @@ void ShareStatusViewController::loadSubView()
     m_friendTableView->setBackgroundColor(Qt::white);
     m_friendTableView->hide();
 
-    m_searchAction = m_searchTextField->addAction(QIcon(Pictures::pixmap(QStringLiteral("search_button.png"), QSize(18, 18))),
-                                                  QLineEdit::TrailingPosition);
+    m_searchAction = m_searchTextField->addAction(
+        QIcon(Pictures::pixmap(QStringLiteral("search_button.png"), QSize(18, 18))), QLineEdit::TrailingPosition);
     m_searchTextField->installEventFilter(this);
     m_searchTextField->raise();
 
@@ -130,15 +136,17 @@ void ShareStatusViewController::loadSubView()
     m_friendWallButton->setTitle(Phrases::decodedPhrase(QStringLiteral("share.on_a_friend_s_wall")));
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, Keyboard::WillShowNotification, [this](const NamedNotification &note) { keyboardWillShow(note); });
-    center.addObserver(this, Keyboard::WillHideNotification, [this](const NamedNotification &note) { keyboardWillHide(note); });
+    center.addObserver(this, Keyboard::WillShowNotification,
+                       [this](const NamedNotification &note) { keyboardWillShow(note); });
+    center.addObserver(this, Keyboard::WillHideNotification,
+                       [this](const NamedNotification &note) { keyboardWillHide(note); });
 }
 
 bool ShareStatusViewController::eventFilter(QObject *watched, QEvent *event)
 {
     // The search picture shows while the field is not being edited.
-    if (watched == m_searchTextField && m_searchAction
-        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == m_searchTextField && m_searchAction &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         m_searchAction->setVisible(event->type() == QEvent::FocusOut);
     return ViewController::eventFilter(watched, event);
 }
@@ -246,7 +254,8 @@ void ShareStatusViewController::keyboardWillShow(const NamedNotification &note)
     if (!m_subViewsLoaded || !isVisible())
         return;
     const int keyboard = note.userInfo.value(Keyboard::FrameBeginKey).toRect().height();
-    moveCommentField(height() - keyboard - m_commentTextField->height() + 20, note, QStringLiteral("Comment View Slide up"));
+    moveCommentField(height() - keyboard - m_commentTextField->height() + 20, note,
+                     QStringLiteral("Comment View Slide up"));
 }
 
 void ShareStatusViewController::keyboardWillHide(const NamedNotification &note)

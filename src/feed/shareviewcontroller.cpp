@@ -23,9 +23,16 @@
 class ShareViewController::ShareAnswers : public QObject, public ShareManagerDeleagate
 {
 public:
-    explicit ShareAnswers(ShareViewController *screen) : QObject(screen), m_screen(screen) {}
+    explicit ShareAnswers(ShareViewController *screen)
+        : QObject(screen)
+        , m_screen(screen)
+    {
+    }
     void shareFeedToYourWallSuccessfully(bool taken) override { m_screen->shareFeedToYourWallSuccessfully(taken); }
-    void shareFeedOnFriendsWallSuccessfully(bool taken) override { m_screen->shareFeedOnFriendsWallSuccessfully(taken); }
+    void shareFeedOnFriendsWallSuccessfully(bool taken) override
+    {
+        m_screen->shareFeedOnFriendsWallSuccessfully(taken);
+    }
 
 private:
     ShareViewController *m_screen;
@@ -40,7 +47,9 @@ QColor hex(const char *colour)
 
 }
 
-ShareViewController::ShareViewController(QWidget *parent) : ViewController(parent), m_answers(new ShareAnswers(this))
+ShareViewController::ShareViewController(QWidget *parent)
+    : ViewController(parent)
+    , m_answers(new ShareAnswers(this))
 {
     resize(DefaultSize);
 }
@@ -52,9 +61,9 @@ void ShareViewController::viewDidLoad()
     FeedTopBar::setBackgroundColor(this, Qt::white);
     const int top = StatusBarHeight;
 
-    const FeedTopBar::Parts bar = FeedTopBar::build(this, top, Phrases::decodedPhrase(QStringLiteral("feed.share")),
-                                                    QRect(-35, 6, 150, 30), 15,
-                                                    Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
+    const FeedTopBar::Parts bar =
+        FeedTopBar::build(this, top, Phrases::decodedPhrase(QStringLiteral("feed.share")), QRect(-35, 6, 150, 30), 15,
+                          Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
     m_doneButton = bar.doneButton;
     connect(bar.backButton, &Button::clicked, this, &ShareViewController::backButtonPressed);
     connect(m_doneButton, &Button::clicked, this, &ShareViewController::doneButtonPressed);
@@ -218,8 +227,8 @@ void ShareViewController::shareFeedToYourWallSuccessfully(bool taken)
 {
     Keyboard::dismiss(m_wallPage ? m_wallPage->commentTextField() : nullptr);
     if (!taken) {
-        Alert::show(QStringLiteral("Error"), QStringLiteral("You have already added this recently. Try adding something else."),
-                    this);
+        Alert::show(QStringLiteral("Error"),
+                    QStringLiteral("You have already added this recently. Try adding something else."), this);
         return;
     }
     shared();

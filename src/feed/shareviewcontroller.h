@@ -15,9 +15,9 @@ class SocialShareViewController;
 // What the share screen needs of a forum post: the post is the shared item.
 struct SharedForumPost
 {
-    qint32 pPostID = 0;     // sent as the shared item's id
+    qint32 pPostID = 0; // sent as the shared item's id
     QString pTypeForReport; // the post's item type
-    qint32 pThreadID = 0;   // the thread, named to the request but not sent
+    qint32 pThreadID = 0; // the thread, named to the request but not sent
 };
 
 // The share screen: posting an item or a forum post again on the member's own wall or on friends'

@@ -17,7 +17,8 @@ const QStringList SocialShareViewController::FacebookReadPermissions{
     QStringLiteral("user_checkins"), QStringLiteral("email"), QStringLiteral("user_about_me"),
     QStringLiteral("user_birthday")};
 
-SocialShareViewController::SocialShareViewController(QWidget *parent) : ViewController(parent)
+SocialShareViewController::SocialShareViewController(QWidget *parent)
+    : ViewController(parent)
 {
     resize(DefaultSize);
 }
@@ -95,7 +96,8 @@ void SocialShareViewController::shareOnFacebook()
 void SocialShareViewController::shareOnTwitter()
 {
     if (!TwitterComposeSheet::isAvailable()) {
-        Alert::show(QStringLiteral("Twitter account not existed"), QStringLiteral("Add Twitter Account To Your Device"), this);
+        Alert::show(QStringLiteral("Twitter account not existed"), QStringLiteral("Add Twitter Account To Your Device"),
+                    this);
         return;
     }
     auto *sheet = new TwitterComposeSheet(window());
@@ -122,8 +124,8 @@ TableViewCell *SocialShareViewController::cellForRow(TableView *table, const Ind
     if (!cell)
         cell = new TableViewCell(QStringLiteral("SocialNetWorkCell"));
     const bool facebook = path.row == 0;
-    cell->imageView()->setImage(Pictures::image(facebook ? QStringLiteral("facebook_icon") : QStringLiteral("twitter_icon"),
-                                                QSize(36, 36)));
+    cell->imageView()->setImage(
+        Pictures::image(facebook ? QStringLiteral("facebook_icon") : QStringLiteral("twitter_icon"), QSize(36, 36)));
     cell->textLabel()->setText(facebook ? QStringLiteral("Facebook") : QStringLiteral("Twitter"));
     cell->textLabel()->setFont(FeedTopBar::systemFont(16));
     return cell;

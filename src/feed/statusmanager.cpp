@@ -158,8 +158,9 @@ void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QString &statu
 {
     DelegateRequest::send<StatusManagerDelegate>(
         Form::Post,
-        ApiRequest::params(QStringLiteral("accountapi.updateStatus"),
-                           {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), decimal(privacy)}}),
+        ApiRequest::params(
+            QStringLiteral("accountapi.updateStatus"),
+            {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), decimal(privacy)}}),
         this, m_statusManagerDelegate,
         [](StatusManagerDelegate &target, const QJsonDocument &) { target.postStatusWithPrivacyIDSuccessully(); },
         &StatusManagerDelegate::postStatusWithPrivacyIDError);
@@ -167,33 +168,36 @@ void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QString &statu
 
 void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QImage &image, const QString &statusInfo)
 {
-    upload(QStringLiteral("accountapi.addPhoto"),
-           {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), decimal(privacy)}},
-           {imagePart(QStringLiteral("image"), ImageFileName, image, "jpeg", FullQuality)},
-           [](StatusManagerDelegate &target, const HttpResponse &) { target.postStatusWithPrivacyIDSuccessully(); },
-           [](StatusManagerDelegate &target, const HttpError &error) {
-               target.postStatusWithPrivacyIDError(error.fullDescription);
-           });
+    upload(
+        QStringLiteral("accountapi.addPhoto"),
+        {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), decimal(privacy)}},
+        {imagePart(QStringLiteral("image"), ImageFileName, image, "jpeg", FullQuality)},
+        [](StatusManagerDelegate &target, const HttpResponse &) { target.postStatusWithPrivacyIDSuccessully(); },
+        [](StatusManagerDelegate &target, const HttpError &error) {
+            target.postStatusWithPrivacyIDError(error.fullDescription);
+        });
 }
 
 void StatusManager::postStatusWithImages(const QList<QImage> &images)
 {
-    upload(QStringLiteral("accountapi.addMultiPhoto"), {}, multiImageParts(images, "jpeg", HalfQuality),
-           [](StatusManagerDelegate &target, const HttpResponse &) { target.postStatusWithImagesSuccessfully(); },
-           [](StatusManagerDelegate &target, const HttpError &error) {
-               target.postStatusWithImagesError(error.description);
-           });
+    upload(
+        QStringLiteral("accountapi.addMultiPhoto"), {}, multiImageParts(images, "jpeg", HalfQuality),
+        [](StatusManagerDelegate &target, const HttpResponse &) { target.postStatusWithImagesSuccessfully(); },
+        [](StatusManagerDelegate &target, const HttpError &error) {
+            target.postStatusWithImagesError(error.description);
+        });
 }
 
 void StatusManager::postStatusWithAlbumID(qint32 albumId, const QList<QImage> &images)
 {
     // PNG data under the JPEG file name: the site takes the type from the bytes.
-    upload(QStringLiteral("accountapi.addMultiPhoto"), {{QStringLiteral("album_id"), decimal(albumId)}},
-           multiImageParts(images, "png", -1),
-           [](StatusManagerDelegate &target, const HttpResponse &) { target.postStatusWithAlbumIDSuccessfully(); },
-           [](StatusManagerDelegate &target, const HttpError &error) {
-               target.postStatusWithAlbumIDError(error.description);
-           });
+    upload(
+        QStringLiteral("accountapi.addMultiPhoto"), {{QStringLiteral("album_id"), decimal(albumId)}},
+        multiImageParts(images, "png", -1),
+        [](StatusManagerDelegate &target, const HttpResponse &) { target.postStatusWithAlbumIDSuccessfully(); },
+        [](StatusManagerDelegate &target, const HttpError &error) {
+            target.postStatusWithAlbumIDError(error.description);
+        });
 }
 
 namespace {
@@ -262,22 +266,20 @@ void StatusManager::postToPage(qint32 pageId, const QString &status, const QStri
 {
     // Every value a string, the id twice: the site routes the post by "callback_item_id" and
     // shows it on the wall of "parent_user_id".
-    const QJsonObject val{{QStringLiteral("callback_item_id"), decimal(pageId)},
-                          {QStringLiteral("callback_module"), type},
-                          {QStringLiteral("parent_user_id"), decimal(pageId)},
-                          {QStringLiteral("user_status"), status},
-                          {QStringLiteral("status_info"), statusInfo},
-                          {QStringLiteral("owner_user_id"), decimal(ownerId)}};
+    const QJsonObject val{
+        {QStringLiteral("callback_item_id"), decimal(pageId)}, {QStringLiteral("callback_module"), type},
+        {QStringLiteral("parent_user_id"), decimal(pageId)},   {QStringLiteral("user_status"), status},
+        {QStringLiteral("status_info"), statusInfo},           {QStringLiteral("owner_user_id"), decimal(ownerId)}};
     ApiParams fields{{QStringLiteral("val"), QString::fromUtf8(QJsonDocument(val).toJson(QJsonDocument::Indented))}};
     if (type == QLatin1StringView("pages"))
         fields.insert(QStringLiteral("is_callback"), QStringLiteral("1"));
     else if (type == QLatin1StringView("event"))
         fields.insert(QStringLiteral("is_event"), QStringLiteral("1"));
 
-    const QString success = image ? QStringLiteral("Post Status With Image - Page Success")
-                                  : QStringLiteral("Post Status - Page Success");
-    const QString failure = image ? QStringLiteral("Post Status With Image - Page Error")
-                                  : QStringLiteral("Post Status - Page Error");
+    const QString success =
+        image ? QStringLiteral("Post Status With Image - Page Success") : QStringLiteral("Post Status - Page Success");
+    const QString failure =
+        image ? QStringLiteral("Post Status With Image - Page Error") : QStringLiteral("Post Status - Page Error");
     QList<HttpFilePart> files;
     std::shared_ptr<UploadProgress> progress;
     if (image) {

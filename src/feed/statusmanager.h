@@ -20,16 +20,16 @@ class StatusManagerDelegate
 {
 public:
     virtual ~StatusManagerDelegate() = default;
-    virtual void postStatusWithPrivacyIDSuccessully() {}
-    virtual void postStatusWithPrivacyIDError(const QString & /*error*/) {}
-    virtual void postStatusWithImagesSuccessfully() {}
-    virtual void postStatusWithImagesError(const QString & /*error*/) {}
-    virtual void postStatusWithAlbumIDSuccessfully() {}
-    virtual void postStatusWithAlbumIDError(const QString & /*error*/) {}
-    virtual void postStatusForPageSuccessfullyWith(const QString & /*message*/) {}
-    virtual void postStatusForPageErrorWith(const QString & /*message*/) {}
+    virtual void postStatusWithPrivacyIDSuccessully() { }
+    virtual void postStatusWithPrivacyIDError(const QString & /*error*/) { }
+    virtual void postStatusWithImagesSuccessfully() { }
+    virtual void postStatusWithImagesError(const QString & /*error*/) { }
+    virtual void postStatusWithAlbumIDSuccessfully() { }
+    virtual void postStatusWithAlbumIDError(const QString & /*error*/) { }
+    virtual void postStatusForPageSuccessfullyWith(const QString & /*message*/) { }
+    virtual void postStatusForPageErrorWith(const QString & /*message*/) { }
     // The fraction of the upload sent, 0.0 to 1.0; it never goes back and reaches 1.0 before the result.
-    virtual void updateProcessWithPercentage(double /*fraction*/) {}
+    virtual void updateProcessWithPercentage(double /*fraction*/) { }
 };
 
 // The member's own albums.
@@ -37,10 +37,10 @@ class AlbumManagerDelegate
 {
 public:
     virtual ~AlbumManagerDelegate() = default;
-    virtual void getUserAlbumsSuccessfullyWithAlbums(const AlbumList & /*albums*/) {}
-    virtual void getUserAlbumsError(const QString & /*error*/) {}
-    virtual void addUserAlbumSuccessFully() {}
-    virtual void addUserAlbumError(const QString & /*error*/) {}
+    virtual void getUserAlbumsSuccessfullyWithAlbums(const AlbumList & /*albums*/) { }
+    virtual void getUserAlbumsError(const QString & /*error*/) { }
+    virtual void addUserAlbumSuccessFully() { }
+    virtual void addUserAlbumError(const QString & /*error*/) { }
 };
 
 // Posts statuses and photos to the member's own wall, a friend's wall, a page or an event, and

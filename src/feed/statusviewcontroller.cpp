@@ -40,7 +40,8 @@ constexpr int KeyboardHeight = 216;
 class PrivacyCell : public TableViewCell
 {
 public:
-    PrivacyCell() : TableViewCell(QStringLiteral("Cell"))
+    PrivacyCell()
+        : TableViewCell(QStringLiteral("Cell"))
     {
         setSelectionStyle(SelectionStyle::None);
         label = new QLabel(contentView());
@@ -75,7 +76,8 @@ QImage thumbnailOf(const QImage &image)
 
 }
 
-StatusViewController::StatusViewController(QWidget *parent) : ViewController(parent)
+StatusViewController::StatusViewController(QWidget *parent)
+    : ViewController(parent)
 {
     resize(DefaultSize);
 }
@@ -169,10 +171,12 @@ void StatusViewController::viewDidLoad()
         connect(button, &Button::clicked, this, action);
         return button;
     };
-    m_takingPhotoBtn = pictureButton(m_takingPhotoBackground, QRect(10, 7, 98, 30), QStringLiteral("recentphoto_btn"),
-                                     QSize(20, 18), QStringLiteral("user.photo"), &StatusViewController::photoButtonPressed);
-    m_albumButton = pictureButton(m_takingPictureView, QRect(118, 7, 110, 30), QStringLiteral("photo-square-placeholder"),
-                                  QSize(18, 18), QStringLiteral("profile.albums"), &StatusViewController::albumButtonPressed);
+    m_takingPhotoBtn =
+        pictureButton(m_takingPhotoBackground, QRect(10, 7, 98, 30), QStringLiteral("recentphoto_btn"), QSize(20, 18),
+                      QStringLiteral("user.photo"), &StatusViewController::photoButtonPressed);
+    m_albumButton =
+        pictureButton(m_takingPictureView, QRect(118, 7, 110, 30), QStringLiteral("photo-square-placeholder"),
+                      QSize(18, 18), QStringLiteral("profile.albums"), &StatusViewController::albumButtonPressed);
 
     m_publicRangeButton = new Button(m_buttonView);
     m_publicRangeButton->setGeometry(width - 48, 7, 38, 30);
@@ -216,16 +220,16 @@ void StatusViewController::viewDidLoad()
     m_progressBar->hide();
 
     m_publicRangeTableView = new TableView(this);
-    m_publicRangeTableView->setGeometry(m_buttonView->x(), m_buttonView->geometry().bottom() + 1,
-                                        m_buttonView->width(), PrivacyListHeight);
+    m_publicRangeTableView->setGeometry(m_buttonView->x(), m_buttonView->geometry().bottom() + 1, m_buttonView->width(),
+                                        PrivacyListHeight);
     m_publicRangeTableView->setDataSource(this);
     m_publicRangeTableView->setDelegate(this);
     m_publicRangeTableView->setBackgroundColor(Qt::white);
     m_publicRangeTableView->hide();
 
-    const FeedTopBar::Parts bar = FeedTopBar::build(this, top, Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")),
-                                                    QRect(0, 7, 130, 30), 0,
-                                                    Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
+    const FeedTopBar::Parts bar =
+        FeedTopBar::build(this, top, Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")),
+                          QRect(0, 7, 130, 30), 0, Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
     m_backButton = bar.backButton;
     m_backButton->setImageEdgeInsets(QMargins(-15, 0, 0, 0));
     m_doneButton = bar.doneButton;
@@ -287,9 +291,10 @@ void StatusViewController::viewWillAppear(bool animated)
     });
     if (!m_observingAlbums) {
         m_observingAlbums = true;
-        NotificationCenter::defaultCenter().addObserver(this, SelectAlbumCompletely, [this](const NamedNotification &note) {
-            albumSelected(note.userInfo.value(QStringLiteral("album")).value<std::shared_ptr<Album>>());
-        });
+        NotificationCenter::defaultCenter().addObserver(
+            this, SelectAlbumCompletely, [this](const NamedNotification &note) {
+                albumSelected(note.userInfo.value(QStringLiteral("album")).value<std::shared_ptr<Album>>());
+            });
     }
 }
 
@@ -392,7 +397,8 @@ void StatusViewController::photoButtonPressed()
                                if (!self)
                                    return;
                                if (index == 0) {
-                                   ImagePicker::present(ImagePicker::Source::PhotoLibrary, self->maximumLibraryPictures(), self,
+                                   ImagePicker::present(ImagePicker::Source::PhotoLibrary,
+                                                        self->maximumLibraryPictures(), self,
                                                         [self](const QList<QImage> &images) {
                                                             if (self)
                                                                 self->imagesPicked(images);

@@ -26,7 +26,9 @@ class User;
 // The status composer: a text, up to four pictures or an album, who may see it (or, on a page the
 // member owns, whether to post as the page), sent to the member's own wall, a friend's wall, a
 // page's wall or an event's wall. A successful post closes the composer and posts "StatusUploaded".
-class StatusViewController : public ViewController, public StatusManagerDelegate, public TableViewDataSource,
+class StatusViewController : public ViewController,
+                             public StatusManagerDelegate,
+                             public TableViewDataSource,
                              public TableViewDelegate
 {
     Q_OBJECT

@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QTextOption>
 
-TextLabel::TextLabel(QWidget *parent) : QWidget(parent)
+TextLabel::TextLabel(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }

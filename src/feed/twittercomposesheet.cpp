@@ -31,7 +31,8 @@ QUrl TwitterComposeSheet::intentUrl(const QString &text, const QUrl &link)
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
-TwitterComposeSheet::TwitterComposeSheet(QWidget *window) : QWidget(window)
+TwitterComposeSheet::TwitterComposeSheet(QWidget *window)
+    : QWidget(window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     hide();

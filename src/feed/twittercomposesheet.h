@@ -34,7 +34,11 @@ public:
 
     void setInitialText(const QString &text);
     QString text() const;
-    void addURL(const QUrl &url) { m_url = url; updateLink(); }
+    void addURL(const QUrl &url)
+    {
+        m_url = url;
+        updateLink();
+    }
     QUrl url() const { return m_url; }
     void setCompletionHandler(CompletionHandler handler) { m_completion = std::move(handler); }
 

@@ -62,9 +62,9 @@ ChatManager::~ChatManager() = default;
 QUrl ChatManager::historyUrl(const QString &base, const QString &siteKey, const QString &fromUserId,
                              const QString &toUserId, int size, int page, const QString &mid)
 {
-    QString address = trimmedBase(base) + QLatin1Char('/') + encoded(siteKey) + QStringLiteral("/chat/get/?from=")
-        + encoded(fromUserId) + QStringLiteral("&to=") + encoded(toUserId) + QStringLiteral("&size=")
-        + QString::number(size) + QStringLiteral("&page=") + QString::number(page);
+    QString address = trimmedBase(base) + QLatin1Char('/') + encoded(siteKey) + QStringLiteral("/chat/get/?from=") +
+        encoded(fromUserId) + QStringLiteral("&to=") + encoded(toUserId) + QStringLiteral("&size=") +
+        QString::number(size) + QStringLiteral("&page=") + QString::number(page);
     if (!mid.isEmpty())
         address += QStringLiteral("&mid=") + encoded(mid);
     return QUrl(address);
@@ -77,8 +77,8 @@ QUrl ChatManager::stickerGroupsUrl(const QString &base, const QString &messageKe
 
 QUrl ChatManager::stickersUrl(const QString &base, const QString &siteKey, const QString &groupId)
 {
-    return QUrl(trimmedBase(base) + QLatin1Char('/') + encoded(siteKey) + QStringLiteral("/stickers/")
-                + encoded(groupId) + QStringLiteral("/?size=0&page=1"));
+    return QUrl(trimmedBase(base) + QLatin1Char('/') + encoded(siteKey) + QStringLiteral("/stickers/") +
+                encoded(groupId) + QStringLiteral("/?size=0&page=1"));
 }
 
 MessageList ChatManager::messagesFromHistory(const QJsonDocument &answer)
@@ -150,7 +150,8 @@ void ChatManager::getAllMessagesFromUser(const QString &fromUserId, const QStrin
         });
         return;
     }
-    const QUrl url = historyUrl(base, storedText(QStringLiteral("chatServerKey")), fromUserId, toUserId, size, page, mid);
+    const QUrl url =
+        historyUrl(base, storedText(QStringLiteral("chatServerKey")), fromUserId, toUserId, size, page, mid);
     HttpClient::Callbacks callbacks;
     callbacks.success = [delegate](const HttpResponse &response) {
         const MessageList messages = messagesFromHistory(response.json);
@@ -175,8 +176,8 @@ void ChatManager::getStickersWithGroupID(const QJsonValue &groupId)
         });
         return;
     }
-    const QUrl url = stickersUrl(base, storedText(QStringLiteral("chatServerKey")),
-                                 JsonRead::toText(groupId).value_or(QString()));
+    const QUrl url =
+        stickersUrl(base, storedText(QStringLiteral("chatServerKey")), JsonRead::toText(groupId).value_or(QString()));
     HttpClient::Callbacks callbacks;
     callbacks.success = [delegate](const HttpResponse &response) {
         const std::optional<QList<Sticker>> stickers = stickersFrom(response.json);

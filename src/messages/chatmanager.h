@@ -43,7 +43,10 @@ class ChatManagerDelegate
 {
 public:
     virtual ~ChatManagerDelegate() = default;
-    virtual void getAllMessagesFromUserToUserSuccessfullyWithMessages(const MessageList &messages) { Q_UNUSED(messages) }
+    virtual void getAllMessagesFromUserToUserSuccessfullyWithMessages(const MessageList &messages)
+    {
+        Q_UNUSED(messages)
+    }
     virtual void getAllMessagesFromUserToUserError(const QString &error) { Q_UNUSED(error) }
     virtual void getStickerGroupsSuccessfullyWithGroups(const QList<StickerGroup> &groups) { Q_UNUSED(groups) }
     virtual void getStickerGroupsError(const QString &error) { Q_UNUSED(error) }

@@ -105,13 +105,12 @@ void MessageManager::getAllMailDetailsByMailThreadID(qint32 threadId)
 void MessageManager::sendMailToThread(qint32 threadId, const QString &message, const QString &toUserId)
 {
     Q_UNUSED(threadId)
-    ApiRequest::send(ApiRequest::Form::Post,
-                     ApiRequest::params(QStringLiteral("accountapi.sendEmail"),
-                                        {{QStringLiteral("to"), toUserId},
-                                         {QStringLiteral("message"), message},
-                                         {QStringLiteral("subject"), MailSubject}}),
-                     this, [](const QJsonValue &) { qCDebug(lcMessages) << "mail sent"; },
-                     [](const ApiRequest::Error &error) {
-                         qCInfo(lcMessages).noquote() << "mail not sent:" << error.description;
-                     });
+    ApiRequest::send(
+        ApiRequest::Form::Post,
+        ApiRequest::params(QStringLiteral("accountapi.sendEmail"),
+                           {{QStringLiteral("to"), toUserId},
+                            {QStringLiteral("message"), message},
+                            {QStringLiteral("subject"), MailSubject}}),
+        this, [](const QJsonValue &) { qCDebug(lcMessages) << "mail sent"; },
+        [](const ApiRequest::Error &error) { qCInfo(lcMessages).noquote() << "mail not sent:" << error.description; });
 }

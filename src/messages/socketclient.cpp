@@ -64,18 +64,18 @@ void SocketClient::openSocket()
         });
         connect(m_client, &socketio::Client::eventReceived, this,
                 [this](const QString &, const QJsonObject &event) { dispatchEvent(event); });
-        connect(m_client, &socketio::Client::ackReceived, this, [](int id, const QJsonArray &) {
-            qCDebug(lcMessages) << "chat event" << id << "acknowledged";
-        });
+        connect(m_client, &socketio::Client::ackReceived, this,
+                [](int id, const QJsonArray &) { qCDebug(lcMessages) << "chat event" << id << "acknowledged"; });
     }
     // Connected, or a connection being set up: nothing to do.
     if (m_client->state() != socketio::Client::State::Disconnected)
         return;
 
     const Settings &settings = Settings::standard();
-    const std::optional<Endpoint> endpoint = endpointFor(
-        settings.stringForKey(QStringLiteral("chatServerUrl")).value_or(QString()),
-        settings.contains(PortSettingKey) ? std::optional<qint64>(settings.integerForKey(PortSettingKey)) : std::nullopt);
+    const std::optional<Endpoint> endpoint =
+        endpointFor(settings.stringForKey(QStringLiteral("chatServerUrl")).value_or(QString()),
+                    settings.contains(PortSettingKey) ? std::optional<qint64>(settings.integerForKey(PortSettingKey))
+                                                      : std::nullopt);
     if (!endpoint) {
         qCWarning(lcMessages) << "chat socket not opened: no chat server address is stored";
         return;
@@ -93,7 +93,7 @@ void SocketClient::openSocket()
 }
 
 std::optional<SocketClient::Endpoint> SocketClient::endpointFor(const QString &chatServerUrl,
-                                                               std::optional<qint64> portSetting)
+                                                                std::optional<qint64> portSetting)
 {
     QString address = chatServerUrl.trimmed();
     if (!address.isEmpty() && !address.contains(QLatin1String("://")))
@@ -141,30 +141,34 @@ void SocketClient::composingMessageTo(const User &friendUser, int keyCode)
 void SocketClient::sendMessageToFriend(const User &friendUser, const QString &message)
 {
     // "avatarUrl" and "fullName" describe the addressee, as the chat server expects.
-    emitEvent(QStringLiteral("send:message"), {{QStringLiteral("userId"), idText(friendUser)},
-                                               {QStringLiteral("message"), message},
-                                               {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
-                                               {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
+    emitEvent(QStringLiteral("send:message"),
+              {{QStringLiteral("userId"), idText(friendUser)},
+               {QStringLiteral("message"), message},
+               {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
+               {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
 }
 
 void SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId)
 {
-    emitEvent(QStringLiteral("send:sticker"), {{QStringLiteral("userId"), idText(friendUser)},
-                                               {QStringLiteral("id"), stickerId},
-                                               {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
-                                               {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
+    emitEvent(QStringLiteral("send:sticker"),
+              {{QStringLiteral("userId"), idText(friendUser)},
+               {QStringLiteral("id"), stickerId},
+               {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
+               {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
 }
 
 void SocketClient::blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)
 {
-    emitEvent(QStringLiteral("commit:block"),
-              {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}});
+    emitEvent(
+        QStringLiteral("commit:block"),
+        {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}});
 }
 
 void SocketClient::unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)
 {
-    emitEvent(QStringLiteral("commit:unblock"),
-              {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}});
+    emitEvent(
+        QStringLiteral("commit:unblock"),
+        {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}});
 }
 
 void SocketClient::deleteConversationWithUserId(qint32 userId)

@@ -15,8 +15,7 @@ void deleteBeforeShutdown(QObject *object);
 // Runs `f` on the main thread, from any thread. The application object is the receiver: it is
 // the last object to go, after Qt has waited for the pool of threads; a result that comes after
 // it is gone is dropped.
-template<typename F>
-void onMainThread(F &&f)
+template<typename F> void onMainThread(F &&f)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::QueuedConnection);

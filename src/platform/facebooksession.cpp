@@ -24,7 +24,8 @@ const QString FacebookSession::DialogUrlKey = QStringLiteral("facebookDialogUrl"
 const QString FacebookSession::FeedDialogUrlKey = QStringLiteral("facebookFeedDialogUrl");
 const QString FacebookSession::GraphUrlKey = QStringLiteral("facebookGraphUrl");
 const QString FacebookSession::RedirectUrlKey = QStringLiteral("facebookRedirectUrl");
-const QString FacebookSession::TokenSecretKey = QStringLiteral("facebookAccessToken"); // SecretStore::FacebookAccessToken
+const QString FacebookSession::TokenSecretKey =
+    QStringLiteral("facebookAccessToken"); // SecretStore::FacebookAccessToken
 
 namespace {
 
@@ -71,8 +72,8 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         const QUrl url = info.requestUrl();
-        if (url.scheme() == m_prefix.scheme() && url.host() == m_prefix.host()
-            && url.port() == m_prefix.port() && url.path().startsWith(m_prefix.path())) {
+        if (url.scheme() == m_prefix.scheme() && url.host() == m_prefix.host() && url.port() == m_prefix.port() &&
+            url.path().startsWith(m_prefix.path())) {
             info.block(true);
             // Leave the engine's callback before the window goes away.
             QTimer::singleShot(0, this, [this, url] { m_caught(url); });
@@ -118,11 +119,14 @@ public:
                 std::exchange(*done, nullptr)(result);
         };
         window->onClose = [finish] { finish(std::nullopt); };
-        profile->setUrlRequestInterceptor(new RedirectCatcher(redirectPrefix, [window, finish](const QUrl &caught) {
-            window->onClose = nullptr;
-            finish(caught);
-            window->close();
-        }, profile));
+        profile->setUrlRequestInterceptor(new RedirectCatcher(
+            redirectPrefix,
+            [window, finish](const QUrl &caught) {
+                window->onClose = nullptr;
+                finish(caught);
+                window->close();
+            },
+            profile));
         window->resize(480, 640);
         window->setWindowTitle(QStringLiteral("Facebook"));
         window->load(url);
@@ -239,8 +243,8 @@ void FacebookSession::finishLogin(const std::optional<QUrl> &url)
 
 bool FacebookSession::isUnder(const QUrl &url, const QUrl &prefix)
 {
-    return url.isValid() && url.scheme() == prefix.scheme() && url.host() == prefix.host()
-        && url.port() == prefix.port() && url.path() == prefix.path();
+    return url.isValid() && url.scheme() == prefix.scheme() && url.host() == prefix.host() &&
+        url.port() == prefix.port() && url.path() == prefix.path();
 }
 
 bool FacebookSession::handleOpenURL(const QUrl &url)
@@ -312,7 +316,8 @@ void FacebookSession::requestMe(QObject *context, std::function<void(const QVari
 {
     const QString token = accessToken();
     if (!isOpen() || token.isEmpty()) {
-        QTimer::singleShot(0, context ? context : this, [done] { done({}, QStringLiteral("The Facebook session is not open")); });
+        QTimer::singleShot(0, context ? context : this,
+                           [done] { done({}, QStringLiteral("The Facebook session is not open")); });
         return;
     }
     QUrl url = graphUrl().resolved(QUrl(QStringLiteral("me")));

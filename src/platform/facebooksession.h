@@ -34,12 +34,12 @@ public:
     Q_ENUM(State)
 
     // Settings keys of the service's addresses, and their defaults.
-    static const QString DialogUrlKey;      // "facebookDialogUrl": https://www.facebook.com/dialog/oauth
-    static const QString FeedDialogUrlKey;  // "facebookFeedDialogUrl": https://www.facebook.com/dialog/feed
-    static const QString GraphUrlKey;       // "facebookGraphUrl": https://graph.facebook.com/
-    static const QString RedirectUrlKey;    // "facebookRedirectUrl": https://www.facebook.com/connect/login_success.html
+    static const QString DialogUrlKey; // "facebookDialogUrl": https://www.facebook.com/dialog/oauth
+    static const QString FeedDialogUrlKey; // "facebookFeedDialogUrl": https://www.facebook.com/dialog/feed
+    static const QString GraphUrlKey; // "facebookGraphUrl": https://graph.facebook.com/
+    static const QString RedirectUrlKey; // "facebookRedirectUrl": https://www.facebook.com/connect/login_success.html
     // The credential-store key of the cached access token.
-    static const QString TokenSecretKey;    // "facebookAccessToken"
+    static const QString TokenSecretKey; // "facebookAccessToken"
 
     static FacebookSession &activeSession();
     explicit FacebookSession(QObject *parent = nullptr);

@@ -94,9 +94,8 @@ HttpError makeError(HttpError::Kind kind, int status, QNetworkAccessManager::Ope
     error.kind = kind;
     error.status = status;
     error.description = shortDescription(kind, status);
-    error.fullDescription = error.description % QStringLiteral(" (") % QLatin1String(verbName(operation))
-                            % QLatin1Char(' ') % HttpClient::redactedUrl(url) % QStringLiteral(": ") % cause
-                            % QLatin1Char(')');
+    error.fullDescription = error.description % QStringLiteral(" (") % QLatin1String(verbName(operation)) %
+        QLatin1Char(' ') % HttpClient::redactedUrl(url) % QStringLiteral(": ") % cause % QLatin1Char(')');
     return error;
 }
 
@@ -224,8 +223,7 @@ void HttpClient::cancel(QNetworkReply *reply)
     reply->abort();
 }
 
-QByteArray HttpClient::multipartBody(const QByteArray &boundary, const Fields &fields,
-                                     const QList<HttpFilePart> &files)
+QByteArray HttpClient::multipartBody(const QByteArray &boundary, const Fields &fields, const QList<HttpFilePart> &files)
 {
     const QByteArray delimiter = "--" + boundary + "\r\n";
     QByteArray body;
@@ -301,8 +299,8 @@ std::variant<HttpResponse, HttpError> HttpClient::evaluate(QNetworkReply *reply,
 
     if (networkError != QNetworkReply::NoError) {
         // A transfer time-out aborts the reply, which Qt reports as cancelled.
-        const bool timedOut = networkError == QNetworkReply::TimeoutError
-                              || networkError == QNetworkReply::OperationCanceledError;
+        const bool timedOut =
+            networkError == QNetworkReply::TimeoutError || networkError == QNetworkReply::OperationCanceledError;
         return makeError(timedOut ? HttpError::Kind::Timeout : HttpError::Kind::Connection, status, operation, url,
                          transportCause(networkError));
     }

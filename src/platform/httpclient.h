@@ -23,26 +23,26 @@ struct HttpError
 {
     enum class Kind { Connection, Timeout, Status, NotJson, Cancelled };
     Kind kind = Kind::Connection;
-    int status = 0;           // HTTP status when one arrived, else 0
-    QString description;      // short text, fit for a delegate's error method
-    QString fullDescription;  // longer text with the address (no query) and the cause
+    int status = 0; // HTTP status when one arrived, else 0
+    QString description; // short text, fit for a delegate's error method
+    QString fullDescription; // longer text with the address (no query) and the cause
 };
 
 struct HttpResponse
 {
     int status = 0;
     QByteArray body;
-    QJsonDocument json;       // set when the body is a JSON object or array
-    QJsonValue value;         // the top-level JSON value of any kind; undefined when not JSON
+    QJsonDocument json; // set when the body is a JSON object or array
+    QJsonValue value; // the top-level JSON value of any kind; undefined when not JSON
     QByteArray contentType;
 };
 
 // One file part of a multipart upload.
 struct HttpFilePart
 {
-    QString name;             // form field name, e.g. "image[]"
-    QString fileName;         // empty: no filename attribute
-    QString contentType;      // e.g. "jpg/png"
+    QString name; // form field name, e.g. "image[]"
+    QString fileName; // empty: no filename attribute
+    QString contentType; // e.g. "jpg/png"
     QByteArray data;
 };
 
@@ -82,8 +82,7 @@ public:
     static QString redactedUrl(const QUrl &url);
 
     // The multipart boundary and body builder, exposed for tests of the exact bytes.
-    static QByteArray multipartBody(const QByteArray &boundary, const Fields &fields,
-                                    const QList<HttpFilePart> &files);
+    static QByteArray multipartBody(const QByteArray &boundary, const Fields &fields, const QList<HttpFilePart> &files);
 
     // Aborts a request; its failure callback (if the context still exists) gets Kind::Cancelled.
     static void cancel(QNetworkReply *reply);
@@ -91,8 +90,7 @@ public:
     QNetworkAccessManager *networkAccessManager() const;
 
 private:
-    QNetworkReply *track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks,
-                         Expect expect);
+    QNetworkReply *track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks, Expect expect);
     QNetworkRequest makeRequest(const QUrl &url, Expect expect) const;
     std::variant<HttpResponse, HttpError> evaluate(QNetworkReply *reply, const QUrl &url, Expect expect) const;
 

@@ -19,9 +19,9 @@ void NotificationCenter::addObserver(QObject *observer, const QString &name, Han
     if (!m_watches.contains(observer)) {
         // Forget the observer's entries as soon as it goes, so their handlers are released too.
         m_watches.insert(observer, connect(observer, &QObject::destroyed, this, [this](QObject *gone) {
-            m_watches.remove(gone);
-            forget(gone, {});
-        }));
+                             m_watches.remove(gone);
+                             forget(gone, {});
+                         }));
     }
     m_entries.push_back(Entry{observer, name, std::move(handler), m_nextId++});
 }
@@ -63,8 +63,8 @@ void NotificationCenter::post(const QString &name, QObject *object, const QVaria
         return;
     const NamedNotification notification{name, object, userInfo};
     for (const quint64 id : recipients) {
-        const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
-                                        [id](const Entry &entry) { return entry.id == id; });
+        const auto found =
+            std::find_if(m_entries.cbegin(), m_entries.cend(), [id](const Entry &entry) { return entry.id == id; });
         if (found == m_entries.cend() || found->observer.isNull())
             continue;
         // A copy, because the handler may remove its own entry while it runs.
@@ -75,7 +75,6 @@ void NotificationCenter::post(const QString &name, QObject *object, const QVaria
 
 int NotificationCenter::observerCount(const QString &name) const
 {
-    return int(std::count_if(m_entries.cbegin(), m_entries.cend(), [&name](const Entry &entry) {
-        return entry.name == name && !entry.observer.isNull();
-    }));
+    return int(std::count_if(m_entries.cbegin(), m_entries.cend(),
+                             [&name](const Entry &entry) { return entry.name == name && !entry.observer.isNull(); }));
 }

@@ -78,12 +78,12 @@ std::optional<double> parseReal(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0)
         return std::nan("");
-    if (trimmed.compare(QLatin1String("+infinity"), Qt::CaseInsensitive) == 0
-        || trimmed.compare(QLatin1String("infinity"), Qt::CaseInsensitive) == 0
-        || trimmed.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0)
+    if (trimmed.compare(QLatin1String("+infinity"), Qt::CaseInsensitive) == 0 ||
+        trimmed.compare(QLatin1String("infinity"), Qt::CaseInsensitive) == 0 ||
+        trimmed.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0)
         return HUGE_VAL;
-    if (trimmed.compare(QLatin1String("-infinity"), Qt::CaseInsensitive) == 0
-        || trimmed.compare(QLatin1String("-inf"), Qt::CaseInsensitive) == 0)
+    if (trimmed.compare(QLatin1String("-infinity"), Qt::CaseInsensitive) == 0 ||
+        trimmed.compare(QLatin1String("-inf"), Qt::CaseInsensitive) == 0)
         return -HUGE_VAL;
     bool ok = false;
     const double value = trimmed.toDouble(&ok);
@@ -109,8 +109,8 @@ std::optional<QVariant> readValue(QXmlStreamReader &reader, int depth)
             return std::nullopt;
         return QVariant(value);
     }
-    if (name != QLatin1String("string") && name != QLatin1String("integer") && name != QLatin1String("real")
-        && name != QLatin1String("date") && name != QLatin1String("data"))
+    if (name != QLatin1String("string") && name != QLatin1String("integer") && name != QLatin1String("real") &&
+        name != QLatin1String("date") && name != QLatin1String("data"))
         return std::nullopt;
 
     const QString kind = name.toString();
@@ -226,8 +226,8 @@ bool writeValue(QXmlStreamWriter &writer, const QVariant &value)
     }
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
-        const QDateTime moment = value.typeId() == QMetaType::QDate ? value.toDate().startOfDay(Qt::UTC)
-                                                                      : value.toDateTime();
+        const QDateTime moment =
+            value.typeId() == QMetaType::QDate ? value.toDate().startOfDay(Qt::UTC) : value.toDateTime();
         if (!moment.isValid())
             return false;
         writer.writeTextElement(QStringLiteral("date"), moment.toUTC().toString(Qt::ISODate));

@@ -23,9 +23,9 @@ public:
         virtual bool remove(const QString &key) = 0;
     };
 
-    static const QString Token;            // "token"
+    static const QString Token; // "token"
     static const QString ChatServerSecret; // "chatServerSecret"
-    static const QString MessageKey;       // "messageKey"
+    static const QString MessageKey; // "messageKey"
     static const QString FacebookAccessToken; // "facebookAccessToken": the Facebook session's cached token
 
     static SecretStore &shared();

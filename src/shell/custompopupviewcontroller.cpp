@@ -145,8 +145,8 @@ void CustomPopUpViewController::dismissPopUp()
     if (m_dismissing)
         return;
     m_dismissing = true;
-    Animations::animate(QStringLiteral("dismissPopUp"), this, {}, Animations::ViewState::zoom(0, 0.1),
-                        DismissDuration, [this] { removeFromParentViewController(); });
+    Animations::animate(QStringLiteral("dismissPopUp"), this, {}, Animations::ViewState::zoom(0, 0.1), DismissDuration,
+                        [this] { removeFromParentViewController(); });
 }
 
 void CustomPopUpViewController::tapOutsideContent()

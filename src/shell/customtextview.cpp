@@ -4,7 +4,8 @@
 #include <QTextOption>
 
 CustomTextView::CustomTextView(QWidget *parent)
-    : QPlainTextEdit(parent), m_placeholderColor(QColor::fromRgbF(0.702f, 0.702f, 0.702f, 1.0f))
+    : QPlainTextEdit(parent)
+    , m_placeholderColor(QColor::fromRgbF(0.702f, 0.702f, 0.702f, 1.0f))
 {
     setFrameShape(QFrame::NoFrame);
     // Each change of the text redraws, so the placeholder hides and returns at once.

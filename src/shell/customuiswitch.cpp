@@ -13,7 +13,9 @@ namespace {
 class Knob : public QWidget
 {
 public:
-    Knob(CustomUISwitch *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
+    Knob(CustomUISwitch *owner, QWidget *parent)
+        : QWidget(parent)
+        , m_owner(owner)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }

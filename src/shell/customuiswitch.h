@@ -20,7 +20,11 @@ public:
     bool isOn() const { return m_on; }
     // No event, no animation.
     void setOn(bool on) { setOn(on, false, false); }
-    void setOn(bool on, bool animated) { Q_UNUSED(animated); setOn(on, false, false); }
+    void setOn(bool on, bool animated)
+    {
+        Q_UNUSED(animated);
+        setOn(on, false, false);
+    }
     void setOn(bool on, bool animated, bool sendEvent);
 
     qreal percentOn() const { return m_percentOn; }

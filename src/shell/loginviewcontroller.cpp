@@ -14,9 +14,9 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/textmeasure.h"
-#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
 #include "shell/logging.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/screens.h"
 #include "shell/shellresources.h"
 #include "shell/sidepanelshell.h"
@@ -159,7 +159,8 @@ void LoginViewController::buildScreen()
 
     m_activityIndicator = new QVActivityIndicatorViewController(this);
     m_activityIndicator->setGeometry(0, 0, W, H);
-    m_activityIndicator->loadingLabel()->setText(Phrases::phrase(QStringLiteral("user.login_button")) + QStringLiteral(" ..."));
+    m_activityIndicator->loadingLabel()->setText(Phrases::phrase(QStringLiteral("user.login_button")) +
+                                                 QStringLiteral(" ..."));
 
     // Above the panel: a tap there ends editing.
     m_maskView = new QWidget(this);
@@ -233,12 +234,10 @@ void LoginViewController::sessionStateChanged()
         }
         auto *auth = new Auth(this);
         auth->setDelegate(this);
-        auth->loginWithFacebookAccount(me.value(QStringLiteral("name")).toString(),
-                                       me.value(QStringLiteral("email")).toString(),
-                                       me.value(QStringLiteral("gender")).toString(),
-                                       me.value(QStringLiteral("birthday")).toString(),
-                                       me.value(QStringLiteral("id")).toString(),
-                                       FacebookSessionController::shared().session().accessToken());
+        auth->loginWithFacebookAccount(
+            me.value(QStringLiteral("name")).toString(), me.value(QStringLiteral("email")).toString(),
+            me.value(QStringLiteral("gender")).toString(), me.value(QStringLiteral("birthday")).toString(),
+            me.value(QStringLiteral("id")).toString(), FacebookSessionController::shared().session().accessToken());
     });
 }
 

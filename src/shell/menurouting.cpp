@@ -65,7 +65,8 @@ MenuRouting::Route MenuRouting::route(const Row &row, const IndexPath &lastChose
     switch (row.path.section) {
     case Account:
         result.center = screen(QStringLiteral("ProfilePageViewController"));
-        result.fallbackLink = ScreenRoutes::memberPage(qint32(::Settings::standard().integerForKey(QStringLiteral("userID"))));
+        result.fallbackLink =
+            ScreenRoutes::memberPage(qint32(::Settings::standard().integerForKey(QStringLiteral("userID"))));
         break;
     case Favorite:
         if (row.path.row == 0) {
@@ -91,8 +92,9 @@ MenuRouting::Route MenuRouting::route(const Row &row, const IndexPath &lastChose
     }
     case Pages:
         result.showCenterFirst = false;
-        result.center = screen(QStringLiteral("PageContentViewController"),
-                               {{QStringLiteral("currentPageID"), row.pageId}, {QStringLiteral("isNeededToPushBack"), false}});
+        result.center =
+            screen(QStringLiteral("PageContentViewController"),
+                   {{QStringLiteral("currentPageID"), row.pageId}, {QStringLiteral("isNeededToPushBack"), false}});
         result.fallbackLink = ScreenRoutes::sitePage(QStringLiteral("/mobile/pages/%1/").arg(row.pageId));
         break;
     case Settings: {

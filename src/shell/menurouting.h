@@ -18,15 +18,15 @@ struct Row
     IndexPath path;
     QString moduleName; // Modules: mModuleName
     QString moduleLink; // Modules: mLink
-    qint32 pageId = 0;  // Pages: pID
+    qint32 pageId = 0; // Pages: pID
 };
 
 struct Route
 {
     enum class Kind {
         ShowCenterOnly, // the row chosen last: slide the centre back, build nothing
-        Replace,        // a new centre (and right) panel
-        SignOut         // sign-out starts; the right panel is replaced
+        Replace, // a new centre (and right) panel
+        SignOut // sign-out starts; the right panel is replaced
     };
     Kind kind = Kind::Replace;
     bool showCenterFirst = true;

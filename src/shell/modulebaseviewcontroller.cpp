@@ -58,6 +58,6 @@ void ModuleBaseViewController::selectBottomTab(int index)
 {
     Button *const tabs[] = {m_leftBottomButton, m_centerBottomButton, m_rightButtonButton};
     for (int i = 0; i < 3; ++i)
-        tabs[i]->setBackgroundImage(
-            i == index ? QStringLiteral("blue_button_bg.png") : QStringLiteral("black_button_bg.png"));
+        tabs[i]->setBackgroundImage(i == index ? QStringLiteral("blue_button_bg.png")
+                                               : QStringLiteral("black_button_bg.png"));
 }

@@ -22,7 +22,7 @@ public:
     void selectBottomTab(int index);
 
     // Does nothing; kept for screens that name it.
-    void pushToNotificationDetail() {}
+    void pushToNotificationDetail() { }
 
 protected:
     PopupTitles popupTitles() const override;

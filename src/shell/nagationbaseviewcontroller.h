@@ -12,7 +12,7 @@ public:
     explicit NagationBaseViewController(QWidget *parent = nullptr);
 
     // Does nothing; kept for screens that name it.
-    void pushToNotificationDetail() {}
+    void pushToNotificationDetail() { }
 
 protected:
     PopupTitles popupTitles() const override;

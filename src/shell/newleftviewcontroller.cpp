@@ -13,10 +13,10 @@
 #include "platform/ui/pictures.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/textmeasure.h"
-#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
-#include "shell/loginviewcontroller.h"
 #include "shell/logging.h"
+#include "shell/loginviewcontroller.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/screens.h"
 
 #include <QLabel>
@@ -312,9 +312,11 @@ TableViewCell *NewLeftViewController::cellForRow(TableView *table, const IndexPa
         break;
     }
     case MenuRouting::Settings: {
-        static const char *const icons[] = {"edit_profile_icon.png", "setting_icon.png", "privacy_icon.png", "Logout.png"};
-        const QString texts[] = {QStringLiteral("Edit Profile"), Phrases::decodedPhrase(QStringLiteral("user.account_settings")),
-                                 QStringLiteral("Privacy Settings"), Phrases::decodedPhrase(QStringLiteral("user.logout"))};
+        static const char *const icons[] = {"edit_profile_icon.png", "setting_icon.png", "privacy_icon.png",
+                                            "Logout.png"};
+        const QString texts[] = {
+            QStringLiteral("Edit Profile"), Phrases::decodedPhrase(QStringLiteral("user.account_settings")),
+            QStringLiteral("Privacy Settings"), Phrases::decodedPhrase(QStringLiteral("user.logout"))};
         ImageLoader::shared().cancel(cell->picture);
         cell->picture->setImage(QLatin1String(icons[path.row]));
         text = texts[path.row];
@@ -427,7 +429,8 @@ void NewLeftViewController::startSignOut()
     SidePanelController *container = sidePanelController();
     m_signoutActivityIndicator = new QVActivityIndicatorViewController;
     container->addOverlay(m_signoutActivityIndicator);
-    m_signoutActivityIndicator->loadingLabel()->setText(Phrases::phrase(QStringLiteral("user.logout")) + QStringLiteral(" ..."));
+    m_signoutActivityIndicator->loadingLabel()->setText(Phrases::phrase(QStringLiteral("user.logout")) +
+                                                        QStringLiteral(" ..."));
     m_signoutActivityIndicator->startAnimating();
 }
 

@@ -117,12 +117,12 @@ TableViewCell *NotificationViewController::cellForRow(TableView *table, const In
     ImageView *picture = cell->userImageView();
     const QSizeF pictureSize = picture->size();
     const qreal scale = picture->devicePixelRatioF();
-    ImageLoader::shared().setImage(picture, QUrl(notification.nUserImageUrl.value_or(QString())),
-                                   Pictures::image(QStringLiteral("no-image.png")),
-                                   [picture, pictureSize, scale](const QImage &image) {
-                                       if (!image.isNull())
-                                           picture->setImage(Global::defaultGlobal().imageAfterCrop(image, pictureSize, scale));
-                                   });
+    ImageLoader::shared().setImage(
+        picture, QUrl(notification.nUserImageUrl.value_or(QString())), Pictures::image(QStringLiteral("no-image.png")),
+        [picture, pictureSize, scale](const QImage &image) {
+            if (!image.isNull())
+                picture->setImage(Global::defaultGlobal().imageAfterCrop(image, pictureSize, scale));
+        });
 
     cell->nameLabel()->setText(Html::decodeEntities(notification.nText.value_or(QString())));
     cell->subContentLabel()->setText(QString());

@@ -131,7 +131,8 @@ void PopupCell::layoutSubviews()
         WrappingLabel::measure(m_subTitleString, m_subContentLabel->font(), {TextWidth, SubContentMaxHeight});
     m_subContentLabel->setGeometry(m_nameLabel->x(), nameBottom + 5, subSize.width(), subSize.height());
 
-    const int dateY = m_subContentLabel->text().isEmpty() ? nameBottom + 5 : m_subContentLabel->geometry().bottom() + 1 + 5;
+    const int dateY =
+        m_subContentLabel->text().isEmpty() ? nameBottom + 5 : m_subContentLabel->geometry().bottom() + 1 + 5;
     m_dateLabel->move(m_dateLabel->x(), dateY);
 
     m_userImageView->move(m_userImageView->x(), (h - m_userImageView->height()) / 2);

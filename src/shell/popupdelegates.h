@@ -43,5 +43,5 @@ class PopUpViewDelegate
 {
 public:
     virtual ~PopUpViewDelegate() = default;
-    virtual void popUpWasDismissed() {}
+    virtual void popUpWasDismissed() { }
 };

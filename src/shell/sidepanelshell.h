@@ -13,7 +13,7 @@ struct SidePanelShell
 {
     SidePanelController *container = nullptr;
     NavigationController *centerNavigation = nullptr; // bar hidden, rooted at the home feed
-    ViewController *center = nullptr;                 // the home feed screen
+    ViewController *center = nullptr; // the home feed screen
 
     // `centerValues` go to the home feed's maker (e.g. "isNeedToShowFriendRequest").
     static SidePanelShell build(const QVariantMap &centerValues = {});

@@ -7,8 +7,8 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
-#include "shell/loginviewcontroller.h"
 #include "shell/logging.h"
+#include "shell/loginviewcontroller.h"
 #include "shell/shellresources.h"
 
 #include <QFileInfo>
@@ -24,7 +24,8 @@ SplashViewController::SplashViewController(QWidget *parent)
     setPalette(QPalette(Qt::white));
 }
 
-QString SplashViewController::launchImageName(const QString &name, bool phoneIdiom, qreal screenHeightPoints, qreal scale)
+QString SplashViewController::launchImageName(const QString &name, bool phoneIdiom, qreal screenHeightPoints,
+                                              qreal scale)
 {
     if (!phoneIdiom || screenHeightPoints * scale < 1136)
         return name;
@@ -201,8 +202,8 @@ void SplashViewController::getSettingDictError(const QString &error)
 {
     qCWarning(lcShell).noquote() << "settings request failed:" << error;
     ++m_failures;
-    m_unreachableLabel->setText(QStringLiteral("The site cannot be reached. Trying again in %1 seconds.")
-                                    .arg(retryDelayMs(m_failures) / 1000));
+    m_unreachableLabel->setText(
+        QStringLiteral("The site cannot be reached. Trying again in %1 seconds.").arg(retryDelayMs(m_failures) / 1000));
     m_unreachableLabel->show();
     m_unreachableLabel->raise();
     // The phrases of an earlier run make the sign-in screen usable without the site's answer.

@@ -150,8 +150,8 @@ void TopBarViewController::resizeEvent(QResizeEvent *event)
         layoutBar();
     // An open pop-up keeps covering the whole area under the bar.
     const int top = m_frameForIOS7.y() + BarHeight;
-    for (CustomPopUpViewController *popup : {m_popupForMessage.data(), m_popupForFriendRequest.data(),
-                                             m_popupForNotification.data()}) {
+    for (CustomPopUpViewController *popup :
+         {m_popupForMessage.data(), m_popupForFriendRequest.data(), m_popupForNotification.data()}) {
         if (popup && !popup->isDismissing())
             popup->setGeometry(0, top, width(), height() - top);
     }
@@ -166,8 +166,8 @@ void TopBarViewController::viewWillAppear(bool animated)
 void TopBarViewController::refreshBadges()
 {
     const BadgeCounters &counters = BadgeCounters::shared();
-    for (BadgeCounters::Kind kind : {BadgeCounters::Kind::Friends, BadgeCounters::Kind::Mails,
-                                     BadgeCounters::Kind::Notifications})
+    for (BadgeCounters::Kind kind :
+         {BadgeCounters::Kind::Friends, BadgeCounters::Kind::Mails, BadgeCounters::Kind::Notifications})
         showCounter(kind, counters.value(kind));
 }
 
@@ -217,15 +217,15 @@ TopBarViewController::BadgeSlot TopBarViewController::slot(Badge badge)
 {
     switch (badge) {
     case Badge::Mails:
-        return {m_mailButton, m_numberMailsLabel, &m_popupForMessage, &m_isShowMessage,
+        return {m_mailButton,   m_numberMailsLabel,    &m_popupForMessage,        &m_isShowMessage,
                 "mail_btn.png", "mail_btn_active.png", BadgeCounters::Kind::Mails};
     case Badge::Friends:
-        return {m_friendButton, m_numberFriendRequestsLabel, &m_popupForFriendRequest, &m_isShowFriendRequest,
-                "friend_btn.png", "friend_btn_active.png", BadgeCounters::Kind::Friends};
+        return {m_friendButton,   m_numberFriendRequestsLabel, &m_popupForFriendRequest,    &m_isShowFriendRequest,
+                "friend_btn.png", "friend_btn_active.png",     BadgeCounters::Kind::Friends};
     case Badge::Notifications:
         break;
     }
-    return {m_notificationButton, m_numberNotificationsLabel, &m_popupForNotification, &m_isShowNotify,
+    return {m_notificationButton,   m_numberNotificationsLabel,    &m_popupForNotification,           &m_isShowNotify,
             "notification_btn.png", "notification_btn_active.png", BadgeCounters::Kind::Notifications};
 }
 
@@ -271,9 +271,9 @@ void TopBarViewController::togglePopup(Badge badge)
     *s.popup = popup;
 
     const PopupTitles titles = popupTitles();
-    popup->titleLabel()->setText(badge == Badge::Mails     ? titles.message
-                                 : badge == Badge::Friends ? titles.friendRequests
-                                                           : titles.notifications);
+    popup->titleLabel()->setText(badge == Badge::Mails         ? titles.message
+                                     : badge == Badge::Friends ? titles.friendRequests
+                                                               : titles.notifications);
     popup->setPopupViewDelegate(this);
     popup->showPopUpForView(s.button->geometry());
     *s.shown = true;
@@ -314,8 +314,8 @@ ViewController *TopBarViewController::makePopupContent(Badge badge)
 
     const QString page = mails ? ScreenRoutes::sitePage(QStringLiteral("/mobile/mail/"))
                                : ScreenRoutes::sitePage(QStringLiteral("/mobile/friend/pending/"));
-    const QString text = mails ? tr("Your conversations are on the site for now.")
-                               : tr("Your friend requests are on the site for now.");
+    const QString text =
+        mails ? tr("Your conversations are on the site for now.") : tr("Your friend requests are on the site for now.");
     QPointer<TopBarViewController> self(this);
     return new SitePageNotice(text, [self, badge, page] {
         if (!self)

@@ -43,8 +43,8 @@ bool UrlCache::isDiskCacheable(const QUrl &url)
     if (hasSecretQuery(url))
         return false;
     const QString path = url.path();
-    if (path.endsWith(QLatin1String("api.php")) || path.contains(QLatin1String("/accountapi"))
-        || url.query().contains(QLatin1String("accountapi")))
+    if (path.endsWith(QLatin1String("api.php")) || path.contains(QLatin1String("/accountapi")) ||
+        url.query().contains(QLatin1String("accountapi")))
         return false;
     const QString chat = Settings::standard().stringForKey(QStringLiteral("chatServerUrl")).value_or(QString());
     if (!chat.isEmpty() && sameOrigin(url, QUrl(chat)))

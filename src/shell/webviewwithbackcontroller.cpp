@@ -108,5 +108,6 @@ void WebViewWithBackController::forwardButtonPressed()
 void WebViewWithBackController::openSafariButtonPressed()
 {
     // The browser keeps the address in its history: the member's token stays here.
-    WebView::openExternally(QUrl(Global::defaultGlobal().withoutLoginToken(m_currentLink.toString(QUrl::FullyEncoded))));
+    WebView::openExternally(
+        QUrl(Global::defaultGlobal().withoutLoginToken(m_currentLink.toString(QUrl::FullyEncoded))));
 }

@@ -77,7 +77,10 @@ private slots:
     void answersAreNotCachedOnDisk();
 
 private:
-    bool waitFor(const Outcome &outcome) { return QTest::qWaitFor([&] { return outcome.answered(); }, 10000); }
+    bool waitFor(const Outcome &outcome)
+    {
+        return QTest::qWaitFor([&] { return outcome.answered(); }, 10000);
+    }
     // Proves nothing more arrives for earlier requests: a later request's answer comes first.
     bool roundTripAfter();
     void useSiteConfig() { Config::getInstance().loadFrom(m_site->writeConfig(AppPaths::resourcesDir())); }
@@ -125,7 +128,8 @@ void TestApiRequest::parametersReachTheSiteUnchanged_data()
         {"non-ASCII", QStringLiteral("Grüße, 東京")},
         {"mixed", QStringLiteral(" a+b=c&d/e?f#g%h ")},
     };
-    const QList<std::pair<const char *, Form>> forms{{"get", Form::Get}, {"post", Form::Post}, {"multipart", Form::Multipart}};
+    const QList<std::pair<const char *, Form>> forms{
+        {"get", Form::Get}, {"post", Form::Post}, {"multipart", Form::Multipart}};
     for (const auto &[formName, form] : forms)
         for (const auto &[valueName, value] : values)
             QTest::addRow("%s %s", formName, valueName) << form << QStringLiteral("k e&y=+é") << value;
@@ -139,7 +143,8 @@ void TestApiRequest::parametersReachTheSiteUnchanged()
 
     const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.test"),
                                                 {{key, value}, {QStringLiteral("page"), QStringLiteral("2")}});
-    const QList<HttpFilePart> files{{QStringLiteral("image"), QStringLiteral("a.jpg"), QStringLiteral("jpg/png"), "JPEG"}};
+    const QList<HttpFilePart> files{
+        {QStringLiteral("image"), QStringLiteral("a.jpg"), QStringLiteral("jpg/png"), "JPEG"}};
     Outcome outcome;
     ApiRequest::send(form, params, this, outcome.onSuccess(), outcome.onFailure(),
                      form == Form::Multipart ? files : QList<HttpFilePart>());
@@ -168,8 +173,10 @@ void TestApiRequest::parametersReachTheSiteUnchanged()
 void TestApiRequest::getLeavesUnreservedCharactersAlone()
 {
     Outcome outcome;
-    ApiRequest::send(Form::Get, ApiRequest::params(QStringLiteral("accountapi.test"), {{QStringLiteral("v"), QStringLiteral("a-._~z+")}}),
-                     this, outcome.onSuccess(), outcome.onFailure());
+    ApiRequest::send(
+        Form::Get,
+        ApiRequest::params(QStringLiteral("accountapi.test"), {{QStringLiteral("v"), QStringLiteral("a-._~z+")}}), this,
+        outcome.onSuccess(), outcome.onFailure());
     QVERIFY(waitFor(outcome));
     const QString target = m_site->requestsFor(QStringLiteral("accountapi.test")).value(0).rawTarget;
     QVERIFY2(target.contains(QStringLiteral("v=a-._~z%2B")), qPrintable(target));
@@ -232,11 +239,13 @@ void TestApiRequest::successCarriesOutput()
     m_site->scriptNext(QStringLiteral("accountapi.test"), fixture::Response::json(document));
     QJsonDocument raw;
     bool done = false;
-    ApiRequest::sendRaw(form, ApiRequest::params(QStringLiteral("accountapi.test")), this,
-                        [&](const QJsonDocument &d) {
-                            raw = d;
-                            done = true;
-                        }, [&](const ApiRequest::Error &) { done = true; });
+    ApiRequest::sendRaw(
+        form, ApiRequest::params(QStringLiteral("accountapi.test")), this,
+        [&](const QJsonDocument &d) {
+            raw = d;
+            done = true;
+        },
+        [&](const ApiRequest::Error &) { done = true; });
     QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
     QCOMPARE(raw, document);
 }
@@ -254,10 +263,14 @@ void TestApiRequest::failuresArriveOnceWithoutSecrets_data()
     QTest::addRow("connection refused, post") << Form::Post << "refused" << 0 << QByteArray() << json;
     QTest::addRow("connection dropped, get") << Form::Get << "dropped" << 0 << QByteArray() << json;
     QTest::addRow("connection dropped, post") << Form::Post << "dropped" << 0 << QByteArray() << json;
-    QTest::addRow("404, get") << Form::Get << "answer" << 404 << QByteArray("<h1>Not found</h1>") << QByteArray("text/html");
-    QTest::addRow("500 with an output, post") << Form::Post << "answer" << 500 << QByteArray(R"({"output": []})") << json;
-    QTest::addRow("non-JSON 200, get") << Form::Get << "answer" << 200 << QByteArray("<html>maintenance</html>") << QByteArray("text/html");
-    QTest::addRow("non-JSON 200, multipart") << Form::Multipart << "answer" << 200 << QByteArray("Fatal error") << QByteArray("text/plain");
+    QTest::addRow("404, get") << Form::Get << "answer" << 404 << QByteArray("<h1>Not found</h1>")
+                              << QByteArray("text/html");
+    QTest::addRow("500 with an output, post")
+        << Form::Post << "answer" << 500 << QByteArray(R"({"output": []})") << json;
+    QTest::addRow("non-JSON 200, get") << Form::Get << "answer" << 200 << QByteArray("<html>maintenance</html>")
+                                       << QByteArray("text/html");
+    QTest::addRow("non-JSON 200, multipart")
+        << Form::Multipart << "answer" << 200 << QByteArray("Fatal error") << QByteArray("text/plain");
     QTest::addRow("no output") << Form::Get << "answer" << 200 << QByteArray(R"({"error": "Invalid token"})") << json;
     QTest::addRow("top-level array") << Form::Post << "answer" << 200 << QByteArray("[1, 2]") << json;
 }
@@ -278,7 +291,8 @@ void TestApiRequest::failuresArriveOnceWithoutSecrets()
         closed.close();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("config.plist"));
-        QVERIFY(PropertyList::writeFile(path, QVariantMap{{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/").arg(port)}}));
+        QVERIFY(PropertyList::writeFile(
+            path, QVariantMap{{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/").arg(port)}}));
         Config::getInstance().loadFrom(path);
     } else if (situation == u"dropped") {
         // Twice: the network layer may send again once when a kept-alive connection closes.
@@ -299,7 +313,8 @@ void TestApiRequest::failuresArriveOnceWithoutSecrets()
     QVERIFY(!outcome.error.description.isEmpty());
     QVERIFY(!outcome.error.fullDescription.isEmpty());
     for (const QString &text : {outcome.error.description, outcome.error.fullDescription}) {
-        QVERIFY2(!text.contains(Token) && !text.contains(QUrl::toPercentEncoding(Token)) && !text.contains(QStringLiteral("token=")),
+        QVERIFY2(!text.contains(Token) && !text.contains(QUrl::toPercentEncoding(Token)) &&
+                     !text.contains(QStringLiteral("token=")),
                  qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("page=")), qPrintable(text));
     }
@@ -360,14 +375,16 @@ void TestApiRequest::answersToADeadContextAreDropped()
 
 void TestApiRequest::answersAreNotCachedOnDisk()
 {
-    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.test"), {{QStringLiteral("page"), QStringLiteral("9")}});
+    const ApiParams params =
+        ApiRequest::params(QStringLiteral("accountapi.test"), {{QStringLiteral("page"), QStringLiteral("9")}});
     Outcome outcome;
     ApiRequest::send(Form::Get, params, this, outcome.onSuccess(), outcome.onFailure());
     QVERIFY(waitFor(outcome));
     QCOMPARE(outcome.successes, 1);
     const QAbstractNetworkCache *cache = HttpClient::shared().networkAccessManager()->cache();
     if (cache)
-        QVERIFY(!const_cast<QAbstractNetworkCache *>(cache)->metaData(QUrl(ApiHandler::urlWithParams(params))).isValid());
+        QVERIFY(
+            !const_cast<QAbstractNetworkCache *>(cache)->metaData(QUrl(ApiHandler::urlWithParams(params))).isValid());
 }
 
 QUORVIA_TEST_GUILESS_MAIN(TestApiRequest)

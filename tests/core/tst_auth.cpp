@@ -62,7 +62,9 @@ public:
     {
         Settings &settings = Settings::standard();
         *m_log << QStringLiteral("%1 flag=%2 account=%3 key=%4 url=%5")
-                      .arg(key, settings.boolForKey(QStringLiteral("isUserLoginCompleted")) ? QStringLiteral("1") : QStringLiteral("0"),
+                      .arg(key,
+                           settings.boolForKey(QStringLiteral("isUserLoginCompleted")) ? QStringLiteral("1")
+                                                                                       : QStringLiteral("0"),
                            settings.stringForKey(QStringLiteral("accountName")).value_or(QStringLiteral("-")),
                            settings.stringForKey(QStringLiteral("chatServerKey")).value_or(QStringLiteral("-")),
                            settings.stringForKey(QStringLiteral("chatServerUrl")).value_or(QStringLiteral("-")));
@@ -95,10 +97,7 @@ class TestAuth : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_site = testsupport::startSite();
-    }
+    void initTestCase() { m_site = testsupport::startSite(); }
 
     void init()
     {
@@ -120,7 +119,9 @@ private slots:
 
         Recorder recorder;
         std::optional<QVariantMap> phrasesAtLogin;
-        recorder.onLoggedIn = [&] { phrasesAtLogin = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName); };
+        recorder.onLoggedIn = [&] {
+            phrasesAtLogin = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName);
+        };
         Auth auth;
         auth.setDelegate(&recorder);
         auth.loginWith(fixture::demoAccount().email, Password);
@@ -128,10 +129,12 @@ private slots:
 
         // The token goes in after the flag and before the account name; the secret after the
         // chat key and before the chat URL.
-        QCOMPARE(writes, (QStringList{
-                             QStringLiteral("token flag=1 account=earlier@quorvia.test key=- url=http://old"),
-                             QStringLiteral("chatServerSecret flag=1 account=demo@quorvia.test key=demo-chat-key url=http://old"),
-                         }));
+        QCOMPARE(
+            writes,
+            (QStringList{
+                QStringLiteral("token flag=1 account=earlier@quorvia.test key=- url=http://old"),
+                QStringLiteral("chatServerSecret flag=1 account=demo@quorvia.test key=demo-chat-key url=http://old"),
+            }));
         Settings &settings = Settings::standard();
         QVERIFY(auth.loggedIn());
         QCOMPARE(auth.tokenKey(), session::LoginToken);
@@ -144,7 +147,8 @@ private slots:
 
         // The phrases were on disk, decoded, before the delegate heard of the sign-in.
         QVERIFY(phrasesAtLogin.has_value());
-        QCOMPARE(phrasesAtLogin->value(QStringLiteral("blog.friends_blogs")).toString(), QStringLiteral("Friends' Blogs"));
+        QCOMPARE(phrasesAtLogin->value(QStringLiteral("blog.friends_blogs")).toString(),
+                 QStringLiteral("Friends' Blogs"));
 
         const fixture::Request request = m_site->requestsFor(QStringLiteral("/accountapi/checkkey/")).constLast();
         QCOMPARE(request.verb, QByteArray("POST"));
@@ -160,13 +164,18 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("url");
-        QTest::addRow("chat key null: mail mode") << "session_signin_chat_null.json" << qint64(7) << "" << "" << "";
-        QTest::addRow(":8000 removed") << "session_signin_port8000.json" << qint64(12) << "key-8000" << "secret-8000"
+        QTest::addRow("chat key null: mail mode") << "session_signin_chat_null.json" << qint64(7) << ""
+                                                  << ""
+                                                  << "";
+        QTest::addRow(":8000 removed") << "session_signin_port8000.json" << qint64(12) << "key-8000"
+                                       << "secret-8000"
                                        << "http://chat.example";
-        QTest::addRow("other port kept, nulls") << "session_signin_port9000.json" << qint64(0) << "key-9000" << ""
+        QTest::addRow("other port kept, nulls") << "session_signin_port9000.json" << qint64(0) << "key-9000"
+                                                << ""
                                                 << "http://chat.example:9000";
         QTest::addRow("no chat address") << "session_signin_no_url.json" << qint64(0) << "key-no-url"
-                                         << "secret-no-url" << "";
+                                         << "secret-no-url"
+                                         << "";
     }
 
     void chatSettingsFromTheAnswer()
@@ -176,7 +185,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, secret);
         QFETCH(QString, url);
-        m_site->scriptNext(QStringLiteral("/accountapi/checkkey/"), Response::json(QJsonDocument::fromJson(testsupport::readData(answer))));
+        m_site->scriptNext(QStringLiteral("/accountapi/checkkey/"),
+                           Response::json(QJsonDocument::fromJson(testsupport::readData(answer))));
         Recorder recorder;
         Auth auth;
         auth.setDelegate(&recorder);
@@ -209,7 +219,9 @@ private slots:
         Settings::standard().setBool(QStringLiteral("isUserLoginCompleted"), true);
         const QString key = QStringLiteral("/accountapi/checkkey/");
         if (how == 1)
-            m_site->scriptNext(key, Response::json(QJsonDocument::fromJson(testsupport::readData(QStringLiteral("session_signin_no_token.json")))));
+            m_site->scriptNext(key,
+                               Response::json(QJsonDocument::fromJson(
+                                   testsupport::readData(QStringLiteral("session_signin_no_token.json")))));
         else if (how == 3)
             m_site->scriptNext(key, Response::html("<html>maintenance</html>"));
         else if (how == 4)
@@ -242,10 +254,14 @@ private slots:
     {
         QTest::addColumn<QString>("gender");
         QTest::addColumn<QString>("sent");
-        QTest::addRow("male") << "male" << "1";
-        QTest::addRow("Male with a capital") << "Male" << "2";
-        QTest::addRow("female") << "female" << "2";
-        QTest::addRow("empty") << "" << "2";
+        QTest::addRow("male") << "male"
+                              << "1";
+        QTest::addRow("Male with a capital") << "Male"
+                                             << "2";
+        QTest::addRow("female") << "female"
+                                << "2";
+        QTest::addRow("empty") << ""
+                               << "2";
     }
 
     void facebookSignIn()
@@ -257,7 +273,8 @@ private slots:
         Auth auth;
         auth.setDelegate(&recorder);
         auth.loginWithFacebookAccount(QStringLiteral("Aiko Tanabe"), QStringLiteral("aiko.tanabe@quorvia.test"), gender,
-                                      QStringLiteral("04/12/1990"), QStringLiteral("100200300"), session::FacebookAccessToken);
+                                      QStringLiteral("04/12/1990"), QStringLiteral("100200300"),
+                                      session::FacebookAccessToken);
         QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("loggedIn")});
 
         const fixture::Request request = m_site->requestsFor(QStringLiteral("/accountapi/facebook")).constLast();
@@ -269,10 +286,12 @@ private slots:
         QCOMPARE(SecretStore::shared().value(SecretStore::Token), session::FacebookLoginToken);
         QCOMPARE(Settings::standard().integerForKey(QStringLiteral("userID")), session::FacebookMemberId);
         // The account name of the earlier e-mail sign-in stays; the phrases are kept as received.
-        QCOMPARE(Settings::standard().stringForKey(QStringLiteral("accountName")), QStringLiteral("earlier@quorvia.test"));
+        QCOMPARE(Settings::standard().stringForKey(QStringLiteral("accountName")),
+                 QStringLiteral("earlier@quorvia.test"));
         const auto phrases = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName);
         QVERIFY(phrases.has_value());
-        QCOMPARE(phrases->value(QStringLiteral("blog.friends_blogs")).toString(), QStringLiteral("Friends&#039; Blogs"));
+        QCOMPARE(phrases->value(QStringLiteral("blog.friends_blogs")).toString(),
+                 QStringLiteral("Friends&#039; Blogs"));
     }
 
     void facebookSignInFailure()
@@ -283,8 +302,8 @@ private slots:
         auth.setDelegate(&recorder);
         {
             sessiontesting::Offline offline;
-            auth.loginWithFacebookAccount(QStringLiteral("A"), QString(), QStringLiteral("male"), QString(), QStringLiteral("1"),
-                                          session::FacebookAccessToken);
+            auth.loginWithFacebookAccount(QStringLiteral("A"), QString(), QStringLiteral("male"), QString(),
+                                          QStringLiteral("1"), session::FacebookAccessToken);
         }
         QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("failed:Error when connecting to server")});
         QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
@@ -295,9 +314,15 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("hash");
-        QTest::addRow("plain") << "k" << "s" << "H";
-        QTest::addRow("delimiters") << "a/b?c" << "s3cr&t=+/#x" << "x&user_id=5";
-        QTest::addRow("spaces and letters") << "clé de chat" << "pa ss%20" << "Ωmega";
+        QTest::addRow("plain") << "k"
+                               << "s"
+                               << "H";
+        QTest::addRow("delimiters") << "a/b?c"
+                                    << "s3cr&t=+/#x"
+                                    << "x&user_id=5";
+        QTest::addRow("spaces and letters") << "clé de chat"
+                                            << "pa ss%20"
+                                            << "Ωmega";
     }
 
     void chatKeyAddressIsEncoded()
@@ -322,7 +347,8 @@ private slots:
 
     void chatKeyFromTheServer()
     {
-        Settings::standard().setString(QStringLiteral("chatServerUrl"), QStringLiteral("http://127.0.0.1:%1").arg(m_site->port()));
+        Settings::standard().setString(QStringLiteral("chatServerUrl"),
+                                       QStringLiteral("http://127.0.0.1:%1").arg(m_site->port()));
         Recorder recorder;
         Auth auth;
         auth.setDelegate(&recorder);
@@ -330,7 +356,9 @@ private slots:
         auth.getChatMessageKeyWithChatServerKey(session::ChatServerKey, 1, session::ChatServerSecret);
         QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("key:") + session::MessageKey});
         QCOMPARE(SecretStore::shared().value(SecretStore::MessageKey), session::MessageKey);
-        const fixture::Request request = m_site->requestsFor(QStringLiteral("/") + session::ChatServerKey + QStringLiteral("/register/")).constLast();
+        const fixture::Request request =
+            m_site->requestsFor(QStringLiteral("/") + session::ChatServerKey + QStringLiteral("/register/"))
+                .constLast();
         QCOMPARE(request.verb, QByteArray("GET"));
         QCOMPARE(request.query.queryItemValue(QStringLiteral("hash")), Auth::identifierForVendor());
     }
@@ -341,10 +369,14 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("storedKey");
-        QTest::addRow("message null") << QByteArray(R"({"message": null})") << 200 << "key:<none>" << "<removed>";
-        QTest::addRow("message missing") << QByteArray(R"({"ok": 1})") << 200 << "key:<none>" << "<removed>";
-        QTest::addRow("message of another kind") << QByteArray(R"({"message": {"k": 1}})") << 200 << "key:<none>" << "<removed>";
-        QTest::addRow("refused") << QByteArray(R"({"error": "no"})") << 403 << "keyError:" << "earlier-key";
+        QTest::addRow("message null") << QByteArray(R"({"message": null})") << 200 << "key:<none>"
+                                      << "<removed>";
+        QTest::addRow("message missing") << QByteArray(R"({"ok": 1})") << 200 << "key:<none>"
+                                         << "<removed>";
+        QTest::addRow("message of another kind") << QByteArray(R"({"message": {"k": 1}})") << 200 << "key:<none>"
+                                                 << "<removed>";
+        QTest::addRow("refused") << QByteArray(R"({"error": "no"})") << 403 << "keyError:"
+                                 << "earlier-key";
     }
 
     void chatKeyAnswers()
@@ -354,7 +386,8 @@ private slots:
         QFETCH(QString, event);
         QFETCH(QString, storedKey);
         SecretStore::shared().setValue(SecretStore::MessageKey, QStringLiteral("earlier-key"));
-        Settings::standard().setString(QStringLiteral("chatServerUrl"), QStringLiteral("http://127.0.0.1:%1").arg(m_site->port()));
+        Settings::standard().setString(QStringLiteral("chatServerUrl"),
+                                       QStringLiteral("http://127.0.0.1:%1").arg(m_site->port()));
         const QString path = QStringLiteral("/") + session::ChatServerKey + QStringLiteral("/register/");
         m_site->scriptNext(path, Response::json(QJsonDocument::fromJson(answer), status));
         Recorder recorder;
@@ -395,7 +428,8 @@ private slots:
             QVERIFY2(!secrets.value(key).has_value(), qPrintable(key));
         QTRY_COMPARE(recorder.events.size(), 1);
         if (offline) {
-            QVERIFY2(recorder.events.constFirst().startsWith(QStringLiteral("logoutError:")), qPrintable(recorder.events.constFirst()));
+            QVERIFY2(recorder.events.constFirst().startsWith(QStringLiteral("logoutError:")),
+                     qPrintable(recorder.events.constFirst()));
             QVERIFY(recorder.events.constFirst().size() > QStringLiteral("logoutError:").size());
             QVERIFY(!recorder.events.constFirst().contains(QStringLiteral("token-to-end")));
             return;
@@ -456,10 +490,10 @@ private slots:
         QCOMPARE(recorder.events.at(4).left(9), QStringLiteral("keyError:"));
         QVERIFY(!capturedLog.isEmpty());
         const QString all = capturedLog.join(QLatin1Char('\n'));
-        for (const QString &secret : {Password, QStringLiteral("wrong-pass-word"), session::LoginToken,
-                                      session::FacebookLoginToken, session::ChatServerSecret,
-                                      QString::fromLatin1(QUrl::toPercentEncoding(session::ChatServerSecret)),
-                                      QStringLiteral("wrong&secret"), session::MessageKey, session::FacebookAccessToken})
+        for (const QString &secret :
+             {Password, QStringLiteral("wrong-pass-word"), session::LoginToken, session::FacebookLoginToken,
+              session::ChatServerSecret, QString::fromLatin1(QUrl::toPercentEncoding(session::ChatServerSecret)),
+              QStringLiteral("wrong&secret"), session::MessageKey, session::FacebookAccessToken})
             QVERIFY2(!all.contains(secret), qPrintable(QStringLiteral("the log holds ") + secret));
         // The texts handed to delegates hold none either.
         const QString events = recorder.events.join(QLatin1Char('\n'));

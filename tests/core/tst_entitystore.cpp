@@ -15,10 +15,11 @@
 namespace {
 
 const QStringList AllEntityNames{
-    QStringLiteral("User"),    QStringLiteral("Feed"),         QStringLiteral("Page"),   QStringLiteral("Photo"),
-    QStringLiteral("Album"),   QStringLiteral("Comment"),      QStringLiteral("Category"), QStringLiteral("Mail"),
-    QStringLiteral("MailDetail"), QStringLiteral("Message"),   QStringLiteral("Notification"), QStringLiteral("Module"),
-    QStringLiteral("FriendRequest"), QStringLiteral("BlogFeed"), QStringLiteral("ShareInfo")};
+    QStringLiteral("User"),          QStringLiteral("Feed"),         QStringLiteral("Page"),
+    QStringLiteral("Photo"),         QStringLiteral("Album"),        QStringLiteral("Comment"),
+    QStringLiteral("Category"),      QStringLiteral("Mail"),         QStringLiteral("MailDetail"),
+    QStringLiteral("Message"),       QStringLiteral("Notification"), QStringLiteral("Module"),
+    QStringLiteral("FriendRequest"), QStringLiteral("BlogFeed"),     QStringLiteral("ShareInfo")};
 
 // Reads a store file through a connection of the test's own.
 class StoreFile
@@ -125,9 +126,15 @@ void TestEntityStore::createByNameStartsUnset()
         QVERIFY2(!entity->valueForKey(key).isValid(), qPrintable(key));
         QVariant empty;
         switch (attribute.kind) {
-        case AttributeKind::Text: empty = QString(QLatin1String("")); break;
-        case AttributeKind::Integer: empty = 0; break;
-        case AttributeKind::Flag: empty = false; break;
+        case AttributeKind::Text:
+            empty = QString(QLatin1String(""));
+            break;
+        case AttributeKind::Integer:
+            empty = 0;
+            break;
+        case AttributeKind::Flag:
+            empty = false;
+            break;
         }
         QVERIFY2(entity->setValueForKey(key, empty), qPrintable(key));
         const QVariant read = entity->valueForKey(key);
@@ -159,7 +166,8 @@ void TestEntityStore::keyValueConversions_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QVariant>("expected");
 
-    QTest::addRow("text from text") << "fTitle" << QVariant(QStringLiteral("Hi")) << true << QVariant(QStringLiteral("Hi"));
+    QTest::addRow("text from text") << "fTitle" << QVariant(QStringLiteral("Hi")) << true
+                                    << QVariant(QStringLiteral("Hi"));
     QTest::addRow("text from number") << "fTitle" << QVariant(12) << true << QVariant(QStringLiteral("12"));
     QTest::addRow("text from list") << "fTitle" << QVariant(QStringList{QStringLiteral("a")}) << false << QVariant();
     QTest::addRow("integer from number") << "fID" << QVariant(42) << true << QVariant(qint32(42));
@@ -317,15 +325,15 @@ void TestEntityStore::saveWritesRowsAndRelationships()
     QCOMPARE(store.pendingCount(), 0);
     QCOMPARE(site->requests().size(), 0);
 
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
     StoreFile file(path);
     QCOMPARE(file.value(QStringLiteral("PRAGMA user_version")).toInt(), EntityStore::schemaVersion());
     // The name is bound, never spliced into the statement; "" is not unset; unset is NULL.
     QCOMPARE(file.rows(QStringLiteral("SELECT uID, uName, uFullName, uEmail, uIsFriend, uIsActive FROM User")),
-             (QList<QStringList>{{QStringLiteral("5"), hostile, QString(), QStringLiteral("<null>"), QStringLiteral("0"),
-                                  QStringLiteral("<null>")}}));
+             (QList<QStringList>{{QStringLiteral("5"), hostile, QString(), QStringLiteral("<null>"),
+                                  QStringLiteral("0"), QStringLiteral("<null>")}}));
 
     QCOMPARE(file.value(QStringLiteral("SELECT userForModule FROM Module")).toLongLong(), user->storeId);
     QCOMPARE(file.value(QStringLiteral("SELECT feedForPhoto FROM Photo")).toLongLong(), feed->storeId);
@@ -363,7 +371,7 @@ void TestEntityStore::laterSavesAppend()
 
 void TestEntityStore::olderOrBrokenFiles_data()
 {
-    QTest::addColumn<QStringList>("setup");     // statements run on the file first
+    QTest::addColumn<QStringList>("setup"); // statements run on the file first
     QTest::addColumn<QByteArray>("rawContent"); // or bytes written as the file
     QTest::addColumn<bool>("setAside");
 
@@ -372,7 +380,8 @@ void TestEntityStore::olderOrBrokenFiles_data()
                        QStringLiteral("INSERT INTO User (uID, uName) VALUES (1, 'old')")}
         << QByteArray() << false;
     QTest::addRow("older schema with an extra optional column")
-        << QStringList{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID INTEGER, uName TEXT, uNickname TEXT)"),
+        << QStringList{QStringLiteral(
+                           "CREATE TABLE User (id INTEGER PRIMARY KEY, uID INTEGER, uName TEXT, uNickname TEXT)"),
                        QStringLiteral("INSERT INTO User (uID, uName) VALUES (1, 'old')"),
                        QStringLiteral("PRAGMA user_version = 0")}
         << QByteArray() << false;
@@ -380,15 +389,15 @@ void TestEntityStore::olderOrBrokenFiles_data()
         << QStringList{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID TEXT, uName TEXT)"),
                        QStringLiteral("INSERT INTO User (uID, uName) VALUES ('x', 'old')")}
         << QByteArray() << true;
-    QTest::addRow("no row id")
-        << QStringList{QStringLiteral("CREATE TABLE User (uID INTEGER, uName TEXT)"),
-                       QStringLiteral("INSERT INTO User (uID, uName) VALUES (1, 'old')")}
-        << QByteArray() << true;
+    QTest::addRow("no row id") << QStringList{QStringLiteral("CREATE TABLE User (uID INTEGER, uName TEXT)"),
+                                              QStringLiteral("INSERT INTO User (uID, uName) VALUES (1, 'old')")}
+                               << QByteArray() << true;
     QTest::addRow("extra column that needs a value")
         << QStringList{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID INTEGER, secret TEXT NOT NULL)"),
                        QStringLiteral("INSERT INTO User (uID, secret) VALUES (1, 'old')")}
         << QByteArray() << true;
-    QTest::addRow("not a database") << QStringList() << QByteArray("this is not an SQLite file\n").repeated(200) << true;
+    QTest::addRow("not a database") << QStringList() << QByteArray("this is not an SQLite file\n").repeated(200)
+                                    << true;
 }
 
 void TestEntityStore::olderOrBrokenFiles()
@@ -419,7 +428,8 @@ void TestEntityStore::olderOrBrokenFiles()
     QVERIFY(store.save());
     QVERIFY(!store.hasChanges());
 
-    const QStringList asides = QFileInfo(path).dir().entryList({QStringLiteral("Quorvia3.sqlite.unusable-*")}, QDir::Files);
+    const QStringList asides =
+        QFileInfo(path).dir().entryList({QStringLiteral("Quorvia3.sqlite.unusable-*")}, QDir::Files);
     StoreFile file(path);
     QCOMPARE(file.value(QStringLiteral("PRAGMA user_version")).toInt(), EntityStore::schemaVersion());
     if (setAside) {
@@ -433,7 +443,7 @@ void TestEntityStore::olderOrBrokenFiles()
         QVERIFY(asides.isEmpty());
         QCOMPARE(file.rows(QStringLiteral("SELECT uID, uName, uFullName FROM User ORDER BY id")),
                  (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("old"), QStringLiteral("<null>")},
-                                 {QStringLiteral("2"), QStringLiteral("<null>"), QStringLiteral("New Member")}}));
+                                     {QStringLiteral("2"), QStringLiteral("<null>"), QStringLiteral("New Member")}}));
         // The other tables were added too.
         QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM Feed")).toInt(), 0);
     }

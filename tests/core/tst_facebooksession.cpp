@@ -13,9 +13,9 @@
 
 #include <QFile>
 #include <QLoggingCategory>
-#include <QScopeGuard>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QtTest>
@@ -132,8 +132,10 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addRow("opened") << 0 << QStringList{"notification:Open"};
         QTest::addRow("cancelled") << 1
-                                   << QStringList{"notification:ClosedLoginFailed", "alert:Error:The Facebook login was cancelled"};
-        QTest::addRow("unknown application") << 2 << QStringList{"notification:ClosedLoginFailed", "alert:Error:Unknown application"};
+                                   << QStringList{"notification:ClosedLoginFailed",
+                                                  "alert:Error:The Facebook login was cancelled"};
+        QTest::addRow("unknown application")
+            << 2 << QStringList{"notification:ClosedLoginFailed", "alert:Error:Unknown application"};
         QTest::addRow("no application id") << 3
                                            << QStringList{"notification:ClosedLoginFailed",
                                                           "alert:Error:Facebook sign-in is not set up for this site"};
@@ -156,10 +158,12 @@ private slots:
         Journal journal;
         QObject observer;
         NotificationCenter::defaultCenter().addObserver(
-            &observer, FacebookSessionController::FBSessionStateChangedNotification, [&journal, &facebook](const auto &note) {
+            &observer, FacebookSessionController::FBSessionStateChangedNotification,
+            [&journal, &facebook](const auto &note) {
                 QCOMPARE(note.object, &facebook);
-                journal.lines << QStringLiteral("notification:")
-                                     + QString::fromLatin1(QMetaEnum::fromType<FacebookSession::State>().valueToKey(int(facebook.state())));
+                journal.lines << QStringLiteral("notification:") +
+                        QString::fromLatin1(
+                                     QMetaEnum::fromType<FacebookSession::State>().valueToKey(int(facebook.state())));
             });
         controller.setAlertPresenter([&journal](const QString &title, const QString &message) {
             journal.lines << QStringLiteral("alert:%1:%2").arg(title, message);
@@ -214,13 +218,17 @@ private slots:
         {
         public:
             QUrl shown;
-            void present(const QUrl &u, const QUrl &, std::function<void(const std::optional<QUrl> &)>) override { shown = u; }
+            void present(const QUrl &u, const QUrl &, std::function<void(const std::optional<QUrl> &)>) override
+            {
+                shown = u;
+            }
         };
         auto waiting = std::make_shared<Waiting>();
         FacebookSession facebook;
         facebook.setDialogPresenter(waiting);
         FacebookSessionController controller(facebook);
-        QVERIFY(!controller.openURL(QUrl(m_site->url() + QStringLiteral("facebook/login_success.html#access_token=x"))));
+        QVERIFY(
+            !controller.openURL(QUrl(m_site->url() + QStringLiteral("facebook/login_success.html#access_token=x"))));
         controller.openSessionWithAllowLoginUI(true);
         const QString state = QUrlQuery(waiting->shown).queryItemValue(QStringLiteral("state"));
         url.replace(QStringLiteral("SITE/"), m_site->url());
@@ -273,9 +281,10 @@ private slots:
         } signedIn;
         Auth auth;
         auth.setDelegate(&signedIn);
-        auth.loginWithFacebookAccount(me.value(QStringLiteral("name")).toString(), me.value(QStringLiteral("email")).toString(),
-                                      me.value(QStringLiteral("gender")).toString(), me.value(QStringLiteral("birthday")).toString(),
-                                      me.value(QStringLiteral("id")).toString(), facebook.accessToken());
+        auth.loginWithFacebookAccount(
+            me.value(QStringLiteral("name")).toString(), me.value(QStringLiteral("email")).toString(),
+            me.value(QStringLiteral("gender")).toString(), me.value(QStringLiteral("birthday")).toString(),
+            me.value(QStringLiteral("id")).toString(), facebook.accessToken());
         QTRY_VERIFY(signedIn.done);
         QCOMPARE(SecretStore::shared().value(SecretStore::Token), session::FacebookLoginToken);
         const QString log = capturedLog.join(QLatin1Char('\n'));
@@ -313,7 +322,8 @@ private slots:
         QCOMPARE(follower->shown.size(), 1);
         const QUrlQuery query(follower->shown.constFirst());
         QCOMPARE(query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), QStringLiteral("Spring & rain"));
-        QCOMPARE(query.queryItemValue(QStringLiteral("link"), QUrl::FullyDecoded), QStringLiteral("http://site.test/item?a=1&b=2"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("link"), QUrl::FullyDecoded),
+                 QStringLiteral("http://site.test/item?a=1&b=2"));
         QCOMPARE(query.queryItemValue(QStringLiteral("app_id")), session::FacebookAppId);
         QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/facebook/dialog/feed")).size(), 1);
     }

@@ -50,7 +50,10 @@ public:
         modules = list;
         *events << QStringLiteral("modules:%1").arg(list.size());
     }
-    void getModuleInfoFromWebserviceError(const QString &error) override { *events << QStringLiteral("moduleError:") + error; }
+    void getModuleInfoFromWebserviceError(const QString &error) override
+    {
+        *events << QStringLiteral("moduleError:") + error;
+    }
     void getModulePagesInfoSuccessfullyWith(const ModuleList &list) override
     {
         modules = list;
@@ -92,17 +95,21 @@ private slots:
             << QByteArray(R"({"notification_id": "31", "message": "m", "time_phrase": "now",
                               "quorvia": {"link": {"request": {"item_id": 9, "type_id": "photo"}}}})")
             << "31|m|now|<unset>|9|photo";
-        QTest::addRow("message null, time missing") << QByteArray(R"({"message": null})") << "1|message|<unset>|<unset>|1|<unset>";
+        QTest::addRow("message null, time missing")
+            << QByteArray(R"({"message": null})") << "1|message|<unset>|<unset>|1|<unset>";
         QTest::addRow("member target") << QByteArray(R"({"quorvia": {"link": {"request": {"user_id": 5}}}})")
                                        << "1|<unset>|<unset>|5|<unset>|<unset>";
         QTest::addRow("single other key") << QByteArray(R"({"quorvia": {"link": {"request": {"item_id": 5}}}})")
                                           << "1|<unset>|<unset>|1|<unset>|<unset>";
-        QTest::addRow("type_id null") << QByteArray(R"({"quorvia": {"link": {"request": {"item_id": 9, "type_id": null}}}})")
+        QTest::addRow("type_id null") << QByteArray(
+                                             R"({"quorvia": {"link": {"request": {"item_id": 9, "type_id": null}}}})")
                                       << "1|<unset>|<unset>|<unset>|9|type_id";
         QTest::addRow("no quorvia") << QByteArray(R"({"notification_id": 4})") << "4|<unset>|<unset>|<unset>|1|<unset>";
-        QTest::addRow("quorvia of another kind") << QByteArray(R"({"quorvia": [1]})") << "1|<unset>|<unset>|<unset>|1|<unset>";
-        QTest::addRow("null ids") << QByteArray(R"({"notification_id": null, "quorvia": {"link": {"request": {"user_id": null}}}})")
-                                  << "1|<unset>|<unset>|1|<unset>|<unset>";
+        QTest::addRow("quorvia of another kind")
+            << QByteArray(R"({"quorvia": [1]})") << "1|<unset>|<unset>|<unset>|1|<unset>";
+        QTest::addRow("null ids")
+            << QByteArray(R"({"notification_id": null, "quorvia": {"link": {"request": {"user_id": null}}}})")
+            << "1|<unset>|<unset>|1|<unset>|<unset>";
     }
 
     void notificationMapping()
@@ -110,16 +117,18 @@ private slots:
         QFETCH(QByteArray, element);
         QFETCH(QString, expected);
         const auto n = NotificationManager::notificationFrom(QJsonDocument::fromJson(element).object());
-        const QString actual = QStringList{number(n->nID), text(n->nText), text(n->nDate), number(n->nUserID),
-                                           number(n->nItemID), text(n->nItemType)}
+        const QString actual = QStringList{number(n->nID),     text(n->nText),     text(n->nDate),
+                                           number(n->nUserID), number(n->nItemID), text(n->nItemType)}
                                    .join(QLatin1Char('|'));
         QCOMPARE(actual, expected);
     }
 
     void nullTextsTakeTheirKeyNames()
     {
-        const auto n = NotificationManager::notificationFrom(QJsonDocument::fromJson(
-            R"({"message": null, "user_image": null, "icon": null, "time_phrase": null, "link": null})").object());
+        const auto n = NotificationManager::notificationFrom(
+            QJsonDocument::fromJson(
+                R"({"message": null, "user_image": null, "icon": null, "time_phrase": null, "link": null})")
+                .object());
         QCOMPARE(text(n->nText), QStringLiteral("message"));
         QCOMPARE(text(n->nUserImageUrl), QStringLiteral("user_image"));
         QCOMPARE(text(n->nIcon), QStringLiteral("icon"));
@@ -154,7 +163,8 @@ private slots:
     void unusableOutputIsAnEmptyList()
     {
         QFETCH(QByteArray, answer);
-        m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), Response::json(QJsonDocument::fromJson(answer)));
+        m_site->scriptNext(QStringLiteral("accountapi.getNotifications"),
+                           Response::json(QJsonDocument::fromJson(answer)));
         NotificationRecorder recorder;
         NotificationManager::defaultManager().setNotificationManagerDelegate(&recorder);
         NotificationManager::defaultManager().getAllNotificationsForUser();
@@ -177,8 +187,9 @@ private slots:
 
     void moduleEntries()
     {
-        m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"),
-                           Response::json(QJsonDocument::fromJson(testsupport::readData(QStringLiteral("session_modules.json")))));
+        m_site->scriptNext(
+            QStringLiteral("accountapi.getUserInfo"),
+            Response::json(QJsonDocument::fromJson(testsupport::readData(QStringLiteral("session_modules.json")))));
         QStringList events;
         ModuleRecorder recorder(&events);
         ModuleManager::defaultManager().setDelegate(&recorder);
@@ -203,13 +214,15 @@ private slots:
         ModuleManager &manager = ModuleManager::defaultManager();
         manager.setDelegate(&recorder);
         m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"),
-                           Response::json(QJsonDocument::fromJson(R"({"output": {"sidebar_item": [{"title": "P"}, 7, {"icon_image": null}]}})")));
+                           Response::json(QJsonDocument::fromJson(
+                               R"({"output": {"sidebar_item": [{"title": "P"}, 7, {"icon_image": null}]}})")));
         manager.modulePagesInfoFromWebServiceWith(1);
         QTRY_COMPARE(events, QStringList{QStringLiteral("pages:2")});
         QCOMPARE(recorder.modules[0]->mPageName, QStringLiteral("P"));
         QCOMPARE(recorder.modules[0]->mPageImage, QStringLiteral("icon_image"));
         QCOMPARE(recorder.modules[1]->mPageName, QStringLiteral("title"));
-        m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"), Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{}}}));
+        m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"),
+                           Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{}}}));
         manager.moduleInfoFromWebServiceWith(1);
         QTRY_COMPARE(events.size(), 2);
         QCOMPARE(events.at(1), QStringLiteral("modules:0"));

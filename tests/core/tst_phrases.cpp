@@ -24,7 +24,10 @@ private slots:
     void noDictionaryGivesNothing();
 
 private:
-    QString phraseFile() const { return QDir(AppPaths::documentsDir()).filePath(QStringLiteral("Multilanguage.plist")); }
+    QString phraseFile() const
+    {
+        return QDir(AppPaths::documentsDir()).filePath(QStringLiteral("Multilanguage.plist"));
+    }
     static QByteArray contents(const QString &path)
     {
         QFile file(path);
@@ -42,9 +45,10 @@ void TestPhrases::fileRoundTrip()
 {
     QVERIFY(!MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName)); // no file yet
 
-    const QVariantMap phrases{{QStringLiteral("feed.like"), QStringLiteral("Like")},
-                              {QStringLiteral("accountapi.no_new_messages"), QStringLiteral("No new messages &amp; <b>no</b> mail")},
-                              {QStringLiteral("user.sign_up_for_ssitetitle"), QStringLiteral("Sign up — ünïcödé")}};
+    const QVariantMap phrases{
+        {QStringLiteral("feed.like"), QStringLiteral("Like")},
+        {QStringLiteral("accountapi.no_new_messages"), QStringLiteral("No new messages &amp; <b>no</b> mail")},
+        {QStringLiteral("user.sign_up_for_ssitetitle"), QStringLiteral("Sign up — ünïcödé")}};
     MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, phrases);
     QVERIFY(QFile::exists(phraseFile()));
     const std::optional<QVariantMap> read = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName);
@@ -52,15 +56,18 @@ void TestPhrases::fileRoundTrip()
     QCOMPARE(*read, phrases);
 
     // Replaced whole by a later save.
-    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, QVariantMap{{QStringLiteral("feed.share"), QStringLiteral("Share")}});
-    QCOMPARE(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName)->keys(), QStringList{QStringLiteral("feed.share")});
+    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName,
+                                                 QVariantMap{{QStringLiteral("feed.share"), QStringLiteral("Share")}});
+    QCOMPARE(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName)->keys(),
+             QStringList{QStringLiteral("feed.share")});
 }
 
 void TestPhrases::bothSpellingsNameOneFile()
 {
     QCOMPARE(MultiLanguage::pathForFile(QStringLiteral("/Multilanguage.plist")), phraseFile());
     QCOMPARE(MultiLanguage::pathForFile(QStringLiteral("Multilanguage.plist")), phraseFile());
-    MultiLanguage::saveMultiLanguagePhraseToFile(QStringLiteral("/Multilanguage.plist"), QVariantMap{{QStringLiteral("a.b"), QStringLiteral("c")}});
+    MultiLanguage::saveMultiLanguagePhraseToFile(QStringLiteral("/Multilanguage.plist"),
+                                                 QVariantMap{{QStringLiteral("a.b"), QStringLiteral("c")}});
     QVERIFY(MultiLanguage::readMultiLanguagePhraseFromFile(QStringLiteral("Multilanguage.plist")));
 }
 
@@ -71,7 +78,8 @@ void TestPhrases::unreadableFilesReadAsNothing_data()
     QTest::addRow("not a property list") << QByteArray("feed.like = Like\n");
     QTest::addRow("an array") << PropertyList::serialize(QVariantList{QStringLiteral("feed.like")});
     QTest::addRow("a text") << PropertyList::serialize(QStringLiteral("Like"));
-    QTest::addRow("cut short") << PropertyList::serialize(QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}}).left(60);
+    QTest::addRow("cut short")
+        << PropertyList::serialize(QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}}).left(60);
 }
 
 void TestPhrases::unreadableFilesReadAsNothing()
@@ -86,7 +94,8 @@ void TestPhrases::unreadableFilesReadAsNothing()
 
 void TestPhrases::savingNothingKeepsTheFile()
 {
-    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}});
+    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName,
+                                                 QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}});
     const QByteArray before = contents(phraseFile());
     QVERIFY(!before.isEmpty());
     MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, std::nullopt);
@@ -98,7 +107,8 @@ void TestPhrases::savingNothingKeepsTheFile()
 
     // An empty dictionary is a dictionary: it is written.
     MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, QVariantMap());
-    QCOMPARE(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName), std::optional<QVariantMap>(QVariantMap()));
+    QCOMPARE(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName),
+             std::optional<QVariantMap>(QVariantMap()));
 }
 
 void TestPhrases::lookups_data()
@@ -106,12 +116,24 @@ void TestPhrases::lookups_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("decoded");
-    QTest::addRow("flat key") << "feed.like" << "Like" << "Like";
-    QTest::addRow("nested object is not a dotted key") << "feed.comment" << "" << "";
-    QTest::addRow("absent key") << "feed.unlike" << "" << "";
-    QTest::addRow("part of a key") << "feed" << "" << "";
-    QTest::addRow("entities decoded, tags kept") << "mail.send" << "Send &amp; <b>go</b>&#33;" << "Send & <b>go</b>!";
-    QTest::addRow("number as text") << "core.count" << "3" << "3";
+    QTest::addRow("flat key") << "feed.like"
+                              << "Like"
+                              << "Like";
+    QTest::addRow("nested object is not a dotted key") << "feed.comment"
+                                                       << ""
+                                                       << "";
+    QTest::addRow("absent key") << "feed.unlike"
+                                << ""
+                                << "";
+    QTest::addRow("part of a key") << "feed"
+                                   << ""
+                                   << "";
+    QTest::addRow("entities decoded, tags kept") << "mail.send"
+                                                 << "Send &amp; <b>go</b>&#33;"
+                                                 << "Send & <b>go</b>!";
+    QTest::addRow("number as text") << "core.count"
+                                    << "3"
+                                    << "3";
 }
 
 void TestPhrases::lookups()

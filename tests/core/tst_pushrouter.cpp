@@ -20,10 +20,14 @@ QVariantMap payload(const char *json)
     return QJsonDocument::fromJson(json).object().toVariantMap();
 }
 
-const char *const FriendRequestPush = R"({"aps": {"notify": "friend", "action": {"route": "user/profile", "request": {"user_id": 4}}}})";
-const char *const ProfileNotificationPush = R"({"aps": {"notify": "notification", "action": {"route": "user/profile", "request": {"user_id": "4"}}}})";
-const char *const MailPush = R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": "15"}}}})";
-const char *const PhotoPush = R"({"aps": {"notify": "notification", "action": {"route": "photo/view", "request": {"item_id": 55, "type_id": "photo"}}}})";
+const char *const FriendRequestPush =
+    R"({"aps": {"notify": "friend", "action": {"route": "user/profile", "request": {"user_id": 4}}}})";
+const char *const ProfileNotificationPush =
+    R"({"aps": {"notify": "notification", "action": {"route": "user/profile", "request": {"user_id": "4"}}}})";
+const char *const MailPush =
+    R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": "15"}}}})";
+const char *const PhotoPush =
+    R"({"aps": {"notify": "notification", "action": {"route": "photo/view", "request": {"item_id": 55, "type_id": "photo"}}}})";
 
 }
 
@@ -49,32 +53,38 @@ private slots:
 
         QTest::addRow("active: friend request") << payload(FriendRequestPush) << active << true << post
                                                 << "updateFriendRequestBadge" << false << "" << none;
-        QTest::addRow("active: mail") << payload(MailPush) << active << true << post << "updateMailBadge" << false << "" << none;
-        QTest::addRow("active: item, signed out") << payload(PhotoPush) << active << false << post << "updateNotificationBadge"
-                                                  << false << "" << none;
+        QTest::addRow("active: mail") << payload(MailPush) << active << true << post << "updateMailBadge" << false << ""
+                                      << none;
+        QTest::addRow("active: item, signed out")
+            << payload(PhotoPush) << active << false << post << "updateNotificationBadge" << false << "" << none;
         QTest::addRow("active: profile notification") << payload(ProfileNotificationPush) << active << true << post
                                                       << "updateNotificationBadge" << false << "" << none;
-        QTest::addRow("active: empty payload") << QVariantMap() << active << true << post << "updateNotificationBadge" << false
-                                               << "" << none;
+        QTest::addRow("active: empty payload")
+            << QVariantMap() << active << true << post << "updateNotificationBadge" << false << "" << none;
 
-        QTest::addRow("tapped: mail thread") << payload(MailPush) << inactive << true << open << "" << false << "ChatViewController"
-                                             << QVariantMap{{"notificationFriendId", 2}, {"notificationThreadId", 15}};
-        QTest::addRow("tapped: item") << payload(PhotoPush) << background << true << open << "" << false << "CommentViewController"
-                                      << QVariantMap{{"itemID", 55}, {"itemType", "photo"}};
-        QTest::addRow("tapped: friend request") << payload(FriendRequestPush) << inactive << true << open << "" << true << "" << none;
-        QTest::addRow("tapped: friend request, no notify") << payload(R"({"aps": {"action": {"route": "user/profile"}}})")
-                                                           << inactive << true << open << "" << true << "" << none;
-        QTest::addRow("tapped: profile notification") << payload(ProfileNotificationPush) << inactive << true << open << "" << false
-                                                      << "FriendProfileViewController" << QVariantMap{{"currentUserId", 4}};
-        QTest::addRow("tapped: signed out") << payload(MailPush) << inactive << false << ignore << "" << false << "" << none;
+        QTest::addRow("tapped: mail thread")
+            << payload(MailPush) << inactive << true << open << "" << false << "ChatViewController"
+            << QVariantMap{{"notificationFriendId", 2}, {"notificationThreadId", 15}};
+        QTest::addRow("tapped: item") << payload(PhotoPush) << background << true << open << "" << false
+                                      << "CommentViewController" << QVariantMap{{"itemID", 55}, {"itemType", "photo"}};
+        QTest::addRow("tapped: friend request")
+            << payload(FriendRequestPush) << inactive << true << open << "" << true << "" << none;
+        QTest::addRow("tapped: friend request, no notify")
+            << payload(R"({"aps": {"action": {"route": "user/profile"}}})") << inactive << true << open << "" << true
+            << "" << none;
+        QTest::addRow("tapped: profile notification")
+            << payload(ProfileNotificationPush) << inactive << true << open << "" << false
+            << "FriendProfileViewController" << QVariantMap{{"currentUserId", 4}};
+        QTest::addRow("tapped: signed out")
+            << payload(MailPush) << inactive << false << ignore << "" << false << "" << none;
         QTest::addRow("tapped: nulls and missing")
-            << payload(R"({"aps": {"action": {"route": null, "request": {"item_id": null, "type_id": null}}}})") << inactive << true
-            << open << "" << false << "CommentViewController" << QVariantMap{{"itemID", 0}};
-        QTest::addRow("tapped: mail without ids") << payload(R"({"aps": {"action": {"route": "mail/thread"}}})") << inactive << true
-                                                  << open << "" << false << "ChatViewController"
-                                                  << QVariantMap{{"notificationFriendId", 0}, {"notificationThreadId", 0}};
-        QTest::addRow("tapped: aps of another kind") << payload(R"({"aps": "hello"})") << inactive << true << open << "" << false
-                                                     << "CommentViewController" << QVariantMap{{"itemID", 0}};
+            << payload(R"({"aps": {"action": {"route": null, "request": {"item_id": null, "type_id": null}}}})")
+            << inactive << true << open << "" << false << "CommentViewController" << QVariantMap{{"itemID", 0}};
+        QTest::addRow("tapped: mail without ids")
+            << payload(R"({"aps": {"action": {"route": "mail/thread"}}})") << inactive << true << open << "" << false
+            << "ChatViewController" << QVariantMap{{"notificationFriendId", 0}, {"notificationThreadId", 0}};
+        QTest::addRow("tapped: aps of another kind") << payload(R"({"aps": "hello"})") << inactive << true << open << ""
+                                                     << false << "CommentViewController" << QVariantMap{{"itemID", 0}};
     }
 
     void routes()
@@ -100,7 +110,8 @@ private slots:
 
     void deviceTokenText()
     {
-        QCOMPARE(PushRouter::deviceTokenFromDescription(QStringLiteral("<0a1b2c3d 4e5f6a7b>")), QStringLiteral("0a1b2c3d4e5f6a7b"));
+        QCOMPARE(PushRouter::deviceTokenFromDescription(QStringLiteral("<0a1b2c3d 4e5f6a7b>")),
+                 QStringLiteral("0a1b2c3d4e5f6a7b"));
         QCOMPARE(PushRouter::deviceTokenFromDescription(QString()), QString());
         const QByteArray bytes = QByteArray::fromHex("0A1B2C3D4E5F6A7B");
         QCOMPARE(PushRouter::deviceTokenText(bytes), QStringLiteral("0a1b2c3d4e5f6a7b"));
@@ -141,7 +152,8 @@ private slots:
         QObject firstScreen, secondScreen;
         int seen = 0;
         for (QObject *screen : {&firstScreen, &secondScreen})
-            NotificationCenter::defaultCenter().addObserver(screen, QStringLiteral("updateMailBadge"), [&seen](const auto &) { ++seen; });
+            NotificationCenter::defaultCenter().addObserver(screen, QStringLiteral("updateMailBadge"),
+                                                            [&seen](const auto &) { ++seen; });
         QSignalSpy routed(&router, &PushRouter::routed);
         bool shellOpened = false;
         router.setShellOpener([&shellOpened](const PushRoute &) { shellOpened = true; });

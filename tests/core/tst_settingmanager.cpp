@@ -115,7 +115,8 @@ private slots:
         QTRY_COMPARE(recorder.errors.size(), 1);
         QVERIFY(recorder.dicts.isEmpty());
         // The longer text names the address; the short one would not.
-        QVERIFY2(recorder.errors.constFirst().contains(QStringLiteral("127.0.0.1")), qPrintable(recorder.errors.constFirst()));
+        QVERIFY2(recorder.errors.constFirst().contains(QStringLiteral("127.0.0.1")),
+                 qPrintable(recorder.errors.constFirst()));
     }
 
     void aDelegateWithoutTheMethodGetsNothing()

@@ -30,7 +30,10 @@ public:
         users.push_back(user);
         events << QStringLiteral("user");
     }
-    void getUserInfoFromWebserviceError(const QString &error) override { events << QStringLiteral("userError:") + error; }
+    void getUserInfoFromWebserviceError(const QString &error) override
+    {
+        events << QStringLiteral("userError:") + error;
+    }
     void getFriendsSuccessfullyWith(const UserList &list) override
     {
         friends = list;
@@ -44,7 +47,10 @@ public:
     }
     void searchFriendsError(const QString &error) override { events << QStringLiteral("searchError:") + error; }
     void registerForNotificationSuccessfully() override { events << QStringLiteral("registered"); }
-    void registerForNotificationError(const QString &error) override { events << QStringLiteral("registerError:") + error; }
+    void registerForNotificationError(const QString &error) override
+    {
+        events << QStringLiteral("registerError:") + error;
+    }
     void addFriendSuccessfully() override { events << QStringLiteral("added"); }
     void addFriendError(const QString &error) override { events << QStringLiteral("addError:") + error; }
     void uploadProfileSuccessfullyWithProfileUrl(const QString &body) override
@@ -122,18 +128,21 @@ private slots:
 
         QStringList modules;
         for (const auto &module : user.moduleForUser) {
-            modules << QStringList{module->mName.value_or(QStringLiteral("-")), module->mModuleName.value_or(QStringLiteral("-")),
-                                   module->mLink.value_or(QStringLiteral("-")), module->mImage.value_or(QStringLiteral("-")),
+            modules << QStringList{module->mName.value_or(QStringLiteral("-")),
+                                   module->mModuleName.value_or(QStringLiteral("-")),
+                                   module->mLink.value_or(QStringLiteral("-")),
+                                   module->mImage.value_or(QStringLiteral("-")),
                                    module->mLocalIconName.value_or(QStringLiteral("-"))}
                            .join(QLatin1Char('|'));
         }
         modules.sort();
-        QCOMPARE(modules, (QStringList{
-                              QStringLiteral("Blogs|blog|%1index.php?do=mobile/blog/|%1i/blog.png|blog").arg(site),
-                              QStringLiteral("Music|music|%1mobile/music|icon|icon").arg(site),
-                              QStringLiteral("No link|nolink|-|-|-"),
-                              QStringLiteral("phrase|module|quiz|-|-"),
-                          }));
+        QCOMPARE(modules,
+                 (QStringList{
+                     QStringLiteral("Blogs|blog|%1index.php?do=mobile/blog/|%1i/blog.png|blog").arg(site),
+                     QStringLiteral("Music|music|%1mobile/music|icon|icon").arg(site),
+                     QStringLiteral("No link|nolink|-|-|-"),
+                     QStringLiteral("phrase|module|quiz|-|-"),
+                 }));
         QCOMPARE(user.pageForUser.size(), size_t(2));
         QCOMPARE(user.pageForUser[0]->pID, 4);
         QCOMPARE(user.pageForUser[0]->pTitle, QStringLiteral("Harbour Bakery"));
@@ -153,29 +162,41 @@ private slots:
         QTest::addRow("user_id missing") << QByteArray(R"({"output": {}})") << "uID" << QVariant(0);
         QTest::addRow("user_id as text") << QByteArray(R"({"output": {"user_id": "8"}})") << "uID" << QVariant(8);
         QTest::addRow("output not an object") << QByteArray(R"({"output": [1, 2]})") << "uID" << QVariant(0);
-        QTest::addRow("user_name null") << QByteArray(R"({"output": {"user_name": null}})") << "uName" << QVariant(QStringLiteral("admin"));
-        QTest::addRow("full_name null") << QByteArray(R"({"output": {"full_name": null}})") << "uFullName" << QVariant(QStringLiteral("full name"));
+        QTest::addRow("user_name null") << QByteArray(R"({"output": {"user_name": null}})") << "uName"
+                                        << QVariant(QStringLiteral("admin"));
+        QTest::addRow("full_name null") << QByteArray(R"({"output": {"full_name": null}})") << "uFullName"
+                                        << QVariant(QStringLiteral("full name"));
         QTest::addRow("full_name missing") << QByteArray(R"({"output": {}})") << "uFullName" << unset;
-        QTest::addRow("email null") << QByteArray(R"({"output": {"email": null}})") << "uEmail" << QVariant(QStringLiteral("email"));
-        QTest::addRow("photo null") << QByteArray(R"({"output": {"photo_75px_square": null}})") << "uImage" << QVariant(QStringLiteral("image"));
-        QTest::addRow("is_friend null") << QByteArray(R"({"output": {"is_friend": null}})") << "uIsFriend" << QVariant(false);
+        QTest::addRow("email null") << QByteArray(R"({"output": {"email": null}})") << "uEmail"
+                                    << QVariant(QStringLiteral("email"));
+        QTest::addRow("photo null") << QByteArray(R"({"output": {"photo_75px_square": null}})") << "uImage"
+                                    << QVariant(QStringLiteral("image"));
+        QTest::addRow("is_friend null") << QByteArray(R"({"output": {"is_friend": null}})") << "uIsFriend"
+                                        << QVariant(false);
         QTest::addRow("is_friend missing") << QByteArray(R"({"output": {}})") << "uIsFriend" << QVariant(false);
-        QTest::addRow("Age text") << QByteArray(R"({"output": {"info": {"Age": "34"}}})") << "uBirthday" << QVariant(QStringLiteral("34"));
-        QTest::addRow("Age number") << QByteArray(R"({"output": {"info": {"Age": 34}}})") << "uBirthday" << QVariant(QString());
-        QTest::addRow("Location null") << QByteArray(R"({"output": {"info": {"Location": null}}})") << "uLocation" << QVariant(QString());
+        QTest::addRow("Age text") << QByteArray(R"({"output": {"info": {"Age": "34"}}})") << "uBirthday"
+                                  << QVariant(QStringLiteral("34"));
+        QTest::addRow("Age number") << QByteArray(R"({"output": {"info": {"Age": 34}}})") << "uBirthday"
+                                    << QVariant(QString());
+        QTest::addRow("Location null") << QByteArray(R"({"output": {"info": {"Location": null}}})") << "uLocation"
+                                       << QVariant(QString());
         QTest::addRow("info missing") << QByteArray(R"({"output": {}})") << "uLocation" << unset;
         QTest::addRow("info null") << QByteArray(R"({"output": {"info": null}})") << "uGender" << unset;
         QTest::addRow("Member Since missing") << QByteArray(R"({"output": {"info": {}}})") << "uMemberSince" << unset;
-        QTest::addRow("cover exists null") << QByteArray(R"({"output": {"cover_photo_exists": null, "cover_photo": {"1024": "c"}}})")
-                                          << "uCoverImageUrl" << unset;
+        QTest::addRow("cover exists null")
+            << QByteArray(R"({"output": {"cover_photo_exists": null, "cover_photo": {"1024": "c"}}})")
+            << "uCoverImageUrl" << unset;
         QTest::addRow("cover exists missing") << QByteArray(R"({"output": {"cover_photo": {"1024": "c"}}})")
-                                             << "uCoverImageUrl" << QVariant(QStringLiteral("c"));
+                                              << "uCoverImageUrl" << QVariant(QStringLiteral("c"));
         QTest::addRow("cover null") << QByteArray(R"({"output": {"cover_photo": null}})") << "uCoverImageUrl" << unset;
-        QTest::addRow("mail null") << QByteArray(R"({"output": {}, "quorvia": {"notify": {"mail": null}}})") << "uNumberMails" << QVariant(1000);
-        QTest::addRow("mail missing") << QByteArray(R"({"output": {}, "quorvia": {"notify": {}}})") << "uNumberMails" << QVariant(0);
+        QTest::addRow("mail null") << QByteArray(R"({"output": {}, "quorvia": {"notify": {"mail": null}}})")
+                                   << "uNumberMails" << QVariant(1000);
+        QTest::addRow("mail missing") << QByteArray(R"({"output": {}, "quorvia": {"notify": {}}})") << "uNumberMails"
+                                      << QVariant(0);
         QTest::addRow("notify missing") << QByteArray(R"({"output": {}, "quorvia": {}})") << "uNumberMails" << unset;
         QTest::addRow("quorvia missing") << QByteArray(R"({"output": {}})") << "uNumberNotifications" << unset;
-        QTest::addRow("quorvia not an object") << QByteArray(R"({"output": {}, "quorvia": "x"})") << "uNumberFriends" << unset;
+        QTest::addRow("quorvia not an object")
+            << QByteArray(R"({"output": {}, "quorvia": "x"})") << "uNumberFriends" << unset;
     }
 
     void memberNullAndMissingTable()
@@ -194,9 +215,10 @@ private slots:
     void oddlyShapedModulesAndPages()
     {
         User user;
-        UserManager::fillUser(user, QJsonDocument::fromJson(
-                                        R"({"output": {"appMod": ["a", {"module": "x"}], "sidebar_item": {"page_id": 1}}})")
-                                        .object());
+        UserManager::fillUser(
+            user,
+            QJsonDocument::fromJson(R"({"output": {"appMod": ["a", {"module": "x"}], "sidebar_item": {"page_id": 1}}})")
+                .object());
         QVERIFY(user.moduleForUser.empty());
         QVERIFY(user.pageForUser.empty());
     }
@@ -209,11 +231,16 @@ private slots:
         const QString site = QStringLiteral("http://site.test/");
         QTest::addRow("browse removed, do= rewritten") << site << "http://site.test/index.php?do=/blog/browse/"
                                                        << "http://site.test/index.php?do=mobile/blog/";
-        QTest::addRow("\"do\" anywhere") << site << "http://site.test/video/download" << "http://site.test/video/download";
-        QTest::addRow("path gets the mobile form") << site << "http://site.test/music/" << "http://site.test/mobile/music/";
-        QTest::addRow("outside link with a slash") << site << "http://other.test/x" << "http://other.test/x";
-        QTest::addRow("no do, no slash") << site << "quiz" << "quiz";
-        QTest::addRow("only /browse") << site << "/browse" << "";
+        QTest::addRow("\"do\" anywhere") << site << "http://site.test/video/download"
+                                         << "http://site.test/video/download";
+        QTest::addRow("path gets the mobile form") << site << "http://site.test/music/"
+                                                   << "http://site.test/mobile/music/";
+        QTest::addRow("outside link with a slash") << site << "http://other.test/x"
+                                                   << "http://other.test/x";
+        QTest::addRow("no do, no slash") << site << "quiz"
+                                         << "quiz";
+        QTest::addRow("only /browse") << site << "/browse"
+                                      << "";
         QTest::addRow("site URL holding do") << QStringLiteral("http://domain.test/") << "http://domain.test/music/"
                                              << "http://domain.test/music/";
     }
@@ -238,23 +265,25 @@ private slots:
         QTest::addColumn<QStringList>("expected"); // id|name|full name|picture|online
         const QByteArray record = R"({"user_id": "4", "user_name": "p", "full_name": "Priya", "avatar_url": "A",
                                       "user_image_path": "P", "user_image": "U", "isOnline": "1"})";
-        QTest::addRow("friends, chat mode") << "friends" << false << QByteArray(R"({"output": [)" + record + "]}")
-                                            << QStringList{"4|p|Priya|A|1"};
-        QTest::addRow("friends, mail mode") << "friends" << true << QByteArray(R"({"output": [)" + record + "]}")
-                                            << QStringList{"4|p|Priya|P|1"};
-        QTest::addRow("friends: output an object") << "friends" << false << QByteArray(R"({"output": {"a": 1}})") << QStringList{};
+        QTest::addRow("friends, chat mode")
+            << "friends" << false << QByteArray(R"({"output": [)" + record + "]}") << QStringList{"4|p|Priya|A|1"};
+        QTest::addRow("friends, mail mode")
+            << "friends" << true << QByteArray(R"({"output": [)" + record + "]}") << QStringList{"4|p|Priya|P|1"};
+        QTest::addRow("friends: output an object")
+            << "friends" << false << QByteArray(R"({"output": {"a": 1}})") << QStringList{};
         QTest::addRow("friends: no output") << "friends" << false << QByteArray(R"({"x": 1})") << QStringList{};
         QTest::addRow("friends: defaults, nulls, non-objects")
-            << "friends" << false << QByteArray(R"({"output": [{}, 3, {"user_id": null, "full_name": null, "isOnline": 0}]})")
+            << "friends" << false
+            << QByteArray(R"({"output": [{}, 3, {"user_id": null, "full_name": null, "isOnline": 0}]})")
             << QStringList{"1|admin|full name|image|0", "1|admin|full name|image|0"};
         QTest::addRow("search by text") << "searchText" << false << QByteArray(R"({"output": [)" + record + "]}")
                                         << QStringList{"4|p|Priya|U|-"};
         QTest::addRow("member search") << "memberSearch" << false
                                        << QByteArray(R"({"output": {"aSearchResults": [)" + record + "]}}")
                                        << QStringList{"4|p|Priya|A|1"};
-        QTest::addRow("member search: nothing found") << "memberSearch" << false
-                                                      << QByteArray(R"({"output": {"aSearchResults": "No friends found."}})")
-                                                      << QStringList{};
+        QTest::addRow("member search: nothing found")
+            << "memberSearch" << false << QByteArray(R"({"output": {"aSearchResults": "No friends found."}})")
+            << QStringList{};
     }
 
     void friendLists()
@@ -282,11 +311,13 @@ private slots:
             manager.searchFriendsWithUserId(1, QStringLiteral("pri"));
         }
         QTRY_COMPARE(recorder.events.size(), 1);
-        QVERIFY2(!recorder.events.constFirst().contains(QStringLiteral("Error")), qPrintable(recorder.events.constFirst()));
+        QVERIFY2(!recorder.events.constFirst().contains(QStringLiteral("Error")),
+                 qPrintable(recorder.events.constFirst()));
         QStringList actual;
         for (const auto &user : recorder.friends) {
             actual << QStringList{attribute(*user, "uID").toString(), user->uName.value_or(QStringLiteral("-")),
-                                  user->uFullName.value_or(QStringLiteral("-")), user->uImage.value_or(QStringLiteral("-")),
+                                  user->uFullName.value_or(QStringLiteral("-")),
+                                  user->uImage.value_or(QStringLiteral("-")),
                                   user->uIsActive ? QString::number(*user->uIsActive) : QStringLiteral("-")}
                           .join(QLatin1Char('|'));
         }
@@ -343,7 +374,8 @@ private slots:
     void profilePictureUpload()
     {
         const QByteArray answer = R"({"output": {"user_image": "http://x/p.jpg"}})";
-        m_site->scriptNext(QStringLiteral("accountapi.uploadProfilePic"), Response::text(answer, 200, "application/json"));
+        m_site->scriptNext(QStringLiteral("accountapi.uploadProfilePic"),
+                           Response::text(answer, 200, "application/json"));
         Recorder recorder;
         UserManager &manager = UserManager::defaultManager();
         manager.setDelegate(&recorder);
@@ -372,8 +404,10 @@ private slots:
             manager.addFriendWithFriendId(9);
         }
         QTRY_COMPARE(recorder.events.size(), 1);
-        QVERIFY2(recorder.events.constFirst().startsWith(QStringLiteral("addError:")), qPrintable(recorder.events.constFirst()));
-        QVERIFY2(recorder.events.constFirst().contains(QStringLiteral("api.php")), qPrintable(recorder.events.constFirst()));
+        QVERIFY2(recorder.events.constFirst().startsWith(QStringLiteral("addError:")),
+                 qPrintable(recorder.events.constFirst()));
+        QVERIFY2(recorder.events.constFirst().contains(QStringLiteral("api.php")),
+                 qPrintable(recorder.events.constFirst()));
         QVERIFY(!recorder.events.constFirst().contains(QStringLiteral("member-token")));
         manager.addFriendWithFriendId(9);
         QTRY_COMPARE(recorder.events.size(), 2);
@@ -403,11 +437,13 @@ private slots:
     // answer, filled into the entity made for its own request, even when the answers cross.
     void eachAnswerGoesToItsOwnAskerAndEntity()
     {
-        Response slow = Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{{QStringLiteral("user_id"), 100}}}});
+        Response slow =
+            Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{{QStringLiteral("user_id"), 100}}}});
         slow.delayMs = 300;
         m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"), slow);
-        m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"),
-                           Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{{QStringLiteral("user_id"), 200}}}}));
+        m_site->scriptNext(
+            QStringLiteral("accountapi.getUserInfo"),
+            Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{{QStringLiteral("user_id"), 200}}}}));
         Recorder menu, feed;
         UserManager &manager = UserManager::defaultManager();
         manager.setDelegate(&menu);

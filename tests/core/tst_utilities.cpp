@@ -91,13 +91,19 @@ void TestUtilities::percentEncoding_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("encoded");
-    QTest::addRow("unreserved stay") << "AZaz09-._~" << "AZaz09-._~";
-    QTest::addRow("space") << "a b" << "a%20b";
-    QTest::addRow("ampersand and equals") << "a&b=c" << "a%26b%3Dc";
-    QTest::addRow("plus") << "1+1" << "1%2B1";
-    QTest::addRow("path and query marks") << "/?#%" << "%2F%3F%23%25";
+    QTest::addRow("unreserved stay") << "AZaz09-._~"
+                                     << "AZaz09-._~";
+    QTest::addRow("space") << "a b"
+                           << "a%20b";
+    QTest::addRow("ampersand and equals") << "a&b=c"
+                                          << "a%26b%3Dc";
+    QTest::addRow("plus") << "1+1"
+                          << "1%2B1";
+    QTest::addRow("path and query marks") << "/?#%"
+                                          << "%2F%3F%23%25";
     QTest::addRow("non-ASCII as UTF-8") << QStringLiteral("é€") << "%C3%A9%E2%82%AC";
-    QTest::addRow("empty") << "" << "";
+    QTest::addRow("empty") << ""
+                           << "";
 }
 
 void TestUtilities::percentEncoding()
@@ -118,8 +124,9 @@ void TestUtilities::addressOfAnOperation()
     QVERIFY(address.startsWith(SiteUrl + QStringLiteral("api.php?")));
     QStringList pairs = address.mid(SiteUrl.size() + 8).split(QLatin1Char('&'));
     pairs.sort(); // the order carries no meaning
-    QCOMPARE(pairs, (QStringList{QStringLiteral("method=accountapi.getFeed"), QStringLiteral("page=2"),
-                                 QStringLiteral("token=a%20b")}));
+    QCOMPARE(pairs,
+             (QStringList{QStringLiteral("method=accountapi.getFeed"), QStringLiteral("page=2"),
+                          QStringLiteral("token=a%20b")}));
 }
 
 void TestUtilities::colourFromHex_data()
@@ -171,9 +178,11 @@ void TestUtilities::reportAddress_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("expectedTail");
-    QTest::addRow("photo") << 12 << "photo" << "mobile/accountapi/report/type_photo/item_12&loginToken=tok%2Ben%2F%3D";
+    QTest::addRow("photo") << 12 << "photo"
+                           << "mobile/accountapi/report/type_photo/item_12&loginToken=tok%2Ben%2F%3D";
     // Site data must stay inside its path segment.
-    QTest::addRow("hostile type") << 3 << "a/b?c#d&e" << "mobile/accountapi/report/type_a%2Fb%3Fc%23d%26e/item_3&loginToken=tok%2Ben%2F%3D";
+    QTest::addRow("hostile type") << 3 << "a/b?c#d&e"
+                                  << "mobile/accountapi/report/type_a%2Fb%3Fc%23d%26e/item_3&loginToken=tok%2Ben%2F%3D";
 }
 
 void TestUtilities::reportAddress()
@@ -228,12 +237,14 @@ void TestUtilities::crop()
     QFETCH(QSize, pixels);
     QFETCH(QList<QColor>, leftToRight);
 
-    const QImage result = Global::defaultGlobal().imageAfterCrop(quarters(source.width(), source.height()), target, scale);
+    const QImage result =
+        Global::defaultGlobal().imageAfterCrop(quarters(source.width(), source.height()), target, scale);
     QCOMPARE(result.size(), pixels);
     QCOMPARE(result.devicePixelRatio(), scale);
     for (int i = 0; i < 4; ++i) {
         const QColor seen = result.pixelColor((2 * i + 1) * pixels.width() / 8, pixels.height() / 2);
-        QVERIFY2(seen.rgb() == leftToRight[i].rgb(), qPrintable(QStringLiteral("at %1/8: %2").arg(2 * i + 1).arg(seen.name())));
+        QVERIFY2(seen.rgb() == leftToRight[i].rgb(),
+                 qPrintable(QStringLiteral("at %1/8: %2").arg(2 * i + 1).arg(seen.name())));
     }
 }
 
@@ -249,18 +260,30 @@ void TestUtilities::flattenHTML_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("text");
-    QTest::addRow("tags removed") << "<b>Hi</b> there" << "Hi there";
-    QTest::addRow("ends trimmed") << "  <p>x</p>  " << "x";
-    QTest::addRow("lone < stays") << "a < b" << "a < b";
-    QTest::addRow("comparison read as a tag") << "1 < 2 and 3 > 2" << "1  2";
-    QTest::addRow("lone > stays") << "3 > 2" << "3 > 2";
-    QTest::addRow("attributes") << "<a href=\"x\">link</a>" << "link";
-    QTest::addRow("every occurrence") << "<b>one</b> <b>two</b>" << "one two";
-    QTest::addRow("inner line breaks stay") << "<br/>a\n<br/>b\n" << "a\nb";
-    QTest::addRow("unclosed at the end") << "text <b" << "text <b";
-    QTest::addRow("doubled <") << "<<b>>x" << ">x";
-    QTest::addRow("empty") << "" << "";
-    QTest::addRow("only blanks") << " \n\t " << "";
+    QTest::addRow("tags removed") << "<b>Hi</b> there"
+                                  << "Hi there";
+    QTest::addRow("ends trimmed") << "  <p>x</p>  "
+                                  << "x";
+    QTest::addRow("lone < stays") << "a < b"
+                                  << "a < b";
+    QTest::addRow("comparison read as a tag") << "1 < 2 and 3 > 2"
+                                              << "1  2";
+    QTest::addRow("lone > stays") << "3 > 2"
+                                  << "3 > 2";
+    QTest::addRow("attributes") << "<a href=\"x\">link</a>"
+                                << "link";
+    QTest::addRow("every occurrence") << "<b>one</b> <b>two</b>"
+                                      << "one two";
+    QTest::addRow("inner line breaks stay") << "<br/>a\n<br/>b\n"
+                                            << "a\nb";
+    QTest::addRow("unclosed at the end") << "text <b"
+                                         << "text <b";
+    QTest::addRow("doubled <") << "<<b>>x"
+                               << ">x";
+    QTest::addRow("empty") << ""
+                           << "";
+    QTest::addRow("only blanks") << " \n\t "
+                                 << "";
 }
 
 void TestUtilities::flattenHTML()
@@ -306,14 +329,22 @@ void TestUtilities::loginTokenLeftOut_data()
     QTest::addColumn<QString>("shown");
     QTest::addRow("after the path") << "http://site.test/index.php?do=/blog/&loginToken=tok%2Ben%2F%3D"
                                     << "http://site.test/index.php?do=/blog/";
-    QTest::addRow("module page form") << "http://site.test/blog/&loginToken=tok%2Ben%2F%3D&" << "http://site.test/blog/&";
-    QTest::addRow("between parameters") << "http://site.test/item_1&loginToken=t&page=2" << "http://site.test/item_1&page=2";
-    QTest::addRow("first query item") << "http://site.test/x?loginToken=t&a=1" << "http://site.test/x?a=1";
-    QTest::addRow("only query item") << "http://site.test/x?loginToken=t" << "http://site.test/x";
-    QTest::addRow("before a fragment") << "http://site.test/x&loginToken=t#top" << "http://site.test/x#top";
-    QTest::addRow("twice") << "http://site.test/x&loginToken=a&loginToken=b" << "http://site.test/x";
-    QTest::addRow("a longer name is another parameter") << "http://site.test/x?myloginToken=t" << "http://site.test/x?myloginToken=t";
-    QTest::addRow("no token") << "http://site.test/x?a=1" << "http://site.test/x?a=1";
+    QTest::addRow("module page form") << "http://site.test/blog/&loginToken=tok%2Ben%2F%3D&"
+                                      << "http://site.test/blog/&";
+    QTest::addRow("between parameters") << "http://site.test/item_1&loginToken=t&page=2"
+                                        << "http://site.test/item_1&page=2";
+    QTest::addRow("first query item") << "http://site.test/x?loginToken=t&a=1"
+                                      << "http://site.test/x?a=1";
+    QTest::addRow("only query item") << "http://site.test/x?loginToken=t"
+                                     << "http://site.test/x";
+    QTest::addRow("before a fragment") << "http://site.test/x&loginToken=t#top"
+                                       << "http://site.test/x#top";
+    QTest::addRow("twice") << "http://site.test/x&loginToken=a&loginToken=b"
+                           << "http://site.test/x";
+    QTest::addRow("a longer name is another parameter") << "http://site.test/x?myloginToken=t"
+                                                        << "http://site.test/x?myloginToken=t";
+    QTest::addRow("no token") << "http://site.test/x?a=1"
+                              << "http://site.test/x?a=1";
 }
 
 void TestUtilities::loginTokenLeftOut()
@@ -331,17 +362,23 @@ void TestUtilities::jsonReads_data()
     QTest::addColumn<JsonFlag>("flag");
     // Read with the null defaults "", 100 and false, as the feed parsers do.
     QTest::addRow("absent") << QByteArray("{}") << Json() << JsonInt() << JsonFlag();
-    QTest::addRow("null takes the caller's default") << QByteArray(R"({"v": null})") << Json(QString()) << JsonInt(100) << JsonFlag(false);
+    QTest::addRow("null takes the caller's default")
+        << QByteArray(R"({"v": null})") << Json(QString()) << JsonInt(100) << JsonFlag(false);
     QTest::addRow("text") << QByteArray(R"({"v": "abc"})") << Json(QStringLiteral("abc")) << JsonInt() << JsonFlag();
-    QTest::addRow("numeric text") << QByteArray(R"({"v": "12"})") << Json(QStringLiteral("12")) << JsonInt(12) << JsonFlag(true);
-    QTest::addRow("number") << QByteArray(R"({"v": 12})") << Json(QStringLiteral("12")) << JsonInt(12) << JsonFlag(true);
-    QTest::addRow("zero text") << QByteArray(R"({"v": "0"})") << Json(QStringLiteral("0")) << JsonInt(0) << JsonFlag(false);
+    QTest::addRow("numeric text") << QByteArray(R"({"v": "12"})") << Json(QStringLiteral("12")) << JsonInt(12)
+                                  << JsonFlag(true);
+    QTest::addRow("number") << QByteArray(R"({"v": 12})") << Json(QStringLiteral("12")) << JsonInt(12)
+                            << JsonFlag(true);
+    QTest::addRow("zero text") << QByteArray(R"({"v": "0"})") << Json(QStringLiteral("0")) << JsonInt(0)
+                               << JsonFlag(false);
     QTest::addRow("bool") << QByteArray(R"({"v": true})") << Json() << JsonInt() << JsonFlag(true);
-    QTest::addRow("bool as text") << QByteArray(R"({"v": "false"})") << Json(QStringLiteral("false")) << JsonInt() << JsonFlag(false);
+    QTest::addRow("bool as text") << QByteArray(R"({"v": "false"})") << Json(QStringLiteral("false")) << JsonInt()
+                                  << JsonFlag(false);
     QTest::addRow("object") << QByteArray(R"({"v": {"a": 1}})") << Json() << JsonInt() << JsonFlag();
     QTest::addRow("array") << QByteArray(R"({"v": [1]})") << Json() << JsonInt() << JsonFlag();
     QTest::addRow("empty text") << QByteArray(R"({"v": ""})") << Json(QString()) << JsonInt() << JsonFlag();
-    QTest::addRow("out of range") << QByteArray(R"({"v": 1e12})") << Json(QStringLiteral("1000000000000")) << JsonInt() << JsonFlag(true);
+    QTest::addRow("out of range") << QByteArray(R"({"v": 1e12})") << Json(QStringLiteral("1000000000000")) << JsonInt()
+                                  << JsonFlag(true);
 }
 
 void TestUtilities::jsonReads()

@@ -7,8 +7,8 @@
 #include "core/entitystore.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
-#include "fixture-site/demodata.h"
 #include "feedtests.h"
+#include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/animations.h"
@@ -105,7 +105,8 @@ class Stack
 {
 public:
     explicit Stack(ViewController *screen)
-        : root(new ViewController), navigation(new NavigationController(root))
+        : root(new ViewController)
+        , navigation(new NavigationController(root))
     {
         navigation->resize(ViewController::DefaultSize);
         navigation->show();

@@ -100,10 +100,7 @@ class TestCommentScreen : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_site = screentesting::start(Token, &m_member);
-    }
+    void initTestCase() { m_site = screentesting::start(Token, &m_member); }
 
     void cleanupTestCase() { screentesting::stop(m_site); }
 
@@ -202,22 +199,24 @@ private slots:
     {
         UploadedCounter uploaded;
         QList<QVariantMap> viewers;
-        ScreenFactory::shared().registerScreen(QStringLiteral("PhotoViewerController"), [&viewers](const QVariantMap &values) {
-            viewers << values;
-            return new ViewController;
-        });
+        ScreenFactory::shared().registerScreen(QStringLiteral("PhotoViewerController"),
+                                               [&viewers](const QVariantMap &values) {
+                                                   viewers << values;
+                                                   return new ViewController;
+                                               });
 
         // A photo item whose answer carries "photo_sizes": its picture is that size, and it has no Photo.
         const QString picture = m_site->pictureUrl(QStringLiteral("by-id"));
-        QJsonObject json{{QStringLiteral("feed_id"), 4711},
-                         {QStringLiteral("item_id"), 812},
-                         {QStringLiteral("user_name"), QStringLiteral("Lena Vogt")},
-                         {QStringLiteral("title_phrase"), QStringLiteral("Lena Vogt shared a photo.")},
-                         {QStringLiteral("time_phrase"), QStringLiteral("2 days ago")},
-                         {QStringLiteral("total_comment"), 2},
-                         {QStringLiteral("feed_image"), QJsonArray{picture}},
-                         {QStringLiteral("photo_sizes"), QJsonObject{{QStringLiteral("240"), picture}}},
-                         {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("type_id"), QStringLiteral("photo")}}}};
+        QJsonObject json{
+            {QStringLiteral("feed_id"), 4711},
+            {QStringLiteral("item_id"), 812},
+            {QStringLiteral("user_name"), QStringLiteral("Lena Vogt")},
+            {QStringLiteral("title_phrase"), QStringLiteral("Lena Vogt shared a photo.")},
+            {QStringLiteral("time_phrase"), QStringLiteral("2 days ago")},
+            {QStringLiteral("total_comment"), 2},
+            {QStringLiteral("feed_image"), QJsonArray{picture}},
+            {QStringLiteral("photo_sizes"), QJsonObject{{QStringLiteral("240"), picture}}},
+            {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("type_id"), QStringLiteral("photo")}}}};
         fixture::Response itemAnswer = fixture::Response::output(json);
         itemAnswer.delayMs = 150;
         fixture::Response commentsAnswer = fixture::Response::output(comments(QStringLiteral("c"), 2));
@@ -251,7 +250,8 @@ private slots:
         QVERIFY(viewers.isEmpty());
 
         // An item handed over with three pictures opens the viewer only on a picture that has its Photo.
-        auto multi = item(61003, QStringLiteral("photo"), 0, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        auto multi =
+            item(61003, QStringLiteral("photo"), 0, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         for (int i = 0; i < 2; ++i) {
             auto photo = EntityStore::shared().create<Photo>();
             photo->pID = 100 + i;
@@ -398,12 +398,13 @@ private slots:
         for (const QWidget *part : cell->card()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (part == bar || !part->isVisible())
                 continue;
-            QVERIFY2(part->geometry().bottom() < bar->y() + 2,
-                     qPrintable(QStringLiteral("%1 reaches %2, the bar starts at %3")
-                                    .arg(part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
-                                                                       : part->objectName())
-                                    .arg(part->geometry().bottom())
-                                    .arg(bar->y())));
+            QVERIFY2(
+                part->geometry().bottom() < bar->y() + 2,
+                qPrintable(QStringLiteral("%1 reaches %2, the bar starts at %3")
+                               .arg(part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
+                                                                 : part->objectName())
+                               .arg(part->geometry().bottom())
+                               .arg(bar->y())));
         }
     }
 

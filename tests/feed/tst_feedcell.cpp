@@ -175,9 +175,9 @@ private slots:
         // The bar sits at the bottom of the row, under everything the row shows.
         QCOMPARE(cell->likeAndCommentView()->geometry().bottom() + 1, cell->height());
         QWidget *content = shown == QLatin1StringView("photo") ? static_cast<QWidget *>(cell->photoImageView())
-            : shown == QLatin1StringView("strip")             ? static_cast<QWidget *>(cell->galleryViewController())
-            : shown == QLatin1StringView("link")              ? static_cast<QWidget *>(cell->linkImageView())
-                                                              : nullptr;
+            : shown == QLatin1StringView("strip")              ? static_cast<QWidget *>(cell->galleryViewController())
+            : shown == QLatin1StringView("link")               ? static_cast<QWidget *>(cell->linkImageView())
+                                                               : nullptr;
         if (content)
             QVERIFY(content->geometry().bottom() < cell->likeAndCommentView()->y());
     }
@@ -246,7 +246,8 @@ private slots:
     void itemScreenBar()
     {
         Host host;
-        auto cell = cellFor(makeItem(QStringLiteral("photo"), QStringLiteral("a")), host, QStringLiteral("CommentView"));
+        auto cell =
+            cellFor(makeItem(QStringLiteral("photo"), QStringLiteral("a")), host, QStringLiteral("CommentView"));
         for (int pass = 0; pass < 3; ++pass) {
             cell->resize(300, cell->height() + pass);
             cell->layoutNow();
@@ -314,9 +315,10 @@ private slots:
         QTest::mouseClick(cell->commentButton(), Qt::LeftButton);
         QTest::mouseClick(cell->shareButton(), Qt::LeftButton);
         QTest::mouseClick(cell->reportButton(), Qt::LeftButton);
-        QCOMPARE(host.calls, (QStringList{QStringLiteral("user 33"), QStringLiteral("link https://example.org/read"),
-                                          QStringLiteral("photo http://127.0.0.1:1/p.png"), QStringLiteral("comment at 4"),
-                                          QStringLiteral("share"), QStringLiteral("report")}));
+        QCOMPARE(host.calls,
+                 (QStringList{QStringLiteral("user 33"), QStringLiteral("link https://example.org/read"),
+                              QStringLiteral("photo http://127.0.0.1:1/p.png"), QStringLiteral("comment at 4"),
+                              QStringLiteral("share"), QStringLiteral("report")}));
         QCOMPARE(host.lastFeed, photo);
     }
 

@@ -11,8 +11,8 @@ Q_DECLARE_METATYPE(FeedLayout::ButtonPlacement)
 
 namespace {
 
-std::shared_ptr<Feed> item(const QString &type, std::optional<QString> images = std::nullopt, const QString &status = {},
-                           std::optional<QString> sharedType = std::nullopt)
+std::shared_ptr<Feed> item(const QString &type, std::optional<QString> images = std::nullopt,
+                           const QString &status = {}, std::optional<QString> sharedType = std::nullopt)
 {
     auto feed = EntityStore::shared().create<Feed>();
     feed->fType = type;
@@ -49,7 +49,8 @@ private slots:
         QTest::addRow("photo, one picture") << "photo" << O("a") << false << none << 360 << true;
         QTest::addRow("photo, one picture, status") << "photo" << O("a") << true << none << 360 << true;
         QTest::addRow("photo, two pictures") << "photo" << O("a;b") << false << none << 405 << true;
-        QTest::addRow("advancedphoto, three pictures, status") << "advancedphoto" << O("a;b;c") << true << none << 405 << true;
+        QTest::addRow("advancedphoto, three pictures, status")
+            << "advancedphoto" << O("a;b;c") << true << none << 405 << true;
         QTest::addRow("photo, empty picture list") << "photo" << O("") << false << none << 360 << true;
         QTest::addRow("photo, no picture field") << "photo" << none << false << none << 360 << true;
         QTest::addRow("photo with a shared item keeps the photo height")
@@ -101,7 +102,8 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addRow("word") << "Short";
         QTest::addRow("one line") << "Morning run done & coffee on the way";
-        QTest::addRow("just over a line") << QString(QStringLiteral("Walked the dog along the long river path ")).repeated(2);
+        QTest::addRow("just over a line")
+            << QString(QStringLiteral("Walked the dog along the long river path ")).repeated(2);
         QTest::addRow("long word") << QString(60, QLatin1Char('m'));
         QTest::addRow("line break") << "one\ntwo";
         QTest::addRow("three lines") << ThreeLines;
@@ -160,7 +162,8 @@ private slots:
         QTest::addRow("comment only: like and comment in the middle")
             << false << true << false << "user_status" << P{true, true, false, 60, 150, 0};
         QTest::addRow("like only, share") << true << false << true << "link" << P{true, true, true, -3, 105, 198};
-        QTest::addRow("neither, share allowed") << false << false << true << "photo" << P{false, false, true, 0, 0, 105};
+        QTest::addRow("neither, share allowed")
+            << false << false << true << "photo" << P{false, false, true, 0, 0, 105};
         QTest::addRow("neither, share not allowed: share still shown")
             << false << false << false << "photo" << P{false, false, true, 0, 0, 105};
         QTest::addRow("advancedphoto: like and share, no comment")
@@ -227,7 +230,8 @@ private slots:
 
     void presentationDecodesOnce()
     {
-        auto feed = item(QStringLiteral("user_status"), std::nullopt, QStringLiteral("Tea &amp; cake"), QStringLiteral("blog"));
+        auto feed =
+            item(QStringLiteral("user_status"), std::nullopt, QStringLiteral("Tea &amp; cake"), QStringLiteral("blog"));
         feed->fTitle = QStringLiteral("Ann &quot;A&quot; <b>bold</b>");
         feed->shareInfoForFeed->sUserFullName = QStringLiteral("Bo &amp; Co");
         feed->shareInfoForFeed->sInfo = QStringLiteral("shared a blog");
@@ -261,7 +265,6 @@ private slots:
         QCOMPARE(cache.size(), 0);
     }
 };
-
 
 QUORVIA_TEST_MAIN(TestFeedLayout)
 #include "tst_feedlayout.moc"

@@ -41,10 +41,16 @@ public:
         feeds = list;
         calls << QStringLiteral("wall:%1").arg(list.size());
     }
-    void getFeedForProfileWithUserIDError(const QString &error) override { calls << QStringLiteral("wallError:") + error; }
+    void getFeedForProfileWithUserIDError(const QString &error) override
+    {
+        calls << QStringLiteral("wallError:") + error;
+    }
     void getLikeButtonStatusSuccessfully(bool liked) override { calls << QStringLiteral("like:%1").arg(int(liked)); }
     void getLikeButtonStatusError(const QString &error) override { calls << QStringLiteral("likeError:") + error; }
-    void getUnlikeButtonStatusSuccessfully(bool unliked) override { calls << QStringLiteral("unlike:%1").arg(int(unliked)); }
+    void getUnlikeButtonStatusSuccessfully(bool unliked) override
+    {
+        calls << QStringLiteral("unlike:%1").arg(int(unliked));
+    }
     void getUnlikeButtonStatusError(const QString &error) override { calls << QStringLiteral("unlikeError:") + error; }
     void getCommentsForFeedSuccessfully(const CommentList &list) override
     {
@@ -52,7 +58,10 @@ public:
         calls << QStringLiteral("comments:%1").arg(list.size());
     }
     void getCommentsForFeedError(const QString &error) override { calls << QStringLiteral("commentsError:") + error; }
-    void insertCommentIntoFeedSuccessfully(bool inserted) override { calls << QStringLiteral("comment:%1").arg(int(inserted)); }
+    void insertCommentIntoFeedSuccessfully(bool inserted) override
+    {
+        calls << QStringLiteral("comment:%1").arg(int(inserted));
+    }
     void insertCommentIntoFeedError(const QString &error) override { calls << QStringLiteral("commentError:") + error; }
     void deleteFeedWithFeedIDSuccessfully() override { calls << QStringLiteral("deleted"); }
     void deleteFeedWithFeedIDError(const QString &error) override { calls << QStringLiteral("deleteError:") + error; }
@@ -78,15 +87,34 @@ struct Operation
 const QHash<QString, Operation> &operations()
 {
     static const QHash<QString, Operation> table{
-        {QStringLiteral("home"), {QStringLiteral("accountapi.getFeed"), [](FeedManager &m) { m.getFeedsFromWebserviceWith(55, 2); }}},
-        {QStringLiteral("wall"), {QStringLiteral("accountapi.getFeed"), [](FeedManager &m) { m.getFeedForProfileWithUserID(7, 3); }}},
-        {QStringLiteral("item"), {QStringLiteral("accountapi.getItem"), [](FeedManager &m) { m.getFeedWithFeedID(12, QStringLiteral("photo")); }}},
-        {QStringLiteral("like"), {QStringLiteral("accountapi.like"), [](FeedManager &m) { m.isLikeButtonPressedCompletelyWithFeedID(4, QStringLiteral("pages_comment")); }}},
-        {QStringLiteral("unlike"), {QStringLiteral("accountapi.unlike"), [](FeedManager &m) { m.unlikeRequestCompletelyWithFeedID(4, QStringLiteral("video")); }}},
-        {QStringLiteral("comments"), {QStringLiteral("accountapi.getFeedComments"), [](FeedManager &m) { m.getCommentsForFeedWithItemID(4, QStringLiteral("pages_comment"), 2); }}},
-        {QStringLiteral("blog comments"), {QStringLiteral("accountapi.getFeedComments"), [](FeedManager &m) { m.getCommentsForFeedWithItemID(9, QStringLiteral("blog"), 1); }}},
-        {QStringLiteral("comment"), {QStringLiteral("accountapi.comment"), [](FeedManager &m) { m.insertCommentIntoFeedWithItemId(4, QStringLiteral("music_song"), QStringLiteral("Nice & \"quoted\"\nline \u00fc +=?")); }}},
-        {QStringLiteral("delete"), {QStringLiteral("accountapi.deleteFeed"), [](FeedManager &m) { m.deleteFeedWithFeedId(4, QStringLiteral("photo")); }}},
+        {QStringLiteral("home"),
+         {QStringLiteral("accountapi.getFeed"), [](FeedManager &m) { m.getFeedsFromWebserviceWith(55, 2); }}},
+        {QStringLiteral("wall"),
+         {QStringLiteral("accountapi.getFeed"), [](FeedManager &m) { m.getFeedForProfileWithUserID(7, 3); }}},
+        {QStringLiteral("item"),
+         {QStringLiteral("accountapi.getItem"),
+          [](FeedManager &m) { m.getFeedWithFeedID(12, QStringLiteral("photo")); }}},
+        {QStringLiteral("like"),
+         {QStringLiteral("accountapi.like"),
+          [](FeedManager &m) { m.isLikeButtonPressedCompletelyWithFeedID(4, QStringLiteral("pages_comment")); }}},
+        {QStringLiteral("unlike"),
+         {QStringLiteral("accountapi.unlike"),
+          [](FeedManager &m) { m.unlikeRequestCompletelyWithFeedID(4, QStringLiteral("video")); }}},
+        {QStringLiteral("comments"),
+         {QStringLiteral("accountapi.getFeedComments"),
+          [](FeedManager &m) { m.getCommentsForFeedWithItemID(4, QStringLiteral("pages_comment"), 2); }}},
+        {QStringLiteral("blog comments"),
+         {QStringLiteral("accountapi.getFeedComments"),
+          [](FeedManager &m) { m.getCommentsForFeedWithItemID(9, QStringLiteral("blog"), 1); }}},
+        {QStringLiteral("comment"),
+         {QStringLiteral("accountapi.comment"),
+          [](FeedManager &m) {
+              m.insertCommentIntoFeedWithItemId(4, QStringLiteral("music_song"),
+                                                QStringLiteral("Nice & \"quoted\"\nline \u00fc +=?"));
+          }}},
+        {QStringLiteral("delete"),
+         {QStringLiteral("accountapi.deleteFeed"),
+          [](FeedManager &m) { m.deleteFeedWithFeedId(4, QStringLiteral("photo")); }}},
     };
     return table;
 }
@@ -95,10 +123,14 @@ const QHash<QString, Operation> &operations()
 QString errorPrefix(const QString &operation)
 {
     static const QHash<QString, QString> prefixes{
-        {QStringLiteral("home"), QStringLiteral("feedsError:")},      {QStringLiteral("wall"), QStringLiteral("wallError:")},
-        {QStringLiteral("item"), QStringLiteral("itemError:")},       {QStringLiteral("like"), QStringLiteral("likeError:")},
-        {QStringLiteral("unlike"), QStringLiteral("unlikeError:")},   {QStringLiteral("comments"), QStringLiteral("commentsError:")},
-        {QStringLiteral("comment"), QStringLiteral("commentError:")}, {QStringLiteral("delete"), QStringLiteral("deleteError:")},
+        {QStringLiteral("home"), QStringLiteral("feedsError:")},
+        {QStringLiteral("wall"), QStringLiteral("wallError:")},
+        {QStringLiteral("item"), QStringLiteral("itemError:")},
+        {QStringLiteral("like"), QStringLiteral("likeError:")},
+        {QStringLiteral("unlike"), QStringLiteral("unlikeError:")},
+        {QStringLiteral("comments"), QStringLiteral("commentsError:")},
+        {QStringLiteral("comment"), QStringLiteral("commentError:")},
+        {QStringLiteral("delete"), QStringLiteral("deleteError:")},
     };
     return prefixes.value(operation);
 }
@@ -134,14 +166,16 @@ private slots:
 
         QTest::addRow("home feed sends the page only")
             << "home" << QByteArray("GET") << Params{{"method", "accountapi.getFeed"}, {"page", "2"}};
-        QTest::addRow("member wall")
-            << "wall" << QByteArray("GET") << Params{{"method", "accountapi.getFeed"}, {"page", "3"}, {"user_id", "7"}};
-        QTest::addRow("single item")
-            << "item" << QByteArray("GET") << Params{{"method", "accountapi.getItem"}, {"type_id", "photo"}, {"item_id", "12"}};
+        QTest::addRow("member wall") << "wall" << QByteArray("GET")
+                                     << Params{{"method", "accountapi.getFeed"}, {"page", "3"}, {"user_id", "7"}};
+        QTest::addRow("single item") << "item" << QByteArray("GET")
+                                     << Params{
+                                            {"method", "accountapi.getItem"}, {"type_id", "photo"}, {"item_id", "12"}};
         QTest::addRow("like keeps pages_comment")
-            << "like" << QByteArray("GET") << Params{{"method", "accountapi.like"}, {"item_id", "4"}, {"type", "pages_comment"}};
-        QTest::addRow("unlike")
-            << "unlike" << QByteArray("GET") << Params{{"method", "accountapi.unlike"}, {"item_id", "4"}, {"type", "video"}};
+            << "like" << QByteArray("GET")
+            << Params{{"method", "accountapi.like"}, {"item_id", "4"}, {"type", "pages_comment"}};
+        QTest::addRow("unlike") << "unlike" << QByteArray("GET")
+                                << Params{{"method", "accountapi.unlike"}, {"item_id", "4"}, {"type", "video"}};
         QTest::addRow("comment list asks pages for pages_comment")
             << "comments" << QByteArray("GET")
             << Params{{"method", "accountapi.getFeedComments"}, {"item_id", "4"}, {"type", "pages"}, {"page", "2"}};
@@ -150,10 +184,12 @@ private slots:
             << Params{{"method", "accountapi.getFeedComments"}, {"item_id", "9"}, {"type", "blog"}, {"page", "1"}};
         QTest::addRow("comment text as typed")
             << "comment" << QByteArray("POST")
-            << Params{{"method", "accountapi.comment"}, {"item_id", "4"}, {"type", "music_song"},
+            << Params{{"method", "accountapi.comment"},
+                      {"item_id", "4"},
+                      {"type", "music_song"},
                       {"comment", QStringLiteral("Nice & \"quoted\"\nline \u00fc +=?")}};
-        QTest::addRow("delete")
-            << "delete" << QByteArray("POST") << Params{{"method", "accountapi.deleteFeed"}, {"item_id", "4"}, {"type_id", "photo"}};
+        QTest::addRow("delete") << "delete" << QByteArray("POST")
+                                << Params{{"method", "accountapi.deleteFeed"}, {"item_id", "4"}, {"type_id", "photo"}};
     }
 
     void requestShapes()
@@ -209,8 +245,10 @@ private slots:
         QTest::addRow("home bad element") << "home" << json(R"({"output": [7, {"feed_id": 3}]})") << "feeds:1";
         QTest::addRow("wall output text") << "wall" << json(R"({"output": "x"})") << "wall:0";
         QTest::addRow("item object") << "item" << json(R"({"output": {"feed_id": 3}})") << "item:3";
-        QTest::addRow("item not an object") << "item" << json(R"({"output": []})") << "itemError:The site sent no item.";
-        QTest::addRow("comments") << "comments" << json(R"({"output": [{"text": "a"}, 5, {"text": "b"}]})") << "comments:2";
+        QTest::addRow("item not an object")
+            << "item" << json(R"({"output": []})") << "itemError:The site sent no item.";
+        QTest::addRow("comments") << "comments" << json(R"({"output": [{"text": "a"}, 5, {"text": "b"}]})")
+                                  << "comments:2";
         QTest::addRow("comments output null") << "comments" << json(R"({"output": null})") << "comments:0";
     }
 
@@ -236,7 +274,8 @@ private slots:
 
         for (const char *operation : {"home", "wall", "item", "like", "unlike", "comments", "comment", "delete"}) {
             for (const char *failure : {"status 500", "status 404", "not JSON", "dropped"})
-                QTest::addRow("%s, %s", operation, failure) << QString::fromLatin1(operation) << QString::fromLatin1(failure);
+                QTest::addRow("%s, %s", operation, failure)
+                    << QString::fromLatin1(operation) << QString::fromLatin1(failure);
         }
     }
 
@@ -283,7 +322,8 @@ private slots:
             deadConfig = dead.writeConfig(folder.path());
         } // nobody listens on that port any more
         Config::getInstance().loadFrom(deadConfig);
-        const auto restore = qScopeGuard([this] { Config::getInstance().loadFrom(m_site->writeConfig(AppPaths::resourcesDir())); });
+        const auto restore =
+            qScopeGuard([this] { Config::getInstance().loadFrom(m_site->writeConfig(AppPaths::resourcesDir())); });
 
         for (auto it = operations().cbegin(); it != operations().cend(); ++it) {
             if (errorPrefix(it.key()).isEmpty())

@@ -42,7 +42,9 @@ QString describePhotos(const Feed &feed)
 
 QJsonValue outputOf(const QByteArray &json)
 {
-    return QJsonDocument::fromJson(QByteArrayLiteral("{\"output\": ") + json + '}').object().value(QLatin1StringView("output"));
+    return QJsonDocument::fromJson(QByteArrayLiteral("{\"output\": ") + json + '}')
+        .object()
+        .value(QLatin1StringView("output"));
 }
 
 } // namespace
@@ -66,7 +68,8 @@ class TestFeedParser : public QObject
     {
         for (const char *letter = sources; *letter; ++letter) {
             QTest::addRow("%s %c %s", item, *letter, attribute)
-                << QString::fromLatin1(item) << QChar::fromLatin1(*letter) << QString::fromLatin1(attribute) << expected;
+                << QString::fromLatin1(item) << QChar::fromLatin1(*letter) << QString::fromLatin1(attribute)
+                << expected;
         }
     }
 
@@ -349,7 +352,8 @@ private slots:
             types.insert(feed.fType.value_or(QString()));
             const qsizetype pictures = item.value(QLatin1StringView("feed_image")).toArray().size();
             if (feed.fType == QStringLiteral("photo") || feed.fType == QStringLiteral("advancedphoto")) {
-                const qsizetype described = pictures == 1 ? 1 : item.value(QLatin1StringView("photo_info")).toArray().size();
+                const qsizetype described =
+                    pictures == 1 ? 1 : item.value(QLatin1StringView("photo_info")).toArray().size();
                 QCOMPARE(qsizetype(feed.photoForFeed.size()), described);
             } else {
                 QVERIFY(feed.photoForFeed.empty());
@@ -362,7 +366,8 @@ private slots:
 
     void comments()
     {
-        const QJsonDocument answer = QJsonDocument::fromJson(testsupport::readData(QStringLiteral("feed_comments.json")));
+        const QJsonDocument answer =
+            QJsonDocument::fromJson(testsupport::readData(QStringLiteral("feed_comments.json")));
         const CommentList comments = FeedParser::parseComments(answer.object().value(QLatin1StringView("output")));
         QCOMPARE(comments.size(), 4);
 

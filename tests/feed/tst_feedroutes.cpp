@@ -28,8 +28,8 @@ std::shared_ptr<Feed> item(const QString &type, bool withShare = false)
 
 QString mobilePage(const QString &type)
 {
-    return Config::siteUrl() + QStringLiteral("/mobile/index.php?do=/") + type + QStringLiteral("/42/&loginToken=")
-        + EncodedToken;
+    return Config::siteUrl() + QStringLiteral("/mobile/index.php?do=/") + type + QStringLiteral("/42/&loginToken=") +
+        EncodedToken;
 }
 
 }
@@ -53,25 +53,42 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("id");
-        QTest::addRow("photo") << "photo" << false << "CommentViewController" << "" << 0;
-        QTest::addRow("user_status") << "user_status" << false << "CommentViewController" << "" << 0;
-        QTest::addRow("feed_comment") << "feed_comment" << false << "CommentViewController" << "" << 0;
+        QTest::addRow("photo") << "photo" << false << "CommentViewController"
+                               << "" << 0;
+        QTest::addRow("user_status") << "user_status" << false << "CommentViewController"
+                                     << "" << 0;
+        QTest::addRow("feed_comment") << "feed_comment" << false << "CommentViewController"
+                                      << "" << 0;
         // A shared item opens the item screen whatever the item's own type.
-        QTest::addRow("event with a shared item") << "event" << true << "CommentViewController" << "" << 0;
-        QTest::addRow("link with a shared item") << "link" << true << "CommentViewController" << "" << 0;
-        QTest::addRow("friend") << "friend" << false << "FriendProfileViewController" << "currentUserId" << 7;
-        QTest::addRow("event") << "event" << false << "EventItemViewController" << "eventID" << 42;
-        QTest::addRow("marketplace") << "marketplace" << false << "MarketItemViewController" << "listtingID" << 42;
-        QTest::addRow("music_song") << "music_song" << false << "SongDetailViewController" << "songID" << 42;
-        QTest::addRow("music_album") << "music_album" << false << "AlbumDetailViewController" << "albumID" << 42;
-        QTest::addRow("video") << "video" << false << "VideoItemViewController" << "videoID" << 42;
-        QTest::addRow("forum_post") << "forum_post" << false << "PostSingleViewController" << "postID" << 42;
-        QTest::addRow("forum") << "forum" << false << "ThreadViewController" << "threadID" << 42;
-        QTest::addRow("blog") << "blog" << false << "BlogCommentViewController" << "blogID" << 42;
+        QTest::addRow("event with a shared item") << "event" << true << "CommentViewController"
+                                                  << "" << 0;
+        QTest::addRow("link with a shared item") << "link" << true << "CommentViewController"
+                                                 << "" << 0;
+        QTest::addRow("friend") << "friend" << false << "FriendProfileViewController"
+                                << "currentUserId" << 7;
+        QTest::addRow("event") << "event" << false << "EventItemViewController"
+                               << "eventID" << 42;
+        QTest::addRow("marketplace") << "marketplace" << false << "MarketItemViewController"
+                                     << "listtingID" << 42;
+        QTest::addRow("music_song") << "music_song" << false << "SongDetailViewController"
+                                    << "songID" << 42;
+        QTest::addRow("music_album") << "music_album" << false << "AlbumDetailViewController"
+                                     << "albumID" << 42;
+        QTest::addRow("video") << "video" << false << "VideoItemViewController"
+                               << "videoID" << 42;
+        QTest::addRow("forum_post") << "forum_post" << false << "PostSingleViewController"
+                                    << "postID" << 42;
+        QTest::addRow("forum") << "forum" << false << "ThreadViewController"
+                               << "threadID" << 42;
+        QTest::addRow("blog") << "blog" << false << "BlogCommentViewController"
+                              << "blogID" << 42;
         // Types are matched exactly.
-        QTest::addRow("Photo in capitals") << "Photo" << false << "WebViewWithBackController" << "" << 0;
-        QTest::addRow("advancedphoto") << "advancedphoto" << false << "WebViewWithBackController" << "" << 0;
-        QTest::addRow("pages_comment") << "pages_comment" << false << "WebViewWithBackController" << "" << 0;
+        QTest::addRow("Photo in capitals") << "Photo" << false << "WebViewWithBackController"
+                                           << "" << 0;
+        QTest::addRow("advancedphoto") << "advancedphoto" << false << "WebViewWithBackController"
+                                       << "" << 0;
+        QTest::addRow("pages_comment") << "pages_comment" << false << "WebViewWithBackController"
+                                       << "" << 0;
     }
 
     void rowTap()
@@ -109,7 +126,8 @@ private slots:
         const FeedRoute preview = FeedRoutes::forLinkImage(*feed->fLink);
         QCOMPARE(preview.values.value(FeedRoutes::WebLinkKey).toString(), *feed->fLink);
         // A link on the site itself gets its mobile form and the token, as the row of any other type.
-        const FeedRoute sitePreview = FeedRoutes::forLinkImage(Config::siteUrl() + QStringLiteral("index.php?do=/link/42/"));
+        const FeedRoute sitePreview =
+            FeedRoutes::forLinkImage(Config::siteUrl() + QStringLiteral("index.php?do=/link/42/"));
         QCOMPARE(sitePreview.values.value(FeedRoutes::WebLinkKey).toString(), mobilePage(QStringLiteral("link")));
         // The row of a site link opens it raw, without the token.
         auto siteLink = item(QStringLiteral("link"));
@@ -139,8 +157,8 @@ private slots:
         const FeedRoute report = FeedRoutes::forReport(*item(QStringLiteral("user_status")));
         QCOMPARE(report.screen, FeedRoutes::WebScreen);
         QCOMPARE(report.values.value(FeedRoutes::WebLinkKey).toString(),
-                 Config::siteUrl() + QStringLiteral("mobile/accountapi/report/type_user_status/item_42&loginToken=")
-                     + EncodedToken);
+                 Config::siteUrl() + QStringLiteral("mobile/accountapi/report/type_user_status/item_42&loginToken=") +
+                     EncodedToken);
     }
 
     void photoViewerGuard_data()

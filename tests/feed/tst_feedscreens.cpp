@@ -17,8 +17,7 @@ class TestFeedScreens : public QObject
 {
     Q_OBJECT
 
-    template<class T>
-    static std::unique_ptr<T> make(const ScreenRequest &request)
+    template<class T> static std::unique_ptr<T> make(const ScreenRequest &request)
     {
         QObject *made = ScreenFactory::shared().make(request);
         auto *screen = qobject_cast<T *>(made);
@@ -61,8 +60,9 @@ private slots:
 
     void itemById()
     {
-        auto screen = make<CommentViewController>(ScreenRequest{
-            QStringLiteral("CommentViewController"), {{QStringLiteral("itemID"), 55}, {QStringLiteral("itemType"), QStringLiteral("photo")}}});
+        auto screen = make<CommentViewController>(
+            ScreenRequest{QStringLiteral("CommentViewController"),
+                          {{QStringLiteral("itemID"), 55}, {QStringLiteral("itemType"), QStringLiteral("photo")}}});
         QVERIFY(screen);
         QCOMPARE(screen->itemID(), 55);
         QCOMPARE(screen->itemType(), QStringLiteral("photo"));
@@ -73,22 +73,23 @@ private slots:
     {
         auto page = EntityStore::shared().create<Page>();
         page->pOwnerId = 0;
-        auto onPage = make<StatusViewController>(ScreenRequest{
-            QStringLiteral("StatusViewController"),
-            {{QStringLiteral("parentViewString"), QStringLiteral("PageProfile")},
-             {QStringLiteral("currentPage"), QVariant::fromValue(page)},
-             {QStringLiteral("currentPageId"), 77}}});
+        auto onPage = make<StatusViewController>(
+            ScreenRequest{QStringLiteral("StatusViewController"),
+                          {{QStringLiteral("parentViewString"), QStringLiteral("PageProfile")},
+                           {QStringLiteral("currentPage"), QVariant::fromValue(page)},
+                           {QStringLiteral("currentPageId"), 77}}});
         QVERIFY(onPage);
         QCOMPARE(onPage->wallKind(), StatusViewController::WallKind::Page);
         QCOMPARE(onPage->maximumLibraryPictures(), 1);
         QVERIFY(!onPage->ownsPage());
 
-        auto forum = make<ShareViewController>(ScreenRequest{
-            QStringLiteral("ShareViewController"),
-            {{QStringLiteral("currentPostObj"),
-              QVariantMap{{QStringLiteral("pPostID"), 88}, {QStringLiteral("pTypeForReport"), QStringLiteral("forum_post")},
-                          {QStringLiteral("pThreadID"), 12}}},
-             {QStringLiteral("autoPopView"), true}}});
+        auto forum = make<ShareViewController>(
+            ScreenRequest{QStringLiteral("ShareViewController"),
+                          {{QStringLiteral("currentPostObj"),
+                            QVariantMap{{QStringLiteral("pPostID"), 88},
+                                        {QStringLiteral("pTypeForReport"), QStringLiteral("forum_post")},
+                                        {QStringLiteral("pThreadID"), 12}}},
+                           {QStringLiteral("autoPopView"), true}}});
         QVERIFY(forum);
         QVERIFY(forum->autoPopView());
         QVERIFY(!forum->currentFeed());

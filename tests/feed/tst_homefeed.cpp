@@ -143,7 +143,8 @@ private slots:
     void emptyOrFailedFirstPage()
     {
         QFETCH(bool, fails);
-        m_site->scriptNext(GetFeed, fails ? fixture::Response::text("down", 500) : fixture::Response::output(QJsonArray()));
+        m_site->scriptNext(GetFeed,
+                           fails ? fixture::Response::text("down", 500) : fixture::Response::output(QJsonArray()));
         Shown shown = show(false);
         CenterViewController *screen = shown.screen;
         QTRY_VERIFY(screen->noFeedLabel()->isVisibleTo(screen));
@@ -213,11 +214,12 @@ private slots:
 
         // Once registered, the screen itself opens, with the item, and the bar is hidden for it.
         StandIn *opened = nullptr;
-        ScreenFactory::shared().registerScreen(QStringLiteral("CommentViewController"), [&opened](const QVariantMap &values) {
-            opened = new StandIn;
-            opened->values = values;
-            return opened;
-        });
+        ScreenFactory::shared().registerScreen(QStringLiteral("CommentViewController"),
+                                               [&opened](const QVariantMap &values) {
+                                                   opened = new StandIn;
+                                                   opened->values = values;
+                                                   return opened;
+                                               });
         screen->didSelectRow(screen->feedTableView(), {int(photo), 0});
         ScreenFactory::shared().unregisterScreen(QStringLiteral("CommentViewController"));
         QVERIFY(opened);
@@ -288,7 +290,8 @@ private slots:
         const bool wasLiked = shownItem->fIsLiked.value_or(false);
         cell->likeButtonPressed();
         for (qsizetype i = 0; i < screen->newFeeds().size(); ++i)
-            QCOMPARE(screen->newFeeds().at(i)->fNumberLikes.value_or(0), likesBefore.at(i) + (i == 0 ? (wasLiked ? -1 : 1) : 0));
+            QCOMPARE(screen->newFeeds().at(i)->fNumberLikes.value_or(0),
+                     likesBefore.at(i) + (i == 0 ? (wasLiked ? -1 : 1) : 0));
         const QString method = wasLiked ? QStringLiteral("accountapi.unlike") : QStringLiteral("accountapi.like");
         QTRY_COMPARE(m_site->requestsFor(method).size(), 1);
         QCOMPARE(m_site->requestsFor(method).first().param(QStringLiteral("item_id")),
@@ -333,11 +336,12 @@ private slots:
         QFETCH(int, tapped);
         QFETCH(bool, opens);
         StandIn *viewer = nullptr;
-        ScreenFactory::shared().registerScreen(QStringLiteral("PhotoViewerController"), [&viewer](const QVariantMap &values) {
-            viewer = new StandIn;
-            viewer->values = values;
-            return viewer;
-        });
+        ScreenFactory::shared().registerScreen(QStringLiteral("PhotoViewerController"),
+                                               [&viewer](const QVariantMap &values) {
+                                                   viewer = new StandIn;
+                                                   viewer->values = values;
+                                                   return viewer;
+                                               });
         Shown shown = show();
         auto feed = EntityStore::shared().create<Feed>();
         feed->fType = QStringLiteral("photo");
@@ -370,7 +374,8 @@ private slots:
         QCOMPARE(viewer->values.value(QStringLiteral("imageIndex")).toInt(), tapped);
         QCOMPARE(viewer->values.value(QStringLiteral("imageLinks")).toStringList(),
                  pictures == 1 ? QStringList{links.first()} : links);
-        QVERIFY(viewer->values.value(QStringLiteral("photoInfos")).value<std::vector<std::shared_ptr<Photo>>>() == made);
+        QVERIFY(viewer->values.value(QStringLiteral("photoInfos")).value<std::vector<std::shared_ptr<Photo>>>() ==
+                made);
         // The viewer talks back to the feed: its comment word opens the item screen.
         auto *opener = dynamic_cast<PhotoViewerActionDelegate *>(
             viewer->values.value(QStringLiteral("photoViewerActionDelegate")).value<QObject *>());

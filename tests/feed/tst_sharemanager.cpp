@@ -21,8 +21,14 @@ public:
 
     void shareFeedToYourWallSuccessfully(bool taken) override { calls << QStringLiteral("yours:%1").arg(int(taken)); }
     void shareFeedToYourWallError(const QString &error) override { calls << QStringLiteral("yoursError:") + error; }
-    void shareFeedOnFriendsWallSuccessfully(bool taken) override { calls << QStringLiteral("friends:%1").arg(int(taken)); }
-    void shareFeedOnFriendsWallError(const QString &error) override { calls << QStringLiteral("friendsError:") + error; }
+    void shareFeedOnFriendsWallSuccessfully(bool taken) override
+    {
+        calls << QStringLiteral("friends:%1").arg(int(taken));
+    }
+    void shareFeedOnFriendsWallError(const QString &error) override
+    {
+        calls << QStringLiteral("friendsError:") + error;
+    }
     void getFriendsSuccessfullyWith(const UserList &list) override
     {
         friends = list;
@@ -70,8 +76,12 @@ private slots:
         QVERIFY(request.header("Content-Type").startsWith("application/x-www-form-urlencoded"));
         QVERIFY(request.parts.isEmpty());
         // The feed entry's id (999) is not sent; one blank is a comment like any other.
-        const Params expected{{"method", "accountapi.postShare"}, {"token", Token},       {"post_content", " "},
-                              {"post_type", "1"},                {"parent_feed_id", "31"}, {"parent_module_id", "photo"}};
+        const Params expected{{"method", "accountapi.postShare"},
+                              {"token", Token},
+                              {"post_content", " "},
+                              {"post_type", "1"},
+                              {"parent_feed_id", "31"},
+                              {"parent_module_id", "photo"}};
         QCOMPARE(request.params, expected);
     }
 
@@ -96,7 +106,8 @@ private slots:
         }
         ShareRecorder recorder;
         m_manager.setShareManagerDelegate(&recorder);
-        m_manager.shareFeedOnFriendsWallWithPostType(2, QStringLiteral("Look at this"), 40, QStringLiteral("blog"), friends);
+        m_manager.shareFeedOnFriendsWallWithPostType(2, QStringLiteral("Look at this"), 40, QStringLiteral("blog"),
+                                                     friends);
         QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("friends:1")});
 
         const fixture::Request request = lastShare();
@@ -104,8 +115,9 @@ private slots:
         QVERIFY(request.header("Content-Type").startsWith("multipart/form-data"));
         Params fields = request.params;
         const QString friendsField = fields.take(QStringLiteral("friends"));
-        const Params expected{{"method", "accountapi.postShare"}, {"token", Token},       {"post_content", "Look at this"},
-                              {"post_type", "2"},                {"parent_feed_id", "40"}, {"parent_module_id", "blog"}};
+        const Params expected{{"method", "accountapi.postShare"}, {"token", Token},
+                              {"post_content", "Look at this"},   {"post_type", "2"},
+                              {"parent_feed_id", "40"},           {"parent_module_id", "blog"}};
         QCOMPARE(fields, expected);
 
         const fixture::Part *part = request.part(QStringLiteral("friends"));
@@ -132,13 +144,15 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::addRow("own wall, output null") << true << QByteArray(R"({"output": null})") << 200 << "yours:1";
-        QTest::addRow("own wall, output object") << true << QByteArray(R"({"output": {"error": "recently"}})") << 200 << "yours:0";
+        QTest::addRow("own wall, output object")
+            << true << QByteArray(R"({"output": {"error": "recently"}})") << 200 << "yours:0";
         QTest::addRow("own wall, output false") << true << QByteArray(R"({"output": false})") << 200 << "yours:0";
         QTest::addRow("own wall, output empty array") << true << QByteArray(R"({"output": []})") << 200 << "yours:0";
         QTest::addRow("own wall, no output") << true << QByteArray("{}") << 200 << "yours:0";
         QTest::addRow("own wall, not JSON") << true << QByteArray("Shared!") << 200 << "yoursError:";
         QTest::addRow("own wall, 500") << true << QByteArray(R"({"output": null})") << 500 << "yoursError:";
-        QTest::addRow("friends, any JSON") << false << QByteArray(R"({"output": {"error": "x"}})") << 200 << "friends:1";
+        QTest::addRow("friends, any JSON")
+            << false << QByteArray(R"({"output": {"error": "x"}})") << 200 << "friends:1";
         QTest::addRow("friends, no output") << false << QByteArray("[]") << 200 << "friends:1";
         QTest::addRow("friends, not JSON") << false << QByteArray("ok") << 200 << "friendsError:";
         QTest::addRow("friends, 403") << false << QByteArray("{}") << 403 << "friendsError:";
@@ -151,7 +165,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, expected);
 
-        m_site->scriptNext(QStringLiteral("accountapi.postShare"), fixture::Response::text(answer, status, "application/json"));
+        m_site->scriptNext(QStringLiteral("accountapi.postShare"),
+                           fixture::Response::text(answer, status, "application/json"));
         ShareRecorder recorder;
         m_manager.setShareManagerDelegate(&recorder);
         if (ownWall)
@@ -177,11 +192,12 @@ private slots:
     void friendList()
     {
         m_site->scriptNext(QStringLiteral("accountapi.getFriends"),
-                           fixture::Response::output(QJsonArray{
-                               QJsonObject{{"user_id", 5}, {"user_name", "ada"}, {"full_name", "Ada L"},
-                                           {"email", "ada@example.org"}, {"user_image_path", "p.png"}},
-                               QJsonObject{{"user_id", QJsonValue::Null}},
-                               7}));
+                           fixture::Response::output(QJsonArray{QJsonObject{{"user_id", 5},
+                                                                            {"user_name", "ada"},
+                                                                            {"full_name", "Ada L"},
+                                                                            {"email", "ada@example.org"},
+                                                                            {"user_image_path", "p.png"}},
+                                                                QJsonObject{{"user_id", QJsonValue::Null}}, 7}));
         ShareRecorder recorder;
         m_manager.setShareManagerDelegate(&recorder);
         m_manager.getFriendsWithUserId(3, 2);
@@ -214,8 +230,9 @@ private slots:
         QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("email")});
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.sendEmail")).value(0);
         QCOMPARE(request.verb, QByteArray("POST"));
-        const Params expected{{"method", "accountapi.sendEmail"}, {"token", Token},          {"to", "a@example.org"},
-                              {"subject", "Hi"},                  {"message", "Body & more"}, {"thread_id", "66"}};
+        const Params expected{
+            {"method", "accountapi.sendEmail"}, {"token", Token},   {"to", "a@example.org"}, {"subject", "Hi"},
+            {"message", "Body & more"},         {"thread_id", "66"}};
         QCOMPARE(request.params, expected);
     }
 };

@@ -168,7 +168,8 @@ private slots:
         QCOMPARE(bool(screen->wallPage()), wallPage);
         QCOMPARE(!screen->doneButton()->isHidden(), doneShown);
         QCOMPARE(screen->socialPage()->x(), wallPage ? width : 0);
-        QCOMPARE(screen->socialButton()->width(), wallPage ? screen->bottomView()->width() / 2 : screen->bottomView()->width());
+        QCOMPARE(screen->socialButton()->width(),
+                 wallPage ? screen->bottomView()->width() / 2 : screen->bottomView()->width());
         QCOMPARE(bool(screen->postButton()), wallPage);
         QCOMPARE(screen->contentOffset(), 0);
         QCOMPARE(screen->bottomView()->geometry().bottom() + 1, screen->height());
@@ -224,7 +225,8 @@ private slots:
         again->doneButtonPressed();
         QTRY_COMPARE(alerts.count(), 2);
         QCOMPARE(alerts.last().title, QStringLiteral("Error"));
-        QCOMPARE(alerts.last().message, QStringLiteral("You have already added this recently. Try adding something else."));
+        QCOMPARE(alerts.last().message,
+                 QStringLiteral("You have already added this recently. Try adding something else."));
         QCOMPARE(second.top(), again);
 
         // A failed request says nothing and keeps everything for another try.
@@ -264,14 +266,16 @@ private slots:
         QTest::keyClicks(page->searchTextField(), QStringLiteral("an"));
         QVERIFY(m_site->requestsFor(SearchFriend).isEmpty());
         QTRY_COMPARE(m_site->requestsFor(SearchFriend).size(), 1);
-        QCOMPARE(m_site->requestsFor(SearchFriend).constFirst().param(QStringLiteral("search_for")), QStringLiteral("an"));
+        QCOMPARE(m_site->requestsFor(SearchFriend).constFirst().param(QStringLiteral("search_for")),
+                 QStringLiteral("an"));
         QTRY_COMPARE(page->searchedFriends().size(), 4);
         QVERIFY(!page->friendTableView()->isHidden());
 
         // Rows 0, 1 and 3 chosen, row 1 also unchosen and chosen again.
         for (int row : {0, 1, 3, 1, 1})
             page->didSelectRow(page->friendTableView(), IndexPath{0, row});
-        QCOMPARE(page->selectedFriendDict().keys(), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")}));
+        QCOMPARE(page->selectedFriendDict().keys(),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")}));
         screen->doneButtonPressed();
         QTRY_COMPARE(m_site->requestsFor(PostShare).size(), 2);
         share = m_site->requestsFor(PostShare).constLast();
@@ -326,12 +330,16 @@ private slots:
 
         const QString title = QStringLiteral("Priya Raman shared a photo & a story");
         QTest::addRow("photo") << QStringLiteral("photo") << QStringLiteral("http://p/1.jpg;http://p/2.jpg")
-                               << QVariantMap{{QStringLiteral("name"), title}, {QStringLiteral("link"), QStringLiteral("http://p/1.jpg")}};
+                               << QVariantMap{{QStringLiteral("name"), title},
+                                              {QStringLiteral("link"), QStringLiteral("http://p/1.jpg")}};
         QTest::addRow("link") << QStringLiteral("link") << QString()
                               << QVariantMap{{QStringLiteral("name"), title},
-                                             {QStringLiteral("description"), QStringLiteral("Ten trails for spring \nexample.org \nShort walks.")},
-                                             {QStringLiteral("link"), QStringLiteral("http://example.org/trails?season=spring&x=1")}};
-        QTest::addRow("status") << QStringLiteral("user_status") << QString() << QVariantMap{{QStringLiteral("name"), title}};
+                                             {QStringLiteral("description"),
+                                              QStringLiteral("Ten trails for spring \nexample.org \nShort walks.")},
+                                             {QStringLiteral("link"),
+                                              QStringLiteral("http://example.org/trails?season=spring&x=1")}};
+        QTest::addRow("status") << QStringLiteral("user_status") << QString()
+                                << QVariantMap{{QStringLiteral("name"), title}};
     }
 
     void facebookParameters()
@@ -353,7 +361,8 @@ private slots:
         session.closeAndClearTokenInformation();
 
         auto *screen = new ShareViewController;
-        screen->setCurrentFeed(item(4500, QStringLiteral("photo"), false, QStringLiteral("http://p/a.jpg;http://p/b.jpg")));
+        screen->setCurrentFeed(
+            item(4500, QStringLiteral("photo"), false, QStringLiteral("http://p/a.jpg;http://p/b.jpg")));
         Stack stack(screen);
         SocialShareViewController *social = screen->socialPage();
 
@@ -373,7 +382,8 @@ private slots:
         QCOMPARE(QUrlQuery(dialogs->logins.constLast()).queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded),
                  QStringLiteral("user_checkins,email,user_about_me,user_birthday"));
         const QUrl dialog = dialogs->feedDialogs.constFirst();
-        QCOMPARE(feedDialogValue(dialog, QStringLiteral("name")), QStringLiteral("Priya Raman shared a photo & a story"));
+        QCOMPARE(feedDialogValue(dialog, QStringLiteral("name")),
+                 QStringLiteral("Priya Raman shared a photo & a story"));
         QCOMPARE(feedDialogValue(dialog, QStringLiteral("link")), QStringLiteral("http://p/a.jpg"));
 
         // With the session open, the dialog comes at once.
@@ -392,7 +402,8 @@ private slots:
 
         QTest::addRow("photo") << QStringLiteral("photo") << QStringLiteral("http://p/1.jpg?s=a b;http://p/2.jpg")
                                << QStringLiteral("http://p/1.jpg?s=a%20b");
-        QTest::addRow("link") << QStringLiteral("link") << QString() << QStringLiteral("http://example.org/trails?season=spring&x=1");
+        QTest::addRow("link") << QStringLiteral("link") << QString()
+                              << QStringLiteral("http://example.org/trails?season=spring&x=1");
         QTest::addRow("status") << QStringLiteral("user_status") << QString() << QString();
     }
 

@@ -101,10 +101,7 @@ class TestStatusComposer : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_site = screentesting::start(Token, &m_member);
-    }
+    void initTestCase() { m_site = screentesting::start(Token, &m_member); }
 
     void cleanupTestCase() { screentesting::stop(m_site); }
 
@@ -125,16 +122,17 @@ private slots:
                                   QStringLiteral("Friends of Friends"), QStringLiteral("Only Me")};
         const QStringList pageRows{QStringLiteral("Corner Bakery"), QStringLiteral("Dana Whitfield")};
         QTest::addRow("home feed") << QString() << NoPage << Kind::Own << true << true << false << privacy << 4;
-        QTest::addRow("own profile") << QStringLiteral("MyProfile") << NoPage << Kind::Own << true << true << false << privacy << 4;
-        QTest::addRow("friend") << StatusViewController::FriendProfile << NoPage << Kind::Friend << false << true << false
-                                << privacy << 4;
+        QTest::addRow("own profile") << QStringLiteral("MyProfile") << NoPage << Kind::Own << true << true << false
+                                     << privacy << 4;
+        QTest::addRow("friend") << StatusViewController::FriendProfile << NoPage << Kind::Friend << false << true
+                                << false << privacy << 4;
         QTest::addRow("page owned") << StatusViewController::PageProfile << 1 << Kind::Page << false << true << false
                                     << pageRows << 1;
-        QTest::addRow("page of another") << StatusViewController::PageProfile << 9 << Kind::Page << false << false << true
-                                         << pageRows << 1;
+        QTest::addRow("page of another") << StatusViewController::PageProfile << 9 << Kind::Page << false << false
+                                         << true << pageRows << 1;
         // An owner id the site left out never lets the member post as the page.
-        QTest::addRow("page without owner") << StatusViewController::PageProfile << 0 << Kind::Page << false << false
-                                            << true << pageRows << 1;
+        QTest::addRow("page without owner")
+            << StatusViewController::PageProfile << 0 << Kind::Page << false << false << true << pageRows << 1;
         QTest::addRow("event") << StatusViewController::EventStatus << NoPage << Kind::Event << false << false << true
                                << QStringList() << 1;
     }
@@ -158,8 +156,8 @@ private slots:
         QCOMPARE(!screen->albumButton()->isHidden(), albumShown);
         QCOMPARE(!screen->publicRangeButton()->isHidden(), privacyShown);
         const QRect button = screen->takingPhotoBtn()->geometry();
-        const bool centred = qAbs(button.x() + button.width() / 2.0 - screen->width() / 2.0) <= 1
-                             && screen->takingPhotoBackground()->width() == screen->width();
+        const bool centred = qAbs(button.x() + button.width() / 2.0 - screen->width() / 2.0) <= 1 &&
+            screen->takingPhotoBackground()->width() == screen->width();
         QCOMPARE(centred, photoCentred);
         QCOMPARE(screen->permissions(), rows);
         QCOMPARE(screen->selectedRow(), 0);
@@ -178,9 +176,9 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("pageOwner");
         QTest::addColumn<int>("row");
-        QTest::addColumn<QString>("text");   // null: the prompt stays
+        QTest::addColumn<QString>("text"); // null: the prompt stays
         QTest::addColumn<int>("pictureCount");
-        QTest::addColumn<int>("albumId");    // 0: none
+        QTest::addColumn<int>("albumId"); // 0: none
         QTest::addColumn<QString>("method");
         // Expected fields; "!key" must be absent; "val.key" is read inside the "val" object.
         QTest::addColumn<feedtests::Params>("fields");
@@ -200,48 +198,56 @@ private slots:
         QTest::addRow("own, text") << QString() << NoPage << 0 << QStringLiteral("Off to the lake") << 0 << 0 << update
                                    << P{{"status_info", "Off to the lake"}, {"privacy", "0"}, {"!owner_user_id", ""}}
                                    << one << 0;
-        QTest::addRow("own, text, only me") << QStringLiteral("MyProfile") << NoPage << 3 << QStringLiteral("Note to self")
-                                            << 0 << 0 << update << P{{"status_info", "Note to self"}, {"privacy", "3"}}
-                                            << one << 0;
+        QTest::addRow("own, text, only me")
+            << QStringLiteral("MyProfile") << NoPage << 3 << QStringLiteral("Note to self") << 0 << 0 << update
+            << P{{"status_info", "Note to self"}, {"privacy", "3"}} << one << 0;
         // The prompt is never posted as the status.
         QTest::addRow("own, one picture, prompt") << QString() << NoPage << 1 << QString() << 1 << 0 << photo
                                                   << P{{"status_info", ""}, {"privacy", "1"}} << one << 1;
-        QTest::addRow("own, three pictures") << QString() << NoPage << 2 << QString() << 3 << 0 << multi
-                                             << P{{"!status_info", ""}, {"!privacy", ""}, {"!album_id", ""}} << many << 3;
+        QTest::addRow("own, three pictures")
+            << QString() << NoPage << 2 << QString() << 3 << 0 << multi
+            << P{{"!status_info", ""}, {"!privacy", ""}, {"!album_id", ""}} << many << 3;
         QTest::addRow("own, two pictures, album") << QString() << NoPage << 0 << QString() << 2 << 12 << multi
                                                   << P{{"album_id", "12"}, {"!status_info", ""}} << many << 2;
-        QTest::addRow("friend, text") << friendWall << NoPage << 1 << QStringLiteral("Happy birthday!") << 0 << 0 << update
-                                      << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"privacy", "1"},
-                                           {"status_info", "Happy birthday!"}}
-                                      << one << 0;
-        QTest::addRow("friend, one picture") << friendWall << NoPage << 0 << QStringLiteral("Look at this") << 1 << 0
-                                             << photo
-                                             << P{{"owner_user_id", "1"}, {"parent_user_id", "5"},
-                                                  {"status_info", "Look at this"}}
-                                             << one << 1;
-        QTest::addRow("friend, two pictures") << friendWall << NoPage << 0 << QString() << 2 << 0 << multi
-                                              << P{{"owner_user_id", "1"}, {"parent_user_id", "5"},
-                                                   {"status_info", "Admin add a few photos"}}
-                                              << many << 2;
+        QTest::addRow("friend, text")
+            << friendWall << NoPage << 1 << QStringLiteral("Happy birthday!") << 0 << 0 << update
+            << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"privacy", "1"}, {"status_info", "Happy birthday!"}}
+            << one << 0;
+        QTest::addRow("friend, one picture")
+            << friendWall << NoPage << 0 << QStringLiteral("Look at this") << 1 << 0 << photo
+            << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"status_info", "Look at this"}} << one << 1;
+        QTest::addRow("friend, two pictures")
+            << friendWall << NoPage << 0 << QString() << 2 << 0 << multi
+            << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"status_info", "Admin add a few photos"}} << many
+            << 2;
         QTest::addRow("friend, two pictures, album") << friendWall << NoPage << 0 << QString() << 2 << 14 << multi
                                                      << P{{"album_id", "14"}, {"!owner_user_id", ""}} << many << 2;
-        QTest::addRow("page owned, as the page") << page << 1 << 0 << QStringLiteral("Fresh bread at 7") << 0 << 0 << update
-                                                 << P{{"is_callback", "1"}, {"!is_event", ""}, {"val.owner_user_id", "77"},
-                                                      {"val.callback_item_id", "77"}, {"val.parent_user_id", "77"},
-                                                      {"val.callback_module", "pages"},
-                                                      {"val.status_info", "Fresh bread at 7"},
-                                                      {"val.user_status", "Fresh bread at 7"}}
-                                                 << one << 0;
+        QTest::addRow("page owned, as the page")
+            << page << 1 << 0 << QStringLiteral("Fresh bread at 7") << 0 << 0 << update
+            << P{{"is_callback", "1"},
+                 {"!is_event", ""},
+                 {"val.owner_user_id", "77"},
+                 {"val.callback_item_id", "77"},
+                 {"val.parent_user_id", "77"},
+                 {"val.callback_module", "pages"},
+                 {"val.status_info", "Fresh bread at 7"},
+                 {"val.user_status", "Fresh bread at 7"}}
+            << one << 0;
         QTest::addRow("page owned, as the member") << page << 1 << 1 << QStringLiteral("Loved it") << 0 << 0 << update
                                                    << P{{"val.owner_user_id", "1"}} << one << 0;
         QTest::addRow("page of another") << page << 9 << 0 << QStringLiteral("Great cake") << 0 << 0 << update
                                          << P{{"val.owner_user_id", "1"}} << one << 0;
         QTest::addRow("page, picture") << page << 9 << 0 << QStringLiteral("Our table") << 1 << 0 << photo
-                                       << P{{"is_callback", "1"}, {"val.owner_user_id", "1"}, {"val.status_info", "Our table"}}
+                                       << P{{"is_callback", "1"},
+                                            {"val.owner_user_id", "1"},
+                                            {"val.status_info", "Our table"}}
                                        << one << 1;
         QTest::addRow("event, text") << event << NoPage << 0 << QStringLiteral("See you there") << 0 << 0 << update
-                                     << P{{"is_event", "1"}, {"!is_callback", ""}, {"val.owner_user_id", "7"},
-                                          {"val.callback_item_id", "31"}, {"val.callback_module", "event"}}
+                                     << P{{"is_event", "1"},
+                                          {"!is_callback", ""},
+                                          {"val.owner_user_id", "7"},
+                                          {"val.callback_item_id", "31"},
+                                          {"val.callback_module", "event"}}
                                      << one << 0;
         QTest::addRow("event, picture") << event << NoPage << 0 << QString() << 1 << 0 << photo
                                         << P{{"is_event", "1"}, {"val.owner_user_id", "7"}, {"val.status_info", ""}}
@@ -406,9 +412,11 @@ private slots:
         QTest::addRow("own, pictures") << QString() << NoPage << 3 << QStringLiteral("accountapi.addMultiPhoto")
                                        << QStringLiteral("Server is down") << QString();
         QTest::addRow("friend, picture") << StatusViewController::FriendProfile << NoPage << 1
-                                         << QStringLiteral("accountapi.addPhoto") << QStringLiteral("Server is down") << QString();
-        QTest::addRow("page, text") << StatusViewController::PageProfile << 1 << 0 << QStringLiteral("accountapi.updateStatus")
-                                    << QStringLiteral("Server is down") << QStringLiteral("Post Status - Page Error");
+                                         << QStringLiteral("accountapi.addPhoto") << QStringLiteral("Server is down")
+                                         << QString();
+        QTest::addRow("page, text") << StatusViewController::PageProfile << 1 << 0
+                                    << QStringLiteral("accountapi.updateStatus") << QStringLiteral("Server is down")
+                                    << QStringLiteral("Post Status - Page Error");
     }
 
     void failedPosts()

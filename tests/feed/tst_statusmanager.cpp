@@ -24,9 +24,9 @@ const QString Token = QStringLiteral("status-test-token-91c2");
 class StatusRecorder : public QObject, public StatusManagerDelegate, public AlbumManagerDelegate
 {
 public:
-    QStringList calls;     // results only
+    QStringList calls; // results only
     QList<double> progress;
-    QString events;        // "p" per progress report, "r" per result, in order
+    QString events; // "p" per progress report, "r" per result, in order
 
     void result(const QString &call)
     {
@@ -34,12 +34,18 @@ public:
         events += QLatin1Char('r');
     }
     void postStatusWithPrivacyIDSuccessully() override { result(QStringLiteral("privacy")); }
-    void postStatusWithPrivacyIDError(const QString &error) override { result(QStringLiteral("privacyError:") + error); }
+    void postStatusWithPrivacyIDError(const QString &error) override
+    {
+        result(QStringLiteral("privacyError:") + error);
+    }
     void postStatusWithImagesSuccessfully() override { result(QStringLiteral("images")); }
     void postStatusWithImagesError(const QString &error) override { result(QStringLiteral("imagesError:") + error); }
     void postStatusWithAlbumIDSuccessfully() override { result(QStringLiteral("album")); }
     void postStatusWithAlbumIDError(const QString &error) override { result(QStringLiteral("albumError:") + error); }
-    void postStatusForPageSuccessfullyWith(const QString &message) override { result(QStringLiteral("page:") + message); }
+    void postStatusForPageSuccessfullyWith(const QString &message) override
+    {
+        result(QStringLiteral("page:") + message);
+    }
     void postStatusForPageErrorWith(const QString &message) override { result(QStringLiteral("pageError:") + message); }
     void updateProcessWithPercentage(double fraction) override
     {
@@ -114,17 +120,49 @@ const QHash<QString, Operation> &operations()
 {
     static const QString typed = QStringLiteral("Say \"hi\"\nto \u00e9t\u00e9 & all");
     static const QHash<QString, Operation> table{
-        {QStringLiteral("own text"), {QStringLiteral("accountapi.updateStatus"), [](StatusManager &m) { m.postStatusWithPrivacyID(2, typed); }}},
-        {QStringLiteral("own photo"), {QStringLiteral("accountapi.addPhoto"), [](StatusManager &m) { m.postStatusWithPrivacyID(1, imageA(), QStringLiteral("Look")); }}},
-        {QStringLiteral("own photos"), {QStringLiteral("accountapi.addMultiPhoto"), [](StatusManager &m) { m.postStatusWithImages({imageA(), imageB()}); }}},
-        {QStringLiteral("album photos"), {QStringLiteral("accountapi.addMultiPhoto"), [](StatusManager &m) { m.postStatusWithAlbumID(14, {imageA(), imageB()}); }}},
-        {QStringLiteral("friend text"), {QStringLiteral("accountapi.updateStatus"), [](StatusManager &m) { m.postStatusForFriendWithOwnerId(1, typed, 0, 5); }}},
-        {QStringLiteral("friend photo"), {QStringLiteral("accountapi.addPhoto"), [](StatusManager &m) { m.postStatusForFriendWithOwnerId(1, QStringLiteral("Hi"), 3, 5, imageA()); }}},
-        {QStringLiteral("friend photos"), {QStringLiteral("accountapi.addMultiPhoto"), [](StatusManager &m) { m.postStatusForFriendWithOwnerId(1, QStringLiteral("Hi"), 3, 5, QList<QImage>{imageB(), imageA()}); }}},
-        {QStringLiteral("page text"), {QStringLiteral("accountapi.updateStatus"), [](StatusManager &m) { m.postStatusForPageWithPageId(33, typed, typed, 9, QStringLiteral("pages")); }}},
-        {QStringLiteral("event photo"), {QStringLiteral("accountapi.addPhoto"), [](StatusManager &m) { m.postStatusForPageWithPageId(34, QStringLiteral("S"), QStringLiteral("S"), 8, imageA(), QStringLiteral("event")); }}},
-        {QStringLiteral("albums"), {QStringLiteral("accountapi.getPhotoAlbum"), [](StatusManager &m) { m.getUserAlbums(); }}},
-        {QStringLiteral("add album"), {QStringLiteral("accountapi.addAlbum"), [](StatusManager &m) { m.addUserAlbumWithTitle(QStringLiteral("Trip & co"), QStringLiteral("Desc"), QStringLiteral("0"), QStringLiteral("1")); }}},
+        {QStringLiteral("own text"),
+         {QStringLiteral("accountapi.updateStatus"), [](StatusManager &m) { m.postStatusWithPrivacyID(2, typed); }}},
+        {QStringLiteral("own photo"),
+         {QStringLiteral("accountapi.addPhoto"),
+          [](StatusManager &m) { m.postStatusWithPrivacyID(1, imageA(), QStringLiteral("Look")); }}},
+        {QStringLiteral("own photos"),
+         {QStringLiteral("accountapi.addMultiPhoto"),
+          [](StatusManager &m) {
+              m.postStatusWithImages({imageA(), imageB()});
+          }}},
+        {QStringLiteral("album photos"),
+         {QStringLiteral("accountapi.addMultiPhoto"),
+          [](StatusManager &m) {
+              m.postStatusWithAlbumID(14, {imageA(), imageB()});
+          }}},
+        {QStringLiteral("friend text"),
+         {QStringLiteral("accountapi.updateStatus"),
+          [](StatusManager &m) { m.postStatusForFriendWithOwnerId(1, typed, 0, 5); }}},
+        {QStringLiteral("friend photo"),
+         {QStringLiteral("accountapi.addPhoto"),
+          [](StatusManager &m) { m.postStatusForFriendWithOwnerId(1, QStringLiteral("Hi"), 3, 5, imageA()); }}},
+        {QStringLiteral("friend photos"),
+         {QStringLiteral("accountapi.addMultiPhoto"),
+          [](StatusManager &m) {
+              m.postStatusForFriendWithOwnerId(1, QStringLiteral("Hi"), 3, 5, QList<QImage>{imageB(), imageA()});
+          }}},
+        {QStringLiteral("page text"),
+         {QStringLiteral("accountapi.updateStatus"),
+          [](StatusManager &m) { m.postStatusForPageWithPageId(33, typed, typed, 9, QStringLiteral("pages")); }}},
+        {QStringLiteral("event photo"),
+         {QStringLiteral("accountapi.addPhoto"),
+          [](StatusManager &m) {
+              m.postStatusForPageWithPageId(34, QStringLiteral("S"), QStringLiteral("S"), 8, imageA(),
+                                            QStringLiteral("event"));
+          }}},
+        {QStringLiteral("albums"),
+         {QStringLiteral("accountapi.getPhotoAlbum"), [](StatusManager &m) { m.getUserAlbums(); }}},
+        {QStringLiteral("add album"),
+         {QStringLiteral("accountapi.addAlbum"),
+          [](StatusManager &m) {
+              m.addUserAlbumWithTitle(QStringLiteral("Trip & co"), QStringLiteral("Desc"), QStringLiteral("0"),
+                                      QStringLiteral("1"));
+          }}},
     };
     return table;
 }
@@ -185,33 +223,46 @@ private slots:
 
         const QString typed = QStringLiteral("Say \"hi\"\nto \u00e9t\u00e9 & all");
         const QString jpegA = QStringLiteral("image|myImage.jpeg|jpg/png|jpeg100:A");
-        QTest::addRow("own wall text")
-            << "own text" << "form" << Params{{"status_info", typed}, {"privacy", "2"}} << QStringList{};
-        QTest::addRow("own wall photo")
-            << "own photo" << "multipart" << Params{{"status_info", "Look"}, {"privacy", "1"}} << QStringList{jpegA};
+        QTest::addRow("own wall text") << "own text"
+                                       << "form" << Params{{"status_info", typed}, {"privacy", "2"}} << QStringList{};
+        QTest::addRow("own wall photo") << "own photo"
+                                        << "multipart" << Params{{"status_info", "Look"}, {"privacy", "1"}}
+                                        << QStringList{jpegA};
         QTest::addRow("own wall photos: no text, no privacy")
-            << "own photos" << "multipart" << Params{}
+            << "own photos"
+            << "multipart" << Params{}
             << QStringList{"image[]|myImage.jpeg|jpg/png|jpeg50:A", "image[]|myImage.jpeg|jpg/png|jpeg50:B"};
         QTest::addRow("album photos: PNG under the JPEG name")
-            << "album photos" << "multipart" << Params{{"album_id", "14"}}
+            << "album photos"
+            << "multipart" << Params{{"album_id", "14"}}
             << QStringList{"image[]|myImage.jpeg|jpg/png|png:A", "image[]|myImage.jpeg|jpg/png|png:B"};
-        const Params friendFields{{"owner_user_id", "1"}, {"status_info", "Hi"}, {"privacy", "3"}, {"parent_user_id", "5"}};
+        const Params friendFields{
+            {"owner_user_id", "1"}, {"status_info", "Hi"}, {"privacy", "3"}, {"parent_user_id", "5"}};
         QTest::addRow("friend wall text")
-            << "friend text" << "form"
-            << Params{{"owner_user_id", "1"}, {"status_info", typed}, {"privacy", "0"}, {"parent_user_id", "5"}} << QStringList{};
-        QTest::addRow("friend wall photo") << "friend photo" << "multipart" << friendFields << QStringList{jpegA};
-        QTest::addRow("friend wall photos, in order")
-            << "friend photos" << "multipart" << friendFields
-            << QStringList{"image[]|myImage.jpeg|jpg/png|jpeg50:B", "image[]|myImage.jpeg|jpg/png|jpeg50:A"};
-        QTest::addRow("page text") << "page text" << "multipart" << Params{{"is_callback", "1"}} << QStringList{};
-        QTest::addRow("event photo")
-            << "event photo" << "multipart" << Params{{"is_event", "1"}}
-            << QStringList{"image|mypicture.jpg|jpg/png|jpeg100:A"};
-        QTest::addRow("album list") << "albums" << "get" << Params{} << QStringList{};
-        QTest::addRow("new album")
-            << "add album" << "form"
-            << Params{{"title", "Trip & co"}, {"description", "Desc"}, {"privacy", "0"}, {"privacy_comment", "1"}}
+            << "friend text"
+            << "form"
+            << Params{{"owner_user_id", "1"}, {"status_info", typed}, {"privacy", "0"}, {"parent_user_id", "5"}}
             << QStringList{};
+        QTest::addRow("friend wall photo") << "friend photo"
+                                           << "multipart" << friendFields << QStringList{jpegA};
+        QTest::addRow("friend wall photos, in order")
+            << "friend photos"
+            << "multipart" << friendFields
+            << QStringList{"image[]|myImage.jpeg|jpg/png|jpeg50:B", "image[]|myImage.jpeg|jpg/png|jpeg50:A"};
+        QTest::addRow("page text") << "page text"
+                                   << "multipart" << Params{{"is_callback", "1"}} << QStringList{};
+        QTest::addRow("event photo") << "event photo"
+                                     << "multipart" << Params{{"is_event", "1"}}
+                                     << QStringList{"image|mypicture.jpg|jpg/png|jpeg100:A"};
+        QTest::addRow("album list") << "albums"
+                                    << "get" << Params{} << QStringList{};
+        QTest::addRow("new album") << "add album"
+                                   << "form"
+                                   << Params{{"title", "Trip & co"},
+                                             {"description", "Desc"},
+                                             {"privacy", "0"},
+                                             {"privacy_comment", "1"}}
+                                   << QStringList{};
     }
 
     void requestShapes()
@@ -277,9 +328,12 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("flag");
-        QTest::addRow("page") << "pages" << "is_callback";
-        QTest::addRow("event") << "event" << "is_event";
-        QTest::addRow("another type") << "blog" << "";
+        QTest::addRow("page") << "pages"
+                              << "is_callback";
+        QTest::addRow("event") << "event"
+                               << "is_event";
+        QTest::addRow("another type") << "blog"
+                                      << "";
     }
 
     void pageVal()
@@ -322,29 +376,75 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("expected");
 
-        QTest::addRow("own text, JSON") << "own text" << "json" << "privacy";
-        QTest::addRow("own text, not JSON") << "own text" << "text" << "privacyError:";
-        QTest::addRow("own text, 500") << "own text" << "500" << "privacyError:";
-        QTest::addRow("own photo, not JSON") << "own photo" << "text" << "privacy";
-        QTest::addRow("own photo, 500") << "own photo" << "500" << "privacyError:";
-        QTest::addRow("own photos, not JSON") << "own photos" << "text" << "images";
-        QTest::addRow("own photos, 500") << "own photos" << "500" << "imagesError:";
-        QTest::addRow("album photos, not JSON") << "album photos" << "text" << "album";
-        QTest::addRow("album photos, dropped") << "album photos" << "drop" << "albumError:";
-        QTest::addRow("friend text, JSON") << "friend text" << "json" << "privacy";
-        QTest::addRow("friend text, not JSON") << "friend text" << "text" << "privacyError:";
-        QTest::addRow("friend photo reports images") << "friend photo" << "text" << "images";
-        QTest::addRow("friend photo, 500") << "friend photo" << "500" << "imagesError:";
-        QTest::addRow("friend photos") << "friend photos" << "json" << "images";
-        QTest::addRow("page text") << "page text" << "json" << "page:Post Status - Page Success";
-        QTest::addRow("page text, not JSON") << "page text" << "text" << "pageError:Post Status - Page Error";
-        QTest::addRow("page text, 500") << "page text" << "500" << "pageError:Post Status - Page Error";
-        QTest::addRow("event photo") << "event photo" << "json" << "page:Post Status With Image - Page Success";
-        QTest::addRow("event photo, not JSON") << "event photo" << "text" << "pageError:Post Status With Image - Page Error";
-        QTest::addRow("album list") << "albums" << "json" << "albums:1";
-        QTest::addRow("album list, 500") << "albums" << "500" << "albumsError:";
-        QTest::addRow("new album") << "add album" << "json" << "albumAdded";
-        QTest::addRow("new album, not JSON") << "add album" << "text" << "albumAddedError:";
+        QTest::addRow("own text, JSON") << "own text"
+                                        << "json"
+                                        << "privacy";
+        QTest::addRow("own text, not JSON") << "own text"
+                                            << "text"
+                                            << "privacyError:";
+        QTest::addRow("own text, 500") << "own text"
+                                       << "500"
+                                       << "privacyError:";
+        QTest::addRow("own photo, not JSON") << "own photo"
+                                             << "text"
+                                             << "privacy";
+        QTest::addRow("own photo, 500") << "own photo"
+                                        << "500"
+                                        << "privacyError:";
+        QTest::addRow("own photos, not JSON") << "own photos"
+                                              << "text"
+                                              << "images";
+        QTest::addRow("own photos, 500") << "own photos"
+                                         << "500"
+                                         << "imagesError:";
+        QTest::addRow("album photos, not JSON") << "album photos"
+                                                << "text"
+                                                << "album";
+        QTest::addRow("album photos, dropped") << "album photos"
+                                               << "drop"
+                                               << "albumError:";
+        QTest::addRow("friend text, JSON") << "friend text"
+                                           << "json"
+                                           << "privacy";
+        QTest::addRow("friend text, not JSON") << "friend text"
+                                               << "text"
+                                               << "privacyError:";
+        QTest::addRow("friend photo reports images") << "friend photo"
+                                                     << "text"
+                                                     << "images";
+        QTest::addRow("friend photo, 500") << "friend photo"
+                                           << "500"
+                                           << "imagesError:";
+        QTest::addRow("friend photos") << "friend photos"
+                                       << "json"
+                                       << "images";
+        QTest::addRow("page text") << "page text"
+                                   << "json"
+                                   << "page:Post Status - Page Success";
+        QTest::addRow("page text, not JSON") << "page text"
+                                             << "text"
+                                             << "pageError:Post Status - Page Error";
+        QTest::addRow("page text, 500") << "page text"
+                                        << "500"
+                                        << "pageError:Post Status - Page Error";
+        QTest::addRow("event photo") << "event photo"
+                                     << "json"
+                                     << "page:Post Status With Image - Page Success";
+        QTest::addRow("event photo, not JSON") << "event photo"
+                                               << "text"
+                                               << "pageError:Post Status With Image - Page Error";
+        QTest::addRow("album list") << "albums"
+                                    << "json"
+                                    << "albums:1";
+        QTest::addRow("album list, 500") << "albums"
+                                         << "500"
+                                         << "albumsError:";
+        QTest::addRow("new album") << "add album"
+                                   << "json"
+                                   << "albumAdded";
+        QTest::addRow("new album, not JSON") << "add album"
+                                             << "text"
+                                             << "albumAddedError:";
     }
 
     void results()
@@ -418,7 +518,8 @@ private slots:
         else if (operation == QLatin1StringView("friend photos"))
             m.postStatusForFriendWithOwnerId(1, QStringLiteral("big"), 0, 2, QList<QImage>{big, big});
         else if (operation == QLatin1StringView("event photo"))
-            m.postStatusForPageWithPageId(4, QStringLiteral("big"), QStringLiteral("big"), 1, big, QStringLiteral("event"));
+            m.postStatusForPageWithPageId(4, QStringLiteral("big"), QStringLiteral("big"), 1, big,
+                                          QStringLiteral("event"));
         else
             op.start(m);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, 30000);
@@ -481,7 +582,8 @@ private slots:
         useDelegate(&recorder);
         m_manager.postStatusWithPrivacyID(0, QImage(), QStringLiteral("x"));
         m_manager.postStatusForFriendWithOwnerId(1, QStringLiteral("x"), 0, 2, QList<QImage>{imageA(), QImage()});
-        m_manager.postStatusForPageWithPageId(4, QStringLiteral("x"), QStringLiteral("x"), 1, QImage(), QStringLiteral("pages"));
+        m_manager.postStatusForPageWithPageId(4, QStringLiteral("x"), QStringLiteral("x"), 1, QImage(),
+                                              QStringLiteral("pages"));
         QTRY_COMPARE(recorder.calls.size(), 3);
         QVERIFY(recorder.calls.at(0).startsWith(QLatin1StringView("privacyError:")));
         QVERIFY(recorder.calls.at(1).startsWith(QLatin1StringView("imagesError:")));

@@ -28,8 +28,8 @@ QString show(const std::optional<QString> &value)
 
 QString show(const Message &message)
 {
-    return show(message.mID) + '|' + show(message.mText) + '|' + show(message.mFrom) + '|' + show(message.mTo) + '|'
-        + show(message.mImageUrl);
+    return show(message.mID) + '|' + show(message.mText) + '|' + show(message.mFrom) + '|' + show(message.mTo) + '|' +
+        show(message.mImageUrl);
 }
 
 class Recorder : public QObject, public ChatManagerDelegate
@@ -138,15 +138,16 @@ void TestChatManager::addresses_data()
                                  << "http://chat.example.org/site/chat/get/?from=1&to=2&size=6&page=1";
     QTest::addRow("older page") << ChatManager::historyUrl(base, "site", "1", "2", 6, 1, "3512")
                                 << "http://chat.example.org/site/chat/get/?from=1&to=2&size=6&page=1&mid=3512";
-    QTest::addRow("base with port and slash") << ChatManager::historyUrl("http://127.0.0.1:5100/", "site", "1", "2", 10, 1, "")
-                                              << "http://127.0.0.1:5100/site/chat/get/?from=1&to=2&size=10&page=1";
+    QTest::addRow("base with port and slash")
+        << ChatManager::historyUrl("http://127.0.0.1:5100/", "site", "1", "2", 10, 1, "")
+        << "http://127.0.0.1:5100/site/chat/get/?from=1&to=2&size=10&page=1";
     QTest::addRow("reserved characters")
         << ChatManager::historyUrl(base, "k/x?", "1&to=9", "2/3", 6, 1, "a b#c")
         << "http://chat.example.org/k%2Fx%3F/chat/get/?from=1%26to%3D9&to=2%2F3&size=6&page=1&mid=a%20b%23c";
-    QTest::addRow("sticker groups use the member's key") << ChatManager::stickerGroupsUrl(base, "7-abc")
-                                                         << "http://chat.example.org/7-abc/stickers";
-    QTest::addRow("member's key escaped") << ChatManager::stickerGroupsUrl(base, "m/k?")
-                                          << "http://chat.example.org/m%2Fk%3F/stickers";
+    QTest::addRow("sticker groups use the member's key")
+        << ChatManager::stickerGroupsUrl(base, "7-abc") << "http://chat.example.org/7-abc/stickers";
+    QTest::addRow("member's key escaped")
+        << ChatManager::stickerGroupsUrl(base, "m/k?") << "http://chat.example.org/m%2Fk%3F/stickers";
     QTest::addRow("stickers of a group") << ChatManager::stickersUrl(base, "site", "5")
                                          << "http://chat.example.org/site/stickers/5/?size=0&page=1";
     QTest::addRow("group id escaped") << ChatManager::stickersUrl(base, "site", "a/b?c")
@@ -221,13 +222,15 @@ void TestChatManager::historyAnswers_data()
                                        << QStringList{"3512|hi|1|2|∅"};
     QTest::addRow("sticker url null") << R"({"logs":[{"id":1,"text":"","from":1,"to":2,"sticker":{"url":null}}]})"
                                       << QStringList{"1||1|2|url"};
-    QTest::addRow("text and sticker") << R"({"logs":[{"id":1,"text":"look","from":1,"to":2,"sticker":{"url":"http://s/1.png"}}]})"
-                                      << QStringList{"1|look|1|2|http://s/1.png"};
+    QTest::addRow("text and sticker")
+        << R"({"logs":[{"id":1,"text":"look","from":1,"to":2,"sticker":{"url":"http://s/1.png"}}]})"
+        << QStringList{"1|look|1|2|http://s/1.png"};
     QTest::addRow("sticker null") << R"({"logs":[{"id":1,"text":"a","from":1,"to":2,"sticker":null}]})"
                                   << QStringList{"1|a|1|2|∅"};
     QTest::addRow("nulls") << R"({"logs":[{"id":null,"text":null,"from":null,"to":null}]})" << QStringList{"||||∅"};
-    QTest::addRow("entry that is not an object") << R"({"logs":["x",{"id":2,"text":"b","from":2,"to":1},{"id":3,"text":"c","from":1,"to":2}]})"
-                                                 << QStringList{"2|b|2|1|∅", "3|c|1|2|∅"};
+    QTest::addRow("entry that is not an object")
+        << R"({"logs":["x",{"id":2,"text":"b","from":2,"to":1},{"id":3,"text":"c","from":1,"to":2}]})"
+        << QStringList{"2|b|2|1|∅", "3|c|1|2|∅"};
 }
 
 void TestChatManager::historyAnswers()
@@ -333,9 +336,12 @@ void TestChatManager::stickerAnswersThatAreNotLists_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("body");
-    QTest::addRow("groups, object") << "stickerGroups" << R"({"error":"no stickers"})";
-    QTest::addRow("groups, number") << "stickerGroups" << "5";
-    QTest::addRow("stickers, object") << "stickers" << R"({"id":1})";
+    QTest::addRow("groups, object") << "stickerGroups"
+                                    << R"({"error":"no stickers"})";
+    QTest::addRow("groups, number") << "stickerGroups"
+                                    << "5";
+    QTest::addRow("stickers, object") << "stickers"
+                                      << R"({"id":1})";
 }
 
 void TestChatManager::stickerAnswersThatAreNotLists()

@@ -15,8 +15,7 @@ Q_DECLARE_METATYPE(fixture::Response)
 
 namespace {
 
-template<class T>
-QString show(const std::optional<T> &value)
+template<class T> QString show(const std::optional<T> &value)
 {
     if (!value)
         return QStringLiteral("∅");
@@ -31,7 +30,7 @@ QString show(const std::optional<T> &value)
 QString show(const Mail &mail)
 {
     return QStringList{show(mail.mThreadID), show(mail.mUserID), show(mail.mUserName), show(mail.mUserImageUrl),
-                       show(mail.mText), show(mail.mDate), show(mail.mIsRead), show(mail.mIsUserBlocked)}
+                       show(mail.mText),     show(mail.mDate),   show(mail.mIsRead),   show(mail.mIsUserBlocked)}
         .join(QLatin1Char('|'));
 }
 
@@ -124,9 +123,10 @@ void TestMessageManager::threadListFromTheSite()
     manager.getAllMailsForUserWithPage(1);
     QTRY_COMPARE(recorder.calls, QStringList{"mails"});
     QCOMPARE(recorder.rows.size(), 5);
-    QCOMPARE(recorder.rows.first(), QStringLiteral("40|2|Marco Bellandi|%1pictures/member-2.png|Perfect, see you & bring "
-                                                   "the map <3|1 hour ago|no|no")
-                                        .arg(m_site->url()));
+    QCOMPARE(recorder.rows.first(),
+             QStringLiteral("40|2|Marco Bellandi|%1pictures/member-2.png|Perfect, see you & bring "
+                            "the map <3|1 hour ago|no|no")
+                 .arg(m_site->url()));
     QVERIFY(recorder.rows.at(3).endsWith("|yes|yes")); // read and blocked
     const fixture::Request request = m_site->requestsFor("accountapi.getEmail").last();
     QCOMPARE(request.verb, QByteArray("GET"));
@@ -151,10 +151,12 @@ void TestMessageManager::threadListAnswers_data()
                                      << QStringList{"12|7|∅|∅|∅|∅|yes|yes"};
     QTest::addRow("numbers as numbers") << R"({"emails":[{"thread_id":12,"user_id":7,"isRead":0,"isBlock":0}]})"
                                         << QStringList{"12|7|∅|∅|∅|∅|no|no"};
-    QTest::addRow("missing ids and flags") << R"({"emails":[{"full_name":"A","text":"t","time_phrase":"now","user_image_path":"p"}]})"
-                                           << QStringList{"1|1|A|p|t|now|no|no"};
-    QTest::addRow("nulls") << R"({"emails":[{"thread_id":null,"user_id":null,"full_name":null,"user_image_path":null,"text":null,"time_phrase":null,"isRead":null,"isBlock":null}]})"
-                           << QStringList{"1|1|||||no|no"};
+    QTest::addRow("missing ids and flags")
+        << R"({"emails":[{"full_name":"A","text":"t","time_phrase":"now","user_image_path":"p"}]})"
+        << QStringList{"1|1|A|p|t|now|no|no"};
+    QTest::addRow("nulls")
+        << R"({"emails":[{"thread_id":null,"user_id":null,"full_name":null,"user_image_path":null,"text":null,"time_phrase":null,"isRead":null,"isBlock":null}]})"
+        << QStringList{"1|1|||||no|no"};
     QTest::addRow("wrong kinds") << R"({"emails":[{"thread_id":"x","user_id":[1],"isRead":{},"full_name":5}]})"
                                  << QStringList{"1|1|5|∅|∅|∅|no|no"};
     QTest::addRow("element not an object") << R"({"emails":[7,{"thread_id":2}]})" << QStringList{"2|1|∅|∅|∅|∅|no|no"};
@@ -179,8 +181,9 @@ void TestMessageManager::threadFromTheSite()
     manager.setMessageManagerDelegate(&recorder);
     manager.getAllMailDetailsByMailThreadID(40);
     QTRY_COMPARE(recorder.calls, QStringList{"thread"});
-    QCOMPARE(recorder.rows, (QStringList{"∅|2|0|Are we still on for Saturday?", "∅|1|0|Yes! Ten o'clock at the station.",
-                                         "∅|2|0|Perfect, see you & bring the map <3"}));
+    QCOMPARE(recorder.rows,
+             (QStringList{"∅|2|0|Are we still on for Saturday?", "∅|1|0|Yes! Ten o'clock at the station.",
+                          "∅|2|0|Perfect, see you & bring the map <3"}));
     const fixture::Request request = m_site->requestsFor("accountapi.getThread").last();
     QCOMPARE(request.param("thread_id"), QStringLiteral("40"));
     QCOMPARE(request.param("token"), QStringLiteral("login-token-1"));
@@ -197,8 +200,8 @@ void TestMessageManager::threadAnswers_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("rows");
     QTest::addRow("empty") << "[]" << QStringList{};
-    QTest::addRow("id as number or text") << R"([{"user_id":2,"text":"a"},{"user_id":"3","text":"b"}])"
-                                          << QStringList{"∅|2|0|a", "∅|3|0|b"};
+    QTest::addRow("id as number or text")
+        << R"([{"user_id":2,"text":"a"},{"user_id":"3","text":"b"}])" << QStringList{"∅|2|0|a", "∅|3|0|b"};
     QTest::addRow("no user_id") << R"([{"text":"a"}])" << QStringList{"∅|0|0|a"};
     QTest::addRow("null text, no text") << R"([{"user_id":2,"text":null},{"user_id":2}])"
                                         << QStringList{"∅|2|0|", "∅|2|0|∅"};
@@ -260,11 +263,12 @@ void TestMessageManager::sendingMail()
     const fixture::Request request = m_site->requestsFor("accountapi.sendEmail").first();
     QCOMPARE(request.verb, QByteArray("POST"));
     QCOMPARE(request.path, QStringLiteral("/api.php"));
-    QCOMPARE(request.params, (QMap<QString, QString>{{"method", "accountapi.sendEmail"},
-                                                     {"to", "3"},
-                                                     {"message", "See you & \"soon\" = ok?"},
-                                                     {"subject", "tamrix"},
-                                                     {"token", "login-token-1"}}));
+    QCOMPARE(request.params,
+             (QMap<QString, QString>{{"method", "accountapi.sendEmail"},
+                                     {"to", "3"},
+                                     {"message", "See you & \"soon\" = ok?"},
+                                     {"subject", "tamrix"},
+                                     {"token", "login-token-1"}}));
 
     // The site filed it: the conversation with member 3 now ends with it.
     manager.getAllMailsForUserWithPage(1);

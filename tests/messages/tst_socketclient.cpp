@@ -152,11 +152,11 @@ void TestSocketClient::endpoint_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<bool>("secure");
     QTest::addRow("as signed in") << "http://chat.example.org" << qint64(-1) << "chat.example.org" << 8000 << false;
-    QTest::addRow("REST port is not the socket port") << "http://127.0.0.1:5100" << qint64(-1) << "127.0.0.1" << 8000
-                                                      << false;
+    QTest::addRow("REST port is not the socket port")
+        << "http://127.0.0.1:5100" << qint64(-1) << "127.0.0.1" << 8000 << false;
     QTest::addRow("port setting") << "http://127.0.0.1:5100" << qint64(5200) << "127.0.0.1" << 5200 << false;
-    QTest::addRow("unusable port setting") << "http://chat.example.org" << qint64(70000) << "chat.example.org" << 8000
-                                           << false;
+    QTest::addRow("unusable port setting")
+        << "http://chat.example.org" << qint64(70000) << "chat.example.org" << 8000 << false;
     // The scheme is not taken for part of the host; "https" means TLS.
     QTest::addRow("https") << "https://chat.example.org" << qint64(-1) << "chat.example.org" << 8000 << true;
     QTest::addRow("no scheme") << "chat.example.org" << qint64(-1) << "chat.example.org" << 8000 << false;
@@ -231,17 +231,25 @@ void TestSocketClient::outgoingEvents_data()
     QTest::addColumn<int>("operation");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("argument");
-    QTest::addRow("typing") << 0 << "send:composing" << R"({"userId":"2","keyCode":0})";
-    QTest::addRow("message") << 1 << "send:message"
-                             << R"({"userId":"2","message":"Hi \"Marco\" & all é","avatarUrl":"http://site.test/pictures/member-2.png","fullName":"Marco Bellandi"})";
-    QTest::addRow("sticker, number id") << 2 << "send:sticker"
-                                        << R"({"userId":"2","id":3,"avatarUrl":"http://site.test/pictures/member-2.png","fullName":"Marco Bellandi"})";
-    QTest::addRow("sticker, text id") << 3 << "send:sticker"
-                                      << R"({"userId":"2","id":"8","avatarUrl":"http://site.test/pictures/member-2.png","fullName":"Marco Bellandi"})";
-    QTest::addRow("block") << 4 << "commit:block" << R"({"userId":"7","sendEvent":false})";
-    QTest::addRow("unblock") << 5 << "commit:unblock" << R"({"userId":"7","sendEvent":true})";
-    QTest::addRow("delete") << 6 << "commit:delete" << R"({"userId":"3"})";
-    QTest::addRow("read") << 7 << "send:read" << R"({"userId":"3"})";
+    QTest::addRow("typing") << 0 << "send:composing"
+                            << R"({"userId":"2","keyCode":0})";
+    QTest::addRow("message")
+        << 1 << "send:message"
+        << R"({"userId":"2","message":"Hi \"Marco\" & all é","avatarUrl":"http://site.test/pictures/member-2.png","fullName":"Marco Bellandi"})";
+    QTest::addRow("sticker, number id")
+        << 2 << "send:sticker"
+        << R"({"userId":"2","id":3,"avatarUrl":"http://site.test/pictures/member-2.png","fullName":"Marco Bellandi"})";
+    QTest::addRow("sticker, text id")
+        << 3 << "send:sticker"
+        << R"({"userId":"2","id":"8","avatarUrl":"http://site.test/pictures/member-2.png","fullName":"Marco Bellandi"})";
+    QTest::addRow("block") << 4 << "commit:block"
+                           << R"({"userId":"7","sendEvent":false})";
+    QTest::addRow("unblock") << 5 << "commit:unblock"
+                             << R"({"userId":"7","sendEvent":true})";
+    QTest::addRow("delete") << 6 << "commit:delete"
+                            << R"({"userId":"3"})";
+    QTest::addRow("read") << 7 << "send:read"
+                          << R"({"userId":"3"})";
 }
 
 void TestSocketClient::outgoingEvents()
@@ -251,14 +259,30 @@ void TestSocketClient::outgoingEvents()
     QVERIFY(client);
     const User user = friend2();
     switch (operation) {
-    case 0: client->composingMessageTo(user, 0); break;
-    case 1: client->sendMessageToFriend(user, QStringLiteral("Hi \"Marco\" & all é")); break;
-    case 2: client->sendStickerToFriend(user, 3); break;
-    case 3: client->sendStickerToFriend(user, QStringLiteral("8")); break;
-    case 4: client->blockUserWithUserId(7, false); break;
-    case 5: client->unblockUserWithUserId(7, true); break;
-    case 6: client->deleteConversationWithUserId(3); break;
-    case 7: client->readConversationWithUserId(3); break;
+    case 0:
+        client->composingMessageTo(user, 0);
+        break;
+    case 1:
+        client->sendMessageToFriend(user, QStringLiteral("Hi \"Marco\" & all é"));
+        break;
+    case 2:
+        client->sendStickerToFriend(user, 3);
+        break;
+    case 3:
+        client->sendStickerToFriend(user, QStringLiteral("8"));
+        break;
+    case 4:
+        client->blockUserWithUserId(7, false);
+        break;
+    case 5:
+        client->unblockUserWithUserId(7, true);
+        break;
+    case 6:
+        client->deleteConversationWithUserId(3);
+        break;
+    case 7:
+        client->readConversationWithUserId(3);
+        break;
     }
     QTRY_COMPARE(m_server.events().size(), 1);
     const QJsonObject event = m_server.events().first();
@@ -290,7 +314,8 @@ void TestSocketClient::eventsFromAnotherMember()
     QCOMPARE(recorder.calls.at(0), QStringLiteral("composing 2"));
     QCOMPARE(recorder.calls.at(1), QStringLiteral("message 2 Ciao Dana"));
     QVERIFY2(QRegularExpression("^sticker 2 http://127\\.0\\.0\\.1:[0-9]+/pictures/face-4\\.png$")
-                 .match(recorder.calls.at(2)).hasMatch(),
+                 .match(recorder.calls.at(2))
+                 .hasMatch(),
              qPrintable(recorder.calls.at(2)));
 }
 
@@ -302,20 +327,29 @@ void TestSocketClient::incomingEvents_data()
                                            << "message 42 hi";
     QTest::addRow("message, id as text") << R"({"name":"receive:message","args":[{"userId":"42","message":"hi"}]})"
                                          << "message 42 hi";
-    QTest::addRow("typing") << R"({"name":"receive:composing","args":[{"userId":"7"}]})" << "composing 7";
+    QTest::addRow("typing") << R"({"name":"receive:composing","args":[{"userId":"7"}]})"
+                            << "composing 7";
     QTest::addRow("sticker url inside sticker")
         << R"({"name":"receive:sticker","args":[{"userId":3,"url":"wrong","sticker":{"id":2,"url":"http://s/2.png"}}]})"
         << "sticker 3 http://s/2.png";
     QTest::addRow("extra arguments") << R"({"name":"receive:message","args":[{"userId":5,"message":"a"},"x"]})"
                                      << "message 5 a";
-    QTest::addRow("unknown name") << R"({"name":"receive:poke","args":[{"userId":1}]})" << "";
-    QTest::addRow("args missing") << R"({"name":"receive:message"})" << "";
-    QTest::addRow("args empty") << R"({"name":"receive:composing","args":[]})" << "";
-    QTest::addRow("args not an array") << R"({"name":"receive:message","args":{"userId":1,"message":"x"}})" << "";
-    QTest::addRow("first argument not an object") << R"({"name":"receive:sticker","args":["x"]})" << "";
-    QTest::addRow("id not a number") << R"({"name":"receive:message","args":[{"userId":"abc","message":"x"}]})" << "";
-    QTest::addRow("no id") << R"({"name":"receive:composing","args":[{}]})" << "";
-    QTest::addRow("sticker without url") << R"({"name":"receive:sticker","args":[{"userId":1,"sticker":{}}]})" << "";
+    QTest::addRow("unknown name") << R"({"name":"receive:poke","args":[{"userId":1}]})"
+                                  << "";
+    QTest::addRow("args missing") << R"({"name":"receive:message"})"
+                                  << "";
+    QTest::addRow("args empty") << R"({"name":"receive:composing","args":[]})"
+                                << "";
+    QTest::addRow("args not an array") << R"({"name":"receive:message","args":{"userId":1,"message":"x"}})"
+                                       << "";
+    QTest::addRow("first argument not an object") << R"({"name":"receive:sticker","args":["x"]})"
+                                                  << "";
+    QTest::addRow("id not a number") << R"({"name":"receive:message","args":[{"userId":"abc","message":"x"}]})"
+                                     << "";
+    QTest::addRow("no id") << R"({"name":"receive:composing","args":[{}]})"
+                           << "";
+    QTest::addRow("sticker without url") << R"({"name":"receive:sticker","args":[{"userId":1,"sticker":{}}]})"
+                                         << "";
     QTest::addRow("sticker not an object") << R"({"name":"receive:sticker","args":[{"userId":1,"sticker":"x"}]})"
                                            << "";
 }

@@ -35,13 +35,15 @@ private slots:
         m_site = testsupport::startSite();
         Settings &settings = Settings::standard();
         settings.setString(FacebookSession::GraphUrlKey, m_site->url() + QStringLiteral("facebook/graph/"));
-        settings.setString(FacebookSession::RedirectUrlKey, m_site->url() + QStringLiteral("facebook/login_success.html"));
+        settings.setString(FacebookSession::RedirectUrlKey,
+                           m_site->url() + QStringLiteral("facebook/login_success.html"));
     }
 
     void init()
     {
         SecretStore::shared().remove(FacebookSession::TokenSecretKey);
-        Settings::standard().setString(FacebookSession::DialogUrlKey, m_site->url() + QStringLiteral("facebook/dialog/oauth"));
+        Settings::standard().setString(FacebookSession::DialogUrlKey,
+                                       m_site->url() + QStringLiteral("facebook/dialog/oauth"));
     }
 
     void loginThroughTheWebView()
@@ -63,7 +65,8 @@ private slots:
     void closingTheWindowCancels()
     {
         // A dialog page that waits for the member.
-        Settings::standard().setString(FacebookSession::DialogUrlKey, m_site->url() + QStringLiteral("facebook/dialog/feed"));
+        Settings::standard().setString(FacebookSession::DialogUrlKey,
+                                       m_site->url() + QStringLiteral("facebook/dialog/feed"));
         FacebookSession session;
         session.setDefaultAppId(fixture::session::FacebookAppId);
         QSignalSpy changes(&session, &FacebookSession::stateChanged);
@@ -72,7 +75,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_site->requestsFor(QStringLiteral("/facebook/dialog/feed")).isEmpty(), 30000);
         dialogs().constFirst()->close();
         QTRY_COMPARE(changes.size(), 1);
-        QCOMPARE(changes.constFirst().constFirst().value<FacebookSession::State>(), FacebookSession::State::ClosedLoginFailed);
+        QCOMPARE(changes.constFirst().constFirst().value<FacebookSession::State>(),
+                 FacebookSession::State::ClosedLoginFailed);
         QCOMPARE(changes.constFirst().at(1).toString(), QStringLiteral("The Facebook login was cancelled"));
         QVERIFY(!session.isOpen());
     }

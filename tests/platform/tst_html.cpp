@@ -11,9 +11,12 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
 
-        QTest::addRow("plain") << "no entities here" << "no entities here";
-        QTest::addRow("empty") << "" << "";
-        QTest::addRow("basic five") << "&lt;&gt;&amp;&quot;&apos;" << "<>&\"'";
+        QTest::addRow("plain") << "no entities here"
+                               << "no entities here";
+        QTest::addRow("empty") << ""
+                               << "";
+        QTest::addRow("basic five") << "&lt;&gt;&amp;&quot;&apos;"
+                                    << "<>&\"'";
         QTest::addRow("nbsp") << "a&nbsp;b" << QStringLiteral("a\u00A0b");
         QTest::addRow("Latin-1 letters") << "caf&eacute; &Eacute;t&eacute; na&iuml;ve &szlig; &yuml;"
                                          << QStringLiteral("café Été naïve ß ÿ");
@@ -23,22 +26,32 @@ private slots:
                                      << QStringLiteral("‘q’ “q” a–b—c…•™€");
         QTest::addRow("decimal") << "it&#39;s &#8217; &#233;" << QStringLiteral("it's ’ é");
         QTest::addRow("hex") << "&#x27;&#X41;&#x1F600;&#xe9;" << QStringLiteral("'A😀é");
-        QTest::addRow("leading zeros") << "&#0039;&#x0041;" << "'A";
+        QTest::addRow("leading zeros") << "&#0039;&#x0041;"
+                                       << "'A";
         QTest::addRow("tags untouched") << "<b>bold</b> &amp; <a href=\"x?a=1&amp;b=2\">link</a>"
                                         << "<b>bold</b> & <a href=\"x?a=1&b=2\">link</a>";
         QTest::addRow("encoded tag stays text") << "&lt;script&gt;alert(1)&lt;/script&gt;"
                                                 << "<script>alert(1)</script>";
-        QTest::addRow("decoded once only") << "&amp;lt; &amp;amp;" << "&lt; &amp;";
-        QTest::addRow("unknown name") << "&bogus; &amp" << "&bogus; &amp";
-        QTest::addRow("case matters") << "&AMP; &Amp; &EACUTE;" << "&AMP; &Amp; &EACUTE;";
-        QTest::addRow("no semicolon") << "fish &amp chips &lt3" << "fish &amp chips &lt3";
-        QTest::addRow("lone ampersands") << "a & b && c &; &#; &#x;" << "a & b && c &; &#; &#x;";
+        QTest::addRow("decoded once only") << "&amp;lt; &amp;amp;"
+                                           << "&lt; &amp;";
+        QTest::addRow("unknown name") << "&bogus; &amp"
+                                      << "&bogus; &amp";
+        QTest::addRow("case matters") << "&AMP; &Amp; &EACUTE;"
+                                      << "&AMP; &Amp; &EACUTE;";
+        QTest::addRow("no semicolon") << "fish &amp chips &lt3"
+                                      << "fish &amp chips &lt3";
+        QTest::addRow("lone ampersands") << "a & b && c &; &#; &#x;"
+                                         << "a & b && c &; &#; &#x;";
         QTest::addRow("numeric out of range") << "&#0; &#x110000; &#xD800; &#99999999999;"
                                               << "&#0; &#x110000; &#xD800; &#99999999999;";
-        QTest::addRow("numeric not digits") << "&#12a; &#xZZ; &#-5; &#+5; &# 5;" << "&#12a; &#xZZ; &#-5; &#+5; &# 5;";
-        QTest::addRow("far semicolon") << "R&D department; &amp;" << "R&D department; &";
-        QTest::addRow("ampersand right before entity") << "&&amp;&" << "&&&";
-        QTest::addRow("at the ends") << "&quot;quoted&quot;" << "\"quoted\"";
+        QTest::addRow("numeric not digits") << "&#12a; &#xZZ; &#-5; &#+5; &# 5;"
+                                            << "&#12a; &#xZZ; &#-5; &#+5; &# 5;";
+        QTest::addRow("far semicolon") << "R&D department; &amp;"
+                                       << "R&D department; &";
+        QTest::addRow("ampersand right before entity") << "&&amp;&"
+                                                       << "&&&";
+        QTest::addRow("at the ends") << "&quot;quoted&quot;"
+                                     << "\"quoted\"";
     }
 
     void decodeEntities()

@@ -126,9 +126,9 @@ private:
         const auto send = [target, reply] {
             if (!target)
                 return;
-            QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Answer\r\nContent-Type: "
-                              + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
-                              + "\r\nConnection: close\r\n";
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) +
+                " Answer\r\nContent-Type: " + reply.contentType +
+                "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
             for (const auto &[key, value] : reply.extraHeaders)
                 head += key + ": " + value + "\r\n";
             target->write(head + "\r\n" + reply.body);
@@ -156,7 +156,9 @@ struct Outcome
     {
         return {[this](const HttpResponse &r) { response = r, ++calls; },
                 [this](const HttpError &e) { error = e, ++calls; },
-                [this](qint64 sent, qint64 total) { progress.append({sent, total}); }};
+                [this](qint64 sent, qint64 total) {
+                    progress.append({sent, total});
+                }};
     }
 };
 
@@ -181,8 +183,8 @@ private slots:
         QTest::addRow("array, 201") << 201 << QByteArray("[true]") << true << QJsonValue(QJsonArray{true});
         QTest::addRow("top-level text") << 200 << QByteArray(R"( "ok" )") << true << QJsonValue(QStringLiteral("ok"));
         QTest::addRow("top-level number") << 299 << QByteArray("42") << true << QJsonValue(42);
-        QTest::addRow("any body, not JSON") << 200 << QByteArray("<html>hello</html>") << false
-                                            << QJsonValue(QJsonValue::Undefined);
+        QTest::addRow("any body, not JSON")
+            << 200 << QByteArray("<html>hello</html>") << false << QJsonValue(QJsonValue::Undefined);
     }
 
     void successfulAnswers()
@@ -228,8 +230,8 @@ private slots:
                                       << 200;
         QTest::addRow("2xx empty body") << 204 << QByteArray() << kind(HttpError::Kind::NotJson) << 204;
         QTest::addRow("2xx two JSON values") << 200 << QByteArray("1, 2") << kind(HttpError::Kind::NotJson) << 200;
-        QTest::addRow("2xx truncated JSON") << 200 << QByteArray(R"({"output":[)") << kind(HttpError::Kind::NotJson)
-                                            << 200;
+        QTest::addRow("2xx truncated JSON")
+            << 200 << QByteArray(R"({"output":[)") << kind(HttpError::Kind::NotJson) << 200;
     }
 
     void failures()
@@ -319,7 +321,8 @@ private slots:
             return LoopbackServer::Answer::with(200, "application/json", "[]");
         };
         LoopbackServer server;
-        const QUrl target = sameOrigin ? server.url(QStringLiteral("/moved.php")) : elsewhere.url(QStringLiteral("/moved.php"));
+        const QUrl target =
+            sameOrigin ? server.url(QStringLiteral("/moved.php")) : elsewhere.url(QStringLiteral("/moved.php"));
         server.answer = [&](const LoopbackServer::Received &request) {
             if (request.target.startsWith("/moved.php"))
                 return LoopbackServer::Answer::with(200, "application/json", R"({"moved":true})");
@@ -359,10 +362,10 @@ private slots:
         HttpClient client;
         Outcome outcome;
         auto context = std::make_unique<QObject>();
-        QNetworkReply *reply =
-            client.postMultipart(server.url(QStringLiteral("/api.php")), {{QStringLiteral("a"), QStringLiteral("b")}},
-                                 {HttpFilePart{QStringLiteral("f"), QStringLiteral("f.bin"), {}, QByteArray(300000, 'x')}},
-                                 context.get(), outcome.callbacks());
+        QNetworkReply *reply = client.postMultipart(
+            server.url(QStringLiteral("/api.php")), {{QStringLiteral("a"), QStringLiteral("b")}},
+            {HttpFilePart{QStringLiteral("f"), QStringLiteral("f.bin"), {}, QByteArray(300000, 'x')}}, context.get(),
+            outcome.callbacks());
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QSignalSpy arrived(&server, &LoopbackServer::requestReceived);
         QVERIFY(arrived.wait());
@@ -395,14 +398,14 @@ private slots:
         HttpClient client;
         Outcome outcome;
         const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01--", 12);
-        client.postMultipart(server.url(QStringLiteral("/api.php")),
-                             {{QStringLiteral("method"), QStringLiteral("accountapi.postPhoto")},
-                              {QStringLiteral("status"), QStringLiteral("line one\r\nline \"two\" ü")},
-                              {QStringLiteral("odd\"name"), QString()}},
-                             {HttpFilePart{QStringLiteral("image[]"), QStringLiteral("photo 1.png"),
-                                           QStringLiteral("jpg/png"), picture},
-                              HttpFilePart{QStringLiteral("device"), QString(), QString(), QByteArray("abc")}},
-                             nullptr, outcome.callbacks());
+        client.postMultipart(
+            server.url(QStringLiteral("/api.php")),
+            {{QStringLiteral("method"), QStringLiteral("accountapi.postPhoto")},
+             {QStringLiteral("status"), QStringLiteral("line one\r\nline \"two\" ü")},
+             {QStringLiteral("odd\"name"), QString()}},
+            {HttpFilePart{QStringLiteral("image[]"), QStringLiteral("photo 1.png"), QStringLiteral("jpg/png"), picture},
+             HttpFilePart{QStringLiteral("device"), QString(), QString(), QByteArray("abc")}},
+            nullptr, outcome.callbacks());
         QTRY_COMPARE(outcome.calls, 1);
         QVERIFY(outcome.response);
 
@@ -411,31 +414,43 @@ private slots:
         QVERIFY2(contentType.startsWith("multipart/form-data; boundary="), contentType.constData());
         const QByteArray boundary = contentType.mid(contentType.indexOf('=') + 1);
         QVERIFY(!boundary.isEmpty());
-        const QByteArray expected = "--" + boundary + "\r\n"
-                                    "Content-Disposition: form-data; name=\"method\"\r\n\r\n"
-                                    "accountapi.postPhoto\r\n"
-                                    "--" + boundary + "\r\n"
-                                    "Content-Disposition: form-data; name=\"status\"\r\n\r\n"
-                                    "line one\r\nline \"two\" \xC3\xBC\r\n"
-                                    "--" + boundary + "\r\n"
-                                    "Content-Disposition: form-data; name=\"odd%22name\"\r\n\r\n"
-                                    "\r\n"
-                                    "--" + boundary + "\r\n"
-                                    "Content-Disposition: form-data; name=\"image[]\"; filename=\"photo 1.png\"\r\n"
-                                    "Content-Type: jpg/png\r\n\r\n"
-                                    + picture + "\r\n"
-                                    "--" + boundary + "\r\n"
-                                    "Content-Disposition: form-data; name=\"device\"\r\n\r\n"
-                                    "abc\r\n"
-                                    "--" + boundary + "--\r\n";
+        const QByteArray expected = "--" + boundary +
+            "\r\n"
+            "Content-Disposition: form-data; name=\"method\"\r\n\r\n"
+            "accountapi.postPhoto\r\n"
+            "--" +
+            boundary +
+            "\r\n"
+            "Content-Disposition: form-data; name=\"status\"\r\n\r\n"
+            "line one\r\nline \"two\" \xC3\xBC\r\n"
+            "--" +
+            boundary +
+            "\r\n"
+            "Content-Disposition: form-data; name=\"odd%22name\"\r\n\r\n"
+            "\r\n"
+            "--" +
+            boundary +
+            "\r\n"
+            "Content-Disposition: form-data; name=\"image[]\"; filename=\"photo 1.png\"\r\n"
+            "Content-Type: jpg/png\r\n\r\n" +
+            picture +
+            "\r\n"
+            "--" +
+            boundary +
+            "\r\n"
+            "Content-Disposition: form-data; name=\"device\"\r\n\r\n"
+            "abc\r\n"
+            "--" +
+            boundary + "--\r\n";
         QCOMPARE(request.body, expected);
-        QCOMPARE(HttpClient::multipartBody(boundary,
-                                           {{QStringLiteral("method"), QStringLiteral("accountapi.postPhoto")},
-                                            {QStringLiteral("status"), QStringLiteral("line one\r\nline \"two\" ü")},
-                                            {QStringLiteral("odd\"name"), QString()}},
-                                           {HttpFilePart{QStringLiteral("image[]"), QStringLiteral("photo 1.png"),
-                                                         QStringLiteral("jpg/png"), picture},
-                                            HttpFilePart{QStringLiteral("device"), QString(), QString(), QByteArray("abc")}}),
+        QCOMPARE(HttpClient::multipartBody(
+                     boundary,
+                     {{QStringLiteral("method"), QStringLiteral("accountapi.postPhoto")},
+                      {QStringLiteral("status"), QStringLiteral("line one\r\nline \"two\" ü")},
+                      {QStringLiteral("odd\"name"), QString()}},
+                     {HttpFilePart{QStringLiteral("image[]"), QStringLiteral("photo 1.png"), QStringLiteral("jpg/png"),
+                                   picture},
+                      HttpFilePart{QStringLiteral("device"), QString(), QString(), QByteArray("abc")}}),
                  expected);
     }
 
@@ -445,11 +460,10 @@ private slots:
         HttpClient client;
         Outcome outcome;
         const QByteArray data(4 * 1024 * 1024, 'p');
-        QNetworkReply *reply =
-            client.postMultipart(server.url(QStringLiteral("/api.php")), {{QStringLiteral("method"), QStringLiteral("x")}},
-                                 {HttpFilePart{QStringLiteral("image"), QStringLiteral("big.jpg"),
-                                               QStringLiteral("image/jpeg"), data}},
-                                 nullptr, outcome.callbacks());
+        QNetworkReply *reply = client.postMultipart(
+            server.url(QStringLiteral("/api.php")), {{QStringLiteral("method"), QStringLiteral("x")}},
+            {HttpFilePart{QStringLiteral("image"), QStringLiteral("big.jpg"), QStringLiteral("image/jpeg"), data}},
+            nullptr, outcome.callbacks());
         QSignalSpy rawProgress(reply, &QNetworkReply::uploadProgress);
         QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 20000);
         QVERIFY(outcome.response);
@@ -473,7 +487,7 @@ private slots:
         LoopbackServer server;
         server.answer = [](const LoopbackServer::Received &) {
             return LoopbackServer::Answer::with(200, "application/json", R"({"output":"member data"})",
-                                          {{"Cache-Control", "public, max-age=3600"}});
+                                                {{"Cache-Control", "public, max-age=3600"}});
         };
         QTemporaryDir cacheFolder;
         HttpClient client;
@@ -502,13 +516,17 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("query") << "http://site.test/api.php?token=abc&method=x" << "http://site.test/api.php";
+        QTest::addRow("query") << "http://site.test/api.php?token=abc&method=x"
+                               << "http://site.test/api.php";
         QTest::addRow("fragment and user info") << "https://me:pw@site.test:8443/a/b.php?x=1#frag"
                                                 << "https://site.test:8443/a/b.php";
-        QTest::addRow("plain") << "http://site.test/index.php" << "http://site.test/index.php";
-        QTest::addRow("parameters in the path") << "http://site.test/mobile/accountapi/report/type_photo/item_12&loginToken=abc"
-                                                << "http://site.test/mobile/accountapi/report/type_photo/item_12";
-        QTest::addRow("encoded ampersand") << "http://site.test/a%26token=abc/x" << "http://site.test/a";
+        QTest::addRow("plain") << "http://site.test/index.php"
+                               << "http://site.test/index.php";
+        QTest::addRow("parameters in the path")
+            << "http://site.test/mobile/accountapi/report/type_photo/item_12&loginToken=abc"
+            << "http://site.test/mobile/accountapi/report/type_photo/item_12";
+        QTest::addRow("encoded ampersand") << "http://site.test/a%26token=abc/x"
+                                           << "http://site.test/a";
     }
 
     void redactedUrl()

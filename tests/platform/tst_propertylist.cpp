@@ -15,8 +15,8 @@ QByteArray plist(const QByteArray &inner)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n"
-           + inner + "\n</plist>\n";
+           "<plist version=\"1.0\">\n" +
+        inner + "\n</plist>\n";
 }
 
 } // namespace
@@ -44,8 +44,9 @@ class TestPropertyList : public QObject
             {QStringLiteral("bytes"), QByteArray("\0\x01\xFFpng", 6)},
             {QStringLiteral("noBytes"), QByteArray()},
             {QStringLiteral("list"), QVariantList{1, QStringLiteral("two"), QVariantList{}, QVariantMap{}}},
-            {QStringLiteral("nested"), QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")},
-                                                   {QStringLiteral("deeper"), QVariantMap{{QStringLiteral("k"), 1}}}}},
+            {QStringLiteral("nested"),
+             QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")},
+                         {QStringLiteral("deeper"), QVariantMap{{QStringLiteral("k"), 1}}}}},
         };
     }
 
@@ -60,8 +61,8 @@ private slots:
         QCOMPARE(map.keys(), original.keys());
         for (auto it = original.cbegin(); it != original.cend(); ++it) {
             const QVariant &back = map.value(it.key());
-            if (it.value().typeId() == QMetaType::QVariantList || it.value().typeId() == QMetaType::QVariantMap
-                || it.value().typeId() == QMetaType::QByteArray || it.value().typeId() == QMetaType::QDateTime)
+            if (it.value().typeId() == QMetaType::QVariantList || it.value().typeId() == QMetaType::QVariantMap ||
+                it.value().typeId() == QMetaType::QByteArray || it.value().typeId() == QMetaType::QDateTime)
                 QCOMPARE(back.typeId(), it.value().typeId());
             QVERIFY2(back == it.value(), qPrintable(it.key()));
         }
@@ -87,15 +88,15 @@ private slots:
     // Files as other tools write them: indented, with comments, Base64 over several lines.
     void readsHandWrittenFile()
     {
-        const std::optional<QVariant> read = PropertyList::parse(plist(
-            "<!-- written by hand -->\n<dict>\n\t<key>url</key>\n\t<string>http://site.test/</string>\n"
-            "\t<key>data</key>\n\t<data>\n\tAAH/\n\tcG5n\n\t</data>\n"
-            "\t<key>n</key><integer> 42 </integer>\n"
-            "\t<key>r</key><real>2.5e3</real>\n"
-            "\t<key>d</key><date>2026-01-02T03:04:05Z</date>\n"
-            "\t<key>entity</key><string>a &amp; b &lt;c&gt;</string>\n"
-            "\t<key>t</key><true/>\n"
-            "</dict>"));
+        const std::optional<QVariant> read = PropertyList::parse(
+            plist("<!-- written by hand -->\n<dict>\n\t<key>url</key>\n\t<string>http://site.test/</string>\n"
+                  "\t<key>data</key>\n\t<data>\n\tAAH/\n\tcG5n\n\t</data>\n"
+                  "\t<key>n</key><integer> 42 </integer>\n"
+                  "\t<key>r</key><real>2.5e3</real>\n"
+                  "\t<key>d</key><date>2026-01-02T03:04:05Z</date>\n"
+                  "\t<key>entity</key><string>a &amp; b &lt;c&gt;</string>\n"
+                  "\t<key>t</key><true/>\n"
+                  "</dict>"));
         QVERIFY(read);
         const QVariantMap map = read->toMap();
         QCOMPARE(map.value(QStringLiteral("url")).toString(), QStringLiteral("http://site.test/"));

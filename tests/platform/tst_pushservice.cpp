@@ -102,11 +102,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("keepOpen");
         QTest::addColumn<bool>("delivered");
-        QTest::addRow("object, closed") << QByteArray(R"({"aps": {"action": {"route": "mail/thread"}}})") << false << true;
+        QTest::addRow("object, closed") << QByteArray(R"({"aps": {"action": {"route": "mail/thread"}}})") << false
+                                        << true;
         QTest::addRow("object, newline, kept open") << QByteArray("{\"aps\": {}}\n") << true << true;
         QTest::addRow("not JSON") << QByteArray("secret-looking garbage {") << false << false;
         QTest::addRow("JSON array") << QByteArray("[1, 2]") << false << false;
-        QTest::addRow("too large") << QByteArray("{\"a\": \"" + QByteArray(PushService::MaxPayloadBytes, 'x') + "\"}") << false << false;
+        QTest::addRow("too large") << QByteArray("{\"a\": \"" + QByteArray(PushService::MaxPayloadBytes, 'x') + "\"}")
+                                   << false << false;
     }
 
     void payloadsOverTheLocalSocket()
@@ -121,7 +123,8 @@ private slots:
         QVERIFY(service.startListening(path));
         QVERIFY(service.isListening());
         // Only the owner may open the socket.
-        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QCOMPARE(QFileInfo(path).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
 
         QSignalSpy received(&service, &PushService::received);
@@ -153,7 +156,8 @@ private slots:
             QVERIFY(payloads.contains(QJsonDocument::fromJson(bytes).object().toVariantMap()));
         } else {
             const QString log = capturedLog.join(QLatin1Char('\n'));
-            QVERIFY2(!log.contains(QStringLiteral("garbage")) && !log.contains(QStringLiteral("xxxx")), qPrintable(log));
+            QVERIFY2(!log.contains(QStringLiteral("garbage")) && !log.contains(QStringLiteral("xxxx")),
+                     qPrintable(log));
         }
     }
 
@@ -182,7 +186,8 @@ private slots:
     // The demo's way of sending a push: the fixture program's "push" command.
     void fixtureProgramDeliversAPush()
     {
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/quorvia-fixture-site");
+        const QString program =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/quorvia-fixture-site");
         if (!QFileInfo::exists(program))
             QSKIP("the fixture program is not built");
         QTemporaryDir folder;
@@ -190,7 +195,8 @@ private slots:
         PushService service;
         QVERIFY(service.startListening(path));
         QSignalSpy received(&service, &PushService::received);
-        const QByteArray payload = R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": 5}}}})";
+        const QByteArray payload =
+            R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": 5}}}})";
         QProcess sender;
         sender.start(program, {QStringLiteral("push"), QString::fromUtf8(payload), QStringLiteral("--socket"), path});
         QTRY_COMPARE(received.size(), 1);
@@ -200,9 +206,13 @@ private slots:
         QCOMPARE(received.constFirst().constFirst().toMap(), QJsonDocument::fromJson(payload).object().toVariantMap());
 
         // The program refuses what is not a JSON object, and says so when nobody listens.
-        QCOMPARE(QProcess::execute(program, {QStringLiteral("push"), QStringLiteral("[1]"), QStringLiteral("--socket"), path}), 2);
+        QCOMPARE(QProcess::execute(program,
+                                   {QStringLiteral("push"), QStringLiteral("[1]"), QStringLiteral("--socket"), path}),
+                 2);
         service.stopListening();
-        QCOMPARE(QProcess::execute(program, {QStringLiteral("push"), QStringLiteral("{}"), QStringLiteral("--socket"), path}), 1);
+        QCOMPARE(QProcess::execute(program,
+                                   {QStringLiteral("push"), QStringLiteral("{}"), QStringLiteral("--socket"), path}),
+                 1);
     }
 
     void defaultPathIsInThePrivateRuntimeFolder()

@@ -58,8 +58,7 @@ private:
 };
 
 // A screen at the root of a shown navigation stack (bar hidden, as the shell shows them).
-template<class Screen>
-struct Hosted
+template<class Screen> struct Hosted
 {
     std::unique_ptr<NavigationController> navigation;
     Screen *screen = nullptr;

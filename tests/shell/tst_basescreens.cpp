@@ -107,7 +107,8 @@ void TestBaseScreens::pushesAreCountedOnceWhateverScreensAreAlive()
         NotificationCenter::defaultCenter().post(notification);
 
     QCOMPARE(BadgeCounters::shared().value(counter), 3);
-    for (TopBarViewController *screen : std::initializer_list<TopBarViewController *>{list.screen, category, feed.screen}) {
+    for (TopBarViewController *screen :
+         std::initializer_list<TopBarViewController *>{list.screen, category, feed.screen}) {
         QLabel *label = labelFor(screen, counter);
         QVERIFY(label->isVisibleTo(screen));
         QCOMPARE(label->text(), QStringLiteral("3"));
@@ -281,9 +282,11 @@ void TestBaseScreens::popUpTitles_data()
     QTest::addColumn<bool>("moduleList");
     QTest::addColumn<QStringList>("titles");
     QTest::addRow("centre panel: phrases, decoded")
-        << false << QStringList{QStringLiteral("Mail & chat"), QStringLiteral("Friend requests"), QStringLiteral("Alerts")};
+        << false
+        << QStringList{QStringLiteral("Mail & chat"), QStringLiteral("Friend requests"), QStringLiteral("Alerts")};
     QTest::addRow("module list: fixed texts")
-        << true << QStringList{QStringLiteral("MESSAGES"), QStringLiteral("Friend Requests"), QStringLiteral("NOTIFICATIONS")};
+        << true
+        << QStringList{QStringLiteral("MESSAGES"), QStringLiteral("Friend Requests"), QStringLiteral("NOTIFICATIONS")};
 }
 
 void TestBaseScreens::popUpTitles()

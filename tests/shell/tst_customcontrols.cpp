@@ -147,9 +147,9 @@ void TestCustomControls::switchPanDecidesOnRelease()
     CustomUISwitch *s = makeSwitch(&parent);
     QSignalSpy changed(s, &CustomUISwitch::valueChanged);
     for (int i = 0; i < moves.size(); ++i) {
-        const auto state = i == 0                    ? CustomUISwitch::PanState::Began
-                           : i == moves.size() - 1 ? CustomUISwitch::PanState::Ended
-                                                   : CustomUISwitch::PanState::Changed;
+        const auto state = i == 0   ? CustomUISwitch::PanState::Began
+            : i == moves.size() - 1 ? CustomUISwitch::PanState::Ended
+                                    : CustomUISwitch::PanState::Changed;
         s->panned(state, moves.at(i));
         if (state == CustomUISwitch::PanState::Began || state == CustomUISwitch::PanState::Changed)
             QCOMPARE(s->percentOn(), 1.0 - s->contentOffset() / 50.0);
@@ -213,8 +213,8 @@ void TestCustomControls::blend_data()
                                 << QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f);
     QTest::addRow("half transparent stays opaque") << QColor::fromRgbF(0, 0, 1, 0.5f) << QColor::fromRgbF(1, 0, 0, 0.5f)
                                                    << 0.5 << QColor::fromRgbF(0.5f, 0, 0.5f, 1.0f);
-    QTest::addRow("unset colour counts as black") << QColor() << QColor(Qt::white) << 0.5
-                                                  << QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f);
+    QTest::addRow("unset colour counts as black")
+        << QColor() << QColor(Qt::white) << 0.5 << QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f);
 }
 
 void TestCustomControls::blend()

@@ -111,14 +111,17 @@ private slots:
         // A push sent with the site's tool while the client is in front raises the mail badge.
         const int mailsBefore = BadgeCounters::shared().numberMails();
         QSignalSpy received(&push, &PushService::received);
-        QVERIFY(sendPush(pushSocket, R"({"aps":{"alert":"New message","action":{"route":"mail/thread","request":{"user_id":2,"thread_id":1}}}})"));
+        QVERIFY(sendPush(
+            pushSocket,
+            R"({"aps":{"alert":"New message","action":{"route":"mail/thread","request":{"user_id":2,"thread_id":1}}}})"));
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
         QCOMPARE(BadgeCounters::shared().numberMails(), mailsBefore + 1);
         QCOMPARE(shellOf(root), container);
 
         // Tapped, a friend-request push opens a fresh shell.
         appState = PushService::AppState::Inactive;
-        QVERIFY(sendPush(pushSocket, R"({"aps":{"notify":"friend","action":{"route":"user/profile","request":{"user_id":3}}}})"));
+        QVERIFY(sendPush(pushSocket,
+                         R"({"aps":{"notify":"friend","action":{"route":"user/profile","request":{"user_id":3}}}})"));
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 10000);
         QCOMPARE(root->viewControllers().size(), 1);
         container = shellOf(root);
@@ -146,8 +149,8 @@ private:
     {
         int loaded = 0;
         for (const fixture::Request &request : site.requests()) {
-            if (request.path.startsWith(QLatin1String("/pictures/"))
-                && ImageLoader::shared().isInMemory(QUrl(site.url() + request.path.mid(1))))
+            if (request.path.startsWith(QLatin1String("/pictures/")) &&
+                ImageLoader::shared().isInMemory(QUrl(site.url() + request.path.mid(1))))
                 ++loaded;
         }
         return loaded;

@@ -22,13 +22,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkCacheMetaData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace apptesting;
 
@@ -40,13 +40,17 @@ const QString SettingsPage = QStringLiteral("/accountapi/setting/");
 class NamedScreen : public ViewController
 {
 public:
-    explicit NamedScreen(const QVariantMap &values) : values(values) {}
+    explicit NamedScreen(const QVariantMap &values)
+        : values(values)
+    {
+    }
     QVariantMap values;
 };
 
 QVariantMap mailPush()
 {
-    return QJsonDocument::fromJson(R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": 15}}}})")
+    return QJsonDocument::fromJson(
+               R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": 15}}}})")
         .object()
         .toVariantMap();
 }
@@ -167,7 +171,8 @@ private slots:
         QTest::addColumn<bool>("displayFb");
         QTest::addColumn<QString>("appId"); // "" : removed
         QTest::addColumn<bool>("phraseFileKept");
-        QTest::addRow("no facebook, no app id, no phrases") << QByteArray(R"({"display_fb": "0"})") << false << QString() << true;
+        QTest::addRow("no facebook, no app id, no phrases")
+            << QByteArray(R"({"display_fb": "0"})") << false << QString() << true;
         QTest::addRow("phrases null") << QByteArray(R"({"display_fb": 1, "app_id": "77", "phrases": null})") << true
                                       << QStringLiteral("77") << true;
     }
@@ -179,8 +184,8 @@ private slots:
         QFETCH(QString, appId);
         QFETCH(bool, phraseFileKept);
         Settings::standard().setString(QStringLiteral("app_id"), QStringLiteral("earlier"));
-        MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName,
-                                                     QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}});
+        MultiLanguage::saveMultiLanguagePhraseToFile(
+            MultiLanguage::FileName, QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}});
         m_site->scriptNext(SettingsPage, fixture::Response::json(QJsonDocument::fromJson(answer)));
         AppDelegate delegate(&m_push);
         delegate.didFinishLaunching();
@@ -318,7 +323,8 @@ private slots:
         QCOMPARE(EntityStore::shared().pendingCount(), 0);
         QVERIFY(QFile::exists(storeFile));
         // Closing the Facebook session keeps its cached token for the next start.
-        QCOMPARE(SecretStore::shared().value(QStringLiteral("facebookAccessToken")), QStringLiteral("cached-facebook-token"));
+        QCOMPARE(SecretStore::shared().value(QStringLiteral("facebookAccessToken")),
+                 QStringLiteral("cached-facebook-token"));
     }
 
     void urlCacheKeepsApiAnswersOffDisk_data()

@@ -11,15 +11,15 @@
 #include "fixture-site/fixturesite.h"
 #include "messages/socketclient.h"
 #include "platform/facebooksession.h"
+#include "platform/notificationcenter.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
-#include "platform/notificationcenter.h"
-#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -80,10 +80,7 @@ private slots:
         SessionState::shared() = SessionState();
     }
 
-    void cleanup()
-    {
-        ChatSocket::closeForGood();
-    }
+    void cleanup() { ChatSocket::closeForGood(); }
 
     void mailModeOpensTheShellAtOnce()
     {
@@ -98,7 +95,8 @@ private slots:
         QVERIFY(SessionState::shared().isMailModuleExisted);
         QVERIFY(!SessionState::shared().isSocketOpened);
         QVERIFY(m_site->requestsFor(RegisterApns).isEmpty()); // no device token
-        QVERIFY(m_site->requestsFor(QStringLiteral("/") + session::ChatServerKey + QStringLiteral("/register/")).isEmpty());
+        QVERIFY(
+            m_site->requestsFor(QStringLiteral("/") + session::ChatServerKey + QStringLiteral("/register/")).isEmpty());
         QVERIFY(Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
         QCOMPARE(SecretStore::shared().value(SecretStore::Token), session::LoginToken);
         settle();
@@ -182,7 +180,8 @@ private slots:
         QTest::addColumn<bool>("siteUp");
         QTest::addColumn<QString>("message");
         QTest::addRow("wrong password") << fixture::demoAccount().email << "wrong" << true << "Wrong email or password";
-        QTest::addRow("empty fields are sent") << "" << "" << true << "Wrong email or password";
+        QTest::addRow("empty fields are sent") << ""
+                                               << "" << true << "Wrong email or password";
         QTest::addRow("site down") << fixture::demoAccount().email << fixture::demoPassword() << false
                                    << "Error when connecting to server";
     }
@@ -323,7 +322,8 @@ private slots:
         QCOMPARE(sent.param(QStringLiteral("email")), fixture::demoMember(session::FacebookMemberId)->email);
         QCOMPARE(SecretStore::shared().value(SecretStore::Token), session::FacebookLoginToken);
         QCOMPARE(Settings::standard().integerForKey(QStringLiteral("userID")), session::FacebookMemberId);
-        QCOMPARE(Settings::standard().stringForKey(QStringLiteral("accountName")), QStringLiteral("earlier@example.com"));
+        QCOMPARE(Settings::standard().stringForKey(QStringLiteral("accountName")),
+                 QStringLiteral("earlier@example.com"));
         QVERIFY(window.shell());
         QVERIFY(window.login->isFacebookButtonEnabled());
     }

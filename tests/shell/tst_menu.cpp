@@ -12,10 +12,10 @@
 #include "platform/socketio/client.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
-#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/menurouting.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/screens.h"
 #include "shell/sidepanelshell.h"
 #include "shell/webviewcontroller.h"
@@ -36,7 +36,11 @@ const QString LogOut = QStringLiteral("accountapi.logOut");
 class NamedScreen : public ViewController
 {
 public:
-    NamedScreen(const QString &name, const QVariantMap &values) : name(name), values(values) {}
+    NamedScreen(const QString &name, const QVariantMap &values)
+        : name(name)
+        , values(values)
+    {
+    }
     QString name;
     QVariantMap values;
 };
@@ -44,12 +48,12 @@ public:
 // Registers stand-ins for the screens the menu opens that this build does not have yet.
 void registerMissingScreens()
 {
-    const QStringList names{ScreenNames::CenterViewController,
-                            ScreenNames::ChatFriendListViewController, ScreenNames::NewSearchViewController,
-                            QStringLiteral("CategoryViewController")};
+    const QStringList names{ScreenNames::CenterViewController, ScreenNames::ChatFriendListViewController,
+                            ScreenNames::NewSearchViewController, QStringLiteral("CategoryViewController")};
     for (const QString &name : names) {
         if (!ScreenFactory::shared().contains(name))
-            ScreenFactory::shared().registerScreen(name, [name](const QVariantMap &values) { return new NamedScreen(name, values); });
+            ScreenFactory::shared().registerScreen(
+                name, [name](const QVariantMap &values) { return new NamedScreen(name, values); });
     }
 }
 
@@ -68,17 +72,20 @@ fixture::Response memberAnswer(const QList<QPair<QString, QString>> &modules, in
     QJsonObject appMod;
     int order = 0;
     for (const auto &[name, moduleName] : modules)
-        appMod.insert(QString::number(++order), QJsonObject{{QStringLiteral("phrase"), name},
-                                                            {QStringLiteral("module"), moduleName},
-                                                            {QStringLiteral("link"), QStringLiteral("http://elsewhere.example/x")}});
+        appMod.insert(QString::number(++order),
+                      QJsonObject{{QStringLiteral("phrase"), name},
+                                  {QStringLiteral("module"), moduleName},
+                                  {QStringLiteral("link"), QStringLiteral("http://elsewhere.example/x")}});
     QJsonArray sidebar;
     for (int i = 1; i <= pages; ++i)
-        sidebar.append(QJsonObject{{QStringLiteral("page_id"), i}, {QStringLiteral("title"), QStringLiteral("Page %1").arg(i)}});
-    return fixture::Response::json(QJsonObject{
-        {QStringLiteral("output"), QJsonObject{{QStringLiteral("user_id"), 1},
-                                               {QStringLiteral("full_name"), QStringLiteral("Ada &amp; Co")},
-                                               {QStringLiteral("appMod"), appMod},
-                                               {QStringLiteral("sidebar_item"), sidebar}}}});
+        sidebar.append(
+            QJsonObject{{QStringLiteral("page_id"), i}, {QStringLiteral("title"), QStringLiteral("Page %1").arg(i)}});
+    return fixture::Response::json(
+        QJsonObject{{QStringLiteral("output"),
+                     QJsonObject{{QStringLiteral("user_id"), 1},
+                                 {QStringLiteral("full_name"), QStringLiteral("Ada &amp; Co")},
+                                 {QStringLiteral("appMod"), appMod},
+                                 {QStringLiteral("sidebar_item"), sidebar}}}});
 }
 
 // A signed-in start's window: the shell at the bottom of the root stack.
@@ -137,34 +144,60 @@ private slots:
         QTest::addColumn<bool>("wrapped");
         QTest::addColumn<QString>("link"); // the web screen's link, "<site>" and "<token>" replaced
         QTest::addColumn<QString>("right");
-        const int replace = int(Route::Kind::Replace), signOut = int(Route::Kind::SignOut), only = int(Route::Kind::ShowCenterOnly);
+        const int replace = int(Route::Kind::Replace), signOut = int(Route::Kind::SignOut),
+                  only = int(Route::Kind::ShowCenterOnly);
         const QString chat = ScreenNames::ChatFriendListViewController;
         const QString web = ScreenNames::WebViewController;
-        QTest::addRow("the member") << 0 << 0 << "" << "" << replace << true << "ProfilePageViewController" << true << "" << chat;
-        QTest::addRow("news feed, chosen last") << 1 << 0 << "" << "" << only << true << "" << true << "" << "";
-        QTest::addRow("mail") << 1 << 1 << "" << "" << replace << true << "MessageViewWithBackViewController" << true << "" << chat;
-        QTest::addRow("photo") << 2 << 0 << "photo" << "<site>photo" << replace << true << "ListAlbumViewController" << true << "" << chat;
-        QTest::addRow("blog") << 2 << 0 << "blog" << "<site>blog" << replace << true << "BlogViewController" << true << "" << "CategoryViewController";
-        QTest::addRow("music") << 2 << 0 << "music" << "<site>m" << replace << true << "MusicViewController" << true << "" << "MusicGenreViewController";
-        QTest::addRow("event") << 2 << 0 << "event" << "<site>e" << replace << true << "EvenListViewController" << true << "" << "EventCategoryViewController";
-        QTest::addRow("video") << 2 << 0 << "video" << "<site>v" << replace << true << "VideoListViewController" << true << "" << "VideoCategoryViewController";
-        QTest::addRow("forum") << 2 << 0 << "forum" << "<site>f" << replace << true << "ForumViewController" << true << "" << chat;
-        QTest::addRow("marketplace") << 2 << 0 << "marketplace" << "<site>mp" << replace << true << "MarketPlaceViewController" << true << "" << chat;
-        QTest::addRow("pages") << 2 << 0 << "pages" << "<site>p" << replace << true << "PageViewController" << true << "" << chat;
-        QTest::addRow("names compare exactly") << 2 << 0 << "Photo" << "<site>index.php?do=mobile/photo/" << replace << true << web << true
+        QTest::addRow("the member") << 0 << 0 << ""
+                                    << "" << replace << true << "ProfilePageViewController" << true << "" << chat;
+        QTest::addRow("news feed, chosen last") << 1 << 0 << ""
+                                                << "" << only << true << "" << true << ""
+                                                << "";
+        QTest::addRow("mail") << 1 << 1 << ""
+                              << "" << replace << true << "MessageViewWithBackViewController" << true << "" << chat;
+        QTest::addRow("photo") << 2 << 0 << "photo"
+                               << "<site>photo" << replace << true << "ListAlbumViewController" << true << "" << chat;
+        QTest::addRow("blog") << 2 << 0 << "blog"
+                              << "<site>blog" << replace << true << "BlogViewController" << true << ""
+                              << "CategoryViewController";
+        QTest::addRow("music") << 2 << 0 << "music"
+                               << "<site>m" << replace << true << "MusicViewController" << true << ""
+                               << "MusicGenreViewController";
+        QTest::addRow("event") << 2 << 0 << "event"
+                               << "<site>e" << replace << true << "EvenListViewController" << true << ""
+                               << "EventCategoryViewController";
+        QTest::addRow("video") << 2 << 0 << "video"
+                               << "<site>v" << replace << true << "VideoListViewController" << true << ""
+                               << "VideoCategoryViewController";
+        QTest::addRow("forum") << 2 << 0 << "forum"
+                               << "<site>f" << replace << true << "ForumViewController" << true << "" << chat;
+        QTest::addRow("marketplace") << 2 << 0 << "marketplace"
+                                     << "<site>mp" << replace << true << "MarketPlaceViewController" << true << ""
+                                     << chat;
+        QTest::addRow("pages") << 2 << 0 << "pages"
+                               << "<site>p" << replace << true << "PageViewController" << true << "" << chat;
+        QTest::addRow("names compare exactly") << 2 << 0 << "Photo"
+                                               << "<site>index.php?do=mobile/photo/" << replace << true << web << true
                                                << "<site>index.php?do=mobile/photo//&loginToken=<token>&" << chat;
-        QTest::addRow("quiz on the site") << 2 << 3 << "quiz" << "<site>index.php?do=mobile/quiz/" << replace << true << web << true
+        QTest::addRow("quiz on the site") << 2 << 3 << "quiz"
+                                          << "<site>index.php?do=mobile/quiz/" << replace << true << web << true
                                           << "<site>index.php?do=mobile/quiz//&loginToken=<token>&" << chat;
-        QTest::addRow("quiz elsewhere: no token") << 2 << 3 << "quiz" << "http://elsewhere.example/quiz" << replace << true << web
-                                                  << true << "http://elsewhere.example/quiz" << chat;
-        QTest::addRow("a page") << 3 << 1 << "" << "" << replace << false << "PageContentViewController" << true << "" << chat;
-        QTest::addRow("edit profile") << 4 << 0 << "" << "" << replace << true << web << false
+        QTest::addRow("quiz elsewhere: no token") << 2 << 3 << "quiz"
+                                                  << "http://elsewhere.example/quiz" << replace << true << web << true
+                                                  << "http://elsewhere.example/quiz" << chat;
+        QTest::addRow("a page") << 3 << 1 << ""
+                                << "" << replace << false << "PageContentViewController" << true << "" << chat;
+        QTest::addRow("edit profile") << 4 << 0 << ""
+                                      << "" << replace << true << web << false
                                       << "<site>index.php?do=mobile/user/profile/&loginToken=<token>&" << chat;
-        QTest::addRow("account settings") << 4 << 1 << "" << "" << replace << true << web << false
+        QTest::addRow("account settings") << 4 << 1 << ""
+                                          << "" << replace << true << web << false
                                           << "<site>index.php?do=mobile/user/setting/&loginToken=<token>&" << chat;
-        QTest::addRow("privacy") << 4 << 2 << "" << "" << replace << true << web << false
+        QTest::addRow("privacy") << 4 << 2 << ""
+                                 << "" << replace << true << web << false
                                  << "<site>index.php?do=mobile/user/privacy/&loginToken=<token>&" << chat;
-        QTest::addRow("sign-out") << 4 << 3 << "" << "" << signOut << false << "" << true << "" << chat;
+        QTest::addRow("sign-out") << 4 << 3 << ""
+                                  << "" << signOut << false << "" << true << "" << chat;
     }
 
     void routingTable()
@@ -199,7 +232,8 @@ private slots:
             QCOMPARE(route.center.values.value(QStringLiteral("isNeededToPushBack")).toBool(), false);
         }
         if (center == QLatin1String("ListAlbumViewController"))
-            QCOMPARE(route.center.values.value(QStringLiteral("superViewName")).toString(), QStringLiteral("SidebarView"));
+            QCOMPARE(route.center.values.value(QStringLiteral("superViewName")).toString(),
+                     QStringLiteral("SidebarView"));
         // No route carries the token to another host, the fallback page included.
         if (!route.fallbackLink.startsWith(site))
             QVERIFY(!route.fallbackLink.contains(session::LoginToken));
@@ -304,11 +338,12 @@ private slots:
         ViewController *quizCenter = container->centerPanel();
         QVERIFY(quizCenter != firstCenter);
         QCOMPARE(nameOf(quizCenter), QStringLiteral("wrapped WebViewController"));
-        auto *quizScreen = qobject_cast<WebViewController *>(qobject_cast<NavigationController *>(quizCenter)->topViewController());
+        auto *quizScreen =
+            qobject_cast<WebViewController *>(qobject_cast<NavigationController *>(quizCenter)->topViewController());
         QVERIFY(quizScreen);
         QCOMPARE(quizScreen->linkForWebView(),
-                 menu->currentModules().at(size_t(quiz.row))->mLink.value_or(QString()) + QStringLiteral("/&loginToken=")
-                     + session::LoginToken + QStringLiteral("&"));
+                 menu->currentModules().at(size_t(quiz.row))->mLink.value_or(QString()) +
+                     QStringLiteral("/&loginToken=") + session::LoginToken + QStringLiteral("&"));
         QCOMPARE(container->visiblePanel(), SidePanelController::Visible::Center);
 
         // The same row again: only the centre comes back.
@@ -328,7 +363,8 @@ private slots:
         menu->didSelectRow(table, IndexPath{4, 0});
         QCOMPARE(nameOf(container->centerPanel()), ScreenNames::WebViewController);
         menu->didSelectRow(table, IndexPath{3, 0});
-        QCOMPARE(nameOf(container->centerPanel()), QStringLiteral("wrapped WebViewController")); // its site page for now
+        QCOMPARE(nameOf(container->centerPanel()),
+                 QStringLiteral("wrapped WebViewController")); // its site page for now
         QCOMPARE(menu->indexViewSelected(), (IndexPath{3, 0}));
 
         // Choosing the news feed after another row builds a new home feed.
@@ -345,9 +381,10 @@ private slots:
         window.menu()->searchImageTapped();
         Animations::setObserver({});
         const auto children = window.shell.container->childViewControllers();
-        const bool searchShown = std::any_of(children.begin(), children.end(), [](const QPointer<ViewController> &child) {
-            return nameOf(child) == ScreenNames::NewSearchViewController;
-        });
+        const bool searchShown =
+            std::any_of(children.begin(), children.end(), [](const QPointer<ViewController> &child) {
+                return nameOf(child) == ScreenNames::NewSearchViewController;
+            });
         QVERIFY(searchShown);
         QVERIFY(animations.contains(QStringLiteral("Show Search View")));
     }

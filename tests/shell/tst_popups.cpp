@@ -40,7 +40,10 @@ class PickRecorder : public QObject, public NotificationActionDelegate
 {
 public:
     std::vector<std::shared_ptr<Notification>> picked;
-    void didSelectNotificationTableAtNotification(const std::shared_ptr<Notification> &n) override { picked.push_back(n); }
+    void didSelectNotificationTableAtNotification(const std::shared_ptr<Notification> &n) override
+    {
+        picked.push_back(n);
+    }
 };
 
 // A notification list shown inside a window, as the pop-up shows it.
@@ -96,8 +99,8 @@ void TestPopups::initTestCase()
 
 void TestPopups::init()
 {
-    Phrases::setPhraseDict(QVariantMap{{QStringLiteral("notification.no_new_notifications"),
-                                        QStringLiteral("No new notifications &amp; no news")}});
+    Phrases::setPhraseDict(QVariantMap{
+        {QStringLiteral("notification.no_new_notifications"), QStringLiteral("No new notifications &amp; no news")}});
 }
 
 void TestPopups::scriptRoutesAnswer()
@@ -160,7 +163,8 @@ void TestPopups::cellStacksItsTexts_data()
 {
     QTest::addColumn<QString>("subTitle");
     QTest::addRow("no second text") << QString();
-    QTest::addRow("a second text") << QStringLiteral("The second text runs over more than one line of the row, so it wraps.");
+    QTest::addRow("a second text") << QStringLiteral(
+        "The second text runs over more than one line of the row, so it wraps.");
 }
 
 void TestPopups::cellStacksItsTexts()
@@ -209,8 +213,8 @@ void TestPopups::listShowsTheMembersNotifications()
     QVERIFY(!cell->blockBtn());
     QCOMPARE(cell->subContentLabel()->text(), QString());
     // The sender's picture arrives and is cropped to the picture's box.
-    QTRY_VERIFY(!cell->userImageView()->image().isNull()
-                && cell->userImageView()->image() != Pictures::image(QStringLiteral("no-image.png")));
+    QTRY_VERIFY(!cell->userImageView()->image().isNull() &&
+                cell->userImageView()->image() != Pictures::image(QStringLiteral("no-image.png")));
     QCOMPARE(cell->userImageView()->image().deviceIndependentSize().toSize(), cell->userImageView()->size());
 }
 
@@ -262,8 +266,9 @@ void TestPopups::rowHeights_data()
     QTest::addRow("absent text") << QVariant() << 0;
     QTest::addRow("one line") << QVariant(QStringLiteral("Priya likes your status.")) << 1;
     // Longer than three lines' worth of 205 points, whatever the font: more lines, never clipped to 40.
-    QTest::addRow("several lines") << QVariant(QStringLiteral("Aiko Tanabe, Marco Bellandi and Priya Raman commented on "
-                                                              "the photo you shared in the album Spring in the hills."))
+    QTest::addRow("several lines") << QVariant(
+                                          QStringLiteral("Aiko Tanabe, Marco Bellandi and Priya Raman commented on "
+                                                         "the photo you shared in the album Spring in the hills."))
                                    << 3;
 }
 

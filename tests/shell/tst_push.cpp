@@ -24,7 +24,11 @@ namespace {
 class NamedScreen : public ViewController
 {
 public:
-    NamedScreen(const QString &name, const QVariantMap &values) : name(name), values(values) {}
+    NamedScreen(const QString &name, const QVariantMap &values)
+        : name(name)
+        , values(values)
+    {
+    }
     QString name;
     QVariantMap values;
 };
@@ -34,10 +38,14 @@ QVariantMap payload(const char *json)
     return QJsonDocument::fromJson(json).object().toVariantMap();
 }
 
-const char *const FriendRequestPush = R"({"aps": {"notify": "friend", "action": {"route": "user/profile", "request": {"user_id": 4}}}})";
-const char *const ProfilePush = R"({"aps": {"notify": "notification", "action": {"route": "user/profile", "request": {"user_id": "4"}}}})";
-const char *const MailPush = R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": 15}}}})";
-const char *const PhotoPush = R"({"aps": {"action": {"route": "photo/view", "request": {"item_id": 55, "type_id": "photo"}}}})";
+const char *const FriendRequestPush =
+    R"({"aps": {"notify": "friend", "action": {"route": "user/profile", "request": {"user_id": 4}}}})";
+const char *const ProfilePush =
+    R"({"aps": {"notify": "notification", "action": {"route": "user/profile", "request": {"user_id": "4"}}}})";
+const char *const MailPush =
+    R"({"aps": {"action": {"route": "mail/thread", "request": {"user_id": 2, "thread_id": 15}}}})";
+const char *const PhotoPush =
+    R"({"aps": {"action": {"route": "photo/view", "request": {"item_id": 55, "type_id": "photo"}}}})";
 
 }
 
@@ -53,17 +61,13 @@ private slots:
         // Stand-ins record what the router asked for, also in place of screens that are built.
         for (const char *name : {"FriendProfileViewController", "ChatViewController", "CommentViewController"}) {
             const QString screen = QLatin1String(name);
-            ScreenFactory::shared().registerScreen(screen, [screen](const QVariantMap &values) {
-                return new NamedScreen(screen, values);
-            });
+            ScreenFactory::shared().registerScreen(
+                screen, [screen](const QVariantMap &values) { return new NamedScreen(screen, values); });
         }
         m_site = testsupport::startSite();
     }
 
-    void init()
-    {
-        clearSettings();
-    }
+    void init() { clearSettings(); }
 
     void tappedWhileSignedIn_data()
     {
@@ -72,10 +76,12 @@ private slots:
         QTest::addColumn<QString>("screen"); // "" : the shell alone
         QTest::addColumn<QString>("valueKey");
         QTest::addColumn<QVariant>("value");
-        QTest::addRow("member profile, inactive") << QByteArray(ProfilePush) << int(State::Inactive)
-                                                 << "FriendProfileViewController" << "currentUserId" << QVariant(4);
-        QTest::addRow("mail thread, background") << QByteArray(MailPush) << int(State::Background) << "ChatViewController"
-                                                 << "notificationThreadId" << QVariant(15);
+        QTest::addRow("member profile, inactive")
+            << QByteArray(ProfilePush) << int(State::Inactive) << "FriendProfileViewController"
+            << "currentUserId" << QVariant(4);
+        QTest::addRow("mail thread, background")
+            << QByteArray(MailPush) << int(State::Background) << "ChatViewController"
+            << "notificationThreadId" << QVariant(15);
         QTest::addRow("item, inactive") << QByteArray(PhotoPush) << int(State::Inactive) << "CommentViewController"
                                         << "itemType" << QVariant(QStringLiteral("photo"));
         QTest::addRow("friend request: the shell alone") << QByteArray(FriendRequestPush) << int(State::Inactive) << ""

@@ -48,23 +48,32 @@ void TestRoutes::notificationRows_data()
     const auto row = [&](const char *name, const QVariant &type, const QVariant &userId, const QVariant &itemId,
                          const QString &screen, const QVariantMap &values,
                          const QString &link = QStringLiteral("{site}item/5/")) {
-        QTest::addRow("%s", name) << type << userId << itemId << link << screen << values << (link.isEmpty() ? QString() : item);
+        QTest::addRow("%s", name) << type << userId << itemId << link << screen << values
+                                  << (link.isEmpty() ? QString() : item);
     };
     row("member", {}, 5, {}, QStringLiteral("FriendProfileViewController"), {{QStringLiteral("currentUserId"), 5}});
-    row("member without id", {}, {}, {}, QStringLiteral("FriendProfileViewController"), {{QStringLiteral("currentUserId"), 0}});
+    row("member without id", {}, {}, {}, QStringLiteral("FriendProfileViewController"),
+        {{QStringLiteral("currentUserId"), 0}});
     for (const char *type : {"user_status", "photo", "feed_comment", "link"})
         row(type, QString::fromLatin1(type), {}, 9, QStringLiteral("CommentViewController"),
             {{QStringLiteral("itemID"), 9}, {QStringLiteral("itemType"), QString::fromLatin1(type)}});
-    row("event", QStringLiteral("event"), {}, 9, QStringLiteral("EventItemViewController"), {{QStringLiteral("eventID"), 9}});
+    row("event", QStringLiteral("event"), {}, 9, QStringLiteral("EventItemViewController"),
+        {{QStringLiteral("eventID"), 9}});
     row("marketplace", QStringLiteral("marketplace"), {}, 9, QStringLiteral("MarketItemViewController"),
         {{QStringLiteral("listtingID"), 9}});
-    row("song", QStringLiteral("music_song"), {}, 9, QStringLiteral("SongDetailViewController"), {{QStringLiteral("songID"), 9}});
-    row("album", QStringLiteral("music_album"), {}, 9, QStringLiteral("AlbumDetailViewController"), {{QStringLiteral("albumID"), 9}});
-    row("video", QStringLiteral("video"), {}, 9, QStringLiteral("VideoItemViewController"), {{QStringLiteral("videoID"), 9}});
-    row("forum", QStringLiteral("forum"), {}, 9, QStringLiteral("ThreadViewController"), {{QStringLiteral("threadID"), 9}});
-    row("item without id", QStringLiteral("video"), {}, {}, QStringLiteral("VideoItemViewController"), {{QStringLiteral("videoID"), 0}});
+    row("song", QStringLiteral("music_song"), {}, 9, QStringLiteral("SongDetailViewController"),
+        {{QStringLiteral("songID"), 9}});
+    row("album", QStringLiteral("music_album"), {}, 9, QStringLiteral("AlbumDetailViewController"),
+        {{QStringLiteral("albumID"), 9}});
+    row("video", QStringLiteral("video"), {}, 9, QStringLiteral("VideoItemViewController"),
+        {{QStringLiteral("videoID"), 9}});
+    row("forum", QStringLiteral("forum"), {}, 9, QStringLiteral("ThreadViewController"),
+        {{QStringLiteral("threadID"), 9}});
+    row("item without id", QStringLiteral("video"), {}, {}, QStringLiteral("VideoItemViewController"),
+        {{QStringLiteral("videoID"), 0}});
     // A type with an id is routed by the type, even when a member id is there too.
-    row("type wins over member", QStringLiteral("forum"), 5, 9, QStringLiteral("ThreadViewController"), {{QStringLiteral("threadID"), 9}});
+    row("type wins over member", QStringLiteral("forum"), 5, 9, QStringLiteral("ThreadViewController"),
+        {{QStringLiteral("threadID"), 9}});
 
     // Anything else opens its link; the exact case decides.
     const auto web = [](const QString &link) { return QVariantMap{{QStringLiteral("linkForWebView"), link}}; };
@@ -76,16 +85,15 @@ void TestRoutes::notificationRows_data()
                                       << QStringLiteral("{site}photo/7/") << QStringLiteral("WebViewWithBackController")
                                       << web(QStringLiteral("{site}/mobile/photo/7/") + token)
                                       << QStringLiteral("{site}/mobile/photo/7/") + token;
-    QTest::addRow("outside link: no token") << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9)
-                                            << QStringLiteral("https://elsewhere.example/a/9/")
-                                            << QStringLiteral("WebViewWithBackController")
-                                            << web(QStringLiteral("https://elsewhere.example/a/9/"))
-                                            << QStringLiteral("https://elsewhere.example/a/9/");
-    QTest::addRow("lookalike host: no token") << QVariant(QStringLiteral("blog")) << QVariant() << QVariant(9)
-                                              << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}")
-                                              << QStringLiteral("WebViewWithBackController")
-                                              << web(QStringLiteral("http://127.0.0.1.elsewhere.example/{site}/mobile/"))
-                                              << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}/mobile/");
+    QTest::addRow("outside link: no token")
+        << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9)
+        << QStringLiteral("https://elsewhere.example/a/9/") << QStringLiteral("WebViewWithBackController")
+        << web(QStringLiteral("https://elsewhere.example/a/9/")) << QStringLiteral("https://elsewhere.example/a/9/");
+    QTest::addRow("lookalike host: no token")
+        << QVariant(QStringLiteral("blog")) << QVariant() << QVariant(9)
+        << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}") << QStringLiteral("WebViewWithBackController")
+        << web(QStringLiteral("http://127.0.0.1.elsewhere.example/{site}/mobile/"))
+        << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}/mobile/");
     QTest::addRow("no link") << QVariant(QStringLiteral("blog")) << QVariant() << QVariant(9) << QString()
                              << QStringLiteral("WebViewWithBackController") << web(QString()) << QString();
 }
@@ -128,8 +136,10 @@ void TestRoutes::mobileLinks_data()
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("expected");
     QTest::addRow("site link") << QStringLiteral("{site}blog/7/") << QStringLiteral("{site}/mobile/blog/7/");
-    QTest::addRow("every occurrence") << QStringLiteral("{site}a?next={site}b") << QStringLiteral("{site}/mobile/a?next={site}/mobile/b");
-    QTest::addRow("outside link") << QStringLiteral("https://elsewhere.example/x") << QStringLiteral("https://elsewhere.example/x");
+    QTest::addRow("every occurrence") << QStringLiteral("{site}a?next={site}b")
+                                      << QStringLiteral("{site}/mobile/a?next={site}/mobile/b");
+    QTest::addRow("outside link") << QStringLiteral("https://elsewhere.example/x")
+                                  << QStringLiteral("https://elsewhere.example/x");
     QTest::addRow("empty") << QString() << QString();
 }
 

@@ -54,9 +54,8 @@ void TestWebViewWithBack::initTestCase()
     m_site->onPath(QStringLiteral("/pages/first.html"), [](const fixture::Request &) {
         return Response::html("<html><body><a id='next' href='/pages/second.html'>next</a></body></html>");
     });
-    m_site->onPath(QStringLiteral("/pages/second.html"), [](const fixture::Request &) {
-        return Response::html("<html><body>second</body></html>");
-    });
+    m_site->onPath(QStringLiteral("/pages/second.html"),
+                   [](const fixture::Request &) { return Response::html("<html><body>second</body></html>"); });
     Phrases::setPhraseDict(QVariantMap{{QStringLiteral("core.back"), QStringLiteral("Back &amp; out")}});
 }
 

@@ -31,13 +31,23 @@ bool ChatServer::start(const Options &options)
         qWarning("chat server: %s not found (QUORVIA_SOURCE_DIR unset?)", qPrintable(program));
         return false;
     }
-    QStringList arguments{QStringLiteral("--control"), QStringLiteral("--port"), QStringLiteral("0"),
-                          QStringLiteral("--port-file"), portFile,
-                          QStringLiteral("--heartbeat-interval"), QString::number(options.heartbeatInterval),
-                          QStringLiteral("--heartbeat-timeout"), QString::number(options.heartbeatTimeout),
-                          QStringLiteral("--close-timeout"), QString::number(options.closeTimeout),
-                          QStringLiteral("--polling-duration"), QString::number(options.pollingDuration),
-                          QStringLiteral("--key"), options.key, QStringLiteral("--secret"), options.secret};
+    QStringList arguments{QStringLiteral("--control"),
+                          QStringLiteral("--port"),
+                          QStringLiteral("0"),
+                          QStringLiteral("--port-file"),
+                          portFile,
+                          QStringLiteral("--heartbeat-interval"),
+                          QString::number(options.heartbeatInterval),
+                          QStringLiteral("--heartbeat-timeout"),
+                          QString::number(options.heartbeatTimeout),
+                          QStringLiteral("--close-timeout"),
+                          QString::number(options.closeTimeout),
+                          QStringLiteral("--polling-duration"),
+                          QString::number(options.pollingDuration),
+                          QStringLiteral("--key"),
+                          options.key,
+                          QStringLiteral("--secret"),
+                          options.secret};
     if (options.demoData)
         arguments << QStringLiteral("--demo-data");
     if (!options.transports.isEmpty())
@@ -48,9 +58,8 @@ bool ChatServer::start(const Options &options)
         qWarning("chat server: cannot start %s", qPrintable(program));
         return false;
     }
-    const bool ready = QTest::qWaitFor([&] {
-        return QFile::exists(portFile) || m_process.state() == QProcess::NotRunning;
-    }, 30000);
+    const bool ready =
+        QTest::qWaitFor([&] { return QFile::exists(portFile) || m_process.state() == QProcess::NotRunning; }, 30000);
     QFile file(portFile);
     if (!ready || !file.open(QIODevice::ReadOnly)) {
         qWarning("chat server: no port file (is Node installed? scripts/setup installs it)");
@@ -120,7 +129,8 @@ QJsonObject ChatServer::command(QJsonObject command)
 QString ChatServer::keyFor(int member)
 {
     return command({{QStringLiteral("cmd"), QStringLiteral("keyFor")}, {QStringLiteral("member"), member}})
-        .value(QLatin1String("key")).toString();
+        .value(QLatin1String("key"))
+        .toString();
 }
 
 QList<QJsonObject> ChatServer::records(const QString &kind) const

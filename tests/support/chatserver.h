@@ -24,11 +24,11 @@ public:
     struct Options
     {
         bool demoData = true;
-        int heartbeatInterval = 25;  // seconds
-        int heartbeatTimeout = 60;   // seconds, also announced in the handshake
+        int heartbeatInterval = 25; // seconds
+        int heartbeatTimeout = 60; // seconds, also announced in the handshake
         int closeTimeout = 60;
-        int pollingDuration = 20;    // seconds a polling request is held open
-        QStringList transports;      // empty: the server's default list
+        int pollingDuration = 20; // seconds a polling request is held open
+        QStringList transports; // empty: the server's default list
         QString key = QStringLiteral("demo-chat-key");
         QString secret = QStringLiteral("demo-chat-secret");
     };

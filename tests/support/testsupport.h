@@ -26,24 +26,24 @@ std::unique_ptr<fixture::FixtureSite> startSite(bool withDemoData = true);
 }
 
 // Test mains that isolate the process first. GUI tests use QUORVIA_TEST_MAIN.
-#define QUORVIA_TEST_MAIN(TestObject)                                                   \
-    int main(int argc, char *argv[])                                                    \
-    {                                                                                   \
-        testsupport::isolate();                                                         \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                     \
-        QApplication app(argc, argv);                                                   \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                        \
-        TestObject tc;                                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                                      \
-        return QTest::qExec(&tc, argc, argv);                                           \
+#define QUORVIA_TEST_MAIN(TestObject)                                                                                  \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        testsupport::isolate();                                                                                        \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                    \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }
 
-#define QUORVIA_TEST_GUILESS_MAIN(TestObject)                                           \
-    int main(int argc, char *argv[])                                                    \
-    {                                                                                   \
-        testsupport::isolate();                                                         \
-        QCoreApplication app(argc, argv);                                               \
-        TestObject tc;                                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                                      \
-        return QTest::qExec(&tc, argc, argv);                                           \
+#define QUORVIA_TEST_GUILESS_MAIN(TestObject)                                                                          \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        testsupport::isolate();                                                                                        \
+        QCoreApplication app(argc, argv);                                                                              \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

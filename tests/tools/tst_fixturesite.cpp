@@ -1,7 +1,7 @@
 #include "fixture-site/fixturesite.h"
 
-#include <QHttpMultiPart>
 #include <QElapsedTimer>
+#include <QHttpMultiPart>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,8 +121,8 @@ QByteArray get(const QByteArray &target)
 
 QByteArray post(const QByteArray &target, const QByteArray &contentType, const QByteArray &body)
 {
-    return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + contentType
-        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + contentType +
+        "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 QByteArray multipartBody(const QByteArray &boundary, const QList<QPair<QByteArray, QByteArray>> &partsWithHeads)
@@ -231,29 +231,43 @@ void TestFixtureSite::dispatchesApiByMethodWhereverItCameFrom_data()
     QTest::addColumn<QString>("expectedValue");
 
     QTest::addRow("query") << get("/api.php?method=accountapi.getFeed&page=2") << "accountapi.getFeed"
-                           << "page" << "2";
+                           << "page"
+                           << "2";
     // The site decodes "+" as a space and percent escapes as bytes of UTF-8, as PHP does.
     QTest::addRow("query encoding") << get("/api.php?method=accountapi.search&q=a+b%26c%3Dd%2B%C3%A9")
-                                    << "accountapi.search" << "q" << "a b&c=d+\u00e9";
-    QTest::addRow("form")
-        << post("/api.php", "application/x-www-form-urlencoded", "method=accountapi.postComment&text=hi%20there")
-        << "accountapi.postComment" << "text" << "hi there";
-    QTest::addRow("form with charset")
-        << post("/api.php", "application/x-www-form-urlencoded; charset=UTF-8", "method=accountapi.logOut&token=t")
-        << "accountapi.logOut" << "token" << "t";
+                                    << "accountapi.search"
+                                    << "q"
+                                    << "a b&c=d+\u00e9";
+    QTest::addRow("form") << post("/api.php", "application/x-www-form-urlencoded",
+                                  "method=accountapi.postComment&text=hi%20there")
+                          << "accountapi.postComment"
+                          << "text"
+                          << "hi there";
+    QTest::addRow("form with charset") << post("/api.php", "application/x-www-form-urlencoded; charset=UTF-8",
+                                               "method=accountapi.logOut&token=t")
+                                       << "accountapi.logOut"
+                                       << "token"
+                                       << "t";
     // A form field overrides the same key in the query.
-    QTest::addRow("query and form") << post("/api.php?method=accountapi.a&x=1", "application/x-www-form-urlencoded", "x=2")
-                                    << "accountapi.a" << "x" << "2";
+    QTest::addRow("query and form") << post("/api.php?method=accountapi.a&x=1", "application/x-www-form-urlencoded",
+                                            "x=2")
+                                    << "accountapi.a"
+                                    << "x"
+                                    << "2";
     const QByteArray multipart = multipartBody(
-        "b0und", {{"Content-Disposition: form-data; name=\"method\"\r\n", "accountapi.postStatus"},
-                  {"Content-Disposition: form-data; name=\"val\"\r\n", "a\r\nb"},
-                  {"Content-Disposition: form-data; name=\"image\"; filename=\"x.png\"\r\nContent-Type: jpg/png\r\n",
-                   allBytes()}});
+        "b0und",
+        {{"Content-Disposition: form-data; name=\"method\"\r\n", "accountapi.postStatus"},
+         {"Content-Disposition: form-data; name=\"val\"\r\n", "a\r\nb"},
+         {"Content-Disposition: form-data; name=\"image\"; filename=\"x.png\"\r\nContent-Type: jpg/png\r\n",
+          allBytes()}});
     QTest::addRow("multipart") << post("/api.php", "multipart/form-data; boundary=b0und", multipart)
-                               << "accountapi.postStatus" << "val" << "a\r\nb";
+                               << "accountapi.postStatus"
+                               << "val"
+                               << "a\r\nb";
     QTest::addRow("multipart quoted boundary")
         << post("/api.php", "multipart/form-data; boundary=\"b0und\"", multipart) << "accountapi.postStatus"
-        << "val" << "a\r\nb";
+        << "val"
+        << "a\r\nb";
 }
 
 void TestFixtureSite::dispatchesApiByMethodWhereverItCameFrom()
@@ -264,8 +278,8 @@ void TestFixtureSite::dispatchesApiByMethodWhereverItCameFrom()
     QFETCH(QString, expectedValue);
 
     for (const QString &method : {QStringLiteral("accountapi.getFeed"), QStringLiteral("accountapi.search"),
-                                 QStringLiteral("accountapi.postComment"), QStringLiteral("accountapi.logOut"),
-                                 QStringLiteral("accountapi.a"), QStringLiteral("accountapi.postStatus")}) {
+                                  QStringLiteral("accountapi.postComment"), QStringLiteral("accountapi.logOut"),
+                                  QStringLiteral("accountapi.a"), QStringLiteral("accountapi.postStatus")}) {
         m_site->onApi(method, [method](const Request &r) {
             Response response = echo(r);
             response.extraHeaders.append({"X-Handler", method.toUtf8()});
@@ -393,7 +407,8 @@ void TestFixtureSite::delayedAnswerDoesNotHoldOtherConnections()
 
 void TestFixtureSite::droppedRequestClosesWithoutAnswer()
 {
-    m_site->onPage(QStringLiteral("/accountapi/setting/"), [](const Request &) { return Response::output(QJsonObject{}); });
+    m_site->onPage(QStringLiteral("/accountapi/setting/"),
+                   [](const Request &) { return Response::output(QJsonObject{}); });
     m_site->dropNextRequest(QStringLiteral("/accountapi/setting/"));
     Response late = Response::dropped();
     late.delayMs = 100;
@@ -431,21 +446,19 @@ void TestFixtureSite::parsesMultipartByteExact_data()
     QTest::addRow("CRLF and delimiter-like data")
         << multipartBody("XyZ", {{fieldHead, tricky}}) << QList<Part>{{"method", "", "", fieldHead, tricky}};
 
-    QTest::addRow("empty data and preamble")
-        << ("preamble text\r\n" + multipartBody("XyZ", {{fieldHead, ""}}))
-        << QList<Part>{{"method", "", "", fieldHead, ""}};
+    QTest::addRow("empty data and preamble") << ("preamble text\r\n" + multipartBody("XyZ", {{fieldHead, ""}}))
+                                             << QList<Part>{{"method", "", "", fieldHead, ""}};
 
     const QByteArray quotedHead = "content-disposition: form-data; name=\"a;b\"; filename=\"c \\\"d\\\".jpg\"\r\n";
-    QTest::addRow("quoted parameters")
-        << multipartBody("XyZ", {{quotedHead, "z"}}) << QList<Part>{{"a;b", "c \"d\".jpg", "", quotedHead, "z"}};
+    QTest::addRow("quoted parameters") << multipartBody("XyZ", {{quotedHead, "z"}})
+                                       << QList<Part>{{"a;b", "c \"d\".jpg", "", quotedHead, "z"}};
 
     const QByteArray unquotedHead = "Content-Disposition: form-data; filename=f.txt; name=val\r\n";
     QTest::addRow("unquoted, filename first")
         << multipartBody("XyZ", {{unquotedHead, "v"}}) << QList<Part>{{"val", "f.txt", "", unquotedHead, "v"}};
 
-    QTest::addRow("unterminated body keeps complete parts")
-        << multipartBody("XyZ", {{fieldHead, "one"}}).chopped(9) + "--XyZ\r\n" + fieldHead + "\r\ntrunc"
-        << QList<Part>{{"method", "", "", fieldHead, "one"}};
+    QTest::addRow("unterminated body keeps complete parts") << multipartBody("XyZ", {{fieldHead, "one"}}).chopped(9) +
+            "--XyZ\r\n" + fieldHead + "\r\ntrunc" << QList<Part>{{"method", "", "", fieldHead, "one"}};
     QTest::addRow("no delimiter at all") << QByteArray("just text") << QList<Part>{};
 }
 
@@ -494,8 +507,8 @@ void TestFixtureSite::keepsConnectionsAlive()
     client.send(get("/api.php?method=accountapi.ping&n=1"));
     QCOMPARE(client.next().json().value("output").toObject().value("params").toObject().value("n").toString(),
              QStringLiteral("1"));
-    client.send(post("/api.php", "application/x-www-form-urlencoded", "method=accountapi.ping&n=2")
-                + get("/api.php?method=accountapi.ping&n=3"));
+    client.send(post("/api.php", "application/x-www-form-urlencoded", "method=accountapi.ping&n=2") +
+                get("/api.php?method=accountapi.ping&n=3"));
     for (const QString &expected : {QStringLiteral("2"), QStringLiteral("3")}) {
         const Answer answer = client.next();
         QVERIFY(answer.complete);
@@ -568,8 +581,8 @@ void TestFixtureSite::rejectsMalformedRequests_data()
     QTest::addRow("conflicting Content-Length")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd");
     QTest::addRow("huge Content-Length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n");
-    QTest::addRow("bad chunk size")
-        << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n");
+    QTest::addRow("bad chunk size") << QByteArray(
+        "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n");
     QTest::addRow("endless head") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(70 * 1024, 'a');
 }
 
@@ -600,8 +613,8 @@ void TestFixtureSite::survivesClientsThatLeaveEarly_data()
     QTest::addRow("mid head") << QByteArray("GET /api.php?method=accountapi.slow HTT") << false;
     QTest::addRow("mid body") << QByteArray("POST /api.php HTTP/1.1\r\nContent-Length: 100\r\n\r\nmethod=acc") << false;
     QTest::addRow("mid paced body")
-        << QByteArray("POST /api.php?method=accountapi.paced HTTP/1.1\r\nContent-Length: 900000\r\n\r\n")
-               + QByteArray(300000, 'x')
+        << QByteArray("POST /api.php?method=accountapi.paced HTTP/1.1\r\nContent-Length: 900000\r\n\r\n") +
+            QByteArray(300000, 'x')
         << false;
     QTest::addRow("before a delayed answer") << get("/api.php?method=accountapi.slow") << true;
 }
@@ -711,9 +724,8 @@ void TestFixtureSite::writesConfigNamingTheSite()
 
 void TestFixtureSite::pacedReadingShowsUploadProgress()
 {
-    m_site->onApi(QStringLiteral("accountapi.upload"), [](const Request &r) {
-        return Response::output(int(r.parts.value(1).data.size()));
-    });
+    m_site->onApi(QStringLiteral("accountapi.upload"),
+                  [](const Request &r) { return Response::output(int(r.parts.value(1).data.size())); });
     Response paced = Response::output(QStringLiteral("paced"));
     paced.readBytesPerSecond = 8 * 1024 * 1024;
     m_site->scriptNext(QStringLiteral("accountapi.upload"), paced);

@@ -52,8 +52,8 @@ struct FeedState
 {
     QList<Item> items; // newest first
     QHash<QString, QJsonArray> comments; // by "<type>/<item id>"
-    QSet<QString> likes;                 // "<type>/<item id>" the member likes
-    QSet<QString> ownWallShares;         // "<module>/<item id>" shared on the member's own wall
+    QSet<QString> likes; // "<type>/<item id>" the member likes
+    QSet<QString> ownWallShares; // "<module>/<item id>" shared on the member's own wall
     QJsonArray albums;
     QHash<QString, QPair<QByteArray, QByteArray>> uploads; // name -> (content type, bytes)
     int nextFeedId = 9000;
@@ -209,8 +209,8 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
         break;
     case 5:
         item = baseItem(state, author, QStringLiteral("link"),
-                        QStringLiteral("<a href=\"#\">%1</a> shared a link.").arg(name),
-                        QStringLiteral("Worth a read"), minutes);
+                        QStringLiteral("<a href=\"#\">%1</a> shared a link.").arg(name), QStringLiteral("Worth a read"),
+                        minutes);
         item.insert(QStringLiteral("feed_title"), QStringLiteral("Ten trails for spring %1").arg(index));
         item.insert(QStringLiteral("feed_title_extra"), QStringLiteral("example.org"));
         item.insert(QStringLiteral("feed_content"), QStringLiteral("Short walks with long views."));
@@ -226,10 +226,15 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
         item.insert(QStringLiteral("quorvia"),
                     QJsonObject{{QStringLiteral("type_id"), QStringLiteral("friend")},
                                 {QStringLiteral("link"),
-                                 QJsonObject{{QStringLiteral("request"), QJsonObject{{QStringLiteral("user_id"), other.id}}}}}});
+                                 QJsonObject{{QStringLiteral("request"),
+                                              QJsonObject{{QStringLiteral("user_id"), other.id}}}}}});
         break;
     }
-    case 7: case 8: case 9: case 10: case 11: {
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11: {
         const QString module = QString::fromLatin1(SharedModules[kind - 7]);
         const DemoMember &original = memberAt(index + 1);
         item = baseItem(state, author, module, QStringLiteral("<a href=\"#\">%1</a> shared an item.").arg(name),
@@ -240,7 +245,8 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
                     QJsonObject{{QStringLiteral("feed_title"), QStringLiteral("A %1 worth sharing").arg(module)},
                                 {QStringLiteral("feed_content"), QStringLiteral("What it is about, in two lines.")},
                                 {QStringLiteral("feed_info"), QStringLiteral("shared from %1").arg(module)},
-                                {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(2000 + index)},
+                                {QStringLiteral("feed_link"),
+                                 QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(2000 + index)},
                                 {QStringLiteral("feed_image"), pic(QStringLiteral("shared-%1").arg(index))},
                                 {QStringLiteral("full_name"), original.fullName}});
         break;
@@ -360,7 +366,9 @@ Response getItem(FeedState &state, const FixtureSite &site, const Request &reque
     if (typeOf(json) == QLatin1StringView("photo")) {
         const QString first = json.value(QLatin1StringView("feed_image")).toArray().first().toString();
         json.insert(QStringLiteral("photo_sizes"),
-                    QJsonObject{{QStringLiteral("100"), first}, {QStringLiteral("240"), first}, {QStringLiteral("500"), first}});
+                    QJsonObject{{QStringLiteral("100"), first},
+                                {QStringLiteral("240"), first},
+                                {QStringLiteral("500"), first}});
     }
     // The single item marks a shareable item with a null "no_share".
     if (!json.contains(QLatin1StringView("no_share")))
@@ -447,7 +455,8 @@ Response comment(FeedState &state, const Request &request)
     const QJsonObject added = demoComment(state, MemberId - 1, text);
     comments.append(added);
     if (Item *item = findItem(state, type, itemId))
-        item->json.insert(QStringLiteral("total_comment"), item->json.value(QLatin1StringView("total_comment")).toInt() + 1);
+        item->json.insert(QStringLiteral("total_comment"),
+                          item->json.value(QLatin1StringView("total_comment")).toInt() + 1);
     return Response::output(QJsonObject{{QStringLiteral("comment_id"), added.value(QLatin1StringView("comment_id"))}});
 }
 
@@ -483,16 +492,17 @@ std::optional<Post> readPost(const Request &request, QString *why)
     if (request.hasParam(QStringLiteral("val"))) {
         const QJsonDocument val = QJsonDocument::fromJson(request.param(QStringLiteral("val")).toUtf8());
         const QJsonObject object = val.object();
-        for (const char *key : {"callback_item_id", "callback_module", "parent_user_id", "user_status", "status_info",
-                                "owner_user_id"}) {
+        for (const char *key :
+             {"callback_item_id", "callback_module", "parent_user_id", "user_status", "status_info", "owner_user_id"}) {
             if (!object.value(QLatin1StringView(key)).isString()) {
                 *why = QStringLiteral("\"val\" lacks the text \"%1\"").arg(QLatin1StringView(key));
                 return std::nullopt;
             }
         }
         post.module = object.value(QLatin1StringView("callback_module")).toString();
-        const bool flagged = post.module == QLatin1StringView("pages") ? request.param(QStringLiteral("is_callback")) == QLatin1StringView("1")
-                                                                        : request.param(QStringLiteral("is_event")) == QLatin1StringView("1");
+        const bool flagged = post.module == QLatin1StringView("pages")
+            ? request.param(QStringLiteral("is_callback")) == QLatin1StringView("1")
+            : request.param(QStringLiteral("is_event")) == QLatin1StringView("1");
         if (!flagged) {
             *why = QStringLiteral("the post names no page or event wall");
             return std::nullopt;
@@ -533,8 +543,7 @@ Response addPost(FeedState &state, const Request &request, const QString &partNa
 
     const DemoMember &author = fixture::demoAccount();
     const QString type = urls.isEmpty() ? QStringLiteral("user_status") : QStringLiteral("photo");
-    QJsonObject item = baseItem(state, author, type, QStringLiteral("<b>%1</b>").arg(author.fullName),
-                                post->text, 0);
+    QJsonObject item = baseItem(state, author, type, QStringLiteral("<b>%1</b>").arg(author.fullName), post->text, 0);
     item.insert(QStringLiteral("time_phrase"), QStringLiteral("a moment ago"));
     if (!urls.isEmpty())
         setPictures(item, urls, int(urls.size()));
@@ -577,7 +586,8 @@ Response postShare(FeedState &state, const Request &request)
 
     const QString key = module + QLatin1Char('/') + QString::number(itemId);
     if (state.ownWallShares.contains(key))
-        return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("You have already added this recently.")}});
+        return Response::output(
+            QJsonObject{{QStringLiteral("error"), QStringLiteral("You have already added this recently.")}});
     state.ownWallShares.insert(key);
 
     const DemoMember &author = fixture::demoAccount();
@@ -585,8 +595,9 @@ Response postShare(FeedState &state, const Request &request)
                                 request.param(QStringLiteral("post_content")), 0);
     item.insert(QStringLiteral("time_phrase"), QStringLiteral("a moment ago"));
     item.insert(QStringLiteral("parent_module_id"), module);
-    QJsonObject shared{{QStringLiteral("feed_title"), QStringLiteral("Shared %1").arg(module)},
-                       {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(itemId)}};
+    QJsonObject shared{
+        {QStringLiteral("feed_title"), QStringLiteral("Shared %1").arg(module)},
+        {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(itemId)}};
     if (const Item *original = findItem(state, module, itemId)) {
         shared.insert(QStringLiteral("feed_content"), original->json.value(QLatin1StringView("feed_status")));
         shared.insert(QStringLiteral("full_name"), original->json.value(QLatin1StringView("user_name")));

@@ -46,16 +46,22 @@ std::shared_ptr<MailState> demoMail()
         bool blocked;
         QList<MailMessage> messages;
     } threads[] = {
-        {2, false, false,
+        {2,
+         false,
+         false,
          {{2, QStringLiteral("Are we still on for Saturday?"), QStringLiteral("3 hours ago")},
           {me, QStringLiteral("Yes! Ten o'clock at the station."), QStringLiteral("2 hours ago")},
           {2, QStringLiteral("Perfect, see you & bring the map <3"), QStringLiteral("1 hour ago")}}},
-        {3, true, false,
+        {3,
+         true,
+         false,
          {{me, QStringLiteral("Thanks for the photos from the trip."), QStringLiteral("Yesterday")},
           {3, QStringLiteral("You're welcome! More to come."), QStringLiteral("Yesterday")}}},
         {4, true, false, {{4, QStringLiteral("Happy birthday, Dana!"), QStringLiteral("2 days ago")}}},
         {7, true, true, {{7, QStringLiteral("Buy cheap followers now!!!"), QStringLiteral("Last week")}}},
-        {5, false, false,
+        {5,
+         false,
+         false,
          {{5, QStringLiteral("Can you send me the recipe?"), QStringLiteral("Last week")},
           {me, QStringLiteral("Sure, here it is: flour, eggs, love."), QStringLiteral("Last week")}}},
     };
@@ -122,8 +128,8 @@ void install(FixtureSite &site)
             if (state->threads.at(i).member == to)
                 index = i;
         }
-        MailThread thread = index >= 0 ? state->threads.takeAt(index)
-                                       : MailThread{state->nextThreadId++, to, true, false, {}};
+        MailThread thread =
+            index >= 0 ? state->threads.takeAt(index) : MailThread{state->nextThreadId++, to, true, false, {}};
         thread.messages.append({demoAccount().id, text, QStringLiteral("Just now")});
         state->threads.prepend(thread);
         return Response::output(QJsonObject{{"thread_id", thread.id}, {"message", "Your message was sent."}});

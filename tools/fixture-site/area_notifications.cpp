@@ -26,8 +26,8 @@ QJsonObject notification(const FixtureSite &site, int id, int fromMember, const 
                        {QStringLiteral("icon"), site.pictureUrl(QStringLiteral("icon-notification"))},
                        {QStringLiteral("time_phrase"), timePhrase},
                        {QStringLiteral("link"), QString(site.url() + QStringLiteral("index.php?do=/notification/"))},
-                       {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("link"),
-                                                                QJsonObject{{QStringLiteral("request"), request}}}}}};
+                       {QStringLiteral("quorvia"),
+                        QJsonObject{{QStringLiteral("link"), QJsonObject{{QStringLiteral("request"), request}}}}}};
 }
 
 Response notifications(const FixtureSite &site)
@@ -35,8 +35,9 @@ Response notifications(const FixtureSite &site)
     return Response::output(QJsonArray{
         notification(site, 31, 2, QStringLiteral("Marco Bellandi accepted your friend request."),
                      QStringLiteral("2 minutes ago"), QJsonObject{{QStringLiteral("user_id"), 2}}),
-        notification(site, 30, 3, QStringLiteral("Aiko Tanabe commented on your photo."), QStringLiteral("1 hour ago"),
-                     QJsonObject{{QStringLiteral("item_id"), 12}, {QStringLiteral("type_id"), QStringLiteral("photo")}}),
+        notification(
+            site, 30, 3, QStringLiteral("Aiko Tanabe commented on your photo."), QStringLiteral("1 hour ago"),
+            QJsonObject{{QStringLiteral("item_id"), 12}, {QStringLiteral("type_id"), QStringLiteral("photo")}}),
         notification(site, 29, 4, QStringLiteral("Priya Raman likes your status."), QStringLiteral("Yesterday"),
                      QJsonObject{{QStringLiteral("item_id"), 3}, {QStringLiteral("type_id"), QStringLiteral("feed")}}),
         notification(site, 28, 6, QStringLiteral("Lena Vogt commented on your blog &quot;Spring&quot;."),
@@ -66,8 +67,10 @@ int sendPush(const QStringList &arguments)
                                           QStringLiteral("The client's push socket (default: in the runtime folder)."),
                                           QStringLiteral("PATH"));
     parser.addOption(socketOption);
-    parser.addPositionalArgument(QStringLiteral("payload"),
-                                 QStringLiteral("e.g. {\"aps\":{\"action\":{\"route\":\"mail/thread\",\"request\":{\"user_id\":2,\"thread_id\":5}}}}"));
+    parser.addPositionalArgument(
+        QStringLiteral("payload"),
+        QStringLiteral(
+            "e.g. {\"aps\":{\"action\":{\"route\":\"mail/thread\",\"request\":{\"user_id\":2,\"thread_id\":5}}}}"));
     parser.process(arguments);
     if (parser.positionalArguments().size() != 1) {
         std::fprintf(stderr, "push: give exactly one payload\n");

@@ -26,16 +26,16 @@ Response mobilePage(const QStringList &words)
 {
     const QString title = words.isEmpty() ? QStringLiteral("Home") : words.join(QLatin1Char(' ')).toHtmlEscaped();
     const QString heading = title.left(1).toUpper() + title.mid(1);
-    const QString html = QStringLiteral(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>%1</title>"
-        "<style>body{margin:0;font-family:sans-serif;background:#f2f2f2;color:#333}"
-        "header{background:#41a3d7;color:#fff;padding:14px 16px;font-size:17px;font-weight:bold}"
-        "main{margin:12px;padding:14px;background:#fff;border-radius:6px;line-height:1.5}"
-        "a{color:#41a3d7}</style></head><body><header>%2</header>"
-        "<main><p>This is the mobile page of <b>%1</b> on the demo site.</p>"
-        "<p><a href=\"more/\">More about %1</a></p></main></body></html>")
-                             .arg(title, heading);
+    const QString html =
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>%1</title>"
+                       "<style>body{margin:0;font-family:sans-serif;background:#f2f2f2;color:#333}"
+                       "header{background:#41a3d7;color:#fff;padding:14px 16px;font-size:17px;font-weight:bold}"
+                       "main{margin:12px;padding:14px;background:#fff;border-radius:6px;line-height:1.5}"
+                       "a{color:#41a3d7}</style></head><body><header>%2</header>"
+                       "<main><p>This is the mobile page of <b>%1</b> on the demo site.</p>"
+                       "<p><a href=\"more/\">More about %1</a></p></main></body></html>")
+            .arg(title, heading);
     return Response::html(html.toUtf8());
 }
 

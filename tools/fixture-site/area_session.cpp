@@ -8,9 +8,9 @@
 //                       site itself (which then answers the key registration); "": none.
 //   "chatServerSecret"  the chat secret the sign-in answer hands out (what that chat server
 //                       expects); unset: session::ChatServerSecret.
+#include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
-#include "fixture-site/area_session.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -76,8 +76,8 @@ Response signInAnswer(const FixtureSite &site, const QString &token, int userId)
 Response checkKey(const FixtureSite &site, const Request &request)
 {
     const DemoMember &account = demoAccount();
-    if (request.param(QStringLiteral("email")) == account.email
-        && request.param(QStringLiteral("password")) == demoPassword())
+    if (request.param(QStringLiteral("email")) == account.email &&
+        request.param(QStringLiteral("password")) == demoPassword())
         return signInAnswer(site, session::LoginToken, account.id);
     return Response::json(QJsonObject{{QStringLiteral("phrases"), demoPhrases()},
                                       {QStringLiteral("error"), QStringLiteral("Invalid email or password.")}});
@@ -86,7 +86,8 @@ Response checkKey(const FixtureSite &site, const Request &request)
 Response facebookSignIn(const FixtureSite &site, const Request &request)
 {
     if (request.param(QStringLiteral("accessToken")) != session::FacebookAccessToken)
-        return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Facebook could not confirm you.")}});
+        return Response::json(
+            QJsonObject{{QStringLiteral("error"), QStringLiteral("Facebook could not confirm you.")}});
     return signInAnswer(site, session::FacebookLoginToken, session::FacebookMemberId);
 }
 
@@ -99,9 +100,9 @@ Response settingsPage(const Request &)
 
 Response chatKeyRegistration(const FixtureSite &site, const Request &request)
 {
-    if (request.query.queryItemValue(QStringLiteral("secret"), QUrl::FullyDecoded) != chatSecretOf(site)
-        || request.query.queryItemValue(QStringLiteral("user_id")).toInt() <= 0
-        || request.query.queryItemValue(QStringLiteral("hash")).isEmpty())
+    if (request.query.queryItemValue(QStringLiteral("secret"), QUrl::FullyDecoded) != chatSecretOf(site) ||
+        request.query.queryItemValue(QStringLiteral("user_id")).toInt() <= 0 ||
+        request.query.queryItemValue(QStringLiteral("hash")).isEmpty())
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("not registered")}}, 403);
     return Response::json(QJsonObject{{QStringLiteral("message"), session::MessageKey}});
 }
@@ -126,13 +127,15 @@ Response userInfo(const FixtureSite &site, const Request &request)
         {QStringLiteral("photo_120px_square"), picture},
         {QStringLiteral("photo_200px_square"), picture},
         {QStringLiteral("cover_photo_exists"), QStringLiteral("1")},
-        {QStringLiteral("cover_photo"), QJsonObject{{QStringLiteral("1024"), site.pictureUrl(QStringLiteral("cover-%1").arg(member->id))}}},
-        {QStringLiteral("info"), QJsonObject{{QStringLiteral("Location"), QStringLiteral("Lisbon")},
-                                             {QStringLiteral("Age"), QStringLiteral("34")},
-                                             {QStringLiteral("Gender"), QStringLiteral("Female")},
-                                             {QStringLiteral("Last Login"), QStringLiteral("Today")},
-                                             {QStringLiteral("Member Since"), QStringLiteral("March 2012")},
-                                             {QStringLiteral("Membership"), QStringLiteral("Registered User")}}},
+        {QStringLiteral("cover_photo"),
+         QJsonObject{{QStringLiteral("1024"), site.pictureUrl(QStringLiteral("cover-%1").arg(member->id))}}},
+        {QStringLiteral("info"),
+         QJsonObject{{QStringLiteral("Location"), QStringLiteral("Lisbon")},
+                     {QStringLiteral("Age"), QStringLiteral("34")},
+                     {QStringLiteral("Gender"), QStringLiteral("Female")},
+                     {QStringLiteral("Last Login"), QStringLiteral("Today")},
+                     {QStringLiteral("Member Since"), QStringLiteral("March 2012")},
+                     {QStringLiteral("Membership"), QStringLiteral("Registered User")}}},
     };
     QJsonObject answer;
     if (member->id == demoAccount().id || member->id == session::FacebookMemberId) {
@@ -159,23 +162,26 @@ Response userInfo(const FixtureSite &site, const Request &request)
                            QJsonObject{{QStringLiteral("module"), QString::fromLatin1(entry[0])},
                                        {QStringLiteral("phrase"), QString::fromLatin1(entry[1])},
                                        {QStringLiteral("link"), QString(base + QString::fromLatin1(entry[2]))},
-                                       {QStringLiteral("icon"), site.pictureUrl(QStringLiteral("icon-") + QLatin1String(entry[3]))},
+                                       {QStringLiteral("icon"),
+                                        site.pictureUrl(QStringLiteral("icon-") + QLatin1String(entry[3]))},
                                        {QStringLiteral("mobile_icon"), QString::fromLatin1(entry[3])}});
         }
         output.insert(QStringLiteral("appMod"), modules);
-        output.insert(QStringLiteral("sidebar_item"),
-                      QJsonArray{QJsonObject{{QStringLiteral("page_id"), 1},
-                                             {QStringLiteral("title"), QStringLiteral("Harbour Bakery")},
-                                             {QStringLiteral("category_name"), QStringLiteral("Food &amp; Drink")},
-                                             {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-1"))}},
-                                 QJsonObject{{QStringLiteral("page_id"), 2},
-                                             {QStringLiteral("title"), QStringLiteral("Trail Runners")},
-                                             {QStringLiteral("category_name"), QStringLiteral("Sports")},
-                                             {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-2"))}}});
+        output.insert(
+            QStringLiteral("sidebar_item"),
+            QJsonArray{QJsonObject{{QStringLiteral("page_id"), 1},
+                                   {QStringLiteral("title"), QStringLiteral("Harbour Bakery")},
+                                   {QStringLiteral("category_name"), QStringLiteral("Food &amp; Drink")},
+                                   {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-1"))}},
+                       QJsonObject{{QStringLiteral("page_id"), 2},
+                                   {QStringLiteral("title"), QStringLiteral("Trail Runners")},
+                                   {QStringLiteral("category_name"), QStringLiteral("Sports")},
+                                   {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-2"))}}});
         answer.insert(QStringLiteral("quorvia"),
-                      QJsonObject{{QStringLiteral("notify"), QJsonObject{{QStringLiteral("notification"), 3},
-                                                                        {QStringLiteral("mail"), 2},
-                                                                        {QStringLiteral("friend"), 1}}}});
+                      QJsonObject{{QStringLiteral("notify"),
+                                   QJsonObject{{QStringLiteral("notification"), 3},
+                                               {QStringLiteral("mail"), 2},
+                                               {QStringLiteral("friend"), 1}}}});
     }
     answer.insert(QStringLiteral("output"), output);
     return Response::json(answer);
@@ -236,8 +242,9 @@ Response uploadProfilePicture(const FixtureSite &site, const Request &request)
     const Part *image = request.part(QStringLiteral("image"));
     if (!image || image->data.isEmpty())
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("No picture received.")}}, 400);
-    return Response::json(QJsonObject{
-        {QStringLiteral("output"), QJsonObject{{QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-1"))}}}});
+    return Response::json(
+        QJsonObject{{QStringLiteral("output"),
+                     QJsonObject{{QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-1"))}}}});
 }
 
 // The stand-in of the Facebook login dialog: the member has already allowed the demo app, so
@@ -269,10 +276,11 @@ Response facebookDialog(const Request &request)
 Response facebookMe(const Request &request)
 {
     if (request.header("Authorization") != "Bearer " + session::FacebookAccessToken.toUtf8())
-        return Response::json(QJsonObject{{QStringLiteral("error"),
-                                           QJsonObject{{QStringLiteral("message"), QStringLiteral("Invalid OAuth access token.")},
-                                                       {QStringLiteral("code"), 190}}}},
-                              401);
+        return Response::json(
+            QJsonObject{{QStringLiteral("error"),
+                         QJsonObject{{QStringLiteral("message"), QStringLiteral("Invalid OAuth access token.")},
+                                     {QStringLiteral("code"), 190}}}},
+            401);
     const DemoMember *member = demoMember(session::FacebookMemberId);
     return Response::json(QJsonObject{{QStringLiteral("id"), QStringLiteral("100200300")},
                                       {QStringLiteral("name"), member->fullName},
@@ -289,7 +297,8 @@ void install(FixtureSite &site)
     site.onPath(QStringLiteral("/accountapi/facebook"), [s](const Request &r) { return facebookSignIn(*s, r); });
     site.onPath(QStringLiteral("/") + session::ChatServerKey + QStringLiteral("/register/"),
                 [s](const Request &r) { return chatKeyRegistration(*s, r); });
-    site.onApi(QStringLiteral("accountapi.logOut"), [](const Request &) { return done(QStringLiteral("Logged out.")); });
+    site.onApi(QStringLiteral("accountapi.logOut"),
+               [](const Request &) { return done(QStringLiteral("Logged out.")); });
     site.onApi(QStringLiteral("accountapi.getUserInfo"), [s](const Request &r) { return userInfo(*s, r); });
     site.onApi(QStringLiteral("accountapi.getFriends"), [s](const Request &r) { return friendsPage(*s, r); });
     site.onApi(QStringLiteral("accountapi.searchFriend"), [s](const Request &r) { return searchFriend(*s, r); });
@@ -298,11 +307,11 @@ void install(FixtureSite &site)
                [](const Request &) { return done(QStringLiteral("Friend request sent.")); });
     site.onApi(QStringLiteral("accountapi.registerAPNS"),
                [](const Request &) { return done(QStringLiteral("Device registered.")); });
-    site.onApi(QStringLiteral("accountapi.uploadProfilePic"), [s](const Request &r) { return uploadProfilePicture(*s, r); });
+    site.onApi(QStringLiteral("accountapi.uploadProfilePic"),
+               [s](const Request &r) { return uploadProfilePicture(*s, r); });
     site.onPath(QStringLiteral("/facebook/dialog/oauth"), &facebookDialog);
-    site.onPath(QStringLiteral("/facebook/dialog/feed"), [](const Request &) {
-        return Response::html("<html><body><p>Shared.</p></body></html>");
-    });
+    site.onPath(QStringLiteral("/facebook/dialog/feed"),
+                [](const Request &) { return Response::html("<html><body><p>Shared.</p></body></html>"); });
     site.onPath(QStringLiteral("/facebook/graph/me"), &facebookMe);
     site.onPath(QStringLiteral("/facebook/login_success.html"),
                 [](const Request &) { return Response::html("<html><body>Success</body></html>"); });

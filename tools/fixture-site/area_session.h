@@ -4,12 +4,12 @@
 
 // The fixed values of the session area, for tests that check what the client stored or sent.
 namespace fixture::session {
-extern const QString LoginToken;          // the e-mail sign-in's login token
-extern const QString FacebookLoginToken;  // the Facebook sign-in's login token
+extern const QString LoginToken; // the e-mail sign-in's login token
+extern const QString FacebookLoginToken; // the Facebook sign-in's login token
 extern const QString ChatServerKey;
-extern const QString ChatServerSecret;    // holds "&", "=", "+", "/" and "#"
-extern const QString MessageKey;          // what the chat key registration answers
-extern const QString FacebookAppId;       // the settings page's "app_id"
+extern const QString ChatServerSecret; // holds "&", "=", "+", "/" and "#"
+extern const QString MessageKey; // what the chat key registration answers
+extern const QString FacebookAppId; // the settings page's "app_id"
 extern const QString FacebookAccessToken; // what the login dialog hands out
-extern const int FacebookMemberId;        // the member a Facebook sign-in signs in
+extern const int FacebookMemberId; // the member a Facebook sign-in signs in
 }

@@ -44,24 +44,42 @@ QList<RegisteredArea> &registeredAreas()
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
@@ -86,8 +104,8 @@ void decodeFormInto(const QByteArray &encoded, QMap<QString, QString> &params)
 
 bool isTokenChar(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-        || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
 }
 
 bool isToken(const QByteArray &text)
@@ -566,8 +584,8 @@ bool FixtureSite::parseHead(Connection *connection, qsizetype headEnd)
     }
 
     const QList<QByteArray> requestLine = lines.takeFirst().split(' ');
-    if (requestLine.size() != 3 || !isToken(requestLine.at(0))
-        || !(requestLine.at(2) == "HTTP/1.1" || requestLine.at(2) == "HTTP/1.0")) {
+    if (requestLine.size() != 3 || !isToken(requestLine.at(0)) ||
+        !(requestLine.at(2) == "HTTP/1.1" || requestLine.at(2) == "HTTP/1.0")) {
         rejectMalformed(connection, 400, "malformed request line");
         return false;
     }
@@ -613,7 +631,7 @@ bool FixtureSite::parseHead(Connection *connection, qsizetype headEnd)
 
     const QByteArray connectionHeader = request.header("Connection").toLower();
     connection->keepAlive = request.httpVersion == "HTTP/1.1" ? !connectionHeader.contains("close")
-                                                             : connectionHeader.contains("keep-alive");
+                                                              : connectionHeader.contains("keep-alive");
 
     const bool chunked = request.header("Transfer-Encoding").toLower().contains("chunked");
     qint64 length = 0;
@@ -621,8 +639,8 @@ bool FixtureSite::parseHead(Connection *connection, qsizetype headEnd)
     for (const auto &[key, value] : std::as_const(request.headers)) {
         if (key.compare("Content-Length", Qt::CaseInsensitive) != 0)
             continue;
-        const bool digits = !value.isEmpty() && value.size() <= 18
-            && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits = !value.isEmpty() && value.size() <= 18 &&
+            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits || (lengthSeen && value.toLongLong() != length)) {
             rejectMalformed(connection, 400, "bad Content-Length");
             return false;
@@ -791,9 +809,8 @@ Response FixtureSite::route(const Request &request)
         const auto handler = m_api.constFind(request.method());
         if (handler != m_api.cend())
             return (*handler)(request);
-        return Response::json(QJsonObject{{QStringLiteral("error"),
-                                           QStringLiteral("unknown method \"%1\"").arg(request.method())}},
-                              404);
+        return Response::json(
+            QJsonObject{{QStringLiteral("error"), QStringLiteral("unknown method \"%1\"").arg(request.method())}}, 404);
     }
     if (request.path == indexPath && request.query.hasQueryItem(QStringLiteral("do"))) {
         const auto handler = m_pages.constFind(key);
@@ -882,9 +899,9 @@ void FixtureSite::rejectMalformed(Connection *connection, int status, const QByt
     connection->state = Connection::State::Closed;
     connection->buffer.clear();
     const QByteArray body = jsonBytes(QJsonObject{{QStringLiteral("error"), QString::fromLatin1(reason)}});
-    connection->socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
-                              + "\r\nContent-Type: application/json\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    connection->socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
+                              "\r\nContent-Type: application/json\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     connection->socket->disconnectFromHost();
 }
 

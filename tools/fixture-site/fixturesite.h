@@ -23,8 +23,8 @@ namespace fixture {
 struct Part
 {
     QString name;
-    QString fileName;       // empty when the part had no filename attribute
-    QString contentType;    // empty when the part had no Content-Type header
+    QString fileName; // empty when the part had no filename attribute
+    QString contentType; // empty when the part had no Content-Type header
     QByteArray headerBlock; // the part's raw header lines, each with its CRLF, without the blank line
 
     QByteArray data;
@@ -34,16 +34,16 @@ struct Part
 struct Request
 {
     QByteArray verb;
-    QString path;            // decoded path, e.g. "/api.php" or "/index.php"
-    QString rawTarget;       // the request target exactly as sent
-    QUrlQuery query;         // "+" already read as a space; take values with QUrl::FullyDecoded
+    QString path; // decoded path, e.g. "/api.php" or "/index.php"
+    QString rawTarget; // the request target exactly as sent
+    QUrlQuery query; // "+" already read as a space; take values with QUrl::FullyDecoded
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     // Query, form and multipart text fields merged (later ones win), decoded.
     QMap<QString, QString> params;
-    QList<Part> parts;       // every multipart part, in order
+    QList<Part> parts; // every multipart part, in order
 
-    QByteArray httpVersion;  // "HTTP/1.1"
+    QByteArray httpVersion; // "HTTP/1.1"
 
     QString method() const { return params.value(QStringLiteral("method")); }
     QString param(const QString &key) const { return params.value(key); }
@@ -60,8 +60,8 @@ struct Response
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
-    int delayMs = 0;              // answer after this delay
-    bool dropConnection = false;  // close the connection without answering
+    int delayMs = 0; // answer after this delay
+    bool dropConnection = false; // close the connection without answering
     // >0: read the request body at this pace, so a client's upload progress is visible. It takes
     // effect for a scripted answer, before the body arrives; an "api.php" request whose method is
     // only in its body takes the pace of the first scripted API answer that has one. On loopback

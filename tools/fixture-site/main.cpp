@@ -28,15 +28,17 @@ int serve(const QStringList &arguments)
     const QCommandLineOption configDirOption(QStringLiteral("config-dir"),
                                              QStringLiteral("Write a config.plist naming the site into this folder."),
                                              QStringLiteral("DIR"));
-    const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print each request's verb and route."));
-    const QCommandLineOption chatServerOption(QStringLiteral("chat-server"),
-                                              QStringLiteral("The chat server a sign-in names (\"host:port\"; \"\" for none)."),
-                                              QStringLiteral("HOST:PORT"));
-    const QCommandLineOption chatSecretOption(QStringLiteral("chat-secret"),
-                                              QStringLiteral("The chat secret a sign-in hands out (what that chat server expects)."),
-                                              QStringLiteral("SECRET"));
-    parser.addOptions({portOption, demoOption, portFileOption, configDirOption, verboseOption, chatServerOption,
-                       chatSecretOption});
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                           QStringLiteral("Print each request's verb and route."));
+    const QCommandLineOption chatServerOption(
+        QStringLiteral("chat-server"),
+        QStringLiteral("The chat server a sign-in names (\"host:port\"; \"\" for none)."), QStringLiteral("HOST:PORT"));
+    const QCommandLineOption chatSecretOption(
+        QStringLiteral("chat-secret"),
+        QStringLiteral("The chat secret a sign-in hands out (what that chat server expects)."),
+        QStringLiteral("SECRET"));
+    parser.addOptions(
+        {portOption, demoOption, portFileOption, configDirOption, verboseOption, chatServerOption, chatSecretOption});
     parser.process(arguments);
 
     bool portOk = false;
@@ -66,13 +68,14 @@ int serve(const QStringList &arguments)
         });
     }
     if (parser.isSet(configDirOption) && site->writeConfig(parser.value(configDirOption)).isEmpty()) {
-        std::fprintf(stderr, "fixture site: cannot write config.plist into %s\n", qPrintable(parser.value(configDirOption)));
+        std::fprintf(stderr, "fixture site: cannot write config.plist into %s\n",
+                     qPrintable(parser.value(configDirOption)));
         return 1;
     }
     if (parser.isSet(portFileOption)) {
         QSaveFile file(parser.value(portFileOption));
-        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(site->port()) + '\n') < 0
-            || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(site->port()) + '\n') < 0 ||
+            !file.commit()) {
             std::fprintf(stderr, "fixture site: cannot write the port file\n");
             return 1;
         }

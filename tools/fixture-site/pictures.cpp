@@ -26,8 +26,8 @@ QByteArray FixtureSite::makePicture(const QString &name, int width, int height)
     const int h = image.height();
     for (int shape = 0; shape < 4; ++shape) {
         const int base = 3 + shape * 7;
-        const QColor colour = QColor::fromHsv(byte(base) * 360 / 256, 120 + byte(base + 1) % 136,
-                                              100 + byte(base + 2) % 156, 200);
+        const QColor colour =
+            QColor::fromHsv(byte(base) * 360 / 256, 120 + byte(base + 1) % 136, 100 + byte(base + 2) % 156, 200);
         painter.setBrush(colour);
         const QRectF rect(w * (byte(base + 3) % 70) / 100.0, h * (byte(base + 4) % 70) / 100.0,
                           w * (20 + byte(base + 5) % 40) / 100.0, h * (20 + byte(base + 6) % 40) / 100.0);

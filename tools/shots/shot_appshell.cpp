@@ -70,7 +70,9 @@ QWidget *shellShot(shots::Context &context, bool menuOpen)
 
 shots::Registration splash("app-splash", &splashShot, 100);
 shots::Registration signInScreen("app-sign-in", &signInShot, 300);
-shots::Registration menu("app-menu", [](shots::Context &c) { return shellShot(c, true); }, 2000);
-shots::Registration shell("app-shell", [](shots::Context &c) { return shellShot(c, false); }, 2500);
+shots::Registration menu(
+    "app-menu", [](shots::Context &c) { return shellShot(c, true); }, 2000);
+shots::Registration shell(
+    "app-shell", [](shots::Context &c) { return shellShot(c, false); }, 2500);
 
 }

@@ -74,8 +74,7 @@ protected:
 
 // The screen at the root of a navigation stack with its bar hidden, shown, with one badge
 // button tapped; returns once the pop-up's list has settled.
-template<class Screen>
-QWidget *withPopup(shots::Context &context, Button *(TopBarViewController::*button)() const)
+template<class Screen> QWidget *withPopup(shots::Context &context, Button *(TopBarViewController::*button)() const)
 {
     auto *screen = new Screen;
     auto *navigation = new NavigationController(screen);
@@ -98,7 +97,8 @@ QWidget *notificationPopup(shots::Context &context)
 {
     prepare(2, 3, 0);
     // The captured answer with a row of every kind the list routes (the tool runs from a build tree).
-    QFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../tests/data/notifications_routes.json"));
+    QFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+               QStringLiteral("/../../tests/data/notifications_routes.json"));
     if (file.open(QIODevice::ReadOnly)) {
         QByteArray answer = file.readAll();
         answer.replace("{site}", context.site().url().toUtf8());
@@ -139,12 +139,14 @@ QWidget *webCentrePanel(shots::Context &context)
     auto *panels = new SidePanelController;
     panels->resize(ViewController::DefaultSize);
     auto *screen = new WebViewController;
-    screen->setLinkForWebView(context.site().url() + QStringLiteral("index.php?do=mobile/blog/&loginToken=demo-login-token&"));
+    screen->setLinkForWebView(context.site().url() +
+                              QStringLiteral("index.php?do=mobile/blog/&loginToken=demo-login-token&"));
     auto *navigation = new NavigationController(screen);
     navigation->setNavigationBarHidden(true);
     panels->setCenterPanel(navigation);
     panels->show();
-    context.waitUntil([screen] { return screen->moduleWebView() && !screen->activityIndicator()->isAnimating(); }, 15000);
+    context.waitUntil([screen] { return screen->moduleWebView() && !screen->activityIndicator()->isAnimating(); },
+                      15000);
     context.settle(800);
     return panels;
 }

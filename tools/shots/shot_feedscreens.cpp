@@ -78,17 +78,17 @@ std::shared_ptr<Feed> demoItem(shots::Context &context, const QString &type)
 fixture::Response discussionPage(const fixture::FixtureSite &site)
 {
     const QStringList lines{QStringLiteral("Did this one last spring, the view at the top is worth every step."),
-                            QStringLiteral("How long is the loop?"),
-                            QStringLiteral("About three hours with breaks."),
+                            QStringLiteral("How long is the loop?"), QStringLiteral("About three hours with breaks."),
                             QStringLiteral("Adding it to the list \u2013 thanks!")};
     QJsonArray page;
     const QList<fixture::DemoMember> &members = fixture::demoMembers();
     for (int i = 0; i < 10; ++i) {
         const fixture::DemoMember &member = members.at(1 + i % (members.size() - 1));
-        page.append(QJsonObject{{QStringLiteral("full_name"), member.fullName},
-                                {QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-%1").arg(member.id))},
-                                {QStringLiteral("text"), lines.at(i % lines.size())},
-                                {QStringLiteral("time_phrase"), QStringLiteral("%1 minutes ago").arg(50 - i * 4)}});
+        page.append(
+            QJsonObject{{QStringLiteral("full_name"), member.fullName},
+                        {QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-%1").arg(member.id))},
+                        {QStringLiteral("text"), lines.at(i % lines.size())},
+                        {QStringLiteral("time_phrase"), QStringLiteral("%1 minutes ago").arg(50 - i * 4)}});
     }
     return fixture::Response::output(page);
 }

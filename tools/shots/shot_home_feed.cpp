@@ -123,9 +123,13 @@ QWidget *feedRows(shots::Context &context, int window)
     return shot;
 }
 
-shots::Registration rowsShot1("feed-rows-1", [](shots::Context &c) { return feedRows(c, 0); }, 1500);
-shots::Registration rowsShot2("feed-rows-2", [](shots::Context &c) { return feedRows(c, 1); }, 1500);
-shots::Registration rowsShot3("feed-rows-3", [](shots::Context &c) { return feedRows(c, 2); }, 1500);
-shots::Registration rowsShot4("feed-rows-4", [](shots::Context &c) { return feedRows(c, 3); }, 1500);
+shots::Registration rowsShot1(
+    "feed-rows-1", [](shots::Context &c) { return feedRows(c, 0); }, 1500);
+shots::Registration rowsShot2(
+    "feed-rows-2", [](shots::Context &c) { return feedRows(c, 1); }, 1500);
+shots::Registration rowsShot3(
+    "feed-rows-3", [](shots::Context &c) { return feedRows(c, 2); }, 1500);
+shots::Registration rowsShot4(
+    "feed-rows-4", [](shots::Context &c) { return feedRows(c, 3); }, 1500);
 
 }

@@ -33,7 +33,8 @@ QWidget *pictureSheet(shots::Context &)
         const QRect box = cell.adjusted(6, 6, -6, -22);
         for (int y = box.top(); y < box.bottom(); y += 8)
             for (int x = box.left(); x < box.right(); x += 8)
-                p.fillRect(QRect(x, y, 8, 8).intersected(box), ((x + y) / 8) % 2 ? QColor(0x8a, 0x8a, 0x8a) : QColor(0x70, 0x70, 0x70));
+                p.fillRect(QRect(x, y, 8, 8).intersected(box),
+                           ((x + y) / 8) % 2 ? QColor(0x8a, 0x8a, 0x8a) : QColor(0x70, 0x70, 0x70));
         const QImage img = Pictures::image(names.at(i));
         QSizeF s = img.deviceIndependentSize();
         s.scale(QSizeF(box.size()).boundedTo(s.expandedTo(QSizeF(1, 1)) * 3), Qt::KeepAspectRatio);
@@ -91,7 +92,10 @@ QWidget *sidePanelsShot(shots::Context &)
 class PictureRows : public TableViewDataSource, public TableViewDelegate
 {
 public:
-    explicit PictureRows(fixture::FixtureSite &site) : m_site(site) {}
+    explicit PictureRows(fixture::FixtureSite &site)
+        : m_site(site)
+    {
+    }
     int numberOfRows(TableView *, int) override { return 40; }
     qreal heightForRow(TableView *, const IndexPath &p) override { return p.row % 3 == 0 ? 90 : 60; }
     TableViewCell *cellForRow(TableView *table, const IndexPath &p) override
@@ -126,7 +130,8 @@ private:
 class TableScreen : public ViewController
 {
 public:
-    explicit TableScreen(fixture::FixtureSite &site) : m_rows(site)
+    explicit TableScreen(fixture::FixtureSite &site)
+        : m_rows(site)
     {
         setPalette(QPalette(QColor(0xdd, 0xdd, 0xdd)));
         auto *bar = new ImageView(this);
@@ -190,7 +195,8 @@ QWidget *controlsShot(shots::Context &)
         tab->setTitle(tabs.at(i));
         tab->setGeometry(i * 320 / 3, 528, 320 / 3 + (i == 2 ? 2 : 0), 40);
     }
-    for (auto [style, y] : {std::pair{ActivityIndicator::Style::Gray, 200}, std::pair{ActivityIndicator::Style::WhiteLarge, 260}}) {
+    for (auto [style, y] :
+         {std::pair{ActivityIndicator::Style::Gray, 200}, std::pair{ActivityIndicator::Style::WhiteLarge, 260}}) {
         auto *spinner = new ActivityIndicator(style, screen);
         if (style == ActivityIndicator::Style::WhiteLarge) {
             auto *box = new QWidget(screen);

@@ -86,7 +86,9 @@ QWidget *webShot(shots::Context &context)
             "<html><head><meta name='viewport' content='width=device-width'></head>"
             "<body style='font-family: sans-serif; margin: 12px; color: #333'>"
             "<h3 style='color:#2b86b8'>Weekend hike</h3><p>Meet at the station at nine. Bring water and a map.</p>"
-            "<img style='width:100%; border-radius:4px' src='" + site.pictureUrl(QStringLiteral("hike")).toUtf8() + "'>"
+            "<img style='width:100%; border-radius:4px' src='" +
+            site.pictureUrl(QStringLiteral("hike")).toUtf8() +
+            "'>"
             "<p><a href='/shots/page.html?again'>Read more</a></p></body></html>");
     });
     auto *nav = new NavigationController(new ViewController);

@@ -18,7 +18,10 @@ namespace shots {
 class Context
 {
 public:
-    explicit Context(fixture::FixtureSite &site) : m_site(site) {}
+    explicit Context(fixture::FixtureSite &site)
+        : m_site(site)
+    {
+    }
     fixture::FixtureSite &site() const { return m_site; }
     // Runs the event loop for `milliseconds`.
     void settle(int milliseconds = 300) const;

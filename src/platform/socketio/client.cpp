@@ -41,8 +41,8 @@ QString encodedQuery(const Client::Parameters &parameters)
     for (const auto &[key, value] : parameters) {
         if (!query.isEmpty())
             query += QLatin1Char('&');
-        query += QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=')
-            + QString::fromLatin1(QUrl::toPercentEncoding(value));
+        query += QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=') +
+            QString::fromLatin1(QUrl::toPercentEncoding(value));
     }
     return query;
 }
@@ -55,7 +55,8 @@ Client::Client(QObject *parent)
     , m_allowedTransports{WebSocketTransport, PollingTransport}
 {
     m_heartbeatTimer.setSingleShot(true);
-    connect(&m_heartbeatTimer, &QTimer::timeout, this, [this] { transportFailed(QStringLiteral("heartbeat timeout")); });
+    connect(&m_heartbeatTimer, &QTimer::timeout, this,
+            [this] { transportFailed(QStringLiteral("heartbeat timeout")); });
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] { transportFailed(QStringLiteral("connect timeout")); });
 }
@@ -83,8 +84,8 @@ QString Client::transportName() const
 QString Client::describe() const
 {
     // Host and port only: the handshake query may hold the member's key.
-    return (m_secure ? QStringLiteral("https://") : QStringLiteral("http://")) + m_host + QLatin1Char(':')
-        + QString::number(m_port);
+    return (m_secure ? QStringLiteral("https://") : QStringLiteral("http://")) + m_host + QLatin1Char(':') +
+        QString::number(m_port);
 }
 
 void Client::setState(State state)
@@ -344,8 +345,8 @@ void Client::handlePacket(const Packet &packet)
 {
     // Packets that ask for an acknowledgement get an empty one: this client offers no handler
     // that could answer with data.
-    if (!packet.id.isEmpty() && (packet.type == PacketType::Message || packet.type == PacketType::Json
-                                 || packet.type == PacketType::Event)) {
+    if (!packet.id.isEmpty() &&
+        (packet.type == PacketType::Message || packet.type == PacketType::Json || packet.type == PacketType::Event)) {
         sendRaw(QStringLiteral("6:::") + packet.id + (packet.ackWithData ? QStringLiteral("+[]") : QString()));
     }
 

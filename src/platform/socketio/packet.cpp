@@ -77,8 +77,8 @@ QString encodeEventData(const QString &name, const QJsonArray &args)
 {
     // A one-element array serialises the name as a JSON string with the right escaping.
     const QByteArray quotedName = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-    return QStringLiteral("{\"name\":") + QString::fromUtf8(quotedName) + QStringLiteral(",\"args\":")
-        + QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char('}');
+    return QStringLiteral("{\"name\":") + QString::fromUtf8(quotedName) + QStringLiteral(",\"args\":") +
+        QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)) + QLatin1Char('}');
 }
 
 std::optional<QJsonObject> decodeEventData(QStringView data)

@@ -30,11 +30,11 @@ enum class PacketType {
 struct Packet
 {
     PacketType type = PacketType::Noop;
-    QString id;            // decimal digits, or empty
+    QString id; // decimal digits, or empty
     bool ackWithData = false; // the "+" after the id
     QString endpoint;
     QString data;
-    bool hasData = false;  // "3:::" (empty data) differs from "3::" (none)
+    bool hasData = false; // "3:::" (empty data) differs from "3::" (none)
 
     bool operator==(const Packet &other) const = default;
 };

@@ -4,7 +4,9 @@
 #include <QTimer>
 
 ActivityIndicator::ActivityIndicator(Style style, QWidget *parent)
-    : QWidget(parent), m_style(style), m_timer(new QTimer(this))
+    : QWidget(parent)
+    , m_style(style)
+    , m_timer(new QTimer(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyle(style);

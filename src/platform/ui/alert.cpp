@@ -154,7 +154,9 @@ void RecordingAlertPresenter::tapButton(const QString &title)
 // ---- AlertOverlay ----
 
 AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCompletion completion)
-    : QWidget(window), m_request(request), m_completion(std::move(completion))
+    : QWidget(window)
+    , m_request(request)
+    , m_completion(std::move(completion))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setGeometry(window->rect());
@@ -166,15 +168,15 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
     layout->setContentsMargins(12, 14, 12, 12);
     layout->setSpacing(8);
     const bool sheet = request.kind == AlertRequest::Kind::ActionSheet;
-    m_box->setStyleSheet(QStringLiteral(
-        "#alertBox { background: %1; border-radius: 10px; }"
-        "QLabel#alertTitle { font-weight: bold; font-size: 15px; color: #111; }"
-        "QLabel#alertMessage { font-size: 13px; color: #333; }"
-        "QPushButton { background: white; border: 1px solid #d6d6d6; border-radius: 8px; padding: 9px;"
-        " font-size: 15px; color: #2b86b8; }"
-        "QPushButton:pressed { background: #e6f1f8; }"
-        "QPushButton#cancel { font-weight: bold; }")
-                              .arg(sheet ? QStringLiteral("rgba(240,240,240,245)") : QStringLiteral("#f7f7f7")));
+    m_box->setStyleSheet(
+        QStringLiteral("#alertBox { background: %1; border-radius: 10px; }"
+                       "QLabel#alertTitle { font-weight: bold; font-size: 15px; color: #111; }"
+                       "QLabel#alertMessage { font-size: 13px; color: #333; }"
+                       "QPushButton { background: white; border: 1px solid #d6d6d6; border-radius: 8px; padding: 9px;"
+                       " font-size: 15px; color: #2b86b8; }"
+                       "QPushButton:pressed { background: #e6f1f8; }"
+                       "QPushButton#cancel { font-weight: bold; }")
+            .arg(sheet ? QStringLiteral("rgba(240,240,240,245)") : QStringLiteral("#f7f7f7")));
     if (!request.title.isEmpty()) {
         auto *title = new QLabel(request.title, m_box);
         title->setObjectName(QStringLiteral("alertTitle"));

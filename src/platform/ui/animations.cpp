@@ -49,7 +49,9 @@ class ViewAnimation : public QVariantAnimation
 {
 public:
     ViewAnimation(QWidget *widget, const ViewState &from, const ViewState &to, std::function<void()> completion)
-        : QVariantAnimation(widget), m_widget(widget), m_completion(std::move(completion))
+        : QVariantAnimation(widget)
+        , m_widget(widget)
+        , m_completion(std::move(completion))
     {
         const QRect resting = restingGeometry(widget);
         m_fromAlpha = from.alpha.value_or(alpha(widget));

@@ -23,13 +23,29 @@ int scaled(int milliseconds);
 
 struct ViewState
 {
-    std::optional<qreal> alpha;     // 0..1
-    std::optional<qreal> scale;     // about the centre of the widget's resting geometry
-    std::optional<QRect> geometry;  // the resting geometry
+    std::optional<qreal> alpha; // 0..1
+    std::optional<qreal> scale; // about the centre of the widget's resting geometry
+    std::optional<QRect> geometry; // the resting geometry
 
-    static ViewState opacity(qreal value) { ViewState s; s.alpha = value; return s; }
-    static ViewState frame(const QRect &rect) { ViewState s; s.geometry = rect; return s; }
-    static ViewState zoom(qreal alpha, qreal scale) { ViewState s; s.alpha = alpha; s.scale = scale; return s; }
+    static ViewState opacity(qreal value)
+    {
+        ViewState s;
+        s.alpha = value;
+        return s;
+    }
+    static ViewState frame(const QRect &rect)
+    {
+        ViewState s;
+        s.geometry = rect;
+        return s;
+    }
+    static ViewState zoom(qreal alpha, qreal scale)
+    {
+        ViewState s;
+        s.alpha = alpha;
+        s.scale = scale;
+        return s;
+    }
 };
 
 // Applies `from` at once, then animates to `to`. The returned animation (null when it ended at

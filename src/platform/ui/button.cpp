@@ -14,8 +14,7 @@ Button::Button(QWidget *parent)
     m_titleColors.insert(Normal, Qt::white);
 }
 
-template<typename T>
-T Button::forState(const QHash<int, T> &values, State state) const
+template<typename T> T Button::forState(const QHash<int, T> &values, State state) const
 {
     // A state without its own value falls back to the normal one, as on the phone.
     auto it = values.constFind(state);
@@ -209,7 +208,8 @@ void Button::paintEvent(QPaintEvent *)
     const QString text = title(state);
     QSizeF imageSize = img.isNull() ? QSizeF() : img.deviceIndependentSize();
     const QRectF content = QRectF(bounds).marginsRemoved(m_contentInsets.toMarginsF());
-    const qreal roomForText = qMax<qreal>(0, content.width() - imageSize.width() - m_titleInsets.left() - m_titleInsets.right());
+    const qreal roomForText =
+        qMax<qreal>(0, content.width() - imageSize.width() - m_titleInsets.left() - m_titleInsets.right());
     const TitleFit &fit = fitTitle(text, roomForText);
     const qreal textWidth = fit.width;
     const qreal textHeight = fit.height;
@@ -226,8 +226,9 @@ void Button::paintEvent(QPaintEvent *)
         return (m_alignment & Qt::AlignHCenter) ? (m.left() - m.right()) / 2.0 : qreal(m.left() - m.right());
     };
     if (!img.isNull()) {
-        QRectF r(x + shift(m_imageInsets), content.top() + (content.height() - imageSize.height()) / 2
-                     + (m_imageInsets.top() - m_imageInsets.bottom()) / 2.0,
+        QRectF r(x + shift(m_imageInsets),
+                 content.top() + (content.height() - imageSize.height()) / 2 +
+                     (m_imageInsets.top() - m_imageInsets.bottom()) / 2.0,
                  imageSize.width(), imageSize.height());
         if (state == Highlighted && !m_images.contains(Highlighted) && !m_showsTouch)
             p.setOpacity(0.6);
@@ -236,7 +237,8 @@ void Button::paintEvent(QPaintEvent *)
     }
     if (!text.isEmpty()) {
         QRectF r(x + imageSize.width() + shift(m_titleInsets),
-                 content.top() + (content.height() - textHeight) / 2 + (m_titleInsets.top() - m_titleInsets.bottom()) / 2.0,
+                 content.top() + (content.height() - textHeight) / 2 +
+                     (m_titleInsets.top() - m_titleInsets.bottom()) / 2.0,
                  textWidth, textHeight);
         p.setFont(fit.font);
         QColor color = forState(m_titleColors, state);

@@ -53,8 +53,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    template<typename T>
-    T forState(const QHash<int, T> &values, State state) const;
+    template<typename T> T forState(const QHash<int, T> &values, State state) const;
 
     // How a title is drawn in the room it has: its font (shrunk when the button adjusts it), its
     // width and height, and the text after eliding. Kept for the last title, font and room, so a

@@ -39,10 +39,10 @@ QImage decode(const QByteArray &bytes)
     // A picture larger than this is not a row picture; refusing it keeps memory bounded.
     reader.setAllocationLimit(256);
     QImage image = reader.read();
-    if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied
-        && image.format() != QImage::Format_RGB32)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32);
+    if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied &&
+        image.format() != QImage::Format_RGB32)
+        image =
+            image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return image;
 }
 
@@ -75,7 +75,8 @@ ImageLoader &ImageLoader::shared()
 }
 
 ImageLoader::ImageLoader(QObject *parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this))
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
 {
     // Pictures are public files: no cookies ride along, and redirects may not downgrade to http.
     m_network->setCookieJar(nullptr);
@@ -90,8 +91,8 @@ ImageLoader::~ImageLoader() = default;
 bool ImageLoader::isLoadable(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+        !url.host().isEmpty();
 }
 
 void ImageLoader::setDiskCacheFolder(const QString &folder)

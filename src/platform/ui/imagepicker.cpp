@@ -27,7 +27,8 @@ class CameraDialog : public QDialog
 {
 public:
     CameraDialog(QWidget *parent, Completion completion)
-        : QDialog(parent), m_completion(std::move(completion))
+        : QDialog(parent)
+        , m_completion(std::move(completion))
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setWindowTitle(tr("Camera"));
@@ -99,8 +100,9 @@ public:
             dialog->open();
             return;
         }
-        auto *dialog = new QFileDialog(parent, maxCount == 1 ? QObject::tr("Choose a photo") : QObject::tr("Choose photos"),
-                                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        auto *dialog =
+            new QFileDialog(parent, maxCount == 1 ? QObject::tr("Choose a photo") : QObject::tr("Choose photos"),
+                            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(maxCount == 1 ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
         dialog->setNameFilter(QObject::tr("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
@@ -140,11 +142,12 @@ void present(Source source, int maxCount, QWidget *parent, Completion completion
         return;
     }
     QPointer<QWidget> guard(parent);
-    backend().pick(source, qMax(1, maxCount), parent,
-                   [guard, hadParent = parent != nullptr, completion = std::move(completion)](const QList<QImage> &images) {
-                       if ((!hadParent || guard) && completion)
-                           completion(images);
-                   });
+    backend().pick(
+        source, qMax(1, maxCount), parent,
+        [guard, hadParent = parent != nullptr, completion = std::move(completion)](const QList<QImage> &images) {
+            if ((!hadParent || guard) && completion)
+                completion(images);
+        });
 }
 
 void setBackend(Backend *b)

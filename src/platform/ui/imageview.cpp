@@ -73,8 +73,8 @@ QRectF ImageView::imageRect() const
         return box;
     case ContentMode::AspectFit:
     case ContentMode::AspectFill: {
-        QSizeF s = natural.scaled(box.size(), m_mode == ContentMode::AspectFit ? Qt::KeepAspectRatio
-                                                                                : Qt::KeepAspectRatioByExpanding);
+        QSizeF s = natural.scaled(
+            box.size(), m_mode == ContentMode::AspectFit ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
         QRectF r(QPointF(), s);
         r.moveCenter(box.center());
         return r;

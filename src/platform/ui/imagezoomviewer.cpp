@@ -31,7 +31,8 @@ ImageZoomViewer *ImageZoomViewer::open(const QImage &image, QWidget *window)
 }
 
 ImageZoomViewer::ImageZoomViewer(const QImage &image, QWidget *window)
-    : QWidget(window), m_image(image)
+    : QWidget(window)
+    , m_image(image)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setGeometry(window->rect());

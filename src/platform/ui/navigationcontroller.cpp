@@ -212,10 +212,11 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
                                         Animations::ViewState::frame(rest), TransitionDuration, finishUp);
     } else {
         from->raise();
-        Animations::animate(QStringLiteral("pop"), to, Animations::ViewState::frame(rest.translated(-w / 3, 0)), Animations::ViewState::frame(rest),
-                            TransitionDuration);
-        m_running = Animations::animate(QStringLiteral("pop"), from, {}, Animations::ViewState::frame(rest.translated(w, 0)),
-                                        TransitionDuration, finishUp);
+        Animations::animate(QStringLiteral("pop"), to, Animations::ViewState::frame(rest.translated(-w / 3, 0)),
+                            Animations::ViewState::frame(rest), TransitionDuration);
+        m_running =
+            Animations::animate(QStringLiteral("pop"), from, {}, Animations::ViewState::frame(rest.translated(w, 0)),
+                                TransitionDuration, finishUp);
     }
 }
 

@@ -45,7 +45,7 @@ protected:
 private:
     enum class Direction { Push, Pop, None };
     void transition(ViewController *from, ViewController *to, Direction direction, bool animated,
-                     std::function<void()> afterwards);
+                    std::function<void()> afterwards);
     void adopt(ViewController *controller);
     void discard(ViewController *controller);
     void updateBar();

@@ -179,8 +179,8 @@ void SidePanelController::reveal(Visible target, bool animated, int duration)
         return;
     }
     m_center->raise();
-    m_running = Animations::animate(QStringLiteral("slide panels"), m_center, {}, Animations::ViewState::frame(centerGeometry(target)),
-                                    duration, done);
+    m_running = Animations::animate(QStringLiteral("slide panels"), m_center, {},
+                                    Animations::ViewState::frame(centerGeometry(target)), duration, done);
 }
 
 void SidePanelController::finishTransition()

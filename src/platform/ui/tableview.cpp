@@ -22,7 +22,8 @@ size_t qHash(const IndexPath &path, size_t seed)
 // ---- TableViewCell ----
 
 TableViewCell::TableViewCell(const QString &reuseIdentifier, QWidget *parent)
-    : QWidget(parent), m_reuseIdentifier(reuseIdentifier)
+    : QWidget(parent)
+    , m_reuseIdentifier(reuseIdentifier)
 {
     setAutoFillBackground(true);
     setPalette(QPalette(Qt::white));
@@ -112,9 +113,11 @@ void TableViewCell::layoutSubviews()
         m_selectedBackground->setGeometry(rect());
     int x = 15;
     if (m_imageView) {
-        const QSizeF natural = m_imageView->image().isNull() ? QSizeF(0, 0) : m_imageView->image().deviceIndependentSize();
+        const QSizeF natural =
+            m_imageView->image().isNull() ? QSizeF(0, 0) : m_imageView->image().deviceIndependentSize();
         if (natural.width() > 0) {
-            m_imageView->setGeometry(x, int((height() - natural.height()) / 2), int(natural.width()), int(natural.height()));
+            m_imageView->setGeometry(x, int((height() - natural.height()) / 2), int(natural.width()),
+                                     int(natural.height()));
             x += int(natural.width()) + 15;
         }
     }
@@ -182,14 +185,15 @@ QWidget *TableViewDelegate::viewForFooter(TableView *, int)
     return nullptr;
 }
 
-void TableViewDelegate::willDisplayCell(TableView *, TableViewCell *, const IndexPath &) {}
-void TableViewDelegate::didSelectRow(TableView *, const IndexPath &) {}
-void TableViewDelegate::didScroll(TableView *) {}
+void TableViewDelegate::willDisplayCell(TableView *, TableViewCell *, const IndexPath &) { }
+void TableViewDelegate::didSelectRow(TableView *, const IndexPath &) { }
+void TableViewDelegate::didScroll(TableView *) { }
 
 // ---- TableView ----
 
 TableView::TableView(QWidget *parent, Style style)
-    : QAbstractScrollArea(parent), m_style(style)
+    : QAbstractScrollArea(parent)
+    , m_style(style)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -557,8 +561,9 @@ void TableView::deleteSections(const QList<int> &sections, RowAnimation animatio
                 enqueue(cell);
             } else {
                 cell->raise();
-                Animations::animate(QStringLiteral("delete section"), cell, Animations::ViewState::opacity(1.0), Animations::ViewState::opacity(0.0),
-                                    DeleteDuration, [this, cell = QPointer<TableViewCell>(cell)] {
+                Animations::animate(QStringLiteral("delete section"), cell, Animations::ViewState::opacity(1.0),
+                                    Animations::ViewState::opacity(0.0), DeleteDuration,
+                                    [this, cell = QPointer<TableViewCell>(cell)] {
                                         if (!cell)
                                             return;
                                         Animations::setAlpha(cell, 1.0);
@@ -587,7 +592,8 @@ void TableView::deleteSections(const QList<int> &sections, RowAnimation animatio
         const QRect target = cell->geometry();
         const QRect from = before.value(cell, target);
         if (from != target)
-            Animations::animate(QStringLiteral("move row"), cell, Animations::ViewState::frame(from), Animations::ViewState::frame(target), DeleteDuration);
+            Animations::animate(QStringLiteral("move row"), cell, Animations::ViewState::frame(from),
+                                Animations::ViewState::frame(target), DeleteDuration);
     }
 }
 

@@ -56,7 +56,7 @@ public:
     // The row it shows, set by the table each time it places the cell.
     IndexPath indexPath() const { return m_indexPath; }
 
-    virtual void prepareForReuse() {}
+    virtual void prepareForReuse() { }
 
 protected:
     // Places the default-style views; subclasses add their own layout.
@@ -199,7 +199,7 @@ private:
         qreal top = 0;
         qreal header = 0;
         qreal footer = 0;
-        std::vector<qreal> rowTops;   // absolute content y of each row
+        std::vector<qreal> rowTops; // absolute content y of each row
         std::vector<qreal> rowHeights;
         qreal bottom = 0;
     };

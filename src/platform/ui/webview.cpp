@@ -22,8 +22,8 @@ bool isWeb(const QUrl &url)
 QString origin(const QUrl &url)
 {
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-               .toString(QUrl::FullyEncoded)
-        + QLatin1Char('/');
+               .toString(QUrl::FullyEncoded) +
+        QLatin1Char('/');
 }
 
 // Pages opened with the login token in their address must not hand that address to other hosts:
@@ -48,7 +48,8 @@ class WindowCatcher : public QWebEnginePage
 {
 public:
     WindowCatcher(QWebEngineProfile *profile, WebPage *opener)
-        : QWebEnginePage(profile, opener), m_opener(opener)
+        : QWebEnginePage(profile, opener)
+        , m_opener(opener)
     {
     }
 
@@ -136,7 +137,8 @@ QWebEnginePage *WebPage::createWindow(WebWindowType)
 }
 
 WebView::WebView(QWidget *parent)
-    : QWebEngineView(parent), m_page(new WebPage(this))
+    : QWebEngineView(parent)
+    , m_page(new WebPage(this))
 {
     setPage(m_page);
     m_timeout.setSingleShot(true);

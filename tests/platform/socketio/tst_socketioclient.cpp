@@ -154,7 +154,8 @@ void TestSocketIoClient::eventsBothWaysWithAcknowledgements()
     QSignalSpy aliceAcks(alice.get(), &Client::ackReceived);
     QSignalSpy bobEvents(bob.get(), &Client::eventReceived);
 
-    QVERIFY(alice->emitEvent("send:message", {QJsonObject{{"userId", "2"}, {"message", "Hello \"Bob\" \u00e9\U0001F600"}}}));
+    QVERIFY(alice->emitEvent("send:message",
+                             {QJsonObject{{"userId", "2"}, {"message", "Hello \"Bob\" \u00e9\U0001F600"}}}));
     QVERIFY(alice->emitEvent("send:composing", {QJsonObject{{"userId", "2"}, {"keyCode", 0}}}));
 
     QTRY_COMPARE(bobEvents.size(), 2);
@@ -202,9 +203,11 @@ void TestSocketIoClient::malformedServerPacketsAreIgnored()
     QSignalSpy events(client.get(), &Client::eventReceived);
     QSignalSpy messages(client.get(), &Client::messageReceived);
     QSignalSpy disconnected(client.get(), &Client::disconnected);
-    for (const char *packet : {"9::", "x::", "5:::not json", "5:::[1,2]", "5:::{\"args\":[]}", "6:::x+[", "", "3:::plain"})
+    for (const char *packet :
+         {"9::", "x::", "5:::not json", "5:::[1,2]", "5:::{\"args\":[]}", "6:::x+[", "", "3:::plain"})
         QVERIFY(m_server.command(cmd("packet", {{"member", 1}, {"packet", packet}})).value("ok").toBool());
-    m_server.command(cmd("emit", {{"member", 1}, {"name", "receive:composing"}, {"args", QJsonArray{QJsonObject{{"userId", 2}}}}}));
+    m_server.command(
+        cmd("emit", {{"member", 1}, {"name", "receive:composing"}, {"args", QJsonArray{QJsonObject{{"userId", 2}}}}}));
     QTRY_COMPARE(events.size(), 1);
     QCOMPARE(events.first().at(0).toString(), QStringLiteral("receive:composing"));
     QCOMPARE(messages.size(), 1);
@@ -385,12 +388,14 @@ void TestSocketIoClient::pollingWhenNoWebSocketIsOffered()
     QSignalSpy bobEvents(bob.get(), &Client::eventReceived);
     // Several at once go out framed in one body.
     for (int i = 0; i < 3; ++i)
-        alice->emitEvent("send:message", {QJsonObject{{"userId", "2"}, {"message", QStringLiteral("m%1 \U0001F600").arg(i)}}});
+        alice->emitEvent("send:message",
+                         {QJsonObject{{"userId", "2"}, {"message", QStringLiteral("m%1 \U0001F600").arg(i)}}});
     QTRY_COMPARE(bobEvents.size(), 3);
     QTRY_COMPARE(acks.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(bobEvents.at(i).at(1).toJsonObject().value("args").toArray().at(0).toObject().value("message").toString(),
-                 QStringLiteral("m%1 \U0001F600").arg(i));
+        QCOMPARE(
+            bobEvents.at(i).at(1).toJsonObject().value("args").toArray().at(0).toObject().value("message").toString(),
+            QStringLiteral("m%1 \U0001F600").arg(i));
     }
 
     QSignalSpy disconnected(alice.get(), &Client::disconnected);

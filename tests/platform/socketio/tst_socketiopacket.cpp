@@ -40,7 +40,8 @@ void TestSocketIoPacket::decodesGoodPackets_data()
 
     QTest::addRow("disconnect") << "0::" << PacketType::Disconnect << "" << false << "" << false << "";
     QTest::addRow("connect") << "1::" << PacketType::Connect << "" << false << "" << false << "";
-    QTest::addRow("connect with endpoint") << "1::/chat" << PacketType::Connect << "" << false << "/chat" << false << "";
+    QTest::addRow("connect with endpoint")
+        << "1::/chat" << PacketType::Connect << "" << false << "/chat" << false << "";
     QTest::addRow("heartbeat") << "2::" << PacketType::Heartbeat << "" << false << "" << false << "";
     QTest::addRow("message") << "3:::hello" << PacketType::Message << "" << false << "" << true << "hello";
     QTest::addRow("empty message") << "3:::" << PacketType::Message << "" << false << "" << true << "";
@@ -54,8 +55,8 @@ void TestSocketIoPacket::decodesGoodPackets_data()
     QTest::addRow("ack with data") << "6:::1+[\"ok\"]" << PacketType::Ack << "" << false << "" << true << "1+[\"ok\"]";
     QTest::addRow("error") << "7:::1+0" << PacketType::Error << "" << false << "" << true << "1+0";
     QTest::addRow("noop") << "8::" << PacketType::Noop << "" << false << "" << false << "";
-    QTest::addRow("non-ASCII data") << QStringLiteral("3:::h\u00e9\U0001F600") << PacketType::Message << "" << false << ""
-                                    << true << QStringLiteral("h\u00e9\U0001F600");
+    QTest::addRow("non-ASCII data") << QStringLiteral("3:::h\u00e9\U0001F600") << PacketType::Message << "" << false
+                                    << "" << true << QStringLiteral("h\u00e9\U0001F600");
 }
 
 void TestSocketIoPacket::decodesGoodPackets()
@@ -175,8 +176,8 @@ void TestSocketIoPacket::handshake_data()
     const QStringList all{"websocket", "htmlfile", "xhr-polling", "jsonp-polling"};
     QTest::addRow("usual") << "SZZSjgTP5HnX__Yg2s_B:60:60:websocket,htmlfile,xhr-polling,jsonp-polling" << true
                            << "SZZSjgTP5HnX__Yg2s_B" << 60 << 60 << all;
-    QTest::addRow("dash in id, newline") << "a-b_c:25:10:websocket\n" << true << "a-b_c" << 25 << 10
-                                         << QStringList{"websocket"};
+    QTest::addRow("dash in id, newline") << "a-b_c:25:10:websocket\n"
+                                         << true << "a-b_c" << 25 << 10 << QStringList{"websocket"};
     QTest::addRow("heartbeats off") << "sid:::xhr-polling" << true << "sid" << 0 << 0 << QStringList{"xhr-polling"};
     QTest::addRow("no transports") << "sid:60:60:" << true << "sid" << 60 << 60 << QStringList{};
     QTest::addRow("empty") << "" << false << "" << 0 << 0 << QStringList{};
@@ -212,8 +213,8 @@ void TestSocketIoPacket::payloadFraming_data()
     QTest::addRow("two frames") << mark + "3" + mark + "1::" + mark + "3" + mark + "2::" << true
                                 << QStringList{"1::", "2::"};
     // The length counts UTF-16 code units: the emoji is two.
-    QTest::addRow("surrogate pair") << mark + "6" + mark + QStringLiteral("3:::\U0001F600") + mark + "3" + mark + "8::"
-                                    << true << QStringList{QStringLiteral("3:::\U0001F600"), "8::"};
+    QTest::addRow("surrogate pair") << mark + "6" + mark + QStringLiteral("3:::\U0001F600") + mark + "3" + mark +
+            "8::" << true << QStringList{QStringLiteral("3:::\U0001F600"), "8::"};
     QTest::addRow("frame holding the mark") << mark + "5" + mark + "3:::" + mark << true << QStringList{"3:::" + mark};
     QTest::addRow("length past the end") << mark + "9" + mark + "1::" << false << QStringList{};
     QTest::addRow("letter length") << mark + "x" + mark + "1::" << false << QStringList{};

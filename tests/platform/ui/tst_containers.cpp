@@ -14,7 +14,11 @@ namespace {
 class Probe : public ViewController
 {
 public:
-    Probe(const QString &name, QStringList *log) : m_name(name), m_log(log) {}
+    Probe(const QString &name, QStringList *log)
+        : m_name(name)
+        , m_log(log)
+    {
+    }
 
 protected:
     void viewDidLoad() override { *m_log << m_name + QStringLiteral(":load"); }
@@ -59,11 +63,10 @@ void TestContainers::navigationLifecycle_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("expected");
-    QTest::addRow("push") << "push"
-                          << split("b:load a:willDisappear b:willAppear a:didDisappear b:didAppear");
+    QTest::addRow("push") << "push" << split("b:load a:willDisappear b:willAppear a:didDisappear b:didAppear");
     QTest::addRow("pop") << "pop" << split("b:willDisappear a:willAppear b:didDisappear a:didAppear");
-    QTest::addRow("replace top")
-        << "replace" << split("c:load b:willDisappear c:willAppear b:didDisappear c:didAppear");
+    QTest::addRow("replace top") << "replace"
+                                 << split("c:load b:willDisappear c:willAppear b:didDisappear c:didAppear");
     QTest::addRow("pop to root") << "root" << split("b:willDisappear a:willAppear b:didDisappear a:didAppear");
 }
 
@@ -255,9 +258,9 @@ void TestContainers::sidePanelLifecycle()
     const auto visible = panels.visiblePanel();
     QCOMPARE(panels.leftPanel()->isVisible(), visible == SidePanelController::Visible::Left);
     QCOMPARE(panels.rightPanel()->isVisible(), visible == SidePanelController::Visible::Right);
-    const int expectedX = visible == SidePanelController::Visible::Left    ? SidePanelController::PanelWidth
-                          : visible == SidePanelController::Visible::Right ? -SidePanelController::PanelWidth
-                                                                           : 0;
+    const int expectedX = visible == SidePanelController::Visible::Left ? SidePanelController::PanelWidth
+        : visible == SidePanelController::Visible::Right                ? -SidePanelController::PanelWidth
+                                                                        : 0;
     QCOMPARE(panels.centerPanel()->x(), expectedX);
 }
 

@@ -82,8 +82,8 @@ void TestStandIns::alertButtonIndices_data()
     QTest::addRow("alert with OK") << false << "OK" << QStringList() << QStringList{"OK"} << 0;
     QTest::addRow("alert with others") << false << "Cancel" << QStringList{"Retry", "Help"}
                                        << QStringList{"Cancel", "Retry", "Help"} << 0;
-    QTest::addRow("sheet: delete, report, cancel") << true << "Cancel" << QStringList{"Delete", "Report"}
-                                                   << QStringList{"Delete", "Report", "Cancel"} << 2;
+    QTest::addRow("sheet: delete, report, cancel")
+        << true << "Cancel" << QStringList{"Delete", "Report"} << QStringList{"Delete", "Report", "Cancel"} << 2;
     QTest::addRow("sheet without cancel") << true << "" << QStringList{"Report"} << QStringList{"Report"} << -1;
 }
 
@@ -160,10 +160,11 @@ void TestStandIns::keyboardFollowsFocusIntoTextFields()
     QObject observer;
     for (const QString &name : {Keyboard::WillShowNotification, Keyboard::DidShowNotification,
                                 Keyboard::WillHideNotification, Keyboard::DidHideNotification}) {
-        NotificationCenter::defaultCenter().addObserver(&observer, name, [&events, &begins](const NamedNotification &n) {
-            events << n.name;
-            begins << n.userInfo.value(Keyboard::FrameBeginKey).toRect();
-        });
+        NotificationCenter::defaultCenter().addObserver(
+            &observer, name, [&events, &begins](const NamedNotification &n) {
+                events << n.name;
+                begins << n.userInfo.value(Keyboard::FrameBeginKey).toRect();
+            });
     }
     field->setFocus();
     QTRY_COMPARE(events.size(), 2);
@@ -200,7 +201,8 @@ void TestStandIns::pickerKeepsOrderAndLimit()
     // Chosen in the order blue, red, (unreadable), yellow, cyan, green with at most four kept.
     const QString broken = dir.filePath(QStringLiteral("broken.png"));
     QFile(broken).open(QIODevice::WriteOnly);
-    const QList<QImage> images = ImagePicker::loadInOrder({paths[2], paths[0], broken, paths[3], paths[4], paths[1]}, 4);
+    const QList<QImage> images =
+        ImagePicker::loadInOrder({paths[2], paths[0], broken, paths[3], paths[4], paths[1]}, 4);
     QCOMPARE(images.size(), 4);
     const QList<QColor> expected{Qt::blue, Qt::red, Qt::yellow, Qt::cyan};
     for (int i = 0; i < 4; ++i)
@@ -216,7 +218,8 @@ void TestStandIns::missingCameraShowsTheAlert()
     RecordingAlertPresenter recorder;
     QWidget screen;
     QList<QImage> got;
-    ImagePicker::present(ImagePicker::Source::Camera, 1, &screen, [&got](const QList<QImage> &images) { got = images; });
+    ImagePicker::present(ImagePicker::Source::Camera, 1, &screen,
+                         [&got](const QList<QImage> &images) { got = images; });
     QCOMPARE(fake.opened, 0);
     QCOMPARE(recorder.count(), 1);
     QCOMPARE(recorder.last().title, QString());
@@ -224,9 +227,11 @@ void TestStandIns::missingCameraShowsTheAlert()
     QCOMPARE(recorder.last().buttonTitles(), QStringList{QStringLiteral("OK")});
 
     fake.camera = true;
-    ImagePicker::present(ImagePicker::Source::Camera, 1, &screen, [&got](const QList<QImage> &images) { got = images; });
+    ImagePicker::present(ImagePicker::Source::Camera, 1, &screen,
+                         [&got](const QList<QImage> &images) { got = images; });
     QCOMPARE(got.size(), 1);
-    ImagePicker::present(ImagePicker::Source::PhotoLibrary, 4, &screen, [&got](const QList<QImage> &images) { got = images; });
+    ImagePicker::present(ImagePicker::Source::PhotoLibrary, 4, &screen,
+                         [&got](const QList<QImage> &images) { got = images; });
     QCOMPARE(got.size(), 2);
     QCOMPARE(recorder.count(), 1);
     ImagePicker::setBackend(nullptr);

@@ -4,9 +4,9 @@
 #include "platform/ui/webview.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <QScopeGuard>
 #include <QWebEngineHistory>
 
 using fixture::Response;
@@ -45,9 +45,8 @@ void TestWebView::initTestCase()
     m_site->onPath(QStringLiteral("/web/one.html"), [](const fixture::Request &) {
         return Response::html("<html><body><a id='next' href='/web/two.html'>next</a></body></html>");
     });
-    m_site->onPath(QStringLiteral("/web/two.html"), [](const fixture::Request &) {
-        return Response::html("<html><body>two</body></html>");
-    });
+    m_site->onPath(QStringLiteral("/web/two.html"),
+                   [](const fixture::Request &) { return Response::html("<html><body>two</body></html>"); });
 }
 
 void TestWebView::navigationPolicy_data()
@@ -132,8 +131,8 @@ void TestWebView::htmlResolvesAgainstItsBase()
     view.loadHtml(QStringLiteral("<html><body><img src='pictures/embedded.png'></body></html>"),
                   QUrl(m_site->url() + QStringLiteral("video/7/")));
     QVERIFY(finished.wait(20000));
-    QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/video/7/pictures/embedded.png")).size()
-                     + m_site->requestsFor(QStringLiteral("/pictures/embedded.png")).size(),
+    QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/video/7/pictures/embedded.png")).size() +
+                     m_site->requestsFor(QStringLiteral("/pictures/embedded.png")).size(),
                  1);
     QCOMPARE(m_site->requestsFor(QStringLiteral("/video/7/pictures/embedded.png")).size(), 1);
 }
@@ -173,8 +172,8 @@ void TestWebView::otherHostsSeeNoTokenInReferer()
     fixture::FixtureSite other;
     QVERIFY(other.listen());
     m_site->onPath(QStringLiteral("/web/with-picture.html"), [&other](const fixture::Request &) {
-        return Response::html("<html><body><img src='" + other.pictureUrl(QStringLiteral("outside")).toUtf8()
-                              + "'><img src='/pictures/inside.png'></body></html>");
+        return Response::html("<html><body><img src='" + other.pictureUrl(QStringLiteral("outside")).toUtf8() +
+                              "'><img src='/pictures/inside.png'></body></html>");
     });
     m_site->clearRequests();
     WebView view;
