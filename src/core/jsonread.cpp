@@ -48,27 +48,31 @@ std::optional<QString> JsonRead::toText(const QJsonValue &value)
     return std::nullopt;
 }
 
-std::optional<QString> JsonRead::text(const QJsonObject &object, const QString &key, std::optional<QString> nullValue)
+namespace {
+
+template<typename Key>
+std::optional<QString> readText(const QJsonObject &object, Key key, const std::optional<QString> &nullValue)
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd())
         return std::nullopt;
     if (it->isNull())
         return nullValue;
-    return toText(*it);
+    return JsonRead::toText(*it);
 }
 
-std::optional<qint32> JsonRead::integer(const QJsonObject &object, const QString &key, std::optional<qint32> nullValue)
+template<typename Key>
+std::optional<qint32> readInteger(const QJsonObject &object, Key key, std::optional<qint32> nullValue)
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd())
         return std::nullopt;
     if (it->isNull())
         return nullValue;
-    return toInteger(*it);
+    return JsonRead::toInteger(*it);
 }
 
-std::optional<bool> JsonRead::flag(const QJsonObject &object, const QString &key, std::optional<bool> nullValue)
+template<typename Key> std::optional<bool> readFlag(const QJsonObject &object, Key key, std::optional<bool> nullValue)
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd())
@@ -86,9 +90,43 @@ std::optional<bool> JsonRead::flag(const QJsonObject &object, const QString &key
         if (text == u"false")
             return false;
     }
-    if (const std::optional<qint32> number = toInteger(*it))
+    if (const std::optional<qint32> number = JsonRead::toInteger(*it))
         return *number != 0;
     return std::nullopt;
+}
+
+}
+
+std::optional<QString> JsonRead::text(const QJsonObject &object, const QString &key, std::optional<QString> nullValue)
+{
+    return readText(object, key, nullValue);
+}
+
+std::optional<QString> JsonRead::text(const QJsonObject &object, QLatin1StringView key,
+                                      const std::optional<QString> &nullValue)
+{
+    return readText(object, key, nullValue);
+}
+
+std::optional<qint32> JsonRead::integer(const QJsonObject &object, const QString &key, std::optional<qint32> nullValue)
+{
+    return readInteger(object, key, nullValue);
+}
+
+std::optional<qint32> JsonRead::integer(const QJsonObject &object, QLatin1StringView key,
+                                        std::optional<qint32> nullValue)
+{
+    return readInteger(object, key, nullValue);
+}
+
+std::optional<bool> JsonRead::flag(const QJsonObject &object, const QString &key, std::optional<bool> nullValue)
+{
+    return readFlag(object, key, nullValue);
+}
+
+std::optional<bool> JsonRead::flag(const QJsonObject &object, QLatin1StringView key, std::optional<bool> nullValue)
+{
+    return readFlag(object, key, nullValue);
 }
 
 QList<QJsonObject> JsonRead::objects(const QJsonValue &value)
