@@ -209,6 +209,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 
+    if (qEnvironmentVariableIsEmpty("QUORVIA_SOURCE_DIR"))
+        qputenv("QUORVIA_SOURCE_DIR", QUORVIA_SOURCE_TREE); // where the chat server lives
     testsupport::ChatServer chat;
     if (!chat.start()) {
         std::fprintf(stderr, "bench_launch: the chat server did not start\n");

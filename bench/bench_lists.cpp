@@ -49,6 +49,7 @@ void run(bench::ListEnvironment &environment, const bench::ListCase &list)
     std::vector<double> oursCpu;
     std::vector<double> bareCpu;
     std::vector<double> oursCpuWorst;
+    std::vector<bench::CostliestFrame> costliest;
     int round = 0;
     const bench::Round ours = [&]() -> std::vector<double> {
         const std::unique_ptr<bench::ListUnderTest> made = list.make(environment, round++);
@@ -63,7 +64,8 @@ void run(bench::ListEnvironment &environment, const bench::ListCase &list)
         }
         before.push_back(residentMiB());
         std::vector<double> cpu;
-        const std::vector<double> frames = bench::scrollFrames(*area, bench::ScrollStep, &cpu);
+        costliest.emplace_back();
+        const std::vector<double> frames = bench::scrollFrames(*area, bench::ScrollStep, &cpu, &costliest.back());
         oursCpu.insert(oursCpu.end(), cpu.begin(), cpu.end());
         oursCpuWorst.push_back(cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end()));
         bench::settle(500); // the last pictures land
@@ -91,6 +93,10 @@ void run(bench::ListEnvironment &environment, const bench::ListCase &list)
     for (double worst : cpu.oursWorstPerRound)
         std::printf(" %.2f", worst);
     std::printf(" ms\n");
+    std::printf("  that frame per round, user + system time (page faults):");
+    for (const bench::CostliestFrame &frame : costliest)
+        std::printf(" %.1f + %.1f (%ld)", frame.userMs, frame.systemMs, frame.pageFaults);
+    std::printf("\n");
     bench::budget("worst frame of every round in processor time", cpu.worstOfRounds(), FrameBudgetMs, " ms");
     if (!before.empty()) {
         std::printf("  memory: %.1f MiB before the first scroll, %.1f MiB after it (%.1f MiB after the last)\n",

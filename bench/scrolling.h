@@ -17,18 +17,42 @@
 #include <QStyledItemDelegate>
 
 #include <memory>
+
+#include <sys/resource.h>
 #include <vector>
 
 namespace bench {
 
 constexpr int ScrollStep = 37; // points per frame: a brisk flick
 
+// What the main thread spent in the frame that took it longest: user and system time, and the
+// page faults it met (memory the kernel had to find).
+struct CostliestFrame
+{
+    double userMs = 0;
+    double systemMs = 0;
+    long pageFaults = 0;
+};
+
+inline rusage threadUsage()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage;
+}
+
+inline double msOf(const timeval &t)
+{
+    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+}
+
 // One frame is a scroll step, the events it causes (pictures landing among them), and a repaint.
 // Gives the time on the clock per frame; `cpu` receives the main thread's processor time per frame,
 // which the machine's load does not stretch.
 inline std::vector<double> scrollFrames(QAbstractScrollArea &area, int step = ScrollStep,
-                                        std::vector<double> *cpu = nullptr)
+                                        std::vector<double> *cpu = nullptr, CostliestFrame *costliest = nullptr)
 {
+    double costliestCpu = -1;
     QScrollBar *bar = area.verticalScrollBar();
     bar->setValue(0);
     QCoreApplication::processEvents();
@@ -37,12 +61,20 @@ inline std::vector<double> scrollFrames(QAbstractScrollArea &area, int step = Sc
     while (bar->value() < bar->maximum()) {
         timer.start();
         const double cpuStart = threadCpuMs();
+        const rusage usageStart = threadUsage();
         bar->setValue(bar->value() + step);
         QCoreApplication::processEvents();
         area.viewport()->repaint();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        const double spent = threadCpuMs() - cpuStart;
         if (cpu)
-            cpu->push_back(threadCpuMs() - cpuStart);
+            cpu->push_back(spent);
+        if (costliest && spent > costliestCpu) {
+            const rusage usage = threadUsage();
+            costliestCpu = spent;
+            *costliest = {msOf(usage.ru_utime) - msOf(usageStart.ru_utime),
+                          msOf(usage.ru_stime) - msOf(usageStart.ru_stime), usage.ru_minflt - usageStart.ru_minflt};
+        }
     }
     return times;
 }
