@@ -5,6 +5,7 @@
 #include "core/global.h"
 #include "core/jsonread.h"
 #include "core/phrases.h"
+#include "core/routes.h"
 #include "core/sessionstate.h"
 #include "core/usermanager.h"
 #include "messages/logging.h"
@@ -24,7 +25,7 @@
 #include "platform/ui/textmeasure.h"
 #include "shell/custombutton.h"
 #include "shell/customtextview.h"
-#include "shell/screenroutes.h"
+#include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
 #include <QKeyEvent>
@@ -991,5 +992,5 @@ void ChatViewController::profileBtnPressed()
 {
     if (!m_currentFriend)
         return;
-    ScreenRoutes::push(this, ScreenRoutes::routeForMember(m_currentFriend->uID.value_or(0)));
+    RouteOpener::open(this, Routes::profile(m_currentFriend->uID.value_or(0)));
 }

@@ -1,6 +1,7 @@
 #include "messages/messagesscreens.h"
 
 #include "core/entities.h"
+#include "core/routes.h"
 #include "core/screenfactory.h"
 #include "messages/chatviewcontroller.h"
 
@@ -11,11 +12,11 @@ namespace {
 QObject *makeChatScreen(const QVariantMap &values)
 {
     auto *screen = new ChatViewController;
-    screen->setCurrentFriend(values.value(QStringLiteral("currentFriend")).value<std::shared_ptr<User>>());
-    screen->setCurrentMail(values.value(QStringLiteral("currentMail")).value<std::shared_ptr<Mail>>());
-    screen->setIsUserBlocked(values.value(QStringLiteral("isUserBlocked")).toBool());
-    screen->setNotificationFriendId(values.value(QStringLiteral("notificationFriendId")).toInt());
-    screen->setNotificationThreadId(values.value(QStringLiteral("notificationThreadId")).toInt());
+    screen->setCurrentFriend(values.value(RouteKeys::CurrentFriend).value<std::shared_ptr<User>>());
+    screen->setCurrentMail(values.value(RouteKeys::CurrentMail).value<std::shared_ptr<Mail>>());
+    screen->setIsUserBlocked(values.value(RouteKeys::IsUserBlocked).toBool());
+    screen->setNotificationFriendId(values.value(RouteKeys::NotificationFriendId).toInt());
+    screen->setNotificationThreadId(values.value(RouteKeys::NotificationThreadId).toInt());
     return screen;
 }
 
@@ -25,7 +26,7 @@ namespace MessagesScreens {
 
 void registerScreens()
 {
-    ScreenFactory::shared().registerScreen(QStringLiteral("ChatViewController"), &makeChatScreen);
+    ScreenFactory::shared().registerScreen(ScreenNames::ChatViewController, &makeChatScreen);
 }
 
 }

@@ -25,7 +25,8 @@
 #include "platform/ui/navigationcontroller.h"
 #include "shell/custombutton.h"
 #include "shell/customtextview.h"
-#include "shell/screenroutes.h"
+#include "shell/routeopener.h"
+#include "core/routes.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
 
@@ -591,13 +592,13 @@ private slots:
         mail->mUserID = 7;
         mail->mUserName = QStringLiteral("Samuel Okafor");
         mail->mIsUserBlocked = true;
-        std::unique_ptr<ViewController> made(ScreenRoutes::make(ScreenRoutes::routeForMail(mail, false)));
+        std::unique_ptr<ViewController> made(RouteOpener::makeScreen(Routes::conversation(mail, false)));
         auto *screen = qobject_cast<ChatViewController *>(made.get());
         QVERIFY(screen);
         QVERIFY(screen->isUserBlocked());
         QVERIFY(!screen->currentMail());
         QCOMPARE(screen->currentFriend()->uID.value_or(0), 7);
-        made.reset(ScreenRoutes::make(ScreenRoutes::routeForMail(mail, true)));
+        made.reset(RouteOpener::makeScreen(Routes::conversation(mail, true)));
         screen = qobject_cast<ChatViewController *>(made.get());
         QVERIFY(screen && screen->currentMail() == mail && !screen->isUserBlocked());
     }
