@@ -6,6 +6,7 @@
 #include "core/entitystore.h"
 #include "core/phrases.h"
 #include "core/pushrouter.h"
+#include "core/routes.h"
 #include "core/screenfactory.h"
 #include "core/sessionstate.h"
 #include "fixture-site/demodata.h"
@@ -26,7 +27,6 @@
 #include "shell/custombutton.h"
 #include "shell/customtextview.h"
 #include "shell/routeopener.h"
-#include "core/routes.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
 
@@ -557,7 +557,7 @@ private slots:
                 .toVariantMap(),
             PushService::AppState::Inactive, true);
         QVERIFY(route.screen);
-        auto *screen = qobject_cast<ChatViewController *>(ScreenFactory::shared().make(*route.screen));
+        auto *screen = qobject_cast<ChatViewController *>(ScreenFactory::shared().make(route.screen->request()));
         QVERIFY(screen);
         Stack stack(screen);
         QCOMPARE(screen->friendNameLabel()->text(), QString());
