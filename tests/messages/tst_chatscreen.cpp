@@ -254,6 +254,18 @@ private slots:
         QCOMPARE(argument.value("userId").toString(), QStringLiteral("3"));
         QCOMPARE(argument.value("message").toString(), QStringLiteral("See you at 7 & not later"));
         QCOMPARE(argument.value("fullName").toString(), QStringLiteral("Aiko Tanabe"));
+
+        // Editing begins: one typing notice, not one per key. Return closes the keyboard, unsent.
+        screen->commentTextView()->setFocus();
+        QTRY_VERIFY(Keyboard::shared().isVisible());
+        QTest::keyClicks(screen->commentTextView(), QStringLiteral("abc"));
+        QTest::keyClick(screen->commentTextView(), Qt::Key_Return);
+        QVERIFY(!Keyboard::shared().isVisible());
+        QCOMPARE(screen->commentTextView()->text(), QStringLiteral("abc"));
+        QTRY_COMPARE(sent("send:composing").size(), 1);
+        QCOMPARE(sent("send:composing").first().value("args").toArray().first().toObject(),
+                 (QJsonObject{{"userId", "3"}, {"keyCode", 0}}));
+        QCOMPARE(sent("send:message").size(), 2);
     }
 
     void typingRowsAndEventsFromOtherMembers()
