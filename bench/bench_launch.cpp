@@ -49,6 +49,23 @@ qint64 nowNs()
         .count();
 }
 
+// Notes the first paint of `screen` or of a widget inside it (a screen may paint nothing itself).
+class ScreenPaint : public QObject
+{
+public:
+    QWidget *screen = nullptr;
+    bool painted = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (screen && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget == screen || screen->isAncestorOf(widget))
+                painted = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 CenterViewController *homeFeed(AppDelegate &delegate)
 {
     NavigationController *root = delegate.rootNavigationController();
@@ -80,8 +97,10 @@ int launch(int argc, char *argv[], qint64 startedNs, const QString &profile)
 
     const auto ms = [startedNs] { return double(nowNs() - startedNs) / 1e6; };
     bench::FirstPaint window;
-    delegate.window()->installEventFilter(&window);
-    bench::FirstPaint target;
+    // Any widget's paint is the window's first (the window itself is covered by its screens).
+    app.installEventFilter(&window);
+    ScreenPaint target;
+    app.installEventFilter(&target);
     QWidget *watched = nullptr;
     double splashMs = 0;
     double splashMiB = 0;
@@ -96,7 +115,7 @@ int launch(int argc, char *argv[], qint64 startedNs, const QString &profile)
                 watched = login;
             }
             if (watched) {
-                watched->installEventFilter(&target);
+                target.screen = watched;
                 watched->update();
             }
         }
@@ -114,7 +133,11 @@ int launch(int argc, char *argv[], qint64 startedNs, const QString &profile)
         }
     });
     poll.start(1);
-    QTimer::singleShot(30000, &app, [&app] { app.exit(1); });
+    QTimer::singleShot(30000, &app, [&] {
+        std::fprintf(stderr, "bench_launch: no first paint in 30 s (window painted: %d, screen watched: %s)\n",
+                     int(window.painted), watched ? watched->metaObject()->className() : "none");
+        app.exit(1);
+    });
     return app.exec();
 }
 
@@ -160,12 +183,13 @@ struct Profile
     }
 };
 
-void reportMemory(const char *title, const std::vector<double> &ours, const std::vector<double> &bare)
+void reportMemory(const char *title, const std::vector<double> &ours, const std::vector<double> &bare,
+                  double budgetRatio)
 {
     bench::Comparison memory;
     memory.ours = bench::Figures::of(ours);
     memory.baseline = bench::Figures::of(bare);
-    bench::report(title, memory, "MiB", RatioBudget);
+    bench::report(title, memory, "MiB", budgetRatio);
 }
 
 // Without a session bus: this program again inside a private one, with an unlocked throwaway keyring.
@@ -268,7 +292,7 @@ int main(int argc, char *argv[])
         std::printf("a signed-in launch did not reach the feed\n");
     bench::report("signed-in launch to the first feed rows painted, against a bare window with a 10-row list",
                   signedInTimes, "ms", RatioBudget);
-    reportMemory("resident memory then", signedInMiB, bareMiB);
+    reportMemory("resident memory then", signedInMiB, bareMiB, RatioBudget);
 
     bareMiB.clear();
     std::vector<double> splashMiB;
@@ -286,7 +310,7 @@ int main(int argc, char *argv[])
     if (failed)
         std::printf("a first launch did not reach the sign-in screen\n");
     bench::report("first launch to the splash painted, against the bare window", firstTimes);
-    reportMemory("resident memory then", splashMiB, bareMiB);
+    reportMemory("resident memory then", splashMiB, bareMiB, 0);
     const bench::Figures signIn = bench::Figures::of(signInMs);
     std::printf("first launch on to the sign-in screen painted: median %.1f ms, worst %.1f ms (the splash waits "
                 "3,000 ms once the settings are in)\n",

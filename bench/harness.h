@@ -143,6 +143,12 @@ inline void report(const char *title, const Comparison &c, const char *unit = "m
                 c.ours.p99, unit, c.ours.worst, unit, c.ours.count);
     std::printf("  baseline: median %9.3f %s  p99 %9.3f %s  worst %9.3f %s  (%d samples)\n", c.baseline.median, unit,
                 c.baseline.p99, unit, c.baseline.worst, unit, c.baseline.count);
+    if (c.ours.count == 0 || c.baseline.count == 0) {
+        std::printf("  OVER BUDGET: no figures to compare (the runs failed)\n");
+        tally().over += 1;
+        std::fflush(stdout);
+        return;
+    }
     std::printf("  ratio of medians: %.2f\n", c.ratio());
     if (budgetRatio > 0)
         budget("ratio of medians", c.ratio(), budgetRatio);
