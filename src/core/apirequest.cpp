@@ -55,12 +55,13 @@ Error noSiteError()
                  QStringLiteral("The site address is not configured: the configuration has no usable \"url\".")};
 }
 
-// Without a usable site address the request is not sent; its failure is scheduled instead.
-bool refused(const QUrl &url, QObject *context, const ApiRequest::Failure &failure)
+// Without a usable address the request is not sent; its failure is scheduled instead.
+bool refused(const QUrl &url, QObject *context, const ApiRequest::Failure &failure,
+             const std::optional<Error> &unusableAddress = std::nullopt)
 {
     if (isUsable(url))
         return false;
-    failLater(context, failure, noSiteError());
+    failLater(context, failure, unusableAddress.value_or(noSiteError()));
     return true;
 }
 
@@ -161,9 +162,10 @@ void ApiRequest::postFormTo(const QUrl &url, const ApiParams &params, QObject *c
                                   callbacksFor(url, wholeDocument(success), failure, {}));
 }
 
-void ApiRequest::getFrom(const QUrl &url, QObject *context, RawSuccess success, Failure failure)
+void ApiRequest::getFrom(const QUrl &url, QObject *context, RawSuccess success, Failure failure,
+                         const std::optional<Error> &unusableAddress)
 {
-    if (refused(url, context, failure))
+    if (refused(url, context, failure, unusableAddress))
         return;
     HttpClient::shared().get(url, context, callbacksFor(url, wholeDocument(success), failure, {}));
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The request convention every data manager follows: parameters with "method" and the stored
 // login token, one of three forms (GET address, form POST to "api.php", multipart POST to
@@ -46,6 +47,9 @@ void sendRaw(Form form, const ApiParams &params, QObject *context, RawSuccess su
 
 // The same for a full address of the site (pages such as "index.php?do=/accountapi/checkkey/").
 void postFormTo(const QUrl &url, const ApiParams &params, QObject *context, RawSuccess success, Failure failure);
-void getFrom(const QUrl &url, QObject *context, RawSuccess success, Failure failure);
+// An address that is not the site's names its own server when it has no usable host
+// (`unusableAddress`); otherwise the failure says the site address is not configured.
+void getFrom(const QUrl &url, QObject *context, RawSuccess success, Failure failure,
+             const std::optional<Error> &unusableAddress = std::nullopt);
 
 }

@@ -224,7 +224,10 @@ void Auth::getChatMessageKeyWithChatServerKey(const QString &chatServerKey, qint
         if (AuthDelegate *target = delegate->get())
             target->getChatMessageKeyError(error.description);
     };
-    ApiRequest::getFrom(url, requestContext(), success, failure);
+    const ApiRequest::Error noChatServer{
+        QStringLiteral("The chat server address is not configured."),
+        QStringLiteral("The chat server address is not configured: the sign-in gave no usable \"chat_server_url\".")};
+    ApiRequest::getFrom(url, requestContext(), success, failure, noChatServer);
 }
 
 void Auth::logout()

@@ -32,9 +32,6 @@ public:
 
     // The settings dictionary of one answer.
     static QVariantMap settingsFromAnswer(const QJsonObject &answer);
-    // The platform's boolean reading: true or a non-zero number; a text after leading blanks,
-    // one sign and leading zeros starting with Y, y, T, t or a digit 1-9.
-    static bool boolValue(const QJsonValue &value);
 
 private:
     SettingManager() = default;

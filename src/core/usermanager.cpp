@@ -7,10 +7,11 @@
 #include "core/logging.h"
 #include "core/sessionstate.h"
 #include "platform/httpclient.h"
+#include "platform/imageencoding.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace {
 
@@ -171,8 +172,8 @@ void UserManager::fillUser(User &user, const QJsonObject &answer)
     user.uName = JsonRead::text(output, QStringLiteral("user_name"), QStringLiteral("admin"));
     user.uFullName = JsonRead::text(output, QStringLiteral("full_name"), QStringLiteral("full name"));
     user.uEmail = JsonRead::text(output, QStringLiteral("email"), QStringLiteral("email"));
-    user.uIsFriend = JsonRead::flag(output, QStringLiteral("is_friend"), false).value_or(false);
-    user.uIsFriendRequested = JsonRead::flag(output, QStringLiteral("is_friend_request"), false).value_or(false);
+    user.uIsFriend = JsonRead::truth(output, QStringLiteral("is_friend"));
+    user.uIsFriendRequested = JsonRead::truth(output, QStringLiteral("is_friend_request"));
     user.uNumberMutualFriends = JsonRead::integer(output, QStringLiteral("total_friend"), 0).value_or(0);
     user.uImage = JsonRead::text(output, QStringLiteral("photo_75px_square"), QStringLiteral("image"));
     user.uImage100 = JsonRead::text(output, QStringLiteral("photo_120px_square"), QStringLiteral("image"));
@@ -208,7 +209,7 @@ UserList UserManager::friendsFrom(const QJsonValue &records, FriendSource source
         user->uFullName = textOr(record, QStringLiteral("full_name"), QStringLiteral("full name"));
         user->uImage = textOr(record, pictureKey, QStringLiteral("image"));
         if (source != FriendSource::SearchByText)
-            user->uIsActive = JsonRead::integer(record, QStringLiteral("isOnline"), 0).value_or(0) != 0;
+            user->uIsActive = JsonRead::truth(record, QStringLiteral("isOnline"));
         friends.push_back(user);
     }
     return friends;
@@ -342,14 +343,19 @@ void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editPr
 {
     const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.uploadProfilePic"),
                                                 {{QStringLiteral("edit_profile"), number(editProfile)}});
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 20);
+    const QByteArray jpeg = ImageEncoding::encode(image, "JPEG", 20);
+    const auto delegate = m_delegate.capture();
+    if (jpeg.isEmpty()) {
+        // Nothing is sent; the failure comes from the event loop, as every other result does.
+        QTimer::singleShot(0, requestContext(), [delegate] {
+            if (UserDelegate *target = delegate->get())
+                target->uploadProfileError(ImageEncoding::failureText());
+        });
+        return;
+    }
     const HttpFilePart picture{QStringLiteral("image"), QStringLiteral("myImage.jpeg"), QStringLiteral("jpg/png"),
                                jpeg};
 
-    const auto delegate = m_delegate.capture();
     HttpClient::Callbacks callbacks;
     callbacks.success = [delegate](const HttpResponse &response) {
         const QString body = QString::fromUtf8(response.body);

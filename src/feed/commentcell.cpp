@@ -5,6 +5,7 @@
 #include "feed/textlabel.h"
 #include "platform/html.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/textmeasure.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -63,7 +64,8 @@ CommentCell::CommentCell(QWidget *parent)
 qreal CommentCell::textHeight(const QString &text)
 {
     const QFontMetricsF metrics(commentFont());
-    return qCeil(metrics.boundingRect(QRectF(0, 0, TextWidth, 40000), Qt::TextWrapAnywhere, text).height());
+    return qCeil(metrics.boundingRect(QRectF(0, 0, TextWidth, 40000), Qt::TextWrapAnywhere, TextMeasure::bounded(text))
+                     .height());
 }
 
 qreal CommentCell::rowHeight(const QString &text)

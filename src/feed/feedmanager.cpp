@@ -83,7 +83,7 @@ void FeedManager::isLikeButtonPressedCompletelyWithFeedID(qint32 itemId, const Q
         this, m_feedCellManagerDelegate,
         [](FeedCellManagerDelegate &target, const QJsonDocument &answer) {
             const QJsonObject result = output(answer).toObject();
-            target.getLikeButtonStatusSuccessfully(JsonRead::flag(result, QStringLiteral("like")).value_or(false));
+            target.getLikeButtonStatusSuccessfully(JsonRead::truth(result, QStringLiteral("like")));
         },
         &FeedCellManagerDelegate::getLikeButtonStatusError);
 }

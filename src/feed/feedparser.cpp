@@ -6,9 +6,9 @@
 
 #include <QJsonArray>
 
-using JsonRead::flag;
 using JsonRead::integer;
 using JsonRead::text;
+using JsonRead::truth;
 
 namespace {
 
@@ -24,11 +24,6 @@ constexpr qint32 NullNumber = 100;
 qint32 number(const QJsonObject &object, const QString &key, qint32 nullValue = NullNumber)
 {
     return integer(object, key, nullValue).value_or(0);
-}
-
-bool truth(const QJsonObject &object, const QString &key)
-{
-    return flag(object, key, false).value_or(false);
 }
 
 std::optional<QString> textOrEmpty(const QJsonObject &object, const QString &key)
@@ -104,7 +99,7 @@ void readPictures(Feed &feed, const QJsonObject &item)
         photo->pID = j < ids.size() ? JsonRead::toInteger(ids.at(j)).value_or(0) : 0;
         photo->pNumberComments = number(details, QStringLiteral("total_comment"));
         photo->pNumberLikes = number(details, QStringLiteral("total_like"));
-        photo->pIsLiked = !details.value(QLatin1StringView("is_liked")).isNull();
+        photo->pIsLiked = truth(details, QStringLiteral("is_liked"));
         feed.addPhotoForFeedObject(photo);
     }
 }

@@ -4,9 +4,8 @@
 #include "feed/delegaterequest.h"
 #include "feed/logging.h"
 #include "platform/httpclient.h"
+#include "platform/imageencoding.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QJsonObject>
 #include <QTimer>
 
@@ -27,27 +26,10 @@ const QString ImageContentType = QStringLiteral("jpg/png");
 constexpr int FullQuality = 100;
 constexpr int HalfQuality = 50;
 
-// Empty when the image cannot be encoded (a null image, for one).
-QByteArray encode(const QImage &image, const char *format, int quality)
-{
-    QByteArray bytes;
-    if (image.isNull())
-        return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    if (!writer.write(image)) {
-        qCWarning(lcFeed).noquote() << "A picture could not be encoded:" << writer.errorString();
-        return {};
-    }
-    return bytes;
-}
-
 HttpFilePart imagePart(const QString &name, const QString &fileName, const QImage &image, const char *format,
                        int quality)
 {
-    return HttpFilePart{name, fileName, ImageContentType, encode(image, format, quality)};
+    return HttpFilePart{name, fileName, ImageContentType, ImageEncoding::encode(image, format, quality)};
 }
 
 QList<HttpFilePart> multiImageParts(const QList<QImage> &images, const char *format, int quality)
@@ -63,8 +45,6 @@ bool allEncoded(const QList<HttpFilePart> &files)
 {
     return std::all_of(files.cbegin(), files.cend(), [](const HttpFilePart &part) { return !part.data.isEmpty(); });
 }
-
-const QString EncodingFailure = QStringLiteral("A picture could not be prepared for sending.");
 
 // Turns the HTTP client's progress reports into fractions that only rise, stay within [0, 1] and
 // reach 1.0 before the result is delivered. Reports with an unknown total are skipped.
@@ -124,8 +104,8 @@ void StatusManager::upload(const QString &method, const ApiParams &fields, const
         QTimer::singleShot(0, this, [delegate, failed = std::move(failed)] {
             if (auto *target = delegate.get()) {
                 HttpError error;
-                error.description = EncodingFailure;
-                error.fullDescription = EncodingFailure;
+                error.description = ImageEncoding::failureText();
+                error.fullDescription = error.description;
                 failed(*target, error);
             }
         });
@@ -289,7 +269,7 @@ void StatusManager::postToPage(qint32 pageId, const QString &status, const QStri
     if (!allEncoded(files)) {
         const WeakDelegate<StatusManagerDelegate> delegate = m_statusManagerDelegate;
         QTimer::singleShot(0, this, [delegate, failure] {
-            qCWarning(lcFeed).noquote() << "Page post not sent:" << EncodingFailure;
+            qCWarning(lcFeed).noquote() << "Page post not sent:" << ImageEncoding::failureText();
             if (auto *target = delegate.get())
                 target->postStatusForPageErrorWith(failure);
         });

@@ -1,5 +1,7 @@
 #include "feed/textlabel.h"
 
+#include "platform/ui/textmeasure.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,9 +15,10 @@ TextLabel::TextLabel(QWidget *parent)
 
 void TextLabel::setText(const QString &text)
 {
-    if (text == m_text)
+    const QString shown = TextMeasure::bounded(text);
+    if (shown == m_text)
         return;
-    m_text = text;
+    m_text = shown;
     invalidate();
 }
 

@@ -36,8 +36,8 @@ QList<std::shared_ptr<Mail>> MessageManager::mailsFrom(const QJsonValue &output)
         mail->mUserName = JsonRead::text(entry, QStringLiteral("full_name"), QString());
         mail->mText = JsonRead::text(entry, QStringLiteral("text"), QString());
         mail->mDate = JsonRead::text(entry, QStringLiteral("time_phrase"), QString());
-        mail->mIsRead = JsonRead::flag(entry, QStringLiteral("isRead")).value_or(false);
-        mail->mIsUserBlocked = JsonRead::flag(entry, QStringLiteral("isBlock")).value_or(false);
+        mail->mIsRead = JsonRead::truth(entry, QStringLiteral("isRead"));
+        mail->mIsUserBlocked = JsonRead::truth(entry, QStringLiteral("isBlock"));
         mails.append(mail);
     }
     return mails;

@@ -199,4 +199,7 @@ void AppDelegate::applicationWillTerminate()
 {
     EntityStore::shared().save();
     FacebookSessionController::shared().applicationWillTerminate();
+    // A removal still on its way after a sign-out would leave the secret in the keyring.
+    if (!SecretStore::shared().waitForPendingChanges())
+        qCWarning(lcShell) << "The keyring did not take every change before the end";
 }

@@ -1,9 +1,11 @@
 // Row heights and the cell's layout rules, computed from items alone.
 #include "core/entitystore.h"
 #include "feed/feedlayout.h"
+#include "platform/ui/textmeasure.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QTest>
 
@@ -94,6 +96,35 @@ private slots:
         QVERIFY(FeedLayout::statusHeight(QString(120, QLatin1Char('W'))) > oneLine);
         // Line breaks count.
         QVERIFY(FeedLayout::statusHeight(QStringLiteral("a\nb")) > oneLine);
+    }
+
+    // A 1 MB status or title (with or without spaces) is laid out as its bounded start, within a
+    // frame or two, and the row is sized for the text the label shows.
+    void hugeTextsAreBoundedAndQuick_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("no spaces") << QString(1 << 20, QLatin1Char('x'));
+        QString words;
+        while (words.size() < (1 << 20))
+            words += QStringLiteral("word ");
+        QTest::addRow("words") << words;
+    }
+
+    void hugeTextsAreBoundedAndQuick()
+    {
+        QFETCH(QString, text);
+        Feed feed;
+        feed.fType = QStringLiteral("user_status");
+        feed.fStatus = text;
+        feed.fTitle = text;
+        QElapsedTimer clock;
+        clock.start();
+        const FeedPresentation presentation = FeedPresentation::make(feed);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed < 200, qPrintable(QString::number(elapsed)));
+        QCOMPARE(presentation.status.size(), TextMeasure::MaxShownLength + 1);
+        QCOMPARE(presentation.statusHeight, FeedLayout::statusHeight(TextMeasure::bounded(text)));
+        QVERIFY(presentation.rowHeight > presentation.statusHeight);
     }
 
     // One-line statuses are sized by their width alone; that must agree with laying them out.

@@ -288,7 +288,11 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
     item.insert(QStringLiteral("feed_is_liked"), liked);
     if (liked)
         state.likes.insert(itemKey(typeOf(item), item.value(QLatin1StringView("item_id")).toInt()));
-    item.insert(QStringLiteral("can_share_item_on_feed"), index % 4 != 3);
+    // Every fourth item may not be posted again: the key is false, or on every eighth it is absent.
+    if (index % 8 == 7)
+        item.remove(QStringLiteral("can_share_item_on_feed"));
+    else
+        item.insert(QStringLiteral("can_share_item_on_feed"), index % 4 != 3);
     return item;
 }
 constexpr int DemoKindCount = 17;
