@@ -1,5 +1,7 @@
 #include "feed/commentcell.h"
 
+#include "platform/ui/textmeasure.h"
+
 #include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
 #include "feed/textlabel.h"
@@ -62,8 +64,7 @@ CommentCell::CommentCell(QWidget *parent)
 
 qreal CommentCell::textHeight(const QString &text)
 {
-    const QFontMetricsF metrics(commentFont());
-    return qCeil(metrics.boundingRect(QRectF(0, 0, TextWidth, 40000), Qt::TextWrapAnywhere, text).height());
+    return qCeil(TextMeasure::height(text, commentFont(), TextWidth));
 }
 
 qreal CommentCell::rowHeight(const QString &text)
