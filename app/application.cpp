@@ -3,6 +3,7 @@
 #include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
+#include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
 #include "shell/chatsocket.h"
 
@@ -32,6 +33,8 @@ void registerScreens()
     });
     // The item and comments screen, the status composer and the share screen.
     FeedScreens::registerScreens();
+    // The conversation screen.
+    MessagesScreens::registerScreens();
 }
 
 }
