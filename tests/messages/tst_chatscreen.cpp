@@ -34,6 +34,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 using testsupport::ChatServer;
@@ -409,6 +410,9 @@ private slots:
 
     void theStickerPanelAndTheKeyboard()
     {
+        // The phone keyboard's height: the desktop stand-in takes no room unless given one.
+        Keyboard::shared().setHeight(Keyboard::Height);
+        const auto noKeyboard = qScopeGuard([] { Keyboard::shared().setHeight(0); });
         auto *screen = chatWith(Marco);
         Stack stack(screen);
         QTRY_COMPARE(screen->currentStickers().size(), 6);
