@@ -36,7 +36,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QScrollArea>
 
 using testsupport::ChatServer;
@@ -163,6 +162,8 @@ class TestChatScreen : public QObject
 private slots:
     void initTestCase()
     {
+        // The screen's layouts follow the keyboard: give the desktop stand-in the phone's height.
+        Keyboard::shared().setHeight(Keyboard::Height);
         SecretStore::shared().setValue(SecretStore::Token, Token);
         m_site = testsupport::startSite();
         QVERIFY(m_server.start());
@@ -438,9 +439,6 @@ private slots:
 
     void theStickerPanelAndTheKeyboard()
     {
-        // The phone keyboard's height: the desktop stand-in takes no room unless given one.
-        Keyboard::shared().setHeight(Keyboard::Height);
-        const auto noKeyboard = qScopeGuard([] { Keyboard::shared().setHeight(0); });
         auto *screen = chatWith(Marco);
         Stack stack(screen);
         QTRY_COMPARE(screen->currentStickers().size(), 6);
