@@ -144,8 +144,9 @@ QString convertLinkToMobileLink(const QString &link)
     const QString site = Config::siteUrl();
     if (site.isEmpty())
         return link;
+    // The site address ends with "/": "<site>blog/7/" becomes "<site>mobile/blog/7/".
     QString mobile = link;
-    return mobile.replace(site, site + QStringLiteral("/mobile/"));
+    return mobile.replace(site, site + QStringLiteral("mobile/"));
 }
 
 QString sitePage(const QString &doPath)

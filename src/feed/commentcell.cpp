@@ -1,5 +1,6 @@
 #include "feed/commentcell.h"
 
+
 #include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
 #include "feed/textlabel.h"
@@ -63,9 +64,7 @@ CommentCell::CommentCell(QWidget *parent)
 
 qreal CommentCell::textHeight(const QString &text)
 {
-    const QFontMetricsF metrics(commentFont());
-    return qCeil(metrics.boundingRect(QRectF(0, 0, TextWidth, 40000), Qt::TextWrapAnywhere, TextMeasure::bounded(text))
-                     .height());
+    return qCeil(TextMeasure::height(text, commentFont(), TextWidth));
 }
 
 qreal CommentCell::rowHeight(const QString &text)

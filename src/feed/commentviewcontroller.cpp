@@ -213,6 +213,11 @@ void CommentViewController::moveInputBar(int y, const NamedNotification &note, c
     Animations::animate(animationName, m_commentView, {}, Animations::ViewState::frame(target), duration);
 }
 
+ActivityIndicator *CommentViewController::previousRowIndicator() const
+{
+    return m_rowIndicator;
+}
+
 CommentViewController::Request *CommentViewController::newRequest()
 {
     return new Request(this, m_generation);
@@ -314,15 +319,20 @@ void CommentViewController::commentsArrived(const Request &request, const Commen
             m_newComments.append(comments);
         }
         m_commentTableView->reloadData();
-        if (request.older) {
-            m_isPreviousLabelTapped = false;
+        if (request.older)
             m_commentTableView->scrollToRow(IndexPath{2, 0}, TableView::ScrollPosition::Bottom, true);
-        } else {
+        else
             scrollToLastRow();
-        }
     }
-    if (m_itemID != 0)
+    if (request.older) {
+        // Whatever came back, the row takes taps again; an empty page is asked again at the next one.
+        m_isPreviousLabelTapped = false;
+        if (comments.isEmpty() && m_currentPage == request.page)
+            --m_currentPage;
         m_commentTableView->reloadData();
+    } else if (m_itemID != 0) {
+        m_commentTableView->reloadData();
+    }
     finishLoading();
     if (m_previousCommentLabel)
         m_previousCommentLabel->setText(QStringLiteral("View More Comments"));
@@ -376,8 +386,10 @@ void CommentViewController::scrollToLastRow()
 void CommentViewController::sendButtonPressed()
 {
     const QString text = m_commentTextField->text();
-    if (text.isEmpty() || !m_currentFeed)
+    if (text.isEmpty() || !m_currentFeed || m_sending)
         return;
+    // One comment at a time: a repeat click while it is on its way would post it twice.
+    setSending(true);
     Request *request = newRequest();
     request->sentText = text;
     request->itemId = m_currentFeed->fItemID.value_or(0);
@@ -395,8 +407,15 @@ bool CommentViewController::showsItemOf(const Request &request) const
         m_currentFeed->fType.value_or(QString()) == request.itemType;
 }
 
+void CommentViewController::setSending(bool sending)
+{
+    m_sending = sending;
+    m_sendButton->setActive(!sending);
+}
+
 void CommentViewController::commentSent(const Request &request)
 {
+    setSending(false);
     m_isUserComment = true;
     // A comment on an item no longer shown is on the site; nothing here shows it.
     if (!showsItemOf(request))
@@ -424,6 +443,7 @@ void CommentViewController::commentSent(const Request &request)
 
 void CommentViewController::commentFailed(const Request &)
 {
+    setSending(false);
     Alert::show(QStringLiteral("Request Problem"), QStringLiteral("Server is down"), this);
 }
 

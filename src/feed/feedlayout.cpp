@@ -1,5 +1,7 @@
 #include "feed/feedlayout.h"
 
+#include "platform/ui/textmeasure.h"
+
 #include "platform/html.h"
 #include "platform/ui/textmeasure.h"
 
@@ -22,8 +24,6 @@ bool isPictureType(const QString &type)
     return type == PhotoType || type == AdvancedPhotoType;
 }
 
-// Wrapping "at characters", as the row heights are specified, is Qt's wrap-anywhere.
-constexpr int MeasureFlags = Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop;
 constexpr qreal MeasureHeight = 40000;
 
 }
@@ -63,14 +63,13 @@ qreal statusHeight(const QString &text)
     const QString status = TextMeasure::bounded(text);
     // Metrics are built once: the font never changes while the process runs.
     static const QFontMetricsF metrics(statusFont());
-    static const qreal oneLine =
-        metrics.boundingRect(QRectF(0, 0, StatusWidth, MeasureHeight), MeasureFlags, QStringLiteral("x")).height();
+    static const qreal oneLine = TextMeasure::height(QStringLiteral("x"), statusFont(), StatusWidth, MeasureHeight);
     // Most statuses are one short line: its width alone tells, without laying the text out.
     const bool multiline = status.contains(QLatin1Char('\n')) || status.contains(QChar::LineSeparator) ||
         status.contains(QChar::ParagraphSeparator);
     if (!multiline && metrics.horizontalAdvance(status) <= StatusWidth - 1)
         return oneLine;
-    return metrics.boundingRect(QRectF(0, 0, StatusWidth, MeasureHeight), MeasureFlags, status).height();
+    return TextMeasure::height(status, statusFont(), StatusWidth, MeasureHeight);
 }
 
 QSizeF titleSize(const QString &title)

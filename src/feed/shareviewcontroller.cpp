@@ -33,6 +33,8 @@ public:
     {
         m_screen->shareFeedOnFriendsWallSuccessfully(taken);
     }
+    void shareFeedToYourWallError(const QString &) override { m_screen->setSharing(false); }
+    void shareFeedOnFriendsWallError(const QString &) override { m_screen->setSharing(false); }
 
 private:
     ShareViewController *m_screen;
@@ -215,6 +217,10 @@ void ShareViewController::doneButtonPressed()
         type = m_currentPostObj->pTypeForReport;
         feedId = m_currentPostObj->pThreadID;
     }
+    if (m_sharing)
+        return;
+    // One share at a time: a repeat click while it is on its way would share twice.
+    setSharing(true);
     ShareManager &manager = ShareManager::defaultManager();
     manager.setShareManagerDelegate(m_answers);
     if (m_wallPage->isPostOnYourWall())
@@ -223,8 +229,15 @@ void ShareViewController::doneButtonPressed()
         manager.shareFeedOnFriendsWallWithPostType(2, comment, itemId, type, friends);
 }
 
+void ShareViewController::setSharing(bool sharing)
+{
+    m_sharing = sharing;
+    m_doneButton->setActive(!sharing);
+}
+
 void ShareViewController::shareFeedToYourWallSuccessfully(bool taken)
 {
+    setSharing(false);
     Keyboard::dismiss(m_wallPage ? m_wallPage->commentTextField() : nullptr);
     if (!taken) {
         Alert::show(QStringLiteral("Error"),
@@ -236,6 +249,7 @@ void ShareViewController::shareFeedToYourWallSuccessfully(bool taken)
 
 void ShareViewController::shareFeedOnFriendsWallSuccessfully(bool)
 {
+    setSharing(false);
     Keyboard::dismiss(m_wallPage ? m_wallPage->commentTextField() : nullptr);
     shared();
 }

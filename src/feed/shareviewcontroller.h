@@ -59,6 +59,8 @@ public:
     // The answers of the share manager; its failures show nothing, so the member can try again.
     void shareFeedToYourWallSuccessfully(bool taken);
     void shareFeedOnFriendsWallSuccessfully(bool taken);
+    // DONE takes no click while a share is on its way.
+    void setSharing(bool sharing);
 
 protected:
     void viewDidLoad() override;
@@ -74,6 +76,7 @@ private:
     std::shared_ptr<Feed> m_currentFeed;
     std::optional<SharedForumPost> m_currentPostObj;
     bool m_autoPopView = false;
+    bool m_sharing = false;
 
     QWidget *m_shareScrollView = nullptr;
     QWidget *m_pagesContent = nullptr;

@@ -1,6 +1,7 @@
 // Row heights and the cell's layout rules, computed from items alone.
 #include "core/entitystore.h"
 #include "feed/feedlayout.h"
+#include "feed/textlabel.h"
 #include "platform/ui/textmeasure.h"
 #include "support/testsupport.h"
 
@@ -144,9 +145,29 @@ private slots:
     void statusHeightAgreesWithLayout()
     {
         QFETCH(QString, status);
-        const QFontMetricsF metrics(FeedLayout::statusFont());
-        const qreal laidOut = metrics.boundingRect(QRectF(0, 0, 280, 40000), Qt::TextWrapAnywhere, status).height();
+        const qreal laidOut = TextMeasure::height(status, FeedLayout::statusFont(), 280);
         QCOMPARE(FeedLayout::statusHeight(status), laidOut);
+    }
+
+    // A status breaks between words ("have" stays whole); the row is as tall as the label draws.
+    void statusBreaksBetweenWords()
+    {
+        const QFont font = FeedLayout::statusFont();
+        QString word;
+        while (QFontMetricsF(font).horizontalAdvance(word) < 0.6 * 280)
+            word += QLatin1Char('e');
+        const QString status = word + QStringLiteral(" have ") + word;
+        const qreal oneLine = FeedLayout::statusHeight(QStringLiteral("x"));
+        QCOMPARE(FeedLayout::statusHeight(word + QLatin1Char(' ') + word),
+                 FeedLayout::statusHeight(QStringLiteral("a\nb")));
+        QVERIFY(FeedLayout::statusHeight(status) > oneLine);
+        TextLabel label;
+        label.setFont(font);
+        label.setWrap(TextLabel::Wrap::Anywhere);
+        label.resize(280, 400);
+        label.setText(status);
+        QVERIFY(label.textSize().height() <= FeedLayout::statusHeight(status) + 0.5);
+        QVERIFY(label.textSize().height() > FeedLayout::statusHeight(QStringLiteral("a\nb")) - 0.5);
     }
 
     void contentTop()

@@ -317,6 +317,8 @@ private slots:
         QTRY_VERIFY(!menu->activityIndicator()->isAnimating());
         QVERIFY(menu->sideBarTableView()->isVisible()); // the account rows, sign-out among them, stay usable
         QCOMPARE(menu->sideBarTableView()->numberOfRows(4), 4);
+        // So do the fixed rows: the way back to the news feed is there.
+        QCOMPARE(menu->sideBarTableView()->numberOfRows(MenuRouting::Favorite), 2);
         window.shell.container->showCenterPanel(false);
         window.openMenu();
         QTRY_VERIFY(menu->isUserInfoUpdated());

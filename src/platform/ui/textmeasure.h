@@ -3,9 +3,11 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QTextOption>
 
-// Text measuring for row heights and label sizes, wrapping at any character as the phone's
-// "character wrapping" does (a long word without spaces still wraps). Empty text measures 0 x 0.
+// Text measuring for row heights and label sizes. Lines break between words, and inside a word
+// only when it is longer than the line; labels draw with the same `WrapMode`, so a row is as tall
+// as its text. Empty text measures 0 x 0.
 namespace TextMeasure {
 // More characters than any label of the window can show. Site text is cut there (with an
 // ellipsis) before it is measured or laid out, so a huge text never blocks the window.
@@ -13,6 +15,7 @@ constexpr qsizetype MaxShownLength = 5000;
 // `text` itself when it is no longer than MaxShownLength; else its start, cut between two
 // characters, with "…" after it.
 QString bounded(const QString &text);
+inline constexpr QTextOption::WrapMode WrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
 // Measures the bounded text.
 QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint);
 qreal height(const QString &text, const QFont &font, qreal width, qreal maxHeight = 40000);
