@@ -8,6 +8,7 @@
 #include "core/phrases.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
+#include "harness.h"
 #include "messages/chatviewcontroller.h"
 #include "messages/socketclient.h"
 #include "platform/secretstore.h"
@@ -15,7 +16,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/navigationcontroller.h"
 #include "residentmemory.h"
-#include "scrollframes.h"
+#include "scrolling.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,14 +126,11 @@ int main(int argc, char *argv[])
                 static_cast<long long>(load.elapsed()));
 
     TableView &table = *screen->messageTableView();
-    scrollframes::scrollThrough(table, Step); // pictures arrive
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const scrollframes::Figures frames = scrollframes::scrollThrough(table, Step);
-    std::printf("scrolling frames (%d): median %.2f ms, p99 %.2f ms, worst %.2f ms (targets 4 / 16)\n", frames.frames,
-                frames.median, frames.p99, frames.max);
+    bench::scrollFrames(table, Step); // pictures arrive
+    bench::settle(500);
+    const bench::Figures frames = bench::Figures::of(bench::scrollFrames(table, Step));
+    std::printf("scrolling frames (%d): median %.2f ms, p99 %.2f ms, worst %.2f ms (targets 4 / 16)\n", frames.count,
+                frames.median, frames.p99, frames.worst);
 
     // An incoming message, from the socket's hand-over to its row painted at the bottom.
     SocketClient &socket = SocketClient::defaultManager();
@@ -179,5 +177,5 @@ int main(int argc, char *argv[])
     const double baseline = median(times);
     std::printf("plain Qt list baseline: median %.2f ms per frame; ratio %.2f\n", baseline,
                 baseline > 0 ? frames.median / baseline : 0.0);
-    return frames.median <= 4 && frames.max <= 16 && incomingMedian <= 8 ? 0 : 2;
+    return frames.median <= 4 && frames.worst <= 16 && incomingMedian <= 8 ? 0 : 2;
 }

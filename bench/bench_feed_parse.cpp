@@ -1,21 +1,23 @@
-// Feed parsing from the answer's JSON text to entities: a page of 50 items and a synthetic answer
-// of 1,000 items, with the memory each parsed item costs. Prints figures; asserts nothing.
+// Feed parsing from the answer's JSON text to entities (a page of 50 items and an answer of 1,000),
+// beside two baselines on the same bytes: a bare QJsonDocument::fromJson, and that parse followed by
+// reading every value once. Budget: ours within 2.0 times the bare parse (ratio of medians).
 
 #include "core/entitystore.h"
 #include "feed/feedparser.h"
+#include "harness.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -108,20 +110,70 @@ FeedList parse(const QByteArray &text)
     return FeedParser::parseItems(document.object().value(QLatin1StringView("output")), FeedParser::Source::HomeFeed);
 }
 
-double medianMilliseconds(const QByteArray &text, int runs)
+// Reads every value of a JSON tree once, as any parser of it must at least do.
+qsizetype readAll(const QJsonValue &value)
 {
-    std::vector<double> times;
-    times.reserve(runs);
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const FeedList feeds = parse(text);
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        if (feeds.isEmpty())
-            std::fprintf(stderr, "nothing parsed\n");
+    switch (value.type()) {
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        qsizetype n = 0;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            n += it.key().size() + readAll(it.value());
+        return n;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    case QJsonValue::Array: {
+        qsizetype n = 0;
+        for (const QJsonValue &element : value.toArray())
+            n += readAll(element);
+        return n;
+    }
+    case QJsonValue::String:
+        return value.toString().size();
+    case QJsonValue::Double:
+        return qsizetype(value.toDouble()) & 1;
+    case QJsonValue::Bool:
+        return value.toBool();
+    default:
+        return 0;
+    }
+}
+
+// Entities made in a round leave the store after it (outside the timed part), as a save would.
+void forgetEntities()
+{
+    EntityStore::shared().save();
+}
+
+void compareOn(const QString &title, const QByteArray &text, int rounds, int samples)
+{
+    qsizetype sink = 0;
+    std::vector<double> oursWall;
+    std::vector<double> bareWall;
+    const bench::Round ours = [&] {
+        const std::vector<double> times = bench::timeEach(
+            samples, [&] { sink += parse(text).size(); }, &oursWall);
+        forgetEntities();
+        return times;
+    };
+    const bench::Round bare = [&] {
+        return bench::timeEach(
+            samples, [&] { sink += QJsonDocument::fromJson(text).object().size(); }, &bareWall);
+    };
+    const bench::Round reading = [&] {
+        return bench::timeEach(samples, [&] { sink += readAll(QJsonDocument::fromJson(text).object()); });
+    };
+    const bench::Comparison againstBare = bench::compare(rounds, ours, bare);
+    bench::report(qPrintable(title + QStringLiteral(", against a bare QJsonDocument::fromJson (processor time)")),
+                  againstBare, "ms", 2.0);
+    bench::Comparison wall;
+    wall.ours = bench::Figures::of(oursWall);
+    wall.baseline = bench::Figures::of(bareWall);
+    bench::report(qPrintable(title + QStringLiteral(", the same runs on the clock")), wall);
+    const bench::Comparison againstReading = bench::compare(rounds, ours, reading);
+    bench::report(qPrintable(title + QStringLiteral(", against fromJson reading every value once (processor time)")),
+                  againstReading);
+    if (sink == 0)
+        std::fprintf(stderr, "nothing parsed\n");
 }
 
 } // namespace
@@ -129,26 +181,23 @@ double medianMilliseconds(const QByteArray &text, int runs)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvia.store.info=false"));
     QTemporaryDir store;
     EntityStore::shared().setFilePath(store.filePath(QStringLiteral("bench.sqlite")));
 
     const QByteArray page = answer(50);
     const QByteArray large = answer(1000);
     parse(page); // warm up allocators and caches
+    forgetEntities();
 
-    const double pageMs = medianMilliseconds(page, 200);
-    const double largeMs = medianMilliseconds(large, 30);
+    compareOn(QStringLiteral("feed page of 50 items (%1 bytes) to entities").arg(page.size()), page, 15, 20);
+    compareOn(QStringLiteral("answer of 1,000 items (%1 bytes) to entities").arg(large.size()), large, 15, 3);
 
     // Memory that the parsed entities keep (with their photos, shared items and the store's hold).
     const size_t before = mallinfo2().uordblks;
     FeedList kept = parse(large);
     const size_t after = mallinfo2().uordblks;
-    const double perItem = static_cast<double>(after - before) / static_cast<double>(kept.size());
-
-    std::printf("feed page of 50 items (%lld bytes of JSON) to entities: median %.3f ms (target 1 ms)\n",
-                static_cast<long long>(page.size()), pageMs);
-    std::printf("synthetic answer of 1,000 items (%lld bytes of JSON): median %.3f ms (target 20 ms)\n",
-                static_cast<long long>(large.size()), largeMs);
-    std::printf("memory per parsed item: %.0f bytes\n", perItem);
-    return 0;
+    std::printf("memory per parsed item: %.0f bytes\n",
+                static_cast<double>(after - before) / static_cast<double>(kept.size()));
+    return bench::finish("bench_feed_parse");
 }

@@ -122,33 +122,24 @@ QImage Global::imageAfterCrop(const QImage &image, const QSizeF &size, qreal dev
 // which only matters for where the "<" search starts.
 QString Global::flattenHTML(const QString &html) const
 {
-    const auto isSkipped = [](QChar c) { return c.isSpace(); };
-    QString working = html;
-    qsizetype position = 0;
-    const qsizetype length = html.size();
-    const auto atEnd = [&] {
-        qsizetype p = position;
-        while (p < length && isSkipped(html.at(p)))
-            ++p;
-        return p >= length;
-    };
-    // Scans up to (not including) `stop`, after skipping blanks; gives the text read (empty when
-    // the stop string was found at once or the end was reached).
-    const auto scanUpTo = [&](QChar stop) {
-        while (position < length && isSkipped(html.at(position)))
-            ++position;
-        const qsizetype start = position;
-        const qsizetype found = html.indexOf(stop, position);
-        position = found < 0 ? length : found;
-        return html.mid(start, position - start);
-    };
-    while (!atEnd()) {
-        scanUpTo(u'<');
-        const QString tag = scanUpTo(u'>');
-        if (!tag.isEmpty())
-            working.remove(tag + QLatin1Char('>'));
+    // One pass: each "<" up to the first ">" after it goes; a "<" without a ">" stays.
+    qsizetype open = html.indexOf(u'<');
+    if (open < 0)
+        return html.trimmed();
+    const QStringView source(html);
+    QString text;
+    text.reserve(html.size());
+    qsizetype from = 0;
+    while (open >= 0) {
+        const qsizetype close = html.indexOf(u'>', open + 1);
+        if (close < 0)
+            break;
+        text.append(source.mid(from, open - from));
+        from = close + 1;
+        open = html.indexOf(u'<', from);
     }
-    return working.trimmed();
+    text.append(source.mid(from));
+    return text.trimmed();
 }
 
 bool Global::isSiteLink(const QString &link) const

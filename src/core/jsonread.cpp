@@ -48,26 +48,6 @@ std::optional<QString> JsonRead::toText(const QJsonValue &value)
     return std::nullopt;
 }
 
-std::optional<QString> JsonRead::text(const QJsonObject &object, const QString &key, std::optional<QString> nullValue)
-{
-    const auto it = object.constFind(key);
-    if (it == object.constEnd())
-        return std::nullopt;
-    if (it->isNull())
-        return nullValue;
-    return toText(*it);
-}
-
-std::optional<qint32> JsonRead::integer(const QJsonObject &object, const QString &key, std::optional<qint32> nullValue)
-{
-    const auto it = object.constFind(key);
-    if (it == object.constEnd())
-        return std::nullopt;
-    if (it->isNull())
-        return nullValue;
-    return toInteger(*it);
-}
-
 std::optional<bool> JsonRead::toFlag(const QJsonValue &value)
 {
     if (value.isBool())
@@ -87,16 +67,6 @@ std::optional<bool> JsonRead::toFlag(const QJsonValue &value)
     return i < text.size() && QStringView(u"YyTt123456789").contains(text.at(i));
 }
 
-std::optional<bool> JsonRead::flag(const QJsonObject &object, const QString &key, std::optional<bool> nullValue)
-{
-    const auto it = object.constFind(key);
-    if (it == object.constEnd())
-        return std::nullopt;
-    if (it->isNull())
-        return nullValue;
-    return toFlag(*it);
-}
-
 bool JsonRead::truth(const QJsonValue &value)
 {
     return toFlag(value).value_or(false);
@@ -105,6 +75,74 @@ bool JsonRead::truth(const QJsonValue &value)
 bool JsonRead::truth(const QJsonObject &object, const QString &key)
 {
     return truth(object.value(key));
+}
+
+namespace {
+
+template<typename Key>
+std::optional<QString> readText(const QJsonObject &object, Key key, const std::optional<QString> &nullValue)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        return std::nullopt;
+    if (it->isNull())
+        return nullValue;
+    return JsonRead::toText(*it);
+}
+
+template<typename Key>
+std::optional<qint32> readInteger(const QJsonObject &object, Key key, std::optional<qint32> nullValue)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        return std::nullopt;
+    if (it->isNull())
+        return nullValue;
+    return JsonRead::toInteger(*it);
+}
+
+template<typename Key> std::optional<bool> readFlag(const QJsonObject &object, Key key, std::optional<bool> nullValue)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        return std::nullopt;
+    if (it->isNull())
+        return nullValue;
+    return JsonRead::toFlag(*it);
+}
+
+}
+
+std::optional<QString> JsonRead::text(const QJsonObject &object, const QString &key, std::optional<QString> nullValue)
+{
+    return readText(object, key, nullValue);
+}
+
+std::optional<QString> JsonRead::text(const QJsonObject &object, QLatin1StringView key,
+                                      const std::optional<QString> &nullValue)
+{
+    return readText(object, key, nullValue);
+}
+
+std::optional<qint32> JsonRead::integer(const QJsonObject &object, const QString &key, std::optional<qint32> nullValue)
+{
+    return readInteger(object, key, nullValue);
+}
+
+std::optional<qint32> JsonRead::integer(const QJsonObject &object, QLatin1StringView key,
+                                        std::optional<qint32> nullValue)
+{
+    return readInteger(object, key, nullValue);
+}
+
+std::optional<bool> JsonRead::flag(const QJsonObject &object, const QString &key, std::optional<bool> nullValue)
+{
+    return readFlag(object, key, nullValue);
+}
+
+std::optional<bool> JsonRead::flag(const QJsonObject &object, QLatin1StringView key, std::optional<bool> nullValue)
+{
+    return readFlag(object, key, nullValue);
 }
 
 QList<QJsonObject> JsonRead::objects(const QJsonValue &value)

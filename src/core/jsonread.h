@@ -25,6 +25,14 @@ std::optional<bool> flag(const QJsonObject &object, const QString &key, std::opt
 // A flag that is no when absent, null or unreadable.
 bool truth(const QJsonValue &value);
 bool truth(const QJsonObject &object, const QString &key);
+// The same with Latin-1 keys ("feed_id"_L1), which parsers of long lists use: finding a Latin-1
+// key compares bytes with the answer's keys instead of converting each one.
+std::optional<QString> text(const QJsonObject &object, QLatin1StringView key,
+                            const std::optional<QString> &nullValue = std::nullopt);
+std::optional<qint32> integer(const QJsonObject &object, QLatin1StringView key,
+                              std::optional<qint32> nullValue = std::nullopt);
+std::optional<bool> flag(const QJsonObject &object, QLatin1StringView key,
+                         std::optional<bool> nullValue = std::nullopt);
 // The JSON value as an integer: number or numeric text; nothing otherwise.
 std::optional<qint32> toInteger(const QJsonValue &value);
 std::optional<QString> toText(const QJsonValue &value);

@@ -1,6 +1,5 @@
 #include "feed/commentcell.h"
 
-
 #include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
 #include "feed/textlabel.h"

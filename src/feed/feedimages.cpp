@@ -1,7 +1,6 @@
 #include "feed/feedimages.h"
 
 #include "core/global.h"
-#include "platform/applifetime.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
@@ -10,7 +9,6 @@
 #include <QCache>
 #include <QPainter>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -97,29 +95,25 @@ void load(ImageView *view, const QString &link, const QString &placeholderName, 
     view->setImage(placeholder(placeholderName, size));
     auto returned = std::make_shared<bool>(false);
     QPointer<ImageView> guard(view);
-    ImageLoader::shared().load(QUrl(link), view, [guard, key, size, ratio, returned, appearance](const QImage &image) {
-        if (!guard || image.isNull())
-            return;
-        const bool fadeIn = appearance == Appearance::FadeIn && *returned;
-        // Scaling a picture takes a while; it is done away from the main thread, so rows keep
-        // scrolling while pictures arrive.
-        // The loader is deleted at exit before Qt waits for the pool, so the answer must not
-        // go through it.
-        QThreadPool::globalInstance()->start([guard, key, size, ratio, fadeIn, image] {
-            const QImage cropped = Global::defaultGlobal().imageAfterCrop(image, size, ratio);
-            AppLifetime::onMainThread([guard, key, fadeIn, cropped] {
-                if (cropped.isNull())
-                    return;
-                cache().insert(key, new QImage(cropped), costOf(cropped));
-                if (!guard || guard->property(WantedProperty).toString() != key)
-                    return;
-                guard->setImage(cropped);
-                if (fadeIn)
-                    Animations::animate(QStringLiteral("Show Image"), guard, Animations::ViewState::zoom(0, 0.1),
-                                        Animations::ViewState::zoom(1, 1));
-            });
-        });
-    });
+    // The picture is decoded and cropped away from the main thread; when it lands it is only kept
+    // and shown.
+    const ImageLoader::Variant cropped{
+        keyFor(QStringLiteral("c"), QString(), size, ratio),
+        [size, ratio](const QImage &image) { return Global::defaultGlobal().imageAfterCrop(image, size, ratio); }};
+    ImageLoader::shared().load(
+        QUrl(link), view,
+        [guard, key, returned, appearance](const QImage &image) {
+            if (image.isNull())
+                return;
+            cache().insert(key, new QImage(image), costOf(image));
+            if (!guard || guard->property(WantedProperty).toString() != key)
+                return;
+            guard->setImage(image);
+            if (appearance == Appearance::FadeIn && *returned)
+                Animations::animate(QStringLiteral("Show Image"), guard, Animations::ViewState::zoom(0, 0.1),
+                                    Animations::ViewState::zoom(1, 1));
+        },
+        cropped);
     *returned = true;
 }
 
@@ -131,6 +125,11 @@ void clearCache()
 int cacheCost()
 {
     return int(cache().totalCost());
+}
+
+int cacheLimit()
+{
+    return CacheLimitKiB;
 }
 
 }

@@ -28,7 +28,8 @@ QImage tinted(const QString &name, const QSize &size, const QColor &color, int d
 
 // Drops every kept picture (tests, memory warnings).
 void clearCache();
-// Kept pictures, in KiB.
+// Kept pictures, in KiB, and the most that is kept.
 int cacheCost();
+int cacheLimit();
 
 }

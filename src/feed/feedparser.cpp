@@ -6,9 +6,10 @@
 
 #include <QJsonArray>
 
+using namespace Qt::Literals::StringLiterals;
+using JsonRead::flag;
 using JsonRead::integer;
 using JsonRead::text;
-using JsonRead::truth;
 
 namespace {
 
@@ -21,12 +22,17 @@ const QString &emptyText()
 
 constexpr qint32 NullNumber = 100;
 
-qint32 number(const QJsonObject &object, const QString &key, qint32 nullValue = NullNumber)
+qint32 number(const QJsonObject &object, QLatin1StringView key, qint32 nullValue = NullNumber)
 {
     return integer(object, key, nullValue).value_or(0);
 }
 
-std::optional<QString> textOrEmpty(const QJsonObject &object, const QString &key)
+bool truth(const QJsonObject &object, QLatin1StringView key)
+{
+    return flag(object, key, false).value_or(false);
+}
+
+std::optional<QString> textOrEmpty(const QJsonObject &object, QLatin1StringView key)
 {
     return text(object, key, emptyText());
 }
@@ -42,7 +48,7 @@ QString textForm(const QJsonValue &value)
 // the array is empty or the element is of another kind; "" for a null element.
 std::optional<QString> firstPicture(const QJsonObject &item)
 {
-    const QJsonValue images = item.value(QLatin1StringView("feed_image"));
+    const QJsonValue images = item.value("feed_image"_L1);
     if (!images.isArray())
         return std::nullopt;
     const QJsonArray array = images.toArray();
@@ -58,7 +64,7 @@ std::optional<QString> firstPicture(const QJsonObject &item)
 // follow "photo_info" when there are several pictures.
 void readPictures(Feed &feed, const QJsonObject &item)
 {
-    const QJsonValue images = item.value(QLatin1StringView("feed_image"));
+    const QJsonValue images = item.value("feed_image"_L1);
     if (!images.isArray())
         return;
     const QJsonArray urls = images.toArray();
@@ -73,22 +79,22 @@ void readPictures(Feed &feed, const QJsonObject &item)
 
     if (urls.size() == 1) {
         auto photo = EntityStore::shared().create<Photo>();
-        photo->pID = number(item, QStringLiteral("item_id"));
-        photo->pNumberLikes = number(item, QStringLiteral("feed_total_like"));
-        photo->pNumberComments = number(item, QStringLiteral("total_comment"));
+        photo->pID = number(item, "item_id"_L1);
+        photo->pNumberLikes = number(item, "feed_total_like"_L1);
+        photo->pNumberComments = number(item, "total_comment"_L1);
         // The truth of "feed_is_liked", not its presence: an unliked picture must not show as liked.
-        photo->pIsLiked = truth(item, QStringLiteral("feed_is_liked"));
+        photo->pIsLiked = truth(item, "feed_is_liked"_L1);
         feed.addPhotoForFeedObject(photo);
         return;
     }
     if (urls.size() < 2)
         return;
 
-    const QJsonValue info = item.value(QLatin1StringView("photo_info"));
+    const QJsonValue info = item.value("photo_info"_L1);
     if (!info.isArray())
         return;
     const QJsonArray infos = info.toArray();
-    const QJsonArray ids = item.value(QLatin1StringView("photos_id")).toArray();
+    const QJsonArray ids = item.value("photos_id"_L1).toArray();
     for (qsizetype j = 0; j < infos.size(); ++j) {
         const QJsonValue entry = infos.at(j);
         if (!entry.isObject())
@@ -97,9 +103,9 @@ void readPictures(Feed &feed, const QJsonObject &item)
         auto photo = EntityStore::shared().create<Photo>();
         // A null, short or unreadable "photos_id" gives 0: no picture is ever opened by a made-up id.
         photo->pID = j < ids.size() ? JsonRead::toInteger(ids.at(j)).value_or(0) : 0;
-        photo->pNumberComments = number(details, QStringLiteral("total_comment"));
-        photo->pNumberLikes = number(details, QStringLiteral("total_like"));
-        photo->pIsLiked = truth(details, QStringLiteral("is_liked"));
+        photo->pNumberComments = number(details, "total_comment"_L1);
+        photo->pNumberLikes = number(details, "total_like"_L1);
+        photo->pIsLiked = truth(details, "is_liked"_L1);
         feed.addPhotoForFeedObject(photo);
     }
 }
@@ -107,41 +113,40 @@ void readPictures(Feed &feed, const QJsonObject &item)
 // Picture of a single "photo" item: the 240-pixel size when the site sends "photo_sizes".
 bool readPhotoSizes(Feed &feed, const QJsonObject &item)
 {
-    const QJsonValue sizes = item.value(QLatin1StringView("photo_sizes"));
+    const QJsonValue sizes = item.value("photo_sizes"_L1);
     if (!sizes.isObject())
         return false;
-    feed.fImage = textOrEmpty(sizes.toObject(), QStringLiteral("240"));
+    feed.fImage = textOrEmpty(sizes.toObject(), "240"_L1);
     return true;
 }
 
 void readLink(Feed &feed, const QJsonObject &item)
 {
-    feed.fLinkContent = textForm(item.value(QLatin1StringView("feed_title"))) + QLatin1StringView(" \n") +
-        textForm(item.value(QLatin1StringView("feed_title_extra"))) + QLatin1StringView(" \n") +
-        textForm(item.value(QLatin1StringView("feed_content")));
+    feed.fLinkContent = textForm(item.value("feed_title"_L1)) + QLatin1StringView(" \n") +
+        textForm(item.value("feed_title_extra"_L1)) + QLatin1StringView(" \n") +
+        textForm(item.value("feed_content"_L1));
     feed.fImage = firstPicture(item);
 }
 
 void readFriend(Feed &feed, const QJsonObject &item, const QJsonObject &quorvia)
 {
-    feed.fLinkContent = textOrEmpty(item, QStringLiteral("feed_title"));
+    feed.fLinkContent = textOrEmpty(item, "feed_title"_L1);
     feed.fImage = firstPicture(item);
-    const QJsonObject request =
-        quorvia.value(QLatin1StringView("link")).toObject().value(QLatin1StringView("request")).toObject();
+    const QJsonObject request = quorvia.value("link"_L1).toObject().value("request"_L1).toObject();
     // No member is known for a null id either: 0 keeps the profile from opening someone else.
-    feed.fFriendID = integer(request, QStringLiteral("user_id"), 0).value_or(0);
+    feed.fFriendID = integer(request, "user_id"_L1, 0).value_or(0);
 }
 
 std::shared_ptr<ShareInfo> readShare(const QJsonObject &share, const QJsonObject &item)
 {
     auto info = EntityStore::shared().create<ShareInfo>();
-    info->sContent = textOrEmpty(share, QStringLiteral("feed_content"));
-    info->sTitle = textOrEmpty(share, QStringLiteral("feed_title"));
-    info->sInfo = textOrEmpty(share, QStringLiteral("feed_info"));
-    info->sLink = textOrEmpty(share, QStringLiteral("feed_link"));
-    info->sImage = textOrEmpty(share, QStringLiteral("feed_image"));
-    info->sUserFullName = textOrEmpty(share, QStringLiteral("full_name"));
-    info->sType = textOrEmpty(item, QStringLiteral("parent_module_id"));
+    info->sContent = textOrEmpty(share, "feed_content"_L1);
+    info->sTitle = textOrEmpty(share, "feed_title"_L1);
+    info->sInfo = textOrEmpty(share, "feed_info"_L1);
+    info->sLink = textOrEmpty(share, "feed_link"_L1);
+    info->sImage = textOrEmpty(share, "feed_image"_L1);
+    info->sUserFullName = textOrEmpty(share, "full_name"_L1);
+    info->sType = textOrEmpty(item, "parent_module_id"_L1);
     return info;
 }
 
@@ -154,60 +159,59 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     auto feed = EntityStore::shared().create<Feed>();
     const bool home = source == Source::HomeFeed;
 
-    feed->fID = number(item, QStringLiteral("feed_id"));
-    feed->fItemID = number(item, QStringLiteral("item_id"));
+    feed->fID = number(item, "feed_id"_L1);
+    feed->fItemID = number(item, "item_id"_L1);
     if (home) {
-        feed->fParentID = number(item, QStringLiteral("parent_feed_id"));
-        feed->fParentModule = textOrEmpty(item, QStringLiteral("parent_module_id"));
-        feed->fCanDelete = truth(item, QStringLiteral("can_delete"));
+        feed->fParentID = number(item, "parent_feed_id"_L1);
+        feed->fParentModule = textOrEmpty(item, "parent_module_id"_L1);
+        feed->fCanDelete = truth(item, "can_delete"_L1);
     }
 
-    const QJsonValue quorviaValue = item.value(QLatin1StringView("quorvia"));
+    const QJsonValue quorviaValue = item.value("quorvia"_L1);
     const QJsonObject quorvia = quorviaValue.toObject();
     if (quorviaValue.isObject())
-        feed->fType = textOrEmpty(quorvia, QStringLiteral("type_id"));
+        feed->fType = textOrEmpty(quorvia, "type_id"_L1);
 
-    feed->fUserName = textOrEmpty(item, QStringLiteral("user_name"));
-    feed->fUserImage = textOrEmpty(item, QStringLiteral("user_image"));
+    feed->fUserName = textOrEmpty(item, "user_name"_L1);
+    feed->fUserImage = textOrEmpty(item, "user_image"_L1);
     if (home)
-        feed->fTitle = Global::defaultGlobal().flattenHTML(
-            textOrEmpty(item, QStringLiteral("title_phrase")).value_or(emptyText()));
+        feed->fTitle = Global::defaultGlobal().flattenHTML(textOrEmpty(item, "title_phrase"_L1).value_or(emptyText()));
     else
-        feed->fTitle = textOrEmpty(item, QStringLiteral("title_phrase"));
-    feed->fDate = textOrEmpty(item, QStringLiteral("time_phrase"));
-    feed->fIcon = textOrEmpty(item, QStringLiteral("feed_icon"));
-    feed->fStatus = textOrEmpty(item, QStringLiteral("feed_status")).value_or(emptyText());
-    feed->fLink = textOrEmpty(item, QStringLiteral("feed_link")).value_or(emptyText());
-    feed->fNumberLikes = number(item, QStringLiteral("feed_total_like"));
-    feed->fNumberComments = number(item, QStringLiteral("total_comment"));
-    feed->fIsLikeEnabled = truth(item, QStringLiteral("enable_like"));
-    feed->fIsLiked = truth(item, QStringLiteral("feed_is_liked"));
-    feed->fIsCommentEnabled = truth(item, QStringLiteral("can_post_comment"));
-    feed->fIsPostedEnabled = truth(item, QStringLiteral("can_share_item_on_feed"));
+        feed->fTitle = textOrEmpty(item, "title_phrase"_L1);
+    feed->fDate = textOrEmpty(item, "time_phrase"_L1);
+    feed->fIcon = textOrEmpty(item, "feed_icon"_L1);
+    feed->fStatus = textOrEmpty(item, "feed_status"_L1).value_or(emptyText());
+    feed->fLink = textOrEmpty(item, "feed_link"_L1).value_or(emptyText());
+    feed->fNumberLikes = number(item, "feed_total_like"_L1);
+    feed->fNumberComments = number(item, "total_comment"_L1);
+    feed->fIsLikeEnabled = truth(item, "enable_like"_L1);
+    feed->fIsLiked = truth(item, "feed_is_liked"_L1);
+    feed->fIsCommentEnabled = truth(item, "can_post_comment"_L1);
+    feed->fIsPostedEnabled = truth(item, "can_share_item_on_feed"_L1);
 
     // The site marks items that may not be shared by sending "no_share" at all; the single item
     // answer uses null for the opposite.
-    const auto noShare = item.constFind(QLatin1StringView("no_share"));
+    const auto noShare = item.constFind("no_share"_L1);
     if (source == Source::SingleItem)
         feed->fIsShareEnabled = noShare != item.constEnd() && noShare->isNull();
     else
         feed->fIsShareEnabled = noShare == item.constEnd();
 
     const QString &type = feed->fType ? *feed->fType : emptyText();
-    if (type == QLatin1StringView("photo")) {
+    if (type == "photo"_L1) {
         if (source != Source::SingleItem || !readPhotoSizes(*feed, item))
             readPictures(*feed, item);
-    } else if (type == QLatin1StringView("advancedphoto")) {
+    } else if (type == "advancedphoto"_L1) {
         if (source != Source::SingleItem)
             readPictures(*feed, item);
-    } else if (type == QLatin1StringView("link")) {
+    } else if (type == "link"_L1) {
         readLink(*feed, item);
-    } else if (type == QLatin1StringView("friend")) {
+    } else if (type == "friend"_L1) {
         readFriend(*feed, item, quorvia);
     }
 
     if (source != Source::SingleItem) {
-        const QJsonValue share = item.value(QLatin1StringView("share_feed"));
+        const QJsonValue share = item.value("share_feed"_L1);
         if (share.isObject())
             feed->setShareInfoForFeed(readShare(share.toObject(), item));
     }
@@ -247,10 +251,10 @@ CommentList parseComments(const QJsonValue &output)
             continue;
         const QJsonObject object = element.toObject();
         auto comment = EntityStore::shared().create<Comment>();
-        comment->cUserImage = textOrEmpty(object, QStringLiteral("user_image"));
-        comment->cUserName = textOrEmpty(object, QStringLiteral("full_name"));
-        comment->cContent = textOrEmpty(object, QStringLiteral("text"));
-        comment->cDate = textOrEmpty(object, QStringLiteral("time_phrase"));
+        comment->cUserImage = textOrEmpty(object, "user_image"_L1);
+        comment->cUserName = textOrEmpty(object, "full_name"_L1);
+        comment->cContent = textOrEmpty(object, "text"_L1);
+        comment->cDate = textOrEmpty(object, "time_phrase"_L1);
         comments.append(comment);
     }
     return comments;
@@ -268,8 +272,8 @@ AlbumList parseAlbums(const QJsonValue &output)
             continue;
         const QJsonObject object = element.toObject();
         auto album = EntityStore::shared().create<Album>();
-        album->alID = number(object, QStringLiteral("album_id"), 1);
-        album->alName = text(object, QStringLiteral("name"), QStringLiteral("Album Name"));
+        album->alID = number(object, "album_id"_L1, 1);
+        album->alName = text(object, "name"_L1, QStringLiteral("Album Name"));
         albums.append(album);
     }
     return albums;

@@ -280,6 +280,8 @@ void TestUtilities::flattenHTML_data()
                                          << "text <b";
     QTest::addRow("doubled <") << "<<b>>x"
                                << ">x";
+    QTest::addRow("a tag ending in another tag") << "<b> <a <b>"
+                                                 << "";
     QTest::addRow("empty") << ""
                            << "";
     QTest::addRow("only blanks") << " \n\t "

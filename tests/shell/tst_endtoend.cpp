@@ -22,6 +22,7 @@
 #include "shell/splashviewcontroller.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
@@ -144,13 +145,15 @@ private slots:
     }
 
 private:
-    // Pictures of the site the client has in memory.
+    // Pictures of the site the client has loaded: kept in memory, or (feed pictures, which are
+    // kept only at the size shown) decoded and written to the disk cache.
     static int picturesLoaded(const fixture::FixtureSite &site)
     {
         int loaded = 0;
         for (const fixture::Request &request : site.requests()) {
+            const QUrl url(site.url() + request.path.mid(1));
             if (request.path.startsWith(QLatin1String("/pictures/")) &&
-                ImageLoader::shared().isInMemory(QUrl(site.url() + request.path.mid(1))))
+                (ImageLoader::shared().isInMemory(url) || QFile::exists(ImageLoader::shared().diskCachePath(url))))
                 ++loaded;
         }
         return loaded;

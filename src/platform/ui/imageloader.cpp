@@ -123,6 +123,11 @@ void ImageLoader::setMemoryCacheLimit(int kibibytes)
     m_memory.setMaxCost(kibibytes);
 }
 
+int ImageLoader::memoryCacheLimit() const
+{
+    return int(m_memory.maxCost());
+}
+
 bool ImageLoader::isInMemory(const QUrl &url) const
 {
     return m_memory.contains(url.toEncoded());
@@ -203,70 +208,105 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion)
             completion(*cached);
         return;
     }
-    auto &waiters = m_waiting[key];
-    waiters.push_back({token, target, std::move(completion)});
-    if (waiters.size() == 1)
-        fetchFromDisk(key, url);
+    request(key, url, {token, target, std::move(completion)}, {});
 }
 
-void ImageLoader::fetchFromDisk(const QByteArray &key, const QUrl &url)
+void ImageLoader::load(const QUrl &url, QObject *target, Completion completion, const Variant &variant)
+{
+    const quint64 token = stamp(target);
+    if (!isLoadable(url)) {
+        deliverLater(token, target, std::move(completion), QImage());
+        return;
+    }
+    const QByteArray fullKey = url.toEncoded();
+    const QByteArray key = fullKey + '#' + variant.name.toUtf8();
+    if (const QImage *cached = m_memory.object(fullKey)) {
+        // The full picture is at hand: only the variant is made, still off the main thread.
+        const QImage full = *cached;
+        QPointer<QObject> guard(target);
+        QThreadPool::globalInstance()->start(
+            [guard, token, completion = std::move(completion), full, make = variant.make] {
+                const QImage image = make(full);
+                AppLifetime::onMainThread([guard, token, completion, image] {
+                    if (guard && guard->property(TokenProperty).toULongLong() == token && completion)
+                        completion(image);
+                });
+            });
+        return;
+    }
+    request(key, url, {token, target, std::move(completion)}, variant.make);
+}
+
+void ImageLoader::request(const QByteArray &key, const QUrl &url, Waiter waiter, const Make &make)
+{
+    auto &waiters = m_waiting[key];
+    waiters.push_back(std::move(waiter));
+    if (waiters.size() == 1)
+        fetchFromDisk(key, url, make);
+}
+
+void ImageLoader::fetchFromDisk(const QByteArray &key, const QUrl &url, const Make &make)
 {
     const QString path = diskCachePath(url);
     QPointer<ImageLoader> self(this);
-    QThreadPool::globalInstance()->start([self, key, url, path] {
+    QThreadPool::globalInstance()->start([self, key, url, path, make] {
         QImage image;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             image = decode(file.readAll());
-        AppLifetime::onMainThread([self, key, url, image] {
+        if (!image.isNull() && make)
+            image = make(image);
+        AppLifetime::onMainThread([self, key, url, image, make] {
             if (!self)
                 return;
             if (image.isNull())
-                self->fetchFromNetwork(key, url);
+                self->fetchFromNetwork(key, url, make);
             else
-                self->finish(key, image);
+                self->finish(key, image, !make);
         });
     });
 }
 
-void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url)
+void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const Make &make)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key, make] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
             // The address may carry a query the site cares about; the log names only the host.
             qCDebug(lcUi) << "picture not loaded from" << reply->url().host() << "status" << status;
-            finish(key, QImage());
+            finish(key, QImage(), false);
             return;
         }
         const QByteArray bytes = reply->readAll();
         const QString path = diskCachePath(reply->request().url());
         QPointer<ImageLoader> self(this);
-        QThreadPool::globalInstance()->start([self, key, bytes, path] {
-            const QImage image = decode(bytes);
+        QThreadPool::globalInstance()->start([self, key, bytes, path, make] {
+            QImage image = decode(bytes);
             if (!image.isNull()) {
                 QSaveFile file(path);
                 if (file.open(QIODevice::WriteOnly)) {
                     file.write(bytes);
                     file.commit();
                 }
+                if (make)
+                    image = make(image);
             }
-            AppLifetime::onMainThread([self, key, image] {
+            AppLifetime::onMainThread([self, key, image, make] {
                 if (self)
-                    self->finish(key, image);
+                    self->finish(key, image, !make);
             });
         });
     });
 }
 
-void ImageLoader::finish(const QByteArray &key, const QImage &image)
+void ImageLoader::finish(const QByteArray &key, const QImage &image, bool keep)
 {
-    if (!image.isNull())
+    if (keep && !image.isNull())
         m_memory.insert(key, new QImage(image), int(qMax<qsizetype>(1, image.sizeInBytes() / 1024)));
     const std::vector<Waiter> waiters = m_waiting.take(key);
     for (const Waiter &w : waiters) {

@@ -35,6 +35,17 @@ public:
     void setImage(QAbstractButton *button, const QUrl &url, const QImage &placeholder = {}, Completion completion = {});
     // The general form: `completion` runs only while `target` exists and made no later request.
     void load(const QUrl &url, QObject *target, Completion completion);
+
+    // A picture made from the decoded one on a worker thread (cropped or scaled to the size a view
+    // shows), so nothing but handing it over happens on the main thread when it lands. `name`
+    // tells variants of one address apart. Variants are not kept in memory here: the caller keeps
+    // them at the size it shows, and the full-size picture is not kept at all.
+    struct Variant
+    {
+        QString name;
+        std::function<QImage(const QImage &decoded)> make;
+    };
+    void load(const QUrl &url, QObject *target, Completion completion, const Variant &variant);
     // Forgets the target's pending request.
     void cancel(QObject *target);
 
@@ -46,6 +57,7 @@ public:
     void clearMemoryCache();
     // Upper bound of the memory cache in KiB.
     void setMemoryCacheLimit(int kibibytes);
+    int memoryCacheLimit() const;
     bool isInMemory(const QUrl &url) const;
 
 private:
@@ -56,10 +68,13 @@ private:
         Completion completion;
     };
 
+    using Make = std::function<QImage(const QImage &)>;
+
     quint64 stamp(QObject *target);
-    void fetchFromDisk(const QByteArray &key, const QUrl &url);
-    void fetchFromNetwork(const QByteArray &key, const QUrl &url);
-    void finish(const QByteArray &key, const QImage &image);
+    void request(const QByteArray &key, const QUrl &url, Waiter waiter, const Make &make);
+    void fetchFromDisk(const QByteArray &key, const QUrl &url, const Make &make);
+    void fetchFromNetwork(const QByteArray &key, const QUrl &url, const Make &make);
+    void finish(const QByteArray &key, const QImage &image, bool keep);
     void deliverLater(quint64 token, QObject *target, Completion completion, const QImage &image);
 
     QNetworkAccessManager *m_network;

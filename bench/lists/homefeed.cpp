@@ -1,0 +1,114 @@
+// The home feed: 1,000 items of every kind of the demo feed, answered as one page by the fixture
+// site, every picture (avatars, icons, photos, shared items) at an address of its own, so that all
+// of them arrive from the site while the rows scroll.
+
+#include "core/apirequest.h"
+#include "feed/centerviewcontroller.h"
+#include "feed/feedimages.h"
+#include "fixture-site/fixturesite.h"
+#include "listcase.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/tableview.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace bench {
+
+namespace {
+
+constexpr int ItemCount = 1000;
+
+// Every item of the demo feed, page by page, as the site writes them.
+QJsonArray demoItems()
+{
+    QJsonArray items;
+    for (int page = 1;; ++page) {
+        QEventLoop loop;
+        QJsonArray answer;
+        ApiRequest::send(
+            ApiRequest::Form::Get,
+            ApiRequest::params(QStringLiteral("accountapi.getFeed"), {{QStringLiteral("page"), QString::number(page)}}),
+            &loop,
+            [&](const QJsonValue &output) {
+                answer = output.toArray();
+                loop.quit();
+            },
+            [&](const ApiRequest::Error &) { loop.quit(); });
+        loop.exec();
+        if (answer.isEmpty())
+            return items;
+        for (const QJsonValue &item : answer)
+            items.append(item);
+    }
+}
+
+// Gives every picture address of `value` a name of its own.
+QJsonValue distinctPictures(const QJsonValue &value, const QString &prefix, const QString &pictures, int &serial)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        return text.startsWith(pictures) ? QJsonValue(pictures + prefix + QString::number(serial++) + u".png") : value;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            array[i] = distinctPictures(array.at(i), prefix, pictures, serial);
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = distinctPictures(it.value(), prefix, pictures, serial);
+        return object;
+    }
+    return value;
+}
+
+class HomeFeed : public ListUnderTest
+{
+public:
+    explicit HomeFeed(ListEnvironment &environment, int round)
+    {
+        static const QJsonArray demo = demoItems();
+        const QString pictures = environment.site.pictureUrl(QStringLiteral("x")).chopped(5);
+        QJsonArray items;
+        for (int i = 0; i < ItemCount && !demo.isEmpty(); ++i) {
+            QJsonObject item = demo.at(i % demo.size()).toObject();
+            item.insert(QStringLiteral("feed_id"), 100000 + i);
+            int serial = 0;
+            items.append(distinctPictures(item, QStringLiteral("feed-%1-%2-").arg(round).arg(i), pictures, serial));
+        }
+        environment.onSite([&environment, items] {
+            environment.site.scriptNext(QStringLiteral("accountapi.getFeed"), fixture::Response::output(items));
+        });
+        m_screen = new CenterViewController;
+        m_navigation = std::make_unique<NavigationController>(m_screen);
+        m_navigation->setNavigationBarHidden(true);
+        m_navigation->resize(ViewController::DefaultSize);
+        m_navigation->show();
+    }
+
+    QAbstractScrollArea *list() override
+    {
+        return m_screen->newFeeds().size() >= ItemCount ? m_screen->feedTableView() : nullptr;
+    }
+
+private:
+    CenterViewController *m_screen = nullptr;
+    std::unique_ptr<NavigationController> m_navigation;
+};
+
+}
+
+ListCase homeFeedList()
+{
+    return {QStringLiteral("home feed, %1 items of the demo kinds, every picture distinct").arg(ItemCount), ItemCount,
+            FeedImages::cacheLimit() / 1024.0,
+            [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
+                return std::make_unique<HomeFeed>(environment, round);
+            }};
+}
+
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// One list of the client in the list benchmark (bench_lists): how to make it, filled with its rows,
+// for one round. Every list is scrolled from top to bottom while its pictures arrive, beside the
+// bare QListView of the same number of rows, and held to the same budgets. A module adds its list
+// by writing a function that returns a ListCase (in bench/lists/) and naming it in
+// bench_lists.cpp.
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace fixture {
+class FixtureSite;
+}
+
+namespace bench {
+
+// What every list shares: the fixture site (on a thread of its own, so the frames measure only
+// the client), with the demo data, the signed-in member, the phrases and the configuration set.
+struct ListEnvironment
+{
+    fixture::FixtureSite &site;
+    // Runs `work` on the site's thread and waits for it (scripting answers, arranging data).
+    std::function<void(const std::function<void()> &work)> onSite;
+};
+
+// A list made for one round. `list()` is null until its rows are in place (a screen may first
+// ask the site for them); the harness waits for it.
+class ListUnderTest
+{
+public:
+    virtual ~ListUnderTest() = default;
+    virtual QAbstractScrollArea *list() = 0;
+};
+
+struct ListCase
+{
+    QString name;
+    int rows = 0;
+    // The limit of the picture cache the list fills (MiB): memory may grow by that plus 40 MiB.
+    double pictureCacheMiB = 0;
+    // Makes the list for round `round`; its pictures must be new to that round (distinct
+    // addresses), so every round scrolls while pictures arrive.
+    std::function<std::unique_ptr<ListUnderTest>(ListEnvironment &environment, int round)> make;
+};
+
+ListCase homeFeedList();
+ListCase plainTableList();
+
+}
