@@ -3,6 +3,7 @@
 #include "core/screenfactory.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
+#include "marketplace/marketscreens.h"
 #include "messages/socketclient.h"
 #include "shell/chatsocket.h"
 #include "shell/screens.h"
@@ -33,6 +34,8 @@ void registerScreens()
     });
     // The item and comments screen, the status composer and the share screen.
     FeedScreens::registerScreens();
+    // The option chooser and the listing form.
+    MarketScreens::registerScreens();
 }
 
 }

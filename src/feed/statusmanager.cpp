@@ -4,9 +4,8 @@
 #include "feed/delegaterequest.h"
 #include "feed/logging.h"
 #include "platform/httpclient.h"
+#include "platform/imageencoding.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QJsonObject>
 #include <QTimer>
 
@@ -30,17 +29,10 @@ constexpr int HalfQuality = 50;
 // Empty when the image cannot be encoded (a null image, for one).
 QByteArray encode(const QImage &image, const char *format, int quality)
 {
-    QByteArray bytes;
-    if (image.isNull())
-        return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    if (!writer.write(image)) {
-        qCWarning(lcFeed).noquote() << "A picture could not be encoded:" << writer.errorString();
-        return {};
-    }
+    QString error;
+    const QByteArray bytes = ImageEncoding::encode(image, format, quality, &error);
+    if (bytes.isEmpty() && !image.isNull())
+        qCWarning(lcFeed).noquote() << "A picture could not be encoded:" << error;
     return bytes;
 }
 
