@@ -52,6 +52,8 @@ public:
         EventCategory = 5,
     };
     static constexpr int PrivacyLevelCount = 4;
+    // Forms push the chooser themselves, to hear its choice; no route names it.
+    static inline const QString ScreenName = QStringLiteral("ChooseOptionVC");
 
     explicit ChooseOptionVC(QWidget *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "marketplace/marketscreens.h"
 
+#include "core/routes.h"
 #include "core/screenfactory.h"
 #include "marketplace/chooseoptionvc.h"
 #include "marketplace/createlisttingviewcontroller.h"
@@ -9,7 +10,7 @@
 void MarketScreens::registerScreens()
 {
     ScreenFactory &factory = ScreenFactory::shared();
-    factory.registerScreen(QStringLiteral("ChooseOptionVC"), [](const QVariantMap &values) {
+    factory.registerScreen(ChooseOptionVC::ScreenName, [](const QVariantMap &values) {
         auto *chooser = new ChooseOptionVC;
         chooser->setTypeOption(values.value(QStringLiteral("typeOption"), -1).toInt());
         const QVariant row = values.value(QStringLiteral("indexPathSelected"));
@@ -17,6 +18,6 @@ void MarketScreens::registerScreens()
             chooser->setIndexPathSelected(IndexPath{0, row.toInt()});
         return chooser;
     });
-    factory.registerScreen(QStringLiteral("CreateListtingViewController"),
+    factory.registerScreen(ScreenNames::CreateListtingViewController,
                            [](const QVariantMap &) { return new CreateListtingViewController; });
 }

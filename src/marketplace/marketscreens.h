@@ -5,7 +5,7 @@
 //
 // Values each screen takes (setter names without "set"):
 //   ChooseOptionVC: "typeOption" (int), "indexPathSelected" (the row, an int; absent: none).
-//   CreateListtingViewController: none.
+//   CreateListtingViewController: none (Routes::newListing()).
 namespace MarketScreens {
 void registerScreens();
 }
