@@ -4,6 +4,7 @@
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
 #include "marketplace/marketscreens.h"
+#include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
 #include "shell/chatsocket.h"
 
@@ -33,6 +34,8 @@ void registerScreens()
     });
     // The item and comments screen, the status composer and the share screen.
     FeedScreens::registerScreens();
+    // The conversation screen.
+    MessagesScreens::registerScreens();
     // The option chooser and the listing form.
     MarketScreens::registerScreens();
 }
