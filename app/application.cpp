@@ -3,6 +3,7 @@
 #include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
+#include "marketplace/marketscreens.h"
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
 #include "shell/chatsocket.h"
@@ -35,6 +36,8 @@ void registerScreens()
     FeedScreens::registerScreens();
     // The conversation screen.
     MessagesScreens::registerScreens();
+    // The option chooser and the listing form.
+    MarketScreens::registerScreens();
 }
 
 }

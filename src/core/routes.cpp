@@ -39,6 +39,7 @@ const QStringList &all()
         PostSingleViewController,
         MarketPlaceViewController,
         MarketItemViewController,
+        CreateListtingViewController,
         MusicViewController,
         MusicGenreViewController,
         SongDetailViewController,
@@ -291,6 +292,11 @@ Route photoComposer(const std::shared_ptr<User> &member)
 {
     return screenRoute(ScreenNames::PostPhotoController, {{RouteKeys::CurrentUser, QVariant::fromValue(member)}},
                        sitePage(QStringLiteral("/mobile/photo/")));
+}
+
+Route newListing()
+{
+    return screenRoute(ScreenNames::CreateListtingViewController, {}, sitePage(QStringLiteral("/marketplace/add/")));
 }
 
 Route report(const Feed &feed)

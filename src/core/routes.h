@@ -49,6 +49,7 @@ inline const QString ThreadViewController = QStringLiteral("ThreadViewController
 inline const QString PostSingleViewController = QStringLiteral("PostSingleViewController");
 inline const QString MarketPlaceViewController = QStringLiteral("MarketPlaceViewController");
 inline const QString MarketItemViewController = QStringLiteral("MarketItemViewController");
+inline const QString CreateListtingViewController = QStringLiteral("CreateListtingViewController");
 inline const QString MusicViewController = QStringLiteral("MusicViewController");
 inline const QString MusicGenreViewController = QStringLiteral("MusicGenreViewController");
 inline const QString SongDetailViewController = QStringLiteral("SongDetailViewController");
@@ -182,6 +183,8 @@ Route conversation(qint32 friendId, qint32 threadId);
 Route statusComposer(const std::shared_ptr<User> &member);
 Route photoComposer(const std::shared_ptr<User> &member);
 Route report(const Feed &feed);
+// The form that puts a new listing on the marketplace.
+Route newListing();
 // A link preview: the mobile form of the link, with the login token only when it is a site link.
 Route linkPreview(const QString &link);
 // A feed row: the item screen by the item's type, a shared item's comments, a friend's profile, a

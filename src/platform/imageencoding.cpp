@@ -6,11 +6,13 @@
 #include <QImage>
 #include <QImageWriter>
 
-QByteArray ImageEncoding::encode(const QImage &image, const char *format, int quality)
+QByteArray ImageEncoding::encode(const QImage &image, const char *format, int quality, QString *error)
 {
     QByteArray bytes;
     if (image.isNull()) {
         qCWarning(lcPlatform) << "A picture could not be encoded: there is no picture";
+        if (error)
+            *error = QStringLiteral("no picture");
         return bytes;
     }
     QBuffer buffer(&bytes);
@@ -19,6 +21,8 @@ QByteArray ImageEncoding::encode(const QImage &image, const char *format, int qu
     writer.setQuality(quality);
     if (!writer.write(image)) {
         qCWarning(lcPlatform).noquote() << "A picture could not be encoded:" << writer.errorString();
+        if (error)
+            *error = writer.errorString();
         return {};
     }
     return bytes;

@@ -57,6 +57,7 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("status composer"), Routes::statusComposer(member));
     add(QStringLiteral("photo composer"), Routes::photoComposer(member));
     add(QStringLiteral("report"), Routes::report(*status));
+    add(QStringLiteral("new listing"), Routes::newListing());
     add(QStringLiteral("link preview"), Routes::linkPreview(site + QStringLiteral("link/1/")));
     add(QStringLiteral("home feed"), Routes::homeFeed(true));
     add(QStringLiteral("inbox"), Routes::inbox());
