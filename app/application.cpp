@@ -4,6 +4,7 @@
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
 #include "messages/socketclient.h"
+#include "photos/photoscreens.h"
 #include "shell/chatsocket.h"
 #include "shell/screens.h"
 
@@ -33,6 +34,8 @@ void registerScreens()
     });
     // The item and comments screen, the status composer and the share screen.
     FeedScreens::registerScreens();
+    // The full-screen photo viewer that feed rows, the item screen and photo lists lay over themselves.
+    PhotoScreens::registerScreens();
 }
 
 }
