@@ -1,7 +1,7 @@
 #include "photos/photoscreens.h"
 
 #include "core/entities.h"
-#include "core/screenfactory.h"
+#include "core/routes.h"
 #include "feed/textlabel.h"
 #include "photos/photoviewercontroller.h"
 
@@ -9,28 +9,18 @@
 
 namespace {
 
-std::vector<std::shared_ptr<Photo>> photosOf(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<std::vector<std::shared_ptr<Photo>>>())
-        return value.value<std::vector<std::shared_ptr<Photo>>>();
-    std::vector<std::shared_ptr<Photo>> photos;
-    for (const QVariant &element : value.toList())
-        photos.push_back(element.value<std::shared_ptr<Photo>>());
-    return photos;
-}
-
 QObject *makePhotoViewer(const QVariantMap &values)
 {
     auto *viewer = new PhotoViewerController;
-    viewer->setPhotoViewerActionDelegate(values.value(QStringLiteral("photoViewerActionDelegate")).value<QObject *>());
-    viewer->loadData(values.value(QStringLiteral("imageLinks")).toStringList(),
-                     values.value(QStringLiteral("imageIndex")).toInt(),
-                     photosOf(values.value(QStringLiteral("photoInfos"))));
-    viewer->setCurrentFeed(values.value(QStringLiteral("currentFeed")).value<std::shared_ptr<Feed>>());
-    const QVariant likes = values.value(QStringLiteral("numberLikes"));
+    viewer->setPhotoViewerActionDelegate(values.value(RouteKeys::PhotoViewerActionDelegate).value<QObject *>());
+    viewer->loadData(values.value(RouteKeys::ImageLinks).toStringList(), values.value(RouteKeys::ImageIndex).toInt(),
+                     values.value(RouteKeys::PhotoInfos).value<std::vector<std::shared_ptr<Photo>>>());
+    viewer->setCurrentFeed(values.value(RouteKeys::CurrentFeed).value<std::shared_ptr<Feed>>());
+    // An item's totals, shown until the first page change or like.
+    const QVariant likes = values.value(RouteKeys::NumberLikes);
     if (likes.isValid())
         viewer->numberLikesLabel()->setText(QString::number(likes.toInt()));
-    const QVariant comments = values.value(QStringLiteral("numberComments"));
+    const QVariant comments = values.value(RouteKeys::NumberComments);
     if (comments.isValid())
         viewer->numberCommentsLabel()->setText(QString::number(comments.toInt()));
     return viewer;
@@ -42,7 +32,7 @@ namespace PhotoScreens {
 
 void registerScreens()
 {
-    ScreenFactory::shared().registerScreen(QStringLiteral("PhotoViewerController"), &makePhotoViewer);
+    ScreenFactory::shared().registerScreen(ScreenNames::PhotoViewerController, &makePhotoViewer);
 }
 
 }

@@ -12,7 +12,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/logging.h"
-#include "shell/screens.h"
+#include "shell/routeopener.h"
 #include "shell/sidepanelshell.h"
 #include "shell/splashviewcontroller.h"
 #include "shell/urlcache.h"
@@ -179,14 +179,11 @@ void AppDelegate::openShellForPush(const PushRoute &route)
         qCWarning(lcShell) << "a push arrived before the window: not opened";
         return;
     }
-    QVariantMap centerValues;
-    if (route.needToShowFriendRequest)
-        centerValues.insert(ScreenNames::IsNeedToShowFriendRequest, true);
-    const SidePanelShell shell = SidePanelShell::build(centerValues);
+    const SidePanelShell shell = SidePanelShell::build(Routes::homeFeed(route.needToShowFriendRequest));
     m_navigationController = shell.centerNavigation;
     QList<ViewController *> stack{shell.container};
     if (route.screen) {
-        if (ViewController *screen = Screens::make(*route.screen))
+        if (ViewController *screen = RouteOpener::make(*route.screen))
             stack.append(screen);
         else
             qCInfo(lcShell).noquote() << route.screen->screen << "is not available: the push opens the shell only";

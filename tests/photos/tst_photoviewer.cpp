@@ -3,11 +3,10 @@
 
 #include "../feed/screentesting.h"
 
-#include "core/screenfactory.h"
+#include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/commentcell.h"
 #include "feed/commentviewcontroller.h"
-#include "feed/feedroutes.h"
 #include "feed/previouscommentcell.h"
 #include "feed/textlabel.h"
 #include "fixture-site/area_photos.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
+#include "shell/routeopener.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -162,21 +162,17 @@ private slots:
     {
         // A list of photos hands over every picture, the tapped index and the photos in order.
         QStringList links;
-        QVariantList photos;
+        std::vector<std::shared_ptr<Photo>> photos;
         for (int i = 0; i < 5; ++i) {
             links << m_site->pictureUrl(QStringLiteral("grid-%1").arg(i));
-            photos << QVariant::fromValue(photo(700 + i, i * 3, i, i == 4));
+            photos.push_back(photo(700 + i, i * 3, i, i == 4));
         }
         Stack stack(new ViewController);
         ViewController *host = stack.top();
-        QObject *made = ScreenFactory::shared().make(ScreenRequest{QStringLiteral("PhotoViewerController"),
-                                                                   {{QStringLiteral("imageLinks"), links},
-                                                                    {QStringLiteral("imageIndex"), 4},
-                                                                    {QStringLiteral("photoInfos"), photos}}});
-        auto *viewer = qobject_cast<PhotoViewerController *>(made);
+        auto *viewer =
+            qobject_cast<PhotoViewerController *>(RouteOpener::open(host, Routes::photoViewer(links, 4, photos)));
         QVERIFY(viewer);
-        host->addChildViewController(viewer);
-        viewer->setGeometry(host->rect());
+        QCOMPARE(viewer->parentViewController(), host);
         QCOMPARE(viewer->page(), 4);
         QCOMPARE(viewer->currentPhoto()->pID.value_or(0), 704);
         QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Unlike"), QStringLiteral("12"), QStringLiteral("4")}));
