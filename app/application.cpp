@@ -3,6 +3,7 @@
 #include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
+#include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
 #include "photos/photoscreens.h"
 #include "shell/chatsocket.h"
@@ -35,6 +36,8 @@ void registerScreens()
     FeedScreens::registerScreens();
     // The full-screen photo viewer that feed rows, the item screen and photo lists lay over themselves.
     PhotoScreens::registerScreens();
+    // The conversation screen.
+    MessagesScreens::registerScreens();
 }
 
 }

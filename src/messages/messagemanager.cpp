@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimer>
 
 const QString MessageManager::MailSubject = QStringLiteral("tamrix");
 
@@ -105,12 +106,31 @@ void MessageManager::getAllMailDetailsByMailThreadID(qint32 threadId)
 void MessageManager::sendMailToThread(qint32 threadId, const QString &message, const QString &toUserId)
 {
     Q_UNUSED(threadId)
+    const WeakDelegate<MessageManagerDelegate> delegate = m_delegate;
+    // Member 0 is nobody: a mail addressed to it would be lost on the site.
+    if (JsonRead::toInteger(QJsonValue(toUserId)).value_or(0) <= 0) {
+        qCWarning(lcMessages) << "mail not sent: no addressee";
+        QTimer::singleShot(0, this, [delegate] {
+            if (delegate)
+                delegate->sendMailToThreadError(QStringLiteral("There is nobody to send this mail to."));
+        });
+        return;
+    }
     ApiRequest::send(
         ApiRequest::Form::Post,
         ApiRequest::params(QStringLiteral("accountapi.sendEmail"),
                            {{QStringLiteral("to"), toUserId},
                             {QStringLiteral("message"), message},
                             {QStringLiteral("subject"), MailSubject}}),
-        this, [](const QJsonValue &) { qCDebug(lcMessages) << "mail sent"; },
-        [](const ApiRequest::Error &error) { qCInfo(lcMessages).noquote() << "mail not sent:" << error.description; });
+        this,
+        [delegate](const QJsonValue &) {
+            qCDebug(lcMessages) << "mail sent";
+            if (delegate)
+                delegate->sendMailToThreadSuccessfully();
+        },
+        [delegate](const ApiRequest::Error &error) {
+            qCInfo(lcMessages).noquote() << "mail not sent:" << error.description;
+            if (delegate)
+                delegate->sendMailToThreadError(error.description);
+        });
 }
