@@ -6,6 +6,7 @@
 #include "marketplace/marketscreens.h"
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
+#include "photos/photoscreens.h"
 #include "shell/chatsocket.h"
 
 namespace Application {
@@ -34,6 +35,8 @@ void registerScreens()
     });
     // The item and comments screen, the status composer and the share screen.
     FeedScreens::registerScreens();
+    // The full-screen photo viewer that feed rows, the item screen and photo lists lay over themselves.
+    PhotoScreens::registerScreens();
     // The conversation screen.
     MessagesScreens::registerScreens();
     // The option chooser and the listing form.

@@ -248,6 +248,18 @@ Route photoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, 
     return route;
 }
 
+Route photoViewer(const QStringList &images, int index, const std::vector<std::shared_ptr<Photo>> &photos)
+{
+    // A list's photos have no item page of their own to stand in for the viewer.
+    Route route = screenRoute(ScreenNames::PhotoViewerController,
+                              {{RouteKeys::ImageLinks, images},
+                               {RouteKeys::ImageIndex, index},
+                               {RouteKeys::PhotoInfos, QVariant::fromValue(photos)}},
+                              orFrontPage(QString()));
+    route.presentation = Route::Presentation::Overlay;
+    return route;
+}
+
 bool canOpenPhotoViewer(const Feed &feed, qsizetype index)
 {
     return index >= 0 && index < qsizetype(feed.photoForFeed.size());

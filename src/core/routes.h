@@ -172,6 +172,10 @@ Route share(const std::shared_ptr<Feed> &feed);
 // PhotoViewerActionDelegate, or null) hears the viewer's like and comment taps.
 Route photoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, int index,
                   QObject *actionDelegate = nullptr);
+// The photo viewer over a list of photos that belong to no one item (an album, a member's or the
+// site's photos): every picture of the list, the tapped one's index and the photos in the same
+// order; the bar shows each photo's own counts.
+Route photoViewer(const QStringList &images, int index, const std::vector<std::shared_ptr<Photo>> &photos);
 // The photo viewer pairs the picture at `index` with the item's Photo at the same place, so it
 // may open only when that Photo exists.
 bool canOpenPhotoViewer(const Feed &feed, qsizetype index);

@@ -6,9 +6,11 @@
 #include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "feed/commentcell.h"
+#include "feed/commentinputbar.h"
 #include "feed/feedmanager.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
+#include "feed/previouscommentcell.h"
 #include "feed/textlabel.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
@@ -81,42 +83,6 @@ public:
 namespace {
 
 const QString StatusUploaded = QStringLiteral("StatusUploaded");
-constexpr int ArrowTag = 200;
-
-// The previous-comments row: a label, an arrow and the indicator that runs while an older page loads.
-class PreviousCommentCell : public TableViewCell
-{
-public:
-    PreviousCommentCell()
-        : TableViewCell(QStringLiteral("PreviousCommentID"))
-    {
-        setSelectionStyle(SelectionStyle::None);
-        FeedTopBar::setBackgroundColor(
-            contentView(), Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("f0f0f0"), 1.0));
-        label = new QLabel(contentView());
-        label->setTextFormat(Qt::PlainText);
-        label->setGeometry(80, 7, 140, 20);
-        label->setFont(FeedTopBar::systemFont(11));
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: #828282;"));
-        indicator = new ActivityIndicator(ActivityIndicator::Style::Gray, contentView());
-        arrow = new ImageView(contentView());
-        arrow->setGeometry(label->x() + label->width() + 5, 11, 10, 12);
-        arrow->setContentMode(ImageView::ContentMode::AspectFit);
-        arrow->setTag(ArrowTag);
-    }
-
-    QLabel *label;
-    ActivityIndicator *indicator;
-    ImageView *arrow;
-
-protected:
-    void layoutSubviews() override
-    {
-        TableViewCell::layoutSubviews();
-        indicator->centerAt(QPoint(width() / 2, height() / 2));
-    }
-};
 
 }
 
@@ -160,24 +126,9 @@ void CommentViewController::viewDidLoad()
     m_commentView->setGeometry(0, h - InputBarHeight, w, InputBarHeight);
     FeedTopBar::setBackgroundColor(m_commentView, Qt::black);
 
-    m_commentTextField = new QLineEdit(m_commentView);
-    m_commentTextField->setGeometry(10, 10, 240, 35);
-    m_commentTextField->setFont(FeedTopBar::systemFont(14));
-    m_commentTextField->setFrame(false);
-    m_commentTextField->setTextMargins(10, 0, 0, 0);
-    m_commentTextField->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; }"));
-    m_commentTextField->setPlaceholderText(Phrases::phrase(QStringLiteral("feed.write_a_comment")));
-    // The keyboard comes up when the member taps the field, not when the window gets the focus.
-    m_commentTextField->setFocusPolicy(Qt::ClickFocus);
-    // Return only puts the keyboard away; the button sends.
-    connect(m_commentTextField, &QLineEdit::returnPressed, this, [this] { Keyboard::dismiss(this); });
-
-    m_sendButton = new Button(m_commentView);
-    m_sendButton->setGeometry(m_commentTextField->x() + m_commentTextField->width(), 10, 65, 35);
-    m_sendButton->setTitle(QStringLiteral("SUBMIT"));
-    m_sendButton->setFont(FeedTopBar::systemFont(10, true));
-    m_sendButton->setTitleColor(Qt::white);
-    m_sendButton->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
+    const CommentInputBar::Parts input = CommentInputBar::build(m_commentView);
+    m_commentTextField = input.textField;
+    m_sendButton = input.sendButton;
     connect(m_sendButton, &Button::clicked, this, &CommentViewController::sendButtonPressed);
 
     m_loadingIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
@@ -509,19 +460,18 @@ TableViewCell *CommentViewController::cellForRow(TableView *table, const IndexPa
     }
     if (path.section == 1) {
         auto *cell =
-            static_cast<PreviousCommentCell *>(table->dequeueReusableCell(QStringLiteral("PreviousCommentID")));
+            static_cast<PreviousCommentCell *>(table->dequeueReusableCell(PreviousCommentCell::ReuseIdentifier));
         if (!cell)
-            cell = new PreviousCommentCell;
-        m_previousCommentLabel = cell->label;
-        m_arrowImageView = cell->arrow;
-        m_rowIndicator = cell->indicator;
-        cell->label->setText(
+            cell = new PreviousCommentCell(140, Qt::AlignCenter);
+        m_previousCommentLabel = cell->label();
+        m_arrowImageView = cell->arrow();
+        m_rowIndicator = cell->indicator();
+        cell->label()->setText(
             m_isPreviousLabelTapped ? QString() : Phrases::phrase(QStringLiteral("comment.view_previous_comments")));
-        cell->arrow->setImage(QStringLiteral("arrowright.png"));
         if (m_isPreviousLabelTapped)
-            cell->indicator->startAnimating();
+            cell->indicator()->startAnimating();
         else
-            cell->indicator->stopAnimating();
+            cell->indicator()->stopAnimating();
         return cell;
     }
     auto *cell = static_cast<CommentCell *>(table->dequeueReusableCell(CommentCell::ReuseIdentifier));
