@@ -2,10 +2,10 @@
 
 #include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
-#include "feed/textlabel.h"
 #include "platform/html.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/textmeasure.h"
+#include "shell/textlabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

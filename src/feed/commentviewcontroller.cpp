@@ -11,7 +11,6 @@
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
 #include "feed/previouscommentcell.h"
-#include "feed/textlabel.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/routeopener.h"
+#include "shell/textlabel.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "core/entities.h"
 #include "core/routes.h"
-#include "feed/textlabel.h"
+#include "shell/textlabel.h"
 #include "photos/photoviewercontroller.h"
 
 #include <QVariantMap>

@@ -8,7 +8,7 @@
 #include "feed/feedmanager.h"
 #include "feed/photovieweractiondelegate.h"
 #include "feed/previouscommentcell.h"
-#include "feed/textlabel.h"
+#include "shell/textlabel.h"
 #include "photos/logging.h"
 #include "photos/photopager.h"
 #include "photos/photozoomview.h"

@@ -1,7 +1,7 @@
 // Row heights and the cell's layout rules, computed from items alone.
 #include "core/entitystore.h"
 #include "feed/feedlayout.h"
-#include "feed/textlabel.h"
+#include "shell/textlabel.h"
 #include "platform/ui/textmeasure.h"
 #include "support/testsupport.h"
 

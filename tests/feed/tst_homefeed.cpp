@@ -9,7 +9,6 @@
 #include "feed/customfeedcell.h"
 #include "feed/feedscreens.h"
 #include "feed/shareviewcontroller.h"
-#include "feed/textlabel.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/socketclient.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/textlabel.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
 

@@ -8,7 +8,7 @@
 #include "feed/commentcell.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/previouscommentcell.h"
-#include "feed/textlabel.h"
+#include "shell/textlabel.h"
 #include "fixture-site/area_photos.h"
 #include "photos/photopager.h"
 #include "photos/photoscreens.h"

@@ -1,4 +1,4 @@
-#include "feed/textlabel.h"
+#include "shell/textlabel.h"
 
 #include "platform/ui/textmeasure.h"
 
