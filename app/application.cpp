@@ -4,25 +4,13 @@
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
 #include "messages/socketclient.h"
-#include "shell/chatsocket.h"
 #include "shell/screens.h"
 
 namespace Application {
 
 void registerScreens()
 {
-    ChatSocket::setHandlers({
-        [] {
-            SocketClient &socket = SocketClient::defaultManager();
-            socket.setIsAppExit(false);
-            socket.openSocket();
-        },
-        [] {
-            SocketClient &socket = SocketClient::defaultManager();
-            socket.setIsAppExit(true);
-            socket.disconnectSocket();
-        },
-    });
+    SocketClient::installAsChatSocket();
 
     // The module screens the shell opens by name.
     ScreenFactory &factory = ScreenFactory::shared();

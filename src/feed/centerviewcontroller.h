@@ -98,9 +98,7 @@ protected:
 
 private:
     class PageRequest;
-    class DeleteRequest;
     friend class PageRequest;
-    friend class DeleteRequest;
 
     void buildButtons();
     void buildTable();

@@ -6,6 +6,7 @@
 #include "support/testsupport.h"
 
 #include "application.h"
+#include "core/chatsocket.h"
 #include "core/facebooksessioncontroller.h"
 #include "core/sessionstate.h"
 #include "fixture-site/fixturesite.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
-#include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 
@@ -309,7 +309,7 @@ private slots:
         FacebookSession &facebook = FacebookSessionController::shared().session();
         facebook.closeAndClearTokenInformation();
         // The real dialog: a web view on the site's stand-in of the login page.
-        facebook.setDialogPresenter(FacebookSession::webViewPresenter());
+        facebook.setDialogPresenter(FacebookDialog::webViewPresenter());
 
         SignInWindow window;
         QSignalSpy opened(window.login, &LoginViewController::shellOpened);
