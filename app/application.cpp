@@ -1,10 +1,10 @@
 #include "application.h"
 
-#include "core/screenfactory.h"
+#include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
+#include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
-#include "shell/screens.h"
 
 namespace Application {
 
@@ -16,11 +16,13 @@ void registerScreens()
     ScreenFactory &factory = ScreenFactory::shared();
     factory.registerScreen(ScreenNames::CenterViewController, [](const QVariantMap &values) {
         auto *feed = new CenterViewController;
-        feed->setIsNeedToShowFriendRequest(values.value(ScreenNames::IsNeedToShowFriendRequest).toBool());
+        feed->setIsNeedToShowFriendRequest(values.value(RouteKeys::IsNeedToShowFriendRequest).toBool());
         return feed;
     });
     // The item and comments screen, the status composer and the share screen.
     FeedScreens::registerScreens();
+    // The conversation screen.
+    MessagesScreens::registerScreens();
 }
 
 }

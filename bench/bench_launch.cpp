@@ -4,6 +4,7 @@
 // Target: 400 ms or less to the first rows (median).
 
 #include "core/config.h"
+#include "core/routes.h"
 #include "core/screenfactory.h"
 #include "feed/centerviewcontroller.h"
 #include "fixture-site/area_session.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/sidepanelcontroller.h"
 #include "residentmemory.h"
 #include "shell/appdelegate.h"
-#include "shell/screens.h"
 
 #include <QApplication>
 #include <QFile>

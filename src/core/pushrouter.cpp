@@ -59,19 +59,13 @@ PushRoute PushRouter::route(const QVariantMap &payload, PushService::AppState st
     auto id = [&request](const char *key) { return JsonRead::integer(request, QLatin1String(key)).value_or(0); };
     result.action = PushRoute::Action::OpenShell;
     if (routeName == UserProfile && isNotification) {
-        result.screen = ScreenRequest{QStringLiteral("FriendProfileViewController"),
-                                      {{QStringLiteral("currentUserId"), id("user_id")}}};
+        result.screen = Routes::profile(id("user_id"));
     } else if (routeName == UserProfile) {
         result.needToShowFriendRequest = true;
     } else if (routeName == MailThread) {
-        result.screen = ScreenRequest{QStringLiteral("ChatViewController"),
-                                      {{QStringLiteral("notificationFriendId"), id("user_id")},
-                                       {QStringLiteral("notificationThreadId"), id("thread_id")}}};
+        result.screen = Routes::conversation(id("user_id"), id("thread_id"));
     } else {
-        ScreenRequest comment{QStringLiteral("CommentViewController"), {{QStringLiteral("itemID"), id("item_id")}}};
-        if (const std::optional<QString> type = JsonRead::text(request, QStringLiteral("type_id")))
-            comment.values.insert(QStringLiteral("itemType"), *type);
-        result.screen = comment;
+        result.screen = Routes::itemComments(id("item_id"), JsonRead::text(request, QStringLiteral("type_id")));
     }
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/screenfactory.h"
+#include "core/routes.h"
 #include "platform/pushservice.h"
 
 #include <QByteArray>
@@ -22,7 +22,7 @@ struct PushRoute
     Action action = Action::Ignore;
     QString notificationName; // PostBadge: the badge notification to post
     bool needToShowFriendRequest = false; // OpenShell: the new home feed opens the friend requests
-    std::optional<ScreenRequest> screen; // OpenShell: the screen pushed over the shell
+    std::optional<Route> screen; // OpenShell: the screen pushed over the shell
 
     bool operator==(const PushRoute &other) const = default;
 };

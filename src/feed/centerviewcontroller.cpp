@@ -4,7 +4,6 @@
 #include "core/chatsocket.h"
 #include "core/global.h"
 #include "core/phrases.h"
-#include "core/screenfactory.h"
 #include "core/sessionstate.h"
 #include "feed/feedmanager.h"
 #include "feed/logging.h"
@@ -14,7 +13,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
-#include "shell/screenroutes.h"
+#include "shell/routeopener.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -350,32 +349,17 @@ void CenterViewController::didSelectRow(TableView *table, const IndexPath &path)
 {
     table->deselectRow(path);
     if (const std::shared_ptr<Feed> feed = m_pager.at(path.section))
-        open(FeedRoutes::forRow(feed));
+        open(Routes::feedRow(feed));
 }
 
 // Routes
 
-ViewController *CenterViewController::open(const FeedRoute &route)
+ViewController *CenterViewController::open(const Route &route)
 {
     if (!route.isValid())
         return nullptr;
     emit routeOpened(route);
-    const ScreenRoute screenRoute{ScreenRequest{route.screen, route.values}, route.fallbackLink};
-    const bool registered = ScreenFactory::shared().contains(route.screen);
-    if (route.overlay && registered) {
-        ViewController *screen = ScreenRoutes::make(screenRoute);
-        if (!screen)
-            return nullptr;
-        addChildViewController(screen);
-        screen->setGeometry(rect());
-        screen->show();
-        screen->raise();
-        return screen;
-    }
-    // The item screen draws its own bar; the web page standing in for it keeps the stack's.
-    if (route.hidesNavigationBar && registered && navigationController())
-        navigationController()->setNavigationBarHidden(true);
-    return ScreenRoutes::push(this, screenRoute);
+    return RouteOpener::open(this, route);
 }
 
 // Cell actions
@@ -389,27 +373,27 @@ void CenterViewController::likeButtonPressedWithNumberLikes(int numberLikes, int
 
 void CenterViewController::commentButtonPressedAtFeedIndex(int, const std::shared_ptr<Feed> &feed)
 {
-    open(FeedRoutes::forComments(feed));
+    open(Routes::comments(feed));
 }
 
 void CenterViewController::commentLabelTappedAtFeed(const std::shared_ptr<Feed> &feed)
 {
-    open(FeedRoutes::forComments(feed));
+    open(Routes::comments(feed));
 }
 
 void CenterViewController::shareButtonPressWithFeed(const std::shared_ptr<Feed> &feed)
 {
-    open(FeedRoutes::forShare(feed));
+    open(Routes::share(feed));
 }
 
 void CenterViewController::linkImageTappedWith(const QString &link)
 {
-    open(FeedRoutes::forLinkImage(link));
+    open(Routes::linkPreview(link));
 }
 
 void CenterViewController::didSelectUserWithUserId(qint32 userId)
 {
-    open(FeedRoutes::forProfile(userId));
+    open(Routes::profile(userId));
 }
 
 void CenterViewController::likeLabelTappedAtFeed(const std::shared_ptr<Feed> &feed)
@@ -421,12 +405,12 @@ void CenterViewController::likeLabelTappedAtFeed(const std::shared_ptr<Feed> &fe
 
 void CenterViewController::statusButtonPressed()
 {
-    open(FeedRoutes::forStatusComposer(SessionState::shared().userGlobal));
+    open(Routes::statusComposer(SessionState::shared().userGlobal));
 }
 
 void CenterViewController::photoButtonPressed()
 {
-    open(FeedRoutes::forPhotoComposer(SessionState::shared().userGlobal));
+    open(Routes::photoComposer(SessionState::shared().userGlobal));
 }
 
 void CenterViewController::photoTappedWith(const QString &imageLink, const std::shared_ptr<Feed> &feed)
@@ -443,9 +427,9 @@ void CenterViewController::galleryTappedWithImages(const QStringList &images, in
 void CenterViewController::openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed)
 {
     // The viewer pairs the tapped picture with the item's photo at the same place.
-    if (!feed || !FeedRoutes::canOpenPhotoViewer(*feed, index))
+    if (!feed || !Routes::canOpenPhotoViewer(*feed, index))
         return;
-    if (ViewController *viewer = open(FeedRoutes::forPhotoViewer(feed, images, index, this))) {
+    if (ViewController *viewer = open(Routes::photoViewer(feed, images, index, this))) {
         if (viewer->parentViewController() == this)
             m_photoViewerController = viewer;
     }
@@ -472,7 +456,7 @@ void CenterViewController::reportButtonPressedAtFeed(const std::shared_ptr<Feed>
                                if (canDelete && index == 0)
                                    self->deleteFeed(feed);
                                else if (index == reportIndex)
-                                   self->open(FeedRoutes::forReport(*feed));
+                                   self->open(Routes::report(*feed));
                            });
 }
 

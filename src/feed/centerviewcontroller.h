@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/routes.h"
 #include "core/usermanager.h"
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
 #include "feed/feedpager.h"
-#include "feed/feedroutes.h"
 #include "feed/galleryviewcontroller.h"
 #include "feed/photovieweractiondelegate.h"
 #include "platform/ui/tableview.h"
@@ -62,7 +62,7 @@ public:
 
     // Opens a route: pushed on this screen's navigation stack, or laid over the screen (the
     // photo viewer). Returns the screen opened, or null.
-    ViewController *open(const FeedRoute &route);
+    ViewController *open(const Route &route);
 
     // TableViewDataSource, TableViewDelegate
     int numberOfSections(TableView *table) override;
@@ -88,7 +88,7 @@ public:
 
 signals:
     // Every route the screen opens, registered or not (tests and diagnostics).
-    void routeOpened(const FeedRoute &route);
+    void routeOpened(const Route &route);
 
 protected:
     void viewDidLoad() override;

@@ -4,11 +4,9 @@
 #include "core/entitystore.h"
 #include "core/global.h"
 #include "core/phrases.h"
-#include "core/screenfactory.h"
 #include "core/sessionstate.h"
 #include "feed/commentcell.h"
 #include "feed/feedmanager.h"
-#include "feed/feedroutes.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
 #include "feed/textlabel.h"
@@ -21,6 +19,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/routeopener.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +41,6 @@ struct CommentViewController::Request
 namespace {
 
 const QString StatusUploaded = QStringLiteral("StatusUploaded");
-const QString PhotoViewer = QStringLiteral("PhotoViewerController");
 constexpr int ArrowTag = 200;
 
 // The previous-comments row: a label, an arrow and the indicator that runs while an older page loads.
@@ -514,31 +512,13 @@ void CommentViewController::galleryTappedWithImages(const QStringList &images, i
 void CommentViewController::openPhotoViewer(const QStringList &links, int index)
 {
     // The viewer pairs the picture at `index` with the item's Photo at the same place.
-    if (!m_currentFeed || !FeedRoutes::canOpenPhotoViewer(*m_currentFeed, index))
+    if (!m_currentFeed || !Routes::canOpenPhotoViewer(*m_currentFeed, index))
         return;
-    QVariantList photos;
-    for (const std::shared_ptr<Photo> &photo : m_currentFeed->photoForFeed)
-        photos.append(QVariant::fromValue(photo));
-    QObject *viewer = ScreenFactory::shared().make(
-        ScreenRequest{PhotoViewer,
-                      {{QStringLiteral("imageLinks"), links},
-                       {QStringLiteral("imageIndex"), index},
-                       {QStringLiteral("photoInfos"), photos},
-                       {FeedRoutes::CurrentFeedKey, QVariant::fromValue(m_currentFeed)},
-                       {QStringLiteral("numberLikes"), m_currentFeed->fNumberLikes.value_or(0)},
-                       {QStringLiteral("numberComments"), m_currentFeed->fNumberComments.value_or(0)}}});
-    auto *screen = qobject_cast<ViewController *>(viewer);
-    if (!screen) {
-        delete viewer;
-        qCInfo(lcFeed) << "the photo viewer is not available";
-        return;
-    }
-    delete m_photoViewerController.data();
-    m_photoViewerController = screen;
-    // The viewer lies over this screen rather than being pushed.
-    screen->setParent(this);
-    screen->setGeometry(rect());
-    addChildViewController(screen, this);
-    screen->show();
-    screen->raise();
+    const Route route = Routes::photoViewer(m_currentFeed, links, index);
+    // The viewer lies over this screen; while it is not registered the item's site page is pushed.
+    if (RouteOpener::canMakeScreen(route))
+        delete m_photoViewerController.data();
+    ViewController *opened = RouteOpener::open(this, route);
+    if (opened && opened->parentViewController() == this)
+        m_photoViewerController = opened;
 }

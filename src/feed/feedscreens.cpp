@@ -1,7 +1,7 @@
 #include "feed/feedscreens.h"
 
 #include "core/entities.h"
-#include "core/screenfactory.h"
+#include "core/routes.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
@@ -23,9 +23,9 @@ qint32 integer(const QVariantMap &values, const QString &key)
 QObject *makeCommentScreen(const QVariantMap &values)
 {
     auto *screen = new CommentViewController;
-    screen->setCurrentFeed(entity<Feed>(values, QStringLiteral("currentFeed")));
-    screen->setItemID(integer(values, QStringLiteral("itemID")));
-    screen->setItemType(values.value(QStringLiteral("itemType")).toString());
+    screen->setCurrentFeed(entity<Feed>(values, RouteKeys::CurrentFeed));
+    screen->setItemID(integer(values, RouteKeys::ItemID));
+    screen->setItemType(values.value(RouteKeys::ItemType).toString());
     return screen;
 }
 
@@ -33,7 +33,7 @@ QObject *makeStatusScreen(const QVariantMap &values)
 {
     auto *screen = new StatusViewController;
     screen->setParentViewString(values.value(QStringLiteral("parentViewString")).toString());
-    screen->setCurrentUser(entity<User>(values, QStringLiteral("currentUser")));
+    screen->setCurrentUser(entity<User>(values, RouteKeys::CurrentUser));
     screen->setCurrentPage(entity<Page>(values, QStringLiteral("currentPage")));
     screen->setCurrentPageId(integer(values, QStringLiteral("currentPageId")));
     screen->setCurrentEventID(integer(values, QStringLiteral("currentEventID")));
@@ -45,7 +45,7 @@ QObject *makeStatusScreen(const QVariantMap &values)
 QObject *makeShareScreen(const QVariantMap &values)
 {
     auto *screen = new ShareViewController;
-    screen->setCurrentFeed(entity<Feed>(values, QStringLiteral("currentFeed")));
+    screen->setCurrentFeed(entity<Feed>(values, RouteKeys::CurrentFeed));
     const QVariantMap post = values.value(QStringLiteral("currentPostObj")).toMap();
     if (!post.isEmpty()) {
         screen->setCurrentPostObj(SharedForumPost{post.value(QStringLiteral("pPostID")).toInt(),
@@ -63,9 +63,9 @@ namespace FeedScreens {
 void registerScreens()
 {
     ScreenFactory &factory = ScreenFactory::shared();
-    factory.registerScreen(QStringLiteral("CommentViewController"), &makeCommentScreen);
-    factory.registerScreen(QStringLiteral("StatusViewController"), &makeStatusScreen);
-    factory.registerScreen(QStringLiteral("ShareViewController"), &makeShareScreen);
+    factory.registerScreen(ScreenNames::CommentViewController, &makeCommentScreen);
+    factory.registerScreen(ScreenNames::StatusViewController, &makeStatusScreen);
+    factory.registerScreen(ScreenNames::ShareViewController, &makeShareScreen);
 }
 
 }

@@ -6,7 +6,7 @@
 
 // What the full-screen photo viewer reports to the screen that opened it. Every method is
 // optional. The viewer's maker receives the opener as a QObject* under "photoViewerActionDelegate"
-// (see FeedRoutes::forPhotoViewer) and reaches it with dynamic_cast.
+// (see Routes::photoViewer) and reaches it with dynamic_cast.
 class PhotoViewerActionDelegate
 {
 public:

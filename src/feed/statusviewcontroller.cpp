@@ -3,7 +3,7 @@
 #include "core/entities.h"
 #include "core/global.h"
 #include "core/phrases.h"
-#include "core/screenfactory.h"
+#include "core/routes.h"
 #include "core/sessionstate.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
@@ -28,7 +28,7 @@ namespace {
 
 const QString StatusUploaded = QStringLiteral("StatusUploaded");
 const QString SelectAlbumCompletely = QStringLiteral("SelectAlbumCompletely");
-const QString AlbumPicker = QStringLiteral("ListWorldAlbumViewController");
+const QString &AlbumPicker = ScreenNames::ListWorldAlbumViewController;
 
 constexpr int ThumbnailSize = 70;
 constexpr int ThumbnailStep = 80;

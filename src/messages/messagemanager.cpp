@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimer>
 
 const QString MessageManager::MailSubject = QStringLiteral("tamrix");
 
@@ -103,12 +104,32 @@ void MessageManager::getAllMailDetailsByMailThreadID(qint32 threadId)
 void MessageManager::sendMailToThread(qint32 threadId, const QString &message, const QString &toUserId)
 {
     Q_UNUSED(threadId)
+    const WeakDelegate<MessageManagerDelegate> delegate = m_delegate;
+    // Member 0 is nobody: a mail addressed to it would be lost on the site.
+    if (JsonRead::toInteger(QJsonValue(toUserId)).value_or(0) <= 0) {
+        qCWarning(lcMessages) << "mail not sent: no addressee";
+        QTimer::singleShot(0, this, [delegate] {
+            if (delegate)
+                delegate->sendMailToThreadError(QStringLiteral("There is nobody to send this mail to."));
+        });
+        return;
+    }
     Api::Operation<Api::Done> operation(QStringLiteral("accountapi.sendEmail"),
                                         {{QStringLiteral("to"), toUserId},
                                          {QStringLiteral("message"), message},
                                          {QStringLiteral("subject"), MailSubject}},
                                         Api::WithoutOutput::Failure, Api::nothing);
+    // The outcome is logged whoever asked.
     Api::call<Api::Done>(
-        operation.sentAs(Api::Form::Post), this, [](const Api::Done &) { qCDebug(lcMessages) << "mail sent"; },
-        [](const Api::Error &error) { qCInfo(lcMessages).noquote() << "mail not sent:" << error.description; });
+        operation.sentAs(Api::Form::Post), this,
+        [delegate](const Api::Done &) {
+            qCDebug(lcMessages) << "mail sent";
+            if (delegate)
+                delegate->sendMailToThreadSuccessfully();
+        },
+        [delegate](const Api::Error &error) {
+            qCInfo(lcMessages).noquote() << "mail not sent:" << error.description;
+            if (delegate)
+                delegate->sendMailToThreadError(error.description);
+        });
 }

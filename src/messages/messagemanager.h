@@ -25,6 +25,10 @@ public:
         Q_UNUSED(messages)
     }
     virtual void getAllMailDetailsByMailThreadIDError(const QString &error) { Q_UNUSED(error) }
+    // Whether a mail went out, told to the delegate set when it was sent, so that screen can mark
+    // a mail that did not leave.
+    virtual void sendMailToThreadSuccessfully() { }
+    virtual void sendMailToThreadError(const QString &error) { Q_UNUSED(error) }
 };
 
 // The site's private mail: a page of the member's threads, the messages of one thread, sending.
@@ -47,7 +51,7 @@ public:
     // "accountapi.getThread" with "thread_id".
     void getAllMailDetailsByMailThreadID(qint32 threadId);
     // "accountapi.sendEmail" to `toUserId`. The thread id is not sent: the site files the mail
-    // itself. The outcome is only logged.
+    // itself. A failure to deliver the request reaches `sendMailToThreadError`.
     void sendMailToThread(qint32 threadId, const QString &message, const QString &toUserId);
 
     // The operations behind them, for callers that take the answer themselves.

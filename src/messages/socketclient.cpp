@@ -140,62 +140,62 @@ void SocketClient::onDisconnected(const QString &reason)
         openSocket();
 }
 
-void SocketClient::emitEvent(const QString &name, const QJsonObject &argument)
+bool SocketClient::emitEvent(const QString &name, const QJsonObject &argument)
 {
     if (!m_client) {
         qCInfo(lcMessages).noquote() << "chat event" << name << "dropped: the socket was never opened";
-        return;
+        return false;
     }
-    m_client->emitEvent(name, QJsonArray{argument});
+    return m_client->emitEvent(name, QJsonArray{argument});
 }
 
-void SocketClient::composingMessageTo(const User &friendUser, int keyCode)
+bool SocketClient::composingMessageTo(const User &friendUser, int keyCode)
 {
-    emitEvent(QStringLiteral("send:composing"),
-              {{QStringLiteral("userId"), idText(friendUser)}, {QStringLiteral("keyCode"), keyCode}});
+    return emitEvent(QStringLiteral("send:composing"),
+                     {{QStringLiteral("userId"), idText(friendUser)}, {QStringLiteral("keyCode"), keyCode}});
 }
 
-void SocketClient::sendMessageToFriend(const User &friendUser, const QString &message)
+bool SocketClient::sendMessageToFriend(const User &friendUser, const QString &message)
 {
     // "avatarUrl" and "fullName" describe the addressee, as the chat server expects.
-    emitEvent(QStringLiteral("send:message"),
-              {{QStringLiteral("userId"), idText(friendUser)},
-               {QStringLiteral("message"), message},
-               {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
-               {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
+    return emitEvent(QStringLiteral("send:message"),
+                     {{QStringLiteral("userId"), idText(friendUser)},
+                      {QStringLiteral("message"), message},
+                      {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
+                      {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
 }
 
-void SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId)
+bool SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId)
 {
-    emitEvent(QStringLiteral("send:sticker"),
-              {{QStringLiteral("userId"), idText(friendUser)},
-               {QStringLiteral("id"), stickerId},
-               {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
-               {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
+    return emitEvent(QStringLiteral("send:sticker"),
+                     {{QStringLiteral("userId"), idText(friendUser)},
+                      {QStringLiteral("id"), stickerId},
+                      {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
+                      {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
 }
 
-void SocketClient::blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)
+bool SocketClient::blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)
 {
-    emitEvent(
+    return emitEvent(
         QStringLiteral("commit:block"),
         {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}});
 }
 
-void SocketClient::unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)
+bool SocketClient::unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)
 {
-    emitEvent(
+    return emitEvent(
         QStringLiteral("commit:unblock"),
         {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}});
 }
 
-void SocketClient::deleteConversationWithUserId(qint32 userId)
+bool SocketClient::deleteConversationWithUserId(qint32 userId)
 {
-    emitEvent(QStringLiteral("commit:delete"), {{QStringLiteral("userId"), QString::number(userId)}});
+    return emitEvent(QStringLiteral("commit:delete"), {{QStringLiteral("userId"), QString::number(userId)}});
 }
 
-void SocketClient::readConversationWithUserId(qint32 userId)
+bool SocketClient::readConversationWithUserId(qint32 userId)
 {
-    emitEvent(QStringLiteral("send:read"), {{QStringLiteral("userId"), QString::number(userId)}});
+    return emitEvent(QStringLiteral("send:read"), {{QStringLiteral("userId"), QString::number(userId)}});
 }
 
 void SocketClient::dispatchEvent(const QJsonObject &event)

@@ -78,14 +78,16 @@ public:
     SocketClientDelegate *socketClientDelegate() const { return m_delegate.get(); }
     void setSocketClientDelegate(SocketClientDelegate *delegate) { m_delegate = delegate; }
 
-    void composingMessageTo(const User &friendUser, int keyCode);
-    void sendMessageToFriend(const User &friendUser, const QString &message);
+    // Each returns false when the event was dropped because no connection is up or being set up
+    // (an event given while one is being set up waits for it).
+    bool composingMessageTo(const User &friendUser, int keyCode);
+    bool sendMessageToFriend(const User &friendUser, const QString &message);
     // `stickerId` as the sticker list gave it: a JSON text or number, sent unchanged.
-    void sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId);
-    void blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack);
-    void unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack);
-    void deleteConversationWithUserId(qint32 userId);
-    void readConversationWithUserId(qint32 userId);
+    bool sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId);
+    bool blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack);
+    bool unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack);
+    bool deleteConversationWithUserId(qint32 userId);
+    bool readConversationWithUserId(qint32 userId);
 
     bool isConnected() const;
     // The socket.io connection, for observers (state changes, tests); null before the first open.
@@ -97,7 +99,7 @@ public:
     void dispatchEvent(const QJsonObject &event);
 
 private:
-    void emitEvent(const QString &name, const QJsonObject &argument);
+    bool emitEvent(const QString &name, const QJsonObject &argument);
     void onDisconnected(const QString &reason);
 
     socketio::Client *m_client = nullptr;

@@ -14,7 +14,7 @@
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/urlcache.h"
 #include "shell/logging.h"
-#include "shell/screens.h"
+#include "shell/routeopener.h"
 #include "shell/sidepanelshell.h"
 #include "shell/splashviewcontroller.h"
 
@@ -181,14 +181,11 @@ void AppDelegate::openShellForPush(const PushRoute &route)
         qCWarning(lcShell) << "a push arrived before the window: not opened";
         return;
     }
-    QVariantMap centerValues;
-    if (route.needToShowFriendRequest)
-        centerValues.insert(ScreenNames::IsNeedToShowFriendRequest, true);
-    const SidePanelShell shell = SidePanelShell::build(centerValues);
+    const SidePanelShell shell = SidePanelShell::build(Routes::homeFeed(route.needToShowFriendRequest));
     m_navigationController = shell.centerNavigation;
     QList<ViewController *> stack{shell.container};
     if (route.screen) {
-        if (ViewController *screen = Screens::make(*route.screen))
+        if (ViewController *screen = RouteOpener::make(*route.screen))
             stack.append(screen);
         else
             qCInfo(lcShell).noquote() << route.screen->screen << "is not available: the push opens the shell only";

@@ -17,7 +17,6 @@
 #include "platform/ui/textmeasure.h"
 #include "shell/logging.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
-#include "shell/screens.h"
 #include "shell/shellresources.h"
 #include "shell/sidepanelshell.h"
 #include "shell/webviewwithbackcontroller.h"

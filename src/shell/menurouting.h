@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/screenfactory.h"
+#include "core/routes.h"
 #include "platform/ui/tableview.h"
 
 #include <QString>
 
-// The left menu's routing table as plain values: what choosing a row does.
+// What choosing a row of the left menu does, as a plain value. The destinations come from the
+// route catalogue; the menu only carries the choice out.
 namespace MenuRouting {
 
 // Sections of the menu, in order.
@@ -21,7 +22,7 @@ struct Row
     qint32 pageId = 0; // Pages: pID
 };
 
-struct Route
+struct Choice
 {
     enum class Kind {
         ShowCenterOnly, // the row chosen last: slide the centre back, build nothing
@@ -30,17 +31,15 @@ struct Route
     };
     Kind kind = Kind::Replace;
     bool showCenterFirst = true;
-    ScreenRequest center;
-    bool wrapCenter = true; // inside a new bar-less navigation stack
-    // The site page the web screen opens while `center` is not available in this build.
-    QString fallbackLink;
-    ScreenRequest right;
+    Route center; // Presentation::Center
+    Route right; // Presentation::Right
 
-    bool operator==(const Route &other) const = default;
+    bool operator==(const Choice &other) const = default;
 };
 
-// `lastChosen` is the row chosen before (the news feed at start).
-Route route(const Row &row, const IndexPath &lastChosen);
+// `lastChosen` is the row chosen before (the news feed at start). The member's own profile
+// carries the signed-in member (SessionState) and the stored "userID".
+Choice route(const Row &row, const IndexPath &lastChosen);
 
 // The module link as the web screen opens it: "<link>/&loginToken=<token>&" for the site's own
 // links, the link unchanged for any other host.

@@ -17,7 +17,7 @@
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
-#include "shell/screens.h"
+#include "shell/routeopener.h"
 
 #include <QLabel>
 
@@ -345,61 +345,48 @@ MenuRouting::Row NewLeftViewController::rowFor(const IndexPath &path) const
 
 void NewLeftViewController::didSelectRow(TableView *, const IndexPath &path)
 {
-    const MenuRouting::Route route = MenuRouting::route(rowFor(path), m_indexViewSelected);
-    carryOut(route);
-    if (route.kind != MenuRouting::Route::Kind::ShowCenterOnly)
+    const MenuRouting::Choice choice = MenuRouting::route(rowFor(path), m_indexViewSelected);
+    carryOut(choice);
+    if (choice.kind != MenuRouting::Choice::Kind::ShowCenterOnly)
         m_indexViewSelected = path;
-    emit routed(route);
+    emit routed(choice);
 }
 
-ViewController *NewLeftViewController::makeRightPanel(const ScreenRequest &request) const
+ViewController *NewLeftViewController::makeRightPanel(const Route &route) const
 {
-    if (request.screen != ScreenNames::ChatFriendListViewController) {
-        if (ViewController *panel = Screens::make(request))
+    if (route.screen != ScreenNames::ChatFriendListViewController) {
+        if (ViewController *panel = RouteOpener::makeScreen(route))
             return panel;
-        qCInfo(lcShell).noquote() << request.screen << "is not available: the chat list stays on the right";
+        qCInfo(lcShell).noquote() << route.screen << "is not available: the chat list stays on the right";
     }
-    return Screens::chatFriendList();
+    return RouteOpener::make(Routes::chatFriendList());
 }
 
-void NewLeftViewController::carryOut(const MenuRouting::Route &route)
+void NewLeftViewController::carryOut(const MenuRouting::Choice &choice)
 {
     SidePanelController *container = sidePanelController();
     if (!container)
         return;
-    using Kind = MenuRouting::Route::Kind;
-    if (route.kind == Kind::ShowCenterOnly) {
+    using Kind = MenuRouting::Choice::Kind;
+    if (choice.kind == Kind::ShowCenterOnly) {
         container->showCenterPanel(true);
         return;
     }
-    if (route.kind == Kind::SignOut) {
+    if (choice.kind == Kind::SignOut) {
         startSignOut();
-        container->setRightPanel(makeRightPanel(route.right));
+        container->setRightPanel(makeRightPanel(choice.right));
         return;
     }
-    if (route.showCenterFirst)
+    if (choice.showCenterFirst)
         container->showCenterPanel(true);
-
-    ViewController *center = Screens::make(route.center);
-    if (!center && route.center.screen != ScreenNames::WebViewController && !route.fallbackLink.isEmpty()) {
-        // Modules without a screen in this build open their site page.
-        qCInfo(lcShell).noquote() << route.center.screen << "is not available: opening its site page";
-        center = Screens::webScreen(route.fallbackLink);
-    }
+    ViewController *center = RouteOpener::open(this, choice.center);
     if (!center) {
-        qCWarning(lcShell).noquote() << "cannot open" << route.center.screen;
+        qCWarning(lcShell).noquote() << "cannot open" << choice.center.screen;
         return;
     }
-    if (route.center.screen == ScreenNames::WebViewController || center->inherits("WebViewController"))
+    if (center->inherits("WebViewController"))
         qCInfo(lcShell) << "Opening web view";
-    if (route.wrapCenter) {
-        auto *navigation = new NavigationController(center);
-        navigation->setNavigationBarHidden(true);
-        container->setCenterPanel(navigation);
-    } else {
-        container->setCenterPanel(center);
-    }
-    container->setRightPanel(makeRightPanel(route.right));
+    container->setRightPanel(makeRightPanel(choice.right));
 }
 
 void NewLeftViewController::searchImageTapped()
@@ -407,11 +394,16 @@ void NewLeftViewController::searchImageTapped()
     SidePanelController *container = sidePanelController();
     if (!container)
         return;
-    ViewController *search = Screens::make(ScreenNames::NewSearchViewController);
-    if (!search) {
-        qCInfo(lcShell) << "the search screen is not available in this build";
+    const Route route = Routes::search();
+    if (!RouteOpener::canMakeScreen(route)) {
+        // The site's search page stands in for the overlay.
+        container->showCenterPanel(true);
+        RouteOpener::open(this, Routes::centerWebPage(route.fallbackLink));
         return;
     }
+    ViewController *search = RouteOpener::makeScreen(route);
+    if (!search)
+        return;
     container->addOverlay(search);
     Animations::animate(QStringLiteral("Show Search View"), search, Animations::ViewState::zoom(1, 0.1),
                         Animations::ViewState::zoom(1, 1));

@@ -63,7 +63,7 @@ public:
 
 signals:
     // A row's route was carried out (tests follow the menu through it).
-    void routed(const MenuRouting::Route &route);
+    void routed(const MenuRouting::Choice &choice);
 
 protected:
     void viewDidLoad() override;
@@ -71,10 +71,10 @@ protected:
 
 private:
     MenuRouting::Row rowFor(const IndexPath &path) const;
-    void carryOut(const MenuRouting::Route &route);
+    void carryOut(const MenuRouting::Choice &choice);
     void startSignOut();
     void finishSignOut();
-    ViewController *makeRightPanel(const ScreenRequest &request) const;
+    ViewController *makeRightPanel(const Route &route) const;
 
     TableView *m_table = nullptr;
     ActivityIndicator *m_activityIndicator = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QVariantMap>
+#include "core/routes.h"
 
 class NavigationController;
 class SidePanelController;
@@ -15,6 +15,7 @@ struct SidePanelShell
     NavigationController *centerNavigation = nullptr; // bar hidden, rooted at the home feed
     ViewController *center = nullptr; // the home feed screen
 
-    // `centerValues` go to the home feed's maker (e.g. "isNeedToShowFriendRequest").
-    static SidePanelShell build(const QVariantMap &centerValues = {});
+    // `center` names the home feed (Routes::homeFeed()); while it is not registered the centre
+    // starts empty.
+    static SidePanelShell build(const Route &center = Routes::homeFeed());
 };

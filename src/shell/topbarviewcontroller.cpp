@@ -7,7 +7,7 @@
 #include "shell/custompopupviewcontroller.h"
 #include "shell/logging.h"
 #include "shell/notificationviewcontroller.h"
-#include "shell/screenroutes.h"
+#include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
 #include <QLabel>
@@ -71,7 +71,7 @@ TopBarViewController::~TopBarViewController() = default;
 
 QString TopBarViewController::convertLinkToMobileLink(const QString &link)
 {
-    return ScreenRoutes::convertLinkToMobileLink(link);
+    return Routes::convertLinkToMobileLink(link);
 }
 
 void TopBarViewController::viewDidLoad()
@@ -303,7 +303,7 @@ ViewController *TopBarViewController::makePopupContent(Badge badge)
 
     const bool mails = badge == Badge::Mails;
     const QString name = mails ? MessageListScreen : FriendRequestListScreen;
-    const QString key = mails ? QStringLiteral("messageActionDelegate") : QStringLiteral("delegate");
+    const QString key = mails ? RouteKeys::MessageActionDelegate : RouteKeys::Delegate;
     ScreenFactory &factory = ScreenFactory::shared();
     if (factory.contains(name)) {
         QObject *made = factory.make({name, {{key, QVariant::fromValue<QObject *>(this)}}});
@@ -312,8 +312,8 @@ ViewController *TopBarViewController::makePopupContent(Badge badge)
         delete made;
     }
 
-    const QString page = mails ? ScreenRoutes::sitePage(QStringLiteral("/mobile/mail/"))
-                               : ScreenRoutes::sitePage(QStringLiteral("/mobile/friend/pending/"));
+    const QString page = mails ? Routes::sitePage(QStringLiteral("/mobile/mail/"))
+                               : Routes::sitePage(QStringLiteral("/mobile/friend/pending/"));
     const QString text =
         mails ? tr("Your conversations are on the site for now.") : tr("Your friend requests are on the site for now.");
     QPointer<TopBarViewController> self(this);
@@ -321,7 +321,7 @@ ViewController *TopBarViewController::makePopupContent(Badge badge)
         if (!self)
             return;
         self->closePopup(badge);
-        self->openRoute(ScreenRoutes::routeForLink(page));
+        self->openRoute(Routes::webPage(page));
     });
 }
 
@@ -338,7 +338,7 @@ void TopBarViewController::popUpWasDismissed()
 
 void TopBarViewController::didSelectMessageTableViewAtMail(const std::shared_ptr<Mail> &mail)
 {
-    const ScreenRoute route = ScreenRoutes::routeForMail(mail, SessionState::shared().isMailModuleExisted);
+    const Route route = Routes::conversation(mail, SessionState::shared().isMailModuleExisted);
     closePopup(Badge::Mails);
     openRoute(route);
 }
@@ -347,13 +347,13 @@ void TopBarViewController::didSelectNotificationTableAtNotification(const std::s
 {
     closePopup(Badge::Notifications);
     if (notification)
-        openRoute(ScreenRoutes::routeForNotification(*notification));
+        openRoute(Routes::notification(*notification));
 }
 
 void TopBarViewController::pushToProfileUserJustAddWithUserID(qint32 userId)
 {
     closePopup(Badge::Friends);
-    openRoute(ScreenRoutes::routeForMember(userId));
+    openRoute(Routes::profile(userId));
 }
 
 void TopBarViewController::viewOtherUserProfileWithUserID(qint32 userId)
@@ -361,7 +361,7 @@ void TopBarViewController::viewOtherUserProfileWithUserID(qint32 userId)
     pushToProfileUserJustAddWithUserID(userId);
 }
 
-void TopBarViewController::openRoute(const ScreenRoute &route)
+void TopBarViewController::openRoute(const Route &route)
 {
-    ScreenRoutes::push(this, route);
+    RouteOpener::open(this, route);
 }

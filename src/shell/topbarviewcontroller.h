@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/badgecounters.h"
+#include "core/routes.h"
 #include "platform/ui/viewcontroller.h"
 #include "shell/custompopupviewcontroller.h"
 #include "shell/popupdelegates.h"
@@ -10,7 +11,7 @@
 
 class Button;
 class QLabel;
-struct ScreenRoute;
+struct Route;
 
 // What the two top-bar bases share: the 44-point bar under the status bar with the menu button,
 // the chat button and the three badge buttons (friend requests, mail, notifications), each with a
@@ -28,8 +29,8 @@ public:
     // Registry names of the two pop-up lists of other subsystems. Their makers receive the
     // opening screen as a QObject* under "messageActionDelegate" (a MessageActionDelegate) or
     // "delegate" (a FriendRequestViewControllerDelegate).
-    static inline const QString MessageListScreen = QStringLiteral("MessageViewController");
-    static inline const QString FriendRequestListScreen = QStringLiteral("FriendRequestsViewController");
+    static inline const QString &MessageListScreen = ScreenNames::MessageViewController;
+    static inline const QString &FriendRequestListScreen = ScreenNames::FriendRequestsViewController;
 
     explicit TopBarViewController(QWidget *parent = nullptr);
     ~TopBarViewController() override;
@@ -91,7 +92,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
     // Opens a route on this screen's navigation stack.
-    void openRoute(const ScreenRoute &route);
+    void openRoute(const Route &route);
 
 private:
     enum class Badge { Friends, Mails, Notifications };

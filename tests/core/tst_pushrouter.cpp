@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(opened.constFirst().screen->screen, QStringLiteral("CommentViewController"));
 
         // The screen it names is built by whoever registered it.
-        QObject *made = ScreenFactory::shared().make(*opened.constFirst().screen);
+        QObject *made = ScreenFactory::shared().make(opened.constFirst().screen->request());
         QVERIFY(!made);
         ScreenFactory::shared().registerScreen(QStringLiteral("CommentViewController"), [](const QVariantMap &values) {
             auto *object = new QObject;
@@ -205,7 +205,7 @@ private slots:
             object->setProperty("itemType", values.value(QStringLiteral("itemType")));
             return object;
         });
-        std::unique_ptr<QObject> comment(ScreenFactory::shared().make(*opened.constFirst().screen));
+        std::unique_ptr<QObject> comment(ScreenFactory::shared().make(opened.constFirst().screen->request()));
         QVERIFY(comment);
         QCOMPARE(comment->property("itemID").toInt(), 55);
         QCOMPARE(comment->property("itemType").toString(), QStringLiteral("photo"));

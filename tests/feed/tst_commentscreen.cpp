@@ -266,7 +266,11 @@ private slots:
         gallery->galleryTappedWithImages({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 1, multi);
         QCOMPARE(viewers.size(), 1);
         QCOMPARE(viewers.constFirst().value(QStringLiteral("imageIndex")).toInt(), 1);
-        QCOMPARE(viewers.constFirst().value(QStringLiteral("photoInfos")).toList().size(), 2);
+        QCOMPARE(viewers.constFirst()
+                     .value(QStringLiteral("photoInfos"))
+                     .value<std::vector<std::shared_ptr<Photo>>>()
+                     .size(),
+                 size_t(2));
         ScreenFactory::shared().unregisterScreen(QStringLiteral("PhotoViewerController"));
         QCOMPARE(uploaded.count, 0);
     }

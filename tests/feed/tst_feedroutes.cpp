@@ -1,7 +1,7 @@
 // Where a tap on a feed item leads, for every item type, and the photo viewer's guard.
 #include "core/config.h"
 #include "core/entitystore.h"
-#include "feed/feedroutes.h"
+#include "core/routes.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
 #include "support/testsupport.h"
@@ -99,15 +99,15 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, id);
         const auto feed = item(type, withShare);
-        const FeedRoute route = FeedRoutes::forRow(feed);
+        const Route route = Routes::feedRow(feed);
         QCOMPARE(route.screen, screen);
         if (screen == QLatin1StringView("CommentViewController")) {
-            QCOMPARE(route.values.value(FeedRoutes::CurrentFeedKey).value<std::shared_ptr<Feed>>(), feed);
+            QCOMPARE(route.values.value(RouteKeys::CurrentFeed).value<std::shared_ptr<Feed>>(), feed);
             QVERIFY(route.hidesNavigationBar);
             QCOMPARE(route.fallbackLink, mobilePage(type));
-        } else if (screen == FeedRoutes::WebScreen) {
+        } else if (screen == ScreenNames::WebViewWithBackController) {
             // Anything else opens the item's mobile site page with the token.
-            QCOMPARE(route.values.value(FeedRoutes::WebLinkKey).toString(), mobilePage(type));
+            QCOMPARE(route.values.value(RouteKeys::LinkForWebView).toString(), mobilePage(type));
             QVERIFY(!route.hidesNavigationBar);
         } else {
             QCOMPARE(route.values, (QVariantMap{{key, id}}));
@@ -121,24 +121,23 @@ private slots:
     {
         auto feed = item(QStringLiteral("link"));
         feed->fLink = QStringLiteral("https://example.org/story?id=1");
-        QCOMPARE(FeedRoutes::forRow(feed), FeedRoutes::forWebLink(QStringLiteral("https://example.org/story?id=1")));
+        QCOMPARE(Routes::feedRow(feed), Routes::webPage(QStringLiteral("https://example.org/story?id=1")));
         // Its preview too: the member's token never leaves for another host.
-        const FeedRoute preview = FeedRoutes::forLinkImage(*feed->fLink);
-        QCOMPARE(preview.values.value(FeedRoutes::WebLinkKey).toString(), *feed->fLink);
+        const Route preview = Routes::linkPreview(*feed->fLink);
+        QCOMPARE(preview.values.value(RouteKeys::LinkForWebView).toString(), *feed->fLink);
         // A link on the site itself gets its mobile form and the token, as the row of any other type.
-        const FeedRoute sitePreview =
-            FeedRoutes::forLinkImage(Config::siteUrl() + QStringLiteral("index.php?do=/link/42/"));
-        QCOMPARE(sitePreview.values.value(FeedRoutes::WebLinkKey).toString(), mobilePage(QStringLiteral("link")));
+        const Route sitePreview = Routes::linkPreview(Config::siteUrl() + QStringLiteral("index.php?do=/link/42/"));
+        QCOMPARE(sitePreview.values.value(RouteKeys::LinkForWebView).toString(), mobilePage(QStringLiteral("link")));
         // The row of a site link opens it raw, without the token.
         auto siteLink = item(QStringLiteral("link"));
-        QCOMPARE(FeedRoutes::forRow(siteLink).values.value(FeedRoutes::WebLinkKey).toString(), *siteLink->fLink);
+        QCOMPARE(Routes::feedRow(siteLink).values.value(RouteKeys::LinkForWebView).toString(), *siteLink->fLink);
     }
 
     void outsideLinkOfAnyTypeGetsNoToken()
     {
         auto feed = item(QStringLiteral("advancedphoto"));
         feed->fLink = QStringLiteral("http://127.0.0.2:1/index.php?do=/x/");
-        const QString opened = FeedRoutes::forRow(feed).values.value(FeedRoutes::WebLinkKey).toString();
+        const QString opened = Routes::feedRow(feed).values.value(RouteKeys::LinkForWebView).toString();
         QCOMPARE(opened, *feed->fLink);
         QVERIFY(!opened.contains(QLatin1StringView("loginToken")));
     }
@@ -146,17 +145,17 @@ private slots:
     void actions()
     {
         const auto feed = item(QStringLiteral("photo"));
-        const FeedRoute share = FeedRoutes::forShare(feed);
+        const Route share = Routes::share(feed);
         QCOMPARE(share.screen, QStringLiteral("ShareViewController"));
         QVERIFY(!share.hidesNavigationBar);
-        QCOMPARE(share.values.value(FeedRoutes::CurrentFeedKey).value<std::shared_ptr<Feed>>(), feed);
-        QCOMPARE(FeedRoutes::forComments(feed).screen, QStringLiteral("CommentViewController"));
-        QVERIFY(FeedRoutes::forComments(feed).hidesNavigationBar);
-        QCOMPARE(FeedRoutes::forProfile(9).values, (QVariantMap{{QStringLiteral("currentUserId"), 9}}));
+        QCOMPARE(share.values.value(RouteKeys::CurrentFeed).value<std::shared_ptr<Feed>>(), feed);
+        QCOMPARE(Routes::comments(feed).screen, QStringLiteral("CommentViewController"));
+        QVERIFY(Routes::comments(feed).hidesNavigationBar);
+        QCOMPARE(Routes::profile(9).values, (QVariantMap{{QStringLiteral("currentUserId"), 9}}));
 
-        const FeedRoute report = FeedRoutes::forReport(*item(QStringLiteral("user_status")));
-        QCOMPARE(report.screen, FeedRoutes::WebScreen);
-        QCOMPARE(report.values.value(FeedRoutes::WebLinkKey).toString(),
+        const Route report = Routes::report(*item(QStringLiteral("user_status")));
+        QCOMPARE(report.screen, ScreenNames::WebViewWithBackController);
+        QCOMPARE(report.values.value(RouteKeys::LinkForWebView).toString(),
                  Config::siteUrl() + QStringLiteral("mobile/accountapi/report/type_user_status/item_42&loginToken=") +
                      EncodedToken);
     }
@@ -182,7 +181,7 @@ private slots:
         auto feed = item(QStringLiteral("photo"));
         for (int i = 0; i < photos; ++i)
             feed->addPhotoForFeedObject(EntityStore::shared().create<Photo>());
-        QCOMPARE(FeedRoutes::canOpenPhotoViewer(*feed, index), opens);
+        QCOMPARE(Routes::canOpenPhotoViewer(*feed, index), opens);
     }
 
 private:

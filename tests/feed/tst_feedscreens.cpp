@@ -3,9 +3,9 @@
 
 #include "core/entities.h"
 #include "core/entitystore.h"
+#include "core/routes.h"
 #include "core/screenfactory.h"
 #include "feed/commentviewcontroller.h"
-#include "feed/feedroutes.h"
 #include "feed/feedscreens.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
@@ -40,19 +40,19 @@ private slots:
         auto member = EntityStore::shared().create<User>();
         member->uID = 1;
 
-        const FeedRoute comments = FeedRoutes::forComments(feed);
+        const Route comments = Routes::comments(feed);
         auto commentScreen = make<CommentViewController>(ScreenRequest{comments.screen, comments.values});
         QVERIFY(commentScreen);
         QCOMPARE(commentScreen->currentFeed(), feed);
         QCOMPARE(commentScreen->itemID(), 0);
 
-        const FeedRoute share = FeedRoutes::forShare(feed);
+        const Route share = Routes::share(feed);
         auto shareScreen = make<ShareViewController>(ScreenRequest{share.screen, share.values});
         QVERIFY(shareScreen);
         QCOMPARE(shareScreen->currentFeed(), feed);
         QVERIFY(!shareScreen->autoPopView());
 
-        const FeedRoute status = FeedRoutes::forStatusComposer(member);
+        const Route status = Routes::statusComposer(member);
         auto composer = make<StatusViewController>(ScreenRequest{status.screen, status.values});
         QVERIFY(composer);
         QCOMPARE(composer->wallKind(), StatusViewController::WallKind::Own);

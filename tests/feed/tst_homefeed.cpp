@@ -202,7 +202,7 @@ private slots:
         QVERIFY(link >= 0);
         screen->didSelectRow(screen->feedTableView(), {int(link), 0});
         QCOMPARE(m_routes.size(), 1);
-        QCOMPARE(m_routes.last(), FeedRoutes::forRow(screen->newFeeds().at(link)));
+        QCOMPARE(m_routes.last(), Routes::feedRow(screen->newFeeds().at(link)));
         QCOMPARE(shown.navigation->topViewController()->metaObject()->className(), "WebViewWithBackController");
         shown.navigation->popToRootViewController(false);
 
@@ -226,7 +226,7 @@ private slots:
         ScreenFactory::shared().unregisterScreen(QStringLiteral("CommentViewController"));
         QVERIFY(opened);
         QCOMPARE(shown.navigation->topViewController(), opened);
-        QCOMPARE(opened->values.value(FeedRoutes::CurrentFeedKey).value<std::shared_ptr<Feed>>(),
+        QCOMPARE(opened->values.value(RouteKeys::CurrentFeed).value<std::shared_ptr<Feed>>(),
                  screen->newFeeds().at(photo));
         QVERIFY(shown.navigation->isNavigationBarHidden());
     }
@@ -315,7 +315,7 @@ private slots:
         screen->reportButtonPressedAtFeed(item);
         alerts.tap(0);
         QCOMPARE(m_routes.size(), 1);
-        QCOMPARE(m_routes.last(), FeedRoutes::forReport(*item));
+        QCOMPARE(m_routes.last(), Routes::report(*item));
         QCOMPARE(screen->newFeeds().size(), 10);
     }
 
@@ -383,7 +383,7 @@ private slots:
             viewer->values.value(QStringLiteral("photoViewerActionDelegate")).value<QObject *>());
         QCOMPARE(opener, static_cast<PhotoViewerActionDelegate *>(shown.screen));
         opener->commentLabelTappedAtFeed(feed);
-        QCOMPARE(m_routes.last(), FeedRoutes::forComments(feed));
+        QCOMPARE(m_routes.last(), Routes::comments(feed));
     }
 
     void chatSocketByMode()
@@ -437,7 +437,7 @@ private:
         Shown shown;
         shown.screen = new CenterViewController;
         connect(shown.screen, &CenterViewController::routeOpened, this,
-                [this](const FeedRoute &route) { m_routes.append(route); });
+                [this](const Route &route) { m_routes.append(route); });
         shown.navigation = std::make_unique<NavigationController>(shown.screen);
         shown.navigation->resize(ViewController::DefaultSize);
         shown.navigation->show();
@@ -472,7 +472,7 @@ private:
     }
 
     std::unique_ptr<fixture::FixtureSite> m_site;
-    QList<FeedRoute> m_routes;
+    QList<Route> m_routes;
 };
 
 QUORVIA_TEST_MAIN(TestHomeFeed)

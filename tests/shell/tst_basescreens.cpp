@@ -5,6 +5,7 @@
 
 #include "core/entitystore.h"
 #include "core/phrases.h"
+#include "core/routes.h"
 #include "core/sessionstate.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/notificationcenter.h"
@@ -14,7 +15,6 @@
 #include "shell/custompopupviewcontroller.h"
 #include "shell/forumbaseviewcontroller.h"
 #include "shell/notificationviewcontroller.h"
-#include "shell/screenroutes.h"
 #include "shell/webviewwithbackcontroller.h"
 
 #include <QApplication>

@@ -7,6 +7,8 @@
 #include "application.h"
 #include "core/chatsocket.h"
 #include "core/config.h"
+#include "core/entitystore.h"
+#include "core/routes.h"
 #include "core/sessionstate.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/socketclient.h"
@@ -16,7 +18,6 @@
 #include "shell/loginviewcontroller.h"
 #include "shell/menurouting.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
-#include "shell/screens.h"
 #include "shell/sidepanelshell.h"
 #include "shell/webviewcontroller.h"
 
@@ -24,7 +25,7 @@
 #include <QSignalSpy>
 
 using namespace apptesting;
-using Route = MenuRouting::Route;
+using Choice = MenuRouting::Choice;
 namespace session = fixture::session;
 
 namespace {
@@ -144,8 +145,8 @@ private slots:
         QTest::addColumn<bool>("wrapped");
         QTest::addColumn<QString>("link"); // the web screen's link, "<site>" and "<token>" replaced
         QTest::addColumn<QString>("right");
-        const int replace = int(Route::Kind::Replace), signOut = int(Route::Kind::SignOut),
-                  only = int(Route::Kind::ShowCenterOnly);
+        const int replace = int(Choice::Kind::Replace), signOut = int(Choice::Kind::SignOut),
+                  only = int(Choice::Kind::ShowCenterOnly);
         const QString chat = ScreenNames::ChatFriendListViewController;
         const QString web = ScreenNames::WebViewController;
         QTest::addRow("the member") << 0 << 0 << ""
@@ -217,15 +218,15 @@ private slots:
             return text.replace(QStringLiteral("<site>"), site).replace(QStringLiteral("<token>"), session::LoginToken);
         };
         MenuRouting::Row chosen{IndexPath{section, row}, moduleName, expand(moduleLink), 7};
-        const Route route = MenuRouting::route(chosen, IndexPath{1, 0});
+        const Choice route = MenuRouting::route(chosen, IndexPath{1, 0});
         QCOMPARE(int(route.kind), kind);
-        if (route.kind == Route::Kind::ShowCenterOnly)
+        if (route.kind == Choice::Kind::ShowCenterOnly)
             return;
         QCOMPARE(route.showCenterFirst, showCenterFirst);
         QCOMPARE(route.center.screen, center);
-        QCOMPARE(route.wrapCenter, wrapped);
+        QCOMPARE(route.center.wrapsInNavigation, wrapped);
         if (!link.isEmpty())
-            QCOMPARE(route.center.values.value(ScreenNames::LinkForWebView).toString(), expand(link));
+            QCOMPARE(route.center.values.value(RouteKeys::LinkForWebView).toString(), expand(link));
         QCOMPARE(route.right.screen, right);
         if (center == QLatin1String("PageContentViewController")) {
             QCOMPARE(route.center.values.value(QStringLiteral("currentPageID")).toInt(), 7);
@@ -235,8 +236,23 @@ private slots:
             QCOMPARE(route.center.values.value(QStringLiteral("superViewName")).toString(),
                      QStringLiteral("SidebarView"));
         // No route carries the token to another host, the fallback page included.
-        if (!route.fallbackLink.startsWith(site))
-            QVERIFY(!route.fallbackLink.contains(session::LoginToken));
+        if (!route.center.fallbackLink.startsWith(site))
+            QVERIFY(!route.center.fallbackLink.contains(session::LoginToken));
+    }
+
+    // The member's own profile needs the member: the route carries the signed-in member and id.
+    void ownProfileCarriesTheMember()
+    {
+        auto member = EntityStore::shared().create<User>();
+        member->uID = fixture::demoAccount().id;
+        SessionState::shared().userGlobal = member;
+        Settings::standard().setInteger(QStringLiteral("userID"), fixture::demoAccount().id);
+        const Choice choice = MenuRouting::route(MenuRouting::Row{IndexPath{0, 0}, {}, {}, 0}, IndexPath{1, 0});
+        SessionState::shared().userGlobal.reset();
+        QCOMPARE(choice.center.screen, ScreenNames::ProfilePageViewController);
+        QCOMPARE(choice.center.values.value(RouteKeys::CurrentUser).value<std::shared_ptr<User>>(), member);
+        QCOMPARE(choice.center.values.value(RouteKeys::CurrentUserId).toInt(), fixture::demoAccount().id);
+        QVERIFY(choice.center.fallbackLink.contains(QStringLiteral("user_%1/").arg(fixture::demoAccount().id)));
     }
 
     void memberRowsAndHeaders_data()

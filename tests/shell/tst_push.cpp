@@ -5,11 +5,11 @@
 
 #include "application.h"
 #include "core/badgecounters.h"
+#include "core/routes.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/pushservice.h"
 #include "platform/ui/animations.h"
 #include "shell/appdelegate.h"
-#include "shell/screens.h"
 #include "shell/splashviewcontroller.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "core/entitystore.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
-#include "shell/screenroutes.h"
+#include "shell/routeopener.h"
 
 #include <QTest>
 
@@ -69,6 +69,8 @@ void TestRoutes::notificationRows_data()
         {{QStringLiteral("videoID"), 9}});
     row("forum", QStringLiteral("forum"), {}, 9, QStringLiteral("ThreadViewController"),
         {{QStringLiteral("threadID"), 9}});
+    row("forum post", QStringLiteral("forum_post"), {}, 9, QStringLiteral("PostSingleViewController"),
+        {{QStringLiteral("postID"), 9}});
     row("item without id", QStringLiteral("video"), {}, {}, QStringLiteral("VideoItemViewController"),
         {{QStringLiteral("videoID"), 0}});
     // A type with an id is routed by the type, even when a member id is there too.
@@ -78,8 +80,8 @@ void TestRoutes::notificationRows_data()
     // Anything else opens its link; the exact case decides.
     const auto web = [](const QString &link) { return QVariantMap{{QStringLiteral("linkForWebView"), link}}; };
     QTest::addRow("blog on the site") << QVariant(QStringLiteral("blog")) << QVariant() << QVariant(7)
-                                      << QStringLiteral("{site}blog/7/") << QStringLiteral("WebViewWithBackController")
-                                      << web(QStringLiteral("{site}/mobile/blog/7/") + token)
+                                      << QStringLiteral("{site}blog/7/") << QStringLiteral("BlogCommentViewController")
+                                      << QVariantMap{{QStringLiteral("blogID"), 7}}
                                       << QStringLiteral("{site}/mobile/blog/7/") + token;
     QTest::addRow("capitalised type") << QVariant(QStringLiteral("Photo")) << QVariant() << QVariant(7)
                                       << QStringLiteral("{site}photo/7/") << QStringLiteral("WebViewWithBackController")
@@ -90,12 +92,21 @@ void TestRoutes::notificationRows_data()
         << QStringLiteral("https://elsewhere.example/a/9/") << QStringLiteral("WebViewWithBackController")
         << web(QStringLiteral("https://elsewhere.example/a/9/")) << QStringLiteral("https://elsewhere.example/a/9/");
     QTest::addRow("lookalike host: no token")
-        << QVariant(QStringLiteral("blog")) << QVariant() << QVariant(9)
+        << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9)
         << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}") << QStringLiteral("WebViewWithBackController")
         << web(QStringLiteral("http://127.0.0.1.elsewhere.example/{site}/mobile/"))
         << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}/mobile/");
-    QTest::addRow("no link") << QVariant(QStringLiteral("blog")) << QVariant() << QVariant(9) << QString()
+    QTest::addRow("no link") << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9) << QString()
                              << QStringLiteral("WebViewWithBackController") << web(QString()) << QString();
+    // An item or member without an address still opens a page: the site's front page, the member's page.
+    QTest::addRow("item without a link") << QVariant(QStringLiteral("blog")) << QVariant() << QVariant(9) << QString()
+                                         << QStringLiteral("BlogCommentViewController")
+                                         << QVariantMap{{QStringLiteral("blogID"), 9}}
+                                         << QStringLiteral("{site}index.php?do=/mobile/") + token;
+    QTest::addRow("member without a link")
+        << QVariant() << QVariant(5) << QVariant() << QString() << QStringLiteral("FriendProfileViewController")
+        << QVariantMap{{QStringLiteral("currentUserId"), 5}}
+        << QStringLiteral("{site}index.php?do=/mobile/user/profile/user_5/") + token;
 }
 
 void TestRoutes::notificationRows()
@@ -121,13 +132,13 @@ void TestRoutes::notificationRows()
     if (!link.isEmpty())
         notification.nLink = expand(link);
 
-    const ScreenRoute route = ScreenRoutes::routeForNotification(notification);
-    QCOMPARE(route.screen.screen, screen);
+    const Route route = Routes::notification(notification);
+    QCOMPARE(route.screen, screen);
     for (auto it = values.begin(); it != values.end(); ++it) {
         if (it->typeId() == QMetaType::QString)
             *it = expand(it->toString());
     }
-    QCOMPARE(route.screen.values, values);
+    QCOMPARE(route.values, values);
     QCOMPARE(route.fallbackLink, expand(fallback));
 }
 
@@ -149,7 +160,7 @@ void TestRoutes::mobileLinks()
     QFETCH(QString, expected);
     link.replace(QStringLiteral("{site}"), site());
     expected.replace(QStringLiteral("{site}"), site());
-    QCOMPARE(ScreenRoutes::convertLinkToMobileLink(link), expected);
+    QCOMPARE(Routes::convertLinkToMobileLink(link), expected);
 }
 
 void TestRoutes::noTokenWithoutOne()
@@ -158,7 +169,7 @@ void TestRoutes::noTokenWithoutOne()
     Notification notification;
     notification.nItemType = QStringLiteral("blog");
     notification.nLink = site() + QStringLiteral("blog/7/");
-    QCOMPARE(ScreenRoutes::routeForNotification(notification).fallbackLink, site() + QStringLiteral("/mobile/blog/7/"));
+    QCOMPARE(Routes::notification(notification).fallbackLink, site() + QStringLiteral("/mobile/blog/7/"));
     SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("t&k=1"));
 }
 

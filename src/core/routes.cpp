@@ -1,0 +1,408 @@
+#include "core/routes.h"
+
+#include "core/config.h"
+#include "core/entitystore.h"
+#include "core/global.h"
+
+#include <QHash>
+
+namespace ScreenNames {
+
+const QStringList &all()
+{
+    static const QStringList names{
+        WebViewController,
+        WebViewWithBackController,
+        CenterViewController,
+        CommentViewController,
+        StatusViewController,
+        ShareViewController,
+        PhotoViewerController,
+        PostPhotoController,
+        ListAlbumViewController,
+        ListWorldAlbumViewController,
+        ProfilePageViewController,
+        FriendProfileViewController,
+        FriendRequestsViewController,
+        PageViewController,
+        PageContentViewController,
+        ChatFriendListViewController,
+        ChatViewController,
+        MessageViewController,
+        MessageViewWithBackViewController,
+        NewSearchViewController,
+        BlogViewController,
+        BlogCommentViewController,
+        CategoryViewController,
+        ForumViewController,
+        ThreadViewController,
+        PostSingleViewController,
+        MarketPlaceViewController,
+        MarketItemViewController,
+        MusicViewController,
+        MusicGenreViewController,
+        SongDetailViewController,
+        AlbumDetailViewController,
+        EvenListViewController,
+        EventCategoryViewController,
+        EventItemViewController,
+        VideoListViewController,
+        VideoCategoryViewController,
+        VideoItemViewController,
+    };
+    return names;
+}
+
+}
+
+namespace Routes {
+
+namespace {
+
+struct ItemScreen
+{
+    QString screen;
+    QString idKey;
+};
+
+// The item types with a screen of their own; types not listed open their site page.
+const QHash<QString, ItemScreen> &itemScreens()
+{
+    using namespace ScreenNames;
+    static const QHash<QString, ItemScreen> screens{
+        {QStringLiteral("user_status"), {CommentViewController, RouteKeys::ItemID}},
+        {QStringLiteral("photo"), {CommentViewController, RouteKeys::ItemID}},
+        {QStringLiteral("feed_comment"), {CommentViewController, RouteKeys::ItemID}},
+        {QStringLiteral("link"), {CommentViewController, RouteKeys::ItemID}},
+        {QStringLiteral("event"), {EventItemViewController, RouteKeys::EventID}},
+        {QStringLiteral("marketplace"), {MarketItemViewController, RouteKeys::ListingID}},
+        {QStringLiteral("music_song"), {SongDetailViewController, RouteKeys::SongID}},
+        {QStringLiteral("music_album"), {AlbumDetailViewController, RouteKeys::AlbumID}},
+        {QStringLiteral("video"), {VideoItemViewController, RouteKeys::VideoID}},
+        {QStringLiteral("forum"), {ThreadViewController, RouteKeys::ThreadID}},
+        {QStringLiteral("forum_post"), {PostSingleViewController, RouteKeys::PostID}},
+        {QStringLiteral("blog"), {BlogCommentViewController, RouteKeys::BlogID}},
+    };
+    return screens;
+}
+
+// Modules with screens of their own: module name, centre screen, right panel.
+struct NativeModule
+{
+    const char *moduleName;
+    QString center;
+    QString right;
+};
+
+const std::vector<NativeModule> &nativeModuleTable()
+{
+    using namespace ScreenNames;
+    static const std::vector<NativeModule> modules{
+        {"photo", ListAlbumViewController, ChatFriendListViewController},
+        {"pages", PageViewController, ChatFriendListViewController},
+        {"blog", BlogViewController, CategoryViewController},
+        {"forum", ForumViewController, ChatFriendListViewController},
+        {"marketplace", MarketPlaceViewController, ChatFriendListViewController},
+        {"music", MusicViewController, MusicGenreViewController},
+        {"event", EvenListViewController, EventCategoryViewController},
+        {"video", VideoListViewController, VideoCategoryViewController},
+    };
+    return modules;
+}
+
+Route screenRoute(const QString &screen, const QVariantMap &values, const QString &fallback)
+{
+    Route route;
+    route.screen = screen;
+    route.values = values;
+    route.fallbackLink = fallback;
+    return route;
+}
+
+Route centerRoute(const QString &screen, const QVariantMap &values, const QString &fallback)
+{
+    Route route = screenRoute(screen, values, fallback);
+    route.presentation = Route::Presentation::Center;
+    return route;
+}
+
+QString withToken(const QString &link)
+{
+    return Global::defaultGlobal().withLoginToken(link);
+}
+
+// An item known without its address still opens something: the site's front page.
+QString orFrontPage(const QString &link)
+{
+    return link.isEmpty() ? sitePage(QStringLiteral("/mobile/")) : link;
+}
+
+}
+
+QString convertLinkToMobileLink(const QString &link)
+{
+    const QString site = Config::siteUrl();
+    if (site.isEmpty())
+        return link;
+    QString mobile = link;
+    return mobile.replace(site, site + QStringLiteral("/mobile/"));
+}
+
+QString sitePage(const QString &doPath)
+{
+    const QString site = Config::siteUrl();
+    if (site.isEmpty())
+        return {};
+    return withToken(site + QStringLiteral("index.php?do=") + doPath);
+}
+
+QString memberPage(qint32 userId)
+{
+    return sitePage(QStringLiteral("/mobile/user/profile/user_%1/").arg(userId));
+}
+
+QString itemPage(const Feed &feed)
+{
+    const QString link = feed.fLink.value_or(QString());
+    if (link.isEmpty())
+        return {};
+    return withToken(convertLinkToMobileLink(link));
+}
+
+Route webPage(const QString &link)
+{
+    return screenRoute(ScreenNames::WebViewWithBackController, {{RouteKeys::LinkForWebView, link}}, link);
+}
+
+Route centerWebPage(const QString &link, bool wrapped)
+{
+    Route route = centerRoute(ScreenNames::WebViewController, {{RouteKeys::LinkForWebView, link}}, link);
+    route.wrapsInNavigation = wrapped;
+    return route;
+}
+
+Route profile(qint32 userId)
+{
+    return screenRoute(ScreenNames::FriendProfileViewController, {{RouteKeys::CurrentUserId, userId}},
+                       memberPage(userId));
+}
+
+Route ownProfile(qint32 userId, const std::shared_ptr<User> &member)
+{
+    QVariantMap values{{RouteKeys::CurrentUserId, userId}};
+    if (member)
+        values.insert(RouteKeys::CurrentUser, QVariant::fromValue(member));
+    return centerRoute(ScreenNames::ProfilePageViewController, values, memberPage(userId));
+}
+
+Route item(const QString &type, qint32 id, const QString &fallbackLink)
+{
+    const auto screen = itemScreens().constFind(type);
+    if (screen == itemScreens().cend())
+        return webPage(fallbackLink);
+    Route route = screenRoute(screen->screen, {{screen->idKey, id}}, orFrontPage(fallbackLink));
+    if (route.screen == ScreenNames::CommentViewController)
+        route.values.insert(RouteKeys::ItemType, type);
+    return route;
+}
+
+Route itemComments(qint32 id, const std::optional<QString> &type)
+{
+    Route route = screenRoute(ScreenNames::CommentViewController, {{RouteKeys::ItemID, id}}, orFrontPage({}));
+    if (type)
+        route.values.insert(RouteKeys::ItemType, *type);
+    return route;
+}
+
+Route comments(const std::shared_ptr<Feed> &feed)
+{
+    Route route = screenRoute(ScreenNames::CommentViewController, {{RouteKeys::CurrentFeed, QVariant::fromValue(feed)}},
+                              orFrontPage(feed ? itemPage(*feed) : QString()));
+    route.hidesNavigationBar = true;
+    return route;
+}
+
+Route share(const std::shared_ptr<Feed> &feed)
+{
+    return screenRoute(ScreenNames::ShareViewController, {{RouteKeys::CurrentFeed, QVariant::fromValue(feed)}},
+                       orFrontPage(feed ? itemPage(*feed) : QString()));
+}
+
+Route photoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, int index, QObject *actionDelegate)
+{
+    const std::vector<std::shared_ptr<Photo>> photos =
+        feed ? feed->photoForFeed : std::vector<std::shared_ptr<Photo>>();
+    Route route = screenRoute(ScreenNames::PhotoViewerController,
+                              {{RouteKeys::ImageLinks, images},
+                               {RouteKeys::ImageIndex, index},
+                               {RouteKeys::PhotoInfos, QVariant::fromValue(photos)},
+                               {RouteKeys::CurrentFeed, QVariant::fromValue(feed)},
+                               {RouteKeys::NumberLikes, feed ? feed->fNumberLikes.value_or(0) : 0},
+                               {RouteKeys::NumberComments, feed ? feed->fNumberComments.value_or(0) : 0}},
+                              orFrontPage(feed ? itemPage(*feed) : QString()));
+    if (actionDelegate)
+        route.values.insert(RouteKeys::PhotoViewerActionDelegate, QVariant::fromValue(actionDelegate));
+    route.presentation = Route::Presentation::Overlay;
+    return route;
+}
+
+bool canOpenPhotoViewer(const Feed &feed, qsizetype index)
+{
+    return index >= 0 && index < qsizetype(feed.photoForFeed.size());
+}
+
+Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode)
+{
+    if (!mail)
+        return {};
+    auto user = EntityStore::shared().create<User>();
+    user->uID = mail->mUserID;
+    user->uImage = mail->mUserImageUrl;
+    user->uFullName = mail->mUserName;
+
+    Route route = screenRoute(ScreenNames::ChatViewController, {{RouteKeys::CurrentFriend, QVariant::fromValue(user)}},
+                              QString());
+    if (mailMode) {
+        route.values.insert(RouteKeys::CurrentMail, QVariant::fromValue(mail));
+        route.values.insert(RouteKeys::IsUserBlocked, false);
+        route.fallbackLink = sitePage(QStringLiteral("/mobile/mail/thread_%1/").arg(mail->mThreadID.value_or(0)));
+    } else {
+        route.values.insert(RouteKeys::IsUserBlocked, mail->mIsUserBlocked.value_or(false));
+        route.fallbackLink = memberPage(mail->mUserID.value_or(0));
+    }
+    return route;
+}
+
+Route conversation(qint32 friendId, qint32 threadId)
+{
+    return screenRoute(ScreenNames::ChatViewController,
+                       {{RouteKeys::NotificationFriendId, friendId}, {RouteKeys::NotificationThreadId, threadId}},
+                       sitePage(QStringLiteral("/mobile/mail/thread_%1/").arg(threadId)));
+}
+
+Route statusComposer(const std::shared_ptr<User> &member)
+{
+    return screenRoute(ScreenNames::StatusViewController, {{RouteKeys::CurrentUser, QVariant::fromValue(member)}},
+                       sitePage(QStringLiteral("/mobile/")));
+}
+
+Route photoComposer(const std::shared_ptr<User> &member)
+{
+    return screenRoute(ScreenNames::PostPhotoController, {{RouteKeys::CurrentUser, QVariant::fromValue(member)}},
+                       sitePage(QStringLiteral("/mobile/photo/")));
+}
+
+Route report(const Feed &feed)
+{
+    return webPage(
+        Global::defaultGlobal().reportUrlForFeedWithFeedId(feed.fItemID.value_or(0), feed.fType.value_or(QString())));
+}
+
+Route linkPreview(const QString &link)
+{
+    return webPage(withToken(convertLinkToMobileLink(link)));
+}
+
+Route feedRow(const std::shared_ptr<Feed> &feed)
+{
+    if (!feed)
+        return {};
+    const Feed &entry = *feed;
+    const QString type = entry.fType.value_or(QString());
+    if (type == QLatin1StringView("photo") || type == QLatin1StringView("user_status") ||
+        type == QLatin1StringView("feed_comment") || entry.shareInfoForFeed)
+        return comments(feed);
+    if (type == QLatin1StringView("friend")) {
+        Route route = profile(entry.fFriendID.value_or(0));
+        if (const QString page = itemPage(entry); !page.isEmpty())
+            route.fallbackLink = page;
+        return route;
+    }
+    // A shared link leaves the site: it opens as it is, never with the member's token.
+    if (type == QLatin1StringView("link"))
+        return webPage(entry.fLink.value_or(QString()));
+    return item(type, entry.fItemID.value_or(0), itemPage(entry));
+}
+
+Route notification(const Notification &notification)
+{
+    const QString page = withToken(convertLinkToMobileLink(notification.nLink.value_or(QString())));
+    if (!notification.nItemType) {
+        Route route = profile(notification.nUserID.value_or(0));
+        if (!page.isEmpty())
+            route.fallbackLink = page;
+        return route;
+    }
+    return item(*notification.nItemType, notification.nItemID.value_or(0), page);
+}
+
+Route homeFeed(bool showFriendRequests)
+{
+    QVariantMap values;
+    if (showFriendRequests)
+        values.insert(RouteKeys::IsNeedToShowFriendRequest, true);
+    return centerRoute(ScreenNames::CenterViewController, values, sitePage(QStringLiteral("/mobile/")));
+}
+
+Route inbox()
+{
+    return centerRoute(ScreenNames::MessageViewWithBackViewController, {}, sitePage(QStringLiteral("/mobile/mail/")));
+}
+
+Route page(qint32 pageId)
+{
+    return centerRoute(ScreenNames::PageContentViewController,
+                       {{RouteKeys::CurrentPageID, pageId}, {RouteKeys::IsNeededToPushBack, false}},
+                       sitePage(QStringLiteral("/mobile/pages/%1/").arg(pageId)));
+}
+
+Route rightPanel(const QString &screen)
+{
+    Route route = screenRoute(screen, {}, {});
+    route.presentation = Route::Presentation::Right;
+    return route;
+}
+
+Route chatFriendList()
+{
+    return rightPanel(ScreenNames::ChatFriendListViewController);
+}
+
+PanelRoutes module(const QString &moduleName, const QString &link)
+{
+    PanelRoutes panels{centerWebPage(link), chatFriendList()};
+    for (const NativeModule &native : nativeModuleTable()) {
+        if (moduleName != QLatin1String(native.moduleName))
+            continue;
+        panels.center = centerRoute(native.center, {}, link);
+        if (native.center == ScreenNames::ListAlbumViewController)
+            panels.center.values.insert(RouteKeys::SuperViewName, QStringLiteral("SidebarView"));
+        panels.right = rightPanel(native.right);
+        break;
+    }
+    return panels;
+}
+
+Route search()
+{
+    Route route = screenRoute(ScreenNames::NewSearchViewController, {}, sitePage(QStringLiteral("/mobile/search/")));
+    route.presentation = Route::Presentation::Overlay;
+    return route;
+}
+
+QStringList nativeModules()
+{
+    QStringList names;
+    for (const NativeModule &native : nativeModuleTable())
+        names.append(QLatin1String(native.moduleName));
+    return names;
+}
+
+QStringList itemTypes()
+{
+    QStringList types = itemScreens().keys();
+    types.sort();
+    return types;
+}
+
+}

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "core/entities.h"
+#include "core/screenfactory.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+// Every screen a route may name, by class name: a screen registers with the ScreenFactory under
+// this name, and routes name it only through these constants.
+namespace ScreenNames {
+// The shell's own screens.
+inline const QString WebViewController = QStringLiteral("WebViewController");
+inline const QString WebViewWithBackController = QStringLiteral("WebViewWithBackController");
+// The feed.
+inline const QString CenterViewController = QStringLiteral("CenterViewController");
+inline const QString CommentViewController = QStringLiteral("CommentViewController");
+inline const QString StatusViewController = QStringLiteral("StatusViewController");
+inline const QString ShareViewController = QStringLiteral("ShareViewController");
+// Photos.
+inline const QString PhotoViewerController = QStringLiteral("PhotoViewerController");
+inline const QString PostPhotoController = QStringLiteral("PostPhotoController");
+inline const QString ListAlbumViewController = QStringLiteral("ListAlbumViewController");
+inline const QString ListWorldAlbumViewController = QStringLiteral("ListWorldAlbumViewController");
+// People and pages.
+inline const QString ProfilePageViewController = QStringLiteral("ProfilePageViewController");
+inline const QString FriendProfileViewController = QStringLiteral("FriendProfileViewController");
+inline const QString FriendRequestsViewController = QStringLiteral("FriendRequestsViewController");
+inline const QString PageViewController = QStringLiteral("PageViewController");
+inline const QString PageContentViewController = QStringLiteral("PageContentViewController");
+// Conversations.
+inline const QString ChatFriendListViewController = QStringLiteral("ChatFriendListViewController");
+inline const QString ChatViewController = QStringLiteral("ChatViewController");
+inline const QString MessageViewController = QStringLiteral("MessageViewController");
+inline const QString MessageViewWithBackViewController = QStringLiteral("MessageViewWithBackViewController");
+// Search.
+inline const QString NewSearchViewController = QStringLiteral("NewSearchViewController");
+// The other modules: their lists, right panels and item screens.
+inline const QString BlogViewController = QStringLiteral("BlogViewController");
+inline const QString BlogCommentViewController = QStringLiteral("BlogCommentViewController");
+inline const QString CategoryViewController = QStringLiteral("CategoryViewController");
+inline const QString ForumViewController = QStringLiteral("ForumViewController");
+inline const QString ThreadViewController = QStringLiteral("ThreadViewController");
+inline const QString PostSingleViewController = QStringLiteral("PostSingleViewController");
+inline const QString MarketPlaceViewController = QStringLiteral("MarketPlaceViewController");
+inline const QString MarketItemViewController = QStringLiteral("MarketItemViewController");
+inline const QString MusicViewController = QStringLiteral("MusicViewController");
+inline const QString MusicGenreViewController = QStringLiteral("MusicGenreViewController");
+inline const QString SongDetailViewController = QStringLiteral("SongDetailViewController");
+inline const QString AlbumDetailViewController = QStringLiteral("AlbumDetailViewController");
+inline const QString EvenListViewController = QStringLiteral("EvenListViewController");
+inline const QString EventCategoryViewController = QStringLiteral("EventCategoryViewController");
+inline const QString EventItemViewController = QStringLiteral("EventItemViewController");
+inline const QString VideoListViewController = QStringLiteral("VideoListViewController");
+inline const QString VideoCategoryViewController = QStringLiteral("VideoCategoryViewController");
+inline const QString VideoItemViewController = QStringLiteral("VideoItemViewController");
+
+// Every name above.
+const QStringList &all();
+}
+
+// The values routes set on screens: setter names without "set" ({"currentUserId": 5} stands for
+// setCurrentUserId(5)). The type each carries is noted beside it.
+namespace RouteKeys {
+inline const QString LinkForWebView = QStringLiteral("linkForWebView"); // QString
+inline const QString CurrentFeed = QStringLiteral("currentFeed"); // std::shared_ptr<Feed>
+inline const QString CurrentUser = QStringLiteral("currentUser"); // std::shared_ptr<User>
+inline const QString CurrentUserId = QStringLiteral("currentUserId"); // int
+inline const QString CurrentFriend = QStringLiteral("currentFriend"); // std::shared_ptr<User>
+inline const QString CurrentMail = QStringLiteral("currentMail"); // std::shared_ptr<Mail>
+inline const QString IsUserBlocked = QStringLiteral("isUserBlocked"); // bool
+inline const QString NotificationFriendId = QStringLiteral("notificationFriendId"); // int
+inline const QString NotificationThreadId = QStringLiteral("notificationThreadId"); // int
+inline const QString ItemID = QStringLiteral("itemID"); // int
+inline const QString ItemType = QStringLiteral("itemType"); // QString
+inline const QString EventID = QStringLiteral("eventID"); // int
+inline const QString ListingID = QStringLiteral("listtingID"); // int
+inline const QString SongID = QStringLiteral("songID"); // int
+inline const QString AlbumID = QStringLiteral("albumID"); // int
+inline const QString VideoID = QStringLiteral("videoID"); // int
+inline const QString ThreadID = QStringLiteral("threadID"); // int
+inline const QString PostID = QStringLiteral("postID"); // int
+inline const QString BlogID = QStringLiteral("blogID"); // int
+inline const QString ImageLinks = QStringLiteral("imageLinks"); // QStringList
+inline const QString ImageIndex = QStringLiteral("imageIndex"); // int
+inline const QString PhotoInfos = QStringLiteral("photoInfos"); // std::vector<std::shared_ptr<Photo>>
+inline const QString NumberLikes = QStringLiteral("numberLikes"); // int
+inline const QString NumberComments = QStringLiteral("numberComments"); // int
+inline const QString PhotoViewerActionDelegate = QStringLiteral("photoViewerActionDelegate"); // QObject *
+inline const QString SuperViewName = QStringLiteral("superViewName"); // QString
+inline const QString CurrentPageID = QStringLiteral("currentPageID"); // int
+inline const QString IsNeededToPushBack = QStringLiteral("isNeededToPushBack"); // bool
+inline const QString IsNeedToShowFriendRequest = QStringLiteral("isNeedToShowFriendRequest"); // bool
+inline const QString MessageActionDelegate = QStringLiteral("messageActionDelegate"); // QObject *
+inline const QString Delegate = QStringLiteral("delegate"); // QObject *
+}
+
+// Where a tap leads: a screen with its values, how it is shown, and the site page a web screen
+// shows while that screen is not registered. Routes are plain values made only by the builders
+// below; the shell's RouteOpener carries them out.
+struct Route
+{
+    enum class Presentation {
+        Push, // on the opening screen's navigation stack
+        Overlay, // laid over the opening screen
+        Center, // the side-panel shell's new centre panel
+        Right // the side-panel shell's new right panel (an empty panel while not registered)
+    };
+
+    QString screen;
+    QVariantMap values;
+    QString fallbackLink;
+    Presentation presentation = Presentation::Push;
+    bool hidesNavigationBar = false; // Push: the screen draws its own bar
+    bool wrapsInNavigation = true; // Center: inside a new bar-less navigation stack
+
+    bool isValid() const { return !screen.isEmpty(); }
+    ScreenRequest request() const { return ScreenRequest{screen, values}; }
+    bool operator==(const Route &other) const = default;
+};
+
+// The side-panel pair a module opens from the menu.
+struct PanelRoutes
+{
+    Route center;
+    Route right;
+    bool operator==(const PanelRoutes &other) const = default;
+};
+
+namespace Routes {
+
+// Site addresses.
+
+// Every occurrence of the site URL replaced by the site URL followed by "/mobile/" (the site URL
+// ends in "/", so two slashes stand before "mobile/"). A link without the site URL, or any link
+// when no site URL is configured, comes back unchanged.
+QString convertLinkToMobileLink(const QString &link);
+// The site's page "index.php?do=<doPath>", with the login token.
+QString sitePage(const QString &doPath);
+// A member's site page, with the login token.
+QString memberPage(qint32 userId);
+// The site page of a feed item as the web screen opens it: the mobile form of its link, with the
+// login token for site links only.
+QString itemPage(const Feed &feed);
+
+// Destinations.
+
+// A web page in a pushed web screen, as it is.
+Route webPage(const QString &link);
+// A web page as the new centre panel; `wrapped` puts it in a new bar-less navigation stack.
+Route centerWebPage(const QString &link, bool wrapped = true);
+// Another member's profile.
+Route profile(qint32 userId);
+// The signed-in member's own profile: it carries the member (when known) and the id.
+Route ownProfile(qint32 userId, const std::shared_ptr<User> &member);
+// An item by its type (exact, case-sensitive) and id: the item screen of its module (the comments
+// screen for statuses, photos, comments and links), else `fallbackLink` in the web screen.
+Route item(const QString &type, qint32 id, const QString &fallbackLink);
+// The item screen with its comments, for an item named only by its id (and its type when known).
+Route itemComments(qint32 id, const std::optional<QString> &type);
+// The item screen with its comments, for an item already loaded.
+Route comments(const std::shared_ptr<Feed> &feed);
+Route share(const std::shared_ptr<Feed> &feed);
+// The full-screen photo viewer over the opening screen, on picture `index` of `images`, with the
+// item's photos in the order of its pictures and its counts. `actionDelegate` (a
+// PhotoViewerActionDelegate, or null) hears the viewer's like and comment taps.
+Route photoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, int index,
+                  QObject *actionDelegate = nullptr);
+// The photo viewer pairs the picture at `index` with the item's Photo at the same place, so it
+// may open only when that Photo exists.
+bool canOpenPhotoViewer(const Feed &feed, qsizetype index);
+// A conversation picked from the mail list. Makes the other member's User entity in the store.
+// Mail mode opens the thread, unblocked; chat mode opens the chat, blocked as the thread says.
+Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode);
+// A conversation named by a push: the member and the thread.
+Route conversation(qint32 friendId, qint32 threadId);
+Route statusComposer(const std::shared_ptr<User> &member);
+Route photoComposer(const std::shared_ptr<User> &member);
+Route report(const Feed &feed);
+// A link preview: the mobile form of the link, with the login token only when it is a site link.
+Route linkPreview(const QString &link);
+// A feed row: the item screen by the item's type, a shared item's comments, a friend's profile, a
+// shared outside link as it is, anything else its site page.
+Route feedRow(const std::shared_ptr<Feed> &feed);
+// A notification row: a member's profile when no item is named, else the item.
+Route notification(const Notification &notification);
+// The home feed as the centre panel; it opens the friend requests once when `showFriendRequests`.
+Route homeFeed(bool showFriendRequests = false);
+// The member's inbox as the centre panel.
+Route inbox();
+// A page of the site (`pageId`) as the centre panel.
+Route page(qint32 pageId);
+// A panel on the right; the chat-friend list is the usual one.
+Route rightPanel(const QString &screen);
+Route chatFriendList();
+// A module chosen in the menu: its own screens when it has them, else `link` (the module link
+// with the login token for site links) in the centre web screen and the chat list on the right.
+PanelRoutes module(const QString &moduleName, const QString &link);
+// The search overlay over the shell; its site page in the centre while it is not registered.
+Route search();
+
+// Module names with screens of their own, and item types with an item screen (tests walk them).
+QStringList nativeModules();
+QStringList itemTypes();
+
+}

@@ -1,0 +1,996 @@
+#include "messages/chatviewcontroller.h"
+
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "core/global.h"
+#include "core/jsonread.h"
+#include "core/phrases.h"
+#include "core/routes.h"
+#include "core/sessionstate.h"
+#include "core/usermanager.h"
+#include "messages/logging.h"
+#include "messages/messagemanager.h"
+#include "platform/html.h"
+#include "platform/notificationcenter.h"
+#include "platform/settings.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/pictures.h"
+#include "platform/ui/textmeasure.h"
+#include "shell/custombutton.h"
+#include "shell/customtextview.h"
+#include "shell/routeopener.h"
+#include "shell/shellstyle.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrl>
+
+// One request of the screen. The managers answer the object set as their delegate when the
+// request left, so each answer is filed under what asked for it (the newest page, an older page
+// before a given message, a mail sent) and none reaches a screen that has gone.
+class ChatViewController::Request : public QObject,
+                                    public ChatManagerDelegate,
+                                    public MessageManagerDelegate,
+                                    public UserDelegate
+{
+public:
+    enum class Kind { Newest, Older, Thread, Member, StickerGroups, Stickers, Mail };
+
+    Request(ChatViewController *screen, Kind kind)
+        : QObject(screen)
+        , screen(screen)
+        , kind(kind)
+        , generation(screen->m_generation)
+    {
+    }
+
+    ChatViewController *screen;
+    Kind kind;
+    int generation;
+    QString mid; // Older: the message the page ends before
+    std::shared_ptr<Message> message; // Mail: the row sent
+
+    void getAllMessagesFromUserToUserSuccessfullyWithMessages(const MessageList &messages) override
+    {
+        screen->historyArrived(*this, messages);
+        deleteLater();
+    }
+    void getAllMessagesFromUserToUserError(const QString &error) override
+    {
+        qCInfo(lcMessages).noquote() << "history not loaded:" << error;
+        screen->historyFailed(*this);
+        deleteLater();
+    }
+    void getAllMailDetailsByMailThreadIDSuccessfullyWith(const MessageList &messages) override
+    {
+        screen->threadArrived(*this, messages);
+        deleteLater();
+    }
+    void getAllMailDetailsByMailThreadIDError(const QString &error) override
+    {
+        qCInfo(lcMessages).noquote() << "mail thread not loaded:" << error;
+        screen->historyFailed(*this);
+        deleteLater();
+    }
+    void getUserInfoFromWebserviceSuccessfullyWith(const std::shared_ptr<User> &user) override
+    {
+        screen->memberArrived(*this, user);
+        deleteLater();
+    }
+    void getUserInfoFromWebserviceError(const QString &) override
+    {
+        screen->memberFailed(*this);
+        deleteLater();
+    }
+    void getStickerGroupsSuccessfullyWithGroups(const QList<StickerGroup> &groups) override
+    {
+        screen->stickerGroupsArrived(groups);
+        deleteLater();
+    }
+    void getStickerGroupsError(const QString &) override { deleteLater(); }
+    void getStickersSuccessfullyWithStickers(const QList<Sticker> &stickers) override
+    {
+        screen->stickersArrived(stickers);
+        deleteLater();
+    }
+    void getStickersError(const QString &) override { deleteLater(); }
+    void sendMailToThreadSuccessfully() override { deleteLater(); }
+    void sendMailToThreadError(const QString &) override
+    {
+        screen->mailFailed(*this);
+        deleteLater();
+    }
+};
+
+namespace {
+
+const QColor ListBackground(0xfa, 0xfa, 0xfa);
+
+QString textOf(const QJsonValue &value)
+{
+    return JsonRead::toText(value).value_or(QString());
+}
+
+QImage placeholder()
+{
+    return Pictures::image(QStringLiteral("no-image.png"));
+}
+
+// A picture made once at the size of its box and the screen's density, so a button draws it
+// without scaling.
+QImage fitted(const QImage &image, int side, qreal ratio)
+{
+    if (image.isNull())
+        return image;
+    QImage scaled = image.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
+}
+
+// Loads a sticker or group picture into `button`, fitted to `side` points.
+void loadFitted(CustomButton *button, const QUrl &url, int side, qreal ratio)
+{
+    QPointer<CustomButton> guard(button);
+    ImageLoader::shared().setImage(button, url, fitted(placeholder(), side, ratio),
+                                   [guard, side, ratio](const QImage &image) {
+                                       if (guard && !image.isNull())
+                                           guard->setImage(fitted(image, side, ratio));
+                                   });
+}
+
+}
+
+ChatViewController::ChatViewController(QWidget *parent)
+    : ViewController(parent)
+{
+    resize(DefaultSize);
+}
+
+ChatViewController::~ChatViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// ---- views --------------------------------------------------------------------------------------
+
+void ChatViewController::viewDidLoad()
+{
+    m_mailMode = SessionState::shared().isMailModuleExisted;
+    ShellStyle::setBackgroundColor(this, Qt::white);
+    if (NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+    const int w = width();
+    const int h = height();
+    const int listTop = StatusBarHeight + BarHeight;
+
+    buildTopBar();
+
+    m_messageTableView = new TableView(this);
+    m_messageTableView->setGeometry(0, listTop, w, h - InputBarHeight - listTop);
+    m_messageTableView->setBackgroundColor(ListBackground);
+    m_messageTableView->setDataSource(this);
+    m_messageTableView->setDelegate(this);
+    m_messageTableView->viewport()->installEventFilter(this);
+    m_messageTableView->hide();
+    if (!m_mailMode)
+        m_messageTableView->addPullToRefresh([this] { insertRowAtTop(); });
+
+    m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
+    m_activityIndicator->centerAt(m_messageTableView->geometry().center());
+
+    m_failureLabel = new QLabel(this);
+    m_failureLabel->setTextFormat(Qt::PlainText);
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->setWordWrap(true);
+    m_failureLabel->setFont(TextMeasure::systemFont(13));
+    ShellStyle::setLabelColors(m_failureLabel, ShellStyle::color(QStringLiteral("6d6d6d")));
+    m_failureLabel->setGeometry(20, m_messageTableView->geometry().center().y() - 30, w - 40, 60);
+    m_failureLabel->hide();
+
+    if (!m_mailMode && m_isUserBlocked) {
+        buildBlockedNotice();
+    } else {
+        buildInputBar();
+        if (!m_mailMode)
+            buildStickerPanel();
+    }
+
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, Keyboard::WillShowNotification,
+                       [this](const NamedNotification &note) { keyboardWillShow(note); });
+    center.addObserver(this, Keyboard::WillHideNotification,
+                       [this](const NamedNotification &note) { keyboardWillHide(note); });
+    if (m_commentView)
+        m_commentView->raise();
+    m_topBarView->raise();
+}
+
+void ChatViewController::buildTopBar()
+{
+    const int w = width();
+    m_topBarView = new QWidget(this);
+    m_topBarView->setGeometry(0, StatusBarHeight, w, BarHeight);
+    auto *background = new ImageView(m_topBarView);
+    background->setImage(QStringLiteral("navigation_bar_background"));
+    background->setGeometry(0, 0, w, BarHeight);
+
+    auto *back = new Button(m_topBarView);
+    back->setGeometry(-10, 0, 50, BarHeight);
+    back->setImage(QStringLiteral("arrow_left.png"));
+    connect(back, &Button::clicked, this, &ChatViewController::backButtonPressed);
+
+    m_friendNameLabel = new QLabel(m_topBarView);
+    m_friendNameLabel->setTextFormat(Qt::PlainText);
+    m_friendNameLabel->setGeometry((w - 180) / 2, 6, 180, 30);
+    m_friendNameLabel->setFont(ShellStyle::boldSystemFont(15));
+    m_friendNameLabel->setAlignment(Qt::AlignCenter);
+    ShellStyle::setLabelColors(m_friendNameLabel, Qt::white);
+
+    m_profileBtn = new Button(m_topBarView);
+    m_profileBtn->setGeometry(w - 70, 6, 60, 30);
+    m_profileBtn->setTitle(Phrases::decodedPhrase(QStringLiteral("friend.view_profile")));
+    m_profileBtn->setTitleColor(ShellStyle::color(QStringLiteral("0a85c5")));
+    m_profileBtn->setFont(ShellStyle::systemFont(15));
+    connect(m_profileBtn, &Button::clicked, this, &ChatViewController::profileBtnPressed);
+}
+
+void ChatViewController::buildInputBar()
+{
+    m_commentView = new QWidget(this);
+    m_commentView->setGeometry(0, height() - InputBarHeight, width(), InputBarHeight);
+    ShellStyle::setBackgroundColor(m_commentView, Qt::black);
+
+    m_commentTextView = new CustomTextView(m_commentView);
+    m_commentTextView->setGeometry(10, 10, 240, 35);
+    m_commentTextView->setFont(ShellStyle::systemFont(12));
+    m_commentTextView->setFrameShape(QFrame::NoFrame);
+    m_commentTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_commentTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The sticker button lies over the field's right end.
+    m_commentTextView->setContentInset(QMargins(0, 4, m_mailMode ? 0 : 30, 0));
+    m_commentTextView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: black; }"));
+    // The keyboard comes up when the member taps the field, not when the window gets the focus.
+    m_commentTextView->setFocusPolicy(Qt::ClickFocus);
+    m_commentTextView->installEventFilter(this);
+
+    if (!m_mailMode) {
+        m_emoButton = new Button(m_commentView);
+        m_emoButton->setGeometry(220, 15, 25, 25);
+        m_emoButton->setImage(QStringLiteral("smile_btn"));
+        connect(m_emoButton, &Button::clicked, this, &ChatViewController::emoButtonPressed);
+    }
+
+    m_sendButton = new Button(m_commentView);
+    m_sendButton->setGeometry(250, 10, 65, 35);
+    m_sendButton->setTitle(Phrases::decodedPhrase(QStringLiteral("mail.send")));
+    m_sendButton->setTitleColor(Qt::white);
+    m_sendButton->setFont(ShellStyle::systemFont(12));
+    m_sendButton->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
+    connect(m_sendButton, &Button::clicked, this, &ChatViewController::sendButtonPressed);
+}
+
+void ChatViewController::buildBlockedNotice()
+{
+    m_blockUserLabel = new QLabel(this);
+    m_blockUserLabel->setTextFormat(Qt::PlainText);
+    m_blockUserLabel->setGeometry(width() - 140, height() - InputBarHeight, 140, 30);
+    m_blockUserLabel->setText(Phrases::phrase(QStringLiteral("accountapi.contact_is_blocked")));
+    m_blockUserLabel->setFont(ShellStyle::systemFont(12));
+    Animations::setAlpha(m_blockUserLabel, 0.8);
+    m_blockImageView = new ImageView(this);
+    m_blockImageView->setGeometry(m_blockUserLabel->x() - 30, m_blockUserLabel->y() + 3, 24, 24);
+    m_blockImageView->setImage(QStringLiteral("block_btn"));
+}
+
+void ChatViewController::buildStickerPanel()
+{
+    m_emoCategoryScrollView = new QScrollArea(this);
+    m_emoCategoryScrollView->setGeometry(0, height() - StripHeight, width(), StripHeight);
+    m_emoCategoryScrollView->setFrameShape(QFrame::NoFrame);
+    m_emoCategoryScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_emoCategoryScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShellStyle::setBackgroundColor(m_emoCategoryScrollView->viewport(), Qt::white);
+    auto *strip = new QWidget;
+    strip->resize(0, StripHeight);
+    m_emoCategoryScrollView->setWidget(strip);
+    m_emoCategoryScrollView->hide();
+
+    m_emoTableView = new TableView(this);
+    m_emoTableView->setBackgroundColor(Qt::white);
+    m_emoTableView->setDataSource(this);
+    m_emoTableView->setDelegate(this);
+    m_emoTableView->setGeometry(0, height() - PanelHeight, width(), PanelHeight - StripHeight);
+    m_emoTableView->hide();
+    m_widthForEmotionPhoto = int((m_emoTableView->width() - 45 - 20) * 0.25);
+    m_heightForEmotionPhoto = m_widthForEmotionPhoto;
+}
+
+// ---- loading --------------------------------------------------------------------------------------
+
+void ChatViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    loadConversation();
+}
+
+void ChatViewController::loadConversation()
+{
+    ++m_generation;
+    SocketClient::defaultManager().setSocketClientDelegate(this);
+    m_currentUserId = QString::number(Settings::standard().integerForKey(QStringLiteral("userID")));
+    m_failureLabel->hide();
+    if (m_conversation.isEmpty())
+        m_activityIndicator->startAnimating();
+    if (m_currentFriend) {
+        m_friendNameLabel->setText(Html::decodeEntities(m_currentFriend->uFullName.value_or(QString())));
+        setFriendAvatar(QImage());
+    }
+
+    if (m_mailMode) {
+        if (m_currentMail) {
+            m_friendId = QString::number(m_currentMail->mUserID.value_or(0));
+            requestThread(m_currentMail->mThreadID.value_or(0));
+        } else if (m_currentFriend) {
+            // Opened with a member alone (a profile's message button): the thread of a push when
+            // there is one, else a new conversation; mail goes to that member.
+            m_friendId = QString::number(friendNumber());
+            if (m_notificationThreadId != 0)
+                requestThread(m_notificationThreadId);
+            else
+                finishLoading();
+        } else {
+            startPushEntry();
+        }
+        return;
+    }
+
+    if (m_currentFriend) {
+        m_friendId = QString::number(friendNumber());
+        requestHistory(PageSize, QString());
+    } else {
+        startPushEntry();
+    }
+    if (!m_isUserBlocked)
+        requestStickerGroups();
+}
+
+void ChatViewController::startPushEntry()
+{
+    auto *request = new Request(this, Request::Kind::Member);
+    UserManager &users = UserManager::defaultManager();
+    users.setDelegate(request);
+    users.userInfoFromWebserviceWith(m_notificationFriendId);
+}
+
+void ChatViewController::requestHistory(int size, const QString &mid)
+{
+    auto *request = new Request(this, mid.isEmpty() ? Request::Kind::Newest : Request::Kind::Older);
+    request->mid = mid;
+    ChatManager &manager = ChatManager::defaultManager();
+    manager.setChatManagerDelegate(request);
+    // "from" is always the signed-in member: the history is only asked for one's own talks.
+    manager.getAllMessagesFromUser(m_currentUserId, m_friendId, size, 1, mid);
+}
+
+void ChatViewController::requestThread(qint32 threadId)
+{
+    auto *request = new Request(this, Request::Kind::Thread);
+    MessageManager &manager = MessageManager::defaultManager();
+    manager.setMessageManagerDelegate(request);
+    manager.getAllMailDetailsByMailThreadID(threadId);
+}
+
+void ChatViewController::requestStickerGroups()
+{
+    auto *request = new Request(this, Request::Kind::StickerGroups);
+    ChatManager &manager = ChatManager::defaultManager();
+    manager.setChatManagerDelegate(request);
+    manager.getStickerGroups();
+}
+
+void ChatViewController::requestStickers(const QJsonValue &groupId)
+{
+    auto *request = new Request(this, Request::Kind::Stickers);
+    ChatManager &manager = ChatManager::defaultManager();
+    manager.setChatManagerDelegate(request);
+    manager.getStickersWithGroupID(groupId);
+}
+
+void ChatViewController::historyArrived(const Request &request, const MessageList &messages)
+{
+    if (request.kind == Request::Kind::Older) {
+        m_pullsOutstanding = qMax(0, m_pullsOutstanding - 1);
+        // A page older than a row that is no longer the oldest (the rows were replaced since)
+        // would land in the wrong place.
+        if (!messages.isEmpty() && m_conversation.oldestMessageId() == request.mid) {
+            m_conversation.prependOlder(messages);
+            reloadMessages();
+        }
+    } else if (!messages.isEmpty()) {
+        m_conversation.replaceAll(messages);
+        m_layouts.clear();
+        reloadMessages();
+    }
+    if (m_pullsOutstanding == 0)
+        m_messageTableView->stopRefreshAnimation();
+    finishLoading();
+}
+
+void ChatViewController::historyFailed(const Request &request)
+{
+    if (request.kind == Request::Kind::Older) {
+        m_pullsOutstanding = qMax(0, m_pullsOutstanding - 1);
+        if (m_pullsOutstanding == 0)
+            m_messageTableView->stopRefreshAnimation();
+        return;
+    }
+    if (request.generation == m_generation && m_conversation.isEmpty())
+        showFailure(QStringLiteral("The conversation could not be loaded."));
+    else
+        m_activityIndicator->stopAnimating();
+}
+
+void ChatViewController::threadArrived(const Request &, const MessageList &messages)
+{
+    if (!messages.isEmpty()) {
+        m_conversation.replaceAll(messages);
+        m_layouts.clear();
+        reloadMessages();
+    }
+    finishLoading();
+}
+
+void ChatViewController::memberArrived(const Request &request, const std::shared_ptr<User> &user)
+{
+    if (request.generation != m_generation || !user)
+        return;
+    m_currentFriend = user;
+    m_friendNameLabel->setText(Html::decodeEntities(user->uFullName.value_or(QString())));
+    setFriendAvatar(QImage());
+    m_friendId = QString::number(friendNumber());
+    if (m_mailMode) {
+        if (m_notificationThreadId != 0)
+            requestThread(m_notificationThreadId);
+        else
+            finishLoading();
+        return;
+    }
+    m_currentUserId = QString::number(Settings::standard().integerForKey(QStringLiteral("userID")));
+    requestHistory(PageSize, QString());
+}
+
+void ChatViewController::memberFailed(const Request &request)
+{
+    if (request.generation != m_generation)
+        return;
+    Alert::show(PushFailureTitle, PushFailureMessage, this);
+    showFailure(QStringLiteral("The conversation could not be opened."));
+}
+
+void ChatViewController::finishLoading()
+{
+    m_messageTableView->show();
+    m_activityIndicator->stopAnimating();
+    m_failureLabel->hide();
+}
+
+void ChatViewController::showFailure(const QString &text)
+{
+    m_activityIndicator->stopAnimating();
+    m_failureLabel->setText(text);
+    m_failureLabel->show();
+    m_failureLabel->raise();
+}
+
+qint32 ChatViewController::friendNumber() const
+{
+    if (m_currentFriend && m_currentFriend->uID.value_or(0) != 0)
+        return m_currentFriend->uID.value_or(0);
+    return m_notificationFriendId;
+}
+
+bool ChatViewController::isFromFriend(qint32 userId) const
+{
+    return m_currentFriend && m_currentFriend->uID.has_value() && *m_currentFriend->uID == userId;
+}
+
+void ChatViewController::setFriendAvatar(const QImage &image)
+{
+    const QString url = m_currentFriend ? m_currentFriend->uImage.value_or(QString()) : QString();
+    if (image.isNull()) {
+        if (url == m_friendAvatarUrl && !m_friendAvatar.isNull())
+            return;
+        m_friendAvatarUrl = url;
+        m_friendAvatar = QImage();
+        // Loaded once and scaled once to its 30-point box, so rows only draw it.
+        QPointer<ChatViewController> self(this);
+        ImageLoader::shared().load(QUrl(url), this, [self, url](const QImage &loaded) {
+            if (self && !loaded.isNull() && url == self->m_friendAvatarUrl)
+                self->setFriendAvatar(loaded);
+        });
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    m_friendAvatar = Global::defaultGlobal().imageAfterCrop(image, QSize(30, 30), ratio);
+    for (TableViewCell *cell : m_messageTableView->visibleCells()) {
+        if (auto *row = qobject_cast<ChatRowCell *>(cell); row && !row->avatarView()->isHidden())
+            row->setAvatar(m_friendAvatar, true);
+    }
+}
+
+// ---- the message list ----------------------------------------------------------------------------
+
+const ChatRowLayout &ChatViewController::layoutAt(int row)
+{
+    const Message *message = m_conversation.at(row).message.get();
+    auto it = m_layouts.find(message);
+    if (it == m_layouts.end()) {
+        const bool own = Conversation::isFrom(*message, m_currentUserId.toInt());
+        it = m_layouts.insert(message, ChatRowLayout::make(*message, own));
+    }
+    return *it;
+}
+
+int ChatViewController::numberOfRows(TableView *table, int)
+{
+    if (table == m_emoTableView)
+        return int((m_currentStickers.size() + EmoCell::PerRow - 1) / EmoCell::PerRow);
+    return m_conversation.size();
+}
+
+qreal ChatViewController::heightForRow(TableView *table, const IndexPath &path)
+{
+    if (table == m_emoTableView)
+        return m_heightForEmotionPhoto + 10;
+    return layoutAt(path.row).height;
+}
+
+TableViewCell *ChatViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    if (table == m_emoTableView) {
+        auto *cell = static_cast<EmoCell *>(table->dequeueReusableCell(EmoCell::ReuseIdentifier));
+        if (!cell) {
+            cell = new EmoCell(m_widthForEmotionPhoto);
+            for (CustomButton *button : cell->buttons())
+                connect(button, &Button::clicked, this, [this, button] { stickerPressed(button); });
+        }
+        for (int k = 0; k < EmoCell::PerRow; ++k) {
+            CustomButton *button = cell->buttons().at(k);
+            const int index = path.row * EmoCell::PerRow + k;
+            button->setCustomTag(index);
+            if (index >= m_currentStickers.size()) {
+                button->hide();
+                continue;
+            }
+            button->show();
+            loadFitted(button, QUrl(textOf(m_currentStickers.at(index).stickerImageUrl100)), m_widthForEmotionPhoto,
+                       devicePixelRatioF());
+        }
+        return cell;
+    }
+
+    const Conversation::Row &row = m_conversation.at(path.row);
+    const ChatRowLayout &layout = layoutAt(path.row);
+    const bool notSent = row.delivery == Conversation::Delivery::NotSent;
+    switch (layout.kind) {
+    case Conversation::RowKind::Typing: {
+        auto *cell = static_cast<ComposingCell *>(table->dequeueReusableCell(ComposingCell::ReuseIdentifier));
+        if (!cell)
+            cell = new ComposingCell;
+        cell->setAvatar(m_friendAvatar, true);
+        return cell;
+    }
+    case Conversation::RowKind::Sticker: {
+        auto *cell = static_cast<ChatImageCell *>(table->dequeueReusableCell(ChatImageCell::ReuseIdentifier));
+        if (!cell)
+            cell = new ChatImageCell;
+        cell->setAvatar(m_friendAvatar, !layout.own);
+        cell->setSticker(row.message->mImageUrl.value_or(QString()), layout.own);
+        cell->setNotSent(notSent);
+        return cell;
+    }
+    case Conversation::RowKind::Text:
+        break;
+    }
+    auto *cell = static_cast<ChatMessageCell *>(table->dequeueReusableCell(ChatMessageCell::ReuseIdentifier));
+    if (!cell)
+        cell = new ChatMessageCell;
+    cell->setAvatar(m_friendAvatar, !layout.own);
+    cell->setLayout(layout);
+    cell->setNotSent(notSent);
+    return cell;
+}
+
+void ChatViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    if (table == m_messageTableView && path.row < m_conversation.size() &&
+        m_conversation.at(path.row).delivery == Conversation::Delivery::NotSent)
+        resendRow(path.row);
+    tableViewTapped();
+}
+
+void ChatViewController::reloadMessages()
+{
+    m_messageTableView->reloadData();
+}
+
+void ChatViewController::scrollToLastRow(bool animated)
+{
+    if (m_conversation.isEmpty())
+        return;
+    m_messageTableView->scrollToRow(IndexPath{0, m_conversation.size() - 1}, TableView::ScrollPosition::Bottom,
+                                    animated);
+}
+
+// ---- pull for older messages ---------------------------------------------------------------------
+
+void ChatViewController::insertRowAtTop()
+{
+    if (m_mailMode)
+        return;
+    m_currentUserId = QString::number(Settings::standard().integerForKey(QStringLiteral("userID")));
+    m_friendId = QString::number(friendNumber());
+    const QString mid = m_conversation.oldestMessageId();
+    if (mid.isEmpty()) {
+        // Nothing shown came from the server (or nothing is shown): the newest page, which
+        // holds whatever was sent from here.
+        requestHistory(m_conversation.isEmpty() ? FirstPageSize : PageSize, QString());
+        m_messageTableView->stopRefreshAnimation();
+        return;
+    }
+    ++m_pullsOutstanding;
+    requestHistory(PageSize, mid);
+}
+
+// ---- sending --------------------------------------------------------------------------------------
+
+std::shared_ptr<Message> ChatViewController::ownMessage(const QString &text)
+{
+    auto message = EntityStore::shared().create<Message>();
+    message->mText = text;
+    message->mFrom = m_currentUserId;
+    message->mTo = m_friendId;
+    return message;
+}
+
+void ChatViewController::insertOwnRow(const std::shared_ptr<Message> &message)
+{
+    if (m_mailMode)
+        m_conversation.append(message);
+    else
+        m_conversation.insertOwn(message);
+    reloadMessages();
+    m_messageTableView->show();
+    scrollToLastRow(true);
+}
+
+void ChatViewController::sendButtonPressed()
+{
+    if (!m_commentTextView)
+        return;
+    const QString text = m_commentTextView->text();
+    if (text.isEmpty())
+        return;
+    const std::shared_ptr<Message> message = ownMessage(text);
+    insertOwnRow(message);
+    if (!deliver(message))
+        markDelivery(message.get(), Conversation::Delivery::NotSent);
+    m_commentTextView->setText(QString());
+}
+
+void ChatViewController::stickerPressed(CustomButton *button)
+{
+    const int index = button ? button->customTag() : -1;
+    if (index < 0 || index >= m_currentStickers.size())
+        return;
+    const Sticker &sticker = m_currentStickers.at(index);
+    const std::shared_ptr<Message> message = ownMessage(QString());
+    message->mImageUrl = textOf(sticker.stickerUrl);
+    m_sentStickers.insert(message.get(), sticker.stickerId);
+    insertOwnRow(message);
+    if (!deliver(message))
+        markDelivery(message.get(), Conversation::Delivery::NotSent);
+}
+
+// Hands one own row to the chat connection or the site's mail. False when it could not leave.
+bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
+{
+    if (m_mailMode) {
+        // Mail goes to the other member, never to "0" (nobody).
+        if (m_friendId.toInt() <= 0) {
+            qCWarning(lcMessages) << "mail not sent: the conversation has no member";
+            return false;
+        }
+        auto *request = new Request(this, Request::Kind::Mail);
+        request->message = message;
+        MessageManager &manager = MessageManager::defaultManager();
+        manager.setMessageManagerDelegate(request);
+        manager.sendMailToThread(m_currentMail ? m_currentMail->mThreadID.value_or(0) : m_notificationThreadId,
+                                 message->mText.value_or(QString()), m_friendId);
+        return true;
+    }
+    if (!m_currentFriend)
+        return false;
+    SocketClient &socket = SocketClient::defaultManager();
+    socket.setSocketClientDelegate(this);
+    const auto sticker = m_sentStickers.constFind(message.get());
+    if (sticker != m_sentStickers.constEnd())
+        return socket.sendStickerToFriend(*m_currentFriend, *sticker);
+    return socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()));
+}
+
+void ChatViewController::resendRow(int row)
+{
+    if (row < 0 || row >= m_conversation.size())
+        return;
+    const std::shared_ptr<Message> message = m_conversation.at(row).message;
+    if (!m_mailMode) {
+        // A connection that failed is not retried by itself; the member's retry opens it again
+        // (the event waits while it is being set up).
+        SocketClient &socket = SocketClient::defaultManager();
+        if (!socket.isConnected())
+            socket.openSocket();
+    }
+    markDelivery(message.get(), Conversation::Delivery::Sent);
+    if (!deliver(message))
+        markDelivery(message.get(), Conversation::Delivery::NotSent);
+}
+
+void ChatViewController::mailFailed(const Request &request)
+{
+    markDelivery(request.message.get(), Conversation::Delivery::NotSent);
+}
+
+void ChatViewController::markDelivery(const Message *message, Conversation::Delivery delivery)
+{
+    const int row = m_conversation.setDelivery(message, delivery);
+    if (row < 0)
+        return;
+    if (auto *cell = qobject_cast<ChatRowCell *>(m_messageTableView->cellForRow(IndexPath{0, row})))
+        cell->setNotSent(delivery == Conversation::Delivery::NotSent);
+}
+
+// ---- incoming events ------------------------------------------------------------------------------
+
+void ChatViewController::receiveComposingFromChatUserId(qint32 userId)
+{
+    if (!isFromFriend(userId) || m_conversation.endsWithTyping())
+        return;
+    m_conversation.appendTyping(Conversation::typingRow(userId, m_currentUserId));
+    reloadMessages();
+    scrollToLastRow(true);
+}
+
+void ChatViewController::receiveMessageWithMessageContent(const QString &content, qint32 userId)
+{
+    if (!isFromFriend(userId))
+        return;
+    auto message = EntityStore::shared().create<Message>();
+    message->mText = content;
+    message->mFrom = QString::number(userId);
+    message->mTo = m_currentUserId;
+    appendIncoming(message);
+}
+
+void ChatViewController::receiveStickerWithStickerUrl(const QString &stickerUrl, qint32 userId)
+{
+    if (!isFromFriend(userId))
+        return;
+    auto message = EntityStore::shared().create<Message>();
+    message->mText = QString();
+    message->mFrom = m_friendId;
+    message->mTo = m_currentUserId;
+    message->mImageUrl = stickerUrl;
+    appendIncoming(message);
+}
+
+void ChatViewController::appendIncoming(const std::shared_ptr<Message> &message)
+{
+    if (m_conversation.endsWithTyping()) {
+        m_layouts.remove(m_conversation.at(m_conversation.size() - 1).message.get());
+        m_conversation.removeTrailingTyping();
+    }
+    m_conversation.append(message);
+    reloadMessages();
+    scrollToLastRow(true);
+}
+
+// ---- the sticker panel ----------------------------------------------------------------------------
+
+void ChatViewController::stickerGroupsArrived(const QList<StickerGroup> &groups)
+{
+    if (groups.isEmpty() || !m_emoCategoryScrollView)
+        return;
+    m_currentStickerGroups = groups;
+    QWidget *strip = m_emoCategoryScrollView->widget();
+    qDeleteAll(m_groupButtons);
+    m_groupButtons.clear();
+    strip->resize(int(groups.size()) * StripHeight, StripHeight);
+    // Pictures at the screen's resolution: the 100-pixel one on a dense screen.
+    const bool dense = qFuzzyCompare(devicePixelRatioF(), 2.0);
+    for (int i = 0; i < groups.size(); ++i) {
+        auto *button = new CustomButton(strip);
+        button->setGeometry(i * StripHeight, 0, StripHeight, StripHeight);
+        button->setBackgroundImage(QStringLiteral("stickergroup_bg"));
+        button->setImageEdgeInsets(QMargins(10, 10, 10, 10));
+        button->setCustomTag(i);
+        connect(button, &Button::clicked, this, [this, button] { stickerGroupBtnPressed(button); });
+        const StickerGroup &group = groups.at(i);
+        // The picture fills the button inside its insets of 10.
+        loadFitted(button, QUrl(textOf(dense ? group.stickerGroupUrl100 : group.stickerGroupUrl50)), StripHeight - 20,
+                   dense ? 2.0 : 1.0);
+        button->show();
+        m_groupButtons.append(button);
+    }
+    m_groupButtons.first()->setBackgroundImage(QStringLiteral("stickergroup_active_bg"));
+    requestStickers(groups.first().stickerGroupId);
+}
+
+void ChatViewController::stickerGroupBtnPressed(CustomButton *button)
+{
+    if (!button)
+        return;
+    for (CustomButton *other : std::as_const(m_groupButtons)) {
+        if (other != button)
+            other->setBackgroundImage(QStringLiteral("stickergroup_bg"));
+    }
+    button->setBackgroundImage(QStringLiteral("stickergroup_active_bg"));
+    button->setBackgroundImage(QStringLiteral("stickergroup_active_bg"), Button::Selected);
+    const int index = button->customTag();
+    if (index >= 0 && index < m_currentStickerGroups.size())
+        requestStickers(m_currentStickerGroups.at(index).stickerGroupId);
+}
+
+void ChatViewController::stickersArrived(const QList<Sticker> &stickers)
+{
+    if (stickers.isEmpty() || !m_emoTableView)
+        return;
+    m_currentStickers = stickers;
+    m_emoTableView->reloadData();
+    // The table is only visible while the panel is open.
+    if (!m_isEmotionNeedToShow)
+        m_emoTableView->show();
+}
+
+void ChatViewController::setPanelVisible(bool visible)
+{
+    if (!m_emoTableView)
+        return;
+    m_emoTableView->setVisible(visible);
+    m_emoCategoryScrollView->setVisible(visible);
+    if (visible) {
+        m_emoTableView->raise();
+        m_emoCategoryScrollView->raise();
+    }
+}
+
+void ChatViewController::emoButtonPressed()
+{
+    if (!m_emoTableView)
+        return;
+    m_isEmotionButtonPressed = true;
+    if (m_isKeyboardShowed) {
+        // The panel takes the keyboard's place; the bar stays where the keyboard put it.
+        Keyboard::dismiss(this);
+        Keyboard::shared().hide();
+        m_isKeyboardShowed = false;
+        const int barBottom = m_commentView->geometry().bottom() + 1;
+        m_emoTableView->setGeometry(0, barBottom, width(), height() - StripHeight - barBottom);
+        setPanelVisible(true);
+        m_isEmotionNeedToShow = false;
+    } else if (m_isEmotionNeedToShow) {
+        const int barTop = height() - PanelHeight - InputBarHeight;
+        moveInputBar(barTop, 0, QStringLiteral("Sticker Panel Slide up"));
+        m_emoTableView->setGeometry(0, barTop + InputBarHeight, width(), PanelHeight - StripHeight);
+        setPanelVisible(true);
+        m_isEmotionNeedToShow = false;
+    } else {
+        setPanelVisible(false);
+        m_isEmotionNeedToShow = true;
+        m_commentTextView->setFocus(Qt::OtherFocusReason);
+        // Without a window that has the focus there is no focus change to follow.
+        if (!Keyboard::shared().isVisible())
+            Keyboard::shared().show(window());
+    }
+}
+
+void ChatViewController::tableViewTapped()
+{
+    if (m_isEmotionButtonPressed && m_commentView) {
+        m_isKeyboardShowed = false;
+        setPanelVisible(false);
+        m_isEmotionNeedToShow = true;
+        moveInputBar(height() - InputBarHeight, 500, QStringLiteral("Comment View Slide Down"));
+    }
+    m_isEmotionButtonPressed = false;
+    Keyboard::dismiss(this);
+}
+
+// ---- keyboard -------------------------------------------------------------------------------------
+
+void ChatViewController::keyboardWillShow(const NamedNotification &note)
+{
+    if (!isOnScreen() || !m_commentView)
+        return;
+    m_isKeyboardShowed = true;
+    setPanelVisible(false);
+    m_isEmotionNeedToShow = true;
+    // The keyboard's height from its starting frame.
+    const int keyboard = note.userInfo.value(Keyboard::FrameBeginKey).toRect().height();
+    const int duration = int(note.userInfo.value(Keyboard::DurationKey).toDouble() * 1000);
+    moveInputBar(height() - keyboard - InputBarHeight, duration, QStringLiteral("Comment View Slide up"));
+}
+
+void ChatViewController::keyboardWillHide(const NamedNotification &note)
+{
+    if (!isOnScreen() || !m_commentView || m_isEmotionButtonPressed)
+        return;
+    m_isKeyboardShowed = false;
+    setPanelVisible(false);
+    m_isEmotionNeedToShow = true;
+    const int duration = int(note.userInfo.value(Keyboard::DurationKey).toDouble() * 1000);
+    moveInputBar(height() - InputBarHeight, duration, QStringLiteral("Comment View Slide Down"));
+}
+
+void ChatViewController::moveInputBar(int top, int durationMs, const QString &animationName)
+{
+    QRect target = m_commentView->geometry();
+    target.moveTop(top);
+    Animations::animate(animationName, m_commentView, {}, Animations::ViewState::frame(target),
+                        Animations::scaled(durationMs));
+    // The list ends at the bar, its newest row still in view.
+    QRect list = m_messageTableView->geometry();
+    list.setBottom(top - 1);
+    m_messageTableView->setGeometry(list);
+    scrollToLastRow(false);
+}
+
+bool ChatViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_commentTextView && watched == m_commentTextView) {
+        if (event->type() == QEvent::FocusIn && !m_mailMode && m_currentFriend) {
+            // Once each time editing begins, not per key.
+            SocketClient &socket = SocketClient::defaultManager();
+            socket.setSocketClientDelegate(this);
+            socket.composingMessageTo(*m_currentFriend, 0);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Return puts the keyboard away; the button sends.
+                m_isEmotionButtonPressed = false;
+                Keyboard::dismiss(this);
+                return true;
+            }
+        }
+    } else if (m_messageTableView && watched == m_messageTableView->viewport() &&
+               event->type() == QEvent::MouseButtonRelease) {
+        tableViewTapped();
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
+// ---- leaving --------------------------------------------------------------------------------------
+
+void ChatViewController::backButtonPressed()
+{
+    ChatManager::defaultManager().cancelAllRequests();
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void ChatViewController::profileBtnPressed()
+{
+    if (!m_currentFriend)
+        return;
+    RouteOpener::open(this, Routes::profile(m_currentFriend->uID.value_or(0)));
+}

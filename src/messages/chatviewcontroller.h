@@ -1,0 +1,212 @@
+#pragma once
+
+#include "messages/chatcells.h"
+#include "messages/chatmanager.h"
+#include "messages/conversation.h"
+#include "messages/socketclient.h"
+#include "platform/ui/tableview.h"
+#include "platform/ui/viewcontroller.h"
+
+#include <QHash>
+#include <QImage>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class ActivityIndicator;
+class Button;
+class CustomButton;
+class CustomTextView;
+class ImageView;
+class Mail;
+class QLabel;
+class QScrollArea;
+class User;
+struct NamedNotification;
+
+// The one-to-one conversation, live over the chat server or by site mail (the mode the session
+// is in when the screen loads). Chat mode: the newest page of the history, older pages on a pull,
+// messages, stickers and typing rows both ways, and the sticker panel under the input bar. Mail
+// mode: the thread, and each text sent as a mail to the other member.
+//
+// Opened with the other member (`currentFriend`), in mail mode with the thread (`currentMail`),
+// or from a push with the member's and thread's ids, in which case the member is loaded first.
+class ChatViewController : public ViewController,
+                           public TableViewDataSource,
+                           public TableViewDelegate,
+                           public SocketClientDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int InputBarHeight = 55;
+    // The sticker panel takes the keyboard's place.
+    static constexpr int PanelHeight = 216;
+    static constexpr int StripHeight = 50;
+    static constexpr int PageSize = 6;
+    static constexpr int FirstPageSize = 10;
+    static inline const QString PushFailureTitle = QStringLiteral("Server Connection Problem");
+    static inline const QString PushFailureMessage = QStringLiteral("Calm down and try");
+
+    explicit ChatViewController(QWidget *parent = nullptr);
+    ~ChatViewController() override;
+
+    void setCurrentFriend(const std::shared_ptr<User> &user) { m_currentFriend = user; }
+    std::shared_ptr<User> currentFriend() const { return m_currentFriend; }
+    void setCurrentMail(const std::shared_ptr<Mail> &mail) { m_currentMail = mail; }
+    std::shared_ptr<Mail> currentMail() const { return m_currentMail; }
+    void setIsUserBlocked(bool blocked) { m_isUserBlocked = blocked; }
+    bool isUserBlocked() const { return m_isUserBlocked; }
+    void setNotificationFriendId(qint32 id) { m_notificationFriendId = id; }
+    qint32 notificationFriendId() const { return m_notificationFriendId; }
+    void setNotificationThreadId(qint32 id) { m_notificationThreadId = id; }
+    qint32 notificationThreadId() const { return m_notificationThreadId; }
+
+    // The mode the views were built in.
+    bool isMailMode() const { return m_mailMode; }
+    const Conversation &conversation() const { return m_conversation; }
+    QString currentUserId() const { return m_currentUserId; }
+    QString friendId() const { return m_friendId; }
+    // A pull for older messages is on its way.
+    bool shouldViewMoreMessage() const { return m_pullsOutstanding > 0; }
+    bool isKeyboardShowed() const { return m_isKeyboardShowed; }
+    bool isEmotionButtonPressed() const { return m_isEmotionButtonPressed; }
+    bool isEmotionNeedToShow() const { return m_isEmotionNeedToShow; }
+    const QList<StickerGroup> &currentStickerGroups() const { return m_currentStickerGroups; }
+    const QList<Sticker> &currentStickers() const { return m_currentStickers; }
+    int widthForEmotionPhoto() const { return m_widthForEmotionPhoto; }
+    int heightForEmotionPhoto() const { return m_heightForEmotionPhoto; }
+
+    void backButtonPressed();
+    void profileBtnPressed();
+    void sendButtonPressed();
+    // Pull to load older messages.
+    void insertRowAtTop();
+    void tableViewTapped();
+    void emoButtonPressed();
+    void stickerGroupBtnPressed(CustomButton *button);
+    void stickerPressed(CustomButton *button);
+    // Sends an own row that did not leave once more.
+    void resendRow(int row);
+
+    QWidget *topBarView() const { return m_topBarView; }
+    QLabel *friendNameLabel() const { return m_friendNameLabel; }
+    Button *profileBtn() const { return m_profileBtn; }
+    QWidget *commentView() const { return m_commentView; }
+    CustomTextView *commentTextView() const { return m_commentTextView; }
+    Button *sendButton() const { return m_sendButton; }
+    Button *emoButton() const { return m_emoButton; }
+    TableView *messageTableView() const { return m_messageTableView; }
+    QLabel *blockUserLabel() const { return m_blockUserLabel; }
+    ImageView *blockImageView() const { return m_blockImageView; }
+    ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
+    // Shown when the conversation could not be loaded.
+    QLabel *failureLabel() const { return m_failureLabel; }
+    TableView *emoTableView() const { return m_emoTableView; }
+    QScrollArea *emoCategoryScrollView() const { return m_emoCategoryScrollView; }
+    const QList<CustomButton *> &stickerGroupButtons() const { return m_groupButtons; }
+
+    // TableViewDataSource / TableViewDelegate (the message list and the sticker table)
+    int numberOfRows(TableView *table, int section) override;
+    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
+    qreal heightForRow(TableView *table, const IndexPath &path) override;
+    void didSelectRow(TableView *table, const IndexPath &path) override;
+
+    // SocketClientDelegate
+    void receiveComposingFromChatUserId(qint32 userId) override;
+    void receiveMessageWithMessageContent(const QString &content, qint32 userId) override;
+    void receiveStickerWithStickerUrl(const QString &stickerUrl, qint32 userId) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Request;
+    friend class Request;
+
+    void buildTopBar();
+    void buildInputBar();
+    void buildBlockedNotice();
+    void buildStickerPanel();
+    void loadConversation();
+    void startPushEntry();
+    void requestHistory(int size, const QString &mid);
+    void requestThread(qint32 threadId);
+    void requestStickerGroups();
+    void requestStickers(const QJsonValue &groupId);
+
+    void historyArrived(const Request &request, const MessageList &messages);
+    void historyFailed(const Request &request);
+    void threadArrived(const Request &request, const MessageList &messages);
+    void memberArrived(const Request &request, const std::shared_ptr<User> &user);
+    void memberFailed(const Request &request);
+    void stickerGroupsArrived(const QList<StickerGroup> &groups);
+    void stickersArrived(const QList<Sticker> &stickers);
+    void mailFailed(const Request &request);
+    void finishLoading();
+    void showFailure(const QString &text);
+
+    std::shared_ptr<Message> ownMessage(const QString &text);
+    void insertOwnRow(const std::shared_ptr<Message> &message);
+    void appendIncoming(const std::shared_ptr<Message> &message);
+    bool deliver(const std::shared_ptr<Message> &message);
+    void markDelivery(const Message *message, Conversation::Delivery delivery);
+    void reloadMessages();
+    void scrollToLastRow(bool animated);
+    bool isFromFriend(qint32 userId) const;
+    qint32 friendNumber() const;
+    void setFriendAvatar(const QImage &image);
+    const ChatRowLayout &layoutAt(int row);
+
+    void keyboardWillShow(const NamedNotification &note);
+    void keyboardWillHide(const NamedNotification &note);
+    void moveInputBar(int top, int durationMs, const QString &animationName);
+    void setPanelVisible(bool visible);
+    int inputBarBottomLimit() const;
+
+    // Set by the opener.
+    std::shared_ptr<User> m_currentFriend;
+    std::shared_ptr<Mail> m_currentMail;
+    bool m_isUserBlocked = false;
+    qint32 m_notificationFriendId = 0;
+    qint32 m_notificationThreadId = 0;
+
+    bool m_mailMode = false;
+    Conversation m_conversation;
+    QHash<const Message *, ChatRowLayout> m_layouts;
+    // The sticker each own sticker row stands for, to send it again.
+    QHash<const Message *, QJsonValue> m_sentStickers;
+    QString m_currentUserId;
+    QString m_friendId;
+    int m_pullsOutstanding = 0;
+    int m_generation = 0;
+    QImage m_friendAvatar;
+    QString m_friendAvatarUrl;
+
+    bool m_isKeyboardShowed = false;
+    bool m_isEmotionButtonPressed = false;
+    bool m_isEmotionNeedToShow = true;
+    QList<StickerGroup> m_currentStickerGroups;
+    QList<Sticker> m_currentStickers;
+    int m_widthForEmotionPhoto = 0;
+    int m_heightForEmotionPhoto = 0;
+
+    QWidget *m_topBarView = nullptr;
+    QLabel *m_friendNameLabel = nullptr;
+    Button *m_profileBtn = nullptr;
+    QWidget *m_commentView = nullptr;
+    CustomTextView *m_commentTextView = nullptr;
+    Button *m_sendButton = nullptr;
+    Button *m_emoButton = nullptr;
+    TableView *m_messageTableView = nullptr;
+    QLabel *m_blockUserLabel = nullptr;
+    ImageView *m_blockImageView = nullptr;
+    ActivityIndicator *m_activityIndicator = nullptr;
+    QLabel *m_failureLabel = nullptr;
+    TableView *m_emoTableView = nullptr;
+    QScrollArea *m_emoCategoryScrollView = nullptr;
+    QList<CustomButton *> m_groupButtons;
+};

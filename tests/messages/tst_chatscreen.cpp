@@ -1,0 +1,608 @@
+// The conversation screen against the fixture site and the chat server of tools/chat-server: chat
+// mode (newest page, older pages, sending, typing rows, events from other members, the sticker
+// panel, a send while the socket is down), mail mode (the thread, the addressee), the push entry
+// and the screen's registration.
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "core/phrases.h"
+#include "core/pushrouter.h"
+#include "core/routes.h"
+#include "core/screenfactory.h"
+#include "core/sessionstate.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+#include "messages/chatcells.h"
+#include "messages/chatviewcontroller.h"
+#include "messages/messagesscreens.h"
+#include "messages/socketclient.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+#include "platform/socketio/client.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/custombutton.h"
+#include "shell/customtextview.h"
+#include "shell/routeopener.h"
+#include "support/chatserver.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScrollArea>
+
+using testsupport::ChatServer;
+
+namespace {
+
+constexpr int Me = 1;
+constexpr int Marco = 2;
+constexpr int Aiko = 3;
+const QString Token = QStringLiteral("chat-screen-test-token-51c2");
+
+QJsonObject cmd(const char *name, QJsonObject fields = {})
+{
+    fields.insert(QStringLiteral("cmd"), QString::fromLatin1(name));
+    return fields;
+}
+
+std::shared_ptr<User> member(const fixture::FixtureSite &site, int id)
+{
+    auto user = EntityStore::shared().create<User>();
+    user->uID = id;
+    user->uFullName = fixture::demoMember(id)->fullName;
+    user->uImage = site.pictureUrl(QStringLiteral("member-%1").arg(id));
+    return user;
+}
+
+// Each row as "<mine|theirs>:<text>", "<...>:sticker" or "typing", with "!" for a row not sent.
+QStringList rows(const ChatViewController &screen)
+{
+    QStringList list;
+    const qint32 me = screen.currentUserId().toInt();
+    for (const Conversation::Row &row : screen.conversation().rows()) {
+        const Message &message = *row.message;
+        QString text;
+        switch (Conversation::kindOf(message)) {
+        case Conversation::RowKind::Typing:
+            list << QStringLiteral("typing");
+            continue;
+        case Conversation::RowKind::Sticker:
+            text = QStringLiteral("sticker");
+            break;
+        case Conversation::RowKind::Text:
+            text = message.mText.value_or(QString());
+            break;
+        }
+        QString shown =
+            (Conversation::isFrom(message, me) ? QStringLiteral("mine:") : QStringLiteral("theirs:")) + text;
+        if (row.delivery == Conversation::Delivery::NotSent)
+            shown += QLatin1Char('!');
+        list << shown;
+    }
+    return list;
+}
+
+// A bottom screen with the conversation pushed over it, in a shown window.
+struct Stack
+{
+    explicit Stack(ChatViewController *screen)
+        : root(new ViewController)
+        , navigation(new NavigationController(root))
+    {
+        navigation->resize(ViewController::DefaultSize);
+        navigation->show();
+        QApplication::setActiveWindow(navigation.get());
+        navigation->pushViewController(screen, false);
+        navigation->finishTransition();
+    }
+    ViewController *root;
+    std::unique_ptr<NavigationController> navigation;
+};
+
+} // namespace
+
+class TestChatScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    ChatServer m_server;
+    RecordingAlertPresenter *m_alerts = nullptr;
+
+    void setMailMode(bool mail) { SessionState::shared().isMailModuleExisted = mail; }
+
+    bool connectSocket()
+    {
+        SocketClient &socket = SocketClient::defaultManager();
+        socket.setIsAppExit(false);
+        socket.openSocket();
+        return QTest::qWaitFor([&] { return socket.isConnected(); }, 10000);
+    }
+
+    // Events the server received from the client, by name.
+    QList<QJsonObject> sent(const QString &name) { return m_server.events(name); }
+
+    // The friend's own socket event reaching the signed-in member, as the chat server sends it.
+    void emitToMe(const QString &name, const QJsonObject &argument)
+    {
+        const QJsonObject reply =
+            m_server.command(cmd("emit", {{"member", Me}, {"name", name}, {"args", QJsonArray{argument}}}));
+        QVERIFY(reply.value("ok").toBool());
+        QCOMPARE(reply.value("delivered").toInt(), 1);
+    }
+
+    QList<QJsonObject> rest(const QString &kind)
+    {
+        QList<QJsonObject> list;
+        for (const QJsonObject &record : m_server.records("rest")) {
+            if (record.value("kind").toString() == kind)
+                list << record;
+        }
+        return list;
+    }
+
+    ChatViewController *chatWith(int friendId, bool blocked = false)
+    {
+        auto *screen = new ChatViewController;
+        screen->setCurrentFriend(member(*m_site, friendId));
+        screen->setIsUserBlocked(blocked);
+        return screen;
+    }
+
+    void type(ChatViewController *screen, const QString &text) { screen->commentTextView()->setText(text); }
+
+private slots:
+    void initTestCase()
+    {
+        SecretStore::shared().setValue(SecretStore::Token, Token);
+        m_site = testsupport::startSite();
+        QVERIFY(m_server.start());
+        Settings &settings = Settings::standard();
+        settings.setInteger(QStringLiteral("userID"), Me);
+        settings.setString(QStringLiteral("chatServerUrl"), m_server.url());
+        settings.setString(QStringLiteral("chatServerKey"), m_server.options().key);
+        settings.setInteger(SocketClient::PortSettingKey, m_server.port());
+        SecretStore::shared().setValue(SecretStore::MessageKey, m_server.keyFor(Me));
+        Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+        Animations::setDurationScale(0);
+        MessagesScreens::registerScreens();
+        QVERIFY(connectSocket());
+        m_alerts = new RecordingAlertPresenter;
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_alerts;
+        SocketClient::defaultManager().setIsAppExit(true);
+        SocketClient::defaultManager().disconnectSocket();
+        m_site.reset();
+        QTest::qWait(100);
+    }
+
+    void init()
+    {
+        setMailMode(false);
+        QVERIFY(connectSocket());
+        m_site->clearRequests();
+        m_server.clearRecords();
+        m_alerts->clear();
+    }
+
+    void cleanup() { m_server.command(cmd("resetScripts")); }
+
+    void chatLoadsTheNewestPageAndTheStickerGroups()
+    {
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QVERIFY(screen->activityIndicator()->isAnimating());
+        QCOMPARE(screen->friendNameLabel()->text(), QStringLiteral("Marco Bellandi"));
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        QVERIFY(!screen->activityIndicator()->isAnimating());
+        QVERIFY(screen->messageTableView()->isVisible());
+        QCOMPARE(rows(*screen).first(), QStringLiteral("mine:Great, see you there."));
+        QCOMPARE(rows(*screen).last(), QStringLiteral("theirs:Wonderful, I will post the photos soon."));
+        const QList<QJsonObject> history = rest("history");
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().value("query").toObject(),
+                 (QJsonObject{{"from", "1"}, {"to", "2"}, {"size", "6"}, {"page", "1"}}));
+        // Own rows stand on the right without a picture; the other member's on the left with one.
+        auto *own = qobject_cast<ChatMessageCell *>(screen->messageTableView()->cellForRow(IndexPath{0, 0}));
+        auto *theirs = qobject_cast<ChatMessageCell *>(screen->messageTableView()->cellForRow(IndexPath{0, 1}));
+        QVERIFY(own && theirs);
+        QVERIFY(own->rowLayout().own && own->avatarView()->isHidden());
+        QVERIFY(!theirs->rowLayout().own && !theirs->avatarView()->isHidden());
+
+        // The groups build the strip with the first one chosen, and its stickers are asked for.
+        QTRY_COMPARE(screen->stickerGroupButtons().size(), 2);
+        QCOMPARE(screen->emoCategoryScrollView()->widget()->width(), 100);
+        QTRY_COMPARE(screen->currentStickers().size(), 6);
+        QCOMPARE(rest("stickers").first().value("groupId").toString(), QStringLiteral("1"));
+        QCOMPARE(screen->numberOfRows(screen->emoTableView(), 0), 2);
+        QCOMPARE(screen->widthForEmotionPhoto(), 63);
+        QCOMPARE(screen->heightForRow(screen->emoTableView(), IndexPath{0, 0}), 73.0);
+        // Another group: its stickers replace the table's.
+        screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(1));
+        QTRY_COMPARE(screen->currentStickers().size(), 4);
+        QCOMPARE(screen->numberOfRows(screen->emoTableView(), 0), 1);
+    }
+
+    void sendingTexts()
+    {
+        auto *screen = chatWith(Aiko);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        // Nothing typed: nothing sent.
+        screen->sendButtonPressed();
+        QCOMPARE(screen->conversation().size(), 6);
+        // Spaces are a text.
+        type(screen, QStringLiteral("  "));
+        screen->sendButtonPressed();
+        type(screen, QStringLiteral("See you at 7 & not later"));
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QCOMPARE(rows(*screen).mid(6), (QStringList{"mine:  ", "mine:See you at 7 & not later"}));
+        QVERIFY(screen->commentTextView()->text().isEmpty());
+        QTRY_COMPARE(sent("send:message").size(), 2);
+        const QJsonObject argument = sent("send:message").last().value("args").toArray().first().toObject();
+        QCOMPARE(argument.value("userId").toString(), QStringLiteral("3"));
+        QCOMPARE(argument.value("message").toString(), QStringLiteral("See you at 7 & not later"));
+        QCOMPARE(argument.value("fullName").toString(), QStringLiteral("Aiko Tanabe"));
+    }
+
+    void typingRowsAndEventsFromOtherMembers()
+    {
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        QTRY_COMPARE(screen->currentStickers().size(), 6);
+
+        // Another member's events change nothing.
+        emitToMe("receive:composing", {{"userId", Aiko}});
+        emitToMe("receive:message", {{"userId", Aiko}, {"message", "not for this screen"}});
+        emitToMe("receive:sticker", {{"userId", Aiko}, {"sticker", QJsonObject{{"url", "x"}}}});
+        // The friend types: one typing row, however often.
+        emitToMe("receive:composing", {{"userId", Marco}});
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("typing"));
+        emitToMe("receive:composing", {{"userId", QString::number(Marco)}});
+        QTest::qWait(200);
+        QCOMPARE(screen->conversation().size(), 7);
+        QVERIFY(qobject_cast<ComposingCell *>(screen->messageTableView()->cellForRow(IndexPath{0, 6})));
+        QCOMPARE(screen->heightForRow(screen->messageTableView(), IndexPath{0, 6}), 60.0);
+
+        // Own rows go above the typing row: a text, and a sticker whose id goes out unchanged.
+        type(screen, QStringLiteral("still there?"));
+        screen->sendButtonPressed();
+        screen->emoButtonPressed();
+        const QList<CustomButton *> buttons = screen->emoTableView()->findChildren<CustomButton *>();
+        CustomButton *third = nullptr;
+        for (CustomButton *button : buttons) {
+            if (button->customTag() == 2 && button->isVisible())
+                third = button;
+        }
+        QVERIFY(third);
+        QTest::mouseClick(third, Qt::LeftButton);
+        QCOMPARE(rows(*screen).mid(6), (QStringList{"mine:still there?", "mine:sticker", "typing"}));
+        QVERIFY(screen->emoTableView()->isVisible()); // the panel stays open
+        QTRY_COMPARE(sent("send:sticker").size(), 1);
+        QCOMPARE(sent("send:sticker").first().value("args").toArray().first().toObject().value("id"), QJsonValue(3));
+
+        // The friend's message replaces the typing row; a sticker follows it.
+        emitToMe("receive:message", {{"userId", Marco}, {"message", "yes!"}});
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("theirs:yes!"));
+        const QString faceUrl = m_server.url() + QStringLiteral("/pictures/face-1.png");
+        emitToMe("receive:sticker", {{"userId", Marco}, {"sticker", QJsonObject{{"url", faceUrl}}}});
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("theirs:sticker"));
+        QCOMPARE(rows(*screen).mid(6),
+                 (QStringList{"mine:still there?", "mine:sticker", "theirs:yes!", "theirs:sticker"}));
+        QCOMPARE(screen->conversation().rows().last().message->mImageUrl.value_or(QString()), faceUrl);
+    }
+
+    void pullingForOlderMessages()
+    {
+        // Nine older messages, then the latest.
+        for (int i = 0; i < 9; ++i)
+            m_server.command(cmd("addLog",
+                                 {{"id", 100 + i},
+                                  {"from", i % 2 ? Me : 4},
+                                  {"to", i % 2 ? 4 : Me},
+                                  {"text", QString("old %1").arg(i)}}));
+        m_server.command(cmd("addLog", {{"id", 109}, {"from", Me}, {"to", 4}, {"text", "latest"}}));
+        auto *screen = chatWith(4);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        QCOMPARE(rows(*screen).first(), QStringLiteral("theirs:old 4"));
+        screen->insertRowAtTop();
+        QVERIFY(screen->shouldViewMoreMessage());
+        QTRY_VERIFY(!screen->shouldViewMoreMessage());
+        QCOMPARE(rest("history").last().value("query").toObject(),
+                 (QJsonObject{{"from", "1"}, {"to", "4"}, {"size", "6"}, {"page", "1"}, {"mid", "104"}}));
+        QCOMPARE(screen->conversation().size(), 10);
+        QCOMPARE(rows(*screen).first(), QStringLiteral("theirs:old 0"));
+        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:latest"));
+
+        // Back from another screen: the newest page replaces the rows; nothing is doubled.
+        stack.navigation->pushViewController(new ViewController, false);
+        stack.navigation->finishTransition();
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QTRY_COMPARE(rest("history").size(), 3);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        QCOMPARE(rows(*screen).first(), QStringLiteral("theirs:old 4"));
+        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:latest"));
+    }
+
+    void aPullWithoutServerRowsAsksForTheNewestPage()
+    {
+        auto *screen = chatWith(9);
+        Stack stack(screen);
+        QTRY_COMPARE(rest("history").size(), 1);
+        QCOMPARE(screen->conversation().size(), 0);
+        screen->insertRowAtTop();
+        QTRY_COMPARE(rest("history").size(), 2);
+        QCOMPARE(rest("history").last().value("query").toObject(),
+                 (QJsonObject{{"from", "1"}, {"to", "9"}, {"size", "10"}, {"page", "1"}}));
+        // Rows sent from here carry no id: still no "mid".
+        type(screen, QStringLiteral("hello?"));
+        screen->sendButtonPressed();
+        screen->insertRowAtTop();
+        QTRY_COMPARE(rest("history").size(), 3);
+        QVERIFY(!rest("history").last().value("query").toObject().contains("mid"));
+    }
+
+    void aSlowOlderPageDoesNotLandOnNewerRows()
+    {
+        for (int i = 0; i < 8; ++i)
+            m_server.command(
+                cmd("addLog", {{"id", 200 + i}, {"from", 5}, {"to", Me}, {"text", QString("m%1").arg(i)}}));
+        auto *screen = chatWith(5);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        // The older page is slow; meanwhile the rows are replaced by a newer page.
+        m_server.command(
+            cmd("script",
+                {{"kind", "history"},
+                 {"delayMs", 800},
+                 {"body",
+                  QJsonObject{
+                      {"logs", QJsonArray{QJsonObject{{"id", 150}, {"from", 5}, {"to", Me}, {"text", "stale"}}}}}}}));
+        screen->insertRowAtTop();
+        m_server.command(cmd("addLog", {{"id", 300}, {"from", 5}, {"to", Me}, {"text", "newer"}}));
+        stack.navigation->pushViewController(new ViewController, false);
+        stack.navigation->finishTransition();
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("theirs:newer"));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->shouldViewMoreMessage(), 5000);
+        QVERIFY(!rows(*screen).contains(QStringLiteral("theirs:stale")));
+        QCOMPARE(screen->conversation().size(), 6);
+    }
+
+    void aSendWhileTheSocketIsDownIsMarkedAndCanBeRetried()
+    {
+        auto *screen = chatWith(Aiko);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        SocketClient &socket = SocketClient::defaultManager();
+        socket.setIsAppExit(true);
+        socket.disconnectSocket();
+        QTRY_VERIFY(!socket.isConnected());
+        type(screen, QStringLiteral("are you there"));
+        screen->sendButtonPressed();
+        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:are you there!"));
+        auto *cell = qobject_cast<ChatRowCell *>(screen->messageTableView()->cellForRow(IndexPath{0, 6}));
+        QVERIFY(cell && cell->isNotSent());
+
+        // Tapping the row sends it again, opening the connection.
+        socket.setIsAppExit(false);
+        screen->didSelectRow(screen->messageTableView(), IndexPath{0, 6});
+        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:are you there"));
+        QVERIFY(!cell->isNotSent());
+        QTRY_COMPARE(sent("send:message").size(), 1);
+        QCOMPARE(sent("send:message").first().value("args").toArray().first().toObject().value("message").toString(),
+                 QStringLiteral("are you there"));
+    }
+
+    void theStickerPanelAndTheKeyboard()
+    {
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->currentStickers().size(), 6);
+        const int h = screen->height();
+        QVERIFY(screen->emoTableView()->isHidden());
+        // First press: the panel opens under the raised bar.
+        screen->emoButtonPressed();
+        QCOMPARE(screen->commentView()->y(), h - 216 - 55);
+        QVERIFY(screen->emoTableView()->isVisible() && screen->emoCategoryScrollView()->isVisible());
+        QCOMPARE(screen->emoCategoryScrollView()->geometry(), QRect(0, h - 50, 320, 50));
+        QCOMPARE(screen->emoTableView()->geometry(), QRect(0, h - 216, 320, 166));
+        QCOMPARE(screen->messageTableView()->geometry().bottom() + 1, screen->commentView()->y());
+        QVERIFY(!screen->isEmotionNeedToShow());
+        // Second press: the keyboard takes the panel's place.
+        screen->emoButtonPressed();
+        QVERIFY(Keyboard::shared().isVisible());
+        QVERIFY(screen->isKeyboardShowed());
+        QVERIFY(screen->emoTableView()->isHidden());
+        QCOMPARE(screen->commentView()->y(), h - 216 - 55);
+        // Pressed with the keyboard up: the panel replaces it and the bar stays.
+        screen->emoButtonPressed();
+        QVERIFY(!Keyboard::shared().isVisible());
+        QVERIFY(screen->emoTableView()->isVisible());
+        QCOMPARE(screen->commentView()->y(), h - 216 - 55);
+        // A tap on the list closes everything.
+        screen->tableViewTapped();
+        QVERIFY(screen->emoTableView()->isHidden());
+        QCOMPARE(screen->commentView()->y(), h - 55);
+        QVERIFY(!screen->isEmotionButtonPressed());
+    }
+
+    void emptyStickerAnswersChangeNothing()
+    {
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->currentStickers().size(), 6);
+        m_server.command(cmd("script", {{"kind", "stickers"}, {"body", QJsonArray{}}}));
+        screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(1));
+        QTRY_COMPARE(rest("stickers").size(), 2);
+        QTest::qWait(200);
+        QCOMPARE(screen->currentStickers().size(), 6);
+
+        // An empty group list builds no strip and asks for no stickers.
+        m_server.command(cmd("script", {{"kind", "stickerGroups"}, {"body", QJsonArray{}}}));
+        auto *second = chatWith(Aiko);
+        Stack other(second);
+        QTRY_COMPARE(rest("stickerGroups").size(), 2);
+        QTest::qWait(200);
+        QVERIFY(second->stickerGroupButtons().isEmpty());
+        QCOMPARE(rest("stickers").size(), 2);
+    }
+
+    void aBlockedChatHasNoInputBarAndNoStickers()
+    {
+        auto *screen = chatWith(Marco, true);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        QVERIFY(!screen->commentView());
+        QVERIFY(!screen->emoTableView());
+        QVERIFY(screen->blockUserLabel()->isVisible());
+        QCOMPARE(screen->blockUserLabel()->text(), QStringLiteral("This contact is blocked."));
+        QTest::qWait(200);
+        QVERIFY(rest("stickerGroups").isEmpty());
+        // Incoming events still show.
+        emitToMe("receive:message", {{"userId", Marco}, {"message", "you blocked me?"}});
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("theirs:you blocked me?"));
+    }
+
+    void mailModeShowsTheThreadAndMailsTheOtherMember()
+    {
+        setMailMode(true);
+        auto mail = EntityStore::shared().create<Mail>();
+        mail->mThreadID = 40;
+        mail->mUserID = Marco;
+        auto *screen = chatWith(Marco);
+        screen->setCurrentMail(mail);
+        screen->setIsUserBlocked(true); // mail mode shows the bar all the same
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 3);
+        QCOMPARE(m_site->requestsFor("accountapi.getThread").first().param("thread_id"), QStringLiteral("40"));
+        QCOMPARE(rows(*screen).at(1), QStringLiteral("mine:Yes! Ten o'clock at the station."));
+        QVERIFY(screen->commentView() && !screen->emoButton() && !screen->emoTableView());
+        type(screen, QStringLiteral("On my way"));
+        screen->sendButtonPressed();
+        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:On my way"));
+        QTRY_COMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 1);
+        const fixture::Request request = m_site->requestsFor("accountapi.sendEmail").first();
+        QCOMPARE(request.param("to"), QStringLiteral("2"));
+        QCOMPARE(request.param("message"), QStringLiteral("On my way"));
+        QVERIFY(rest("history").isEmpty());
+
+        // A mail that could not be delivered is marked.
+        m_site->scriptNext("accountapi.sendEmail", fixture::Response::text("down", 503));
+        type(screen, QStringLiteral("hello?"));
+        screen->sendButtonPressed();
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("mine:hello?!"));
+    }
+
+    void mailFromAProfileGoesToThatMember()
+    {
+        setMailMode(true);
+        // The profile's message button: the member alone, no thread.
+        auto *screen = chatWith(6);
+        Stack stack(screen);
+        QTRY_VERIFY(screen->messageTableView()->isVisible());
+        QVERIFY(!screen->activityIndicator()->isAnimating());
+        QCOMPARE(screen->conversation().size(), 0);
+        QVERIFY(m_site->requestsFor("accountapi.getThread").isEmpty());
+        type(screen, QStringLiteral("Hi Lena"));
+        screen->sendButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 1);
+        QCOMPARE(m_site->requestsFor("accountapi.sendEmail").first().param("to"), QStringLiteral("6"));
+    }
+
+    void mailNeverGoesToMemberZero()
+    {
+        setMailMode(true);
+        auto mail = EntityStore::shared().create<Mail>();
+        mail->mThreadID = 41;
+        mail->mUserID = 0;
+        auto *screen = new ChatViewController;
+        screen->setCurrentMail(mail);
+        Stack stack(screen);
+        QTRY_VERIFY(!m_site->requestsFor("accountapi.getThread").isEmpty());
+        type(screen, QStringLiteral("to whom?"));
+        screen->sendButtonPressed();
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("mine:to whom?!"));
+        QTest::qWait(200);
+        QVERIFY(m_site->requestsFor("accountapi.sendEmail").isEmpty());
+    }
+
+    void thePushEntry_data()
+    {
+        QTest::addColumn<bool>("mailMode");
+        QTest::addRow("chat") << false;
+        QTest::addRow("mail") << true;
+    }
+    void thePushEntry()
+    {
+        QFETCH(bool, mailMode);
+        setMailMode(mailMode);
+        const PushRoute route = PushRouter::route(
+            QJsonDocument::fromJson(
+                R"({"aps":{"action":{"route":"mail/thread","request":{"user_id":2,"thread_id":40}}}})")
+                .object()
+                .toVariantMap(),
+            PushService::AppState::Inactive, true);
+        QVERIFY(route.screen);
+        auto *screen = qobject_cast<ChatViewController *>(ScreenFactory::shared().make(route.screen->request()));
+        QVERIFY(screen);
+        Stack stack(screen);
+        QCOMPARE(screen->friendNameLabel()->text(), QString());
+        QTRY_COMPARE(screen->friendNameLabel()->text(), QStringLiteral("Marco Bellandi"));
+        QCOMPARE(m_site->requestsFor("accountapi.getUserInfo").first().param("user_id"), QStringLiteral("2"));
+        QTRY_VERIFY(screen->conversation().size() >= (mailMode ? 3 : 6));
+        if (mailMode)
+            QCOMPARE(rows(*screen).first(), QStringLiteral("theirs:Are we still on for Saturday?"));
+        if (mailMode)
+            QCOMPARE(m_site->requestsFor("accountapi.getThread").first().param("thread_id"), QStringLiteral("40"));
+        else
+            QCOMPARE(rest("history").last().value("query").toObject().value("to").toString(), QStringLiteral("2"));
+    }
+
+    void aFailedPushEntryShowsTheAlert()
+    {
+        m_site->scriptNext("accountapi.getUserInfo", fixture::Response::text("down", 500));
+        auto *screen = new ChatViewController;
+        screen->setNotificationFriendId(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE(m_alerts->count(), 1);
+        QCOMPARE(m_alerts->last().title, QStringLiteral("Server Connection Problem"));
+        QCOMPARE(m_alerts->last().message, QStringLiteral("Calm down and try"));
+        QCOMPARE(m_alerts->last().buttonTitles(), QStringList{"OK"});
+        QVERIFY(rest("history").isEmpty());
+    }
+
+    void routesOpenTheScreen()
+    {
+        auto mail = EntityStore::shared().create<Mail>();
+        mail->mThreadID = 43;
+        mail->mUserID = 7;
+        mail->mUserName = QStringLiteral("Samuel Okafor");
+        mail->mIsUserBlocked = true;
+        std::unique_ptr<ViewController> made(RouteOpener::makeScreen(Routes::conversation(mail, false)));
+        auto *screen = qobject_cast<ChatViewController *>(made.get());
+        QVERIFY(screen);
+        QVERIFY(screen->isUserBlocked());
+        QVERIFY(!screen->currentMail());
+        QCOMPARE(screen->currentFriend()->uID.value_or(0), 7);
+        made.reset(RouteOpener::makeScreen(Routes::conversation(mail, true)));
+        screen = qobject_cast<ChatViewController *>(made.get());
+        QVERIFY(screen && screen->currentMail() == mail && !screen->isUserBlocked());
+    }
+};
+
+QUORVIA_TEST_MAIN(TestChatScreen)
+#include "tst_chatscreen.moc"

@@ -1,0 +1,154 @@
+// The rows of a conversation without a screen: which kind a row is, whose it is, how high it
+// stands, and where own, typing and incoming rows go.
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "messages/chatcells.h"
+#include "messages/chatmanager.h"
+#include "messages/conversation.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+
+namespace {
+
+std::shared_ptr<Message> row(const QString &id, const QString &from, const std::optional<QString> &text)
+{
+    auto message = EntityStore::shared().create<Message>();
+    if (!id.isEmpty())
+        message->mID = id;
+    message->mFrom = from;
+    message->mText = text;
+    return message;
+}
+
+// "t" a typing row, "n" a row without id, else the row's id.
+QString shape(const Conversation &conversation)
+{
+    QStringList parts;
+    for (const Conversation::Row &r : conversation.rows()) {
+        QString part = Conversation::kindOf(*r.message) == Conversation::RowKind::Typing ? QStringLiteral("t")
+                                                                                         : r.message->mID.value_or("n");
+        if (r.delivery == Conversation::Delivery::NotSent)
+            part += QLatin1Char('!');
+        parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+}
+
+class TestConversationRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ownRowsAndKinds_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("height");
+        const int text = int(Conversation::RowKind::Text);
+        const int sticker = int(Conversation::RowKind::Sticker);
+        QTest::addRow("from as text") << QByteArray(R"({"id":1,"from":"12","to":3,"text":"hi"})") << true << text << -1;
+        QTest::addRow("from as number") << QByteArray(R"({"id":1,"from":12,"to":3,"text":"hi"})") << true << text << -1;
+        QTest::addRow("the other member")
+            << QByteArray(R"({"id":1,"from":3,"to":12,"text":"hi"})") << false << text << -1;
+        QTest::addRow("null sender") << QByteArray(R"({"id":1,"from":null,"to":12,"text":"hi"})") << false << text
+                                     << -1;
+        QTest::addRow("sticker") << QByteArray(R"({"id":1,"from":3,"to":12,"text":"","sticker":{"url":"u"}})") << false
+                                 << sticker << 90;
+        QTest::addRow("null text reads empty: a sticker row")
+            << QByteArray(R"({"id":1,"from":3,"to":12,"text":null})") << false << sticker << 90;
+        QTest::addRow("no text at all: a text row of 40")
+            << QByteArray(R"({"id":1,"from":3,"to":12})") << false << text << 40;
+    }
+    void ownRowsAndKinds()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, own);
+        QFETCH(int, kind);
+        QFETCH(int, height);
+        const MessageList messages =
+            ChatManager::messagesFromHistory(QJsonDocument::fromJson("{\"logs\":[" + entry + "]}"));
+        QCOMPARE(messages.size(), 1);
+        const Message &message = *messages.first();
+        QCOMPARE(Conversation::isFrom(message, 12), own);
+        QCOMPARE(int(Conversation::kindOf(message)), kind);
+        const ChatRowLayout layout = ChatRowLayout::make(message, own);
+        if (height >= 0)
+            QCOMPARE(layout.height, height);
+        else
+            QVERIFY(layout.height > 40);
+    }
+
+    void textRowsWrapWithinTheBubble()
+    {
+        const auto shortRow = row("1", "3", QStringLiteral("Hi"));
+        const auto longRow = row("2", "3", QString(400, QLatin1Char('w'))); // one word: wraps anywhere
+        const ChatRowLayout small = ChatRowLayout::make(*shortRow, false);
+        const ChatRowLayout large = ChatRowLayout::make(*longRow, true);
+        QCOMPARE(small.bubble.topLeft(), QPoint(50, 15));
+        QCOMPARE(small.label.topLeft(), QPoint(60, 25));
+        QCOMPARE(small.height, small.label.height() + 40);
+        QVERIFY(large.label.width() <= ChatRowLayout::TextWidth);
+        QVERIFY(large.label.height() > 5 * small.label.height());
+        // Own bubbles end 10 points from the right edge.
+        QCOMPARE(large.bubble.right() + 1, 320 - 10);
+        QCOMPARE(large.label.topLeft(), large.bubble.topLeft() + QPoint(7, 10));
+        // Entities are decoded before measuring and showing.
+        QCOMPARE(ChatRowLayout::make(*row("3", "3", QStringLiteral("fish &amp; chips")), false).text,
+                 QStringLiteral("fish & chips"));
+        // Typing rows are 60 high.
+        QCOMPARE(ChatRowLayout::make(*Conversation::typingRow(3, "12"), false).height, 60);
+    }
+
+    void rowsFindTheirPlace()
+    {
+        Conversation conversation;
+        conversation.replaceAll({row("10", "3", "a"), row("11", "12", "b")});
+        // Own rows go in front of the other member's typing row, which stays last and single.
+        QCOMPARE(conversation.appendTyping(Conversation::typingRow(3, "12")), 2);
+        QCOMPARE(conversation.appendTyping(Conversation::typingRow(3, "12")), -1);
+        QCOMPARE(conversation.insertOwn(row("", "12", "mine")), 2);
+        QCOMPARE(shape(conversation), QStringLiteral("10 11 n t"));
+        // An incoming row takes the typing row's place.
+        QVERIFY(conversation.removeTrailingTyping());
+        QVERIFY(!conversation.removeTrailingTyping());
+        conversation.append(row("13", "3", "c"));
+        QCOMPARE(shape(conversation), QStringLiteral("10 11 n 13"));
+        // A row that did not leave stays through a reload of the newest page; the typing row goes.
+        const auto failed = row("", "12", "lost");
+        conversation.insertOwn(failed, Conversation::Delivery::NotSent);
+        conversation.appendTyping(Conversation::typingRow(3, "12"));
+        conversation.replaceAll({row("20", "3", "x"), row("21", "12", "y")});
+        QCOMPARE(shape(conversation), QStringLiteral("20 21 n!"));
+        QCOMPARE(conversation.setDelivery(failed.get(), Conversation::Delivery::Sent), 2);
+        QCOMPARE(conversation.setDelivery(row("", "1", "x").get(), Conversation::Delivery::Sent), -1);
+        conversation.prependOlder({row("18", "3", "o"), row("19", "3", "p")});
+        QCOMPARE(shape(conversation), QStringLiteral("18 19 20 21 n"));
+    }
+
+    void olderPagesStartAtTheOldestRowWithAnId_data()
+    {
+        QTest::addColumn<QStringList>("ids"); // "" for a row sent from here
+        QTest::addColumn<QString>("mid");
+        QTest::addRow("no rows") << QStringList{} << QString();
+        QTest::addRow("oldest has an id") << QStringList{"35", "36"} << "35";
+        QTest::addRow("own rows first") << QStringList{"", "", "40", "41"} << "40";
+        QTest::addRow("only own rows") << QStringList{"", ""} << QString();
+    }
+    void olderPagesStartAtTheOldestRowWithAnId()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QString, mid);
+        Conversation conversation;
+        for (const QString &id : ids)
+            conversation.insertOwn(row(id, "12", "t"));
+        QCOMPARE(conversation.oldestMessageId(), mid);
+    }
+};
+
+QUORVIA_TEST_MAIN(TestConversationRows)
+#include "tst_conversationrows.moc"

@@ -1,0 +1,177 @@
+// Every route the catalogue can produce opens something: the screen it names when the client has
+// it, else the site page that stands in for it. A route that would open nothing fails here.
+#include "support/testsupport.h"
+
+#include "application.h"
+#include "core/entitystore.h"
+#include "core/routes.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/secretstore.h"
+#include "platform/ui/viewcontroller.h"
+#include "shell/routeopener.h"
+#include "shell/webviewcontroller.h"
+#include "shell/webviewwithbackcontroller.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Route)
+
+namespace {
+
+std::shared_ptr<Feed> feedItem(const QString &type, const QString &site)
+{
+    auto feed = EntityStore::shared().create<Feed>();
+    feed->fType = type;
+    feed->fItemID = 42;
+    feed->fFriendID = 7;
+    feed->fLink = site + QStringLiteral("index.php?do=/") + type + QStringLiteral("/42/");
+    feed->addPhotoForFeedObject(EntityStore::shared().create<Photo>());
+    return feed;
+}
+
+// One route from every builder, and one for every line of the catalogue's tables.
+QList<QPair<QString, Route>> everyRoute(const QString &site)
+{
+    QList<QPair<QString, Route>> routes;
+    const auto add = [&routes](const QString &name, const Route &route) { routes.append({name, route}); };
+    auto member = EntityStore::shared().create<User>();
+    member->uID = 3;
+    auto mail = EntityStore::shared().create<Mail>();
+    mail->mUserID = 8;
+    mail->mThreadID = 5;
+    const auto status = feedItem(QStringLiteral("user_status"), site);
+
+    add(QStringLiteral("web page"), Routes::webPage(site + QStringLiteral("x/")));
+    add(QStringLiteral("centre web page"), Routes::centerWebPage(site + QStringLiteral("x/")));
+    add(QStringLiteral("profile"), Routes::profile(7));
+    add(QStringLiteral("own profile"), Routes::ownProfile(3, member));
+    add(QStringLiteral("comments"), Routes::comments(status));
+    add(QStringLiteral("comments by id"), Routes::itemComments(42, QStringLiteral("photo")));
+    add(QStringLiteral("share"), Routes::share(status));
+    add(QStringLiteral("photo viewer"), Routes::photoViewer(status, {QStringLiteral("a")}, 0));
+    add(QStringLiteral("conversation, mail mode"), Routes::conversation(mail, true));
+    add(QStringLiteral("conversation, chat mode"), Routes::conversation(mail, false));
+    add(QStringLiteral("conversation by push"), Routes::conversation(8, 5));
+    add(QStringLiteral("status composer"), Routes::statusComposer(member));
+    add(QStringLiteral("photo composer"), Routes::photoComposer(member));
+    add(QStringLiteral("report"), Routes::report(*status));
+    add(QStringLiteral("link preview"), Routes::linkPreview(site + QStringLiteral("link/1/")));
+    add(QStringLiteral("home feed"), Routes::homeFeed(true));
+    add(QStringLiteral("inbox"), Routes::inbox());
+    add(QStringLiteral("page"), Routes::page(4));
+    add(QStringLiteral("chat friend list"), Routes::chatFriendList());
+    add(QStringLiteral("search"), Routes::search());
+    for (const QString &type : Routes::itemTypes()) {
+        add(QStringLiteral("item ") + type, Routes::item(type, 42, site + QStringLiteral("item/42/")));
+        add(QStringLiteral("feed row ") + type, Routes::feedRow(feedItem(type, site)));
+        Notification notification;
+        notification.nItemType = type;
+        notification.nItemID = 42;
+        add(QStringLiteral("notification ") + type, Routes::notification(notification));
+    }
+    for (const QString &type : {QStringLiteral("friend"), QStringLiteral("pages_comment")})
+        add(QStringLiteral("feed row ") + type, Routes::feedRow(feedItem(type, site)));
+    add(QStringLiteral("notification about a member"), Routes::notification(Notification()));
+    for (const QString &module : Routes::nativeModules() + QStringList{QStringLiteral("quiz")}) {
+        const PanelRoutes panels = Routes::module(module, site + QStringLiteral("module/"));
+        add(QStringLiteral("module centre ") + module, panels.center);
+        add(QStringLiteral("module right ") + module, panels.right);
+    }
+    return routes;
+}
+
+}
+
+class TestRouteCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_site = testsupport::startSite(false);
+        QVERIFY(m_site);
+        SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("tok"));
+        Application::registerScreens();
+    }
+
+    void everyRouteOpensItsScreenOrItsSitePage_data()
+    {
+        QTest::addColumn<Route>("route");
+        for (const auto &[name, route] : everyRoute(m_site->url()))
+            QTest::addRow("%s", qPrintable(name)) << route;
+    }
+
+    void everyRouteOpensItsScreenOrItsSitePage()
+    {
+        QFETCH(Route, route);
+        QVERIFY(route.isValid());
+        QVERIFY2(ScreenNames::all().contains(route.screen), qPrintable(route.screen));
+        std::unique_ptr<ViewController> opened(RouteOpener::make(route));
+        QVERIFY2(opened, "the route opens nothing");
+        if (RouteOpener::canMakeScreen(route)) {
+            // Screens register under their class name.
+            QCOMPARE(QString::fromLatin1(opened->metaObject()->className()), route.screen);
+        } else if (route.presentation == Route::Presentation::Right) {
+            // An empty panel keeps the shell's shape.
+            QVERIFY(!qobject_cast<WebViewController *>(opened.get()));
+        } else {
+            QVERIFY2(!route.fallbackLink.isEmpty(), "an unregistered screen without a site page");
+            QVERIFY(route.fallbackLink.startsWith(m_site->url()));
+            QString link;
+            if (auto *web = qobject_cast<WebViewWithBackController *>(opened.get()))
+                link = web->linkForWebView();
+            else if (auto *centre = qobject_cast<WebViewController *>(opened.get()))
+                link = centre->linkForWebView();
+            QCOMPARE(link, route.fallbackLink);
+            // The centre gets the centre's web screen, anything pushed the one with a back bar.
+            QCOMPARE(route.presentation == Route::Presentation::Center,
+                     qobject_cast<WebViewController *>(opened.get()) != nullptr);
+        }
+    }
+
+    void aRouteThatOpensNothingIsCaught()
+    {
+        Route route;
+        route.screen = QStringLiteral("NoSuchScreen");
+        QVERIFY(!RouteOpener::make(route));
+        QVERIFY(!RouteOpener::make(Route()));
+    }
+
+    // Names outside routes: the two pop-up lists and the album picker are made by the screens that
+    // host them.
+    void everyScreenNameIsReachable()
+    {
+        QSet<QString> reached{ScreenNames::MessageViewController, ScreenNames::FriendRequestsViewController,
+                              ScreenNames::ListWorldAlbumViewController};
+        for (const auto &[name, route] : everyRoute(m_site->url()))
+            reached.insert(route.screen);
+        for (const QString &screen : ScreenNames::all())
+            QVERIFY2(reached.contains(screen), qPrintable(screen));
+    }
+
+    // The two taps that did nothing: the feed's photo button and a friend's picture in a row.
+    void photoButtonAndFriendPictureOpenTheirSitePages()
+    {
+        const Route photo = Routes::photoComposer(nullptr);
+        QVERIFY(!RouteOpener::canMakeScreen(photo));
+        std::unique_ptr<ViewController> opened(RouteOpener::make(photo));
+        auto *web = qobject_cast<WebViewWithBackController *>(opened.get());
+        QVERIFY(web);
+        QCOMPARE(web->linkForWebView(), m_site->url() + QStringLiteral("index.php?do=/mobile/photo/&loginToken=tok"));
+
+        opened.reset(RouteOpener::make(Routes::profile(7)));
+        web = qobject_cast<WebViewWithBackController *>(opened.get());
+        QVERIFY(web);
+        QCOMPARE(web->linkForWebView(),
+                 m_site->url() + QStringLiteral("index.php?do=/mobile/user/profile/user_7/&loginToken=tok"));
+    }
+
+private:
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+QUORVIA_TEST_MAIN(TestRouteCatalogue)
+#include "tst_routecatalogue.moc"
