@@ -15,6 +15,7 @@
 #include "messages/chatviewcontroller.h"
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
+#include "platform/pushservice.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "platform/socketio/client.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/appdelegate.h"
 #include "shell/custombutton.h"
 #include "shell/customtextview.h"
 #include "shell/routeopener.h"
@@ -252,6 +254,18 @@ private slots:
         QCOMPARE(argument.value("userId").toString(), QStringLiteral("3"));
         QCOMPARE(argument.value("message").toString(), QStringLiteral("See you at 7 & not later"));
         QCOMPARE(argument.value("fullName").toString(), QStringLiteral("Aiko Tanabe"));
+
+        // Editing begins: one typing notice, not one per key. Return closes the keyboard, unsent.
+        screen->commentTextView()->setFocus();
+        QTRY_VERIFY(Keyboard::shared().isVisible());
+        QTest::keyClicks(screen->commentTextView(), QStringLiteral("abc"));
+        QTest::keyClick(screen->commentTextView(), Qt::Key_Return);
+        QVERIFY(!Keyboard::shared().isVisible());
+        QCOMPARE(screen->commentTextView()->text(), QStringLiteral("abc"));
+        QTRY_COMPARE(sent("send:composing").size(), 1);
+        QCOMPARE(sent("send:composing").first().value("args").toArray().first().toObject(),
+                 (QJsonObject{{"userId", "3"}, {"keyCode", 0}}));
+        QCOMPARE(sent("send:message").size(), 2);
     }
 
     void typingRowsAndEventsFromOtherMembers()
@@ -601,6 +615,27 @@ private slots:
         made.reset(RouteOpener::makeScreen(Routes::conversation(mail, true)));
         screen = qobject_cast<ChatViewController *>(made.get());
         QVERIFY(screen && screen->currentMail() == mail && !screen->isUserBlocked());
+    }
+
+    // Last: the application delegate takes over process-wide objects (the window, the URL cache).
+    void aTappedMailPushOpensTheConversationOverTheShell()
+    {
+        Settings::standard().setBool(QStringLiteral("isUserLoginCompleted"), true);
+        PushService push;
+        AppDelegate delegate(&push);
+        delegate.didFinishLaunching(
+            QJsonDocument::fromJson(
+                R"({"aps":{"action":{"route":"mail/thread","request":{"user_id":2,"thread_id":40}}}})")
+                .object()
+                .toVariantMap());
+        NavigationController *root = delegate.rootNavigationController();
+        QCOMPARE(root->viewControllers().size(), 2);
+        auto *screen = qobject_cast<ChatViewController *>(root->topViewController());
+        QVERIFY(screen);
+        QCOMPARE(screen->notificationFriendId(), Marco);
+        QCOMPARE(screen->notificationThreadId(), 40);
+        QTRY_COMPARE(screen->friendNameLabel()->text(), QStringLiteral("Marco Bellandi"));
+        QTRY_VERIFY(screen->conversation().size() >= 6);
     }
 };
 

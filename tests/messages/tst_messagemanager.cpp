@@ -72,6 +72,12 @@ public:
         error = text;
         calls.append(QStringLiteral("threadError"));
     }
+    void sendMailToThreadSuccessfully() override { calls.append(QStringLiteral("sent")); }
+    void sendMailToThreadError(const QString &text) override
+    {
+        error = text;
+        calls.append(QStringLiteral("sendError"));
+    }
 };
 
 QJsonValue parse(const QString &json)
@@ -259,7 +265,8 @@ void TestMessageManager::sendingMail()
     Recorder recorder;
     manager.setMessageManagerDelegate(&recorder);
     manager.sendMailToThread(41, QStringLiteral("See you & \"soon\" = ok?"), QStringLiteral("3"));
-    QTRY_COMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 1);
+    QTRY_COMPARE(recorder.calls, QStringList{"sent"});
+    QCOMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 1);
     const fixture::Request request = m_site->requestsFor("accountapi.sendEmail").first();
     QCOMPARE(request.verb, QByteArray("POST"));
     QCOMPARE(request.path, QStringLiteral("/api.php"));
@@ -272,16 +279,23 @@ void TestMessageManager::sendingMail()
 
     // The site filed it: the conversation with member 3 now ends with it.
     manager.getAllMailsForUserWithPage(1);
-    QTRY_COMPARE(recorder.calls, QStringList{"mails"});
+    QTRY_COMPARE(recorder.calls, (QStringList{"sent", "mails"}));
     QVERIFY2(recorder.rows.first().contains("|See you & \"soon\" = ok?|"), qPrintable(recorder.rows.first()));
 
-    // A failed send tells nobody.
+    // A failed send reaches the delegate that sent it, so its screen can mark the mail.
+    recorder.calls.clear();
     m_site->scriptNext("accountapi.sendEmail", Response::text("oops", 500));
     manager.sendMailToThread(41, QStringLiteral("again"), QStringLiteral("3"));
-    QTRY_COMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 2);
-    manager.getAllMailsForUserWithPage(1);
-    QTRY_COMPARE(recorder.calls.size(), 2);
-    QCOMPARE(recorder.calls, (QStringList{"mails", "mails"}));
+    QTRY_COMPARE(recorder.calls, QStringList{"sendError"});
+    QCOMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 2);
+    QVERIFY(!recorder.error.contains(QStringLiteral("login-token-1")));
+
+    // Member 0 is nobody: nothing is sent.
+    recorder.calls.clear();
+    for (const QString &nobody : {QStringLiteral("0"), QString(), QStringLiteral("x")})
+        manager.sendMailToThread(41, QStringLiteral("to whom?"), nobody);
+    QTRY_COMPARE(recorder.calls, (QStringList{"sendError", "sendError", "sendError"}));
+    QCOMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 2);
 }
 
 void TestMessageManager::answersGoToTheDelegateThatAsked()
