@@ -16,6 +16,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/facebookdialog.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "shell/loginviewcontroller.h"
