@@ -7,24 +7,13 @@
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
 #include "photos/photoscreens.h"
-#include "shell/chatsocket.h"
+#include "core/chatsocket.h"
 
 namespace Application {
 
 void registerScreens()
 {
-    ChatSocket::setHandlers({
-        [] {
-            SocketClient &socket = SocketClient::defaultManager();
-            socket.setIsAppExit(false);
-            socket.openSocket();
-        },
-        [] {
-            SocketClient &socket = SocketClient::defaultManager();
-            socket.setIsAppExit(true);
-            socket.disconnectSocket();
-        },
-    });
+    SocketClient::installAsChatSocket();
 
     // The module screens the shell opens by name.
     ScreenFactory &factory = ScreenFactory::shared();

@@ -1,6 +1,6 @@
 #include "core/settingmanager.h"
 
-#include "core/apirequest.h"
+#include "core/apioperation.h"
 #include "core/config.h"
 #include "core/jsonread.h"
 #include "core/logging.h"
@@ -40,22 +40,23 @@ QVariantMap SettingManager::settingsFromAnswer(const QJsonObject &answer)
     return settings;
 }
 
+Api::Operation<QVariantMap> SettingManager::settingsOperation()
+{
+    // Asked before anybody signs in: no parameters and no token.
+    return Api::Operation<QVariantMap>(QString(), {}, Api::WithoutOutput::Success,
+                                       [](const Api::Answer &answer) {
+                                           const QJsonObject object = answer.document.object();
+                                           // The keys only: the whole answer (every phrase) would flood the log.
+                                           qCDebug(lcCore).noquote()
+                                               << "setting keys:" << object.keys().join(QLatin1Char(','));
+                                           return settingsFromAnswer(object);
+                                       })
+        .at(QUrl(Config::siteUrl() + QStringLiteral("index.php?do=/accountapi/setting/")));
+}
+
 void SettingManager::getSettingDictFromServer()
 {
-    const QUrl url(Config::siteUrl() + QStringLiteral("index.php?do=/accountapi/setting/"));
-    const auto delegate = m_delegate.capture();
-    ApiRequest::getFrom(
-        url, &HttpClient::shared(),
-        [delegate](const QJsonDocument &document) {
-            const QJsonObject answer = document.object();
-            const QVariantMap settings = settingsFromAnswer(answer);
-            // The keys only: the whole answer (every phrase) would flood the log.
-            qCDebug(lcCore).noquote() << "setting keys:" << answer.keys().join(QLatin1Char(','));
-            if (SettingManagerDelegate *target = delegate->get())
-                target->getSettingDictSuccessfullyWithDict(settings);
-        },
-        [delegate](const ApiRequest::Error &error) {
-            if (SettingManagerDelegate *target = delegate->get())
-                target->getSettingDictError(error.fullDescription);
-        });
+    Api::send<SettingManagerDelegate, QVariantMap>(settingsOperation(), &HttpClient::shared(), m_delegate.capture(),
+                                                   &SettingManagerDelegate::getSettingDictSuccessfullyWithDict,
+                                                   Api::fullDescription(&SettingManagerDelegate::getSettingDictError));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/delegateslot.h"
 
 #include <QJsonObject>
@@ -29,6 +30,9 @@ public:
 
     // GET "index.php?do=/accountapi/setting/" with no parameters and no token.
     void getSettingDictFromServer();
+
+    // The operation behind it.
+    static Api::Operation<QVariantMap> settingsOperation();
 
     // The settings dictionary of one answer.
     static QVariantMap settingsFromAnswer(const QJsonObject &answer);

@@ -1,12 +1,12 @@
 #include "feed/centerviewcontroller.h"
 
 #include "core/badgecounters.h"
+#include "core/chatsocket.h"
 #include "core/global.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "feed/feedmanager.h"
 #include "feed/logging.h"
-#include "messages/socketclient.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
 #include "platform/ui/activityindicator.h"
@@ -54,37 +54,6 @@ private:
 };
 
 }
-
-// One delete: a refusal puts the very item back where it stood.
-class CenterViewController::DeleteRequest : public QObject, public FeedCellManagerDelegate
-{
-public:
-    DeleteRequest(CenterViewController *screen, std::shared_ptr<Feed> feed, qsizetype position, quint64 rows)
-        : QObject(screen)
-        , m_screen(screen)
-        , m_feed(std::move(feed))
-        , m_position(position)
-        , m_rows(rows)
-    {
-    }
-    void deleteFeedWithFeedIDSuccessfully() override
-    {
-        deleteLater();
-        qCInfo(lcFeed) << "Delete Feed";
-    }
-    void deleteFeedWithFeedIDError(const QString &) override
-    {
-        deleteLater();
-        qCWarning(lcFeed) << "Delete Error";
-        m_screen->deleteRefused(m_feed, m_position, m_rows);
-    }
-
-private:
-    CenterViewController *m_screen;
-    std::shared_ptr<Feed> m_feed;
-    qsizetype m_position;
-    quint64 m_rows;
-};
 
 CenterViewController::CenterViewController(QWidget *parent)
     : NagationBaseViewController(parent)
@@ -143,7 +112,7 @@ void CenterViewController::openChatSocketByMode()
     if (Settings::standard().stringForKey(QStringLiteral("chatServerKey")) == QString())
         session.isMailModuleExisted = true;
     if (!session.isMailModuleExisted && !session.isSocketOpened)
-        SocketClient::defaultManager().openSocket();
+        ChatSocket::open();
 }
 
 void CenterViewController::buildButtons()
@@ -439,10 +408,15 @@ void CenterViewController::deleteFeed(const std::shared_ptr<Feed> &feed)
         return;
     m_presentations.remove(feed.get());
     m_feedTableView->deleteSections({int(position)}, TableView::RowAnimation::Top);
-    auto *request = new DeleteRequest(this, feed, position, m_pager.generation());
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedCellManagerDelegate(request);
-    manager.deleteFeedWithFeedId(feed->fItemID.value_or(0), feed->fType.value_or(QString()));
+    // A refusal puts the very item back where it stood.
+    const quint64 rows = m_pager.generation();
+    Api::call<Api::Done>(
+        FeedManager::deleteOperation(feed->fItemID.value_or(0), feed->fType.value_or(QString())), this,
+        [](const Api::Done &) { qCInfo(lcFeed) << "Delete Feed"; },
+        [this, feed, position, rows](const Api::Error &) {
+            qCWarning(lcFeed) << "Delete Error";
+            deleteRefused(feed, position, rows);
+        });
 }
 
 void CenterViewController::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 rows)

@@ -27,57 +27,17 @@
 #include <QLineEdit>
 #include <QTimer>
 
-// One request of the screen: which load it belongs to, which page it asked for, what text it sent.
-// The manager answers the object captured when the request was sent, so each answer is filed
-// under the request that asked for it, and none reaches a screen that has gone.
-class CommentViewController::Request : public QObject, public FeedDelegate, public FeedCellManagerDelegate
+// What one request of the screen asked: which load it belongs to, which page, what text it sent.
+// Each answer comes back with it, so it is filed under the request that asked for it; none
+// reaches a screen that has gone.
+struct CommentViewController::Request
 {
-public:
-    Request(CommentViewController *screen, int generation)
-        : QObject(screen)
-        , screen(screen)
-        , generation(generation)
-    {
-    }
-
-    CommentViewController *screen;
-    int generation;
+    int generation = 0;
     int page = 1;
     bool older = false;
     QString sentText;
     qint32 itemId = 0;
     QString itemType;
-
-    void getFeedWithFeedIDSuccessfullyWith(const std::shared_ptr<Feed> &feed) override
-    {
-        screen->itemLoaded(*this, feed);
-        deleteLater();
-    }
-    void getFeedWithFeedIDError(const QString &) override
-    {
-        screen->itemFailed(*this);
-        deleteLater();
-    }
-    void getCommentsForFeedSuccessfully(const CommentList &comments) override
-    {
-        screen->commentsArrived(*this, comments);
-        deleteLater();
-    }
-    void getCommentsForFeedError(const QString &) override
-    {
-        screen->commentsFailed(*this);
-        deleteLater();
-    }
-    void insertCommentIntoFeedSuccessfully(bool) override
-    {
-        screen->commentSent(*this);
-        deleteLater();
-    }
-    void insertCommentIntoFeedError(const QString &) override
-    {
-        screen->commentFailed(*this);
-        deleteLater();
-    }
 };
 
 namespace {
@@ -169,9 +129,11 @@ ActivityIndicator *CommentViewController::previousRowIndicator() const
     return m_rowIndicator;
 }
 
-CommentViewController::Request *CommentViewController::newRequest()
+CommentViewController::Request CommentViewController::newRequest() const
 {
-    return new Request(this, m_generation);
+    Request request;
+    request.generation = m_generation;
+    return request;
 }
 
 void CommentViewController::viewWillAppear(bool animated)
@@ -185,11 +147,11 @@ void CommentViewController::viewWillAppear(bool animated)
     m_failureLabel->hide();
     m_loadingIndicator->startAnimating();
     if (m_itemID != 0) {
-        Request *request = newRequest();
-        FeedManager &manager = FeedManager::defaultManager();
-        manager.setFeedDelegate(request);
-        manager.setFeedCellManagerDelegate(request);
-        manager.getFeedWithFeedID(m_itemID, m_itemType);
+        const Request request = newRequest();
+        Api::call<std::shared_ptr<Feed>>(
+            FeedManager::itemOperation(m_itemID, m_itemType), this,
+            [this, request](const std::shared_ptr<Feed> &feed) { itemLoaded(request, feed); },
+            [this, request](const Api::Error &) { itemFailed(request); });
     } else if (m_currentFeed) {
         requestCommentPage(1, false);
     } else {
@@ -214,13 +176,14 @@ void CommentViewController::requestCommentPage(int page, bool older)
 {
     if (!m_currentFeed)
         return;
-    Request *request = newRequest();
-    request->page = page;
-    request->older = older;
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedCellManagerDelegate(request);
-    manager.getCommentsForFeedWithItemID(m_currentFeed->fItemID.value_or(0), m_currentFeed->fType.value_or(QString()),
-                                         page);
+    Request request = newRequest();
+    request.page = page;
+    request.older = older;
+    Api::call<CommentList>(
+        FeedManager::commentsOperation(m_currentFeed->fItemID.value_or(0), m_currentFeed->fType.value_or(QString()),
+                                       page),
+        this, [this, request](const CommentList &comments) { commentsArrived(request, comments); },
+        [this, request](const Api::Error &) { commentsFailed(request); });
 }
 
 void CommentViewController::itemLoaded(const Request &request, const std::shared_ptr<Feed> &feed)
@@ -341,15 +304,16 @@ void CommentViewController::sendButtonPressed()
         return;
     // One comment at a time: a repeat click while it is on its way would post it twice.
     setSending(true);
-    Request *request = newRequest();
-    request->sentText = text;
-    request->itemId = m_currentFeed->fItemID.value_or(0);
-    request->itemType = m_currentFeed->fType.value_or(QString());
+    Request request = newRequest();
+    request.sentText = text;
+    request.itemId = m_currentFeed->fItemID.value_or(0);
+    request.itemType = m_currentFeed->fType.value_or(QString());
     const QString type =
-        request->itemType == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : request->itemType;
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedCellManagerDelegate(request);
-    manager.insertCommentIntoFeedWithItemId(request->itemId, type, text);
+        request.itemType == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : request.itemType;
+    Api::call<Api::Done>(
+        FeedManager::insertCommentOperation(request.itemId, type, text), this,
+        [this, request](const Api::Done &) { commentSent(request); },
+        [this, request](const Api::Error &) { commentFailed(request); });
 }
 
 bool CommentViewController::showsItemOf(const Request &request) const

@@ -95,10 +95,9 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
-    class Request;
-    friend class Request;
+    struct Request;
 
-    Request *newRequest();
+    Request newRequest() const;
     void requestCommentPage(int page, bool older);
     void itemLoaded(const Request &request, const std::shared_ptr<Feed> &feed);
     void itemFailed(const Request &request);

@@ -67,7 +67,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class ShareAnswers;
     void addPage(ViewController *page, const QRect &frame);
     void setTabColours(bool postChosen);
     void scrollTo(int offset);
@@ -86,5 +85,4 @@ private:
     Button *m_socialButton = nullptr;
     ShareStatusViewController *m_wallPage = nullptr;
     SocialShareViewController *m_socialPage = nullptr;
-    ShareAnswers *m_answers = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "messages/socketclient.h"
 
+#include "core/chatsocket.h"
 #include "core/entities.h"
 #include "core/jsonread.h"
 #include "messages/logging.h"
@@ -40,6 +41,22 @@ SocketClient &SocketClient::defaultManager()
         AppLifetime::deleteBeforeShutdown(client);
     }
     return *client;
+}
+
+void SocketClient::installAsChatSocket()
+{
+    ChatSocket::setHandlers({
+        [] {
+            SocketClient &socket = defaultManager();
+            socket.setIsAppExit(false);
+            socket.openSocket();
+        },
+        [] {
+            SocketClient &socket = defaultManager();
+            socket.setIsAppExit(true);
+            socket.disconnectSocket();
+        },
+    });
 }
 
 SocketClient::SocketClient(QObject *parent)

@@ -53,6 +53,8 @@ public:
     static constexpr quint16 DefaultPort = 8000;
 
     static SocketClient &defaultManager();
+    // Makes ChatSocket::open() and ChatSocket::closeForGood() act on the default client.
+    static void installAsChatSocket();
 
     struct Endpoint
     {

@@ -8,15 +8,16 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/facebookdialog.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/urlcache.h"
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/routeopener.h"
 #include "shell/sidepanelshell.h"
 #include "shell/splashviewcontroller.h"
-#include "shell/urlcache.h"
 
 #include <QNetworkAccessManager>
 #include <QPalette>
@@ -134,6 +135,7 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     m_pushService->registerForRemoteNotifications(PushService::Badge | PushService::Sound | PushService::Alert);
     FacebookSessionController::shared().setAlertPresenter(
         [](const QString &title, const QString &message) { Alert::show(title, message); });
+    FacebookDialog::install();
 
     // 2. The window.
     m_window = new ApplicationWindow;

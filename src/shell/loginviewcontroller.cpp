@@ -1,5 +1,6 @@
 #include "shell/loginviewcontroller.h"
 
+#include "core/chatsocket.h"
 #include "core/config.h"
 #include "core/facebooksessioncontroller.h"
 #include "core/phrases.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/textmeasure.h"
-#include "shell/chatsocket.h"
 #include "shell/logging.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/shellresources.h"

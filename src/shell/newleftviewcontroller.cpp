@@ -1,5 +1,6 @@
 #include "shell/newleftviewcontroller.h"
 
+#include "core/chatsocket.h"
 #include "core/global.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/pictures.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/textmeasure.h"
-#include "shell/chatsocket.h"
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/qvactivityindicatorviewcontroller.h"

@@ -400,6 +400,44 @@ private slots:
         QCOMPARE(second->fIsLiked, std::optional<bool>(false));
     }
 
+    void likeShowsOnEveryScreenOfTheItem()
+    {
+        // The feed row and the item screen hold separate entities of the same item.
+        Host rowHost;
+        Host screenHost;
+        const auto row = makeItem(QStringLiteral("user_status"));
+        const auto onScreen = makeItem(QStringLiteral("user_status"));
+        const auto other = makeItem(QStringLiteral("user_status"));
+        other->fItemID = 816;
+        auto rowCell = cellFor(row, rowHost);
+        auto otherCell = cellFor(other, rowHost);
+        auto screenCell = cellFor(onScreen, screenHost, QStringLiteral("CommentView"));
+
+        QTest::mouseClick(screenCell->likeLabelForComment(), Qt::LeftButton);
+        QCOMPARE(count(*rowCell), QStringLiteral("6"));
+        QCOMPARE(rowCell->likeButton()->title(), QStringLiteral("Unlike"));
+        QCOMPARE(row->fIsLiked, std::optional<bool>(true));
+        QCOMPARE(row->fNumberLikes, std::optional<qint32>(6));
+        QCOMPARE(count(*otherCell), QStringLiteral("5"));
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.like")).size(), 1);
+
+        // The next press in the row is an unlike, and the item screen follows it.
+        rowCell->likeButtonPressed();
+        QCOMPARE(count(*screenCell), QStringLiteral("5"));
+        QCOMPARE(screenCell->likeLabelForComment()->text(), QStringLiteral("Like"));
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.unlike")).size(), 1);
+
+        // A refusal puts both back.
+        m_site->scriptNext(QStringLiteral("accountapi.like"), fixture::Response::text("down", 500));
+        screenCell->likeButtonPressed();
+        QCOMPARE(count(*rowCell), QStringLiteral("6"));
+        QTRY_COMPARE(count(*rowCell), QStringLiteral("5"));
+        QCOMPARE(count(*screenCell), QStringLiteral("5"));
+        QCOMPARE(row->fIsLiked, std::optional<bool>(false));
+        QCOMPARE(onScreen->fIsLiked, std::optional<bool>(false));
+        QCOMPARE(other->fNumberLikes, std::optional<qint32>(5));
+    }
+
 private:
     std::unique_ptr<fixture::FixtureSite> m_site;
 };

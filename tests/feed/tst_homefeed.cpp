@@ -68,6 +68,8 @@ private slots:
     void initTestCase()
     {
         Animations::setDurationScale(0);
+        // The feed opens the chat socket through ChatSocket, as in the client.
+        SocketClient::installAsChatSocket();
         SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("home-token"));
         m_site = testsupport::startSite();
         QVERIFY(m_site);

@@ -14,10 +14,10 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/urlcache.h"
 #include "shell/appdelegate.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/splashviewcontroller.h"
-#include "shell/urlcache.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -6,6 +6,7 @@
 #include "support/testsupport.h"
 
 #include "application.h"
+#include "core/chatsocket.h"
 #include "core/facebooksessioncontroller.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
@@ -16,9 +17,9 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/facebookdialog.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
-#include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/webviewwithbackcontroller.h"
@@ -431,7 +432,7 @@ private:
         FacebookSession &facebook = FacebookSessionController::shared().session();
         facebook.closeAndClearTokenInformation();
         // The real dialog: a web view on the site's stand-in of the login page.
-        facebook.setDialogPresenter(FacebookSession::webViewPresenter());
+        facebook.setDialogPresenter(FacebookDialog::webViewPresenter());
     }
 
     std::unique_ptr<fixture::FixtureSite> m_site;

@@ -5,6 +5,7 @@
 #include "support/testsupport.h"
 
 #include "application.h"
+#include "core/chatsocket.h"
 #include "core/config.h"
 #include "core/entitystore.h"
 #include "core/routes.h"
@@ -14,7 +15,6 @@
 #include "platform/socketio/client.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
-#include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/menurouting.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
