@@ -1,10 +1,10 @@
 #include "core/phrases.h"
 
 #include "core/logging.h"
+#include "platform/boundedtext.h"
 #include "platform/html.h"
 #include "platform/paths.h"
 #include "platform/propertylist.h"
-#include "platform/ui/textmeasure.h"
 
 #include <QDir>
 #include <QFileInfo>

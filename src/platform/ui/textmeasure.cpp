@@ -6,16 +6,6 @@
 
 namespace TextMeasure {
 
-QString bounded(const QString &text)
-{
-    if (text.size() <= MaxShownLength)
-        return text;
-    qsizetype cut = MaxShownLength;
-    if (text.at(cut - 1).isHighSurrogate())
-        --cut; // never half a character
-    return text.left(cut) + QChar(0x2026);
-}
-
 QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint)
 {
     if (text.isEmpty() || constraint.width() <= 0)

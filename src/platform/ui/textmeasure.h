@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/boundedtext.h"
+
 #include <QFont>
 #include <QSizeF>
 #include <QString>
@@ -9,12 +11,6 @@
 // only when it is longer than the line; labels draw with the same `WrapMode`, so a row is as tall
 // as its text. Empty text measures 0 x 0.
 namespace TextMeasure {
-// More characters than any label of the window can show. Site text is cut there (with an
-// ellipsis) before it is measured or laid out, so a huge text never blocks the window.
-constexpr qsizetype MaxShownLength = 5000;
-// `text` itself when it is no longer than MaxShownLength; else its start, cut between two
-// characters, with "…" after it.
-QString bounded(const QString &text);
 inline constexpr QTextOption::WrapMode WrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
 // Measures the bounded text.
 QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint);
