@@ -13,6 +13,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 
 #include <QFontMetrics>
@@ -26,34 +27,9 @@ constexpr int TableInset = 10;
 
 }
 
-// One page request: its answer is filed under the page and list it asked for.
-class CenterViewController::PageRequest : public QObject, public FeedDelegate
-{
-public:
-    PageRequest(CenterViewController *screen, const FeedPager::Ticket &ticket)
-        : QObject(screen)
-        , m_screen(screen)
-        , m_ticket(ticket)
-    {
-    }
-    void getFeedsFromWebserviceSuccessfullyWith(const FeedList &feeds) override
-    {
-        deleteLater();
-        m_screen->pageArrived(m_ticket, feeds);
-    }
-    void getFeedsFromWebserviceError(const QString &) override
-    {
-        deleteLater();
-        m_screen->pageFailed(m_ticket);
-    }
-
-private:
-    CenterViewController *m_screen;
-    FeedPager::Ticket m_ticket;
-};
-
 CenterViewController::CenterViewController(QWidget *parent)
     : NagationBaseViewController(parent)
+    , m_pager([this](const FeedPager::Ticket &ticket, const FeedPager::Reply &reply) { fetchPage(ticket, reply); })
 {
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -88,25 +64,10 @@ void CenterViewController::viewDidLoad()
     buildButtons();
     buildTable();
 
-    QPointer<CenterViewController> self(this);
-    m_feedTableView->addPullToRefresh([self] {
-        if (self)
-            self->insertRowAtTop();
-    });
-    m_feedTableView->addInfiniteScrolling([self] {
-        if (self)
-            self->insertRowAtBottom();
-    });
-
-    m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
-    m_activityIndicator->centerAt(QPoint(width() / 2, height() / 2));
-    m_activityIndicator->startAnimating();
-
     openChatSocketByMode();
 
-    m_feedTableView->hide();
-    requestPage(FeedPager::Trigger::FirstLoad);
-    m_activityIndicator->startAnimating();
+    m_list->layout();
+    m_list->start();
 
     // A post written while other screens cover the feed still refreshes it.
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("StatusUploaded"),
@@ -162,17 +123,23 @@ void CenterViewController::buildTable()
     m_tableHeader->resize(0, 10);
     m_feedTableView->setTableHeaderView(m_tableHeader);
 
-    m_noFeedLabel = new QLabel(NoFeedsText);
-    m_noFeedLabel->setTextFormat(Qt::PlainText);
-    m_noFeedLabel->setFont(FeedLayout::systemFont(15));
-    m_noFeedLabel->setAlignment(Qt::AlignCenter);
-    m_noFeedLabel->setAutoFillBackground(true);
-    QPalette p = m_noFeedLabel->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    m_noFeedLabel->setPalette(p);
-    m_noFeedLabel->resize(0, 40);
-    m_noFeedLabel->hide();
-    m_feedTableView->setTableFooterView(m_noFeedLabel);
+    m_list = new PagedList(this, m_feedTableView, &m_pager);
+    m_list->setEmptyText(NoFeedsText);
+    m_list->footerLabel()->setFont(FeedLayout::systemFont(15));
+    m_list->setRowsChanged([this](PagerBase::Outcome outcome) {
+        if (outcome == PagerBase::Outcome::Replaced)
+            m_presentations.clear();
+    });
+}
+
+QLabel *CenterViewController::noFeedLabel() const
+{
+    return m_list ? m_list->footerLabel() : nullptr;
+}
+
+ActivityIndicator *CenterViewController::activityIndicator() const
+{
+    return m_list ? m_list->activityIndicator() : nullptr;
 }
 
 void CenterViewController::layoutContent()
@@ -188,9 +155,7 @@ void CenterViewController::layoutContent()
     m_feedTableView->setGeometry(TableInset, tableTop, w - 2 * TableInset, height() - tableTop);
     const int tableWidth = m_feedTableView->width();
     m_tableHeader->resize(tableWidth, 10);
-    m_noFeedLabel->setGeometry(0, 5, tableWidth, 40);
-    if (m_activityIndicator)
-        m_activityIndicator->centerAt(QPoint(w / 2, height() / 2));
+    m_list->layout();
 }
 
 void CenterViewController::resizeEvent(QResizeEvent *event)
@@ -231,83 +196,35 @@ void CenterViewController::getUserInfoFromWebserviceSuccessfullyWith(const std::
 
 // Paging
 
-void CenterViewController::requestPage(FeedPager::Trigger trigger)
+void CenterViewController::fetchPage(const FeedPager::Ticket &ticket, const FeedPager::Reply &reply)
 {
-    const FeedPager::Ticket ticket = m_pager.begin(trigger);
-    if (trigger == FeedPager::Trigger::FirstLoad) {
+    if (ticket.trigger == FeedPager::Trigger::FirstLoad) {
         m_presentations.clear();
         if (m_feedTableView)
             m_feedTableView->reloadData();
     }
-    auto *request = new PageRequest(this, ticket);
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedDelegate(request);
-    manager.getFeedsFromWebserviceWith(memberId(), ticket.page);
+    // The site knows the member by the token: the page is all the request names.
+    Api::call<FeedList>(
+        FeedManager::feedPageOperation(ticket.page), this, [reply](const FeedList &feeds) { reply.answered(feeds); },
+        [reply](const Api::Error &error) {
+            qCWarning(lcFeed).noquote() << "Home feed failed:" << error.description;
+            reply.failed(error.description);
+        });
 }
 
 void CenterViewController::insertRowAtTop()
 {
-    requestPage(FeedPager::Trigger::Refresh);
+    m_feedTableView->triggerPullToRefresh();
 }
 
 void CenterViewController::insertRowAtBottom()
 {
-    requestPage(FeedPager::Trigger::LoadMore);
+    m_feedTableView->triggerInfiniteScrolling();
 }
 
 void CenterViewController::statusUploaded()
 {
-    requestPage(FeedPager::Trigger::Refresh);
-}
-
-void CenterViewController::pageArrived(const FeedPager::Ticket &ticket, const FeedList &feeds)
-{
-    const FeedPager::Outcome outcome = m_pager.apply(ticket, feeds);
-    switch (outcome) {
-    case FeedPager::Outcome::Replaced:
-        m_presentations.clear();
-        [[fallthrough]];
-    case FeedPager::Outcome::Appended:
-        m_feedTableView->reloadData();
-        showNoFeeds(false);
-        break;
-    case FeedPager::Outcome::Empty:
-        showNoFeeds(true);
-        break;
-    case FeedPager::Outcome::End:
-    case FeedPager::Outcome::Stale:
-        break;
-    }
-    m_feedTableView->show();
-    m_activityIndicator->stopAnimating();
-    if (ticket.startsOver || outcome == FeedPager::Outcome::Replaced)
-        m_feedTableView->stopRefreshAnimation();
-    if (!ticket.startsOver || outcome == FeedPager::Outcome::Replaced)
-        m_feedTableView->stopInfiniteScrollingAnimation();
-}
-
-void CenterViewController::pageFailed(const FeedPager::Ticket &ticket)
-{
-    // Nothing is retried; the member can pull or scroll to try again.
-    m_feedTableView->show();
-    m_activityIndicator->stopAnimating();
-    if (ticket.startsOver)
-        m_feedTableView->stopRefreshAnimation();
-    else
-        m_feedTableView->stopInfiniteScrollingAnimation();
-    if (m_pager.count() == 0)
-        showNoFeeds(true);
-}
-
-void CenterViewController::showNoFeeds(bool show)
-{
-    if (show) {
-        m_feedTableView->setTableFooterView(m_noFeedLabel);
-        m_noFeedLabel->show();
-    } else {
-        m_noFeedLabel->hide();
-        m_feedTableView->setTableFooterView(nullptr);
-    }
+    m_list->refresh();
 }
 
 // Table
@@ -485,5 +402,5 @@ void CenterViewController::deleteRefused(const std::shared_ptr<Feed> &feed, qsiz
         return;
     m_pager.insert(position, feed);
     m_feedTableView->reloadData();
-    showNoFeeds(false);
+    m_feedTableView->setTableFooterView(nullptr);
 }

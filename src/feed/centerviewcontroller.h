@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/pager.h"
 #include "core/routes.h"
 #include "core/usermanager.h"
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
-#include "feed/feedpager.h"
+#include "feed/feedparser.h"
 #include "feed/galleryviewcontroller.h"
 #include "feed/photovieweractiondelegate.h"
 #include "platform/ui/tableview.h"
@@ -14,6 +15,7 @@
 
 class ActivityIndicator;
 class Button;
+class PagedList;
 class QLabel;
 
 // The home news feed: the status and photo buttons under the top bar and the paged table of feed
@@ -40,11 +42,13 @@ public:
     void setIsNeedToShowFriendRequest(bool show) { m_isNeedToShowFriendRequest = show; }
     bool isNeedToShowFriendRequest() const { return m_isNeedToShowFriendRequest; }
 
-    const FeedList &newFeeds() const { return m_pager.feeds(); }
+    using FeedPager = Pager<Feed>;
+
+    const FeedList &newFeeds() const { return m_pager.items(); }
     int currentPage() const { return m_pager.currentPage(); }
     TableView *feedTableView() const { return m_feedTableView; }
-    QLabel *noFeedLabel() const { return m_noFeedLabel; }
-    ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
+    QLabel *noFeedLabel() const;
+    ActivityIndicator *activityIndicator() const;
     Button *statusButton() const { return m_statusButton; }
     Button *photoButton() const { return m_photoButton; }
     ViewController *photoViewerController() const { return m_photoViewerController; }
@@ -97,17 +101,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class PageRequest;
-    friend class PageRequest;
-
     void buildButtons();
     void buildTable();
     void layoutContent();
     void openChatSocketByMode();
-    void requestPage(FeedPager::Trigger trigger);
-    void pageArrived(const FeedPager::Ticket &ticket, const FeedList &feeds);
-    void pageFailed(const FeedPager::Ticket &ticket);
-    void showNoFeeds(bool show);
+    void fetchPage(const FeedPager::Ticket &ticket, const FeedPager::Reply &reply);
     void deleteFeed(const std::shared_ptr<Feed> &feed);
     void deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 rows);
     void openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed);
@@ -115,14 +113,13 @@ private:
     qint32 memberId() const;
 
     FeedPager m_pager;
+    PagedList *m_list = nullptr;
     FeedPresentationCache m_presentations;
     bool m_isNeedToShowFriendRequest = false;
     std::shared_ptr<Feed> m_selectedFeed;
     Button *m_statusButton = nullptr;
     Button *m_photoButton = nullptr;
     TableView *m_feedTableView = nullptr;
-    QLabel *m_noFeedLabel = nullptr;
     QWidget *m_tableHeader = nullptr;
-    ActivityIndicator *m_activityIndicator = nullptr;
     QPointer<ViewController> m_photoViewerController;
 };

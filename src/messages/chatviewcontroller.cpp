@@ -622,6 +622,11 @@ void ChatViewController::didSelectRow(TableView *table, const IndexPath &path)
 void ChatViewController::reloadMessages()
 {
     m_messageTableView->reloadData();
+    // Rows shown (an event or a send before the first answer, or after a failed one) are in view.
+    if (!m_conversation.isEmpty()) {
+        m_messageTableView->show();
+        m_failureLabel->hide();
+    }
 }
 
 void ChatViewController::scrollToLastRow(bool animated)
@@ -670,7 +675,6 @@ void ChatViewController::insertOwnRow(const std::shared_ptr<Message> &message)
     else
         m_conversation.insertOwn(message);
     reloadMessages();
-    m_messageTableView->show();
     scrollToLastRow(true);
 }
 

@@ -6,7 +6,6 @@
 #include "core/screenfactory.h"
 #include "core/sessionstate.h"
 #include "feed/centerviewcontroller.h"
-#include "feed/textlabel.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/socketclient.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/textlabel.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
 
@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -126,12 +127,97 @@ private slots:
     void emptyLoadMoreIsTheEnd()
     {
         Shown shown = show();
+        TableView *table = shown.screen->feedTableView();
         m_site->scriptNext(GetFeed, fixture::Response::output(QJsonArray()));
-        shown.screen->feedTableView()->triggerInfiniteScrolling();
-        QTRY_VERIFY(!shown.screen->feedTableView()->isLoadingMore());
+        table->triggerInfiniteScrolling();
+        QTRY_VERIFY(!table->isLoadingMore());
         QCOMPARE(shown.screen->newFeeds().size(), 10);
         QCOMPARE(shown.screen->currentPage(), 2);
         QVERIFY(shown.screen->noFeedLabel()->isHidden());
+
+        // At its end the list asks for nothing more, however often the wheel turns at the bottom.
+        const qsizetype asked = m_site->requestsFor(GetFeed).size();
+        table->setContentOffset(table->contentHeight());
+        for (int i = 0; i < 30; ++i) {
+            wheel(table, -120);
+            table->triggerInfiniteScrolling();
+            QTest::qWait(5);
+        }
+        QCOMPARE(m_site->requestsFor(GetFeed).size(), asked);
+        QVERIFY(!table->isLoadingMore());
+
+        // A refresh starts the list over: more may be asked again.
+        table->triggerPullToRefresh();
+        QTRY_VERIFY(!table->isRefreshing());
+        table->triggerInfiniteScrolling();
+        QTRY_COMPARE(shown.screen->newFeeds().size(), 20);
+        QCOMPARE(lastPageAsked(), QStringLiteral("2"));
+    }
+
+    void oneLoadMoreInFlight()
+    {
+        Shown shown = show();
+        fixture::Response slow = fixture::Response::output(QJsonArray());
+        slow.delayMs = 400;
+        m_site->scriptNext(GetFeed, slow);
+        m_site->clearRequests();
+        TableView *table = shown.screen->feedTableView();
+        for (int i = 0; i < 10; ++i) {
+            table->triggerInfiniteScrolling();
+            table->stopInfiniteScrollingAnimation(); // as if the strip went out of view
+            QTest::qWait(10);
+        }
+        QTRY_VERIFY(!shown.screen->feedTableView()->isLoadingMore());
+        QTest::qWait(450);
+        QCOMPARE(m_site->requestsFor(GetFeed).size(), 1);
+    }
+
+    // Wheel steps at the top: one deliberate pull refreshes once, with the indicator showing,
+    // however long the wheel keeps turning; a new turn after a rest pulls again.
+    void wheelAtTheTopRefreshesOncePerPull()
+    {
+        Shown shown = show();
+        TableView *table = shown.screen->feedTableView();
+        table->setContentOffset(0);
+        m_site->clearRequests();
+        bool indicatorShown = false;
+        for (int i = 0; i < 45; ++i) {
+            wheel(table, 120);
+            indicatorShown = indicatorShown || table->isRefreshing();
+            QTest::qWait(60);
+        }
+        QTRY_VERIFY(!table->isRefreshing());
+        QVERIFY(indicatorShown);
+        QCOMPARE(m_site->requestsFor(GetFeed).size(), 1);
+
+        // A single notch is no pull.
+        QTest::qWait(TableView::WheelRestMs + 100);
+        wheel(table, 120);
+        QTest::qWait(TableView::WheelRestMs + 100);
+        QCOMPARE(m_site->requestsFor(GetFeed).size(), 1);
+
+        // A new turn of the wheel that travels past the threshold pulls again.
+        wheel(table, 120);
+        wheel(table, 120);
+        QVERIFY(table->isRefreshing());
+        QTRY_VERIFY(!table->isRefreshing());
+        QCOMPARE(m_site->requestsFor(GetFeed).size(), 2);
+    }
+
+    // Wheel travel that brings the list up to the top is scrolling, not a pull.
+    void scrollingUpToTheTopIsNoPull()
+    {
+        Shown shown = show();
+        TableView *table = shown.screen->feedTableView();
+        table->setContentOffset(200);
+        m_site->clearRequests();
+        for (int i = 0; i < 20; ++i) {
+            wheel(table, 120);
+            QTest::qWait(20);
+        }
+        QCOMPARE(table->contentOffset(), 0.0);
+        QTest::qWait(200);
+        QCOMPARE(m_site->requestsFor(GetFeed).size(), 0);
     }
 
     void emptyOrFailedFirstPage_data()
@@ -444,6 +530,14 @@ private:
         if (waitForRows && !QTest::qWaitFor([&] { return !shown.screen->newFeeds().isEmpty(); }, 10000))
             qWarning("the first page did not arrive");
         return shown;
+    }
+
+    static void wheel(TableView *table, int delta)
+    {
+        const QPointF at(table->viewport()->width() / 2.0, table->viewport()->height() / 2.0);
+        QWheelEvent event(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table->viewport(), &event);
     }
 
     QString lastPageAsked() const

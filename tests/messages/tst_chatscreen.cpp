@@ -421,6 +421,20 @@ private slots:
                  QStringLiteral("are you there"));
     }
 
+    void aFailedHistoryIsToldAndLaterRowsStillShow()
+    {
+        m_server.command(cmd("script", {{"kind", "history"}, {"status", 500}, {"body", "down"}}));
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_VERIFY(screen->failureLabel()->isVisible());
+        QVERIFY(!screen->activityIndicator()->isAnimating());
+        QVERIFY(screen->messageTableView()->isHidden());
+        emitToMe("receive:message", {{"userId", Marco}, {"message", "are you online?"}});
+        QTRY_VERIFY(screen->messageTableView()->isVisible());
+        QVERIFY(screen->failureLabel()->isHidden());
+        QCOMPARE(rows(*screen), QStringList{"theirs:are you online?"});
+    }
+
     void theStickerPanelAndTheKeyboard()
     {
         auto *screen = chatWith(Marco);

@@ -798,16 +798,28 @@ void TableView::wheelEvent(QWheelEvent *event)
     QScrollBar *bar = verticalScrollBar();
     const int before = bar->value();
     const int delta = event->angleDelta().y();
+    // Wheel events closer together than this belong to one turn of the wheel.
+    if (!m_wheelClock.isValid() || m_wheelClock.elapsed() > WheelRestMs) {
+        m_pullAccumulated = 0;
+        m_pullSpent = false;
+        m_turnStartedAtTop = before == bar->minimum();
+    }
+    m_wheelClock.start();
     QAbstractScrollArea::wheelEvent(event);
     if (bar->value() != before || delta == 0) {
         m_pullAccumulated = 0;
+        m_turnStartedAtTop = false;
         return;
     }
     if (delta > 0 && bar->value() == bar->minimum()) {
-        // Pulling past the top: two notches of the wheel make a pull.
+        // A deliberate pull: a turn of the wheel that began with the list at the top and travels
+        // past the threshold; one refresh per turn, none while one runs.
+        if (!m_turnStartedAtTop || m_pullSpent || m_refreshing)
+            return;
         m_pullAccumulated += delta;
-        if (m_pullAccumulated >= 240) {
+        if (m_pullAccumulated >= PullThreshold) {
             m_pullAccumulated = 0;
+            m_pullSpent = true;
             triggerPullToRefresh();
         }
     } else if (delta < 0 && bar->value() == bar->maximum()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -107,8 +108,8 @@ public:
 
 // A scrolling list of sections and rows. Heights come from the delegate for every row (from data,
 // without building a cell); only the rows in view exist as widgets, and rows leaving the view go to
-// a pool per reuse identifier. Pull-to-refresh (wheel up at the top, or F5) and infinite scrolling
-// (reaching the end) call their handlers once and show a spinner until stopped.
+// a pool per reuse identifier. Pull-to-refresh (a turn of the wheel up that starts at the top, or F5) and infinite
+// scrolling (reaching the end) call their handlers once and show a spinner until stopped.
 class TableView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -118,6 +119,9 @@ public:
     enum class RowAnimation { None, Fade, Top, Bottom, Middle };
 
     static constexpr int LoadingStripHeight = 50;
+    // Wheel travel past the top that makes a pull (two notches), and the rest that ends a turn.
+    static constexpr int PullThreshold = 240;
+    static constexpr int WheelRestMs = 400;
     static constexpr int DeleteDuration = 300;
 
     explicit TableView(QWidget *parent = nullptr, Style style = Style::Plain);
@@ -242,6 +246,9 @@ private:
     bool m_loadingMore = false;
     bool m_showsInfiniteScrolling = true;
     int m_pullAccumulated = 0;
+    bool m_pullSpent = false;
+    bool m_turnStartedAtTop = false;
+    QElapsedTimer m_wheelClock;
     ActivityIndicator *m_refreshSpinner = nullptr;
     ActivityIndicator *m_moreSpinner = nullptr;
     QPointer<QVariantAnimation> m_scrollAnimation;

@@ -233,22 +233,44 @@ void TestTableView::pullToRefreshOnceUntilStopped()
     wheelUp();
     QCOMPARE(refreshes, 0);
     t.table.setContentOffset(0);
+    // Still the turn that scrolled: no pull however far it goes.
+    wheelUp();
+    wheelUp();
+    wheelUp();
+    QCOMPARE(refreshes, 0);
+    // A new turn after a rest, starting at the top.
+    QTest::qWait(TableView::WheelRestMs + 50);
     wheelUp();
     QCOMPARE(refreshes, 0);
     wheelUp();
     QCOMPARE(refreshes, 1);
+    // The same turn goes on: still one refresh, even once it has ended.
+    t.table.stopRefreshAnimation();
+    wheelUp();
+    wheelUp();
+    wheelUp();
+    QCOMPARE(refreshes, 1);
+    QTest::qWait(TableView::WheelRestMs + 50);
+    wheelUp();
+    wheelUp();
+    QCOMPARE(refreshes, 2);
+    t.table.stopRefreshAnimation();
+    QTest::qWait(TableView::WheelRestMs + 50);
+    wheelUp();
+    wheelUp();
+    QCOMPARE(refreshes, 3);
     QVERIFY(t.table.isRefreshing());
     // The rows make room for the spinner.
     QCOMPARE(t.table.rectForRow({0, 0}).top(), qreal(TableView::LoadingStripHeight));
     QTest::keyClick(&t.table, Qt::Key_F5);
-    QCOMPARE(refreshes, 1);
+    QCOMPARE(refreshes, 3);
     // No load-more while refreshing.
     t.table.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
     QCOMPARE(more, 0);
     t.table.stopRefreshAnimation();
     QCOMPARE(t.table.rectForRow({0, 0}).top(), 0.0);
     QTest::keyClick(&t.table, Qt::Key_F5);
-    QCOMPARE(refreshes, 2);
+    QCOMPARE(refreshes, 4);
 }
 
 void TestTableView::deleteSectionShiftsRowsBelow()

@@ -1,0 +1,98 @@
+#include "core/pager.h"
+
+const PagerBase::TabState &PagerBase::state() const
+{
+    static const TabState fresh;
+    const auto it = m_tabs.find(m_tab);
+    return it == m_tabs.end() ? fresh : it->second;
+}
+
+bool PagerBase::request(Trigger trigger)
+{
+    TabState &tab = stateOf(m_tab);
+    Ticket ticket;
+    ticket.tab = m_tab;
+    ticket.trigger = trigger;
+    switch (trigger) {
+    case Trigger::FirstLoad:
+        // A first load empties the rows at once and supersedes whatever is in flight.
+        clearRows(m_tab);
+        tab.currentPage = 1;
+        tab.atEnd = false;
+        tab.loadMore.reset();
+        ticket.generation = ++tab.generation;
+        tab.startOver = ticket;
+        break;
+    case Trigger::Refresh:
+        if (tab.startOver)
+            return false;
+        // The rows stay on screen until page 1 replaces them; the counter keeps counting them, so
+        // a load-more meanwhile asks for the page after them, not for page 1 again.
+        ticket.generation = ++tab.generation;
+        tab.startOver = ticket;
+        break;
+    case Trigger::LoadMore:
+        if (tab.loadMore || tab.atEnd)
+            return false;
+        ticket.page = tab.currentPage;
+        ticket.generation = tab.generation;
+        tab.loadMore = ticket;
+        break;
+    }
+    send(ticket);
+    return true;
+}
+
+void PagerBase::settle(const Ticket &ticket)
+{
+    TabState &tab = stateOf(ticket.tab);
+    if (tab.startOver == ticket)
+        tab.startOver.reset();
+    if (tab.loadMore == ticket)
+        tab.loadMore.reset();
+}
+
+PagerBase::Outcome PagerBase::tell(const Ticket &ticket, Outcome outcome, const QString &error)
+{
+    if (m_listener)
+        m_listener(ticket, outcome, error);
+    return outcome;
+}
+
+PagerBase::Outcome PagerBase::answered(const Ticket &ticket, bool empty)
+{
+    settle(ticket);
+    TabState &tab = stateOf(ticket.tab);
+    if (ticket.generation != tab.generation)
+        return tell(ticket, Outcome::Stale);
+    if (!ticket.startsOver() && ticket.page != tab.currentPage)
+        return tell(ticket, Outcome::Stale);
+    if (empty) {
+        if (countOf(ticket.tab) == 0)
+            return tell(ticket, Outcome::Empty);
+        // Page 1 coming back empty over rows keeps them; an empty later page is the end.
+        if (!ticket.startsOver())
+            tab.atEnd = true;
+        return tell(ticket, Outcome::End);
+    }
+    if (ticket.startsOver()) {
+        takePage(ticket, true);
+        tab.currentPage = ticket.page + 1;
+        tab.atEnd = false;
+        // Load-mores sent while this page was on its way counted pages of the old rows.
+        ++tab.generation;
+        return tell(ticket, Outcome::Replaced);
+    }
+    takePage(ticket, false);
+    tab.currentPage = ticket.page + 1;
+    return tell(ticket, Outcome::Appended);
+}
+
+PagerBase::Outcome PagerBase::failed(const Ticket &ticket, const QString &error)
+{
+    settle(ticket);
+    const TabState &tab = stateOf(ticket.tab);
+    if (ticket.generation != tab.generation)
+        return tell(ticket, Outcome::Stale, error);
+    return tell(ticket, Outcome::Failed, error);
+}

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+// The paging state every list shares, whatever its rows are. A list may have tabs (each its own
+// rows and page counter); every request gets a ticket naming the tab and page it asks for and
+// whether it starts the tab over, and its answer is filed under that ticket, so an answer that
+// arrives after the member switched tab, refreshed or loaded more never lands in the wrong place.
+//
+// Rules: one start-over (first load or refresh) and one load-more in flight per tab; a page is
+// advanced only when a page with rows arrives; an empty later page marks the end, and no more is
+// asked until the tab starts over; a failure changes nothing.
+class PagerBase
+{
+public:
+    enum class Trigger { FirstLoad, Refresh, LoadMore };
+    enum class Outcome {
+        Replaced, // the rows are now this page
+        Appended, // the page was added under the rows
+        Empty, // nothing came and there are no rows: the list is empty
+        End, // nothing more came: the end of the list, rows unchanged
+        Failed, // the request failed; rows and page unchanged
+        Stale, // the answer belongs to a tab that has been started over since, or a page already had
+    };
+    struct Ticket
+    {
+        int tab = 0;
+        int page = 1;
+        Trigger trigger = Trigger::FirstLoad;
+        quint64 generation = 0;
+        bool startsOver() const { return trigger != Trigger::LoadMore; }
+        bool operator==(const Ticket &other) const = default;
+    };
+    // Told of every answer after the rows changed; `current` says whether the answer is for the
+    // tab shown now.
+    using Listener = std::function<void(const Ticket &ticket, Outcome outcome, const QString &error)>;
+
+    virtual ~PagerBase() = default;
+
+    void setListener(Listener listener) { m_listener = std::move(listener); }
+
+    // Asks for a page; false when the rules refuse it (nothing is sent then).
+    bool request(Trigger trigger);
+
+    int tab() const { return m_tab; }
+    // Shows another tab; its rows and state are kept for when it comes back.
+    void setTab(int tab) { m_tab = tab; }
+
+    // Of the tab shown.
+    int currentPage() const { return state().currentPage; }
+    bool atEnd() const { return state().atEnd; }
+    bool isStartingOver() const { return state().startOver.has_value(); }
+    bool isLoadingMore() const { return state().loadMore.has_value(); }
+    // Changes when the rows start over: a first load or refresh is sent, or its page lands.
+    quint64 generation() const { return state().generation; }
+    virtual qsizetype count() const = 0;
+
+protected:
+    struct TabState
+    {
+        int currentPage = 1;
+        bool atEnd = false;
+        quint64 generation = 0;
+        std::optional<Ticket> startOver;
+        std::optional<Ticket> loadMore;
+    };
+
+    // Sends the request of `ticket`; the answer comes back through answered() or failed().
+    virtual void send(const Ticket &ticket) = 0;
+    // Drops the rows of `tab`.
+    virtual void clearRows(int tab) = 0;
+    virtual qsizetype countOf(int tab) const = 0;
+    // Puts the page in: replacing the rows of the tab, or under them.
+    virtual void takePage(const Ticket &ticket, bool replace) = 0;
+
+    // Files an answer: `empty` says whether the page has no rows. Returns the outcome, after the
+    // rows changed (takePage) and the listener was told.
+    Outcome answered(const Ticket &ticket, bool empty);
+    Outcome failed(const Ticket &ticket, const QString &error);
+
+    const TabState &state() const;
+    TabState &stateOf(int tab) { return m_tabs[tab]; }
+
+private:
+    void settle(const Ticket &ticket);
+    Outcome tell(const Ticket &ticket, Outcome outcome, const QString &error = {});
+
+    std::map<int, TabState> m_tabs;
+    int m_tab = 0;
+    Listener m_listener;
+};
+
+// A pager of rows of one kind, owning its fetch: `fetch` sends the request for a ticket and
+// reports back through the reply it is given, once (a reply outliving the pager does nothing).
+template<class Item> class Pager : public PagerBase
+{
+public:
+    using Items = QList<std::shared_ptr<Item>>;
+    class Reply
+    {
+    public:
+        void answered(const Items &page) const
+        {
+            if (auto pager = m_pager.lock())
+                (*pager)->receive(m_ticket, page);
+        }
+        void failed(const QString &error) const
+        {
+            if (auto pager = m_pager.lock())
+                (*pager)->PagerBase::failed(m_ticket, error);
+        }
+
+    private:
+        friend class Pager;
+        std::weak_ptr<Pager *> m_pager;
+        Ticket m_ticket;
+    };
+    using Fetch = std::function<void(const Ticket &ticket, const Reply &reply)>;
+
+    explicit Pager(Fetch fetch)
+        : m_fetch(std::move(fetch))
+        , m_self(std::make_shared<Pager *>(this))
+    {
+    }
+    Pager(const Pager &) = delete;
+    Pager &operator=(const Pager &) = delete;
+
+    // The rows of the tab shown.
+    const Items &items() const { return m_rows[tab()]; }
+    qsizetype count() const override { return items().size(); }
+    // The item at `position`, or null out of bounds.
+    std::shared_ptr<Item> at(qsizetype position) const
+    {
+        const Items &rows = items();
+        return position >= 0 && position < rows.size() ? rows.at(position) : nullptr;
+    }
+    // Position of the very item (not an equal one), or -1.
+    qsizetype indexOf(const Item *item) const
+    {
+        const Items &rows = items();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).get() == item)
+                return i;
+        }
+        return -1;
+    }
+    // Takes the item out of the tab shown; returns where it was, or -1.
+    qsizetype remove(const Item *item)
+    {
+        const qsizetype position = indexOf(item);
+        if (position >= 0)
+            m_rows[tab()].removeAt(position);
+        return position;
+    }
+    // Puts an item back at `position` (clamped to the rows), unless it is there already.
+    void insert(qsizetype position, const std::shared_ptr<Item> &item)
+    {
+        if (!item || indexOf(item.get()) >= 0)
+            return;
+        Items &rows = m_rows[tab()];
+        rows.insert(qBound<qsizetype>(0, position, rows.size()), item);
+    }
+
+protected:
+    void send(const Ticket &ticket) override
+    {
+        Reply reply;
+        reply.m_pager = m_self;
+        reply.m_ticket = ticket;
+        m_fetch(ticket, reply);
+    }
+    void clearRows(int tab) override { m_rows[tab].clear(); }
+    qsizetype countOf(int tab) const override
+    {
+        const auto it = m_rows.find(tab);
+        return it == m_rows.end() ? 0 : it->second.size();
+    }
+    void takePage(const Ticket &ticket, bool replace) override
+    {
+        Items &rows = m_rows[ticket.tab];
+        if (replace)
+            rows = m_page;
+        else
+            rows.append(m_page);
+    }
+
+private:
+    void receive(const Ticket &ticket, const Items &page)
+    {
+        m_page = page;
+        answered(ticket, page.isEmpty());
+        m_page.clear();
+    }
+
+    Fetch m_fetch;
+    mutable std::map<int, Items> m_rows;
+    Items m_page;
+    std::shared_ptr<Pager *> m_self;
+};

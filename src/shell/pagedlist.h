@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/pager.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class ActivityIndicator;
+class QLabel;
+class TableView;
+
+// The list-screen base every paged list shares, composed into its screen (list screens stand on
+// different top-bar bases): the screen's table and pager, pull-to-refresh and load-more wired to
+// the pager, the spinner of the first load, and the text under the rows when there are none
+// (the empty text, or the failure text after a failed request). Every answer stops the spinner it
+// belongs to; after an empty later page the list is at its end and asks for nothing more until it
+// starts over.
+class PagedList : public QObject
+{
+    Q_OBJECT
+public:
+    // `table` and `pager` belong to `screen` and live as long as it does.
+    PagedList(QWidget *screen, TableView *table, PagerBase *pager);
+
+    void setEmptyText(const QString &text);
+    void setFailureText(const QString &text);
+    // Called after an answer for the tab shown changed the rows (Replaced, Appended), before the
+    // table reloads; the screen drops row layouts it cached for rows that went.
+    void setRowsChanged(std::function<void(PagerBase::Outcome outcome)> changed) { m_rowsChanged = std::move(changed); }
+
+    // The first page: the table waits hidden behind the spinner.
+    void start();
+    // A refresh the member did not pull for (a post was written): no indicator.
+    void refresh();
+
+    TableView *table() const { return m_table; }
+    QLabel *footerLabel() const { return m_footer; }
+    ActivityIndicator *activityIndicator() const { return m_spinner; }
+    // Centres the first-load spinner and sizes the footer text to the table.
+    void layout();
+
+private:
+    void loadMore();
+    void pulled();
+    void answered(const PagerBase::Ticket &ticket, PagerBase::Outcome outcome);
+    void showFooter(const QString &text);
+
+    QPointer<QWidget> m_screen;
+    TableView *m_table;
+    PagerBase *m_pager;
+    ActivityIndicator *m_spinner = nullptr;
+    QLabel *m_footer = nullptr;
+    QString m_emptyText;
+    QString m_failureText;
+    std::function<void(PagerBase::Outcome)> m_rowsChanged;
+};

@@ -1,0 +1,234 @@
+// Paging: which page each trigger asks for, where each answer is filed (also when answers arrive
+// out of order or for another tab), and what the rules refuse.
+#include "core/entitystore.h"
+#include "core/pager.h"
+#include "support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace {
+
+using FeedPager = Pager<Feed>;
+using Outcome = PagerBase::Outcome;
+using Trigger = PagerBase::Trigger;
+
+FeedPager::Items page(int count, int firstId)
+{
+    FeedPager::Items items;
+    for (int i = 0; i < count; ++i) {
+        auto feed = EntityStore::shared().create<Feed>();
+        feed->fID = firstId + i;
+        items.append(feed);
+    }
+    return items;
+}
+
+// A pager whose fetch keeps every request for the test to answer, and the outcomes it reported.
+struct Harness
+{
+    QList<FeedPager::Reply> sent;
+    QList<FeedPager::Ticket> tickets;
+    QList<Outcome> outcomes;
+    FeedPager pager{[this](const FeedPager::Ticket &ticket, const FeedPager::Reply &reply) {
+        tickets.append(ticket);
+        sent.append(reply);
+    }};
+    Harness()
+    {
+        pager.setListener([this](const FeedPager::Ticket &, Outcome outcome, const QString &) { outcomes << outcome; });
+    }
+    // Asks and returns the index of the request, or -1 when refused.
+    int ask(Trigger trigger) { return pager.request(trigger) ? int(sent.size()) - 1 : -1; }
+    Outcome answer(int request, const FeedPager::Items &items)
+    {
+        sent.at(request).answered(items);
+        return outcomes.last();
+    }
+    Outcome fail(int request)
+    {
+        sent.at(request).failed(QStringLiteral("The server answered with status 503."));
+        return outcomes.last();
+    }
+    QList<int> ids() const
+    {
+        QList<int> result;
+        for (const auto &feed : pager.items())
+            result.append(feed->fID.value_or(-1));
+        return result;
+    }
+};
+
+}
+
+class TestPager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pagesInOrder()
+    {
+        Harness h;
+        const int first = h.ask(Trigger::FirstLoad);
+        QCOMPARE(h.tickets.at(first).page, 1);
+        QCOMPARE(h.answer(first, page(3, 10)), Outcome::Replaced);
+        QCOMPARE(h.pager.currentPage(), 2);
+        const int more = h.ask(Trigger::LoadMore);
+        QCOMPARE(h.tickets.at(more).page, 2);
+        QCOMPARE(h.answer(more, page(2, 20)), Outcome::Appended);
+        QCOMPARE(h.ids(), (QList<int>{10, 11, 12, 20, 21}));
+        QCOMPARE(h.pager.currentPage(), 3);
+
+        // A refresh keeps the rows until its page lands, then the rows are exactly page 1 and the
+        // next load-more asks for page 2.
+        const int refresh = h.ask(Trigger::Refresh);
+        QCOMPARE(h.tickets.at(refresh).page, 1);
+        QCOMPARE(h.pager.count(), 5);
+        QCOMPARE(h.answer(refresh, page(2, 30)), Outcome::Replaced);
+        QCOMPARE(h.ids(), (QList<int>{30, 31}));
+        QCOMPARE(h.tickets.at(h.ask(Trigger::LoadMore)).page, 2);
+    }
+
+    void emptyAnswers()
+    {
+        Harness h;
+        QCOMPARE(h.answer(h.ask(Trigger::FirstLoad), {}), Outcome::Empty);
+        QCOMPARE(h.pager.currentPage(), 1);
+        QCOMPARE(h.answer(h.ask(Trigger::Refresh), page(2, 1)), Outcome::Replaced);
+        // The end of the feed: rows and page counter stay, and nothing more is asked.
+        QCOMPARE(h.answer(h.ask(Trigger::LoadMore), {}), Outcome::End);
+        QCOMPARE(h.pager.count(), 2);
+        QCOMPARE(h.pager.currentPage(), 2);
+        QVERIFY(h.pager.atEnd());
+        const qsizetype asked = h.sent.size();
+        for (int i = 0; i < 30; ++i)
+            QCOMPARE(h.ask(Trigger::LoadMore), -1);
+        QCOMPARE(h.sent.size(), asked);
+        // An empty refresh leaves the rows as they are, and the end where it was.
+        QCOMPARE(h.answer(h.ask(Trigger::Refresh), {}), Outcome::End);
+        QCOMPARE(h.pager.count(), 2);
+        QVERIFY(h.pager.atEnd());
+        // A refresh with rows starts the list over: more may be asked again.
+        QCOMPARE(h.answer(h.ask(Trigger::Refresh), page(2, 5)), Outcome::Replaced);
+        QVERIFY(!h.pager.atEnd());
+        QCOMPARE(h.tickets.at(h.ask(Trigger::LoadMore)).page, 2);
+    }
+
+    void failuresChangeNothing()
+    {
+        Harness h;
+        QCOMPARE(h.answer(h.ask(Trigger::FirstLoad), page(2, 1)), Outcome::Replaced);
+        QCOMPARE(h.fail(h.ask(Trigger::LoadMore)), Outcome::Failed);
+        QCOMPARE(h.ids(), (QList<int>{1, 2}));
+        QCOMPARE(h.pager.currentPage(), 2);
+        QVERIFY(!h.pager.atEnd());
+        QVERIFY(!h.pager.isLoadingMore());
+        QCOMPARE(h.fail(h.ask(Trigger::Refresh)), Outcome::Failed);
+        QCOMPARE(h.ids(), (QList<int>{1, 2}));
+        QVERIFY(!h.pager.isStartingOver());
+        // The same page is asked again after a failure.
+        QCOMPARE(h.tickets.at(h.ask(Trigger::LoadMore)).page, 2);
+    }
+
+    void oneOfEachInFlight()
+    {
+        Harness h;
+        QCOMPARE(h.answer(h.ask(Trigger::FirstLoad), page(2, 1)), Outcome::Replaced);
+        const int more = h.ask(Trigger::LoadMore);
+        QVERIFY(more >= 0);
+        QCOMPARE(h.ask(Trigger::LoadMore), -1);
+        const int refresh = h.ask(Trigger::Refresh);
+        QVERIFY(refresh >= 0);
+        QCOMPARE(h.ask(Trigger::Refresh), -1);
+        QCOMPARE(h.answer(refresh, page(1, 40)), Outcome::Replaced);
+        // The load-more of the old rows is still on its way: no second one until it is back.
+        QCOMPARE(h.ask(Trigger::LoadMore), -1);
+        QCOMPARE(h.answer(more, page(1, 3)), Outcome::Stale);
+        QVERIFY(h.ask(Trigger::LoadMore) >= 0);
+    }
+
+    void answersOutOfOrder()
+    {
+        Harness h;
+        QCOMPARE(h.answer(h.ask(Trigger::FirstLoad), page(2, 1)), Outcome::Replaced);
+
+        // A load-more, then a refresh answered first: the old list's page 2 must not land under
+        // the new page 1.
+        const int more = h.ask(Trigger::LoadMore);
+        const int refresh = h.ask(Trigger::Refresh);
+        QCOMPARE(h.answer(refresh, page(2, 50)), Outcome::Replaced);
+        QCOMPARE(h.answer(more, page(2, 3)), Outcome::Stale);
+        QCOMPARE(h.ids(), (QList<int>{50, 51}));
+        QCOMPARE(h.pager.currentPage(), 2);
+
+        // A load-more sent while a refresh is on its way continues the rows on screen (not page 1
+        // again); when the refresh lands it replaces them all.
+        const int refresh2 = h.ask(Trigger::Refresh);
+        const int more2 = h.ask(Trigger::LoadMore);
+        QCOMPARE(h.tickets.at(more2).page, 2);
+        QCOMPARE(h.answer(more2, page(1, 9)), Outcome::Appended);
+        QCOMPARE(h.ids(), (QList<int>{50, 51, 9}));
+        QCOMPARE(h.answer(refresh2, page(1, 60)), Outcome::Replaced);
+        QCOMPARE(h.ids(), (QList<int>{60}));
+        QCOMPARE(h.pager.currentPage(), 2);
+
+        // A first load supersedes a refresh on its way: the refresh's answer is dropped.
+        const int older = h.ask(Trigger::Refresh);
+        const int newer = h.ask(Trigger::FirstLoad);
+        QCOMPARE(h.pager.count(), 0);
+        QCOMPARE(h.answer(newer, page(1, 80)), Outcome::Replaced);
+        QCOMPARE(h.answer(older, page(1, 90)), Outcome::Stale);
+        QCOMPARE(h.ids(), (QList<int>{80}));
+    }
+
+    void answersAreFiledUnderTheTabThatAsked()
+    {
+        Harness h;
+        const int mine = h.ask(Trigger::FirstLoad);
+        h.pager.setTab(1);
+        const int all = h.ask(Trigger::FirstLoad);
+        QCOMPARE(h.tickets.at(all).tab, 1);
+        // Tab 0's answer arrives while tab 1 is shown: filed under tab 0.
+        QCOMPARE(h.answer(mine, page(2, 1)), Outcome::Replaced);
+        QCOMPARE(h.pager.count(), 0);
+        QCOMPARE(h.answer(all, page(1, 7)), Outcome::Replaced);
+        QCOMPARE(h.ids(), (QList<int>{7}));
+        h.pager.setTab(0);
+        QCOMPARE(h.ids(), (QList<int>{1, 2}));
+        QCOMPARE(h.pager.currentPage(), 2);
+    }
+
+    void aReplyOutlivingItsPagerDoesNothing()
+    {
+        FeedPager::Reply kept;
+        {
+            Harness h;
+            h.ask(Trigger::FirstLoad);
+            kept = h.sent.constFirst();
+        }
+        kept.answered(page(1, 1));
+        kept.failed(QStringLiteral("gone"));
+    }
+
+    void itemsByIdentity()
+    {
+        Harness h;
+        h.answer(h.ask(Trigger::FirstLoad), page(3, 1));
+        const auto middle = h.pager.at(1);
+        auto twin = EntityStore::shared().create<Feed>();
+        twin->fID = middle->fID;
+        QCOMPARE(h.pager.indexOf(twin.get()), -1);
+        QCOMPARE(h.pager.remove(middle.get()), 1);
+        QCOMPARE(h.pager.remove(middle.get()), -1);
+        QVERIFY(!h.pager.at(2));
+        QVERIFY(!h.pager.at(-1));
+        h.pager.insert(1, middle);
+        h.pager.insert(1, middle); // already back: not twice
+        QCOMPARE(h.ids(), (QList<int>{1, 2, 3}));
+        h.pager.insert(99, twin); // past the end: at the end
+        QCOMPARE(h.pager.indexOf(twin.get()), 3);
+    }
+};
+
+QUORVIA_TEST_GUILESS_MAIN(TestPager)
+#include "tst_pager.moc"
