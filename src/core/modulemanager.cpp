@@ -97,10 +97,13 @@ void ModuleManager::request(qint32 userId, bool pages)
                 target.getModuleInfoFromWebserviceSuccessfullyWith(result);
         },
         [pages](ModuleDelegate &target, const Api::Error &error) {
-            qCWarning(lcCore).noquote() << error.description;
-            if (pages)
+            // The module request reports before it logs, the page request after.
+            if (pages) {
+                qCWarning(lcCore).noquote() << error.description;
                 target.getModulePagesInfoError(error.description);
-            else
+            } else {
                 target.getModuleInfoFromWebserviceError(error.description);
+                qCWarning(lcCore).noquote() << error.description;
+            }
         });
 }

@@ -27,34 +27,6 @@ constexpr int TableInset = 10;
 
 }
 
-namespace {
-
-// Hands one feed page, or its failure, to the pager's reply; gone with its answer.
-class FeedPageAnswer : public QObject, public FeedDelegate
-{
-public:
-    FeedPageAnswer(QObject *owner, CenterViewController::FeedPager::Reply reply)
-        : QObject(owner)
-        , m_reply(std::move(reply))
-    {
-    }
-    void getFeedsFromWebserviceSuccessfullyWith(const FeedList &feeds) override
-    {
-        deleteLater();
-        m_reply.answered(feeds);
-    }
-    void getFeedsFromWebserviceError(const QString &error) override
-    {
-        deleteLater();
-        m_reply.failed(error);
-    }
-
-private:
-    CenterViewController::FeedPager::Reply m_reply;
-};
-
-}
-
 CenterViewController::CenterViewController(QWidget *parent)
     : NagationBaseViewController(parent)
     , m_pager([this](const FeedPager::Ticket &ticket, const FeedPager::Reply &reply) { fetchPage(ticket, reply); })
@@ -231,9 +203,13 @@ void CenterViewController::fetchPage(const FeedPager::Ticket &ticket, const Feed
         if (m_feedTableView)
             m_feedTableView->reloadData();
     }
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedDelegate(new FeedPageAnswer(this, reply));
-    manager.getFeedsFromWebserviceWith(memberId(), ticket.page);
+    // The site knows the member by the token: the page is all the request names.
+    Api::call<FeedList>(
+        FeedManager::feedPageOperation(ticket.page), this, [reply](const FeedList &feeds) { reply.answered(feeds); },
+        [reply](const Api::Error &error) {
+            qCWarning(lcFeed).noquote() << "Home feed failed:" << error.description;
+            reply.failed(error.description);
+        });
 }
 
 void CenterViewController::insertRowAtTop()

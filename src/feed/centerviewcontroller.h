@@ -101,7 +101,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-
     void buildButtons();
     void buildTable();
     void layoutContent();
