@@ -2,9 +2,9 @@
 
 #include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
-#include "feed/textlabel.h"
 #include "platform/html.h"
 #include "platform/ui/imageview.h"
+#include "shell/textlabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -9,7 +9,6 @@
 #include "feed/feedmanager.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
-#include "feed/textlabel.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/routeopener.h"
+#include "shell/textlabel.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,10 +5,10 @@
 #include "feed/feedmanager.h"
 #include "feed/galleryviewcontroller.h"
 #include "feed/logging.h"
-#include "feed/textlabel.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "shell/textlabel.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -5,9 +5,9 @@
 #include "feed/commentcell.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/customfeedcell.h"
-#include "feed/textlabel.h"
 #include "feedtests.h"
 #include "screentesting.h"
+#include "shell/textlabel.h"
 
 #include "core/screenfactory.h"
 #include "platform/notificationcenter.h"

@@ -5,12 +5,12 @@
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
 #include "feed/galleryviewcontroller.h"
-#include "feed/textlabel.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "shell/textlabel.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

@@ -6,7 +6,6 @@
 #include "core/screenfactory.h"
 #include "core/sessionstate.h"
 #include "feed/centerviewcontroller.h"
-#include "feed/textlabel.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/socketclient.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/textlabel.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "feed/textlabel.h"
+#include "shell/textlabel.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
