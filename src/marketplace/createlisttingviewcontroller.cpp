@@ -142,11 +142,10 @@ void CreateListtingViewController::buildForm(QWidget *form)
     m_collecionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collecionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_collecionView->setGeometry(Margin, Margin + (AfterDescription + 5) * RowStep, fullWidth, PhotoSide + 12);
-    m_collecionView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *strip = new QWidget;
-    strip->setAttribute(Qt::WA_TranslucentBackground);
+    ShellStyle::setBackgroundColor(strip, ShellStyle::color(QStringLiteral("dddddd")));
     m_collecionView->setWidget(strip);
-    m_collecionView->viewport()->setAutoFillBackground(false);
+    ShellStyle::setBackgroundColor(m_collecionView->viewport(), ShellStyle::color(QStringLiteral("dddddd")));
 
     connect(m_buttonCategory, &Button::clicked, this, &CreateListtingViewController::chooseCategoryAction);
     connect(m_buttonCurrency, &Button::clicked, this, &CreateListtingViewController::currencyAction);

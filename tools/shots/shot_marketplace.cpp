@@ -19,6 +19,8 @@ namespace {
 NavigationController *stackWith(ViewController *screen)
 {
     auto *navigation = new NavigationController(new ViewController);
+    // The forms sit on the shell's bar-less stack and draw their own bar.
+    navigation->setNavigationBarHidden(true);
     navigation->resize(ViewController::DefaultSize);
     navigation->pushViewController(screen, false);
     navigation->show();
