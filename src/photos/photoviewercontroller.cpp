@@ -8,7 +8,6 @@
 #include "feed/feedmanager.h"
 #include "feed/photovieweractiondelegate.h"
 #include "feed/previouscommentcell.h"
-#include "shell/textlabel.h"
 #include "photos/logging.h"
 #include "photos/photopager.h"
 #include "photos/photozoomview.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/textmeasure.h"
+#include "shell/textlabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -514,16 +514,25 @@ void PhotoViewerController::commentLabelTapped()
     connect(m_sendButton, &Button::clicked, this, &PhotoViewerController::sendButtonPressed);
     m_commentView->show();
     m_commentView->raise();
-    // The keyboard comes up with the focus, and the panel is built above it.
+    // The keyboard comes up with the focus, and the panel is built above it. A desktop keyboard
+    // takes no room and announces nothing: the panel is built at once.
     m_commentTextField->setFocus(Qt::OtherFocusReason);
+    if (Keyboard::shared().height() == 0)
+        showCommentPanel(0);
 }
 
 void PhotoViewerController::keyboardWillShow(const NamedNotification &note)
 {
     if (!m_commentView)
         return;
-    const int keyboardHeight = note.userInfo.value(Keyboard::FrameBeginKey).toRect().height();
     m_keyboardSpeed = qRound(note.userInfo.value(Keyboard::DurationKey).toDouble() * 1000);
+    showCommentPanel(note.userInfo.value(Keyboard::FrameBeginKey).toRect().height());
+}
+
+void PhotoViewerController::showCommentPanel(int keyboardHeight)
+{
+    if (!m_commentView)
+        return;
     const int w = width();
     const int h = height() - keyboardHeight;
     m_commentView->setGeometry(0, 0, w, h);
@@ -559,6 +568,11 @@ void PhotoViewerController::keyboardWillShow(const NamedNotification &note)
 
 void PhotoViewerController::keyboardWillHide(const NamedNotification &)
 {
+    hideCommentPanel();
+}
+
+void PhotoViewerController::hideCommentPanel()
+{
     if (!m_commentView)
         return;
     // The panel shrinks away with the keyboard; the next tap on the comment word builds a new one.
@@ -579,6 +593,8 @@ void PhotoViewerController::keyboardWillHide(const NamedNotification &)
 void PhotoViewerController::commentViewDoneButtonPressed()
 {
     Keyboard::dismiss(this);
+    if (Keyboard::shared().height() == 0)
+        hideCommentPanel();
 }
 
 void PhotoViewerController::sendButtonPressed()

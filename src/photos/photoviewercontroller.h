@@ -137,6 +137,8 @@ private:
     void sendLike(const std::shared_ptr<Photo> &photo, bool like);
     void likeFailed(const std::shared_ptr<Photo> &photo, bool like);
     void keyboardWillShow(const NamedNotification &note);
+    void showCommentPanel(int keyboardHeight);
+    void hideCommentPanel();
     void keyboardWillHide(const NamedNotification &note);
     void commentsArrived(qint32 photoId, const QList<std::shared_ptr<Comment>> &comments);
     void commentSent(qint32 photoId, const QString &text);

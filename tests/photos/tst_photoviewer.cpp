@@ -8,7 +8,6 @@
 #include "feed/commentcell.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/previouscommentcell.h"
-#include "shell/textlabel.h"
 #include "fixture-site/area_photos.h"
 #include "photos/photopager.h"
 #include "photos/photoscreens.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "shell/routeopener.h"
+#include "shell/textlabel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +71,8 @@ private slots:
     {
         m_site = screentesting::start(QStringLiteral("photo-token"));
         PhotoScreens::registerScreens();
+        // The panel's layout rides on the phone keyboard here; the desktop default is tested apart.
+        Keyboard::shared().setHeight(Keyboard::Height);
     }
 
     void cleanupTestCase() { screentesting::stop(m_site); }
@@ -315,6 +317,22 @@ private slots:
         QTRY_COMPARE(m_site->requestsFor(Unlike).size(), 2);
         QTRY_VERIFY(photos.at(1)->pIsLiked.value_or(false));
         QCOMPARE(photos.at(1)->pNumberLikes.value_or(0), 7);
+    }
+
+    // A desktop keyboard takes no room and announces nothing: the panel still opens, full height,
+    // and DONE still closes it.
+    void commentPanelWithADesktopKeyboard()
+    {
+        Keyboard::shared().setHeight(0);
+        Opened opened = open(1, 0, {photo(6, 0, 2, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        viewer->commentLabelTapped();
+        QVERIFY(viewer->commentTableView());
+        QCOMPARE(viewer->commentView()->height(), viewer->height());
+        QTRY_COMPARE(viewer->commentTableView()->numberOfSections(), 3);
+        viewer->commentViewDoneButtonPressed();
+        QVERIFY(!viewer->commentView());
+        Keyboard::shared().setHeight(Keyboard::Height);
     }
 
     void commentPanel()
