@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "core/chatsocket.h"
 #include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
@@ -7,7 +8,6 @@
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
 #include "photos/photoscreens.h"
-#include "core/chatsocket.h"
 
 namespace Application {
 

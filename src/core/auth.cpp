@@ -230,7 +230,8 @@ void Auth::getChatMessageKeyWithChatServerKey(const QString &chatServerKey, qint
             target->getChatMessageKeyError(error.description);
     };
     Api::Operation<QJsonObject> operation(QString(), {}, Api::WithoutOutput::Success, wholeAnswer);
-    Api::call<QJsonObject>(operation.at(url, QStringLiteral("The chat server address is not configured.")), requestContext(), success, failure);
+    Api::call<QJsonObject>(operation.at(url, QStringLiteral("The chat server address is not configured.")),
+                           requestContext(), success, failure);
 }
 
 void Auth::logout()

@@ -196,13 +196,15 @@ void ShareViewController::doneButtonPressed()
     // One share at a time: a repeat click while it is on its way would share twice.
     setSharing(true);
     if (m_wallPage->isPostOnYourWall())
-        Api::call<bool>(ShareManager::ownWallShareOperation(1, comment, itemId, type), this,
-                        [this](bool taken) { shareFeedToYourWallSuccessfully(taken); },
-                        [this](const Api::Error &) { setSharing(false); });
+        Api::call<bool>(
+            ShareManager::ownWallShareOperation(1, comment, itemId, type), this,
+            [this](bool taken) { shareFeedToYourWallSuccessfully(taken); },
+            [this](const Api::Error &) { setSharing(false); });
     else
-        Api::call<bool>(ShareManager::friendsWallShareOperation(2, comment, itemId, type, friends), this,
-                        [this](bool taken) { shareFeedOnFriendsWallSuccessfully(taken); },
-                        [this](const Api::Error &) { setSharing(false); });
+        Api::call<bool>(
+            ShareManager::friendsWallShareOperation(2, comment, itemId, type, friends), this,
+            [this](bool taken) { shareFeedOnFriendsWallSuccessfully(taken); },
+            [this](const Api::Error &) { setSharing(false); });
 }
 
 void ShareViewController::setSharing(bool sharing)

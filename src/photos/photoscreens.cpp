@@ -2,8 +2,8 @@
 
 #include "core/entities.h"
 #include "core/routes.h"
-#include "shell/textlabel.h"
 #include "photos/photoviewercontroller.h"
+#include "shell/textlabel.h"
 
 #include <QVariantMap>
 

@@ -1,8 +1,8 @@
 // Row heights and the cell's layout rules, computed from items alone.
 #include "core/entitystore.h"
 #include "feed/feedlayout.h"
-#include "shell/textlabel.h"
 #include "platform/ui/textmeasure.h"
+#include "shell/textlabel.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
