@@ -1,28 +1,19 @@
 #include "application.h"
 
+#include "core/chatsocket.h"
 #include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
+#include "marketplace/marketscreens.h"
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
-#include "shell/chatsocket.h"
+#include "photos/photoscreens.h"
 
 namespace Application {
 
 void registerScreens()
 {
-    ChatSocket::setHandlers({
-        [] {
-            SocketClient &socket = SocketClient::defaultManager();
-            socket.setIsAppExit(false);
-            socket.openSocket();
-        },
-        [] {
-            SocketClient &socket = SocketClient::defaultManager();
-            socket.setIsAppExit(true);
-            socket.disconnectSocket();
-        },
-    });
+    SocketClient::installAsChatSocket();
 
     // The module screens the shell opens by name.
     ScreenFactory &factory = ScreenFactory::shared();
@@ -33,8 +24,12 @@ void registerScreens()
     });
     // The item and comments screen, the status composer and the share screen.
     FeedScreens::registerScreens();
+    // The full-screen photo viewer that feed rows, the item screen and photo lists lay over themselves.
+    PhotoScreens::registerScreens();
     // The conversation screen.
     MessagesScreens::registerScreens();
+    // The option chooser and the listing form.
+    MarketScreens::registerScreens();
 }
 
 }

@@ -2,6 +2,7 @@
 #include "application.h"
 
 #include "platform/pushservice.h"
+#include "platform/ui/appearance.h"
 #include "shell/appdelegate.h"
 
 #include <QApplication>
@@ -15,10 +16,13 @@ int main(int argc, char *argv[])
     // The X server when there is one; otherwise the platform plugin's own choice.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    Appearance::prepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    Appearance::apply();
     QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvia"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The desktop client of the social site."));

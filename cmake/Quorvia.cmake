@@ -1,13 +1,60 @@
-# quorvia_library(<folder> [DEPENDS libs...] [QT components...])
-# One static library per folder of src/, built from every source file in it.
-function(quorvia_library folder)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-    add_library(quorvia_${folder} STATIC ${sources})
-    target_include_directories(quorvia_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(quorvia_${folder} PUBLIC ${ARG_DEPENDS})
-    set_property(GLOBAL APPEND PROPERTY QUORVIA_LIBRARIES quorvia_${folder})
+# quorvia_library(<name> [HEADLESS] [DIR subfolder] [EXCLUDE subfolders...] [ONLY files...]
+#                  [SKIP files...] [DEPENDS libs...])
+# One static library quorvia_<name> from the source files of the calling folder (recursively), or
+# of DIR under it; EXCLUDE leaves sub-folders out, ONLY takes just the named files (names without
+# extension: both the .h and the .cpp), SKIP leaves named files out. A HEADLESS library may use no
+# widget, web engine or multimedia header and no header of a library above it: the test run
+# checks that (scripts/check-layers) against the file lists written to <build>/layers/.
+function(quorvia_library name)
+    cmake_parse_arguments(ARG "HEADLESS" "DIR" "EXCLUDE;ONLY;SKIP;DEPENDS" ${ARGN})
+    set(root ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARG_DIR)
+        set(root ${root}/${ARG_DIR})
+    endif()
+    if(ARG_ONLY)
+        set(sources "")
+        foreach(file IN LISTS ARG_ONLY)
+            foreach(ext h cpp)
+                if(EXISTS ${root}/${file}.${ext})
+                    list(APPEND sources ${root}/${file}.${ext})
+                endif()
+            endforeach()
+        endforeach()
+    else()
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h ${root}/*.qrc)
+        foreach(sub IN LISTS ARG_EXCLUDE)
+            list(FILTER sources EXCLUDE REGEX "^${root}/${sub}/")
+        endforeach()
+        foreach(file IN LISTS ARG_SKIP)
+            list(REMOVE_ITEM sources ${root}/${file}.h ${root}/${file}.cpp)
+        endforeach()
+    endif()
+    if(sources)
+        add_library(quorvia_${name} STATIC ${sources})
+        target_include_directories(quorvia_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+        target_link_libraries(quorvia_${name} PUBLIC ${ARG_DEPENDS})
+    else()
+        # A module with no screens yet: its screen library is its data library.
+        add_library(quorvia_${name} INTERFACE)
+        target_link_libraries(quorvia_${name} INTERFACE ${ARG_DEPENDS})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QUORVIA_LIBRARIES quorvia_${name})
+    set(kind ui)
+    if(ARG_HEADLESS)
+        set(kind headless)
+    endif()
+    list(JOIN sources "\n" listed)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layers/${kind}/quorvia_${name}.txt CONTENT "${listed}\n")
+endfunction()
+
+# quorvia_module(<folder> DATA files... [DEPENDS libs...])
+# A module folder of src/ as two libraries: quorvia_<folder>_data, its managers, parsers and
+# pagers (the files named under DATA), which links only core; and quorvia_<folder>, its screens
+# (every other file), over the data part, the shell and DEPENDS.
+function(quorvia_module folder)
+    cmake_parse_arguments(ARG "" "" "DATA;DEPENDS" ${ARGN})
+    quorvia_library(${folder}_data HEADLESS ONLY ${ARG_DATA} DEPENDS quorvia_core)
+    quorvia_library(${folder} SKIP ${ARG_DATA} DEPENDS quorvia_${folder}_data quorvia_shell ${ARG_DEPENDS})
 endfunction()
 
 # quorvia_tests(<label> [LIBS libs...] [WRAPPER command])
@@ -25,6 +72,6 @@ function(quorvia_tests label)
         set_tests_properties(${label}/${name} PROPERTIES
             LABELS ${label}
             TIMEOUT 120
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QUORVIA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVIA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVIA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVIA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
     endforeach()
 endfunction()

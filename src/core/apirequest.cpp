@@ -1,104 +1,24 @@
 #include "core/apirequest.h"
 
-#include "core/config.h"
-#include "core/logging.h"
-#include "platform/secretstore.h"
+#include "core/apioperation.h"
 
-#include <QCoreApplication>
-#include <QJsonObject>
-#include <QTimer>
+#include "core/config.h"
+#include "platform/secretstore.h"
 
 namespace {
 
-using ApiRequest::Error;
-
-Error fromHttp(const HttpError &error)
+Api::Request requestOf(ApiRequest::Form form, const ApiParams &params, const QList<HttpFilePart> &files)
 {
-    return Error{error.description, error.fullDescription};
-}
-
-HttpClient::Fields fieldsOf(const ApiParams &params)
-{
-    HttpClient::Fields fields;
-    fields.reserve(params.size());
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        fields.append({it.key(), it.value()});
-    return fields;
-}
-
-bool isUsable(const QUrl &url)
-{
-    return url.isValid() && !url.isRelative() && !url.host().isEmpty();
-}
-
-// A request that cannot even be sent still answers through the failure path, after the caller
-// has returned, as a network answer would.
-void failLater(QObject *context, const ApiRequest::Failure &failure, const Error &error)
-{
-    QObject *receiver = context ? context : QCoreApplication::instance();
-    if (!receiver || !failure)
-        return;
-    QTimer::singleShot(0, receiver, [failure, error] { failure(error); });
-}
-
-std::function<void(const HttpResponse &)> wholeDocument(const ApiRequest::RawSuccess &success)
-{
-    return [success](const HttpResponse &response) {
-        if (success)
-            success(response.json);
-    };
-}
-
-Error noSiteError()
-{
-    return Error{QStringLiteral("The site address is not configured."),
-                 QStringLiteral("The site address is not configured: the configuration has no usable \"url\".")};
-}
-
-// Without a usable site address the request is not sent; its failure is scheduled instead.
-bool refused(const QUrl &url, QObject *context, const ApiRequest::Failure &failure)
-{
-    if (isUsable(url))
-        return false;
-    failLater(context, failure, noSiteError());
-    return true;
-}
-
-HttpClient::Callbacks callbacksFor(const QUrl &url, std::function<void(const HttpResponse &)> onAnswer,
-                                   const ApiRequest::Failure &failure, const ApiRequest::Progress &progress)
-{
-    HttpClient::Callbacks callbacks;
-    callbacks.success = std::move(onAnswer);
-    const QString address = HttpClient::redactedUrl(url);
-    callbacks.failure = [failure, address](const HttpError &error) {
-        qCDebug(lcCore) << "Request to" << address << "failed:" << error.description;
-        if (failure)
-            failure(fromHttp(error));
-    };
-    if (progress) {
-        callbacks.uploadProgress = [progress](qint64 sent, qint64 total) {
-            if (total > 0)
-                progress(sent, total);
-        };
-    }
-    return callbacks;
-}
-
-void dispatch(ApiRequest::Form form, const ApiParams &params, QObject *context, HttpClient::Callbacks callbacks,
-              const QList<HttpFilePart> &files)
-{
-    HttpClient &client = HttpClient::shared();
-    switch (form) {
-    case ApiRequest::Form::Get:
-        client.get(QUrl(ApiHandler::urlWithParams(params), QUrl::StrictMode), context, std::move(callbacks));
-        break;
-    case ApiRequest::Form::Post:
-        client.postForm(ApiRequest::apiUrl(), fieldsOf(params), context, std::move(callbacks));
-        break;
-    case ApiRequest::Form::Multipart:
-        client.postMultipart(ApiRequest::apiUrl(), fieldsOf(params), files, context, std::move(callbacks));
-        break;
-    }
+    // The parameters already hold "method" and the token: they go out as they stand.
+    Api::Request request;
+    request.method = params.value(QStringLiteral("method"));
+    request.params = params;
+    request.form = form;
+    request.files = files;
+    request.ownAddress = true;
+    request.url = form == ApiRequest::Form::Get ? QUrl(ApiHandler::urlWithParams(params), QUrl::StrictMode)
+                                                : ApiRequest::apiUrl();
+    return request;
 }
 
 }
@@ -119,51 +39,25 @@ QUrl ApiRequest::apiUrl()
 }
 
 void ApiRequest::send(Form form, const ApiParams &params, QObject *context, Success success, Failure failure,
-                      const QList<HttpFilePart> &files, Progress progress)
+                      const QList<HttpFilePart> &files)
 {
-    const QUrl url = apiUrl();
-    if (refused(url, context, failure))
-        return;
-    const QString address = HttpClient::redactedUrl(url);
-    auto onAnswer = [success, failure, address](const HttpResponse &response) {
-        if (response.json.isObject()) {
-            const QJsonObject object = response.json.object();
-            const auto output = object.constFind(QStringLiteral("output"));
-            if (output != object.constEnd()) {
-                if (success)
-                    success(*output);
-                return;
-            }
-        }
-        qCDebug(lcCore) << "Answer from" << address << "has no \"output\"";
-        if (failure)
-            failure(Error{QStringLiteral("The site's answer could not be read."),
-                          QStringLiteral("The answer from %1 has no \"output\".").arg(address)});
-    };
-    dispatch(form, params, context, callbacksFor(url, std::move(onAnswer), failure, progress), files);
+    Api::Request request = requestOf(form, params, files);
+    request.withoutOutput = Api::WithoutOutput::Failure;
+    Api::dispatch(request, context,
+                  [success = std::move(success)](const Api::Answer &answer) {
+                      if (success)
+                          success(answer.output);
+                  },
+                  std::move(failure), {});
 }
 
 void ApiRequest::sendRaw(Form form, const ApiParams &params, QObject *context, RawSuccess success, Failure failure,
-                         const QList<HttpFilePart> &files, Progress progress)
+                         const QList<HttpFilePart> &files)
 {
-    const QUrl url = apiUrl();
-    if (refused(url, context, failure))
-        return;
-    dispatch(form, params, context, callbacksFor(url, wholeDocument(success), failure, progress), files);
-}
-
-void ApiRequest::postFormTo(const QUrl &url, const ApiParams &params, QObject *context, RawSuccess success,
-                            Failure failure)
-{
-    if (refused(url, context, failure))
-        return;
-    HttpClient::shared().postForm(url, fieldsOf(params), context,
-                                  callbacksFor(url, wholeDocument(success), failure, {}));
-}
-
-void ApiRequest::getFrom(const QUrl &url, QObject *context, RawSuccess success, Failure failure)
-{
-    if (refused(url, context, failure))
-        return;
-    HttpClient::shared().get(url, context, callbacksFor(url, wholeDocument(success), failure, {}));
+    Api::dispatch(requestOf(form, params, files), context,
+                  [success = std::move(success)](const Api::Answer &answer) {
+                      if (success)
+                          success(answer.document);
+                  },
+                  std::move(failure), {});
 }

@@ -1,6 +1,6 @@
 #include "core/auth.h"
 
-#include "core/apirequest.h"
+#include "core/apioperation.h"
 #include "core/config.h"
 #include "core/jsonread.h"
 #include "core/logging.h"
@@ -10,7 +10,6 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 #include <QUrlQuery>
 #include <QUuid>
@@ -45,6 +44,11 @@ std::optional<QVariantMap> phrasesOf(const QJsonObject &answer, bool decode)
             phrases.insert(it.key(), it.value().toVariant());
     }
     return phrases;
+}
+
+QJsonObject wholeAnswer(const Api::Answer &answer)
+{
+    return answer.document.object();
 }
 
 void storeSignedOut()
@@ -117,8 +121,7 @@ void Auth::sendLogin(Kind kind, const QUrl &url, const ApiParams &fields, const 
     const DelegateSlot<AuthDelegate>::Target delegate = m_delegate.capture();
     QPointer<Auth> self(this);
 
-    auto success = [kind, email, delegate, self](const QJsonDocument &document) {
-        const QJsonObject answer = document.object();
+    auto success = [kind, email, delegate, self](const QJsonObject &answer) {
         // The phrases are kept before the token test, so a failed sign-in still updates them.
         if (const std::optional<QVariantMap> phrases = phrasesOf(answer, kind == Kind::Email))
             MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, phrases);
@@ -162,7 +165,7 @@ void Auth::sendLogin(Kind kind, const QUrl &url, const ApiParams &fields, const 
             target->loggedIn(self.data());
     };
 
-    auto failure = [delegate](const ApiRequest::Error &error) {
+    auto failure = [delegate](const Api::Error &error) {
         // The flag is down before the delegate hears of it, for both kinds of sign-in.
         storeSignedOut();
         qCWarning(lcCore) << "Sign-in failed:" << error.description;
@@ -170,7 +173,9 @@ void Auth::sendLogin(Kind kind, const QUrl &url, const ApiParams &fields, const 
             target->failedLoggingIn(QStringLiteral("Error when connecting to server"));
     };
 
-    ApiRequest::postFormTo(url, fields, requestContext(), success, failure);
+    Api::Operation<QJsonObject> operation(QString(), fields, Api::WithoutOutput::Success, wholeAnswer);
+    operation.at(url).sentAs(Api::Form::Post);
+    Api::call<QJsonObject>(operation, requestContext(), success, failure);
 }
 
 QString Auth::identifierForVendor()
@@ -208,8 +213,8 @@ void Auth::getChatMessageKeyWithChatServerKey(const QString &chatServerKey, qint
     const QUrl url = chatKeyUrl(chatServerUrl, chatServerKey, secretKey, userId, identifierForVendor());
     const DelegateSlot<AuthDelegate>::Target delegate = m_delegate.capture();
 
-    auto success = [delegate](const QJsonDocument &document) {
-        const std::optional<QString> message = JsonRead::text(document.object(), QStringLiteral("message"));
+    auto success = [delegate](const QJsonObject &answer) {
+        const std::optional<QString> message = JsonRead::text(answer, QStringLiteral("message"));
         SecretStore &secrets = SecretStore::shared();
         if (message)
             secrets.setValue(SecretStore::MessageKey, *message);
@@ -219,26 +224,29 @@ void Auth::getChatMessageKeyWithChatServerKey(const QString &chatServerKey, qint
         if (AuthDelegate *target = delegate->get())
             target->getChatMessageKeySuccessfullyWithMessageKey(message);
     };
-    auto failure = [delegate](const ApiRequest::Error &error) {
+    auto failure = [delegate](const Api::Error &error) {
         qCWarning(lcCore) << "Chat key request failed:" << error.description;
         if (AuthDelegate *target = delegate->get())
             target->getChatMessageKeyError(error.description);
     };
-    ApiRequest::getFrom(url, requestContext(), success, failure);
+    Api::Operation<QJsonObject> operation(QString(), {}, Api::WithoutOutput::Success, wholeAnswer);
+    Api::call<QJsonObject>(operation.at(url, QStringLiteral("The chat server address is not configured.")),
+                           requestContext(), success, failure);
 }
 
 void Auth::logout()
 {
-    ApiParams params =
-        ApiRequest::params(QStringLiteral("accountapi.logOut"), {{QStringLiteral("devive"), QStringLiteral("1")}});
+    Api::Operation<Api::Done> operation(QStringLiteral("accountapi.logOut"),
+                                        {{QStringLiteral("devive"), QStringLiteral("1")}}, Api::WithoutOutput::Success,
+                                        Api::nothing);
     const DelegateSlot<AuthDelegate>::Target delegate = m_delegate.capture();
-    ApiRequest::sendRaw(
-        ApiRequest::Form::Post, params, requestContext(),
-        [delegate](const QJsonDocument &) {
+    Api::call<Api::Done>(
+        operation.sentAs(Api::Form::Post), requestContext(),
+        [delegate](const Api::Done &) {
             if (AuthDelegate *target = delegate->get())
                 target->logoutSuccessfully();
         },
-        [delegate](const ApiRequest::Error &error) {
+        [delegate](const Api::Error &error) {
             qCWarning(lcCore) << "Sign-out failed:" << error.description;
             if (AuthDelegate *target = delegate->get())
                 target->logoutError(error.fullDescription);

@@ -1,5 +1,7 @@
 #include "core/entities.h"
 
+#include "core/jsonread.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -75,32 +77,14 @@ bool assign(std::optional<bool> &member, const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
-        member = value.toBool();
-        return true;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-        member = value.toDouble() != 0;
+    case QMetaType::QString:
+        member = JsonRead::truth(QJsonValue::fromVariant(value));
         return true;
-    case QMetaType::QString: {
-        const QString text = value.toString().trimmed().toLower();
-        if (text == u"true" || text == u"yes") {
-            member = true;
-            return true;
-        }
-        if (text == u"false" || text == u"no") {
-            member = false;
-            return true;
-        }
-        bool ok = false;
-        const qint64 number = text.toLongLong(&ok);
-        if (!ok)
-            return false;
-        member = number != 0;
-        return true;
-    }
     default:
         return false;
     }

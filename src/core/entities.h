@@ -74,6 +74,9 @@ class FriendRequest;
 class BlogFeed;
 class ShareInfo;
 
+// clang-format does not settle on one layout for these attribute lists (each run moves them
+// again), so the formatting check leaves this part as written.
+// clang-format off
 #define QUORVIA_USER_ATTRIBUTES(X)                                                                                     \
     X(Integer, uID)                                                                                                    \
     X(Text, uName) X(Text, uFullName) X(Text, uEmail) X(Text, uImage) X(Text, uImage100) X(Text, uImage150)            \
@@ -253,3 +256,4 @@ using UserList = QList<std::shared_ptr<User>>;
     X(User)                                                                                                            \
     X(Feed) X(Page) X(Photo) X(Album) X(Comment) X(Category) X(Mail) X(MailDetail) X(Message) X(Notification)          \
         X(Module) X(FriendRequest) X(BlogFeed) X(ShareInfo)
+// clang-format on

@@ -48,6 +48,35 @@ std::optional<QString> JsonRead::toText(const QJsonValue &value)
     return std::nullopt;
 }
 
+std::optional<bool> JsonRead::toFlag(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    while (i < text.size() && text.at(i) == QLatin1Char('0'))
+        ++i;
+    return i < text.size() && QStringView(u"YyTt123456789").contains(text.at(i));
+}
+
+bool JsonRead::truth(const QJsonValue &value)
+{
+    return toFlag(value).value_or(false);
+}
+
+bool JsonRead::truth(const QJsonObject &object, const QString &key)
+{
+    return truth(object.value(key));
+}
+
 namespace {
 
 template<typename Key>
@@ -79,20 +108,7 @@ template<typename Key> std::optional<bool> readFlag(const QJsonObject &object, K
         return std::nullopt;
     if (it->isNull())
         return nullValue;
-    if (it->isBool())
-        return it->toBool();
-    if (it->isDouble())
-        return it->toDouble() != 0;
-    if (it->isString()) {
-        const QString text = it->toString().trimmed().toLower();
-        if (text == u"true")
-            return true;
-        if (text == u"false")
-            return false;
-    }
-    if (const std::optional<qint32> number = JsonRead::toInteger(*it))
-        return *number != 0;
-    return std::nullopt;
+    return JsonRead::toFlag(*it);
 }
 
 }

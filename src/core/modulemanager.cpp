@@ -1,12 +1,10 @@
 #include "core/modulemanager.h"
 
-#include "core/apirequest.h"
+#include "core/apioperation.h"
 #include "core/entitystore.h"
 #include "core/jsonread.h"
 #include "core/logging.h"
 #include "platform/httpclient.h"
-
-#include <QJsonDocument>
 
 namespace {
 
@@ -77,37 +75,34 @@ void ModuleManager::modulePagesInfoFromWebServiceWith(qint32 userId)
     request(userId, true);
 }
 
+Api::Operation<ModuleList> ModuleManager::modulesOperation(qint32 userId, bool pages)
+{
+    return {QStringLiteral("accountapi.getUserInfo"),
+            {{QStringLiteral("user_id"), QString::number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}},
+            Api::WithoutOutput::Success,
+            [pages](const Api::Answer &answer) {
+                const QJsonObject object = answer.document.object();
+                return pages ? pagesFrom(object) : modulesFrom(object);
+            }};
+}
+
 void ModuleManager::request(qint32 userId, bool pages)
 {
-    const ApiParams params = ApiRequest::params(
-        QStringLiteral("accountapi.getUserInfo"),
-        {{QStringLiteral("user_id"), QString::number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}});
-    const auto delegate = m_delegate.capture();
-    ApiRequest::sendRaw(
-        ApiRequest::Form::Get, params, &HttpClient::shared(),
-        [delegate, pages](const QJsonDocument &document) {
-            const QJsonObject answer = document.object();
-            ModuleDelegate *target = delegate->get();
-            if (pages) {
-                const ModuleList result = pagesFrom(answer);
-                if (target)
-                    target->getModulePagesInfoSuccessfullyWith(result);
-            } else {
-                const ModuleList result = modulesFrom(answer);
-                if (target)
-                    target->getModuleInfoFromWebserviceSuccessfullyWith(result);
-            }
+    Api::send<ModuleDelegate, ModuleList>(
+        modulesOperation(userId, pages), &HttpClient::shared(), m_delegate.capture(),
+        [pages](ModuleDelegate &target, const ModuleList &result) {
+            if (pages)
+                target.getModulePagesInfoSuccessfullyWith(result);
+            else
+                target.getModuleInfoFromWebserviceSuccessfullyWith(result);
         },
-        [delegate, pages](const ApiRequest::Error &error) {
-            ModuleDelegate *target = delegate->get();
+        [pages](ModuleDelegate &target, const Api::Error &error) {
             // The module request reports before it logs, the page request after.
             if (pages) {
                 qCWarning(lcCore).noquote() << error.description;
-                if (target)
-                    target->getModulePagesInfoError(error.description);
+                target.getModulePagesInfoError(error.description);
             } else {
-                if (target)
-                    target->getModuleInfoFromWebserviceError(error.description);
+                target.getModuleInfoFromWebserviceError(error.description);
                 qCWarning(lcCore).noquote() << error.description;
             }
         });

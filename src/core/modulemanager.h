@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/delegateslot.h"
 #include "core/entities.h"
 
@@ -33,6 +34,9 @@ public:
 
     void moduleInfoFromWebServiceWith(qint32 userId);
     void modulePagesInfoFromWebServiceWith(qint32 userId);
+
+    // The member request read as module entries or as sidebar pages.
+    static Api::Operation<ModuleList> modulesOperation(qint32 userId, bool pages);
 
     // "output"."appMod" entries: mName from "module", mLink from "link", mImage from "icon"; a
     // missing or null key gives the key's own name.

@@ -1,11 +1,9 @@
 #include "core/notificationmanager.h"
 
-#include "core/apirequest.h"
+#include "core/apioperation.h"
 #include "core/entitystore.h"
 #include "core/jsonread.h"
 #include "platform/httpclient.h"
-
-#include <QJsonDocument>
 
 NotificationManager &NotificationManager::defaultManager()
 {
@@ -60,18 +58,18 @@ NotificationList NotificationManager::notificationsFrom(const QJsonValue &output
     return notifications;
 }
 
+Api::Operation<NotificationList> NotificationManager::notificationsOperation()
+{
+    return {QStringLiteral("accountapi.getNotifications"),
+            {},
+            Api::WithoutOutput::Success,
+            [](const Api::Answer &answer) { return notificationsFrom(answer.output); }};
+}
+
 void NotificationManager::getAllNotificationsForUser()
 {
-    const auto delegate = m_delegate.capture();
-    ApiRequest::sendRaw(
-        ApiRequest::Form::Get, ApiRequest::params(QStringLiteral("accountapi.getNotifications")), &HttpClient::shared(),
-        [delegate](const QJsonDocument &document) {
-            const NotificationList notifications = notificationsFrom(document.object().value(QStringLiteral("output")));
-            if (NotificationManagerDelegate *target = delegate->get())
-                target->getAllNotificationsForUserSuccessfullWithNotifications(notifications);
-        },
-        [delegate](const ApiRequest::Error &error) {
-            if (NotificationManagerDelegate *target = delegate->get())
-                target->getAllNotificationsForUserError(error.description);
-        });
+    Api::send<NotificationManagerDelegate, NotificationList>(
+        notificationsOperation(), &HttpClient::shared(), m_delegate.capture(),
+        &NotificationManagerDelegate::getAllNotificationsForUserSuccessfullWithNotifications,
+        Api::description(&NotificationManagerDelegate::getAllNotificationsForUserError));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/delegateslot.h"
 #include "core/entities.h"
 
@@ -33,6 +34,8 @@ public:
 
     // GET with only "method" and "token".
     void getAllNotificationsForUser();
+
+    static Api::Operation<NotificationList> notificationsOperation();
 
     // One notification of the answer, filled into a new entity.
     static std::shared_ptr<Notification> notificationFrom(const QJsonObject &element);

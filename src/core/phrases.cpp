@@ -1,6 +1,7 @@
 #include "core/phrases.h"
 
 #include "core/logging.h"
+#include "platform/boundedtext.h"
 #include "platform/html.h"
 #include "platform/paths.h"
 #include "platform/propertylist.h"
@@ -14,11 +15,36 @@ QString MultiLanguage::pathForFile(const QString &fileName)
     return QDir::cleanPath(AppPaths::documentsDir() + QLatin1Char('/') + fileName);
 }
 
+namespace {
+
+// Only texts (and numbers, as their text) are phrases; a nested dictionary is not split into
+// dotted keys, so "feed" -> {"like": ...} never answers "feed.like".
+std::optional<QString> phraseText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return value.toString();
+    default:
+        return std::nullopt;
+    }
+}
+
+}
+
 void MultiLanguage::saveMultiLanguagePhraseToFile(const QString &fileName, const std::optional<QVariantMap> &dict)
 {
     if (!dict)
         return;
-    if (!PropertyList::writeFile(pathForFile(fileName), *dict))
+    // A null or any other value that is no phrase is left out, so one of them cannot cost the rest.
+    QVariantMap phrases;
+    for (auto it = dict->constBegin(); it != dict->constEnd(); ++it) {
+        if (const std::optional<QString> text = phraseText(*it))
+            phrases.insert(it.key(), *text);
+    }
+    if (!PropertyList::writeFile(pathForFile(fileName), phrases))
         qCWarning(lcCore) << "Phrase file could not be written";
 }
 
@@ -54,21 +80,12 @@ void Phrases::setPhraseDict(const std::optional<QVariantMap> &dict)
         storage().reset();
         return;
     }
-    // Only texts (and numbers, as their text) are phrases; a nested dictionary is not split into
-    // dotted keys, so "feed" -> {"like": ...} never answers "feed.like".
     Dictionary phrases;
     phrases.reserve(dict->size());
     for (auto it = dict->constBegin(); it != dict->constEnd(); ++it) {
-        switch (it->typeId()) {
-        case QMetaType::QString:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Double:
-            phrases.insert(it.key(), it->toString());
-            break;
-        default:
-            break;
-        }
+        // A phrase longer than any label can show is cut, so no label ever lays out a huge text.
+        if (const std::optional<QString> text = phraseText(*it))
+            phrases.insert(it.key(), TextMeasure::bounded(*text));
     }
     storage() = std::move(phrases);
 }

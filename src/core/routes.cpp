@@ -39,6 +39,7 @@ const QStringList &all()
         PostSingleViewController,
         MarketPlaceViewController,
         MarketItemViewController,
+        CreateListtingViewController,
         MusicViewController,
         MusicGenreViewController,
         SongDetailViewController,
@@ -144,8 +145,9 @@ QString convertLinkToMobileLink(const QString &link)
     const QString site = Config::siteUrl();
     if (site.isEmpty())
         return link;
+    // The site address ends with "/": "<site>blog/7/" becomes "<site>mobile/blog/7/".
     QString mobile = link;
-    return mobile.replace(site, site + QStringLiteral("/mobile/"));
+    return mobile.replace(site, site + QStringLiteral("mobile/"));
 }
 
 QString sitePage(const QString &doPath)
@@ -246,6 +248,18 @@ Route photoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, 
     return route;
 }
 
+Route photoViewer(const QStringList &images, int index, const std::vector<std::shared_ptr<Photo>> &photos)
+{
+    // A list's photos have no item page of their own to stand in for the viewer.
+    Route route = screenRoute(ScreenNames::PhotoViewerController,
+                              {{RouteKeys::ImageLinks, images},
+                               {RouteKeys::ImageIndex, index},
+                               {RouteKeys::PhotoInfos, QVariant::fromValue(photos)}},
+                              orFrontPage(QString()));
+    route.presentation = Route::Presentation::Overlay;
+    return route;
+}
+
 bool canOpenPhotoViewer(const Feed &feed, qsizetype index)
 {
     return index >= 0 && index < qsizetype(feed.photoForFeed.size());
@@ -290,6 +304,11 @@ Route photoComposer(const std::shared_ptr<User> &member)
 {
     return screenRoute(ScreenNames::PostPhotoController, {{RouteKeys::CurrentUser, QVariant::fromValue(member)}},
                        sitePage(QStringLiteral("/mobile/photo/")));
+}
+
+Route newListing()
+{
+    return screenRoute(ScreenNames::CreateListtingViewController, {}, sitePage(QStringLiteral("/marketplace/add/")));
 }
 
 Route report(const Feed &feed)

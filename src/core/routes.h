@@ -49,6 +49,7 @@ inline const QString ThreadViewController = QStringLiteral("ThreadViewController
 inline const QString PostSingleViewController = QStringLiteral("PostSingleViewController");
 inline const QString MarketPlaceViewController = QStringLiteral("MarketPlaceViewController");
 inline const QString MarketItemViewController = QStringLiteral("MarketItemViewController");
+inline const QString CreateListtingViewController = QStringLiteral("CreateListtingViewController");
 inline const QString MusicViewController = QStringLiteral("MusicViewController");
 inline const QString MusicGenreViewController = QStringLiteral("MusicGenreViewController");
 inline const QString SongDetailViewController = QStringLiteral("SongDetailViewController");
@@ -171,6 +172,10 @@ Route share(const std::shared_ptr<Feed> &feed);
 // PhotoViewerActionDelegate, or null) hears the viewer's like and comment taps.
 Route photoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, int index,
                   QObject *actionDelegate = nullptr);
+// The photo viewer over a list of photos that belong to no one item (an album, a member's or the
+// site's photos): every picture of the list, the tapped one's index and the photos in the same
+// order; the bar shows each photo's own counts.
+Route photoViewer(const QStringList &images, int index, const std::vector<std::shared_ptr<Photo>> &photos);
 // The photo viewer pairs the picture at `index` with the item's Photo at the same place, so it
 // may open only when that Photo exists.
 bool canOpenPhotoViewer(const Feed &feed, qsizetype index);
@@ -182,6 +187,8 @@ Route conversation(qint32 friendId, qint32 threadId);
 Route statusComposer(const std::shared_ptr<User> &member);
 Route photoComposer(const std::shared_ptr<User> &member);
 Route report(const Feed &feed);
+// The form that puts a new listing on the marketplace.
+Route newListing();
 // A link preview: the mobile form of the link, with the login token only when it is a site link.
 Route linkPreview(const QString &link);
 // A feed row: the item screen by the item's type, a shared item's comments, a friend's profile, a

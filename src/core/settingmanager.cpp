@@ -1,7 +1,8 @@
 #include "core/settingmanager.h"
 
-#include "core/apirequest.h"
+#include "core/apioperation.h"
 #include "core/config.h"
+#include "core/jsonread.h"
 #include "core/logging.h"
 #include "platform/httpclient.h"
 
@@ -23,28 +24,6 @@ SettingManagerDelegate *SettingManager::settingManagerDelegate() const
     return m_delegate.get();
 }
 
-bool SettingManager::boolValue(const QJsonValue &value)
-{
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0.0;
-    if (!value.isString())
-        return false;
-    const QString text = value.toString();
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        ++i;
-    while (i < text.size() && text.at(i) == QLatin1Char('0'))
-        ++i;
-    if (i >= text.size())
-        return false;
-    const QChar first = text.at(i);
-    return QStringLiteral("YyTt123456789").contains(first);
-}
-
 QVariantMap SettingManager::settingsFromAnswer(const QJsonObject &answer)
 {
     QVariantMap settings;
@@ -52,7 +31,7 @@ QVariantMap SettingManager::settingsFromAnswer(const QJsonObject &answer)
     const QJsonValue phrases = answer.value(QStringLiteral("phrases"));
     if (phrases.isObject())
         settings.insert(QStringLiteral("phrases"), phrases.toObject().toVariantMap());
-    settings.insert(QStringLiteral("display_fb"), boolValue(answer.value(QStringLiteral("display_fb"))));
+    settings.insert(QStringLiteral("display_fb"), JsonRead::truth(answer, QStringLiteral("display_fb")));
     const QJsonValue appId = answer.value(QStringLiteral("app_id"));
     if (appId.isString())
         settings.insert(QStringLiteral("app_id"), appId.toString());
@@ -61,22 +40,23 @@ QVariantMap SettingManager::settingsFromAnswer(const QJsonObject &answer)
     return settings;
 }
 
+Api::Operation<QVariantMap> SettingManager::settingsOperation()
+{
+    // Asked before anybody signs in: no parameters and no token.
+    return Api::Operation<QVariantMap>(QString(), {}, Api::WithoutOutput::Success,
+                                       [](const Api::Answer &answer) {
+                                           const QJsonObject object = answer.document.object();
+                                           // The keys only: the whole answer (every phrase) would flood the log.
+                                           qCDebug(lcCore).noquote()
+                                               << "setting keys:" << object.keys().join(QLatin1Char(','));
+                                           return settingsFromAnswer(object);
+                                       })
+        .at(QUrl(Config::siteUrl() + QStringLiteral("index.php?do=/accountapi/setting/")));
+}
+
 void SettingManager::getSettingDictFromServer()
 {
-    const QUrl url(Config::siteUrl() + QStringLiteral("index.php?do=/accountapi/setting/"));
-    const auto delegate = m_delegate.capture();
-    ApiRequest::getFrom(
-        url, &HttpClient::shared(),
-        [delegate](const QJsonDocument &document) {
-            const QJsonObject answer = document.object();
-            const QVariantMap settings = settingsFromAnswer(answer);
-            // The keys only: the whole answer (every phrase) would flood the log.
-            qCDebug(lcCore).noquote() << "setting keys:" << answer.keys().join(QLatin1Char(','));
-            if (SettingManagerDelegate *target = delegate->get())
-                target->getSettingDictSuccessfullyWithDict(settings);
-        },
-        [delegate](const ApiRequest::Error &error) {
-            if (SettingManagerDelegate *target = delegate->get())
-                target->getSettingDictError(error.fullDescription);
-        });
+    Api::send<SettingManagerDelegate, QVariantMap>(settingsOperation(), &HttpClient::shared(), m_delegate.capture(),
+                                                   &SettingManagerDelegate::getSettingDictSuccessfullyWithDict,
+                                                   Api::fullDescription(&SettingManagerDelegate::getSettingDictError));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/delegateslot.h"
 
 #include <QJsonObject>
@@ -30,11 +31,11 @@ public:
     // GET "index.php?do=/accountapi/setting/" with no parameters and no token.
     void getSettingDictFromServer();
 
+    // The operation behind it.
+    static Api::Operation<QVariantMap> settingsOperation();
+
     // The settings dictionary of one answer.
     static QVariantMap settingsFromAnswer(const QJsonObject &answer);
-    // The platform's boolean reading: true or a non-zero number; a text after leading blanks,
-    // one sign and leading zeros starting with Y, y, T, t or a digit 1-9.
-    static bool boolValue(const QJsonValue &value);
 
 private:
     SettingManager() = default;

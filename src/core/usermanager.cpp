@@ -1,16 +1,17 @@
 #include "core/usermanager.h"
 
-#include "core/apirequest.h"
+#include "core/apioperation.h"
 #include "core/config.h"
 #include "core/entitystore.h"
 #include "core/jsonread.h"
 #include "core/logging.h"
 #include "core/sessionstate.h"
 #include "platform/httpclient.h"
+#include "platform/imageencoding.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace {
 
@@ -112,14 +113,6 @@ QString textOr(const QJsonObject &object, const QString &key, const QString &fal
     return JsonRead::text(object, key, fallback).value_or(fallback);
 }
 
-HttpClient::Fields fieldsOf(const ApiParams &params)
-{
-    HttpClient::Fields fields;
-    for (auto it = params.begin(); it != params.end(); ++it)
-        fields.append({it.key(), it.value()});
-    return fields;
-}
-
 }
 
 UserManager &UserManager::defaultManager()
@@ -171,8 +164,8 @@ void UserManager::fillUser(User &user, const QJsonObject &answer)
     user.uName = JsonRead::text(output, QStringLiteral("user_name"), QStringLiteral("admin"));
     user.uFullName = JsonRead::text(output, QStringLiteral("full_name"), QStringLiteral("full name"));
     user.uEmail = JsonRead::text(output, QStringLiteral("email"), QStringLiteral("email"));
-    user.uIsFriend = JsonRead::flag(output, QStringLiteral("is_friend"), false).value_or(false);
-    user.uIsFriendRequested = JsonRead::flag(output, QStringLiteral("is_friend_request"), false).value_or(false);
+    user.uIsFriend = JsonRead::truth(output, QStringLiteral("is_friend"));
+    user.uIsFriendRequested = JsonRead::truth(output, QStringLiteral("is_friend_request"));
     user.uNumberMutualFriends = JsonRead::integer(output, QStringLiteral("total_friend"), 0).value_or(0);
     user.uImage = JsonRead::text(output, QStringLiteral("photo_75px_square"), QStringLiteral("image"));
     user.uImage100 = JsonRead::text(output, QStringLiteral("photo_120px_square"), QStringLiteral("image"));
@@ -208,112 +201,96 @@ UserList UserManager::friendsFrom(const QJsonValue &records, FriendSource source
         user->uFullName = textOr(record, QStringLiteral("full_name"), QStringLiteral("full name"));
         user->uImage = textOr(record, pictureKey, QStringLiteral("image"));
         if (source != FriendSource::SearchByText)
-            user->uIsActive = JsonRead::integer(record, QStringLiteral("isOnline"), 0).value_or(0) != 0;
+            user->uIsActive = JsonRead::truth(record, QStringLiteral("isOnline"));
         friends.push_back(user);
     }
     return friends;
 }
 
-void UserManager::userInfoFromWebserviceWith(qint32 userId)
+Api::Operation<std::shared_ptr<User>> UserManager::userInfoOperation(qint32 userId, const std::shared_ptr<User> &user)
 {
-    const ApiParams params = ApiRequest::params(
-        QStringLiteral("accountapi.getUserInfo"),
-        {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}});
-    // The entity exists from now on, whatever the answer; this request fills this one.
-    auto user = EntityStore::shared().create<User>();
-    m_user = user;
-    const auto delegate = m_delegate.capture();
-    ApiRequest::sendRaw(
-        ApiRequest::Form::Get, params, requestContext(),
-        [delegate, user](const QJsonDocument &document) {
-            fillUser(*user, document.object());
-            if (UserDelegate *target = delegate->get())
-                target->getUserInfoFromWebserviceSuccessfullyWith(user);
-        },
-        [delegate](const ApiRequest::Error &error) {
-            if (UserDelegate *target = delegate->get())
-                target->getUserInfoFromWebserviceError(error.description);
-        });
+    return {QStringLiteral("accountapi.getUserInfo"),
+            {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}},
+            Api::WithoutOutput::Success,
+            [user](const Api::Answer &answer) {
+                fillUser(*user, answer.document.object());
+                return user;
+            }};
 }
 
-void UserManager::getAllFriendsWithUserId(qint32 userId, qint32 page)
+Api::Operation<UserList> UserManager::friendsOperation(qint32 userId, qint32 page)
 {
-    const ApiParams params =
-        ApiRequest::params(QStringLiteral("accountapi.getFriends"),
-                           {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("page"), number(page)}});
-    const auto delegate = m_delegate.capture();
     const bool mailMode = SessionState::shared().isMailModuleExisted;
-    ApiRequest::sendRaw(
-        ApiRequest::Form::Get, params, requestContext(),
-        [delegate, mailMode](const QJsonDocument &document) {
-            const UserList friends =
-                friendsFrom(document.object().value(QStringLiteral("output")), FriendSource::Friends, mailMode);
-            if (UserDelegate *target = delegate->get())
-                target->getFriendsSuccessfullyWith(friends);
-        },
-        [delegate](const ApiRequest::Error &error) {
-            if (UserDelegate *target = delegate->get())
-                target->getFriendsError(error.description);
-        });
+    return {
+        QStringLiteral("accountapi.getFriends"),
+        {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("page"), number(page)}},
+        Api::WithoutOutput::Success,
+        [mailMode](const Api::Answer &answer) { return friendsFrom(answer.output, FriendSource::Friends, mailMode); }};
 }
 
-void UserManager::getAllFriendsWithSearchString(const QString &searchString)
+Api::Operation<UserList> UserManager::friendsByTextOperation(const QString &searchString)
 {
-    const ApiParams params =
-        ApiRequest::params(QStringLiteral("accountapi.searchFriend"), {{QStringLiteral("search_for"), searchString}});
-    const auto delegate = m_delegate.capture();
-    ApiRequest::sendRaw(
-        ApiRequest::Form::Get, params, requestContext(),
-        [delegate](const QJsonDocument &document) {
-            const UserList friends =
-                friendsFrom(document.object().value(QStringLiteral("output")), FriendSource::SearchByText, false);
-            if (UserDelegate *target = delegate->get())
-                target->getFriendsSuccessfullyWith(friends);
-        },
-        [delegate](const ApiRequest::Error &error) {
-            if (UserDelegate *target = delegate->get())
-                target->getFriendsError(error.description);
-        });
+    return {QStringLiteral("accountapi.searchFriend"),
+            {{QStringLiteral("search_for"), searchString}},
+            Api::WithoutOutput::Success,
+            [](const Api::Answer &answer) { return friendsFrom(answer.output, FriendSource::SearchByText, false); }};
 }
 
-void UserManager::searchFriendsWithUserId(qint32 userId, const QString &searchString)
+Api::Operation<UserList> UserManager::memberSearchOperation(qint32 userId, const QString &searchString)
 {
     ApiParams extra{{QStringLiteral("user_id"), number(userId)}};
     if (!searchString.isNull())
         extra.insert(QStringLiteral("find"), searchString);
-    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.getSearchFriend"), extra);
-    const auto delegate = m_delegate.capture();
-    ApiRequest::sendRaw(
-        ApiRequest::Form::Get, params, requestContext(),
-        [delegate](const QJsonDocument &document) {
-            const QJsonValue output = document.object().value(QStringLiteral("output"));
-            // The site says "nothing found" with a text in place of the list.
-            const QJsonValue results = output.toObject().value(QStringLiteral("aSearchResults"));
-            const UserList friends = friendsFrom(results, FriendSource::MemberSearch, false);
-            if (UserDelegate *target = delegate->get())
-                target->searchFriendsSuccessfullyWithFriends(friends);
-        },
-        [delegate](const ApiRequest::Error &error) {
-            if (UserDelegate *target = delegate->get())
-                target->searchFriendsError(error.description);
-        });
+    return {QStringLiteral("accountapi.getSearchFriend"), extra, Api::WithoutOutput::Success,
+            [](const Api::Answer &answer) {
+                // The site says "nothing found" with a text in place of the list.
+                const QJsonValue results = answer.output.toObject().value(QStringLiteral("aSearchResults"));
+                return friendsFrom(results, FriendSource::MemberSearch, false);
+            }};
+}
+
+void UserManager::userInfoFromWebserviceWith(qint32 userId)
+{
+    // The entity exists from now on, whatever the answer; this request fills this one.
+    auto user = EntityStore::shared().create<User>();
+    m_user = user;
+    Api::send<UserDelegate, std::shared_ptr<User>>(userInfoOperation(userId, user), requestContext(),
+                                                   m_delegate.capture(),
+                                                   &UserDelegate::getUserInfoFromWebserviceSuccessfullyWith,
+                                                   Api::description(&UserDelegate::getUserInfoFromWebserviceError));
+}
+
+void UserManager::getAllFriendsWithUserId(qint32 userId, qint32 page)
+{
+    Api::send<UserDelegate, UserList>(friendsOperation(userId, page), requestContext(), m_delegate.capture(),
+                                      &UserDelegate::getFriendsSuccessfullyWith,
+                                      Api::description(&UserDelegate::getFriendsError));
+}
+
+void UserManager::getAllFriendsWithSearchString(const QString &searchString)
+{
+    Api::send<UserDelegate, UserList>(friendsByTextOperation(searchString), requestContext(), m_delegate.capture(),
+                                      &UserDelegate::getFriendsSuccessfullyWith,
+                                      Api::description(&UserDelegate::getFriendsError));
+}
+
+void UserManager::searchFriendsWithUserId(qint32 userId, const QString &searchString)
+{
+    Api::send<UserDelegate, UserList>(memberSearchOperation(userId, searchString), requestContext(),
+                                      m_delegate.capture(), &UserDelegate::searchFriendsSuccessfullyWithFriends,
+                                      Api::description(&UserDelegate::searchFriendsError));
 }
 
 void UserManager::addFriendWithFriendId(qint32 friendId)
 {
-    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.addFriendRequest"),
-                                                {{QStringLiteral("user_id"), number(friendId)}});
-    const auto delegate = m_delegate.capture();
-    ApiRequest::sendRaw(
-        ApiRequest::Form::Post, params, requestContext(),
-        [delegate](const QJsonDocument &) {
-            if (UserDelegate *target = delegate->get())
-                target->addFriendSuccessfully();
-        },
-        [delegate](const ApiRequest::Error &error) {
-            if (UserDelegate *target = delegate->get())
-                target->addFriendError(error.fullDescription);
-        });
+    Api::Operation<Api::Done> operation(QStringLiteral("accountapi.addFriendRequest"),
+                                        {{QStringLiteral("user_id"), number(friendId)}}, Api::WithoutOutput::Success,
+                                        Api::nothing);
+    operation.sentAs(Api::Form::Post);
+    Api::send<UserDelegate, Api::Done>(
+        operation, requestContext(), m_delegate.capture(),
+        [](UserDelegate &target, const Api::Done &) { target.addFriendSuccessfully(); },
+        Api::fullDescription(&UserDelegate::addFriendError));
 }
 
 void UserManager::registerForNotificationWith(qint32 userId, const std::optional<QString> &email,
@@ -322,48 +299,27 @@ void UserManager::registerForNotificationWith(qint32 userId, const std::optional
     ApiParams extra{{QStringLiteral("userId"), number(userId)}};
     if (email)
         extra.insert(QStringLiteral("email"), *email);
-    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.registerAPNS"), extra);
-    const HttpFilePart tokenPart{QStringLiteral("token_apns"), QString(), QString(), deviceToken.toUtf8()};
-    const auto delegate = m_delegate.capture();
-    ApiRequest::sendRaw(
-        ApiRequest::Form::Multipart, params, requestContext(),
-        [delegate](const QJsonDocument &) {
-            if (UserDelegate *target = delegate->get())
-                target->registerForNotificationSuccessfully();
-        },
-        [delegate](const ApiRequest::Error &error) {
-            if (UserDelegate *target = delegate->get())
-                target->registerForNotificationError(error.fullDescription);
-        },
-        {tokenPart});
+    Api::Operation<Api::Done> operation(QStringLiteral("accountapi.registerAPNS"), extra, Api::WithoutOutput::Success,
+                                        Api::nothing);
+    operation.withFile({QStringLiteral("token_apns"), QString(), QString(), deviceToken.toUtf8()});
+    Api::send<UserDelegate, Api::Done>(
+        operation, requestContext(), m_delegate.capture(),
+        [](UserDelegate &target, const Api::Done &) { target.registerForNotificationSuccessfully(); },
+        Api::fullDescription(&UserDelegate::registerForNotificationError));
 }
 
 void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editProfile)
 {
-    const ApiParams params = ApiRequest::params(QStringLiteral("accountapi.uploadProfilePic"),
-                                                {{QStringLiteral("edit_profile"), number(editProfile)}});
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 20);
-    const HttpFilePart picture{QStringLiteral("image"), QStringLiteral("myImage.jpeg"), QStringLiteral("jpg/png"),
-                               jpeg};
-
-    const auto delegate = m_delegate.capture();
-    HttpClient::Callbacks callbacks;
-    callbacks.success = [delegate](const HttpResponse &response) {
-        const QString body = QString::fromUtf8(response.body);
-        qCDebug(lcCore).noquote() << body;
-        if (UserDelegate *target = delegate->get())
-            target->uploadProfileSuccessfullyWithProfileUrl(body);
-    };
-    callbacks.failure = [delegate](const HttpError &error) {
-        if (UserDelegate *target = delegate->get())
-            target->uploadProfileError(error.description);
-    };
-    callbacks.uploadProgress = [](qint64 sent, qint64 total) {
-        qCDebug(lcCore, "Sent %lld of %lld bytes", static_cast<long long>(sent), static_cast<long long>(total));
-    };
-    HttpClient::shared().postMultipart(ApiRequest::apiUrl(), fieldsOf(params), {picture}, requestContext(), callbacks,
-                                       HttpClient::Expect::AnyBody);
+    // The answer counts whatever its body; the delegate gets the body as text.
+    Api::Operation<QString> operation(QStringLiteral("accountapi.uploadProfilePic"),
+                                      {{QStringLiteral("edit_profile"), number(editProfile)}},
+                                      Api::WithoutOutput::Success, [](const Api::Answer &answer) {
+                                          const QString body = QString::fromUtf8(answer.body);
+                                          qCDebug(lcCore).noquote() << body;
+                                          return body;
+                                      });
+    operation.withImage(QStringLiteral("image"), QStringLiteral("myImage.jpeg"), image, "JPEG", 20).acceptingAnyBody();
+    Api::send<UserDelegate, QString>(operation, requestContext(), m_delegate.capture(),
+                                     &UserDelegate::uploadProfileSuccessfullyWithProfileUrl,
+                                     Api::description(&UserDelegate::uploadProfileError));
 }

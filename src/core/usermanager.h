@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/delegateslot.h"
 #include "core/entities.h"
 
@@ -49,6 +50,12 @@ public:
     void addFriendWithFriendId(qint32 friendId);
     void registerForNotificationWith(qint32 userId, const std::optional<QString> &email, const QString &deviceToken);
     void uploadProfileImageWithImage(const QImage &image, qint32 editProfile);
+
+    // The operations behind them, for callers that take the answer themselves.
+    static Api::Operation<std::shared_ptr<User>> userInfoOperation(qint32 userId, const std::shared_ptr<User> &user);
+    static Api::Operation<UserList> friendsOperation(qint32 userId, qint32 page);
+    static Api::Operation<UserList> friendsByTextOperation(const QString &searchString);
+    static Api::Operation<UserList> memberSearchOperation(qint32 userId, const QString &searchString);
 
     // Every occurrence of the site URL replaced by the site URL followed by "mobile/".
     static QString convertLinkToMobileLink(const QString &link);

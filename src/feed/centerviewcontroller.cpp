@@ -1,12 +1,12 @@
 #include "feed/centerviewcontroller.h"
 
 #include "core/badgecounters.h"
+#include "core/chatsocket.h"
 #include "core/global.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "feed/feedmanager.h"
 #include "feed/logging.h"
-#include "messages/socketclient.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
 #include "platform/ui/activityindicator.h"
@@ -26,65 +26,6 @@ constexpr int ButtonRowHeight = 40;
 constexpr int TableInset = 10;
 
 }
-
-namespace {
-
-// Hands one feed page, or its failure, to the pager's reply; gone with its answer.
-class FeedPageAnswer : public QObject, public FeedDelegate
-{
-public:
-    FeedPageAnswer(QObject *owner, CenterViewController::FeedPager::Reply reply)
-        : QObject(owner)
-        , m_reply(std::move(reply))
-    {
-    }
-    void getFeedsFromWebserviceSuccessfullyWith(const FeedList &feeds) override
-    {
-        deleteLater();
-        m_reply.answered(feeds);
-    }
-    void getFeedsFromWebserviceError(const QString &error) override
-    {
-        deleteLater();
-        m_reply.failed(error);
-    }
-
-private:
-    CenterViewController::FeedPager::Reply m_reply;
-};
-
-}
-
-// One delete: a refusal puts the very item back where it stood.
-class CenterViewController::DeleteRequest : public QObject, public FeedCellManagerDelegate
-{
-public:
-    DeleteRequest(CenterViewController *screen, std::shared_ptr<Feed> feed, qsizetype position, quint64 rows)
-        : QObject(screen)
-        , m_screen(screen)
-        , m_feed(std::move(feed))
-        , m_position(position)
-        , m_rows(rows)
-    {
-    }
-    void deleteFeedWithFeedIDSuccessfully() override
-    {
-        deleteLater();
-        qCInfo(lcFeed) << "Delete Feed";
-    }
-    void deleteFeedWithFeedIDError(const QString &) override
-    {
-        deleteLater();
-        qCWarning(lcFeed) << "Delete Error";
-        m_screen->deleteRefused(m_feed, m_position, m_rows);
-    }
-
-private:
-    CenterViewController *m_screen;
-    std::shared_ptr<Feed> m_feed;
-    qsizetype m_position;
-    quint64 m_rows;
-};
 
 CenterViewController::CenterViewController(QWidget *parent)
     : NagationBaseViewController(parent)
@@ -143,7 +84,7 @@ void CenterViewController::openChatSocketByMode()
     if (Settings::standard().stringForKey(QStringLiteral("chatServerKey")) == QString())
         session.isMailModuleExisted = true;
     if (!session.isMailModuleExisted && !session.isSocketOpened)
-        SocketClient::defaultManager().openSocket();
+        ChatSocket::open();
 }
 
 void CenterViewController::buildButtons()
@@ -262,9 +203,13 @@ void CenterViewController::fetchPage(const FeedPager::Ticket &ticket, const Feed
         if (m_feedTableView)
             m_feedTableView->reloadData();
     }
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedDelegate(new FeedPageAnswer(this, reply));
-    manager.getFeedsFromWebserviceWith(memberId(), ticket.page);
+    // The site knows the member by the token: the page is all the request names.
+    Api::call<FeedList>(
+        FeedManager::feedPageOperation(ticket.page), this, [reply](const FeedList &feeds) { reply.answered(feeds); },
+        [reply](const Api::Error &error) {
+            qCWarning(lcFeed).noquote() << "Home feed failed:" << error.description;
+            reply.failed(error.description);
+        });
 }
 
 void CenterViewController::insertRowAtTop()
@@ -439,10 +384,15 @@ void CenterViewController::deleteFeed(const std::shared_ptr<Feed> &feed)
         return;
     m_presentations.remove(feed.get());
     m_feedTableView->deleteSections({int(position)}, TableView::RowAnimation::Top);
-    auto *request = new DeleteRequest(this, feed, position, m_pager.generation());
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedCellManagerDelegate(request);
-    manager.deleteFeedWithFeedId(feed->fItemID.value_or(0), feed->fType.value_or(QString()));
+    // A refusal puts the very item back where it stood.
+    const quint64 rows = m_pager.generation();
+    Api::call<Api::Done>(
+        FeedManager::deleteOperation(feed->fItemID.value_or(0), feed->fType.value_or(QString())), this,
+        [](const Api::Done &) { qCInfo(lcFeed) << "Delete Feed"; },
+        [this, feed, position, rows](const Api::Error &) {
+            qCWarning(lcFeed) << "Delete Error";
+            deleteRefused(feed, position, rows);
+        });
 }
 
 void CenterViewController::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 rows)

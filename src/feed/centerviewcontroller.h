@@ -101,9 +101,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class DeleteRequest;
-    friend class DeleteRequest;
-
     void buildButtons();
     void buildTable();
     void layoutContent();

@@ -2,9 +2,10 @@
 
 #include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
-#include "feed/textlabel.h"
 #include "platform/html.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/textmeasure.h"
+#include "shell/textlabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -62,8 +63,7 @@ CommentCell::CommentCell(QWidget *parent)
 
 qreal CommentCell::textHeight(const QString &text)
 {
-    const QFontMetricsF metrics(commentFont());
-    return qCeil(metrics.boundingRect(QRectF(0, 0, TextWidth, 40000), Qt::TextWrapAnywhere, text).height());
+    return qCeil(TextMeasure::height(text, commentFont(), TextWidth));
 }
 
 qreal CommentCell::rowHeight(const QString &text)

@@ -6,10 +6,11 @@
 #include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "feed/commentcell.h"
+#include "feed/commentinputbar.h"
 #include "feed/feedmanager.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
-#include "feed/textlabel.h"
+#include "feed/previouscommentcell.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
@@ -20,103 +21,28 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/routeopener.h"
+#include "shell/textlabel.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
-// One request of the screen: which load it belongs to, which page it asked for, what text it sent.
-// The manager answers the object captured when the request was sent, so each answer is filed
-// under the request that asked for it, and none reaches a screen that has gone.
-class CommentViewController::Request : public QObject, public FeedDelegate, public FeedCellManagerDelegate
+// What one request of the screen asked: which load it belongs to, which page, what text it sent.
+// Each answer comes back with it, so it is filed under the request that asked for it; none
+// reaches a screen that has gone.
+struct CommentViewController::Request
 {
-public:
-    Request(CommentViewController *screen, int generation)
-        : QObject(screen)
-        , screen(screen)
-        , generation(generation)
-    {
-    }
-
-    CommentViewController *screen;
-    int generation;
+    int generation = 0;
     int page = 1;
     bool older = false;
     QString sentText;
     qint32 itemId = 0;
     QString itemType;
-
-    void getFeedWithFeedIDSuccessfullyWith(const std::shared_ptr<Feed> &feed) override
-    {
-        screen->itemLoaded(*this, feed);
-        deleteLater();
-    }
-    void getFeedWithFeedIDError(const QString &) override
-    {
-        screen->itemFailed(*this);
-        deleteLater();
-    }
-    void getCommentsForFeedSuccessfully(const CommentList &comments) override
-    {
-        screen->commentsArrived(*this, comments);
-        deleteLater();
-    }
-    void getCommentsForFeedError(const QString &) override
-    {
-        screen->commentsFailed(*this);
-        deleteLater();
-    }
-    void insertCommentIntoFeedSuccessfully(bool) override
-    {
-        screen->commentSent(*this);
-        deleteLater();
-    }
-    void insertCommentIntoFeedError(const QString &) override
-    {
-        screen->commentFailed(*this);
-        deleteLater();
-    }
 };
 
 namespace {
 
 const QString StatusUploaded = QStringLiteral("StatusUploaded");
-constexpr int ArrowTag = 200;
-
-// The previous-comments row: a label, an arrow and the indicator that runs while an older page loads.
-class PreviousCommentCell : public TableViewCell
-{
-public:
-    PreviousCommentCell()
-        : TableViewCell(QStringLiteral("PreviousCommentID"))
-    {
-        setSelectionStyle(SelectionStyle::None);
-        FeedTopBar::setBackgroundColor(
-            contentView(), Global::defaultGlobal().getUIColorObjectFromHexString(QStringLiteral("f0f0f0"), 1.0));
-        label = new QLabel(contentView());
-        label->setTextFormat(Qt::PlainText);
-        label->setGeometry(80, 7, 140, 20);
-        label->setFont(FeedTopBar::systemFont(11));
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: #828282;"));
-        indicator = new ActivityIndicator(ActivityIndicator::Style::Gray, contentView());
-        arrow = new ImageView(contentView());
-        arrow->setGeometry(label->x() + label->width() + 5, 11, 10, 12);
-        arrow->setContentMode(ImageView::ContentMode::AspectFit);
-        arrow->setTag(ArrowTag);
-    }
-
-    QLabel *label;
-    ActivityIndicator *indicator;
-    ImageView *arrow;
-
-protected:
-    void layoutSubviews() override
-    {
-        TableViewCell::layoutSubviews();
-        indicator->centerAt(QPoint(width() / 2, height() / 2));
-    }
-};
 
 }
 
@@ -160,24 +86,9 @@ void CommentViewController::viewDidLoad()
     m_commentView->setGeometry(0, h - InputBarHeight, w, InputBarHeight);
     FeedTopBar::setBackgroundColor(m_commentView, Qt::black);
 
-    m_commentTextField = new QLineEdit(m_commentView);
-    m_commentTextField->setGeometry(10, 10, 240, 35);
-    m_commentTextField->setFont(FeedTopBar::systemFont(14));
-    m_commentTextField->setFrame(false);
-    m_commentTextField->setTextMargins(10, 0, 0, 0);
-    m_commentTextField->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; }"));
-    m_commentTextField->setPlaceholderText(Phrases::phrase(QStringLiteral("feed.write_a_comment")));
-    // The keyboard comes up when the member taps the field, not when the window gets the focus.
-    m_commentTextField->setFocusPolicy(Qt::ClickFocus);
-    // Return only puts the keyboard away; the button sends.
-    connect(m_commentTextField, &QLineEdit::returnPressed, this, [this] { Keyboard::dismiss(this); });
-
-    m_sendButton = new Button(m_commentView);
-    m_sendButton->setGeometry(m_commentTextField->x() + m_commentTextField->width(), 10, 65, 35);
-    m_sendButton->setTitle(QStringLiteral("SUBMIT"));
-    m_sendButton->setFont(FeedTopBar::systemFont(10, true));
-    m_sendButton->setTitleColor(Qt::white);
-    m_sendButton->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
+    const CommentInputBar::Parts input = CommentInputBar::build(m_commentView);
+    m_commentTextField = input.textField;
+    m_sendButton = input.sendButton;
     connect(m_sendButton, &Button::clicked, this, &CommentViewController::sendButtonPressed);
 
     m_loadingIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
@@ -213,9 +124,16 @@ void CommentViewController::moveInputBar(int y, const NamedNotification &note, c
     Animations::animate(animationName, m_commentView, {}, Animations::ViewState::frame(target), duration);
 }
 
-CommentViewController::Request *CommentViewController::newRequest()
+ActivityIndicator *CommentViewController::previousRowIndicator() const
 {
-    return new Request(this, m_generation);
+    return m_rowIndicator;
+}
+
+CommentViewController::Request CommentViewController::newRequest() const
+{
+    Request request;
+    request.generation = m_generation;
+    return request;
 }
 
 void CommentViewController::viewWillAppear(bool animated)
@@ -229,11 +147,11 @@ void CommentViewController::viewWillAppear(bool animated)
     m_failureLabel->hide();
     m_loadingIndicator->startAnimating();
     if (m_itemID != 0) {
-        Request *request = newRequest();
-        FeedManager &manager = FeedManager::defaultManager();
-        manager.setFeedDelegate(request);
-        manager.setFeedCellManagerDelegate(request);
-        manager.getFeedWithFeedID(m_itemID, m_itemType);
+        const Request request = newRequest();
+        Api::call<std::shared_ptr<Feed>>(
+            FeedManager::itemOperation(m_itemID, m_itemType), this,
+            [this, request](const std::shared_ptr<Feed> &feed) { itemLoaded(request, feed); },
+            [this, request](const Api::Error &) { itemFailed(request); });
     } else if (m_currentFeed) {
         requestCommentPage(1, false);
     } else {
@@ -258,13 +176,14 @@ void CommentViewController::requestCommentPage(int page, bool older)
 {
     if (!m_currentFeed)
         return;
-    Request *request = newRequest();
-    request->page = page;
-    request->older = older;
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedCellManagerDelegate(request);
-    manager.getCommentsForFeedWithItemID(m_currentFeed->fItemID.value_or(0), m_currentFeed->fType.value_or(QString()),
-                                         page);
+    Request request = newRequest();
+    request.page = page;
+    request.older = older;
+    Api::call<CommentList>(
+        FeedManager::commentsOperation(m_currentFeed->fItemID.value_or(0), m_currentFeed->fType.value_or(QString()),
+                                       page),
+        this, [this, request](const CommentList &comments) { commentsArrived(request, comments); },
+        [this, request](const Api::Error &) { commentsFailed(request); });
 }
 
 void CommentViewController::itemLoaded(const Request &request, const std::shared_ptr<Feed> &feed)
@@ -314,15 +233,20 @@ void CommentViewController::commentsArrived(const Request &request, const Commen
             m_newComments.append(comments);
         }
         m_commentTableView->reloadData();
-        if (request.older) {
-            m_isPreviousLabelTapped = false;
+        if (request.older)
             m_commentTableView->scrollToRow(IndexPath{2, 0}, TableView::ScrollPosition::Bottom, true);
-        } else {
+        else
             scrollToLastRow();
-        }
     }
-    if (m_itemID != 0)
+    if (request.older) {
+        // Whatever came back, the row takes taps again; an empty page is asked again at the next one.
+        m_isPreviousLabelTapped = false;
+        if (comments.isEmpty() && m_currentPage == request.page)
+            --m_currentPage;
         m_commentTableView->reloadData();
+    } else if (m_itemID != 0) {
+        m_commentTableView->reloadData();
+    }
     finishLoading();
     if (m_previousCommentLabel)
         m_previousCommentLabel->setText(QStringLiteral("View More Comments"));
@@ -376,17 +300,20 @@ void CommentViewController::scrollToLastRow()
 void CommentViewController::sendButtonPressed()
 {
     const QString text = m_commentTextField->text();
-    if (text.isEmpty() || !m_currentFeed)
+    if (text.isEmpty() || !m_currentFeed || m_sending)
         return;
-    Request *request = newRequest();
-    request->sentText = text;
-    request->itemId = m_currentFeed->fItemID.value_or(0);
-    request->itemType = m_currentFeed->fType.value_or(QString());
+    // One comment at a time: a repeat click while it is on its way would post it twice.
+    setSending(true);
+    Request request = newRequest();
+    request.sentText = text;
+    request.itemId = m_currentFeed->fItemID.value_or(0);
+    request.itemType = m_currentFeed->fType.value_or(QString());
     const QString type =
-        request->itemType == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : request->itemType;
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedCellManagerDelegate(request);
-    manager.insertCommentIntoFeedWithItemId(request->itemId, type, text);
+        request.itemType == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : request.itemType;
+    Api::call<Api::Done>(
+        FeedManager::insertCommentOperation(request.itemId, type, text), this,
+        [this, request](const Api::Done &) { commentSent(request); },
+        [this, request](const Api::Error &) { commentFailed(request); });
 }
 
 bool CommentViewController::showsItemOf(const Request &request) const
@@ -395,8 +322,15 @@ bool CommentViewController::showsItemOf(const Request &request) const
         m_currentFeed->fType.value_or(QString()) == request.itemType;
 }
 
+void CommentViewController::setSending(bool sending)
+{
+    m_sending = sending;
+    m_sendButton->setActive(!sending);
+}
+
 void CommentViewController::commentSent(const Request &request)
 {
+    setSending(false);
     m_isUserComment = true;
     // A comment on an item no longer shown is on the site; nothing here shows it.
     if (!showsItemOf(request))
@@ -424,6 +358,7 @@ void CommentViewController::commentSent(const Request &request)
 
 void CommentViewController::commentFailed(const Request &)
 {
+    setSending(false);
     Alert::show(QStringLiteral("Request Problem"), QStringLiteral("Server is down"), this);
 }
 
@@ -489,19 +424,18 @@ TableViewCell *CommentViewController::cellForRow(TableView *table, const IndexPa
     }
     if (path.section == 1) {
         auto *cell =
-            static_cast<PreviousCommentCell *>(table->dequeueReusableCell(QStringLiteral("PreviousCommentID")));
+            static_cast<PreviousCommentCell *>(table->dequeueReusableCell(PreviousCommentCell::ReuseIdentifier));
         if (!cell)
-            cell = new PreviousCommentCell;
-        m_previousCommentLabel = cell->label;
-        m_arrowImageView = cell->arrow;
-        m_rowIndicator = cell->indicator;
-        cell->label->setText(
+            cell = new PreviousCommentCell(140, Qt::AlignCenter);
+        m_previousCommentLabel = cell->label();
+        m_arrowImageView = cell->arrow();
+        m_rowIndicator = cell->indicator();
+        cell->label()->setText(
             m_isPreviousLabelTapped ? QString() : Phrases::phrase(QStringLiteral("comment.view_previous_comments")));
-        cell->arrow->setImage(QStringLiteral("arrowright.png"));
         if (m_isPreviousLabelTapped)
-            cell->indicator->startAnimating();
+            cell->indicator()->startAnimating();
         else
-            cell->indicator->stopAnimating();
+            cell->indicator()->stopAnimating();
         return cell;
     }
     auto *cell = static_cast<CommentCell *>(table->dequeueReusableCell(CommentCell::ReuseIdentifier));

@@ -71,6 +71,7 @@ public:
     Button *sendButton() const { return m_sendButton; }
     ActivityIndicator *loadingIndicator() const { return m_loadingIndicator; }
     QLabel *previousCommentLabel() const { return m_previousCommentLabel; }
+    ActivityIndicator *previousRowIndicator() const;
     // Shown when the item or its first comments could not be loaded.
     QLabel *failureLabel() const { return m_failureLabel; }
 
@@ -94,10 +95,9 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
-    class Request;
-    friend class Request;
+    struct Request;
 
-    Request *newRequest();
+    Request newRequest() const;
     void requestCommentPage(int page, bool older);
     void itemLoaded(const Request &request, const std::shared_ptr<Feed> &feed);
     void itemFailed(const Request &request);
@@ -105,6 +105,7 @@ private:
     void commentsFailed(const Request &request);
     void commentSent(const Request &request);
     void commentFailed(const Request &request);
+    void setSending(bool sending);
     void updateCommentLabelForCell();
     void showFailure(const QString &text);
     void finishLoading();
@@ -120,6 +121,7 @@ private:
     QList<std::shared_ptr<Comment>> m_newComments;
     int m_currentPage = 1;
     bool m_isPreviousLabelTapped = false;
+    bool m_sending = false;
     int m_numberComments = 0;
     bool m_isUserComment = false;
     // Advanced at each appearance: answers to requests of an earlier load are dropped.

@@ -2,13 +2,13 @@
 
 #include "core/phrases.h"
 #include "feed/feedimages.h"
-#include "feed/feedmanager.h"
 #include "feed/galleryviewcontroller.h"
+#include "feed/likecontroller.h"
 #include "feed/logging.h"
-#include "feed/textlabel.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "shell/textlabel.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -55,72 +55,14 @@ Button *makeBarButton(QWidget *parent, const QString &phraseKey, const QString &
 
 }
 
-// One like or unlike on its way to the site: it remembers what the site knew before, so a
-// refusal can put the item and the cell back, and it answers only for its own item.
-class CustomFeedCell::LikeRequest : public QObject, public FeedCellManagerDelegate
-{
-public:
-    LikeRequest(CustomFeedCell *cell, std::shared_ptr<Feed> feed, bool like, int likesBefore, bool likedBefore)
-        : QObject(&FeedManager::defaultManager())
-        , m_cell(cell)
-        , m_feed(std::move(feed))
-        , m_like(like)
-        , m_likesBefore(likesBefore)
-        , m_likedBefore(likedBefore)
-        , m_likesSent(m_feed->fNumberLikes.value_or(0))
-        , m_likedSent(m_feed->fIsLiked.value_or(false))
-    {
-    }
-
-    void send(qint32 itemId, const QString &type)
-    {
-        FeedManager &manager = FeedManager::defaultManager();
-        manager.setFeedCellManagerDelegate(this);
-        if (m_like)
-            manager.isLikeButtonPressedCompletelyWithFeedID(itemId, type);
-        else
-            manager.unlikeRequestCompletelyWithFeedID(itemId, type);
-    }
-
-    void getLikeButtonStatusSuccessfully(bool) override { deleteLater(); }
-    void getUnlikeButtonStatusSuccessfully(bool) override { deleteLater(); }
-    void getLikeButtonStatusError(const QString &) override
-    {
-        qCWarning(lcFeed) << "Fail to update like";
-        undo();
-    }
-    void getUnlikeButtonStatusError(const QString &) override
-    {
-        qCWarning(lcFeed) << "Fail to update unlike";
-        undo();
-    }
-
-private:
-    void undo()
-    {
-        deleteLater();
-        // A later press on the same item has its own request; this one no longer speaks for it.
-        if (m_feed->fNumberLikes.value_or(0) != m_likesSent || m_feed->fIsLiked.value_or(false) != m_likedSent)
-            return;
-        m_feed->fNumberLikes = m_likesBefore;
-        m_feed->fIsLiked = m_likedBefore;
-        if (m_cell)
-            m_cell->likeFailed(m_feed, m_likesBefore, m_likedBefore);
-    }
-
-    QPointer<CustomFeedCell> m_cell;
-    std::shared_ptr<Feed> m_feed;
-    bool m_like;
-    int m_likesBefore;
-    bool m_likedBefore;
-    int m_likesSent;
-    bool m_likedSent;
-};
-
 CustomFeedCell::CustomFeedCell(QWidget *parent)
     : TableViewCell(ReuseIdentifier, parent)
 {
     build();
+    // The item's like state as other screens change it, and a refusal of a like sent from here.
+    LikeController &likes = LikeController::shared();
+    connect(&likes, &LikeController::likeChanged, this, &CustomFeedCell::likeChanged);
+    connect(&likes, &LikeController::likeRefused, this, &CustomFeedCell::likeFailed);
     // Nothing posts it today; a comment written elsewhere would raise the count shown.
     NotificationCenter::defaultCenter().addObserver(
         this, QStringLiteral("CommentCompletely"), [this](const NamedNotification &) {
@@ -314,6 +256,7 @@ void CustomFeedCell::fillWithFeed(const std::shared_ptr<Feed> &feed, int feedInd
     fID = item.fID.value_or(0);
     fItemID = item.fItemID.value_or(0);
     m_currentFeed = feed;
+    LikeController::shared().track(feed);
     m_galleryViewController->setCurrentFeed(feed);
     fIsCommentEnabled = item.fIsCommentEnabled.value_or(false);
     fIsShareEnabled = item.fIsShareEnabled.value_or(false);
@@ -575,6 +518,7 @@ void CustomFeedCell::toggleLike(int delayMs)
     m_currentFeed->fNumberLikes = count;
     m_currentFeed->fIsLiked = fIsLiked;
     showLikeState(count, fIsLiked);
+    LikeController::shared().changed(m_currentFeed);
     m_likeFeed = m_currentFeed;
     const int index = fIndex;
     const std::shared_ptr<Feed> feed = m_currentFeed;
@@ -589,9 +533,17 @@ void CustomFeedCell::sendLike()
         return;
     const std::shared_ptr<Feed> feed = std::move(m_likeFeed);
     m_likeFeed.reset();
-    // The item's own type: a "photo" with several pictures is laid out as "photos" but liked as "photo".
-    auto *request = new LikeRequest(this, feed, m_likeSendsLike, m_likesBeforePress, m_likedBeforePress);
-    request->send(feed->fItemID.value_or(0), feed->fType.value_or(QString()));
+    LikeController::shared().send(feed, m_likeSendsLike, m_likesBeforePress, m_likedBeforePress);
+}
+
+void CustomFeedCell::likeChanged(qint32 itemId, const QString &type)
+{
+    // Another screen's entity of this item changed; this one holds the new state already.
+    if (!m_currentFeed || m_likeTimer->isActive() || m_currentFeed->fItemID.value_or(0) != itemId ||
+        m_currentFeed->fType.value_or(QString()) != type)
+        return;
+    fIsLiked = m_currentFeed->fIsLiked.value_or(false);
+    showLikeState(m_currentFeed->fNumberLikes.value_or(0), fIsLiked);
 }
 
 void CustomFeedCell::likeFailed(const std::shared_ptr<Feed> &feed, int numberLikes, bool liked)

@@ -12,7 +12,6 @@
 #include <memory>
 
 class Button;
-class FeedCellManagerDelegate;
 class GalleryActionDelegate;
 class GalleryViewController;
 class ImageView;
@@ -145,13 +144,13 @@ protected:
     void layoutSubviews() override;
 
 private:
-    class LikeRequest;
     void build();
     void buildShareBox();
     void buildBars();
     void toggleLike(int delayMs);
     void sendLike();
     void likeFailed(const std::shared_ptr<Feed> &feed, int numberLikes, bool liked);
+    void likeChanged(qint32 itemId, const QString &type);
     void showLikeState(int numberLikes, bool liked);
     void showCommentCount(int count);
     void placeButtons(bool layoutPass);

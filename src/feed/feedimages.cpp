@@ -76,14 +76,39 @@ QImage tinted(const QString &name, const QSize &size, const QColor &color, int d
     return image;
 }
 
-void load(ImageView *view, const QString &link, const QString &placeholderName, Appearance appearance)
+namespace {
+
+// How a fetched picture is made to fit its view, away from the main thread.
+using Shape = QImage (*)(const QImage &image, const QSize &size, qreal ratio);
+
+QImage cropped(const QImage &image, const QSize &size, qreal ratio)
+{
+    return Global::defaultGlobal().imageAfterCrop(image, size, ratio);
+}
+
+QImage fitted(const QImage &image, const QSize &size, qreal ratio)
+{
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    // Never enlarged: a view that shows a small picture scales it when it paints.
+    if (image.width() <= pixels.width() && image.height() <= pixels.height())
+        return image;
+    QImage result = image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    result.setDevicePixelRatio(ratio);
+    return result;
+}
+
+// Shows the picture of `link` shaped for the view's size, from the cache or once it is fetched
+// and shaped. Until then the view shows the placeholder, or keeps its picture when `keepShown` is
+// set and it has one.
+void loadShaped(ImageView *view, const QString &link, const QString &kind, Shape shape, const QString &placeholderName,
+                bool keepShown, Appearance appearance)
 {
     if (!view)
         return;
     const QSize size = view->size();
     const qreal ratio = view->devicePixelRatioF() >= 1.5 ? 2.0 : 1.0;
-    const QString key = keyFor(QStringLiteral("c"), link, size, ratio);
-    // The last picture asked for is the one a late crop may still show.
+    const QString key = keyFor(kind, link, size, ratio);
+    // The last picture asked for is the one a late shaping may still show.
     view->setProperty(WantedProperty, key);
     Animations::setAlpha(view, 1);
     Animations::setScale(view, 1);
@@ -92,14 +117,14 @@ void load(ImageView *view, const QString &link, const QString &placeholderName, 
         view->setImage(*kept);
         return;
     }
-    view->setImage(placeholder(placeholderName, size));
+    if (!keepShown || view->image().isNull())
+        view->setImage(placeholder(placeholderName, size));
     auto returned = std::make_shared<bool>(false);
     QPointer<ImageView> guard(view);
     // The picture is decoded and cropped away from the main thread; when it lands it is only kept
     // and shown.
-    const ImageLoader::Variant cropped{
-        keyFor(QStringLiteral("c"), QString(), size, ratio),
-        [size, ratio](const QImage &image) { return Global::defaultGlobal().imageAfterCrop(image, size, ratio); }};
+    const ImageLoader::Variant shaped{keyFor(kind, QString(), size, ratio),
+                                      [size, ratio, shape](const QImage &image) { return shape(image, size, ratio); }};
     ImageLoader::shared().load(
         QUrl(link), view,
         [guard, key, returned, appearance](const QImage &image) {
@@ -113,8 +138,25 @@ void load(ImageView *view, const QString &link, const QString &placeholderName, 
                 Animations::animate(QStringLiteral("Show Image"), guard, Animations::ViewState::zoom(0, 0.1),
                                     Animations::ViewState::zoom(1, 1));
         },
-        cropped);
+        shaped);
     *returned = true;
+}
+
+}
+
+void load(ImageView *view, const QString &link, const QString &placeholderName, Appearance appearance)
+{
+    loadShaped(view, link, QStringLiteral("c"), &cropped, placeholderName, false, appearance);
+}
+
+void loadFitted(ImageView *view, const QString &link, const QString &placeholderName)
+{
+    loadShaped(view, link, QStringLiteral("f"), &fitted, placeholderName, true, Appearance::Plain);
+}
+
+bool isFittedAtHand(const QString &link, const QSize &size, qreal ratio)
+{
+    return cache().contains(keyFor(QStringLiteral("f"), link, size, ratio));
 }
 
 void clearCache()

@@ -19,6 +19,13 @@ enum class Appearance { Plain, FadeIn };
 void load(ImageView *view, const QString &link, const QString &placeholderName,
           Appearance appearance = Appearance::FadeIn);
 
+// Shows the picture of `link` scaled to fit `view` whole (never enlarged), for views that show a
+// picture uncropped. Until it is ready the view keeps the picture it shows, or shows the
+// placeholder when it shows none; asking again at a new size (a zoom) keeps the old one meanwhile.
+void loadFitted(ImageView *view, const QString &link, const QString &placeholderName);
+// Whether the fitted picture for that view size is in the cache.
+bool isFittedAtHand(const QString &link, const QSize &size, qreal ratio = 1);
+
 // A named picture rendered for `size`, from the cache.
 QImage placeholder(const QString &name, const QSize &size);
 

@@ -1,6 +1,9 @@
 #include "feed/feedlayout.h"
 
+#include "platform/ui/textmeasure.h"
+
 #include "platform/html.h"
+#include "platform/ui/textmeasure.h"
 
 #include <QFontMetricsF>
 #include <QRect>
@@ -21,8 +24,6 @@ bool isPictureType(const QString &type)
     return type == PhotoType || type == AdvancedPhotoType;
 }
 
-// Wrapping "at characters", as the row heights are specified, is Qt's wrap-anywhere.
-constexpr int MeasureFlags = Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop;
 constexpr qreal MeasureHeight = 40000;
 
 }
@@ -55,20 +56,20 @@ QString layoutType(const Feed &feed)
     return layoutType(feed.fType.value_or(QString()), count);
 }
 
-qreal statusHeight(const QString &status)
+qreal statusHeight(const QString &text)
 {
-    if (status.isEmpty())
+    if (text.isEmpty())
         return 0;
+    const QString status = TextMeasure::bounded(text);
     // Metrics are built once: the font never changes while the process runs.
     static const QFontMetricsF metrics(statusFont());
-    static const qreal oneLine =
-        metrics.boundingRect(QRectF(0, 0, StatusWidth, MeasureHeight), MeasureFlags, QStringLiteral("x")).height();
+    static const qreal oneLine = TextMeasure::height(QStringLiteral("x"), statusFont(), StatusWidth, MeasureHeight);
     // Most statuses are one short line: its width alone tells, without laying the text out.
     const bool multiline = status.contains(QLatin1Char('\n')) || status.contains(QChar::LineSeparator) ||
         status.contains(QChar::ParagraphSeparator);
     if (!multiline && metrics.horizontalAdvance(status) <= StatusWidth - 1)
         return oneLine;
-    return metrics.boundingRect(QRectF(0, 0, StatusWidth, MeasureHeight), MeasureFlags, status).height();
+    return TextMeasure::height(status, statusFont(), StatusWidth, MeasureHeight);
 }
 
 QSizeF titleSize(const QString &title)
@@ -76,7 +77,8 @@ QSizeF titleSize(const QString &title)
     // Names are not broken in the middle when a line has room to break between words.
     static const QFontMetricsF metrics(titleFont());
     return metrics
-        .boundingRect(QRectF(0, 0, TitleWidth, MeasureHeight), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title)
+        .boundingRect(QRectF(0, 0, TitleWidth, MeasureHeight), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                      TextMeasure::bounded(title))
         .size();
 }
 
@@ -194,8 +196,9 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     FeedPresentation p;
     p.imageLinks = FeedLayout::imageLinks(feed);
     p.layoutType = FeedLayout::layoutType(feed.fType.value_or(QString()), p.imageLinks.size());
-    p.title = Html::decodeEntities(feed.fTitle.value_or(QString()));
-    p.status = Html::decodeEntities(feed.fStatus.value_or(QString()));
+    // Cut before decoding too, so a huge text costs no more than one a label can show.
+    p.title = TextMeasure::bounded(Html::decodeEntities(TextMeasure::bounded(feed.fTitle.value_or(QString()))));
+    p.status = TextMeasure::bounded(Html::decodeEntities(TextMeasure::bounded(feed.fStatus.value_or(QString()))));
     p.date = Html::decodeEntities(feed.fDate.value_or(QString()));
     p.linkContent = Html::decodeEntities(feed.fLinkContent.value_or(QString()));
     if (const auto &share = feed.shareInfoForFeed) {
@@ -206,7 +209,7 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     }
     // The row is sized from the status as stored, the label from the text it shows; entities
     // only ever shorten a text, so the row is never shorter than what the cell draws.
-    const QString rawStatus = feed.fStatus.value_or(QString());
+    const QString rawStatus = TextMeasure::bounded(feed.fStatus.value_or(QString()));
     p.statusHeight = FeedLayout::statusHeight(p.status);
     const qreal rowStatusHeight = rawStatus == p.status ? p.statusHeight : FeedLayout::statusHeight(rawStatus);
     p.titleSize = FeedLayout::titleSize(p.title);

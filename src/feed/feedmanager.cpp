@@ -1,11 +1,9 @@
 #include "feed/feedmanager.h"
 
 #include "core/jsonread.h"
-#include "feed/delegaterequest.h"
 #include "feed/logging.h"
 
 using ApiRequest::Form;
-using DelegateRequest::output;
 
 namespace {
 
@@ -27,115 +25,148 @@ FeedManager::FeedManager(QObject *parent)
 {
 }
 
+Api::Operation<FeedList> FeedManager::feedPageOperation(qint32 page)
+{
+    return {
+        QStringLiteral("accountapi.getFeed"),
+        {{QStringLiteral("page"), decimal(page)}},
+        Api::WithoutOutput::Success,
+        [](const Api::Answer &answer) { return FeedParser::parseItems(answer.output, FeedParser::Source::HomeFeed); }};
+}
+
+Api::Operation<FeedList> FeedManager::profileFeedOperation(qint32 userId, qint32 page)
+{
+    return {QStringLiteral("accountapi.getFeed"),
+            {{QStringLiteral("page"), decimal(page)}, {QStringLiteral("user_id"), decimal(userId)}},
+            Api::WithoutOutput::Success,
+            [](const Api::Answer &answer) {
+                return FeedParser::parseItems(answer.output, FeedParser::Source::MemberWall);
+            }};
+}
+
+Api::Operation<std::shared_ptr<Feed>> FeedManager::itemOperation(qint32 itemId, const QString &type)
+{
+    // Null when the answer holds no item object.
+    return {QStringLiteral("accountapi.getItem"),
+            {{QStringLiteral("type_id"), type}, {QStringLiteral("item_id"), decimal(itemId)}},
+            Api::WithoutOutput::Success,
+            [](const Api::Answer &answer) { return FeedParser::parseSingleItem(answer.output); }};
+}
+
+Api::Operation<bool> FeedManager::likeOperation(qint32 itemId, const QString &type, bool like)
+{
+    const ApiParams params{{QStringLiteral("item_id"), decimal(itemId)}, {QStringLiteral("type"), type}};
+    if (!like)
+        return {QStringLiteral("accountapi.unlike"), params, Api::WithoutOutput::Success,
+                [](const Api::Answer &) { return true; }};
+    return {QStringLiteral("accountapi.like"), params, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
+                return JsonRead::flag(answer.output.toObject(), QStringLiteral("like")).value_or(false);
+            }};
+}
+
+Api::Operation<CommentList> FeedManager::commentsOperation(qint32 itemId, const QString &type, qint32 page)
+{
+    // The comment list knows page comments by the shorter type name; likes keep the long one.
+    const QString sentType = type == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : type;
+    return {QStringLiteral("accountapi.getFeedComments"),
+            {{QStringLiteral("item_id"), decimal(itemId)},
+             {QStringLiteral("type"), sentType},
+             {QStringLiteral("page"), decimal(page)}},
+            Api::WithoutOutput::Success,
+            [](const Api::Answer &answer) { return FeedParser::parseComments(answer.output); }};
+}
+
+Api::Operation<Api::Done> FeedManager::insertCommentOperation(qint32 itemId, const QString &type,
+                                                              const QString &comment)
+{
+    Api::Operation<Api::Done> operation(QStringLiteral("accountapi.comment"),
+                                        {{QStringLiteral("item_id"), decimal(itemId)},
+                                         {QStringLiteral("comment"), comment},
+                                         {QStringLiteral("type"), type}},
+                                        Api::WithoutOutput::Success, Api::nothing);
+    operation.sentAs(Form::Post);
+    return operation;
+}
+
+Api::Operation<Api::Done> FeedManager::deleteOperation(qint32 itemId, const QString &type)
+{
+    Api::Operation<Api::Done> operation(
+        QStringLiteral("accountapi.deleteFeed"),
+        {{QStringLiteral("item_id"), decimal(itemId)}, {QStringLiteral("type_id"), type}}, Api::WithoutOutput::Success,
+        Api::nothing);
+    operation.sentAs(Form::Post);
+    return operation;
+}
+
 void FeedManager::getFeedsFromWebserviceWith(qint32 userId, qint32 page)
 {
     Q_UNUSED(userId)
-    DelegateRequest::send<FeedDelegate>(
-        Form::Get, ApiRequest::params(QStringLiteral("accountapi.getFeed"), {{QStringLiteral("page"), decimal(page)}}),
-        this, m_feedDelegate,
-        [](FeedDelegate &target, const QJsonDocument &answer) {
-            target.getFeedsFromWebserviceSuccessfullyWith(
-                FeedParser::parseItems(output(answer), FeedParser::Source::HomeFeed));
-        },
-        [](FeedDelegate &target, const QString &error) {
-            qCWarning(lcFeed).noquote() << "Home feed failed:" << error;
-            target.getFeedsFromWebserviceError(error);
-        });
+    Api::send<FeedDelegate, FeedList>(feedPageOperation(page), this, Api::target(m_feedDelegate),
+                                      &FeedDelegate::getFeedsFromWebserviceSuccessfullyWith,
+                                      [](FeedDelegate &target, const Api::Error &error) {
+                                          qCWarning(lcFeed).noquote() << "Home feed failed:" << error.description;
+                                          target.getFeedsFromWebserviceError(error.description);
+                                      });
 }
 
 void FeedManager::getFeedForProfileWithUserID(qint32 userId, qint32 page)
 {
-    DelegateRequest::send<ProfileFeedDelegate>(
-        Form::Get,
-        ApiRequest::params(QStringLiteral("accountapi.getFeed"),
-                           {{QStringLiteral("page"), decimal(page)}, {QStringLiteral("user_id"), decimal(userId)}}),
-        this, m_profileFeedDelegate,
-        [](ProfileFeedDelegate &target, const QJsonDocument &answer) {
-            target.getFeedForProfileWithUserIDSuccessfully(
-                FeedParser::parseItems(output(answer), FeedParser::Source::MemberWall));
-        },
-        &ProfileFeedDelegate::getFeedForProfileWithUserIDError);
+    Api::send<ProfileFeedDelegate, FeedList>(profileFeedOperation(userId, page), this,
+                                             Api::target(m_profileFeedDelegate),
+                                             &ProfileFeedDelegate::getFeedForProfileWithUserIDSuccessfully,
+                                             Api::description(&ProfileFeedDelegate::getFeedForProfileWithUserIDError));
 }
 
 void FeedManager::getFeedWithFeedID(qint32 itemId, const QString &type)
 {
-    DelegateRequest::send<FeedDelegate>(
-        Form::Get,
-        ApiRequest::params(QStringLiteral("accountapi.getItem"),
-                           {{QStringLiteral("type_id"), type}, {QStringLiteral("item_id"), decimal(itemId)}}),
-        this, m_feedDelegate,
-        [](FeedDelegate &target, const QJsonDocument &answer) {
+    Api::send<FeedDelegate, std::shared_ptr<Feed>>(
+        itemOperation(itemId, type), this, Api::target(m_feedDelegate),
+        [](FeedDelegate &target, const std::shared_ptr<Feed> &feed) {
             // Without an item object there is nothing to show: the screen hears of a failure.
-            if (const std::shared_ptr<Feed> feed = FeedParser::parseSingleItem(output(answer)))
+            if (feed)
                 target.getFeedWithFeedIDSuccessfullyWith(feed);
             else
-                target.getFeedWithFeedIDError(QStringLiteral("The site sent no item."));
+                target.getFeedWithFeedIDError(NoItemText);
         },
-        &FeedDelegate::getFeedWithFeedIDError);
+        Api::description(&FeedDelegate::getFeedWithFeedIDError));
 }
 
 void FeedManager::isLikeButtonPressedCompletelyWithFeedID(qint32 itemId, const QString &type)
 {
-    DelegateRequest::send<FeedCellManagerDelegate>(
-        Form::Get,
-        ApiRequest::params(QStringLiteral("accountapi.like"),
-                           {{QStringLiteral("item_id"), decimal(itemId)}, {QStringLiteral("type"), type}}),
-        this, m_feedCellManagerDelegate,
-        [](FeedCellManagerDelegate &target, const QJsonDocument &answer) {
-            const QJsonObject result = output(answer).toObject();
-            target.getLikeButtonStatusSuccessfully(JsonRead::flag(result, QStringLiteral("like")).value_or(false));
-        },
-        &FeedCellManagerDelegate::getLikeButtonStatusError);
+    Api::send<FeedCellManagerDelegate, bool>(likeOperation(itemId, type, true), this,
+                                             Api::target(m_feedCellManagerDelegate),
+                                             &FeedCellManagerDelegate::getLikeButtonStatusSuccessfully,
+                                             Api::description(&FeedCellManagerDelegate::getLikeButtonStatusError));
 }
 
 void FeedManager::unlikeRequestCompletelyWithFeedID(qint32 itemId, const QString &type)
 {
-    DelegateRequest::send<FeedCellManagerDelegate>(
-        Form::Get,
-        ApiRequest::params(QStringLiteral("accountapi.unlike"),
-                           {{QStringLiteral("item_id"), decimal(itemId)}, {QStringLiteral("type"), type}}),
-        this, m_feedCellManagerDelegate,
-        [](FeedCellManagerDelegate &target, const QJsonDocument &) { target.getUnlikeButtonStatusSuccessfully(true); },
-        &FeedCellManagerDelegate::getUnlikeButtonStatusError);
+    Api::send<FeedCellManagerDelegate, bool>(likeOperation(itemId, type, false), this,
+                                             Api::target(m_feedCellManagerDelegate),
+                                             &FeedCellManagerDelegate::getUnlikeButtonStatusSuccessfully,
+                                             Api::description(&FeedCellManagerDelegate::getUnlikeButtonStatusError));
 }
 
 void FeedManager::getCommentsForFeedWithItemID(qint32 itemId, const QString &type, qint32 page)
 {
-    // The comment list knows page comments by the shorter type name; likes keep the long one.
-    const QString sentType = type == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : type;
-    DelegateRequest::send<FeedCellManagerDelegate>(
-        Form::Get,
-        ApiRequest::params(QStringLiteral("accountapi.getFeedComments"),
-                           {{QStringLiteral("item_id"), decimal(itemId)},
-                            {QStringLiteral("type"), sentType},
-                            {QStringLiteral("page"), decimal(page)}}),
-        this, m_feedCellManagerDelegate,
-        [](FeedCellManagerDelegate &target, const QJsonDocument &answer) {
-            target.getCommentsForFeedSuccessfully(FeedParser::parseComments(output(answer)));
-        },
-        &FeedCellManagerDelegate::getCommentsForFeedError);
+    Api::send<FeedCellManagerDelegate, CommentList>(
+        commentsOperation(itemId, type, page), this, Api::target(m_feedCellManagerDelegate),
+        &FeedCellManagerDelegate::getCommentsForFeedSuccessfully,
+        Api::description(&FeedCellManagerDelegate::getCommentsForFeedError));
 }
 
 void FeedManager::insertCommentIntoFeedWithItemId(qint32 itemId, const QString &type, const QString &comment)
 {
-    DelegateRequest::send<FeedCellManagerDelegate>(
-        Form::Post,
-        ApiRequest::params(QStringLiteral("accountapi.comment"),
-                           {{QStringLiteral("item_id"), decimal(itemId)},
-                            {QStringLiteral("comment"), comment},
-                            {QStringLiteral("type"), type}}),
-        this, m_feedCellManagerDelegate,
-        [](FeedCellManagerDelegate &target, const QJsonDocument &) { target.insertCommentIntoFeedSuccessfully(true); },
-        &FeedCellManagerDelegate::insertCommentIntoFeedError);
+    Api::send<FeedCellManagerDelegate, Api::Done>(
+        insertCommentOperation(itemId, type, comment), this, Api::target(m_feedCellManagerDelegate),
+        [](FeedCellManagerDelegate &target, const Api::Done &) { target.insertCommentIntoFeedSuccessfully(true); },
+        Api::description(&FeedCellManagerDelegate::insertCommentIntoFeedError));
 }
 
 void FeedManager::deleteFeedWithFeedId(qint32 itemId, const QString &type)
 {
-    DelegateRequest::send<FeedCellManagerDelegate>(
-        Form::Post,
-        ApiRequest::params(QStringLiteral("accountapi.deleteFeed"),
-                           {{QStringLiteral("item_id"), decimal(itemId)}, {QStringLiteral("type_id"), type}}),
-        this, m_feedCellManagerDelegate,
-        [](FeedCellManagerDelegate &target, const QJsonDocument &) { target.deleteFeedWithFeedIDSuccessfully(); },
-        &FeedCellManagerDelegate::deleteFeedWithFeedIDError);
+    Api::send<FeedCellManagerDelegate, Api::Done>(
+        deleteOperation(itemId, type), this, Api::target(m_feedCellManagerDelegate),
+        [](FeedCellManagerDelegate &target, const Api::Done &) { target.deleteFeedWithFeedIDSuccessfully(); },
+        Api::description(&FeedCellManagerDelegate::deleteFeedWithFeedIDError));
 }

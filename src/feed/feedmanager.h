@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/weakdelegate.h"
 #include "feed/feedparser.h"
 
@@ -70,6 +71,18 @@ public:
     void getCommentsForFeedWithItemID(qint32 itemId, const QString &type, qint32 page);
     void insertCommentIntoFeedWithItemId(qint32 itemId, const QString &type, const QString &comment);
     void deleteFeedWithFeedId(qint32 itemId, const QString &type);
+
+    // The operations behind them, for callers that take the answer themselves (Api::call).
+    static Api::Operation<FeedList> feedPageOperation(qint32 page);
+    static Api::Operation<FeedList> profileFeedOperation(qint32 userId, qint32 page);
+    // Null when the answer holds no item.
+    static Api::Operation<std::shared_ptr<Feed>> itemOperation(qint32 itemId, const QString &type);
+    static inline const QString NoItemText = QStringLiteral("The site sent no item.");
+    // A like (true: whether the site says it is liked) or an unlike (always true).
+    static Api::Operation<bool> likeOperation(qint32 itemId, const QString &type, bool like);
+    static Api::Operation<CommentList> commentsOperation(qint32 itemId, const QString &type, qint32 page);
+    static Api::Operation<Api::Done> insertCommentOperation(qint32 itemId, const QString &type, const QString &comment);
+    static Api::Operation<Api::Done> deleteOperation(qint32 itemId, const QString &type);
 
     // Requests in flight run to their end: their answers only reach delegates that still exist,
     // so a screen that went away is never called, and a screen that stays still gets its answer.

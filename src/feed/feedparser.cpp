@@ -105,7 +105,7 @@ void readPictures(Feed &feed, const QJsonObject &item)
         photo->pID = j < ids.size() ? JsonRead::toInteger(ids.at(j)).value_or(0) : 0;
         photo->pNumberComments = number(details, "total_comment"_L1);
         photo->pNumberLikes = number(details, "total_like"_L1);
-        photo->pIsLiked = !details.value("is_liked"_L1).isNull();
+        photo->pIsLiked = truth(details, "is_liked"_L1);
         feed.addPhotoForFeedObject(photo);
     }
 }

@@ -11,7 +11,7 @@
 namespace FeedTopBar {
 
 Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
-            const QString &doneTitle)
+            const std::optional<QString> &doneTitle)
 {
     Parts parts;
     const int width = parent->width() > 0 ? parent->width() : ViewController::DefaultSize.width();
@@ -30,11 +30,11 @@ Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backG
     parts.backButton->setFont(systemFont(15));
     parts.backButton->setTitleEdgeInsets(QMargins(titleInsetLeft, 0, 0, 0));
 
-    if (!doneTitle.isNull()) {
+    if (doneTitle) {
         parts.doneButton = new Button(parts.bar);
         parts.doneButton->setGeometry(width - 60, 0, 60, ViewController::BarHeight);
         parts.doneButton->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
-        parts.doneButton->setTitle(doneTitle.toUpper());
+        parts.doneButton->setTitle(doneTitle->toUpper());
         parts.doneButton->setTitleColor(Qt::white);
         parts.doneButton->setFont(systemFont(12, true));
     }

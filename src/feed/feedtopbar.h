@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class Button;
 class QWidget;
 
@@ -23,10 +25,10 @@ struct Parts
 };
 
 // A bar at (0, y, width, 44) inside `parent`. `backGeometry` is the back button's frame in the
-// bar; `titleInsetLeft` moves the title right of the arrow. With `doneTitle` set, a 60-point done
-// button fills the bar's right end.
+// bar; `titleInsetLeft` moves the title right of the arrow. With a `doneTitle`, even an empty one
+// (a phrase the site did not send), a 60-point done button fills the bar's right end.
 Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
-            const QString &doneTitle = {});
+            const std::optional<QString> &doneTitle = std::nullopt);
 
 // Done as the screens show it: half transparent and not touchable while there is nothing to send.
 void setDoneEnabled(Button *done, bool enabled);

@@ -1,8 +1,8 @@
 #include "feed/sharemanager.h"
 
+#include "core/apioperation.h"
 #include "core/entitystore.h"
 #include "core/jsonread.h"
-#include "feed/delegaterequest.h"
 #include "feed/logging.h"
 
 #include <QJsonArray>
@@ -47,49 +47,62 @@ QString ShareManager::friendsField(const SelectedFriends &friends)
     return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Indented));
 }
 
+Api::Operation<bool> ShareManager::ownWallShareOperation(qint32 postType, const QString &postContent, qint32 itemId,
+                                                         const QString &parentModule)
+{
+    Api::Operation<bool> operation(QStringLiteral("accountapi.postShare"),
+                                   shareFields(postType, postContent, itemId, parentModule),
+                                   Api::WithoutOutput::Success, [](const Api::Answer &answer) {
+                                       // The site answers a share it took with a null "output"; anything else is a
+                                       // refusal.
+                                       const bool taken = answer.output.isNull();
+                                       qCDebug(lcFeed) << "Own-wall share taken:" << taken;
+                                       return taken;
+                                   });
+    operation.sentAs(Form::Post);
+    return operation;
+}
+
+Api::Operation<bool> ShareManager::friendsWallShareOperation(qint32 postType, const QString &postContent, qint32 itemId,
+                                                             const QString &parentModule,
+                                                             const SelectedFriends &friends)
+{
+    qCDebug(lcFeed) << "Sharing on the walls of" << friends.size() << "friends";
+    ApiParams fields = shareFields(postType, postContent, itemId, parentModule);
+    fields.insert(QStringLiteral("friends"), friendsField(friends));
+    Api::Operation<bool> operation(QStringLiteral("accountapi.postShare"), fields, Api::WithoutOutput::Success,
+                                   [](const Api::Answer &) { return true; });
+    operation.sentAs(Form::Multipart);
+    return operation;
+}
+
 void ShareManager::shareFeedOnYourWallWithPostType(qint32 postType, const QString &postContent, qint32 itemId,
                                                    qint32 parentFeedId, const QString &parentModule)
 {
     Q_UNUSED(parentFeedId)
-    DelegateRequest::send<ShareManagerDeleagate>(
-        Form::Post,
-        ApiRequest::params(QStringLiteral("accountapi.postShare"),
-                           shareFields(postType, postContent, itemId, parentModule)),
-        this, m_shareManagerDelegate,
-        [](ShareManagerDeleagate &target, const QJsonDocument &answer) {
-            // The site answers a share it took with a null "output"; anything else is a refusal.
-            const QJsonObject object = answer.object();
-            const auto output = object.constFind(QLatin1StringView("output"));
-            const bool taken = output != object.constEnd() && output->isNull();
-            qCDebug(lcFeed) << "Own-wall share taken:" << taken;
-            target.shareFeedToYourWallSuccessfully(taken);
-        },
-        &ShareManagerDeleagate::shareFeedToYourWallError);
+    Api::send<ShareManagerDeleagate, bool>(ownWallShareOperation(postType, postContent, itemId, parentModule), this,
+                                           Api::target(m_shareManagerDelegate),
+                                           &ShareManagerDeleagate::shareFeedToYourWallSuccessfully,
+                                           Api::description(&ShareManagerDeleagate::shareFeedToYourWallError));
 }
 
 void ShareManager::shareFeedOnFriendsWallWithPostType(qint32 postType, const QString &postContent, qint32 itemId,
                                                       const QString &parentModule, const SelectedFriends &friends)
 {
-    qCDebug(lcFeed) << "Sharing on the walls of" << friends.size() << "friends";
-    ApiParams fields = shareFields(postType, postContent, itemId, parentModule);
-    fields.insert(QStringLiteral("friends"), friendsField(friends));
-    DelegateRequest::send<ShareManagerDeleagate>(
-        Form::Multipart, ApiRequest::params(QStringLiteral("accountapi.postShare"), fields), this,
-        m_shareManagerDelegate,
-        [](ShareManagerDeleagate &target, const QJsonDocument &) { target.shareFeedOnFriendsWallSuccessfully(true); },
-        &ShareManagerDeleagate::shareFeedOnFriendsWallError);
+    Api::send<ShareManagerDeleagate, bool>(
+        friendsWallShareOperation(postType, postContent, itemId, parentModule, friends), this,
+        Api::target(m_shareManagerDelegate), &ShareManagerDeleagate::shareFeedOnFriendsWallSuccessfully,
+        Api::description(&ShareManagerDeleagate::shareFeedOnFriendsWallError));
 }
 
 void ShareManager::getFriendsWithUserId(qint32 userId, qint32 page)
 {
-    DelegateRequest::send<ShareManagerDeleagate>(
-        Form::Get,
-        ApiRequest::params(QStringLiteral("accountapi.getFriends"),
-                           {{QStringLiteral("user_id"), decimal(userId)}, {QStringLiteral("page"), decimal(page)}}),
-        this, m_shareManagerDelegate,
-        [](ShareManagerDeleagate &target, const QJsonDocument &answer) {
+    Api::Operation<UserList> operation(
+        QStringLiteral("accountapi.getFriends"),
+        {{QStringLiteral("user_id"), decimal(userId)}, {QStringLiteral("page"), decimal(page)}},
+        Api::WithoutOutput::Success, [](const Api::Answer &answer) {
             UserList friends;
-            for (const QJsonObject &object : JsonRead::objects(DelegateRequest::output(answer))) {
+            for (const QJsonObject &object : JsonRead::objects(answer.output)) {
                 auto user = EntityStore::shared().create<User>();
                 // The site's placeholders for a missing value, absent or null alike.
                 user->uID = JsonRead::integer(object, QStringLiteral("user_id"), 1).value_or(1);
@@ -103,22 +116,24 @@ void ShareManager::getFriendsWithUserId(qint32 userId, qint32 page)
                 user->uImage = textOr("user_image_path", "image");
                 friends.append(user);
             }
-            target.getFriendsSuccessfullyWith(friends);
-        },
-        &ShareManagerDeleagate::getFriendsError);
+            return friends;
+        });
+    Api::send<ShareManagerDeleagate, UserList>(operation, this, Api::target(m_shareManagerDelegate),
+                                               &ShareManagerDeleagate::getFriendsSuccessfullyWith,
+                                               Api::description(&ShareManagerDeleagate::getFriendsError));
 }
 
 void ShareManager::shareFeedToEmailWithEmailAddress(const QString &to, const QString &subject, const QString &message,
                                                     qint32 feedId)
 {
-    DelegateRequest::send<ShareManagerDeleagate>(
-        Form::Post,
-        ApiRequest::params(QStringLiteral("accountapi.sendEmail"),
-                           {{QStringLiteral("to"), to},
-                            {QStringLiteral("subject"), subject},
-                            {QStringLiteral("message"), message},
-                            {QStringLiteral("thread_id"), decimal(feedId)}}),
-        this, m_shareManagerDelegate,
-        [](ShareManagerDeleagate &target, const QJsonDocument &) { target.shareFeedToEmailSuccessfully(); },
-        &ShareManagerDeleagate::shareFeedToEmailError);
+    Api::Operation<Api::Done> operation(QStringLiteral("accountapi.sendEmail"),
+                                        {{QStringLiteral("to"), to},
+                                         {QStringLiteral("subject"), subject},
+                                         {QStringLiteral("message"), message},
+                                         {QStringLiteral("thread_id"), decimal(feedId)}},
+                                        Api::WithoutOutput::Success, Api::nothing);
+    Api::send<ShareManagerDeleagate, Api::Done>(
+        operation.sentAs(Form::Post), this, Api::target(m_shareManagerDelegate),
+        [](ShareManagerDeleagate &target, const Api::Done &) { target.shareFeedToEmailSuccessfully(); },
+        Api::description(&ShareManagerDeleagate::shareFeedToEmailError));
 }

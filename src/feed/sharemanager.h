@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/entities.h"
 #include "core/weakdelegate.h"
 
@@ -52,6 +53,13 @@ public:
     void getFriendsWithUserId(qint32 userId, qint32 page);
     void shareFeedToEmailWithEmailAddress(const QString &to, const QString &subject, const QString &message,
                                           qint32 feedId);
+
+    // The share operations, for callers that take the answer themselves. The own-wall share's
+    // result says whether the site took it.
+    static Api::Operation<bool> ownWallShareOperation(qint32 postType, const QString &postContent, qint32 itemId,
+                                                      const QString &parentModule);
+    static Api::Operation<bool> friendsWallShareOperation(qint32 postType, const QString &postContent, qint32 itemId,
+                                                          const QString &parentModule, const SelectedFriends &friends);
 
     // The "friends" field: a JSON array of the friends' ids as decimal texts.
     static QString friendsField(const SelectedFriends &friends);

@@ -17,24 +17,6 @@
 #include <QLineEdit>
 #include <QTimer>
 
-// Each search gets a receiver of its own, so only the answer to the latest search reaches the
-// list: an earlier search that answers late finds its receiver gone.
-class ShareStatusViewController::SearchReceiver : public QObject, public UserDelegate
-{
-public:
-    explicit SearchReceiver(ShareStatusViewController *page)
-        : m_page(page)
-    {
-    }
-    void getFriendsSuccessfullyWith(const UserList &friends) override
-    {
-        m_page->getFriendsSuccessfullyWith(QList<std::shared_ptr<User>>(friends.begin(), friends.end()));
-    }
-
-private:
-    ShareStatusViewController *m_page;
-};
-
 namespace {
 
 constexpr int SearchFieldHeight = 34;
@@ -178,10 +160,15 @@ void ShareStatusViewController::yourFriendWallBtnPressed()
 void ShareStatusViewController::searchWithString(const QString &text)
 {
     m_searchTimer->stop();
-    m_searchReceiver = std::make_unique<SearchReceiver>(this);
-    UserManager &manager = UserManager::defaultManager();
-    manager.setDelegate(m_searchReceiver.get());
-    manager.getAllFriendsWithSearchString(text);
+    // Only the answer to the latest search reaches the list: an earlier one that answers late is dropped.
+    const int search = ++m_searches;
+    Api::call<UserList>(UserManager::friendsByTextOperation(text), this,
+                        [this, search](const UserList &friends) {
+                            if (search == m_searches)
+                                getFriendsSuccessfullyWith(
+                                    QList<std::shared_ptr<User>>(friends.begin(), friends.end()));
+                        },
+                        {});
 }
 
 void ShareStatusViewController::getFriendsSuccessfullyWith(const QList<std::shared_ptr<User>> &friends)

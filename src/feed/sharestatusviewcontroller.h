@@ -63,7 +63,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class SearchReceiver;
     void keyboardWillShow(const NamedNotification &note);
     void keyboardWillHide(const NamedNotification &note);
     void moveCommentField(int y, const NamedNotification &note, const QString &animationName);
@@ -81,6 +80,6 @@ private:
     TableView *m_friendTableView = nullptr;
     QAction *m_searchAction = nullptr;
     QTimer *m_searchTimer = nullptr;
-    std::unique_ptr<SearchReceiver> m_searchReceiver;
+    int m_searches = 0;
     bool m_subViewsLoaded = false;
 };

@@ -18,26 +18,6 @@
 #include <QLineEdit>
 #include <QtMath>
 
-// Receives the share manager's answers for the screen; it lives as long as the screen, so an
-// answer to a screen that has gone reaches nobody.
-class ShareViewController::ShareAnswers : public QObject, public ShareManagerDeleagate
-{
-public:
-    explicit ShareAnswers(ShareViewController *screen)
-        : QObject(screen)
-        , m_screen(screen)
-    {
-    }
-    void shareFeedToYourWallSuccessfully(bool taken) override { m_screen->shareFeedToYourWallSuccessfully(taken); }
-    void shareFeedOnFriendsWallSuccessfully(bool taken) override
-    {
-        m_screen->shareFeedOnFriendsWallSuccessfully(taken);
-    }
-
-private:
-    ShareViewController *m_screen;
-};
-
 namespace {
 
 QColor hex(const char *colour)
@@ -49,7 +29,6 @@ QColor hex(const char *colour)
 
 ShareViewController::ShareViewController(QWidget *parent)
     : ViewController(parent)
-    , m_answers(new ShareAnswers(this))
 {
     resize(DefaultSize);
 }
@@ -204,27 +183,39 @@ void ShareViewController::doneButtonPressed()
         return;
     }
     qint32 itemId = 0;
-    qint32 feedId = 0;
     QString type;
     if (m_currentFeed) {
         itemId = m_currentFeed->fItemID.value_or(0);
         type = m_currentFeed->fType.value_or(QString());
-        feedId = m_currentFeed->fID.value_or(0);
     } else if (m_currentPostObj) {
         itemId = m_currentPostObj->pPostID;
         type = m_currentPostObj->pTypeForReport;
-        feedId = m_currentPostObj->pThreadID;
     }
-    ShareManager &manager = ShareManager::defaultManager();
-    manager.setShareManagerDelegate(m_answers);
+    if (m_sharing)
+        return;
+    // One share at a time: a repeat click while it is on its way would share twice.
+    setSharing(true);
     if (m_wallPage->isPostOnYourWall())
-        manager.shareFeedOnYourWallWithPostType(1, comment, itemId, feedId, type);
+        Api::call<bool>(
+            ShareManager::ownWallShareOperation(1, comment, itemId, type), this,
+            [this](bool taken) { shareFeedToYourWallSuccessfully(taken); },
+            [this](const Api::Error &) { setSharing(false); });
     else
-        manager.shareFeedOnFriendsWallWithPostType(2, comment, itemId, type, friends);
+        Api::call<bool>(
+            ShareManager::friendsWallShareOperation(2, comment, itemId, type, friends), this,
+            [this](bool taken) { shareFeedOnFriendsWallSuccessfully(taken); },
+            [this](const Api::Error &) { setSharing(false); });
+}
+
+void ShareViewController::setSharing(bool sharing)
+{
+    m_sharing = sharing;
+    m_doneButton->setActive(!sharing);
 }
 
 void ShareViewController::shareFeedToYourWallSuccessfully(bool taken)
 {
+    setSharing(false);
     Keyboard::dismiss(m_wallPage ? m_wallPage->commentTextField() : nullptr);
     if (!taken) {
         Alert::show(QStringLiteral("Error"),
@@ -236,6 +227,7 @@ void ShareViewController::shareFeedToYourWallSuccessfully(bool taken)
 
 void ShareViewController::shareFeedOnFriendsWallSuccessfully(bool)
 {
+    setSharing(false);
     Keyboard::dismiss(m_wallPage ? m_wallPage->commentTextField() : nullptr);
     shared();
 }

@@ -59,13 +59,14 @@ public:
     // The answers of the share manager; its failures show nothing, so the member can try again.
     void shareFeedToYourWallSuccessfully(bool taken);
     void shareFeedOnFriendsWallSuccessfully(bool taken);
+    // DONE takes no click while a share is on its way.
+    void setSharing(bool sharing);
 
 protected:
     void viewDidLoad() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class ShareAnswers;
     void addPage(ViewController *page, const QRect &frame);
     void setTabColours(bool postChosen);
     void scrollTo(int offset);
@@ -74,6 +75,7 @@ private:
     std::shared_ptr<Feed> m_currentFeed;
     std::optional<SharedForumPost> m_currentPostObj;
     bool m_autoPopView = false;
+    bool m_sharing = false;
 
     QWidget *m_shareScrollView = nullptr;
     QWidget *m_pagesContent = nullptr;
@@ -83,5 +85,4 @@ private:
     Button *m_socialButton = nullptr;
     ShareStatusViewController *m_wallPage = nullptr;
     SocialShareViewController *m_socialPage = nullptr;
-    ShareAnswers *m_answers = nullptr;
 };

@@ -1,16 +1,10 @@
 #include "feed/statusmanager.h"
 
-#include "core/apirequest.h"
-#include "feed/delegaterequest.h"
+#include "core/apioperation.h"
 #include "feed/logging.h"
-#include "platform/httpclient.h"
 
-#include <QBuffer>
-#include <QImageWriter>
+#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
-
-#include <algorithm>
 
 using ApiRequest::Form;
 
@@ -23,84 +17,40 @@ QString decimal(qint32 value)
 
 const QString ImageFileName = QStringLiteral("myImage.jpeg");
 const QString PageImageFileName = QStringLiteral("mypicture.jpg");
-const QString ImageContentType = QStringLiteral("jpg/png");
 constexpr int FullQuality = 100;
 constexpr int HalfQuality = 50;
 
-// Empty when the image cannot be encoded (a null image, for one).
-QByteArray encode(const QImage &image, const char *format, int quality)
+// A post whose answer counts as success whatever its body.
+Api::Operation<Api::Done> upload(const QString &method, const ApiParams &fields)
 {
-    QByteArray bytes;
-    if (image.isNull())
-        return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    if (!writer.write(image)) {
-        qCWarning(lcFeed).noquote() << "A picture could not be encoded:" << writer.errorString();
-        return {};
-    }
-    return bytes;
+    Api::Operation<Api::Done> operation(method, fields, Api::WithoutOutput::Success, Api::nothing);
+    operation.sentAs(Form::Multipart).acceptingAnyBody();
+    return operation;
 }
 
-HttpFilePart imagePart(const QString &name, const QString &fileName, const QImage &image, const char *format,
-                       int quality)
+void addImages(Api::Operation<Api::Done> &operation, const QList<QImage> &images, const char *format, int quality)
 {
-    return HttpFilePart{name, fileName, ImageContentType, encode(image, format, quality)};
-}
-
-QList<HttpFilePart> multiImageParts(const QList<QImage> &images, const char *format, int quality)
-{
-    QList<HttpFilePart> parts;
-    parts.reserve(images.size());
     for (const QImage &image : images)
-        parts.append(imagePart(QStringLiteral("image[]"), ImageFileName, image, format, quality));
-    return parts;
+        operation.withImage(QStringLiteral("image[]"), ImageFileName, image, format, quality);
 }
 
-bool allEncoded(const QList<HttpFilePart> &files)
+Api::Operation<Api::Done> statusUpdate(const ApiParams &fields)
 {
-    return std::all_of(files.cbegin(), files.cend(), [](const HttpFilePart &part) { return !part.data.isEmpty(); });
+    Api::Operation<Api::Done> operation(QStringLiteral("accountapi.updateStatus"), fields, Api::WithoutOutput::Success,
+                                        Api::nothing);
+    operation.sentAs(Form::Post);
+    return operation;
 }
 
-const QString EncodingFailure = QStringLiteral("A picture could not be prepared for sending.");
-
-// Turns the HTTP client's progress reports into fractions that only rise, stay within [0, 1] and
-// reach 1.0 before the result is delivered. Reports with an unknown total are skipped.
-class UploadProgress
+ApiParams friendFields(qint32 ownerId, const QString &status, qint32 privacy, qint32 parentId)
 {
-public:
-    explicit UploadProgress(WeakDelegate<StatusManagerDelegate> delegate)
-        : m_delegate(std::move(delegate))
-    {
-    }
+    return {{QStringLiteral("owner_user_id"), decimal(ownerId)},
+            {QStringLiteral("status_info"), status},
+            {QStringLiteral("privacy"), decimal(privacy)},
+            {QStringLiteral("parent_user_id"), decimal(parentId)}};
+}
 
-    void report(qint64 sent, qint64 total)
-    {
-        if (total <= 0)
-            return;
-        const float fraction = std::clamp(static_cast<float>(sent) / static_cast<float>(total), 0.0f, 1.0f);
-        qCDebug(lcFeed, "Upload %f: Sent %lld of %lld bytes", static_cast<double>(fraction), sent, total);
-        deliver(fraction);
-    }
-
-    // The whole body has been sent once the answer arrives.
-    void finish() { deliver(1.0f); }
-
-private:
-    void deliver(float fraction)
-    {
-        if (fraction <= m_last)
-            return;
-        m_last = fraction;
-        if (auto *target = m_delegate.get())
-            target->updateProcessWithPercentage(static_cast<double>(fraction));
-    }
-
-    WeakDelegate<StatusManagerDelegate> m_delegate;
-    float m_last = -1.0f;
-};
+const Api::Reported<StatusManagerDelegate> UploadReports = &StatusManagerDelegate::updateProcessWithPercentage;
 
 } // namespace
 
@@ -115,138 +65,87 @@ StatusManager::StatusManager(QObject *parent)
 {
 }
 
-void StatusManager::upload(const QString &method, const ApiParams &fields, const QList<HttpFilePart> &files,
-                           Succeeded succeeded, Failed failed)
+void StatusManager::post(const Api::Operation<Api::Done> &operation, void (StatusManagerDelegate::*succeeded)(),
+                         Api::Failed<StatusManagerDelegate> failed)
 {
-    const WeakDelegate<StatusManagerDelegate> delegate = m_statusManagerDelegate;
-    if (!allEncoded(files)) {
-        // Reported from the event loop, as every other result is.
-        QTimer::singleShot(0, this, [delegate, failed = std::move(failed)] {
-            if (auto *target = delegate.get()) {
-                HttpError error;
-                error.description = EncodingFailure;
-                error.fullDescription = EncodingFailure;
-                failed(*target, error);
-            }
-        });
-        return;
-    }
-
-    auto progress = std::make_shared<UploadProgress>(delegate);
-    HttpClient::Callbacks callbacks;
-    callbacks.success = [delegate, progress, succeeded = std::move(succeeded)](const HttpResponse &response) {
-        progress->finish();
-        if (auto *target = delegate.get())
-            succeeded(*target, response);
-    };
-    callbacks.failure = [delegate, failed = std::move(failed)](const HttpError &error) {
-        if (auto *target = delegate.get())
-            failed(*target, error);
-    };
-    callbacks.uploadProgress = [progress](qint64 sent, qint64 total) { progress->report(sent, total); };
-
-    const ApiParams params = ApiRequest::params(method, fields);
-    HttpClient::Fields formFields;
-    formFields.reserve(params.size());
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        formFields.append({it.key(), it.value()});
-    HttpClient::shared().postMultipart(ApiRequest::apiUrl(), formFields, files, this, std::move(callbacks),
-                                       HttpClient::Expect::AnyBody);
+    Api::send<StatusManagerDelegate, Api::Done>(
+        operation, this, Api::target(m_statusManagerDelegate),
+        [succeeded](StatusManagerDelegate &target, const Api::Done &) { (target.*succeeded)(); }, std::move(failed),
+        operation.request().anyBody ? UploadReports : Api::Reported<StatusManagerDelegate>());
 }
 
 void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QString &statusInfo)
 {
-    DelegateRequest::send<StatusManagerDelegate>(
-        Form::Post,
-        ApiRequest::params(
-            QStringLiteral("accountapi.updateStatus"),
-            {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), decimal(privacy)}}),
-        this, m_statusManagerDelegate,
-        [](StatusManagerDelegate &target, const QJsonDocument &) { target.postStatusWithPrivacyIDSuccessully(); },
-        &StatusManagerDelegate::postStatusWithPrivacyIDError);
+    post(statusUpdate({{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), decimal(privacy)}}),
+         &StatusManagerDelegate::postStatusWithPrivacyIDSuccessully,
+         Api::description(&StatusManagerDelegate::postStatusWithPrivacyIDError));
 }
 
 void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QImage &image, const QString &statusInfo)
 {
-    upload(
-        QStringLiteral("accountapi.addPhoto"),
-        {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), decimal(privacy)}},
-        {imagePart(QStringLiteral("image"), ImageFileName, image, "jpeg", FullQuality)},
-        [](StatusManagerDelegate &target, const HttpResponse &) { target.postStatusWithPrivacyIDSuccessully(); },
-        [](StatusManagerDelegate &target, const HttpError &error) {
-            target.postStatusWithPrivacyIDError(error.fullDescription);
-        });
+    auto operation =
+        upload(QStringLiteral("accountapi.addPhoto"),
+               {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), decimal(privacy)}});
+    operation.withImage(QStringLiteral("image"), ImageFileName, image, "jpeg", FullQuality);
+    post(operation, &StatusManagerDelegate::postStatusWithPrivacyIDSuccessully,
+         Api::fullDescription(&StatusManagerDelegate::postStatusWithPrivacyIDError));
 }
 
 void StatusManager::postStatusWithImages(const QList<QImage> &images)
 {
-    upload(
-        QStringLiteral("accountapi.addMultiPhoto"), {}, multiImageParts(images, "jpeg", HalfQuality),
-        [](StatusManagerDelegate &target, const HttpResponse &) { target.postStatusWithImagesSuccessfully(); },
-        [](StatusManagerDelegate &target, const HttpError &error) {
-            target.postStatusWithImagesError(error.description);
-        });
+    auto operation = upload(QStringLiteral("accountapi.addMultiPhoto"), {});
+    addImages(operation, images, "jpeg", HalfQuality);
+    post(operation, &StatusManagerDelegate::postStatusWithImagesSuccessfully,
+         Api::description(&StatusManagerDelegate::postStatusWithImagesError));
 }
 
 void StatusManager::postStatusWithAlbumID(qint32 albumId, const QList<QImage> &images)
 {
     // PNG data under the JPEG file name: the site takes the type from the bytes.
-    upload(
-        QStringLiteral("accountapi.addMultiPhoto"), {{QStringLiteral("album_id"), decimal(albumId)}},
-        multiImageParts(images, "png", -1),
-        [](StatusManagerDelegate &target, const HttpResponse &) { target.postStatusWithAlbumIDSuccessfully(); },
-        [](StatusManagerDelegate &target, const HttpError &error) {
-            target.postStatusWithAlbumIDError(error.description);
-        });
+    auto operation =
+        upload(QStringLiteral("accountapi.addMultiPhoto"), {{QStringLiteral("album_id"), decimal(albumId)}});
+    addImages(operation, images, "png", -1);
+    post(operation, &StatusManagerDelegate::postStatusWithAlbumIDSuccessfully,
+         Api::description(&StatusManagerDelegate::postStatusWithAlbumIDError));
 }
-
-namespace {
-
-ApiParams friendFields(qint32 ownerId, const QString &status, qint32 privacy, qint32 parentId)
-{
-    return {{QStringLiteral("owner_user_id"), decimal(ownerId)},
-            {QStringLiteral("status_info"), status},
-            {QStringLiteral("privacy"), decimal(privacy)},
-            {QStringLiteral("parent_user_id"), decimal(parentId)}};
-}
-
-void friendPhotoPosted(StatusManagerDelegate &target, const HttpResponse &response)
-{
-    qCDebug(lcFeed).noquote() << "Friend wall photo answer:" << QString::fromUtf8(response.body.left(512));
-    target.postStatusWithImagesSuccessfully();
-}
-
-void friendPhotoFailed(StatusManagerDelegate &target, const HttpError &error)
-{
-    target.postStatusWithImagesError(error.description);
-}
-
-} // namespace
 
 void StatusManager::postStatusForFriendWithOwnerId(qint32 ownerId, const QString &status, qint32 privacy,
                                                    qint32 parentId)
 {
-    DelegateRequest::send<StatusManagerDelegate>(
-        Form::Post,
-        ApiRequest::params(QStringLiteral("accountapi.updateStatus"), friendFields(ownerId, status, privacy, parentId)),
-        this, m_statusManagerDelegate,
-        [](StatusManagerDelegate &target, const QJsonDocument &) { target.postStatusWithPrivacyIDSuccessully(); },
-        &StatusManagerDelegate::postStatusWithPrivacyIDError);
+    post(statusUpdate(friendFields(ownerId, status, privacy, parentId)),
+         &StatusManagerDelegate::postStatusWithPrivacyIDSuccessully,
+         Api::description(&StatusManagerDelegate::postStatusWithPrivacyIDError));
 }
 
 void StatusManager::postStatusForFriendWithOwnerId(qint32 ownerId, const QString &status, qint32 privacy,
                                                    qint32 parentId, const QImage &image)
 {
-    upload(QStringLiteral("accountapi.addPhoto"), friendFields(ownerId, status, privacy, parentId),
-           {imagePart(QStringLiteral("image"), ImageFileName, image, "jpeg", FullQuality)}, &friendPhotoPosted,
-           &friendPhotoFailed);
+    postStatusForFriendWithOwnerId(ownerId, status, privacy, parentId, QList<QImage>{image}, false);
 }
 
 void StatusManager::postStatusForFriendWithOwnerId(qint32 ownerId, const QString &status, qint32 privacy,
                                                    qint32 parentId, const QList<QImage> &images)
 {
-    upload(QStringLiteral("accountapi.addMultiPhoto"), friendFields(ownerId, status, privacy, parentId),
-           multiImageParts(images, "jpeg", HalfQuality), &friendPhotoPosted, &friendPhotoFailed);
+    postStatusForFriendWithOwnerId(ownerId, status, privacy, parentId, images, true);
+}
+
+void StatusManager::postStatusForFriendWithOwnerId(qint32 ownerId, const QString &status, qint32 privacy,
+                                                   qint32 parentId, const QList<QImage> &images, bool several)
+{
+    const ApiParams fields = friendFields(ownerId, status, privacy, parentId);
+    auto operation =
+        upload(several ? QStringLiteral("accountapi.addMultiPhoto") : QStringLiteral("accountapi.addPhoto"), fields);
+    if (several)
+        addImages(operation, images, "jpeg", HalfQuality);
+    else
+        operation.withImage(QStringLiteral("image"), ImageFileName, images.value(0), "jpeg", FullQuality);
+    Api::send<StatusManagerDelegate, Api::Done>(
+        operation, this, Api::target(m_statusManagerDelegate),
+        [](StatusManagerDelegate &target, const Api::Done &) {
+            qCDebug(lcFeed) << "Friend wall photo taken";
+            target.postStatusWithImagesSuccessfully();
+        },
+        Api::description(&StatusManagerDelegate::postStatusWithImagesError), UploadReports);
 }
 
 void StatusManager::postStatusForPageWithPageId(qint32 pageId, const QString &status, const QString &statusInfo,
@@ -280,63 +179,44 @@ void StatusManager::postToPage(qint32 pageId, const QString &status, const QStri
         image ? QStringLiteral("Post Status With Image - Page Success") : QStringLiteral("Post Status - Page Success");
     const QString failure =
         image ? QStringLiteral("Post Status With Image - Page Error") : QStringLiteral("Post Status - Page Error");
-    QList<HttpFilePart> files;
-    std::shared_ptr<UploadProgress> progress;
-    if (image) {
-        files.append(imagePart(QStringLiteral("image"), PageImageFileName, *image, "jpeg", FullQuality));
-        progress = std::make_shared<UploadProgress>(m_statusManagerDelegate);
-    }
-    if (!allEncoded(files)) {
-        const WeakDelegate<StatusManagerDelegate> delegate = m_statusManagerDelegate;
-        QTimer::singleShot(0, this, [delegate, failure] {
-            qCWarning(lcFeed).noquote() << "Page post not sent:" << EncodingFailure;
-            if (auto *target = delegate.get())
-                target->postStatusForPageErrorWith(failure);
-        });
-        return;
-    }
-
-    ApiRequest::Progress onProgress;
-    if (progress)
-        onProgress = [progress](qint64 sent, qint64 total) { progress->report(sent, total); };
-    DelegateRequest::send<StatusManagerDelegate>(
-        Form::Multipart,
-        ApiRequest::params(image ? QStringLiteral("accountapi.addPhoto") : QStringLiteral("accountapi.updateStatus"),
-                           fields),
-        this, m_statusManagerDelegate,
-        [progress, success](StatusManagerDelegate &target, const QJsonDocument &) {
-            if (progress)
-                progress->finish();
+    Api::Operation<Api::Done> operation(image ? QStringLiteral("accountapi.addPhoto")
+                                              : QStringLiteral("accountapi.updateStatus"),
+                                        fields, Api::WithoutOutput::Success, Api::nothing);
+    operation.sentAs(Form::Multipart);
+    if (image)
+        operation.withImage(QStringLiteral("image"), PageImageFileName, *image, "jpeg", FullQuality);
+    Api::send<StatusManagerDelegate, Api::Done>(
+        operation, this, Api::target(m_statusManagerDelegate),
+        [success](StatusManagerDelegate &target, const Api::Done &) {
             target.postStatusForPageSuccessfullyWith(success);
         },
-        [failure](StatusManagerDelegate &target, const QString &error) {
-            qCWarning(lcFeed).noquote() << "Page post failed:" << error;
+        [failure](StatusManagerDelegate &target, const Api::Error &error) {
+            qCWarning(lcFeed).noquote() << "Page post failed:" << error.description;
             target.postStatusForPageErrorWith(failure);
         },
-        files, onProgress);
+        image ? UploadReports : Api::Reported<StatusManagerDelegate>());
 }
 
 void StatusManager::getUserAlbums()
 {
-    DelegateRequest::send<AlbumManagerDelegate>(
-        Form::Get, ApiRequest::params(QStringLiteral("accountapi.getPhotoAlbum")), this, m_albumManagerDelegate,
-        [](AlbumManagerDelegate &target, const QJsonDocument &answer) {
-            target.getUserAlbumsSuccessfullyWithAlbums(FeedParser::parseAlbums(DelegateRequest::output(answer)));
-        },
-        &AlbumManagerDelegate::getUserAlbumsError);
+    Api::send<AlbumManagerDelegate, AlbumList>(
+        Api::Operation<AlbumList>(QStringLiteral("accountapi.getPhotoAlbum"), {}, Api::WithoutOutput::Success,
+                                  [](const Api::Answer &answer) { return FeedParser::parseAlbums(answer.output); }),
+        this, Api::target(m_albumManagerDelegate), &AlbumManagerDelegate::getUserAlbumsSuccessfullyWithAlbums,
+        Api::description(&AlbumManagerDelegate::getUserAlbumsError));
 }
 
 void StatusManager::addUserAlbumWithTitle(const QString &title, const QString &description, const QString &privacy,
                                           const QString &privacyComment)
 {
-    DelegateRequest::send<AlbumManagerDelegate>(
-        Form::Post,
-        ApiRequest::params(QStringLiteral("accountapi.addAlbum"),
-                           {{QStringLiteral("title"), title},
-                            {QStringLiteral("description"), description},
-                            {QStringLiteral("privacy"), privacy},
-                            {QStringLiteral("privacy_comment"), privacyComment}}),
-        this, m_albumManagerDelegate,
-        [](AlbumManagerDelegate &target, const QJsonDocument &) { target.addUserAlbumSuccessFully(); },
-        &AlbumManagerDelegate::addUserAlbumError);
+    Api::Operation<Api::Done> operation(QStringLiteral("accountapi.addAlbum"),
+                                        {{QStringLiteral("title"), title},
+                                         {QStringLiteral("description"), description},
+                                         {QStringLiteral("privacy"), privacy},
+                                         {QStringLiteral("privacy_comment"), privacyComment}},
+                                        Api::WithoutOutput::Success, Api::nothing);
+    Api::send<AlbumManagerDelegate, Api::Done>(
+        operation.sentAs(Form::Post), this, Api::target(m_albumManagerDelegate),
+        [](AlbumManagerDelegate &target, const Api::Done &) { target.addUserAlbumSuccessFully(); },
+        Api::description(&AlbumManagerDelegate::addUserAlbumError));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/apihandler.h"
+#include "core/apioperation.h"
 #include "core/weakdelegate.h"
 #include "feed/feedparser.h"
 
@@ -8,12 +8,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <functional>
-
-struct HttpError;
-struct HttpFilePart;
-struct HttpResponse;
 
 // Results of posts to a wall, and the upload progress of the posts that carry pictures.
 class StatusManagerDelegate
@@ -81,11 +75,10 @@ public:
                                const QString &privacyComment);
 
 private:
-    using Succeeded = std::function<void(StatusManagerDelegate &, const HttpResponse &)>;
-    using Failed = std::function<void(StatusManagerDelegate &, const HttpError &)>;
-    // A multipart post whose answer counts as success whatever its body, with upload progress.
-    void upload(const QString &method, const ApiParams &fields, const QList<HttpFilePart> &files, Succeeded succeeded,
-                Failed failed);
+    void post(const Api::Operation<Api::Done> &operation, void (StatusManagerDelegate::*succeeded)(),
+              Api::Failed<StatusManagerDelegate> failed);
+    void postStatusForFriendWithOwnerId(qint32 ownerId, const QString &status, qint32 privacy, qint32 parentId,
+                                        const QList<QImage> &images, bool several);
     void postToPage(qint32 pageId, const QString &status, const QString &statusInfo, qint32 ownerId,
                     const QString &type, const QImage *image);
 

@@ -336,7 +336,7 @@ void StatusViewController::textChanged()
 
 void StatusViewController::updateDoneButton()
 {
-    FeedTopBar::setDoneEnabled(m_doneButton, !statusText().isEmpty() || !m_chosenImages.isEmpty());
+    FeedTopBar::setDoneEnabled(m_doneButton, !m_posting && (!statusText().isEmpty() || !m_chosenImages.isEmpty()));
 }
 
 void StatusViewController::publicRangeButtonPressed()
@@ -489,8 +489,10 @@ void StatusViewController::doneButtonPressed()
     manager.setStatusManagerDelegate(this);
     const QString text = statusText();
     const QList<QImage> images = m_chosenImages;
-    if (text.isEmpty() && images.isEmpty())
+    if (m_posting || (text.isEmpty() && images.isEmpty()))
         return;
+    // One post at a time: a repeat click while it is on its way would post it twice.
+    setPosting(true);
     const qint32 me = memberId();
     const qint32 row = m_selectedRow;
     switch (wallKind()) {
@@ -535,6 +537,12 @@ void StatusViewController::doneButtonPressed()
     }
 }
 
+void StatusViewController::setPosting(bool posting)
+{
+    m_posting = posting;
+    updateDoneButton();
+}
+
 void StatusViewController::updateProcessWithPercentage(double fraction)
 {
     m_progressBar->show();
@@ -565,21 +573,25 @@ void StatusViewController::postStatusWithAlbumIDSuccessfully()
 
 void StatusViewController::postStatusWithPrivacyIDError(const QString &error)
 {
+    setPosting(false);
     Alert::show(QStringLiteral("Post 1 image"), error, this);
 }
 
 void StatusViewController::postStatusWithImagesError(const QString &error)
 {
+    setPosting(false);
     Alert::show(QStringLiteral("Server is down"), error, this);
 }
 
 void StatusViewController::postStatusWithAlbumIDError(const QString &error)
 {
+    setPosting(false);
     Alert::show(QStringLiteral("Server is down"), error, this);
 }
 
 void StatusViewController::postStatusForPageErrorWith(const QString &message)
 {
+    setPosting(false);
     Alert::show(QStringLiteral("Server is down"), message, this);
 }
 

@@ -117,6 +117,7 @@ protected:
 private:
     void setUpForWallKind();
     void textChanged();
+    void setPosting(bool posting);
     void updateDoneButton();
     void showImages(const QList<QImage> &images, bool centred);
     void imagesPicked(const QList<QImage> &images);
@@ -141,6 +142,7 @@ private:
     qint32 m_selectedAlbumId = 0;
     float m_progressPercentage = 0;
     bool m_closing = false;
+    bool m_posting = false;
     bool m_observingAlbums = false;
 
     ImageView *m_userImageView = nullptr;

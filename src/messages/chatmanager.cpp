@@ -1,5 +1,6 @@
 #include "messages/chatmanager.h"
 
+#include "core/apioperation.h"
 #include "core/entities.h"
 #include "core/entitystore.h"
 #include "core/global.h"
@@ -135,64 +136,45 @@ void ChatManager::answerLater(std::function<void()> answer)
 void ChatManager::track(QNetworkReply *reply)
 {
     m_replies.removeAll(nullptr);
+    if (!reply)
+        return;
     m_replies.append(reply);
 }
 
 void ChatManager::getAllMessagesFromUser(const QString &fromUserId, const QString &toUserId, int size, int page,
                                          const QString &mid)
 {
-    const WeakDelegate<ChatManagerDelegate> delegate = m_delegate;
-    const QString base = storedBase();
-    if (base.isEmpty()) {
-        answerLater([delegate] {
-            if (delegate)
-                delegate->getAllMessagesFromUserToUserError(NoChatServer);
-        });
-        return;
-    }
-    const QUrl url =
-        historyUrl(base, storedText(QStringLiteral("chatServerKey")), fromUserId, toUserId, size, page, mid);
-    HttpClient::Callbacks callbacks;
-    callbacks.success = [delegate](const HttpResponse &response) {
-        const MessageList messages = messagesFromHistory(response.json);
-        if (delegate)
-            delegate->getAllMessagesFromUserToUserSuccessfullyWithMessages(messages);
-    };
-    callbacks.failure = [delegate](const HttpError &error) {
-        if (delegate)
-            delegate->getAllMessagesFromUserToUserError(error.fullDescription);
-    };
-    track(HttpClient::shared().get(url, m_requests, std::move(callbacks)));
+    // No "method" and no token: the chat server knows the site by its key.
+    Api::Operation<MessageList> operation(QString(), {}, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
+        return messagesFromHistory(answer.document);
+    });
+    operation.at(
+        historyUrl(storedBase(), storedText(QStringLiteral("chatServerKey")), fromUserId, toUserId, size, page, mid),
+        NoChatServer);
+    track(Api::send<ChatManagerDelegate, MessageList>(
+        operation, m_requests, Api::target(m_delegate),
+        &ChatManagerDelegate::getAllMessagesFromUserToUserSuccessfullyWithMessages,
+        Api::fullDescription(&ChatManagerDelegate::getAllMessagesFromUserToUserError)));
 }
 
 void ChatManager::getStickersWithGroupID(const QJsonValue &groupId)
 {
-    const WeakDelegate<ChatManagerDelegate> delegate = m_delegate;
-    const QString base = storedBase();
-    if (base.isEmpty()) {
-        answerLater([delegate] {
-            if (delegate)
-                delegate->getStickersError(NoChatServer);
-        });
-        return;
-    }
-    const QUrl url =
-        stickersUrl(base, storedText(QStringLiteral("chatServerKey")), JsonRead::toText(groupId).value_or(QString()));
-    HttpClient::Callbacks callbacks;
-    callbacks.success = [delegate](const HttpResponse &response) {
-        const std::optional<QList<Sticker>> stickers = stickersFrom(response.json);
-        if (!stickers) {
-            qCWarning(lcMessages) << "sticker answer is not a list; ignored";
-            return;
-        }
-        if (delegate)
-            delegate->getStickersSuccessfullyWithStickers(*stickers);
-    };
-    callbacks.failure = [delegate](const HttpError &error) {
-        if (delegate)
-            delegate->getStickersError(error.fullDescription);
-    };
-    track(HttpClient::shared().get(url, m_requests, std::move(callbacks)));
+    using Stickers = std::optional<QList<Sticker>>;
+    Api::Operation<Stickers> operation(QString(), {}, Api::WithoutOutput::Success,
+                                       [](const Api::Answer &answer) { return stickersFrom(answer.document); });
+    operation.at(stickersUrl(storedBase(), storedText(QStringLiteral("chatServerKey")),
+                             JsonRead::toText(groupId).value_or(QString())),
+                 NoChatServer);
+    track(Api::send<ChatManagerDelegate, Stickers>(
+        operation, m_requests, Api::target(m_delegate),
+        [](ChatManagerDelegate &target, const Stickers &stickers) {
+            if (!stickers) {
+                qCWarning(lcMessages) << "sticker answer is not a list; ignored";
+                return;
+            }
+            target.getStickersSuccessfullyWithStickers(*stickers);
+        },
+        Api::fullDescription(&ChatManagerDelegate::getStickersError)));
 }
 
 void ChatManager::getStickerGroups()
@@ -210,7 +192,8 @@ void ChatManager::getStickerGroups()
         return;
     }
     // The member's chat key is part of this address, and the shared HTTP client names addresses
-    // in its diagnostics, so this request goes out directly and writes its own texts.
+    // in its diagnostics, so this one request goes out directly, not as an operation, and writes
+    // its own texts.
     QNetworkRequest request(stickerGroupsUrl(base, messageKey));
     request.setTransferTimeout(HttpClient::shared().timeout());
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);

@@ -1,6 +1,6 @@
 #include "messages/messagemanager.h"
 
-#include "core/apirequest.h"
+#include "core/apioperation.h"
 #include "core/entities.h"
 #include "core/entitystore.h"
 #include "core/global.h"
@@ -37,8 +37,8 @@ QList<std::shared_ptr<Mail>> MessageManager::mailsFrom(const QJsonValue &output)
         mail->mUserName = JsonRead::text(entry, QStringLiteral("full_name"), QString());
         mail->mText = JsonRead::text(entry, QStringLiteral("text"), QString());
         mail->mDate = JsonRead::text(entry, QStringLiteral("time_phrase"), QString());
-        mail->mIsRead = JsonRead::flag(entry, QStringLiteral("isRead")).value_or(false);
-        mail->mIsUserBlocked = JsonRead::flag(entry, QStringLiteral("isBlock")).value_or(false);
+        mail->mIsRead = JsonRead::truth(entry, QStringLiteral("isRead"));
+        mail->mIsUserBlocked = JsonRead::truth(entry, QStringLiteral("isBlock"));
         mails.append(mail);
     }
     return mails;
@@ -61,46 +61,44 @@ std::optional<QList<std::shared_ptr<Message>>> MessageManager::threadMessagesFro
     return messages;
 }
 
+// The mail operations fail on an answer without "output": the site always sends one.
+Api::Operation<QList<std::shared_ptr<Mail>>> MessageManager::mailsOperation(int page)
+{
+    return {QStringLiteral("accountapi.getEmail"),
+            {{QStringLiteral("page"), QString::number(page)}},
+            Api::WithoutOutput::Failure,
+            [](const Api::Answer &answer) { return mailsFrom(answer.output); }};
+}
+
+Api::Operation<std::optional<QList<std::shared_ptr<Message>>>> MessageManager::threadOperation(qint32 threadId)
+{
+    return {QStringLiteral("accountapi.getThread"),
+            {{QStringLiteral("thread_id"), QString::number(threadId)}},
+            Api::WithoutOutput::Failure,
+            [](const Api::Answer &answer) { return threadMessagesFrom(answer.output); }};
+}
+
 void MessageManager::getAllMailsForUserWithPage(int page)
 {
-    const WeakDelegate<MessageManagerDelegate> delegate = m_delegate;
-    ApiRequest::send(
-        ApiRequest::Form::Get,
-        ApiRequest::params(QStringLiteral("accountapi.getEmail"), {{QStringLiteral("page"), QString::number(page)}}),
-        this,
-        [delegate](const QJsonValue &output) {
-            const QList<std::shared_ptr<Mail>> mails = mailsFrom(output);
-            if (delegate)
-                delegate->getAllMailSuccessfullyWithMails(mails);
-        },
-        [delegate](const ApiRequest::Error &error) {
-            if (delegate)
-                delegate->getAllMailErrorWith(error.description);
-        });
+    Api::send<MessageManagerDelegate, QList<std::shared_ptr<Mail>>>(
+        mailsOperation(page), this, Api::target(m_delegate), &MessageManagerDelegate::getAllMailSuccessfullyWithMails,
+        Api::description(&MessageManagerDelegate::getAllMailErrorWith));
 }
 
 void MessageManager::getAllMailDetailsByMailThreadID(qint32 threadId)
 {
-    const WeakDelegate<MessageManagerDelegate> delegate = m_delegate;
-    ApiRequest::send(
-        ApiRequest::Form::Get,
-        ApiRequest::params(QStringLiteral("accountapi.getThread"),
-                           {{QStringLiteral("thread_id"), QString::number(threadId)}}),
-        this,
-        [delegate](const QJsonValue &output) {
-            const auto messages = threadMessagesFrom(output);
+    using Messages = std::optional<QList<std::shared_ptr<Message>>>;
+    Api::send<MessageManagerDelegate, Messages>(
+        threadOperation(threadId), this, Api::target(m_delegate),
+        [](MessageManagerDelegate &target, const Messages &messages) {
             if (!messages) {
                 // The site answers a notice object instead of a list; nothing to show.
                 qCInfo(lcMessages) << "mail thread answer is not a list; ignored";
                 return;
             }
-            if (delegate)
-                delegate->getAllMailDetailsByMailThreadIDSuccessfullyWith(*messages);
+            target.getAllMailDetailsByMailThreadIDSuccessfullyWith(*messages);
         },
-        [delegate](const ApiRequest::Error &error) {
-            if (delegate)
-                delegate->getAllMailDetailsByMailThreadIDError(error.description);
-        });
+        Api::description(&MessageManagerDelegate::getAllMailDetailsByMailThreadIDError));
 }
 
 void MessageManager::sendMailToThread(qint32 threadId, const QString &message, const QString &toUserId)
@@ -116,19 +114,20 @@ void MessageManager::sendMailToThread(qint32 threadId, const QString &message, c
         });
         return;
     }
-    ApiRequest::send(
-        ApiRequest::Form::Post,
-        ApiRequest::params(QStringLiteral("accountapi.sendEmail"),
-                           {{QStringLiteral("to"), toUserId},
-                            {QStringLiteral("message"), message},
-                            {QStringLiteral("subject"), MailSubject}}),
-        this,
-        [delegate](const QJsonValue &) {
+    Api::Operation<Api::Done> operation(QStringLiteral("accountapi.sendEmail"),
+                                        {{QStringLiteral("to"), toUserId},
+                                         {QStringLiteral("message"), message},
+                                         {QStringLiteral("subject"), MailSubject}},
+                                        Api::WithoutOutput::Failure, Api::nothing);
+    // The outcome is logged whoever asked.
+    Api::call<Api::Done>(
+        operation.sentAs(Api::Form::Post), this,
+        [delegate](const Api::Done &) {
             qCDebug(lcMessages) << "mail sent";
             if (delegate)
                 delegate->sendMailToThreadSuccessfully();
         },
-        [delegate](const ApiRequest::Error &error) {
+        [delegate](const Api::Error &error) {
             qCInfo(lcMessages).noquote() << "mail not sent:" << error.description;
             if (delegate)
                 delegate->sendMailToThreadError(error.description);

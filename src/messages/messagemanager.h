@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/weakdelegate.h"
 
 #include <QJsonValue>
@@ -52,6 +53,11 @@ public:
     // "accountapi.sendEmail" to `toUserId`. The thread id is not sent: the site files the mail
     // itself. A failure to deliver the request reaches `sendMailToThreadError`.
     void sendMailToThread(qint32 threadId, const QString &message, const QString &toUserId);
+
+    // The operations behind them, for callers that take the answer themselves.
+    static Api::Operation<QList<std::shared_ptr<Mail>>> mailsOperation(int page);
+    // Nothing when the answer's "output" is not a list.
+    static Api::Operation<std::optional<QList<std::shared_ptr<Message>>>> threadOperation(qint32 threadId);
 
     // Answers, as "output" gave them. Threads: one `Mail` per object of "emails" (none when it is
     // missing, empty or not a list). Messages: nullopt when "output" is not a list.

@@ -1,5 +1,6 @@
 #include "messages/socketclient.h"
 
+#include "core/chatsocket.h"
 #include "core/entities.h"
 #include "core/jsonread.h"
 #include "messages/logging.h"
@@ -11,8 +12,10 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 
 const QString SocketClient::PortSettingKey = QStringLiteral("chatServerPort");
@@ -40,9 +43,47 @@ SocketClient &SocketClient::defaultManager()
     return *client;
 }
 
+void SocketClient::installAsChatSocket()
+{
+    ChatSocket::setHandlers({
+        [] {
+            SocketClient &socket = defaultManager();
+            socket.setIsAppExit(false);
+            socket.openSocket();
+        },
+        [] {
+            SocketClient &socket = defaultManager();
+            socket.setIsAppExit(true);
+            socket.disconnectSocket();
+        },
+    });
+}
+
 SocketClient::SocketClient(QObject *parent)
     : QObject(parent)
 {
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
+        if (!m_isAppExit)
+            openSocket();
+    });
+}
+
+void SocketClient::setIsAppExit(bool isAppExit)
+{
+    m_isAppExit = isAppExit;
+    if (isAppExit)
+        m_reconnectTimer.stop();
+}
+
+int SocketClient::reconnectDelayMs(const Backoff &backoff, int failures)
+{
+    if (failures <= 0)
+        return 0;
+    const qint64 doubled = qint64(backoff.firstDelayMs) << std::min(failures - 1, 20);
+    const int ceiling = int(std::min<qint64>(backoff.maximumDelayMs, doubled));
+    // Between half and all of it, so clients dropped together do not come back together.
+    return ceiling / 2 + int(QRandomGenerator::global()->bounded(ceiling / 2 + 1));
 }
 
 SocketClient::~SocketClient() = default;
@@ -56,7 +97,13 @@ void SocketClient::openSocket()
 {
     if (!m_client) {
         m_client = new socketio::Client(this);
-        connect(m_client, &socketio::Client::connected, this, [] { qCInfo(lcMessages) << "chat socket connected"; });
+        connect(m_client, &socketio::Client::connected, this, [this] {
+            m_connectedFor.start();
+            if (m_failures == 0)
+                qCInfo(lcMessages) << "chat socket connected";
+            else
+                qCDebug(lcMessages) << "chat socket connected after" << m_failures << "drops";
+        });
         connect(m_client, &socketio::Client::disconnected, this, &SocketClient::onDisconnected);
         connect(m_client, &socketio::Client::handshakeFailed, this, [](int status, const QString &reason) {
             // Not retried: the next sign-in or start-up opens the socket again.
@@ -67,6 +114,7 @@ void SocketClient::openSocket()
         connect(m_client, &socketio::Client::ackReceived, this,
                 [](int id, const QJsonArray &) { qCDebug(lcMessages) << "chat event" << id << "acknowledged"; });
     }
+    m_reconnectTimer.stop();
     // Connected, or a connection being set up: nothing to do.
     if (m_client->state() != socketio::Client::State::Disconnected)
         return;
@@ -117,10 +165,33 @@ void SocketClient::disconnectSocket()
 
 void SocketClient::onDisconnected(const QString &reason)
 {
-    qCInfo(lcMessages).noquote() << "chat socket disconnected:" << reason;
-    // The chat server expects an immediate reconnection, without back-off.
-    if (!m_isAppExit)
+    const bool stayedUp = m_connectedFor.isValid() && m_connectedFor.elapsed() >= m_backoff.stableAfterMs;
+    m_connectedFor.invalidate();
+    if (stayedUp) {
+        m_failures = 0;
+        m_failuresLogged = false;
+    }
+    if (m_isAppExit) {
+        qCInfo(lcMessages).noquote() << "chat socket disconnected:" << reason;
+        return;
+    }
+    // A server that drops every connection is said once, not at every drop.
+    if (m_failures == 0) {
+        qCInfo(lcMessages).noquote() << "chat socket disconnected:" << reason;
+    } else if (!m_failuresLogged) {
+        m_failuresLogged = true;
+        qCWarning(lcMessages).noquote() << "chat socket keeps dropping (" << reason
+                                        << "); reconnecting with a growing delay";
+    } else {
+        qCDebug(lcMessages).noquote() << "chat socket dropped again:" << reason;
+    }
+    // The first reconnection is immediate, as the chat server expects; repeated drops back off.
+    const int delay = reconnectDelayMs(m_backoff, m_failures);
+    ++m_failures;
+    if (delay == 0)
         openSocket();
+    else
+        m_reconnectTimer.start(delay);
 }
 
 bool SocketClient::emitEvent(const QString &name, const QJsonObject &argument)

@@ -2,10 +2,12 @@
 
 #include "core/weakdelegate.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -35,9 +37,10 @@ public:
 };
 
 // The application's one live connection to the chat server. It sends the chat events and hands
-// the three incoming kinds to its one delegate. A dropped connection is reopened at once unless
-// `isAppExit` says the drop was wanted; a refused handshake is not retried until the next
-// `openSocket`.
+// the three incoming kinds to its one delegate. A dropped connection is reopened unless
+// `isAppExit` says the drop was wanted: at once the first time, then after a back-off that doubles
+// with each drop (with jitter, at most a minute), back to at once after a connection that stayed
+// up. A refused handshake is not retried until the next `openSocket`.
 //
 // Where it connects: the host of the stored "chatServerUrl" (an "https" address uses TLS), on the
 // port in the setting "chatServerPort" (8000 when absent); the handshake carries the stored
@@ -50,6 +53,8 @@ public:
     static constexpr quint16 DefaultPort = 8000;
 
     static SocketClient &defaultManager();
+    // Makes ChatSocket::open() and ChatSocket::closeForGood() act on the default client.
+    static void installAsChatSocket();
 
     struct Endpoint
     {
@@ -69,7 +74,17 @@ public:
     void disconnectSocket();
 
     bool isAppExit() const { return m_isAppExit; }
-    void setIsAppExit(bool isAppExit) { m_isAppExit = isAppExit; }
+    void setIsAppExit(bool isAppExit);
+
+    struct Backoff
+    {
+        int firstDelayMs = 1000; // the delay after the second drop in a row; it doubles after that
+        int maximumDelayMs = 60000;
+        int stableAfterMs = 10000; // a connection up this long resets the back-off
+    };
+    void setBackoff(const Backoff &backoff) { m_backoff = backoff; }
+    // The wait before reconnecting after `failures` drops in a row (0: at once), jitter included.
+    static int reconnectDelayMs(const Backoff &backoff, int failures);
 
     // The delegate is held weakly: when it is a QObject that has been destroyed, events are
     // dropped instead of reaching it.
@@ -103,4 +118,9 @@ private:
     socketio::Client *m_client = nullptr;
     WeakDelegate<SocketClientDelegate> m_delegate;
     bool m_isAppExit = false;
+    Backoff m_backoff;
+    QTimer m_reconnectTimer;
+    QElapsedTimer m_connectedFor; // valid while connected
+    int m_failures = 0; // drops in a row of connections that did not stay up
+    bool m_failuresLogged = false;
 };

@@ -5,7 +5,6 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 
-#include <QCloseEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -15,10 +14,6 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
 
 const QString FacebookSession::DialogUrlKey = QStringLiteral("facebookDialogUrl");
 const QString FacebookSession::FeedDialogUrlKey = QStringLiteral("facebookFeedDialogUrl");
@@ -57,82 +52,6 @@ QString valueOf(const QUrlQuery &values, const QString &key)
 {
     return values.queryItemValue(key, QUrl::FullyDecoded);
 }
-
-// Stops every request under the redirect address and hands the first one over.
-class RedirectCatcher : public QWebEngineUrlRequestInterceptor
-{
-public:
-    RedirectCatcher(QUrl prefix, std::function<void(const QUrl &)> caught, QObject *parent)
-        : QWebEngineUrlRequestInterceptor(parent)
-        , m_prefix(std::move(prefix))
-        , m_caught(std::move(caught))
-    {
-    }
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        const QUrl url = info.requestUrl();
-        if (url.scheme() == m_prefix.scheme() && url.host() == m_prefix.host() && url.port() == m_prefix.port() &&
-            url.path().startsWith(m_prefix.path())) {
-            info.block(true);
-            // Leave the engine's callback before the window goes away.
-            QTimer::singleShot(0, this, [this, url] { m_caught(url); });
-        }
-    }
-
-private:
-    QUrl m_prefix;
-    std::function<void(const QUrl &)> m_caught;
-};
-
-class DialogWindow : public QWebEngineView
-{
-public:
-    std::function<void()> onClose;
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        if (onClose)
-            std::exchange(onClose, nullptr)();
-        QWebEngineView::closeEvent(event);
-    }
-};
-
-class WebViewPresenter : public FacebookDialogPresenter
-{
-public:
-    void present(const QUrl &url, const QUrl &redirectPrefix,
-                 std::function<void(const std::optional<QUrl> &)> finished) override
-    {
-        // A private profile: nothing of the Facebook pages is kept on disk.
-        auto *window = new DialogWindow;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        // The profile must outlive its page, which goes with the window.
-        auto *profile = new QWebEngineProfile;
-        QObject::connect(window, &QObject::destroyed, profile, &QObject::deleteLater);
-        auto *page = new QWebEnginePage(profile, window);
-        window->setPage(page);
-        auto done = std::make_shared<std::function<void(const std::optional<QUrl> &)>>(std::move(finished));
-        auto finish = [done](const std::optional<QUrl> &result) {
-            if (*done)
-                std::exchange(*done, nullptr)(result);
-        };
-        window->onClose = [finish] { finish(std::nullopt); };
-        profile->setUrlRequestInterceptor(new RedirectCatcher(
-            redirectPrefix,
-            [window, finish](const QUrl &caught) {
-                window->onClose = nullptr;
-                finish(caught);
-                window->close();
-            },
-            profile));
-        window->resize(480, 640);
-        window->setWindowTitle(QStringLiteral("Facebook"));
-        window->load(url);
-        window->show();
-    }
-};
 
 }
 
@@ -217,7 +136,13 @@ bool FacebookSession::openActiveSession(const QStringList &readPermissions, bool
     m_state = State::Opening;
 
     if (!m_presenter)
-        m_presenter = webViewPresenter();
+        m_presenter = defaultPresenter();
+    if (!m_presenter) {
+        QTimer::singleShot(0, this, [this] {
+            setState(State::ClosedLoginFailed, QStringLiteral("Facebook sign-in cannot be shown here"));
+        });
+        return false;
+    }
     QPointer<FacebookSession> self(this);
     const QString loginState = m_pendingState;
     m_presenter->present(url, redirectUrl(), [self, loginState](const std::optional<QUrl> &result) {
@@ -374,8 +299,9 @@ void FacebookSession::presentFeedDialog(const QVariantMap &params)
                        QString::fromLatin1(QUrl::toPercentEncoding(redirectUrl().toString(QUrl::FullyEncoded))));
     url.setQuery(query);
     if (!m_presenter)
-        m_presenter = webViewPresenter();
-    m_presenter->present(url, redirectUrl(), [](const std::optional<QUrl> &) {});
+        m_presenter = defaultPresenter();
+    if (m_presenter)
+        m_presenter->present(url, redirectUrl(), [](const std::optional<QUrl> &) {});
 }
 
 void FacebookSession::setDialogPresenter(std::shared_ptr<FacebookDialogPresenter> presenter)
@@ -383,7 +309,13 @@ void FacebookSession::setDialogPresenter(std::shared_ptr<FacebookDialogPresenter
     m_presenter = std::move(presenter);
 }
 
-std::shared_ptr<FacebookDialogPresenter> FacebookSession::webViewPresenter()
+std::shared_ptr<FacebookDialogPresenter> &FacebookSession::defaultPresenter()
 {
-    return std::make_shared<WebViewPresenter>();
+    static std::shared_ptr<FacebookDialogPresenter> presenter;
+    return presenter;
+}
+
+void FacebookSession::setDefaultDialogPresenter(std::shared_ptr<FacebookDialogPresenter> presenter)
+{
+    defaultPresenter() = std::move(presenter);
 }

@@ -7,12 +7,14 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Shows a page of the Facebook service (the login dialog, the feed dialog) and reports where it
 // ended: `finished(url)` with the first address under `redirectPrefix` the page went to, or
-// `finished(std::nullopt)` when the member closed it first. The default presenter is a window
-// with a web view; tests install one that follows the redirect without a window.
+// `finished(std::nullopt)` when the member closed it first. The client's default presenter is a
+// window with a web view (platform/ui/facebookdialog.h); tests install one that follows the
+// redirect without a window.
 class FacebookDialogPresenter
 {
 public:
@@ -77,9 +79,11 @@ public:
     // Opens the feed dialog with "name", "link" and "description"; the result is not reported.
     void presentFeedDialog(const QVariantMap &params);
 
+    // The presenter of this session; none set: the process-wide default.
     void setDialogPresenter(std::shared_ptr<FacebookDialogPresenter> presenter);
-    // The default presenter: a window with a web view (needs a QApplication).
-    static std::shared_ptr<FacebookDialogPresenter> webViewPresenter();
+    // The presenter of every session that has none of its own. Without one, a login that needs
+    // the dialog fails at once.
+    static void setDefaultDialogPresenter(std::shared_ptr<FacebookDialogPresenter> presenter);
 
     // The address of each service page, from the settings or the default.
     static QUrl dialogUrl();
@@ -95,6 +99,7 @@ private:
     void setState(State state, const QString &error = {});
     void finishLogin(const std::optional<QUrl> &url);
     static bool isUnder(const QUrl &url, const QUrl &prefix);
+    static std::shared_ptr<FacebookDialogPresenter> &defaultPresenter();
 
     State m_state = State::Created;
     QString m_appId;

@@ -16,6 +16,7 @@
 namespace {
 
 const char *const cancelledProperty = "quorviaCancelled";
+const char *const refusedRedirectProperty = "quorviaRefusedRedirect";
 
 const char *verbName(QNetworkAccessManager::Operation operation)
 {
@@ -117,6 +118,15 @@ QByteArray quotedParameter(const QString &text)
     return '"' + bytes + '"';
 }
 
+// A redirect stays on the same origin, or moves the same host up to https; the token in the
+// address then still goes only to the site. Every other one is refused.
+bool mayFollowRedirect(const QUrl &from, const QUrl &to)
+{
+    const bool sameOrigin = to.scheme() == from.scheme() && to.host() == from.host() && to.port() == from.port();
+    const bool secureSameHost = to.scheme() == QLatin1String("https") && to.host() == from.host();
+    return sameOrigin || secureSameHost;
+}
+
 bool isApiAddress(const QUrl &url)
 {
     return url.path().endsWith(QLatin1String("api.php"));
@@ -173,7 +183,8 @@ QNetworkRequest HttpClient::makeRequest(const QUrl &url, Expect expect) const
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeout);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Each redirect is judged in `track()`.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     if (expect == Expect::Json || isApiAddress(url))
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     return request;
@@ -265,6 +276,16 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
                 });
     }
 
+    connect(reply, &QNetworkReply::redirected, this, [reply, lastHop = url](const QUrl &target) mutable {
+        if (mayFollowRedirect(lastHop, target)) {
+            lastHop = target;
+            emit reply->redirectAllowed();
+        } else {
+            reply->setProperty(refusedRedirectProperty, true);
+            reply->abort();
+        }
+    });
+
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, url, expect, contextAlive, callbacks = std::move(callbacks)] {
                 reply->deleteLater();
@@ -293,6 +314,10 @@ std::variant<HttpResponse, HttpError> HttpClient::evaluate(QNetworkReply *reply,
 
     if (networkError == QNetworkReply::OperationCanceledError && reply->property(cancelledProperty).toBool())
         return makeError(HttpError::Kind::Cancelled, 0, operation, url, QStringLiteral("cancelled"));
+
+    if (reply->property(refusedRedirectProperty).toBool())
+        return makeError(status > 0 ? HttpError::Kind::Status : HttpError::Kind::Connection, status, operation, url,
+                         transportCause(QNetworkReply::InsecureRedirectError));
 
     if (status > 0 && (status < 200 || status > 299))
         return makeError(HttpError::Kind::Status, status, operation, url, QStringLiteral("HTTP status %1").arg(status));

@@ -1,5 +1,6 @@
 #include "platform/pushservice.h"
 
+#include "platform/desktopnotifier.h"
 #include "platform/logging.h"
 #include "platform/settings.h"
 
@@ -103,16 +104,8 @@ PushService::AppState PushService::currentAppState() const
 {
     if (m_stateProvider)
         return m_stateProvider();
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        switch (QGuiApplication::applicationState()) {
-        case Qt::ApplicationActive:
-            return AppState::Active;
-        case Qt::ApplicationInactive:
-            return AppState::Inactive;
-        default:
-            return AppState::Background;
-        }
-    }
+    // A running desktop client is in front whether or not its window has the focus: a push only
+    // raises a badge, and the click on its desktop notification is the tap.
     return AppState::Active;
 }
 
@@ -234,7 +227,32 @@ void PushService::finishFrom(QLocalSocket *socket)
         qCWarning(lcPlatform) << "push: dropped a malformed payload of" << bytes.size() << "bytes";
         return;
     }
-    deliver(*payload, currentAppState());
+    const AppState state = currentAppState();
+    deliver(*payload, state);
+    if (state == AppState::Active)
+        showDesktopNotification(*payload);
+}
+
+DesktopNotifier *PushService::desktopNotifier()
+{
+    if (!m_notifier) {
+        m_notifier = new DesktopNotifier(this);
+        connect(m_notifier, &DesktopNotifier::activated, this,
+                [this](const QVariantMap &payload) { deliver(payload, AppState::Inactive); });
+    }
+    return m_notifier;
+}
+
+void PushService::showDesktopNotification(const QVariantMap &payload)
+{
+    // "alert" is the text, or an object with the text as "body".
+    const QVariantMap aps = payload.value(QStringLiteral("aps")).toMap();
+    const QVariant alert = aps.value(QStringLiteral("alert"));
+    const QString text = alert.typeId() == QMetaType::QVariantMap
+        ? alert.toMap().value(QStringLiteral("body")).toString()
+        : (alert.typeId() == QMetaType::QString ? alert.toString() : QString());
+    const QString title = QGuiApplication::applicationDisplayName();
+    desktopNotifier()->notify(title, text, payload);
 }
 
 std::optional<QVariantMap> PushService::parsePayload(const QByteArray &bytes)

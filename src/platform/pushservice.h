@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class DesktopNotifier;
 class QLocalServer;
 class QLocalSocket;
 
@@ -51,8 +52,9 @@ public:
     void setBadge(int number);
     int badge() const;
 
-    // The state the application is in when a payload arrives over the socket. The default asks
-    // the GUI application (active when one of its windows has focus), else reports Active.
+    // The state the application is in when a payload arrives over the socket. By default the
+    // running client is in front (Active): the push raises a badge and shows a desktop
+    // notification, whose click delivers it again as tapped (Inactive).
     void setAppStateProvider(std::function<AppState()> provider);
     AppState currentAppState() const;
 
@@ -68,6 +70,9 @@ public:
     // "<runtime folder>/quorvia-push"; empty when the platform has no private runtime folder.
     static QString defaultSocketPath();
 
+    // Shows pushes on the desktop and reports their clicks; made on first use.
+    DesktopNotifier *desktopNotifier();
+
     // Reads one payload as sent over the socket: a JSON object; anything else is nothing.
     static std::optional<QVariantMap> parsePayload(const QByteArray &bytes);
 
@@ -81,8 +86,10 @@ private:
     void readFrom(QLocalSocket *socket);
     void finishFrom(QLocalSocket *socket);
     static bool peerIsSameUser(QLocalSocket *socket);
+    void showDesktopNotification(const QVariantMap &payload);
 
     QLocalServer *m_server = nullptr;
+    DesktopNotifier *m_notifier = nullptr;
     std::optional<QVariantMap> m_launchPayload;
     std::function<AppState()> m_stateProvider;
     QString m_failNextRegistration;

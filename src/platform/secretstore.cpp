@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
+
+#include <deque>
 
 #include <qt6keychain/keychain.h>
 
@@ -15,7 +18,7 @@ const QString SecretStore::FacebookAccessToken = QStringLiteral("facebookAccessT
 namespace {
 
 // Waits for a keychain job in a local event loop: the values are needed before the first
-// request, so the start-up blocks on them once.
+// request, so the start-up read blocks on them once. Nothing else waits like this.
 bool runBlocking(QKeychain::Job &job)
 {
     if (!QCoreApplication::instance()) {
@@ -72,34 +75,44 @@ public:
         return job.textData();
     }
 
-    bool write(const QString &key, const QString &value) override
+    void write(const QString &key, const QString &value, Done done) override
     {
-        QKeychain::WritePasswordJob job(m_service);
-        job.setKey(key);
-        job.setTextData(value);
-        if (!runBlocking(job))
-            return false;
-        if (job.error() != QKeychain::NoError) {
-            logFailure("write", key, job);
-            return false;
-        }
-        return true;
+        auto *job = new QKeychain::WritePasswordJob(m_service);
+        job->setKey(key);
+        job->setTextData(value);
+        start(job, "write", key, std::move(done));
     }
 
-    bool remove(const QString &key) override
+    void remove(const QString &key, Done done) override
     {
-        QKeychain::DeletePasswordJob job(m_service);
-        job.setKey(key);
-        if (!runBlocking(job))
-            return false;
-        if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound) {
-            logFailure("removal", key, job);
-            return false;
-        }
-        return true;
+        auto *job = new QKeychain::DeletePasswordJob(m_service);
+        job->setKey(key);
+        start(job, "removal", key, std::move(done));
     }
 
 private:
+    static void start(QKeychain::Job *job, const char *what, const QString &key, Done done)
+    {
+        if (!QCoreApplication::instance()) {
+            qCWarning(lcPlatform) << "The keyring cannot be reached before the application object exists";
+            delete job;
+            done(false);
+            return;
+        }
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        QObject::connect(job, &QKeychain::Job::finished, job,
+                         [what, key, done = std::move(done)](QKeychain::Job *finished) {
+                             // Removing what is not there is no failure.
+                             const bool ok = finished->error() == QKeychain::NoError ||
+                                 finished->error() == QKeychain::EntryNotFound;
+                             if (!ok)
+                                 logFailure(what, key, *finished);
+                             done(ok);
+                         });
+        job->start();
+    }
+
     QString m_service;
 };
 
@@ -115,16 +128,16 @@ public:
         return *found;
     }
 
-    bool write(const QString &key, const QString &value) override
+    void write(const QString &key, const QString &value, Done done) override
     {
         m_values.insert(key, value);
-        return true;
+        done(true);
     }
 
-    bool remove(const QString &key) override
+    void remove(const QString &key, Done done) override
     {
         m_values.remove(key);
-        return true;
+        done(true);
     }
 
 private:
@@ -133,13 +146,63 @@ private:
 
 } // namespace
 
+// Changes reach the backend one at a time, in the order they were made, so a removal made after
+// a write is never overtaken by it.
+struct SecretStore::ChangeQueue
+{
+    struct Change
+    {
+        QString key;
+        std::optional<QString> value; // none: a removal
+    };
+
+    explicit ChangeQueue(std::shared_ptr<Backend> backend)
+        : backend(std::move(backend))
+    {
+    }
+
+    static void startNext(const std::shared_ptr<ChangeQueue> &queue)
+    {
+        if (queue->running)
+            return;
+        if (queue->waiting.empty()) {
+            if (queue->idle)
+                queue->idle();
+            return;
+        }
+        Change change = std::move(queue->waiting.front());
+        queue->waiting.pop_front();
+        queue->running = true;
+        auto done = [queue, key = change.key, removal = !change.value](bool ok) {
+            if (!ok) {
+                if (removal)
+                    qCWarning(lcPlatform) << "The secret" << key << "could not be removed from the keyring";
+                else
+                    qCWarning(lcPlatform)
+                        << "The secret" << key << "is kept for this session only: the keyring refused it";
+            }
+            queue->running = false;
+            startNext(queue);
+        };
+        if (change.value)
+            queue->backend->write(change.key, *change.value, std::move(done));
+        else
+            queue->backend->remove(change.key, std::move(done));
+    }
+
+    std::shared_ptr<Backend> backend;
+    std::deque<Change> waiting;
+    bool running = false;
+    std::function<void()> idle;
+};
+
 SecretStore::SecretStore()
-    : m_backend(keyringBackend())
+    : SecretStore(keyringBackend())
 {
 }
 
 SecretStore::SecretStore(std::unique_ptr<Backend> backend)
-    : m_backend(std::move(backend))
+    : m_changes(std::make_shared<ChangeQueue>(std::move(backend)))
 {
 }
 
@@ -158,7 +221,7 @@ QStringList SecretStore::knownKeys()
 
 void SecretStore::setBackend(std::unique_ptr<Backend> backend)
 {
-    m_backend = std::move(backend);
+    m_changes = std::make_shared<ChangeQueue>(std::move(backend));
     m_values.clear();
     m_loaded = false;
 }
@@ -172,11 +235,11 @@ void SecretStore::load()
 {
     m_loaded = true;
     m_values.clear();
-    if (!m_backend)
+    if (!m_changes->backend)
         return;
     for (const QString &key : knownKeys()) {
         bool ok = false;
-        const std::optional<QString> value = m_backend->read(key, &ok);
+        const std::optional<QString> value = m_changes->backend->read(key, &ok);
         if (value)
             m_values.insert(key, *value);
         else if (!ok)
@@ -204,16 +267,42 @@ void SecretStore::setValue(const QString &key, const QString &value)
 {
     ensureLoaded();
     m_values.insert(key, value);
-    if (m_backend && !m_backend->write(key, value))
-        qCWarning(lcPlatform) << "The secret" << key << "is kept for this session only: the keyring refused it";
+    enqueue(key, value);
 }
 
 void SecretStore::remove(const QString &key)
 {
     ensureLoaded();
     m_values.remove(key);
-    if (m_backend && !m_backend->remove(key))
-        qCWarning(lcPlatform) << "The secret" << key << "could not be removed from the keyring";
+    enqueue(key, std::nullopt);
+}
+
+void SecretStore::enqueue(const QString &key, const std::optional<QString> &value)
+{
+    if (!m_changes->backend)
+        return;
+    m_changes->waiting.push_back({key, value});
+    ChangeQueue::startNext(m_changes);
+}
+
+bool SecretStore::hasPendingChanges() const
+{
+    return m_changes->running || !m_changes->waiting.empty();
+}
+
+bool SecretStore::waitForPendingChanges(int timeoutMs)
+{
+    if (!hasPendingChanges())
+        return true;
+    if (!QCoreApplication::instance())
+        return false;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    const std::shared_ptr<ChangeQueue> changes = m_changes;
+    changes->idle = [&loop] { loop.quit(); };
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    changes->idle = nullptr;
+    return !hasPendingChanges();
 }
 
 std::unique_ptr<SecretStore::Backend> SecretStore::keyringBackend(const QString &service)

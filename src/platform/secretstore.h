@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 // The secure credential store: the login token ("token"), the chat secret ("chatServerSecret")
 // and the chat message key ("messageKey"). Values are loaded once at start, served from memory
-// and written through to the system keyring. Values never reach a log line.
+// and written through to the system keyring in the background, one change after another in the
+// order made. Values never reach a log line.
 class SecretStore
 {
 public:
@@ -17,10 +19,13 @@ public:
     {
     public:
         virtual ~Backend() = default;
-        // Blocking reads and writes; false on failure (the caller logs without the value).
+        using Done = std::function<void(bool ok)>;
+        // A blocking read, used only by `load()`; `*ok` is false on failure.
         virtual std::optional<QString> read(const QString &key, bool *ok) = 0;
-        virtual bool write(const QString &key, const QString &value) = 0;
-        virtual bool remove(const QString &key) = 0;
+        // Start the change and return; `done` is called once, later or at once, with the outcome
+        // (failures are logged here, by key only).
+        virtual void write(const QString &key, const QString &value, Done done) = 0;
+        virtual void remove(const QString &key, Done done) = 0;
     };
 
     static const QString Token; // "token"
@@ -47,20 +52,31 @@ public:
     void load();
 
     std::optional<QString> value(const QString &key) const;
-    // Written through to the keyring at once. The keyring answers asynchronously, so these wait in
-    // a local event loop: other timers and network answers may be delivered meanwhile. A failed
-    // write is logged (key only) and the value is kept for this session.
+    // The value in memory changes at once and is what the session uses; the keyring follows
+    // without blocking the caller. A failed write is logged (key only) and the value is kept for
+    // this session.
     void setValue(const QString &key, const QString &value);
     void remove(const QString &key);
+
+    // Changes handed to the keyring that it has not answered yet.
+    bool hasPendingChanges() const;
+    // Waits (running the event loop) until the keyring has answered every change, at most
+    // `timeoutMs`; true when none is left. For the end of the process, where an unsaved removal
+    // would leave a secret behind, and for tests.
+    bool waitForPendingChanges(int timeoutMs = 5000);
 
     static std::unique_ptr<Backend> keyringBackend(const QString &service = QStringLiteral("quorvia"));
     static std::unique_ptr<Backend> memoryBackend();
 
 private:
     SecretStore();
+    struct ChangeQueue;
     void ensureLoaded() const;
+    void enqueue(const QString &key, const std::optional<QString> &value);
 
-    std::unique_ptr<Backend> m_backend;
+    // Holds the backend; shared with the callbacks of changes in flight, which may outlive a
+    // replaced backend or a store of a test.
+    std::shared_ptr<ChangeQueue> m_changes;
     QHash<QString, QString> m_values;
     bool m_loaded = false;
 };

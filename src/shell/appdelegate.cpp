@@ -8,14 +8,16 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/facebookdialog.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/urlcache.h"
 #include "shell/logging.h"
+#include "shell/loginviewcontroller.h"
 #include "shell/routeopener.h"
 #include "shell/sidepanelshell.h"
 #include "shell/splashviewcontroller.h"
-#include "shell/urlcache.h"
 
 #include <QNetworkAccessManager>
 #include <QPalette>
@@ -133,6 +135,7 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     m_pushService->registerForRemoteNotifications(PushService::Badge | PushService::Sound | PushService::Alert);
     FacebookSessionController::shared().setAlertPresenter(
         [](const QString &title, const QString &message) { Alert::show(title, message); });
+    FacebookDialog::install();
 
     // 2. The window.
     m_window = new ApplicationWindow;
@@ -142,8 +145,18 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     Phrases::setPhraseDict(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName));
     m_pushService->setBadge(0);
 
-    // 5-7. Signed in (by the stored flag alone): the shell; otherwise the splash.
-    if (Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted"))) {
+    // 5-7. Signed in (by the stored flag): the shell; otherwise the splash. A flag without a token
+    // (the keyring lost or emptied) would send every request unsigned: the member signs in again.
+    Settings &settings = Settings::standard();
+    bool signedIn = settings.boolForKey(QStringLiteral("isUserLoginCompleted"));
+    const bool tokenLost = signedIn && SecretStore::shared().value(SecretStore::Token).value_or(QString()).isEmpty();
+    if (tokenLost) {
+        qCWarning(lcShell) << "signed in, but the keyring holds no login token: back to the sign-in screen";
+        settings.setBool(QStringLiteral("isUserLoginCompleted"), false);
+        settings.synchronize();
+        signedIn = false;
+    }
+    if (signedIn) {
         const SidePanelShell shell = SidePanelShell::build();
         m_navigationController = shell.centerNavigation;
         auto *root = new NavigationController(shell.container);
@@ -151,6 +164,14 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
         setRoot(root);
         if (launchPayload)
             router.didReceiveRemoteNotification(*launchPayload, PushService::AppState::Inactive);
+    } else if (tokenLost) {
+        auto *login = new LoginViewController;
+        auto *root = new NavigationController(login);
+        root->setNavigationBarHidden(true);
+        m_navigationController = root;
+        setRoot(root);
+        Alert::show(QStringLiteral("Please sign in again"),
+                    QStringLiteral("Your sign-in could not be read from the keyring."), login);
     } else {
         auto *root = new NavigationController(new SplashViewController);
         root->setNavigationBarHidden(true);
@@ -196,4 +217,7 @@ void AppDelegate::applicationWillTerminate()
 {
     EntityStore::shared().save();
     FacebookSessionController::shared().applicationWillTerminate();
+    // A removal still on its way after a sign-out would leave the secret in the keyring.
+    if (!SecretStore::shared().waitForPendingChanges())
+        qCWarning(lcShell) << "The keyring did not take every change before the end";
 }

@@ -1,5 +1,6 @@
 #include "shell/loginviewcontroller.h"
 
+#include "core/chatsocket.h"
 #include "core/config.h"
 #include "core/facebooksessioncontroller.h"
 #include "core/phrases.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/textmeasure.h"
-#include "shell/chatsocket.h"
 #include "shell/logging.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/shellresources.h"
@@ -114,11 +114,14 @@ void LoginViewController::buildScreen()
         m_usernameField->setText(Html::decodeEntities(accountName));
     m_passwordField = textField(m_panel, Phrases::decodedPhrase(QStringLiteral("user.password")));
     m_passwordField->setEchoMode(QLineEdit::Password);
-    for (QLineEdit *field : {m_usernameField, m_passwordField}) {
-        // Return only closes the keyboard.
-        connect(field, &QLineEdit::returnPressed, field, [field] { field->clearFocus(); });
+    // Return goes on to the password, and in the password signs in, as desktop forms do.
+    connect(m_usernameField, &QLineEdit::returnPressed, m_passwordField, [this] { m_passwordField->setFocus(); });
+    connect(m_passwordField, &QLineEdit::returnPressed, this, [this] {
+        m_passwordField->clearFocus();
+        checkLogin();
+    });
+    for (QLineEdit *field : {m_usernameField, m_passwordField})
         field->installEventFilter(this);
-    }
 
     m_loginButton = new Button(m_panel);
     m_loginButton->setBackgroundImage(QStringLiteral("login_btn"));
@@ -158,7 +161,7 @@ void LoginViewController::buildScreen()
 
     m_activityIndicator = new QVActivityIndicatorViewController(this);
     m_activityIndicator->setGeometry(0, 0, W, H);
-    m_activityIndicator->loadingLabel()->setText(Phrases::phrase(QStringLiteral("user.login_button")) +
+    m_activityIndicator->loadingLabel()->setText(Phrases::decodedPhrase(QStringLiteral("user.login_button")) +
                                                  QStringLiteral(" ..."));
 
     // Above the panel: a tap there ends editing.
@@ -206,7 +209,9 @@ void LoginViewController::loginByFacebook()
     m_facebookPending = true;
     setFacebookButtonEnabled(false);
     m_activityIndicator->startAnimating();
-    FacebookSessionController::shared().openSessionWithAllowLoginUI(true);
+    // A session still open from an earlier sign-in reports no change: go on with it at once.
+    if (FacebookSessionController::shared().openSessionWithAllowLoginUI(true) && m_facebookPending)
+        sessionStateChanged();
 }
 
 void LoginViewController::sessionStateChanged()
@@ -247,7 +252,7 @@ void LoginViewController::forgetPassLabelTapped()
 
 void LoginViewController::signUpButtonPressed()
 {
-    pushSitePage(Config::siteUrl() + QStringLiteral("/index.php?do=/mobile/user/register/"));
+    pushSitePage(Config::siteUrl() + QStringLiteral("index.php?do=/mobile/user/register/"));
 }
 
 void LoginViewController::pushSitePage(const QString &link)

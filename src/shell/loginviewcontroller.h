@@ -41,6 +41,7 @@ public:
     QLineEdit *passwordField() const { return m_passwordField; }
     Button *faceLoginButton() const { return m_faceLoginButton; }
     Button *loginButton() const { return m_loginButton; }
+    Button *signUpButton() const { return m_signUpButton; }
     QLabel *orLabel() const { return m_orLabel; }
     ImageView *loginPanel() const { return m_panel; }
     QWidget *maskView() const { return m_maskView; }

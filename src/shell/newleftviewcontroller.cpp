@@ -1,5 +1,6 @@
 #include "shell/newleftviewcontroller.h"
 
+#include "core/chatsocket.h"
 #include "core/global.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/pictures.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/textmeasure.h"
-#include "shell/chatsocket.h"
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
@@ -139,6 +139,10 @@ void NewLeftViewController::viewDidLoad()
     // The content starts below the status strip.
     const int top = StatusBarHeight;
     m_indexViewSelected = IndexPath{MenuRouting::Favorite, 0};
+    // The fixed rows do not depend on the member request: they are the way back to the news feed.
+    m_favouriteNameArray = {Phrases::decodedPhrase(QStringLiteral("feed.news_feed")),
+                            Phrases::decodedPhrase(QStringLiteral("mail.mesages_sent"))};
+    m_favouriteImageArray = {QStringLiteral("Dashboard"), QStringLiteral("Message")};
     setAutoFillBackground(true);
     setPalette(QPalette(hex("232323")));
     if (width() < 100 || height() < 100)
@@ -176,8 +180,6 @@ void NewLeftViewController::viewWillAppear(bool animated)
     UserManager::defaultManager().userInfoFromWebserviceWith(userId);
     m_table->hide();
     m_activityIndicator->startAnimating();
-    m_favouriteImageArray.clear();
-    m_favouriteNameArray.clear();
     m_isLoaded = true;
 }
 
@@ -198,9 +200,6 @@ void NewLeftViewController::getUserInfoFromWebserviceSuccessfullyWith(const std:
         return a->mName.value_or(QString()) < b->mName.value_or(QString());
     });
     m_currentPages = user->pageForUser;
-    m_favouriteNameArray = {Phrases::decodedPhrase(QStringLiteral("feed.news_feed")),
-                            Phrases::decodedPhrase(QStringLiteral("mail.mesages_sent"))};
-    m_favouriteImageArray = {QStringLiteral("Dashboard"), QStringLiteral("Message")};
     m_table->reloadData();
     m_activityIndicator->stopAnimating();
     m_table->show();
@@ -421,7 +420,7 @@ void NewLeftViewController::startSignOut()
     SidePanelController *container = sidePanelController();
     m_signoutActivityIndicator = new QVActivityIndicatorViewController;
     container->addOverlay(m_signoutActivityIndicator);
-    m_signoutActivityIndicator->loadingLabel()->setText(Phrases::phrase(QStringLiteral("user.logout")) +
+    m_signoutActivityIndicator->loadingLabel()->setText(Phrases::decodedPhrase(QStringLiteral("user.logout")) +
                                                         QStringLiteral(" ..."));
     m_signoutActivityIndicator->startAnimating();
 }

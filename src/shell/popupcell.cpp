@@ -2,6 +2,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/textmeasure.h"
 #include "shell/shellstyle.h"
 
 #include <QPainter>
@@ -52,11 +53,16 @@ WrappingLabel::WrappingLabel(QWidget *parent)
 
 WrappingLabel::~WrappingLabel() = default;
 
+void WrappingLabel::setText(const QString &text)
+{
+    QLabel::setText(TextMeasure::bounded(text));
+}
+
 QSize WrappingLabel::measure(const QString &text, const QFont &font, const QSize &bounds)
 {
     if (text.isEmpty())
         return {0, 0};
-    QTextLayout layout(text, font);
+    QTextLayout layout(TextMeasure::bounded(text), font);
     const QSizeF size = layOut(layout, bounds.width(), bounds.height());
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }

@@ -23,8 +23,9 @@ public:
     ~WrappingLabel() override;
 
     // The size the text takes within `bounds` (lines that do not fit in its height are left out);
-    // empty text measures 0 x 0.
+    // empty text measures 0 x 0. Both measure and show the text bounded (TextMeasure::bounded).
     static QSize measure(const QString &text, const QFont &font, const QSize &bounds);
+    void setText(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -54,8 +55,8 @@ public:
 
     explicit PopupCell(QWidget *parent = nullptr);
 
-    QLabel *nameLabel() const { return m_nameLabel; }
-    QLabel *subContentLabel() const { return m_subContentLabel; }
+    WrappingLabel *nameLabel() const { return m_nameLabel; }
+    WrappingLabel *subContentLabel() const { return m_subContentLabel; }
     QLabel *dateLabel() const { return m_dateLabel; }
     ImageView *userImageView() const { return m_userImageView; }
     ImageView *lineBreakImageView() const { return m_lineBreakImageView; }

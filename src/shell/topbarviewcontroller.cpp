@@ -315,7 +315,7 @@ ViewController *TopBarViewController::makePopupContent(Badge badge)
     const QString page = mails ? Routes::sitePage(QStringLiteral("/mobile/mail/"))
                                : Routes::sitePage(QStringLiteral("/mobile/friend/pending/"));
     const QString text =
-        mails ? tr("Your conversations are on the site for now.") : tr("Your friend requests are on the site for now.");
+        mails ? tr("Your inbox opens as a page of the site.") : tr("Your friend requests open as a page of the site.");
     QPointer<TopBarViewController> self(this);
     return new SitePageNotice(text, [self, badge, page] {
         if (!self)

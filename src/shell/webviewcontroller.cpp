@@ -30,7 +30,12 @@ void WebViewController::viewDidLoad()
         m_activityIndicator->stopAnimating();
         updateHistoryButtons();
     });
-    connect(m_moduleWebView, &WebView::didFailLoad, this, [this] { m_activityIndicator->stopAnimating(); });
+    // A page that failed is still in the history: the back arrow leads away from it.
+    connect(m_moduleWebView, &WebView::didFailLoad, this, [this] {
+        m_activityIndicator->stopAnimating();
+        updateHistoryButtons();
+    });
+    connect(m_moduleWebView, &QWebEngineView::urlChanged, this, &WebViewController::updateHistoryButtons);
 
     m_bottomView = new QWidget(this);
     ShellStyle::setBackgroundColor(m_bottomView, Qt::black);

@@ -8,6 +8,8 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/webview.h"
 
+#include <QLabel>
+
 WebViewWithBackController::WebViewWithBackController(QWidget *parent)
     : ViewController(parent)
 {
@@ -33,6 +35,18 @@ void WebViewWithBackController::viewDidLoad()
     m_backButton->setFont(font);
     m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
     connect(m_backButton, &QAbstractButton::clicked, this, &WebViewWithBackController::backButtonPressed);
+    // The page's title between the back button and the bar's right end.
+    m_titleLabel = new QLabel(bar);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleLabel->setGeometry(100, 0, 320 - 2 * 100, BarHeight);
+    QFont titleFont = m_titleLabel->font();
+    titleFont.setPixelSize(16);
+    titleFont.setBold(true);
+    m_titleLabel->setFont(titleFont);
+    QPalette titlePalette = m_titleLabel->palette();
+    titlePalette.setColor(QPalette::WindowText, Qt::white);
+    m_titleLabel->setPalette(titlePalette);
 
     // The page.
     m_webView = new WebView(this);
@@ -43,12 +57,21 @@ void WebViewWithBackController::viewDidLoad()
         return true;
     };
     connect(m_webView, &WebView::didStartLoad, this, [this] { m_spinner->startAnimating(); });
+    connect(m_webView, &QWebEngineView::titleChanged, this, [this](const QString &title) {
+        m_titleLabel->setText(
+            QFontMetrics(m_titleLabel->font()).elidedText(title, Qt::ElideRight, m_titleLabel->width()));
+    });
     connect(m_webView, &WebView::didFinishLoad, this, [this] {
         m_spinner->stopAnimating();
         updateBrowserButtons();
     });
-    // A failed load only stops the spinner; the page shows what it shows.
-    connect(m_webView, &WebView::didFailLoad, this, [this] { m_spinner->stopAnimating(); });
+    // A failed load stops the spinner; the page shows what it shows, and is still in the history,
+    // so the back arrow leads away from it.
+    connect(m_webView, &WebView::didFailLoad, this, [this] {
+        m_spinner->stopAnimating();
+        updateBrowserButtons();
+    });
+    connect(m_webView, &QWebEngineView::urlChanged, this, &WebViewWithBackController::updateBrowserButtons);
 
     // The browser bar.
     m_bottomView = new QWidget(this);

@@ -6,6 +6,7 @@
 
 class ActivityIndicator;
 class Button;
+class QLabel;
 class WebView;
 
 // A site page (or a piece of HTML) pushed with its own back bar above it and a small browser bar
@@ -26,6 +27,7 @@ public:
     WebView *moduleWebView() const { return m_webView; }
     QWidget *bottomView() const { return m_bottomView; }
     Button *backButton() const { return m_backButton; }
+    QLabel *titleLabel() const { return m_titleLabel; }
     Button *backWebViewButton() const { return m_backWebViewButton; }
     Button *forwardButton() const { return m_forwardButton; }
     Button *openSafariButton() const { return m_openSafariButton; }
@@ -49,6 +51,7 @@ private:
     WebView *m_webView = nullptr;
     QWidget *m_bottomView = nullptr;
     Button *m_backButton = nullptr;
+    QLabel *m_titleLabel = nullptr;
     Button *m_backWebViewButton = nullptr;
     Button *m_forwardButton = nullptr;
     Button *m_openSafariButton = nullptr;

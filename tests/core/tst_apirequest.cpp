@@ -1,3 +1,4 @@
+#include "core/apioperation.h"
 #include "core/apirequest.h"
 #include "core/config.h"
 #include "fixture-site/fixturesite.h"
@@ -16,6 +17,7 @@
 
 using ApiRequest::Form;
 Q_DECLARE_METATYPE(ApiRequest::Form)
+Q_DECLARE_METATYPE(Api::WithoutOutput)
 
 namespace {
 
@@ -75,6 +77,9 @@ private slots:
     void missingConfigFailsCleanly();
     void answersToADeadContextAreDropped();
     void answersAreNotCachedOnDisk();
+    void operationsSayWhatMissingOutputMeans_data();
+    void operationsSayWhatMissingOutputMeans();
+    void uploadsReportProgressAndRefuseUnencodablePictures();
 
 private:
     bool waitFor(const Outcome &outcome)
@@ -385,6 +390,92 @@ void TestApiRequest::answersAreNotCachedOnDisk()
     if (cache)
         QVERIFY(
             !const_cast<QAbstractNetworkCache *>(cache)->metaData(QUrl(ApiHandler::urlWithParams(params))).isValid());
+}
+
+void TestApiRequest::operationsSayWhatMissingOutputMeans_data()
+{
+    QTest::addColumn<Api::WithoutOutput>("withoutOutput");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addRow("no output, counts") << Api::WithoutOutput::Success << QByteArray(R"({"error": "x"})") << true;
+    QTest::addRow("no output, fails") << Api::WithoutOutput::Failure << QByteArray(R"({"error": "x"})") << false;
+    QTest::addRow("a list, counts") << Api::WithoutOutput::Success << QByteArray("[1, 2]") << true;
+    QTest::addRow("a list, fails") << Api::WithoutOutput::Failure << QByteArray("[1, 2]") << false;
+    QTest::addRow("null output, fails on none")
+        << Api::WithoutOutput::Failure << QByteArray(R"({"output": null})") << true;
+}
+
+void TestApiRequest::operationsSayWhatMissingOutputMeans()
+{
+    QFETCH(Api::WithoutOutput, withoutOutput);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, succeeds);
+    m_site->scriptNext(QStringLiteral("accountapi.test"), fixture::Response::json(QJsonDocument::fromJson(answer)));
+
+    // The parser sees the whole answer and an undefined output when there is none.
+    const Api::Operation<QJsonValue> operation(QStringLiteral("accountapi.test"),
+                                               {{QStringLiteral("page"), QStringLiteral("3")}}, withoutOutput,
+                                               [](const Api::Answer &a) { return a.output; });
+    std::optional<QJsonValue> parsed;
+    std::optional<Api::Error> error;
+    Api::call<QJsonValue>(
+        operation, this, [&](const QJsonValue &output) { parsed = output; }, [&](const Api::Error &e) { error = e; });
+    QVERIFY(QTest::qWaitFor([&] { return parsed || error; }, 10000));
+    QCOMPARE(parsed.has_value(), succeeds);
+    QCOMPARE(error.has_value(), !succeeds);
+    if (succeeds)
+        QCOMPARE(*parsed, QJsonDocument::fromJson(answer).object().value(QStringLiteral("output")));
+    else
+        QCOMPARE(error->description, QStringLiteral("The site's answer could not be read."));
+    const fixture::Request sent = m_site->requestsFor(QStringLiteral("accountapi.test")).constLast();
+    QCOMPARE(sent.param(QStringLiteral("token")), Token);
+    QCOMPARE(sent.param(QStringLiteral("page")), QStringLiteral("3"));
+
+    // An asker gone before the answer hears nothing.
+    auto *screen = new QObject;
+    bool heard = false;
+    Api::call<QJsonValue>(
+        operation, screen, [&](const QJsonValue &) { heard = true; }, [&](const Api::Error &) { heard = true; });
+    delete screen;
+    QVERIFY(roundTripAfter());
+    QVERIFY(!heard);
+}
+
+void TestApiRequest::uploadsReportProgressAndRefuseUnencodablePictures()
+{
+    // An upload whose answer is not read: any body counts.
+    m_site->scriptNext(QStringLiteral("accountapi.upload"), fixture::Response::text("stored", 200));
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    Api::Operation<QByteArray> upload(QStringLiteral("accountapi.upload"), {}, Api::WithoutOutput::Success,
+                                      [](const Api::Answer &a) { return a.body; });
+    upload.withImage(QStringLiteral("image"), QStringLiteral("a.png"), picture, "png", -1).acceptingAnyBody();
+    QList<double> fractions;
+    std::optional<QByteArray> body;
+    Api::call<QByteArray>(
+        upload, this, [&](const QByteArray &b) { body = b; }, [](const Api::Error &) {},
+        [&](double fraction) { fractions << fraction; });
+    QTRY_VERIFY(body.has_value());
+    QCOMPARE(*body, QByteArray("stored"));
+    QVERIFY(!fractions.isEmpty());
+    QCOMPARE(fractions.constLast(), 1.0);
+    QVERIFY(std::is_sorted(fractions.cbegin(), fractions.cend()));
+    const fixture::Request sent = m_site->requestsFor(QStringLiteral("accountapi.upload")).constLast();
+    QCOMPARE(sent.parts.constLast().fileName, QStringLiteral("a.png"));
+    QVERIFY(sent.parts.constLast().data.startsWith("\x89PNG"));
+
+    // A picture that cannot be encoded fails the whole request, and nothing is sent.
+    m_site->clearRequests();
+    Api::Operation<QByteArray> broken(QStringLiteral("accountapi.upload"), {}, Api::WithoutOutput::Success,
+                                      [](const Api::Answer &a) { return a.body; });
+    broken.withImage(QStringLiteral("image"), QStringLiteral("a.png"), QImage(), "png", -1);
+    std::optional<Api::Error> error;
+    Api::call<QByteArray>(
+        broken, this, [&](const QByteArray &b) { body = b; }, [&](const Api::Error &e) { error = e; });
+    QTRY_VERIFY(error.has_value());
+    QCOMPARE(error->description, QStringLiteral("A picture could not be prepared for sending."));
+    QVERIFY(roundTripAfter());
+    QVERIFY(m_site->requestsFor(QStringLiteral("accountapi.upload")).isEmpty());
 }
 
 QUORVIA_TEST_GUILESS_MAIN(TestApiRequest)

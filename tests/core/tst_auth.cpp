@@ -58,7 +58,7 @@ public:
         *ok = true;
         return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
     }
-    bool write(const QString &key, const QString &value) override
+    void write(const QString &key, const QString &value, Done done) override
     {
         Settings &settings = Settings::standard();
         *m_log << QStringLiteral("%1 flag=%2 account=%3 key=%4 url=%5")
@@ -69,13 +69,13 @@ public:
                            settings.stringForKey(QStringLiteral("chatServerKey")).value_or(QStringLiteral("-")),
                            settings.stringForKey(QStringLiteral("chatServerUrl")).value_or(QStringLiteral("-")));
         m_values.insert(key, value);
-        return true;
+        done(true);
     }
-    bool remove(const QString &key) override
+    void remove(const QString &key, Done done) override
     {
         *m_log << QStringLiteral("remove ") + key;
         m_values.remove(key);
-        return true;
+        done(true);
     }
 
 private:
@@ -397,6 +397,28 @@ private slots:
         QTRY_COMPARE(recorder.events.size(), 1);
         QVERIFY2(recorder.events.constFirst().startsWith(event), qPrintable(recorder.events.constFirst()));
         QCOMPARE(SecretStore::shared().value(SecretStore::MessageKey).value_or(QStringLiteral("<removed>")), storedKey);
+    }
+
+    void chatKeyWithoutAChatServerNamesTheChatServer_data()
+    {
+        QTest::addColumn<QString>("chatServerUrl"); // "<none>": not stored
+        QTest::addRow("not stored") << "<none>";
+        QTest::addRow("empty") << "";
+        QTest::addRow("no host") << "chat";
+    }
+
+    void chatKeyWithoutAChatServerNamesTheChatServer()
+    {
+        QFETCH(QString, chatServerUrl);
+        if (chatServerUrl != u"<none>")
+            Settings::standard().setString(QStringLiteral("chatServerUrl"), chatServerUrl);
+        Recorder recorder;
+        Auth auth;
+        auth.setDelegate(&recorder);
+        auth.getChatMessageKeyWithChatServerKey(session::ChatServerKey, 1, session::ChatServerSecret);
+        QTRY_COMPARE(recorder.events.size(), 1);
+        QCOMPARE(recorder.events.constFirst(), QStringLiteral("keyError:The chat server address is not configured."));
+        QVERIFY(m_site->requests().isEmpty());
     }
 
     void signOutDeletesTheSecretsOnceSent_data()

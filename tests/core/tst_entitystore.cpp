@@ -179,7 +179,9 @@ void TestEntityStore::keyValueConversions_data()
     QTest::addRow("flag from 1") << "fIsLiked" << QVariant(1) << true << QVariant(true);
     QTest::addRow("flag from text 0") << "fIsLiked" << QVariant(QStringLiteral("0")) << true << QVariant(false);
     QTest::addRow("flag from text true") << "fIsLiked" << QVariant(QStringLiteral("true")) << true << QVariant(true);
-    QTest::addRow("flag from other text") << "fIsLiked" << QVariant(QStringLiteral("maybe")) << false << QVariant();
+    QTest::addRow("flag from Yes") << "fIsLiked" << QVariant(QStringLiteral("Yes")) << true << QVariant(true);
+    QTest::addRow("flag from other text") << "fIsLiked" << QVariant(QStringLiteral("maybe")) << true << QVariant(false);
+    QTest::addRow("flag from list") << "fIsLiked" << QVariant(QStringList{QStringLiteral("1")}) << false << QVariant();
 }
 
 void TestEntityStore::keyValueConversions()

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 class TestPhrases : public QObject
@@ -16,6 +18,7 @@ private slots:
 
     void fileRoundTrip();
     void bothSpellingsNameOneFile();
+    void valuesThatAreNoPhraseAreLeftOut();
     void unreadableFilesReadAsNothing_data();
     void unreadableFilesReadAsNothing();
     void savingNothingKeepsTheFile();
@@ -69,6 +72,21 @@ void TestPhrases::bothSpellingsNameOneFile()
     MultiLanguage::saveMultiLanguagePhraseToFile(QStringLiteral("/Multilanguage.plist"),
                                                  QVariantMap{{QStringLiteral("a.b"), QStringLiteral("c")}});
     QVERIFY(MultiLanguage::readMultiLanguagePhraseFromFile(QStringLiteral("Multilanguage.plist")));
+}
+
+void TestPhrases::valuesThatAreNoPhraseAreLeftOut()
+{
+    // As the site sends it: one null among the phrases must not cost the others.
+    const QVariantMap fromSite = QJsonDocument::fromJson(R"({"feed.like": "Like", "feed.share": null, "core.count": 3,
+                                    "feed": {"comment": "Comment"}, "core.list": ["a"], "core.flag": true})")
+                                     .object()
+                                     .toVariantMap();
+    MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, fromSite);
+    const std::optional<QVariantMap> read = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName);
+    QVERIFY(read);
+    QCOMPARE(*read,
+             (QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")},
+                          {QStringLiteral("core.count"), QStringLiteral("3")}}));
 }
 
 void TestPhrases::unreadableFilesReadAsNothing_data()

@@ -276,6 +276,11 @@ private slots:
             << "friends" << false
             << QByteArray(R"({"output": [{}, 3, {"user_id": null, "full_name": null, "isOnline": 0}]})")
             << QStringList{"1|admin|full name|image|0", "1|admin|full name|image|0"};
+        QTest::addRow("friends: online as JSON true, offline as false")
+            << "friends" << false
+            << QByteArray(R"({"output": [{"user_id": 5, "isOnline": true}, {"user_id": 6, "isOnline": false},
+                                         {"user_id": 7, "isOnline": "Y"}]})")
+            << QStringList{"5|admin|full name|image|1", "6|admin|full name|image|0", "7|admin|full name|image|1"};
         QTest::addRow("search by text") << "searchText" << false << QByteArray(R"({"output": [)" + record + "]}")
                                         << QStringList{"4|p|Priya|U|-"};
         QTest::addRow("member search") << "memberSearch" << false
@@ -392,6 +397,29 @@ private slots:
         QCOMPARE(part->contentType, QStringLiteral("jpg/png"));
         QVERIFY(part->data.startsWith("\xFF\xD8"));
         QCOMPARE(QImage::fromData(part->data).size(), QSize(64, 48));
+    }
+
+    void pictureThatCannotBeEncodedIsNotSent()
+    {
+        m_site->clearRequests();
+        Recorder recorder;
+        UserManager &manager = UserManager::defaultManager();
+        manager.setDelegate(&recorder);
+        manager.uploadProfileImageWithImage(QImage(), 1);
+        QVERIFY(recorder.events.isEmpty()); // answered from the event loop, like a sent request
+        QTRY_COMPARE(recorder.events.size(), 1);
+        QVERIFY2(recorder.events.constFirst().startsWith(QStringLiteral("uploadError:")),
+                 qPrintable(recorder.events.constFirst()));
+
+        // A good picture sent afterwards is the only upload the site saw.
+        m_site->scriptNext(QStringLiteral("accountapi.uploadProfilePic"),
+                           Response::text(R"({"output": {}})", 200, "application/json"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        manager.uploadProfileImageWithImage(picture, 1);
+        QTRY_COMPARE(recorder.events.size(), 2);
+        QCOMPARE(recorder.events.constLast(), QStringLiteral("uploaded"));
+        QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).size(), 1);
     }
 
     void changingRequestFailuresGiveTheFullDescription()

@@ -366,7 +366,8 @@ void TestUtilities::jsonReads_data()
     QTest::addRow("absent") << QByteArray("{}") << Json() << JsonInt() << JsonFlag();
     QTest::addRow("null takes the caller's default")
         << QByteArray(R"({"v": null})") << Json(QString()) << JsonInt(100) << JsonFlag(false);
-    QTest::addRow("text") << QByteArray(R"({"v": "abc"})") << Json(QStringLiteral("abc")) << JsonInt() << JsonFlag();
+    QTest::addRow("text") << QByteArray(R"({"v": "abc"})") << Json(QStringLiteral("abc")) << JsonInt()
+                          << JsonFlag(false);
     QTest::addRow("numeric text") << QByteArray(R"({"v": "12"})") << Json(QStringLiteral("12")) << JsonInt(12)
                                   << JsonFlag(true);
     QTest::addRow("number") << QByteArray(R"({"v": 12})") << Json(QStringLiteral("12")) << JsonInt(12)
@@ -378,7 +379,14 @@ void TestUtilities::jsonReads_data()
                                   << JsonFlag(false);
     QTest::addRow("object") << QByteArray(R"({"v": {"a": 1}})") << Json() << JsonInt() << JsonFlag();
     QTest::addRow("array") << QByteArray(R"({"v": [1]})") << Json() << JsonInt() << JsonFlag();
-    QTest::addRow("empty text") << QByteArray(R"({"v": ""})") << Json(QString()) << JsonInt() << JsonFlag();
+    QTest::addRow("empty text") << QByteArray(R"({"v": ""})") << Json(QString()) << JsonInt() << JsonFlag(false);
+    QTest::addRow("text Y") << QByteArray(R"({"v": "Y"})") << Json(QStringLiteral("Y")) << JsonInt() << JsonFlag(true);
+    QTest::addRow("text t") << QByteArray(R"({"v": "t"})") << Json(QStringLiteral("t")) << JsonInt() << JsonFlag(true);
+    QTest::addRow("text no") << QByteArray(R"({"v": "no"})") << Json(QStringLiteral("no")) << JsonInt()
+                             << JsonFlag(false);
+    QTest::addRow("fraction") << QByteArray(R"({"v": 0.5})") << Json(QStringLiteral("0.5")) << JsonInt(0)
+                              << JsonFlag(true);
+    QTest::addRow("false") << QByteArray(R"({"v": false})") << Json() << JsonInt() << JsonFlag(false);
     QTest::addRow("out of range") << QByteArray(R"({"v": 1e12})") << Json(QStringLiteral("1000000000000")) << JsonInt()
                                   << JsonFlag(true);
 }

@@ -5,9 +5,9 @@
 #include "feed/commentcell.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/customfeedcell.h"
-#include "feed/textlabel.h"
 #include "feedtests.h"
 #include "screentesting.h"
+#include "shell/textlabel.h"
 
 #include "core/screenfactory.h"
 #include "platform/notificationcenter.h"
@@ -163,7 +163,8 @@ private slots:
 
         QTest::addRow("first page empty") << false << fixture::Response::output(QJsonArray()) << 0 << 1 << false;
         QTest::addRow("first page fails") << false << fixture::Response::text("down", 500) << 0 << 1 << true;
-        QTest::addRow("older page empty") << true << fixture::Response::output(QJsonArray()) << 3 << 2 << false;
+        // An empty older page is asked again at the next tap too.
+        QTest::addRow("older page empty") << true << fixture::Response::output(QJsonArray()) << 3 << 1 << false;
         // A failed older page is asked again at the next tap.
         QTest::addRow("older page fails") << true << fixture::Response::text("down", 500) << 3 << 1 << false;
     }
@@ -193,6 +194,64 @@ private slots:
         QCOMPARE(!screen->failureLabel()->isHidden(), failureShown);
         QVERIFY(!screen->loadingIndicator()->isAnimating());
         QCOMPARE(screen->commentTableView()->numberOfSections(), shown == 0 ? 1 : shown + 2);
+    }
+
+    // The row keeps working after an older page came back empty, and after the member's next
+    // comment it shows its label, not a spinner.
+    void previousRowAfterAnEmptyOlderPage()
+    {
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(item(61020, QStringLiteral("user_status"), 9));
+        m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("c"), 3)));
+        Stack stack(screen);
+        QTRY_VERIFY(!screen->commentTableView()->isHidden());
+        m_site->scriptNext(GetComments, fixture::Response::output(QJsonArray()));
+        tapPreviousRow(screen);
+        QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 2);
+        QTRY_VERIFY(screen->previousRowIndicator() && !screen->previousRowIndicator()->isAnimating());
+
+        m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("older"), 2)));
+        tapPreviousRow(screen);
+        QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 3);
+        QCOMPARE(m_site->requestsFor(GetComments).constLast().param(QStringLiteral("page")), QStringLiteral("2"));
+        QTRY_COMPARE(screen->newComments().size(), 5);
+
+        m_site->scriptNext(GetComments, fixture::Response::output(QJsonArray()));
+        tapPreviousRow(screen);
+        QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 4);
+        screen->commentTextField()->setText(QStringLiteral("One more"));
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->newComments().size(), 6);
+        QTest::qWait(50);
+        QVERIFY(screen->previousCommentLabel());
+        QVERIFY(!screen->previousCommentLabel()->text().isEmpty());
+        QVERIFY(!screen->previousRowIndicator()->isAnimating());
+    }
+
+    // While a comment is on its way SUBMIT takes no clicks; after a failure it does again.
+    void submitTakesOneClickAtATime()
+    {
+        RecordingAlertPresenter alerts;
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(item(61021, QStringLiteral("user_status"), 0));
+        m_site->scriptNext(GetComments, fixture::Response::output(QJsonArray()));
+        Stack stack(screen);
+        QTRY_VERIFY(!screen->loadingIndicator()->isAnimating());
+        fixture::Response slow = fixture::Response::text("down", 502);
+        slow.delayMs = 300;
+        m_site->scriptNext(SendComment, slow);
+        screen->commentTextField()->setText(QStringLiteral("Only once"));
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QVERIFY(!screen->sendButton()->isEnabled());
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        screen->sendButtonPressed();
+        QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(m_site->requestsFor(SendComment).size(), 1);
+        QVERIFY(screen->sendButton()->isEnabled());
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->newComments().size(), 1);
+        QCOMPARE(m_site->requestsFor(SendComment).size(), 2);
+        QVERIFY(screen->sendButton()->isEnabled());
     }
 
     void openedById()
@@ -420,6 +479,7 @@ private slots:
         QWidget *bar = screen->commentView();
         QCOMPARE(bar->geometry().bottom() + 1, screen->height());
 
+        Keyboard::shared().setHeight(Keyboard::Height);
         Keyboard::shared().show(stack.navigation.get());
         QTRY_COMPARE(bar->geometry().bottom() + 1, screen->height() - Keyboard::Height);
         QCOMPARE(bar->height(), CommentViewController::InputBarHeight);

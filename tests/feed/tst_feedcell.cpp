@@ -5,12 +5,12 @@
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
 #include "feed/galleryviewcontroller.h"
-#include "feed/textlabel.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "shell/textlabel.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -398,6 +398,44 @@ private slots:
         // The cell's present item is left alone.
         QCOMPARE(count(*cell), QStringLiteral("5"));
         QCOMPARE(second->fIsLiked, std::optional<bool>(false));
+    }
+
+    void likeShowsOnEveryScreenOfTheItem()
+    {
+        // The feed row and the item screen hold separate entities of the same item.
+        Host rowHost;
+        Host screenHost;
+        const auto row = makeItem(QStringLiteral("user_status"));
+        const auto onScreen = makeItem(QStringLiteral("user_status"));
+        const auto other = makeItem(QStringLiteral("user_status"));
+        other->fItemID = 816;
+        auto rowCell = cellFor(row, rowHost);
+        auto otherCell = cellFor(other, rowHost);
+        auto screenCell = cellFor(onScreen, screenHost, QStringLiteral("CommentView"));
+
+        QTest::mouseClick(screenCell->likeLabelForComment(), Qt::LeftButton);
+        QCOMPARE(count(*rowCell), QStringLiteral("6"));
+        QCOMPARE(rowCell->likeButton()->title(), QStringLiteral("Unlike"));
+        QCOMPARE(row->fIsLiked, std::optional<bool>(true));
+        QCOMPARE(row->fNumberLikes, std::optional<qint32>(6));
+        QCOMPARE(count(*otherCell), QStringLiteral("5"));
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.like")).size(), 1);
+
+        // The next press in the row is an unlike, and the item screen follows it.
+        rowCell->likeButtonPressed();
+        QCOMPARE(count(*screenCell), QStringLiteral("5"));
+        QCOMPARE(screenCell->likeLabelForComment()->text(), QStringLiteral("Like"));
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.unlike")).size(), 1);
+
+        // A refusal puts both back.
+        m_site->scriptNext(QStringLiteral("accountapi.like"), fixture::Response::text("down", 500));
+        screenCell->likeButtonPressed();
+        QCOMPARE(count(*rowCell), QStringLiteral("6"));
+        QTRY_COMPARE(count(*rowCell), QStringLiteral("5"));
+        QCOMPARE(count(*screenCell), QStringLiteral("5"));
+        QCOMPARE(row->fIsLiked, std::optional<bool>(false));
+        QCOMPARE(onScreen->fIsLiked, std::optional<bool>(false));
+        QCOMPARE(other->fNumberLikes, std::optional<qint32>(5));
     }
 
 private:

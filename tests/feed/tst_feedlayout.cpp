@@ -1,9 +1,12 @@
 // Row heights and the cell's layout rules, computed from items alone.
 #include "core/entitystore.h"
 #include "feed/feedlayout.h"
+#include "platform/ui/textmeasure.h"
+#include "shell/textlabel.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QTest>
 
@@ -96,6 +99,35 @@ private slots:
         QVERIFY(FeedLayout::statusHeight(QStringLiteral("a\nb")) > oneLine);
     }
 
+    // A 1 MB status or title (with or without spaces) is laid out as its bounded start, within a
+    // frame or two, and the row is sized for the text the label shows.
+    void hugeTextsAreBoundedAndQuick_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("no spaces") << QString(1 << 20, QLatin1Char('x'));
+        QString words;
+        while (words.size() < (1 << 20))
+            words += QStringLiteral("word ");
+        QTest::addRow("words") << words;
+    }
+
+    void hugeTextsAreBoundedAndQuick()
+    {
+        QFETCH(QString, text);
+        Feed feed;
+        feed.fType = QStringLiteral("user_status");
+        feed.fStatus = text;
+        feed.fTitle = text;
+        QElapsedTimer clock;
+        clock.start();
+        const FeedPresentation presentation = FeedPresentation::make(feed);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed < 200, qPrintable(QString::number(elapsed)));
+        QCOMPARE(presentation.status.size(), TextMeasure::MaxShownLength + 1);
+        QCOMPARE(presentation.statusHeight, FeedLayout::statusHeight(TextMeasure::bounded(text)));
+        QVERIFY(presentation.rowHeight > presentation.statusHeight);
+    }
+
     // One-line statuses are sized by their width alone; that must agree with laying them out.
     void statusHeightAgreesWithLayout_data()
     {
@@ -113,9 +145,29 @@ private slots:
     void statusHeightAgreesWithLayout()
     {
         QFETCH(QString, status);
-        const QFontMetricsF metrics(FeedLayout::statusFont());
-        const qreal laidOut = metrics.boundingRect(QRectF(0, 0, 280, 40000), Qt::TextWrapAnywhere, status).height();
+        const qreal laidOut = TextMeasure::height(status, FeedLayout::statusFont(), 280);
         QCOMPARE(FeedLayout::statusHeight(status), laidOut);
+    }
+
+    // A status breaks between words ("have" stays whole); the row is as tall as the label draws.
+    void statusBreaksBetweenWords()
+    {
+        const QFont font = FeedLayout::statusFont();
+        QString word;
+        while (QFontMetricsF(font).horizontalAdvance(word) < 0.6 * 280)
+            word += QLatin1Char('e');
+        const QString status = word + QStringLiteral(" have ") + word;
+        const qreal oneLine = FeedLayout::statusHeight(QStringLiteral("x"));
+        QCOMPARE(FeedLayout::statusHeight(word + QLatin1Char(' ') + word),
+                 FeedLayout::statusHeight(QStringLiteral("a\nb")));
+        QVERIFY(FeedLayout::statusHeight(status) > oneLine);
+        TextLabel label;
+        label.setFont(font);
+        label.setWrap(TextLabel::Wrap::Anywhere);
+        label.resize(280, 400);
+        label.setText(status);
+        QVERIFY(label.textSize().height() <= FeedLayout::statusHeight(status) + 0.5);
+        QVERIFY(label.textSize().height() > FeedLayout::statusHeight(QStringLiteral("a\nb")) - 0.5);
     }
 
     void contentTop()

@@ -223,19 +223,20 @@ private slots:
         // One picture: the item's own id and counts; liked only when "feed_is_liked" is true.
         row("photo_one", "HWS", u1, "300/5/100/0");
         row("photo_one_liked", "H", u1, "100/0/0/1");
-        // Several pictures: one Photo per "photo_info" entry, liked unless "is_liked" is null.
-        row("photo_three_two_info", "HW", QStringLiteral("a;b;c"), "11/2/1/1;12/100/100/0");
-        row("photo_short_ids", "H", QStringLiteral("a;b"), "21/0/0/1;0/0/0/1;0/0/0/1");
-        row("photo_info_not_objects", "H", QStringLiteral("a;b"), "22/1/0/1");
-        row("photo_ids_not_array", "H", QStringLiteral("a;b"), "0/0/0/1;0/0/0/1");
+        // Several pictures: one Photo per "photo_info" entry, liked only when "is_liked" reads as
+        // yes (false, 0, null and absent are no).
+        row("photo_three_two_info", "HW", QStringLiteral("a;b;c"), "11/2/1/0;12/100/100/0");
+        row("photo_short_ids", "H", QStringLiteral("a;b"), "21/0/0/0;0/0/0/0;0/0/0/0");
+        row("photo_info_not_objects", "H", QStringLiteral("a;b"), "22/1/0/0");
+        row("photo_ids_not_array", "H", QStringLiteral("a;b"), "0/0/0/0;0/0/0/1");
         row("photo_empty_images", "HWS", QStringLiteral(""), "");
         row("photo_no_images", "HWS", Unset, "");
         row("photo_null_image", "H", QStringLiteral(""), "6/0/0/0");
-        row("photo_with_sizes", "H", QStringLiteral("a;b"), "31/1/0/1;32/2/0/1");
+        row("photo_with_sizes", "H", QStringLiteral("a;b"), "31/1/0/0;32/2/0/0");
         row("photo_with_sizes", "S", QStringLiteral("s240"), "");
         row("photo_sizes_without_240", "S", Unset, "");
         row("photo_sizes_not_object", "S", QStringLiteral("a"), "41/0/0/0");
-        row("advancedphoto_two", "HW", QStringLiteral("a;b"), "51/3/0/1;52/4/0/1");
+        row("advancedphoto_two", "HW", QStringLiteral("a;b"), "51/3/0/0;52/4/0/1");
         row("advancedphoto_two", "S", Unset, "");
     }
 

@@ -28,7 +28,7 @@ std::shared_ptr<Feed> item(const QString &type, bool withShare = false)
 
 QString mobilePage(const QString &type)
 {
-    return Config::siteUrl() + QStringLiteral("/mobile/index.php?do=/") + type + QStringLiteral("/42/&loginToken=") +
+    return Config::siteUrl() + QStringLiteral("mobile/index.php?do=/") + type + QStringLiteral("/42/&loginToken=") +
         EncodedToken;
 }
 

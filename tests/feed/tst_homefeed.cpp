@@ -6,7 +6,9 @@
 #include "core/screenfactory.h"
 #include "core/sessionstate.h"
 #include "feed/centerviewcontroller.h"
-#include "feed/textlabel.h"
+#include "feed/customfeedcell.h"
+#include "feed/feedscreens.h"
+#include "feed/shareviewcontroller.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/socketclient.h"
@@ -18,12 +20,14 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/textlabel.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -64,6 +68,8 @@ private slots:
     void initTestCase()
     {
         Animations::setDurationScale(0);
+        // The feed opens the chat socket through ChatSocket, as in the client.
+        SocketClient::installAsChatSocket();
         SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("home-token"));
         m_site = testsupport::startSite();
         QVERIFY(m_site);
@@ -401,6 +407,63 @@ private slots:
         QCOMPARE(m_routes.size(), 1);
         QCOMPARE(m_routes.last(), Routes::report(*item));
         QCOMPARE(screen->newFeeds().size(), 10);
+    }
+
+    // Share on an item that may not be posted again ("can_share_item_on_feed" false or absent)
+    // opens the share screen with its social page only, also when the site sent no phrase for
+    // the done button that the screen then hides.
+    void shareOnItemsThatMayNotBePostedAgain_data()
+    {
+        QTest::addColumn<bool>("donePhrase");
+        QTest::addRow("all phrases") << true;
+        QTest::addRow("no done phrase") << false;
+    }
+
+    void shareOnItemsThatMayNotBePostedAgain()
+    {
+        QFETCH(bool, donePhrase);
+        FeedScreens::registerScreens();
+        QVariantMap phrases = fixture::demoPhrases().toVariantMap();
+        if (!donePhrase)
+            phrases.remove(QStringLiteral("accountapi.done"));
+        Phrases::setPhraseDict(phrases);
+        const auto unregister = qScopeGuard([] {
+            for (const char *name : {"CommentViewController", "StatusViewController", "ShareViewController"})
+                ScreenFactory::shared().unregisterScreen(QLatin1String(name));
+            Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+        });
+        Shown shown = show();
+        CenterViewController *screen = shown.screen;
+        screen->feedTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(screen->newFeeds().size(), 20);
+        int tapped = 0;
+        for (qsizetype row = 0; row < screen->newFeeds().size(); ++row) {
+            const std::shared_ptr<Feed> item = screen->newFeeds().at(row);
+            if (item->fIsPostedEnabled.value_or(false) || item->shareInfoForFeed)
+                continue;
+            screen->feedTableView()->scrollToRow({int(row), 0}, TableView::ScrollPosition::Top, false);
+            auto *cell = qobject_cast<CustomFeedCell *>(screen->feedTableView()->cellForRow({int(row), 0}));
+            QVERIFY(cell);
+            // The bar shows Share alone when likes and comments are off; otherwise the row's
+            // action is asked for as the button would.
+            if (cell->shareButton()->isVisible())
+                cell->shareButton()->click();
+            else
+                screen->shareButtonPressWithFeed(item);
+            auto *share = qobject_cast<ShareViewController *>(shown.navigation->topViewController());
+            QVERIFY2(share, qPrintable(QString::number(row)));
+            QCOMPARE(share->currentFeed(), item);
+            QVERIFY(!share->wallPage());
+            QVERIFY(!share->postButton());
+            QVERIFY(share->doneButton()->isHidden());
+            QCOMPARE(share->socialButton()->width(), share->bottomView()->width());
+            share->socialButton()->click();
+            share->doneButtonPressed();
+            share->backButtonPressed();
+            QTRY_COMPARE(shown.navigation->topViewController(), screen);
+            ++tapped;
+        }
+        QVERIFY2(tapped >= 3, qPrintable(QString::number(tapped))); // the key false and absent
     }
 
     void photoViewerGuard_data()

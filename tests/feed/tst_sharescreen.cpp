@@ -230,10 +230,17 @@ private slots:
         QCOMPARE(second.top(), again);
 
         // A failed request says nothing and keeps everything for another try.
-        m_site->scriptNext(PostShare, fixture::Response::text("down", 500));
+        // While it is on its way, DONE takes no second click.
+        fixture::Response down = fixture::Response::text("down", 500);
+        down.delayMs = 200;
+        m_site->scriptNext(PostShare, down);
         again->doneButtonPressed();
-        QTRY_COMPARE(m_site->requestsFor(PostShare).size(), 3);
+        QVERIFY(!again->doneButton()->isEnabled());
+        QTest::mouseClick(again->doneButton(), Qt::LeftButton);
+        again->doneButtonPressed();
+        QTRY_VERIFY(again->doneButton()->isEnabled());
         QTest::qWait(100);
+        QCOMPARE(m_site->requestsFor(PostShare).size(), 3);
         QCOMPARE(alerts.count(), 2);
         QCOMPARE(again->wallPage()->commentTextField()->text(), QStringLiteral("Once more"));
         QCOMPARE(second.top(), again);

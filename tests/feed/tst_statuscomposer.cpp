@@ -437,10 +437,18 @@ private slots:
             choosePictures(screen, picker, pictureCount, alerts);
         screen->commentTextView()->setPlainText(QStringLiteral("Kept after a failure"));
         alerts.clear();
-        m_site->scriptNext(method, fixture::Response::text("unavailable", 503));
+        fixture::Response slow = fixture::Response::text("unavailable", 503);
+        slow.delayMs = 200;
+        m_site->scriptNext(method, slow);
+        screen->doneButtonPressed();
+        // On its way, Done takes no second post.
+        QVERIFY(!doneEnabled(screen));
+        QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
         screen->doneButtonPressed();
 
         QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(m_site->requestsFor(method).size(), 1);
+        QVERIFY(doneEnabled(screen));
         QCOMPARE(alerts.last().title, title);
         QVERIFY(!alerts.last().message.isEmpty());
         QVERIFY(!alerts.last().message.contains(Token));

@@ -4,6 +4,7 @@
 #include "feed/feedmanager.h"
 #include "feed/statusmanager.h"
 #include "feedtests.h"
+#include "support/testimages.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRandomGenerator>
 
 #include <functional>
 
@@ -61,29 +61,8 @@ public:
     void addUserAlbumError(const QString &error) override { result(QStringLiteral("albumAddedError:") + error); }
 };
 
-// A picture with a recognisable pattern; `seed` makes each one different.
-QImage pattern(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * seed) % 256, (y * 7 + seed) % 256, (x * y + seed) % 256));
-    }
-    return image;
-}
-
-// Noise barely compresses, so its upload takes long enough to show progress.
-QImage noise(int side)
-{
-    QRandomGenerator random(42);
-    QImage image(side, side, QImage::Format_RGB32);
-    for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < side; ++x)
-            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
-    }
-    return image;
-}
+using testsupport::noise;
+using testsupport::pattern;
 
 const QImage &imageA()
 {

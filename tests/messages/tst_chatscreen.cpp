@@ -162,6 +162,8 @@ class TestChatScreen : public QObject
 private slots:
     void initTestCase()
     {
+        // The screen's layouts follow the keyboard: give the desktop stand-in the phone's height.
+        Keyboard::shared().setHeight(Keyboard::Height);
         SecretStore::shared().setValue(SecretStore::Token, Token);
         m_site = testsupport::startSite();
         QVERIFY(m_server.start());

@@ -16,6 +16,14 @@ using testsupport::ChatServer;
 
 namespace {
 
+QStringList capturedMessages;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && QLatin1String(context.category) == QLatin1String("quorvia.messages"))
+        capturedMessages << message;
+}
+
 QJsonObject cmd(const char *name, QJsonObject fields = {})
 {
     fields.insert(QStringLiteral("cmd"), QString::fromLatin1(name));
@@ -98,6 +106,9 @@ private slots:
     void delegateWithOneMethodAndDestroyedDelegate();
     void droppedConnectionIsReopenedAtOnce_data();
     void droppedConnectionIsReopenedAtOnce();
+    void reconnectDelays();
+    void serverThatDropsEveryConnectionIsAskedRarely();
+    void backoffResetsAfterAConnectionThatStayedUp();
     void disconnectSocketFollowsIsAppExit();
     void refusedHandshakeIsNotRetried();
 
@@ -422,6 +433,60 @@ void TestSocketClient::droppedConnectionIsReopenedAtOnce()
     // The connection that stayed is usable.
     client.readConversationWithUserId(2);
     QTRY_COMPARE(m_server.events("send:read").size(), 1);
+}
+
+void TestSocketClient::reconnectDelays()
+{
+    const SocketClient::Backoff backoff;
+    QCOMPARE(SocketClient::reconnectDelayMs(backoff, 0), 0); // the first reconnection is at once
+    for (int failures = 1; failures < 40; ++failures) {
+        const int ceiling = std::min(60000, failures > 10 ? 60000 : 1000 << (failures - 1));
+        for (int draw = 0; draw < 20; ++draw) {
+            const int delay = SocketClient::reconnectDelayMs(backoff, failures);
+            QVERIFY2(delay >= ceiling / 2 && delay <= ceiling, qPrintable(QString::number(delay)));
+        }
+    }
+}
+
+void TestSocketClient::serverThatDropsEveryConnectionIsAskedRarely()
+{
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    m_server.command(cmd("dropNext", {{"count", 10000}, {"how", "close"}}));
+    SocketClient client;
+    client.openSocket();
+    // The first drop is answered at once.
+    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 2, 2000);
+    // In a fixed time, a handful of handshakes instead of thousands: 0, 0.5-1, 1-2, 2-4 s apart.
+    QTest::qWait(4000);
+    client.setIsAppExit(true);
+    client.disconnectSocket();
+    qInstallMessageHandler(previous);
+    const int count = handshakes();
+    QVERIFY2(count >= 3 && count <= 6, qPrintable(QString::number(count)));
+    // Said once, not at every drop.
+    QCOMPARE(capturedMessages.filter(QStringLiteral("keeps dropping")).size(), 1);
+    QVERIFY2(capturedMessages.size() <= 4, qPrintable(capturedMessages.join(QLatin1Char('\n'))));
+}
+
+void TestSocketClient::backoffResetsAfterAConnectionThatStayedUp()
+{
+    SocketClient client;
+    SocketClient::Backoff backoff;
+    backoff.firstDelayMs = 4000;
+    backoff.stableAfterMs = 300;
+    client.setBackoff(backoff);
+    // Two drops: at once, then 2-4 s later the third connection stays.
+    m_server.command(cmd("dropNext", {{"count", 2}, {"how", "close"}}));
+    client.openSocket();
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), 10000);
+    QCOMPARE(handshakes(), 3);
+    QTest::qWait(backoff.stableAfterMs + 100);
+
+    // It stayed up: its drop is answered at once again, not after the grown delay.
+    m_server.command(cmd("disconnect", {{"how", "close"}}));
+    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 4, 1500);
+    QTRY_VERIFY(client.isConnected());
 }
 
 void TestSocketClient::disconnectSocketFollowsIsAppExit()

@@ -4,6 +4,7 @@
 #include "platform/facebooksession.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
+#include "platform/ui/facebookdialog.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ class TestFacebookDialog : public QObject
 private slots:
     void initTestCase()
     {
+        // The client's presenter, as the application installs it at start.
+        FacebookDialog::install();
         m_site = testsupport::startSite();
         Settings &settings = Settings::standard();
         settings.setString(FacebookSession::GraphUrlKey, m_site->url() + QStringLiteral("facebook/graph/"));

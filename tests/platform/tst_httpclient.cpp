@@ -7,6 +7,9 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -64,16 +67,43 @@ public:
     std::function<Answer(const Received &)> answer = [](const Received &) { return Answer{}; };
     QList<Received> received;
 
-    LoopbackServer()
+    enum class Scheme { Http, Https };
+
+    explicit LoopbackServer(Scheme scheme = Scheme::Http)
+        : m_scheme(scheme)
     {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (scheme == Scheme::Https) {
+            // A certificate made for 127.0.0.1 for these tests only; `trustTestCertificate()`
+            // makes the process accept it.
+            auto *server = new QSslServer(this);
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setLocalCertificate(testCertificate());
+            tls.setPrivateKey(QSslKey(testsupport::readData(QStringLiteral("loopback-tls.key")), QSsl::Rsa));
+            server->setSslConfiguration(tls);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
-        if (!m_server.listen(QHostAddress::LocalHost))
+        if (!m_server->listen(QHostAddress::LocalHost))
             qFatal("loopback server cannot listen");
+    }
+
+    static QSslCertificate testCertificate()
+    {
+        return QSslCertificate(testsupport::readData(QStringLiteral("loopback-tls.crt")));
+    }
+
+    static void trustTestCertificate()
+    {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.addCaCertificate(testCertificate());
+        QSslConfiguration::setDefaultConfiguration(configuration);
     }
 
     void answerNothing()
@@ -87,7 +117,10 @@ public:
 
     QUrl url(const QString &pathAndQuery) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(pathAndQuery));
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                        .arg(m_scheme == Scheme::Https ? QStringLiteral("https") : QStringLiteral("http"))
+                        .arg(m_server->serverPort())
+                        .arg(pathAndQuery));
     }
 
 signals:
@@ -140,7 +173,8 @@ private:
             send();
     }
 
-    QTcpServer m_server;
+    Scheme m_scheme;
+    QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
@@ -308,37 +342,53 @@ private slots:
 
     void redirects_data()
     {
-        QTest::addColumn<bool>("sameOrigin");
-        QTest::addRow("same origin is followed") << true;
-        QTest::addRow("another origin is refused") << false;
+        using Scheme = LoopbackServer::Scheme;
+        QTest::addColumn<Scheme>("fromScheme");
+        QTest::addColumn<Scheme>("toScheme");
+        QTest::addColumn<QString>("toHost"); // empty: the same server
+        QTest::addColumn<bool>("followed");
+        QTest::addRow("same origin is followed") << Scheme::Http << Scheme::Http << QString() << true;
+        QTest::addRow("another port is refused") << Scheme::Http << Scheme::Http << "127.0.0.1" << false;
+        QTest::addRow("https on the same host is followed") << Scheme::Http << Scheme::Https << "127.0.0.1" << true;
+        QTest::addRow("https on another host is refused") << Scheme::Http << Scheme::Https << "localhost" << false;
+        QTest::addRow("http from https is refused") << Scheme::Https << Scheme::Http << "127.0.0.1" << false;
     }
 
     void redirects()
     {
-        QFETCH(bool, sameOrigin);
-        LoopbackServer elsewhere;
-        elsewhere.answer = [](const LoopbackServer::Received &) {
-            return LoopbackServer::Answer::with(200, "application/json", "[]");
+        QFETCH(LoopbackServer::Scheme, fromScheme);
+        QFETCH(LoopbackServer::Scheme, toScheme);
+        QFETCH(QString, toHost);
+        QFETCH(bool, followed);
+        LoopbackServer::trustTestCertificate();
+        const auto movedAnswer = [](const LoopbackServer::Received &) {
+            return LoopbackServer::Answer::with(200, "application/json", R"({"moved":true})");
         };
-        LoopbackServer server;
-        const QUrl target =
-            sameOrigin ? server.url(QStringLiteral("/moved.php")) : elsewhere.url(QStringLiteral("/moved.php"));
+        LoopbackServer elsewhere(toScheme);
+        elsewhere.answer = movedAnswer;
+        LoopbackServer server(fromScheme);
+        QUrl target = server.url(QStringLiteral("/moved.php?token=a%2Bb"));
+        if (!toHost.isEmpty()) {
+            target = elsewhere.url(QStringLiteral("/moved.php?token=a%2Bb"));
+            target.setHost(toHost);
+        }
         server.answer = [&](const LoopbackServer::Received &request) {
             if (request.target.startsWith("/moved.php"))
-                return LoopbackServer::Answer::with(200, "application/json", R"({"moved":true})");
+                return movedAnswer(request);
             return LoopbackServer::Answer::with(302, "text/html", "", {{"Location", target.toEncoded()}});
         };
         HttpClient client;
         Outcome outcome;
-        client.get(server.url(QStringLiteral("/api.php")), nullptr, outcome.callbacks());
+        client.get(server.url(QStringLiteral("/api.php?token=a%2Bb")), nullptr, outcome.callbacks());
         QTRY_COMPARE(outcome.calls, 1);
-        if (sameOrigin) {
-            QVERIFY(outcome.response);
+        if (followed) {
+            QVERIFY2(outcome.response, outcome.error ? qPrintable(outcome.error->fullDescription) : "");
             QCOMPARE(outcome.response->value.toObject().value(QLatin1String("moved")).toBool(), true);
         } else {
             QVERIFY(outcome.error);
             QCOMPARE(outcome.error->kind, HttpError::Kind::Status);
             QCOMPARE(outcome.error->status, 302);
+            QVERIFY(!outcome.error->fullDescription.contains(QLatin1String("token")));
             QVERIFY(elsewhere.received.isEmpty());
         }
     }

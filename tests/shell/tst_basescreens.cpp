@@ -336,7 +336,7 @@ void TestBaseScreens::pickingANotificationClosesThePopUpAndOpensItsScreen()
     s->didSelectNotificationTableAtNotification(photo);
     auto *web = qobject_cast<WebViewWithBackController *>(feed.navigation->topViewController());
     QVERIFY(web);
-    QCOMPARE(web->linkForWebView(), m_site->url() + QStringLiteral("/mobile/photo/12/&loginToken=tok%2Ben%2F1"));
+    QCOMPARE(web->linkForWebView(), m_site->url() + QStringLiteral("mobile/photo/12/&loginToken=tok%2Ben%2F1"));
 }
 
 void TestBaseScreens::pickingAMemberOpensTheProfile()

@@ -10,13 +10,14 @@
 #include "platform/httpclient.h"
 #include "platform/paths.h"
 #include "platform/pushservice.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/urlcache.h"
 #include "shell/appdelegate.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/splashviewcontroller.h"
-#include "shell/urlcache.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkCacheMetaData>
 #include <QSignalSpy>
@@ -274,6 +276,28 @@ private slots:
         settle();
         QVERIFY(m_site->requestsFor(SettingsPage).isEmpty());
         QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/checkkey/")).isEmpty());
+    }
+
+    // The flag says signed in but the keyring holds no token: the sign-in screen, the e-mail kept,
+    // with a word on why, and no request sent without a token.
+    void signedInWithoutTokenSignsInAgain()
+    {
+        storeSignedInMember();
+        SecretStore::shared().remove(SecretStore::Token);
+        RecordingAlertPresenter alerts;
+        AppDelegate delegate(&m_push);
+        delegate.didFinishLaunching(mailPush());
+        NavigationController *root = delegate.rootNavigationController();
+        QCOMPARE(root->viewControllers().size(), 1);
+        auto *login = qobject_cast<LoginViewController *>(root->topViewController());
+        QVERIFY(login);
+        QCOMPARE(login->usernameField()->text(), fixture::demoAccount().email);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QStringLiteral("Please sign in again"));
+        QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
+        settle();
+        QTest::qWait(100);
+        QVERIFY(m_site->requests().isEmpty());
     }
 
     void launchPush_data()

@@ -6,7 +6,9 @@
 #include "support/testsupport.h"
 
 #include "application.h"
+#include "core/chatsocket.h"
 #include "core/facebooksessioncontroller.h"
+#include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/socketclient.h"
@@ -15,11 +17,12 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/facebookdialog.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
-#include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
+#include "shell/webviewwithbackcontroller.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -262,16 +265,63 @@ private slots:
         QCOMPARE(login.usernameField()->text(), shown);
     }
 
-    void returnOnlyClosesTheKeyboard()
+    void returnGoesOnAndSignsIn()
     {
+        m_site->setProperty("chatServer", QString());
         SignInWindow window;
+        QApplication::setActiveWindow(window.root.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.root.get()));
+        QSignalSpy opened(window.login, &LoginViewController::shellOpened);
         window.login->usernameField()->setText(fixture::demoAccount().email);
         window.login->passwordField()->setText(fixture::demoPassword());
-        window.login->passwordField()->setFocus();
-        QTest::keyClick(window.login->passwordField(), Qt::Key_Return);
-        QVERIFY(!window.login->passwordField()->hasFocus());
-        settle();
+        window.login->usernameField()->setFocus();
+        QTest::keyClick(window.login->usernameField(), Qt::Key_Return);
+        QVERIFY(window.login->passwordField()->hasFocus());
         QVERIFY(m_site->requestsFor(CheckKey).isEmpty());
+        QTest::keyClick(window.login->passwordField(), Qt::Key_Return);
+        QVERIFY(opened.wait(10000));
+        QCOMPARE(m_site->requestsFor(CheckKey).size(), 1);
+    }
+
+    void signUpOpensTheRegistrationPage()
+    {
+        SignInWindow window;
+        QTest::mouseClick(window.login->signUpButton(), Qt::LeftButton);
+        settle();
+        auto *page = qobject_cast<WebViewWithBackController *>(window.root->topViewController());
+        QVERIFY(page);
+        QCOMPARE(page->linkForWebView(), m_site->url() + QStringLiteral("index.php?do=/mobile/user/register/"));
+    }
+
+    void overlayTextIsDecoded()
+    {
+        std::optional<QVariantMap> before;
+        if (const auto &dict = Phrases::phraseDict()) {
+            before.emplace();
+            for (auto it = dict->cbegin(); it != dict->cend(); ++it)
+                before->insert(it.key(), it.value());
+        }
+        Phrases::setPhraseDict(QVariantMap{{QStringLiteral("user.login_button"), QStringLiteral("Log &amp; go")}});
+        LoginViewController login;
+        Phrases::setPhraseDict(before);
+        QCOMPARE(login.activityIndicator()->loadingLabel()->text(), QStringLiteral("Log & go ..."));
+    }
+
+    // A desktop has a physical keyboard: a field with the focus leaves the whole screen, and the
+    // sign-up link, in view.
+    void focusTakesNoRoom()
+    {
+        SignInWindow window;
+        QApplication::setActiveWindow(window.root.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.root.get()));
+        window.login->passwordField()->setFocus();
+        QTRY_VERIFY(window.login->passwordField()->hasFocus());
+        QTest::qWait(Animations::scaled(Keyboard::AnimationDuration) + 50);
+        QCOMPARE(window.login->containerScrollView()->height(), 568);
+        const QRect link(window.login->signUpButton()->mapTo(window.root.get(), QPoint()),
+                         window.login->signUpButton()->size());
+        QVERIFY(window.root->rect().contains(link));
+        QCOMPARE(window.root->childAt(link.center()), window.login->signUpButton());
     }
 
     void keyboardShortensTheContent()
@@ -295,21 +345,37 @@ private slots:
         QCOMPARE(container->height(), 568);
     }
 
+    // After a sign-out the Facebook session is still open: a second sign-in goes on with it
+    // instead of waiting for a change that never comes.
+    void facebookSignInWithTheSessionStillOpen()
+    {
+        useFacebookStandIn();
+        {
+            SignInWindow window;
+            QSignalSpy opened(window.login, &LoginViewController::shellOpened);
+            window.login->loginByFacebook();
+            QVERIFY(opened.wait(30000));
+        }
+        QVERIFY(FacebookSessionController::shared().session().isOpen());
+        // What a sign-out leaves: the member's secrets and flag gone, the Facebook session kept.
+        for (const QString &key : {SecretStore::Token, SecretStore::ChatServerSecret, SecretStore::MessageKey})
+            SecretStore::shared().remove(key);
+        Settings::standard().setBool(QStringLiteral("isUserLoginCompleted"), false);
+        m_site->clearRequests();
+        SignInWindow window;
+        QSignalSpy opened(window.login, &LoginViewController::shellOpened);
+        QTest::mouseClick(window.login->faceLoginButton(), Qt::LeftButton);
+        QVERIFY(opened.wait(10000));
+        QCOMPARE(m_site->requestsFor(QStringLiteral("/accountapi/facebook")).size(), 1);
+        QVERIFY(window.login->activityIndicator()->isHidden() || !window.login->activityIndicator()->isVisible());
+    }
+
     void facebookSignInThroughTheDialog()
     {
-        m_site->setProperty("chatServer", QString());
+        useFacebookStandIn();
         Settings &settings = Settings::standard();
-        settings.setBool(QStringLiteral("display_fb"), true);
-        settings.setString(QStringLiteral("app_id"), session::FacebookAppId);
         settings.setString(QStringLiteral("accountName"), QStringLiteral("earlier@example.com"));
-        const QString site = m_site->url();
-        settings.setString(FacebookSession::DialogUrlKey, site + QStringLiteral("facebook/dialog/oauth"));
-        settings.setString(FacebookSession::GraphUrlKey, site + QStringLiteral("facebook/graph/"));
-        settings.setString(FacebookSession::RedirectUrlKey, site + QStringLiteral("facebook/login_success.html"));
         FacebookSession &facebook = FacebookSessionController::shared().session();
-        facebook.closeAndClearTokenInformation();
-        // The real dialog: a web view on the site's stand-in of the login page.
-        facebook.setDialogPresenter(FacebookSession::webViewPresenter());
 
         SignInWindow window;
         QSignalSpy opened(window.login, &LoginViewController::shellOpened);
@@ -353,6 +419,22 @@ private slots:
     }
 
 private:
+    void useFacebookStandIn()
+    {
+        m_site->setProperty("chatServer", QString());
+        Settings &settings = Settings::standard();
+        settings.setBool(QStringLiteral("display_fb"), true);
+        settings.setString(QStringLiteral("app_id"), session::FacebookAppId);
+        const QString site = m_site->url();
+        settings.setString(FacebookSession::DialogUrlKey, site + QStringLiteral("facebook/dialog/oauth"));
+        settings.setString(FacebookSession::GraphUrlKey, site + QStringLiteral("facebook/graph/"));
+        settings.setString(FacebookSession::RedirectUrlKey, site + QStringLiteral("facebook/login_success.html"));
+        FacebookSession &facebook = FacebookSessionController::shared().session();
+        facebook.closeAndClearTokenInformation();
+        // The real dialog: a web view on the site's stand-in of the login page.
+        facebook.setDialogPresenter(FacebookDialog::webViewPresenter());
+    }
+
     std::unique_ptr<fixture::FixtureSite> m_site;
 };
 

@@ -5,6 +5,7 @@
 #include "support/testsupport.h"
 
 #include "application.h"
+#include "core/chatsocket.h"
 #include "core/config.h"
 #include "core/entitystore.h"
 #include "core/routes.h"
@@ -14,7 +15,6 @@
 #include "platform/socketio/client.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
-#include "shell/chatsocket.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/menurouting.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
@@ -317,6 +317,8 @@ private slots:
         QTRY_VERIFY(!menu->activityIndicator()->isAnimating());
         QVERIFY(menu->sideBarTableView()->isVisible()); // the account rows, sign-out among them, stay usable
         QCOMPARE(menu->sideBarTableView()->numberOfRows(4), 4);
+        // So do the fixed rows: the way back to the news feed is there.
+        QCOMPARE(menu->sideBarTableView()->numberOfRows(MenuRouting::Favorite), 2);
         window.shell.container->showCenterPanel(false);
         window.openMenu();
         QTRY_VERIFY(menu->isUserInfoUpdated());

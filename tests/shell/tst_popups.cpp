@@ -8,14 +8,17 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/textmeasure.h"
 #include "shell/custompopupviewcontroller.h"
 #include "shell/notificationviewcontroller.h"
 #include "shell/popupcell.h"
 #include "shell/shellstyle.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTest>
 
@@ -84,6 +87,7 @@ private slots:
     void rowHeights();
     void tappedRowGoesToTheDelegate();
     void answerAfterThePopUpClosedIsDropped();
+    void hugeMessagesAreShownCutAndWithoutAFreeze();
 
 private:
     void scriptRoutesAnswer();
@@ -216,6 +220,43 @@ void TestPopups::listShowsTheMembersNotifications()
     QTRY_VERIFY(!cell->userImageView()->image().isNull() &&
                 cell->userImageView()->image() != Pictures::image(QStringLiteral("no-image.png")));
     QCOMPARE(cell->userImageView()->image().deviceIndependentSize().toSize(), cell->userImageView()->size());
+}
+
+void TestPopups::hugeMessagesAreShownCutAndWithoutAFreeze()
+{
+    // 1 MB without a space, and 1 MB of words: laid out in full, either froze the window for seconds.
+    const QString unbroken(1 << 20, QLatin1Char('x'));
+    QString words;
+    while (words.size() < (1 << 20))
+        words += QStringLiteral("word ");
+    QJsonArray notifications;
+    for (const QString &message : {unbroken, words}) {
+        notifications.append(QJsonObject{{QStringLiteral("notification_id"), 1},
+                                         {QStringLiteral("message"), message},
+                                         {QStringLiteral("time_phrase"), QStringLiteral("now")}});
+    }
+    m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), Response::output(notifications));
+    QElapsedTimer clock;
+    clock.start();
+    ShownList shown;
+    NotificationViewController *list = shown.list.get();
+    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), 20000);
+    list->grab(); // every row laid out and painted
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+
+    auto *cell = qobject_cast<PopupCell *>(list->notificationTableView()->cellForRow({0, 0}));
+    QVERIFY(cell);
+    const QString shownText = cell->nameLabel()->text();
+    QCOMPARE(shownText.size(), TextMeasure::MaxShownLength + 1);
+    QVERIFY(shownText.endsWith(QChar(0x2026)));
+    QVERIFY(unbroken.startsWith(shownText.chopped(1)));
+    QCOMPARE(list->currentNotifications().front()->nText, unbroken); // the data itself is kept whole
+
+    // Repainting a row costs a frame at most.
+    clock.restart();
+    for (int i = 0; i < 10; ++i)
+        cell->nameLabel()->repaint();
+    QVERIFY2(clock.elapsed() < 160, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestPopups::emptyListShowsThePhrase()

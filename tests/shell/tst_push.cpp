@@ -14,7 +14,9 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace apptesting;
 using State = PushService::AppState;
@@ -156,6 +158,35 @@ private slots:
         BadgeCounters::shared().reset(kind);
         service.deliver(payload(push.constData()), State::Active);
         QCOMPARE(BadgeCounters::shared().value(kind), 1);
+        QCOMPARE(root->viewControllers(), before);
+    }
+
+    // Over the socket, with the window open but not focused: the push counts as in front, so it
+    // raises the badge and keeps the open screens (the click on its desktop notification taps it).
+    void unfocusedWindowKeepsItsScreens()
+    {
+        storeSignedInMember();
+        QTemporaryDir runtime;
+        const QString path = runtime.filePath(QStringLiteral("push"));
+        PushService service;
+        QVERIFY(service.startListening(path));
+        AppDelegate delegate(&service);
+        delegate.didFinishLaunching();
+        NavigationController *root = delegate.rootNavigationController();
+        QVERIFY(QApplication::activeWindow() == nullptr);
+        const QList<ViewController *> before = root->viewControllers();
+        BadgeCounters::shared().reset(BadgeCounters::Kind::Mails);
+        QSignalSpy received(&service, &PushService::received);
+        QLocalSocket sender;
+        sender.connectToServer(path);
+        QVERIFY(sender.waitForConnected(5000));
+        sender.write(MailPush);
+        sender.flush();
+        sender.disconnectFromServer();
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.constFirst().at(1).value<State>(), State::Active);
+        // The shell's own badge answer may land too: the push raised the counter, whatever it was.
+        QVERIFY(BadgeCounters::shared().value(BadgeCounters::Kind::Mails) >= 1);
         QCOMPARE(root->viewControllers(), before);
     }
 

@@ -51,12 +51,14 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("comments by id"), Routes::itemComments(42, QStringLiteral("photo")));
     add(QStringLiteral("share"), Routes::share(status));
     add(QStringLiteral("photo viewer"), Routes::photoViewer(status, {QStringLiteral("a")}, 0));
+    add(QStringLiteral("photo viewer on a list"), Routes::photoViewer({QStringLiteral("a")}, 0, {}));
     add(QStringLiteral("conversation, mail mode"), Routes::conversation(mail, true));
     add(QStringLiteral("conversation, chat mode"), Routes::conversation(mail, false));
     add(QStringLiteral("conversation by push"), Routes::conversation(8, 5));
     add(QStringLiteral("status composer"), Routes::statusComposer(member));
     add(QStringLiteral("photo composer"), Routes::photoComposer(member));
     add(QStringLiteral("report"), Routes::report(*status));
+    add(QStringLiteral("new listing"), Routes::newListing());
     add(QStringLiteral("link preview"), Routes::linkPreview(site + QStringLiteral("link/1/")));
     add(QStringLiteral("home feed"), Routes::homeFeed(true));
     add(QStringLiteral("inbox"), Routes::inbox());

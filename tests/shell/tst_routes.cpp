@@ -44,7 +44,7 @@ void TestRoutes::notificationRows_data()
     QTest::addColumn<QString>("fallback");
 
     const QString token = QStringLiteral("&loginToken=t%26k%3D1");
-    const QString item = QStringLiteral("{site}/mobile/item/5/") + token;
+    const QString item = QStringLiteral("{site}mobile/item/5/") + token;
     const auto row = [&](const char *name, const QVariant &type, const QVariant &userId, const QVariant &itemId,
                          const QString &screen, const QVariantMap &values,
                          const QString &link = QStringLiteral("{site}item/5/")) {
@@ -82,11 +82,11 @@ void TestRoutes::notificationRows_data()
     QTest::addRow("blog on the site") << QVariant(QStringLiteral("blog")) << QVariant() << QVariant(7)
                                       << QStringLiteral("{site}blog/7/") << QStringLiteral("BlogCommentViewController")
                                       << QVariantMap{{QStringLiteral("blogID"), 7}}
-                                      << QStringLiteral("{site}/mobile/blog/7/") + token;
+                                      << QStringLiteral("{site}mobile/blog/7/") + token;
     QTest::addRow("capitalised type") << QVariant(QStringLiteral("Photo")) << QVariant() << QVariant(7)
                                       << QStringLiteral("{site}photo/7/") << QStringLiteral("WebViewWithBackController")
-                                      << web(QStringLiteral("{site}/mobile/photo/7/") + token)
-                                      << QStringLiteral("{site}/mobile/photo/7/") + token;
+                                      << web(QStringLiteral("{site}mobile/photo/7/") + token)
+                                      << QStringLiteral("{site}mobile/photo/7/") + token;
     QTest::addRow("outside link: no token")
         << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9)
         << QStringLiteral("https://elsewhere.example/a/9/") << QStringLiteral("WebViewWithBackController")
@@ -94,8 +94,8 @@ void TestRoutes::notificationRows_data()
     QTest::addRow("lookalike host: no token")
         << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9)
         << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}") << QStringLiteral("WebViewWithBackController")
-        << web(QStringLiteral("http://127.0.0.1.elsewhere.example/{site}/mobile/"))
-        << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}/mobile/");
+        << web(QStringLiteral("http://127.0.0.1.elsewhere.example/{site}mobile/"))
+        << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}mobile/");
     QTest::addRow("no link") << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9) << QString()
                              << QStringLiteral("WebViewWithBackController") << web(QString()) << QString();
     // An item or member without an address still opens a page: the site's front page, the member's page.
@@ -146,9 +146,9 @@ void TestRoutes::mobileLinks_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("expected");
-    QTest::addRow("site link") << QStringLiteral("{site}blog/7/") << QStringLiteral("{site}/mobile/blog/7/");
+    QTest::addRow("site link") << QStringLiteral("{site}blog/7/") << QStringLiteral("{site}mobile/blog/7/");
     QTest::addRow("every occurrence") << QStringLiteral("{site}a?next={site}b")
-                                      << QStringLiteral("{site}/mobile/a?next={site}/mobile/b");
+                                      << QStringLiteral("{site}mobile/a?next={site}mobile/b");
     QTest::addRow("outside link") << QStringLiteral("https://elsewhere.example/x")
                                   << QStringLiteral("https://elsewhere.example/x");
     QTest::addRow("empty") << QString() << QString();
@@ -169,7 +169,7 @@ void TestRoutes::noTokenWithoutOne()
     Notification notification;
     notification.nItemType = QStringLiteral("blog");
     notification.nLink = site() + QStringLiteral("blog/7/");
-    QCOMPARE(Routes::notification(notification).fallbackLink, site() + QStringLiteral("/mobile/blog/7/"));
+    QCOMPARE(Routes::notification(notification).fallbackLink, site() + QStringLiteral("mobile/blog/7/"));
     SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("t&k=1"));
 }
 

@@ -10,6 +10,7 @@
 #include "shell/webviewwithbackcontroller.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -38,6 +39,7 @@ private slots:
     void initTestCase();
     void loadsItsLinkOnceWithBrowserBar();
     void backAndForwardFollowHistory();
+    void backArrowLeavesAFailedPage();
     void htmlWinsOverLinkAndResolvesAgainstIt();
     void failedLoadOnlyStopsSpinner();
     void backBarPopsTheScreen();
@@ -52,7 +54,8 @@ void TestWebViewWithBack::initTestCase()
     Animations::setDurationScale(0);
     m_site = testsupport::startSite();
     m_site->onPath(QStringLiteral("/pages/first.html"), [](const fixture::Request &) {
-        return Response::html("<html><body><a id='next' href='/pages/second.html'>next</a></body></html>");
+        return Response::html("<html><head><title>First &amp; only</title></head>"
+                              "<body><a id='next' href='/pages/second.html'>next</a></body></html>");
     });
     m_site->onPath(QStringLiteral("/pages/second.html"),
                    [](const fixture::Request &) { return Response::html("<html><body>second</body></html>"); });
@@ -87,6 +90,9 @@ void TestWebViewWithBack::loadsItsLinkOnceWithBrowserBar()
     QVERIFY(!screen->activityIndicator()->isAnimating());
     QCOMPARE(screen->currentLink(), QUrl(link));
     QCOMPARE(screen->backButton()->title(), QStringLiteral("Back & out"));
+    // The bar shows the page's title.
+    QTRY_COMPARE(screen->titleLabel()->text(), QStringLiteral("First & only"));
+    QVERIFY(screen->titleLabel()->isVisible());
     QVERIFY(isInactive(screen->backWebViewButton()));
     QVERIFY(isInactive(screen->forwardButton()));
     QVERIFY(screen->openSafariButton()->isHidden());
@@ -128,6 +134,22 @@ void TestWebViewWithBack::backAndForwardFollowHistory()
     screen->forwardButtonPressed();
     QVERIFY(finished.wait(20000));
     QCOMPARE(screen->moduleWebView()->url().path(), QStringLiteral("/pages/second.html"));
+}
+
+void TestWebViewWithBack::backArrowLeavesAFailedPage()
+{
+    NavigationController nav(new ViewController);
+    nav.show();
+    WebViewWithBackController *screen = push(nav, m_site->url() + QStringLiteral("pages/first.html"));
+    QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
+    QVERIFY(finished.wait(20000));
+    QSignalSpy failed(screen->moduleWebView(), &WebView::didFailLoad);
+    m_site->scriptNext(QStringLiteral("/pages/missing.html"), Response::text("gone", 404));
+    screen->moduleWebView()->page()->runJavaScript(QStringLiteral("location.href = '/pages/missing.html';"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() + failed.size() >= 2, 20000);
+    QTRY_VERIFY(isActive(screen->backWebViewButton()));
+    QTest::mouseClick(screen->backWebViewButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(screen->moduleWebView()->url().path(), QStringLiteral("/pages/first.html"), 20000);
 }
 
 void TestWebViewWithBack::htmlWinsOverLinkAndResolvesAgainstIt()

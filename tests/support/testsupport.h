@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/appearance.h"
+
 #include <QString>
 #include <QTest>
 
@@ -30,9 +32,11 @@ std::unique_ptr<fixture::FixtureSite> startSite(bool withDemoData = true);
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
         testsupport::isolate();                                                                                        \
+        Appearance::prepareWebEngine();                                                                                \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                    \
         QApplication app(argc, argv);                                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        Appearance::apply();                                                                                           \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \

@@ -5,6 +5,7 @@
 // Stored items name their pictures "pic:<name>" and site links "site:<path>"; both become full
 // addresses when an answer is written, because the site's port is known only once it listens.
 
+#include "fixture-site/area_photos.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -288,7 +290,11 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
     item.insert(QStringLiteral("feed_is_liked"), liked);
     if (liked)
         state.likes.insert(itemKey(typeOf(item), item.value(QLatin1StringView("item_id")).toInt()));
-    item.insert(QStringLiteral("can_share_item_on_feed"), index % 4 != 3);
+    // Every fourth item may not be posted again: the key is false, or on every eighth it is absent.
+    if (index % 8 == 7)
+        item.remove(QStringLiteral("can_share_item_on_feed"));
+    else
+        item.insert(QStringLiteral("can_share_item_on_feed"), index % 4 != 3);
     return item;
 }
 constexpr int DemoKindCount = 17;
@@ -378,13 +384,66 @@ Response getItem(FeedState &state, const FixtureSite &site, const Request &reque
     return Response::output(resolve(json, site));
 }
 
+// A photo of a multi-picture item, named by its id in "photos_id": the item and the photo's place.
+struct PhotoPlace
+{
+    Item *item = nullptr;
+    qsizetype index = -1;
+};
+
+PhotoPlace findPhoto(FeedState &state, int photoId)
+{
+    for (Item &item : state.items) {
+        const QJsonArray ids = item.json.value(QLatin1StringView("photos_id")).toArray();
+        for (qsizetype j = 0; j < ids.size(); ++j) {
+            if (ids.at(j).isDouble() && ids.at(j).toInt() == photoId)
+                return {&item, j};
+        }
+    }
+    return {};
+}
+
+// Changes one entry of a photo's description ("total_like", "is_liked", "total_comment").
+void changePhotoInfo(const PhotoPlace &place, const std::function<void(QJsonObject &)> &change)
+{
+    QJsonArray info = place.item->json.value(QLatin1StringView("photo_info")).toArray();
+    if (place.index >= info.size() || !info.at(place.index).isObject())
+        return;
+    QJsonObject details = info.at(place.index).toObject();
+    change(details);
+    info[place.index] = details;
+    place.item->json.insert(QStringLiteral("photo_info"), info);
+}
+
 void changeLikes(FeedState &state, const Request &request, bool like)
 {
-    if (Item *item = findItem(state, request.param(QStringLiteral("type")), intParam(request, "item_id"))) {
+    const QString type = request.param(QStringLiteral("type"));
+    const int itemId = intParam(request, "item_id");
+    if (Item *item = findItem(state, type, itemId)) {
         const int likes = item->json.value(QLatin1StringView("feed_total_like")).toInt();
         item->json.insert(QStringLiteral("feed_total_like"), qMax(0, likes + (like ? 1 : -1)));
         item->json.insert(QStringLiteral("feed_is_liked"), like);
+        return;
     }
+    if (type != QLatin1StringView("photo"))
+        return;
+    const PhotoPlace place = findPhoto(state, itemId);
+    if (place.item) {
+        changePhotoInfo(place, [like](QJsonObject &details) {
+            const int likes = details.value(QLatin1StringView("total_like")).toInt();
+            details.insert(QStringLiteral("total_like"), qMax(0, likes + (like ? 1 : -1)));
+            details.insert(QStringLiteral("is_liked"), like);
+        });
+    }
+}
+
+// While the site's "refusePhotoLikes" property is set, likes and unlikes of photos fail.
+std::optional<Response> refusedPhotoLike(const FixtureSite &site, const Request &request)
+{
+    if (request.param(QStringLiteral("type")) != QLatin1StringView("photo") ||
+        !site.property(fixture::RefusePhotoLikesProperty).toBool())
+        return std::nullopt;
+    return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Liking photos is closed.")}}, 403);
 }
 
 Response like(FeedState &state, const Request &request)
@@ -423,12 +482,23 @@ QJsonArray &commentsOf(FeedState &state, const QString &type, int itemId)
     const QString key = itemKey(type, itemId);
     auto it = state.comments.find(key);
     if (it == state.comments.end()) {
-        // Demo comments as many as the item counts, made when first asked for.
+        // Demo comments as many as the item (or the photo of an item) counts, made when first
+        // asked for. A photo's comments name the photo, so one photo's list never passes for another's.
         const Item *item = findItem(state, type, itemId);
-        const int count = item ? item->json.value(QLatin1StringView("total_comment")).toInt() : itemId % 4;
+        int count = item ? item->json.value(QLatin1StringView("total_comment")).toInt() : itemId % 4;
+        const bool photo = type == QLatin1StringView("photo");
+        if (!item && photo) {
+            if (const PhotoPlace place = findPhoto(state, itemId); place.item) {
+                const QJsonArray info = place.item->json.value(QLatin1StringView("photo_info")).toArray();
+                count = info.at(place.index).toObject().value(QLatin1StringView("total_comment")).toInt();
+            }
+        }
         QJsonArray comments;
-        for (int i = 0; i < count; ++i)
-            comments.append(demoComment(state, itemId + i, QStringLiteral("Comment %1 on this item").arg(i + 1)));
+        for (int i = 0; i < count; ++i) {
+            const QString text = photo ? QStringLiteral("Comment %1 on photo %2").arg(i + 1).arg(itemId)
+                                       : QStringLiteral("Comment %1 on this item").arg(i + 1);
+            comments.append(demoComment(state, itemId + i, text));
+        }
         it = state.comments.insert(key, comments);
     }
     return *it;
@@ -454,9 +524,17 @@ Response comment(FeedState &state, const Request &request)
     QJsonArray &comments = commentsOf(state, type, itemId);
     const QJsonObject added = demoComment(state, MemberId - 1, text);
     comments.append(added);
-    if (Item *item = findItem(state, type, itemId))
+    if (Item *item = findItem(state, type, itemId)) {
         item->json.insert(QStringLiteral("total_comment"),
                           item->json.value(QLatin1StringView("total_comment")).toInt() + 1);
+    } else if (type == QLatin1StringView("photo")) {
+        if (const PhotoPlace place = findPhoto(state, itemId); place.item) {
+            changePhotoInfo(place, [](QJsonObject &details) {
+                details.insert(QStringLiteral("total_comment"),
+                               details.value(QLatin1StringView("total_comment")).toInt() + 1);
+            });
+        }
+    }
     return Response::output(QJsonObject{{QStringLiteral("comment_id"), added.value(QLatin1StringView("comment_id"))}});
 }
 
@@ -618,8 +696,16 @@ void install(FixtureSite &site)
 
     site.onApi(QStringLiteral("accountapi.getFeed"), [state, s](const Request &r) { return getFeed(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.getItem"), [state, s](const Request &r) { return getItem(*state, *s, r); });
-    site.onApi(QStringLiteral("accountapi.like"), [state](const Request &r) { return like(*state, r); });
-    site.onApi(QStringLiteral("accountapi.unlike"), [state](const Request &r) { return unlike(*state, r); });
+    site.onApi(QStringLiteral("accountapi.like"), [state, s](const Request &r) {
+        if (std::optional<Response> refused = refusedPhotoLike(*s, r))
+            return *refused;
+        return like(*state, r);
+    });
+    site.onApi(QStringLiteral("accountapi.unlike"), [state, s](const Request &r) {
+        if (std::optional<Response> refused = refusedPhotoLike(*s, r))
+            return *refused;
+        return unlike(*state, r);
+    });
     site.onApi(QStringLiteral("accountapi.getFeedComments"),
                [state, s](const Request &r) { return getFeedComments(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.comment"), [state](const Request &r) { return comment(*state, r); });

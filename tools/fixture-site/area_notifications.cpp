@@ -16,8 +16,10 @@ namespace fixture {
 
 namespace {
 
+// Each notification links to the page of what it names ("<site>photo/50001/"), which the client
+// opens in its mobile form when no screen of its own shows it.
 QJsonObject notification(const FixtureSite &site, int id, int fromMember, const QString &message,
-                         const QString &timePhrase, const QJsonObject &request)
+                         const QString &timePhrase, const QString &page, const QJsonObject &request)
 {
     const DemoMember *member = demoMember(fromMember);
     return QJsonObject{{QStringLiteral("notification_id"), QString::number(id)},
@@ -25,23 +27,28 @@ QJsonObject notification(const FixtureSite &site, int id, int fromMember, const 
                        {QStringLiteral("user_image"), member ? absolute(site, member->picture) : QString()},
                        {QStringLiteral("icon"), site.pictureUrl(QStringLiteral("icon-notification"))},
                        {QStringLiteral("time_phrase"), timePhrase},
-                       {QStringLiteral("link"), QString(site.url() + QStringLiteral("index.php?do=/notification/"))},
+                       {QStringLiteral("link"), QString(site.url() + page)},
                        {QStringLiteral("quorvia"),
                         QJsonObject{{QStringLiteral("link"), QJsonObject{{QStringLiteral("request"), request}}}}}};
 }
 
 Response notifications(const FixtureSite &site)
 {
+    // The items are those of the demo feed: its first status (50000) and its first photo (50001).
     return Response::output(QJsonArray{
         notification(site, 31, 2, QStringLiteral("Marco Bellandi accepted your friend request."),
-                     QStringLiteral("2 minutes ago"), QJsonObject{{QStringLiteral("user_id"), 2}}),
+                     QStringLiteral("2 minutes ago"), QStringLiteral("user/2/"),
+                     QJsonObject{{QStringLiteral("user_id"), 2}}),
         notification(
             site, 30, 3, QStringLiteral("Aiko Tanabe commented on your photo."), QStringLiteral("1 hour ago"),
-            QJsonObject{{QStringLiteral("item_id"), 12}, {QStringLiteral("type_id"), QStringLiteral("photo")}}),
+            QStringLiteral("photo/50001/"),
+            QJsonObject{{QStringLiteral("item_id"), 50001}, {QStringLiteral("type_id"), QStringLiteral("photo")}}),
         notification(site, 29, 4, QStringLiteral("Priya Raman likes your status."), QStringLiteral("Yesterday"),
-                     QJsonObject{{QStringLiteral("item_id"), 3}, {QStringLiteral("type_id"), QStringLiteral("feed")}}),
+                     QStringLiteral("user_status/50000/"),
+                     QJsonObject{{QStringLiteral("item_id"), 50000},
+                                 {QStringLiteral("type_id"), QStringLiteral("user_status")}}),
         notification(site, 28, 6, QStringLiteral("Lena Vogt commented on your blog &quot;Spring&quot;."),
-                     QStringLiteral("3 days ago"),
+                     QStringLiteral("3 days ago"), QStringLiteral("blog/1/"),
                      QJsonObject{{QStringLiteral("item_id"), 1}, {QStringLiteral("type_id"), QStringLiteral("blog")}}),
     });
 }

@@ -1,5 +1,5 @@
 // The site's mobile pages that the web screens open: an item's page in its mobile form
-// ("<site>/mobile/blog/7/", which the client writes with two slashes after the site address) and
+// ("<site>mobile/blog/7/"; a doubled slash after the site address is served the same) and
 // the mobile pages under "index.php?do=/mobile/..." that no other area serves. Each page names
 // what it shows, never the login token the client appends.
 #include "fixture-site/fixturesite.h"
@@ -22,7 +22,8 @@ QStringList wordsOf(QString path)
     return words;
 }
 
-Response mobilePage(const QStringList &words)
+// `more` is the address of the page's "More about" link, relative to the page.
+Response mobilePage(const QStringList &words, const QString &more = QStringLiteral("more/"))
 {
     const QString title = words.isEmpty() ? QStringLiteral("Home") : words.join(QLatin1Char(' ')).toHtmlEscaped();
     const QString heading = title.left(1).toUpper() + title.mid(1);
@@ -34,8 +35,8 @@ Response mobilePage(const QStringList &words)
                        "main{margin:12px;padding:14px;background:#fff;border-radius:6px;line-height:1.5}"
                        "a{color:#41a3d7}</style></head><body><header>%2</header>"
                        "<main><p>This is the mobile page of <b>%1</b> on the demo site.</p>"
-                       "<p><a href=\"more/\">More about %1</a></p></main></body></html>")
-            .arg(title, heading);
+                       "<p><a href=\"%3\">More about %1</a></p></main></body></html>")
+            .arg(title, heading, more.toHtmlEscaped());
     return Response::html(html.toUtf8());
 }
 
@@ -46,8 +47,13 @@ void install(FixtureSite &site)
     site.onPath(QStringLiteral("/mobile/*"), page);
     // Pages under "index.php?do=..." that no area has a handler for.
     site.onPath(QStringLiteral("/index.php"), [](const Request &request) {
-        const QString doPath = request.query.queryItemValue(QStringLiteral("do"), QUrl::FullyDecoded);
-        return mobilePage(wordsOf(doPath));
+        QString doPath = request.query.queryItemValue(QStringLiteral("do"), QUrl::FullyDecoded);
+        // "more/" would resolve against "/index.php": the link names the "do" path itself.
+        const qsizetype cut = doPath.indexOf(QLatin1Char('&'));
+        const QString base = cut >= 0 ? doPath.left(cut) : doPath;
+        const QString more = QStringLiteral("index.php?do=") + base +
+            (base.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + QStringLiteral("more/");
+        return mobilePage(wordsOf(doPath), more);
     });
 }
 

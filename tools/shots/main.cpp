@@ -4,6 +4,7 @@
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/appearance.h"
 #include "platform/ui/viewcontroller.h"
 #include "support/testsupport.h"
 
@@ -15,7 +16,6 @@
 #include <QWidget>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace shots {
 namespace {
@@ -65,13 +65,12 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The web engine refuses to start as root with its sandbox; this tool only renders fixture pages.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    Appearance::prepareWebEngine();
     testsupport::isolate();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    Appearance::apply();
 
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first().startsWith(QLatin1Char('-'))) {

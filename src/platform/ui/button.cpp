@@ -157,6 +157,18 @@ QSize Button::sizeHint() const
     return QSize(int(imageSize.width()) + textWidth + 8, qMax(int(imageSize.height()), fontMetrics().height()) + 8);
 }
 
+qreal Button::roomForTitle(const QSizeF &imageSize) const
+{
+    const QRectF content = QRectF(rect()).marginsRemoved(m_contentInsets.toMarginsF());
+    return qMax<qreal>(0, content.width() - imageSize.width() - m_titleInsets.left() - m_titleInsets.right());
+}
+
+QFont Button::shownTitleFont()
+{
+    const QImage img = image(Normal);
+    return fitTitle(title(Normal), roomForTitle(img.isNull() ? QSizeF() : img.deviceIndependentSize())).font;
+}
+
 const Button::TitleFit &Button::fitTitle(const QString &text, qreal room)
 {
     const QFont base = font();
@@ -175,7 +187,11 @@ const Button::TitleFit &Button::fitTitle(const QString &text, qreal room)
     QFontMetricsF metrics(m_fit.font);
     qreal width = metrics.horizontalAdvance(text);
     if (m_adjustsFont && width > room && room > 0) {
-        m_fit.font.setPointSizeF(qMax<qreal>(6, m_fit.font.pointSizeF() * room / width));
+        // Screens size their fonts in pixels: a pixel font has no point size to scale.
+        if (m_fit.font.pixelSize() > 0)
+            m_fit.font.setPixelSize(qMax(6, int(m_fit.font.pixelSize() * room / width)));
+        else
+            m_fit.font.setPointSizeF(qMax<qreal>(6, m_fit.font.pointSizeF() * room / width));
         metrics = QFontMetricsF(m_fit.font);
         width = metrics.horizontalAdvance(text);
     }
@@ -208,9 +224,7 @@ void Button::paintEvent(QPaintEvent *)
     const QString text = title(state);
     QSizeF imageSize = img.isNull() ? QSizeF() : img.deviceIndependentSize();
     const QRectF content = QRectF(bounds).marginsRemoved(m_contentInsets.toMarginsF());
-    const qreal roomForText =
-        qMax<qreal>(0, content.width() - imageSize.width() - m_titleInsets.left() - m_titleInsets.right());
-    const TitleFit &fit = fitTitle(text, roomForText);
+    const TitleFit &fit = fitTitle(text, roomForTitle(imageSize));
     const qreal textWidth = fit.width;
     const qreal textHeight = fit.height;
     const qreal total = imageSize.width() + textWidth;

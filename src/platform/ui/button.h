@@ -37,6 +37,8 @@ public:
     void setCornerRadius(qreal radius);
     void setShowsTouchWhenHighlighted(bool shows);
     void setAdjustsFontSizeToFitWidth(bool adjusts);
+    // The font the normal title is drawn with (shrunk to fit when the button adjusts it).
+    QFont shownTitleFont();
     // An inactive button shows at half strength and takes no touches (nor clicks, nor focus).
     void setActive(bool active);
     // Selected is a state of its own, as on the phone (not Qt's checkable).
@@ -70,6 +72,7 @@ private:
         QString shown;
     };
     const TitleFit &fitTitle(const QString &text, qreal room);
+    qreal roomForTitle(const QSizeF &imageSize) const;
 
     QHash<int, QString> m_titles;
     QHash<int, QColor> m_titleColors;

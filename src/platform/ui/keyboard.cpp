@@ -23,6 +23,14 @@ Keyboard::Keyboard()
     connect(qApp, &QApplication::focusChanged, this, &Keyboard::onFocusChanged);
 }
 
+void Keyboard::setHeight(int height)
+{
+    if (height == m_height)
+        return;
+    hide();
+    m_height = qMax(0, height);
+}
+
 void Keyboard::setFollowsFocus(bool follows)
 {
     m_followsFocus = follows;
@@ -52,7 +60,7 @@ void Keyboard::dismiss(QWidget *within)
 
 void Keyboard::onFocusChanged(QWidget *, QWidget *now)
 {
-    if (!m_followsFocus)
+    if (!m_followsFocus || m_height == 0)
         return;
     // Text views take the focus through their viewport's parent; look one level up too.
     const bool text = isTextInput(now) || (now && isTextInput(now->parentWidget()));
@@ -64,13 +72,13 @@ void Keyboard::onFocusChanged(QWidget *, QWidget *now)
 
 void Keyboard::show(QWidget *window)
 {
-    if (m_visible)
+    if (m_visible || m_height == 0)
         return;
     m_window = window ? window : QApplication::activeWindow();
     const QSize size = m_window ? m_window->size() : ViewController::DefaultSize;
     m_visible = true;
-    post(WillShowNotification, QRect(0, size.height(), size.width(), Height),
-         QRect(0, size.height() - Height, size.width(), Height));
+    post(WillShowNotification, QRect(0, size.height(), size.width(), m_height),
+         QRect(0, size.height() - m_height, size.width(), m_height));
 }
 
 void Keyboard::hide()
@@ -79,8 +87,8 @@ void Keyboard::hide()
         return;
     const QSize size = m_window ? m_window->size() : ViewController::DefaultSize;
     m_visible = false;
-    post(WillHideNotification, QRect(0, size.height() - Height, size.width(), Height),
-         QRect(0, size.height(), size.width(), Height));
+    post(WillHideNotification, QRect(0, size.height() - m_height, size.width(), m_height),
+         QRect(0, size.height(), size.width(), m_height));
 }
 
 void Keyboard::post(const QString &name, const QRect &begin, const QRect &end)

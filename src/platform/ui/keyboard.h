@@ -7,14 +7,17 @@
 
 class QWidget;
 
-// The on-screen keyboard as the screens know it. The desktop has none, so the keyboard "rises"
-// when the focus enters an editable text field and "falls" when it leaves, with the 216-point
-// height the layouts assume. Each change posts the will- and then the did- notification through
-// the notification centre, with the frames, duration and curve in the user info.
+// The on-screen keyboard as the screens know it. A desktop has a physical keyboard, so by default
+// the stand-in takes no room and nothing is posted. Given a height (the phone's 216 points, as
+// tests and screenshots set it to exercise the keyboard-driven layouts), it "rises" when the focus
+// enters an editable text field and "falls" when it leaves; each change posts the will- and then
+// the did- notification through the notification centre, with the frames, duration and curve in
+// the user info.
 class Keyboard : public QObject
 {
     Q_OBJECT
 public:
+    // The phone keyboard's height, for setHeight().
     static constexpr int Height = 216;
     static constexpr int AnimationDuration = 250; // ms
 
@@ -31,6 +34,9 @@ public:
     static Keyboard &shared();
 
     bool isVisible() const { return m_visible; }
+    // The room the stand-in takes (0 by default: none). Changing it lowers a raised keyboard first.
+    int height() const { return m_height; }
+    void setHeight(int height);
     // Whether the keyboard follows the focus (on by default).
     void setFollowsFocus(bool follows);
     // Takes the focus out of the text field, so the keyboard goes.
@@ -48,6 +54,7 @@ private:
 
     bool m_visible = false;
     bool m_followsFocus = true;
+    int m_height = 0;
     QPointer<QWidget> m_window;
 };
 

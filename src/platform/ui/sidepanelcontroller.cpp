@@ -8,7 +8,11 @@
 SidePanelController::SidePanelController(QWidget *parent)
     : ViewController(parent)
 {
-    setPalette(QPalette(QColor(0x23, 0x23, 0x23)));
+    // Only the container's own background is dark: a palette made from the colour would hand
+    // dark text boxes to every screen in the panels.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(0x23, 0x23, 0x23));
+    setPalette(dark);
     // Over the centre while a side panel is shown: a tap on the centre's visible strip brings it back.
     m_tapCatcher = new QWidget(this);
     m_tapCatcher->setAttribute(Qt::WA_NoSystemBackground);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QTextLayout>
 
 namespace TextMeasure {
 
@@ -9,10 +10,26 @@ QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint)
 {
     if (text.isEmpty() || constraint.width() <= 0)
         return {0, 0};
-    const QFontMetricsF metrics(font);
-    const QRectF box = metrics.boundingRect(QRectF(QPointF(0, 0), constraint),
-                                            Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, text);
-    return {qMin(box.width(), constraint.width()), qMin(box.height(), constraint.height())};
+    // Laid out as QFontMetrics lays out text (leading between lines), with the labels' wrap mode.
+    QString shown = bounded(text);
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setWrapMode(WrapMode);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(constraint.width());
+        height += leading;
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        width = qMax(width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {qMin(width, constraint.width()), qMin(qMax(height, 0.0), constraint.height())};
 }
 
 qreal height(const QString &text, const QFont &font, qreal width, qreal maxHeight)

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "platform/boundedtext.h"
+
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QTextOption>
 
-// Text measuring for row heights and label sizes, wrapping at any character as the phone's
-// "character wrapping" does (a long word without spaces still wraps). Empty text measures 0 x 0.
+// Text measuring for row heights and label sizes. Lines break between words, and inside a word
+// only when it is longer than the line; labels draw with the same `WrapMode`, so a row is as tall
+// as its text. Empty text measures 0 x 0.
 namespace TextMeasure {
+inline constexpr QTextOption::WrapMode WrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
+// Measures the bounded text.
 QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint);
 qreal height(const QString &text, const QFont &font, qreal width, qreal maxHeight = 40000);
 // The system font of the given point size, as layouts name it ("system font 12").

@@ -152,6 +152,16 @@ WebView::WebView(QWidget *parent)
     });
     connect(m_page, &QWebEnginePage::loadStarted, this, &WebView::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebView::onLoadFinished);
+    // A page whose process ended is a failed page, never the end of the client.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                qCWarning(lcUi) << "web page process ended with" << exitCode;
+                m_timeout.stop();
+                m_loading = false;
+                emit didFailLoad(tr("The page stopped unexpectedly."));
+            });
 }
 
 void WebView::loadRequest(const QUrl &url, int timeoutMs)

@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QTimer>
 
 // Runs against a real Secret Service (a throwaway keyring in a private D-Bus session).
 class TestKeyring : public QObject
@@ -41,6 +42,7 @@ private slots:
             store->setValue(SecretStore::ChatServerSecret, secret);
             store->setValue(SecretStore::MessageKey, messageKey);
             QCOMPARE(store->value(SecretStore::Token), token); // served from memory at once
+            QVERIFY(store->waitForPendingChanges());
         }
         {
             const auto store = freshStore();
@@ -50,6 +52,7 @@ private slots:
             store->remove(SecretStore::Token);
             store->remove(SecretStore::Token); // removing what is gone is no failure
             QCOMPARE(store->value(SecretStore::Token), std::nullopt);
+            QVERIFY(store->waitForPendingChanges());
         }
         {
             const auto store = freshStore();
@@ -57,7 +60,49 @@ private slots:
             QCOMPARE(store->value(SecretStore::ChatServerSecret), secret);
             store->remove(SecretStore::ChatServerSecret);
             store->remove(SecretStore::MessageKey);
+            QVERIFY(store->waitForPendingChanges());
         }
+    }
+
+    // A write or removal inside a sign-in answer or a sign-out must not let other answers, timers
+    // or pushes run in the middle of it.
+    void changesNeverWaitInANestedEventLoop()
+    {
+        const auto store = freshStore();
+        bool timerRan = false;
+        QTimer::singleShot(0, this, [&] { timerRan = true; });
+        store->setValue(SecretStore::Token, QStringLiteral("first"));
+        store->setValue(SecretStore::Token, QStringLiteral("second"));
+        store->setValue(SecretStore::MessageKey, QStringLiteral("key"));
+        store->remove(SecretStore::MessageKey);
+        QVERIFY(!timerRan);
+        QCOMPARE(store->value(SecretStore::Token), QStringLiteral("second"));
+        QCOMPARE(store->value(SecretStore::MessageKey), std::nullopt);
+        QVERIFY(store->hasPendingChanges());
+
+        // The keyring ends as the memory did: the changes arrive in the order they were made.
+        QVERIFY(store->waitForPendingChanges());
+        QVERIFY(!store->hasPendingChanges());
+        const auto reread = freshStore();
+        QCOMPARE(reread->value(SecretStore::Token), QStringLiteral("second"));
+        QCOMPARE(reread->value(SecretStore::MessageKey), std::nullopt);
+
+        reread->remove(SecretStore::Token);
+        QVERIFY(reread->waitForPendingChanges());
+        QCOMPARE(freshStore()->value(SecretStore::Token), std::nullopt);
+    }
+
+    // A store dropped while its changes are in flight still lands them.
+    void changesOutliveTheirStore()
+    {
+        {
+            const auto store = freshStore();
+            store->setValue(SecretStore::ChatServerSecret, QStringLiteral("outlives"));
+        }
+        QTRY_COMPARE(freshStore()->value(SecretStore::ChatServerSecret), QStringLiteral("outlives"));
+        const auto store = freshStore();
+        store->remove(SecretStore::ChatServerSecret);
+        QVERIFY(store->waitForPendingChanges());
     }
 
     void secretsNeverReachTheSettingsFile()
@@ -67,6 +112,7 @@ private slots:
         SecretStore::shared().setBackend(SecretStore::keyringBackend(QStringLiteral("quorvia-test")));
         SecretStore::shared().load();
         SecretStore::shared().setValue(SecretStore::Token, token);
+        QVERIFY(SecretStore::shared().waitForPendingChanges());
         Settings::standard().synchronize();
 
         QFile file(Settings::standard().fileName());
@@ -76,6 +122,7 @@ private slots:
         QVERIFY(!contents.contains(token.toUtf8()));
         QCOMPARE(freshStore()->value(SecretStore::Token), token);
         SecretStore::shared().remove(SecretStore::Token);
+        QVERIFY(SecretStore::shared().waitForPendingChanges());
     }
 };
 

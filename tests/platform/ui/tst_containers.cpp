@@ -5,6 +5,7 @@
 #include "platform/ui/sidepanelcontroller.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -57,6 +58,7 @@ private slots:
     void sidePanelLifecycle();
     void overlayCoversContainerAndLeaves();
     void tapOnUncoveredCentreBringsItBack();
+    void panelsKeepTheLightPalette();
 };
 
 void TestContainers::navigationLifecycle_data()
@@ -310,6 +312,19 @@ void TestContainers::tapOnUncoveredCentreBringsItBack()
     log.clear();
     nav->pushViewController(new Probe(QStringLiteral("item"), &log), true);
     QCOMPARE(log, split("item:load feed:willDisappear item:willAppear feed:didDisappear item:didAppear"));
+}
+
+// The container paints a dark background of its own, but the screens in its panels keep the
+// application's light palette: a text box there is light with dark text on any desktop.
+void TestContainers::panelsKeepTheLightPalette()
+{
+    SidePanelController container;
+    auto *center = new ViewController;
+    auto *box = new QPlainTextEdit(center);
+    container.setCenterPanel(center);
+    QCOMPARE(container.palette().color(QPalette::Window), QColor(0x23, 0x23, 0x23));
+    QVERIFY(box->palette().color(QPalette::Base).lightness() > 200);
+    QVERIFY(box->palette().color(QPalette::Text).lightness() < 100);
 }
 
 QUORVIA_TEST_MAIN(TestContainers)

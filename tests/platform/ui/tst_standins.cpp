@@ -3,6 +3,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/button.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/pictures.h"
@@ -12,9 +13,11 @@
 #include "platform/ui/viewcontroller.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -60,6 +63,7 @@ private slots:
     void alertButtonIndices();
     void alertAnswerNeedsLivingParent();
     void overlayAlertAnswersThroughItsButtons();
+    void keyboardTakesNoRoomByDefault();
     void keyboardFollowsFocusIntoTextFields();
     void pickerKeepsOrderAndLimit();
     void missingCameraShowsTheAlert();
@@ -68,7 +72,8 @@ private slots:
     void namedPictures();
     void progressStaysInRange_data();
     void progressStaysInRange();
-    void textWrapsAtAnyCharacter();
+    void textWrapsAtWordsOrInsideLongWords();
+    void buttonTitleShrinksInProportion();
     void checkmarkLeavesRoomForText();
 };
 
@@ -139,8 +144,31 @@ void TestStandIns::overlayAlertAnswersThroughItsButtons()
     QTRY_VERIFY(window.findChildren<AlertOverlay *>().isEmpty());
 }
 
+void TestStandIns::keyboardTakesNoRoomByDefault()
+{
+    ViewController window;
+    auto *field = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    int posted = 0;
+    QObject observer;
+    for (const QString &name : {Keyboard::WillShowNotification, Keyboard::DidShowNotification})
+        NotificationCenter::defaultCenter().addObserver(&observer, name,
+                                                        [&posted](const NamedNotification &) { ++posted; });
+    QCOMPARE(Keyboard::shared().height(), 0);
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    Keyboard::shared().show(&window);
+    QTest::qWait(Animations::scaled(Keyboard::AnimationDuration) + 20);
+    QCOMPARE(posted, 0);
+    QVERIFY(!Keyboard::shared().isVisible());
+}
+
 void TestStandIns::keyboardFollowsFocusIntoTextFields()
 {
+    Keyboard::shared().setHeight(Keyboard::Height);
+    const auto restore = qScopeGuard([] { Keyboard::shared().setHeight(0); });
     // Any screen brings the keyboard monitor to life.
     ViewController window;
     // The button comes first in the focus chain, so the window opens without the keyboard.
@@ -310,19 +338,45 @@ void TestStandIns::progressStaysInRange()
     QCOMPARE(bar.progress(), shown);
 }
 
-void TestStandIns::textWrapsAtAnyCharacter()
+void TestStandIns::textWrapsAtWordsOrInsideLongWords()
 {
     const QFont font = TextMeasure::systemFont(11);
     const qreal line = TextMeasure::height(QStringLiteral("x"), font, 280);
     QVERIFY(line > 0);
     QCOMPARE(TextMeasure::size(QString(), font, QSizeF(280, 40000)), QSizeF(0, 0));
-    // One long word with no space still wraps inside the width, line after line.
+    // A word longer than the line still wraps inside the width, line after line.
     const QString word(200, QLatin1Char('m'));
     const QSizeF wrapped = TextMeasure::size(word, font, QSizeF(280, 40000));
     QVERIFY(wrapped.width() <= 280);
     QVERIFY(wrapped.height() >= 3 * line);
     // The constraint caps the height.
     QCOMPARE(TextMeasure::size(word, font, QSizeF(280, 20)).height(), 20.0);
+    // Words that fit a line are not broken: three words of 60% of the line take three lines,
+    // where breaking at any character would pack them into two.
+    QString part;
+    while (QFontMetricsF(font).horizontalAdvance(part) < 0.6 * 280)
+        part += QLatin1Char('m');
+    const QString words = part + QLatin1Char(' ') + part + QLatin1Char(' ') + part;
+    QCOMPARE(TextMeasure::height(words, font, 280), TextMeasure::height(QStringLiteral("x\ny\nz"), font, 280));
+}
+
+// Screens give fonts in pixels: a title that fits keeps its size, one that does not shrinks in
+// proportion, never to the floor size.
+void TestStandIns::buttonTitleShrinksInProportion()
+{
+    Button button;
+    button.resize(200, 30);
+    button.setFont(TextMeasure::systemFont(13, true));
+    button.setAdjustsFontSizeToFitWidth(true);
+    button.setTitle(QStringLiteral("Sign up"));
+    QCOMPARE(button.shownTitleFont().pixelSize(), 13);
+    QVERIFY(button.shownTitleFont().bold());
+    QString title = QStringLiteral("Sign up for the site");
+    while (QFontMetricsF(button.font()).horizontalAdvance(title) < 220)
+        title += QLatin1Char('!');
+    button.setTitle(title);
+    const int shrunk = button.shownTitleFont().pixelSize();
+    QVERIFY2(shrunk >= 11 && shrunk < 13, qPrintable(QString::number(shrunk)));
 }
 
 void TestStandIns::checkmarkLeavesRoomForText()

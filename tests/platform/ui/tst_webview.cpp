@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWebEngineHistory>
 
+#include <unistd.h>
+
 using fixture::Response;
 
 class TestWebView : public QObject
@@ -17,6 +19,7 @@ class TestWebView : public QObject
 
 private slots:
     void initTestCase();
+    void engineRunsForRootToo();
     void navigationPolicy_data();
     void navigationPolicy();
     void historyDrivesBackAndForward();
@@ -47,6 +50,15 @@ void TestWebView::initTestCase()
     });
     m_site->onPath(QStringLiteral("/web/two.html"),
                    [](const fixture::Request &) { return Response::html("<html><body>two</body></html>"); });
+}
+
+// The test runs as the client does, with nothing set by its runner: as root the client itself
+// turns the engine's sandbox off, and a page still loads.
+void TestWebView::engineRunsForRootToo()
+{
+    QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1", geteuid() == 0);
+    WebView view;
+    QVERIFY(load(view, QUrl(m_site->url() + QStringLiteral("web/one.html"))));
 }
 
 void TestWebView::navigationPolicy_data()

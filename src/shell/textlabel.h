@@ -14,7 +14,9 @@ class TextLabel : public QWidget
 {
     Q_OBJECT
 public:
-    // Words wraps between words only, as QFontMetrics measures with Qt::TextWordWrap.
+    // Words wraps between words only, as QFontMetrics measures with Qt::TextWordWrap; Anywhere
+    // wraps between words too, and inside a word only when it is longer than the line, as
+    // TextMeasure measures.
     enum class Wrap { None, Words, Anywhere };
 
     explicit TextLabel(QWidget *parent = nullptr);

@@ -1,6 +1,5 @@
-#include "shell/urlcache.h"
+#include "platform/urlcache.h"
 
-#include "core/config.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 

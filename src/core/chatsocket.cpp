@@ -1,6 +1,6 @@
-#include "shell/chatsocket.h"
+#include "core/chatsocket.h"
 
-#include "shell/logging.h"
+#include "core/logging.h"
 
 namespace {
 ChatSocket::Handlers &handlers()
@@ -20,7 +20,7 @@ void ChatSocket::open()
     if (handlers().open)
         handlers().open();
     else
-        qCWarning(lcShell) << "no chat socket is installed: the socket is not opened";
+        qCWarning(lcCore) << "no chat socket is installed: the socket is not opened";
 }
 
 void ChatSocket::closeForGood()

@@ -1,4 +1,6 @@
-#include "feed/textlabel.h"
+#include "shell/textlabel.h"
+
+#include "platform/ui/textmeasure.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -13,9 +15,10 @@ TextLabel::TextLabel(QWidget *parent)
 
 void TextLabel::setText(const QString &text)
 {
-    if (text == m_text)
+    const QString shown = TextMeasure::bounded(text);
+    if (shown == m_text)
         return;
-    m_text = text;
+    m_text = shown;
     invalidate();
 }
 
@@ -71,7 +74,7 @@ void TextLabel::prepare()
         shown = QFontMetricsF(f).elidedText(shown, Qt::ElideRight, width());
         m_static.setTextWidth(-1);
     } else {
-        option.setWrapMode(m_wrap == Wrap::Words ? QTextOption::WordWrap : QTextOption::WrapAnywhere);
+        option.setWrapMode(m_wrap == Wrap::Words ? QTextOption::WordWrap : TextMeasure::WrapMode);
         m_static.setTextWidth(width());
     }
     m_static.setTextFormat(Qt::PlainText);

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-// The shell opens and closes the chat socket without knowing the chat module: the application
-// installs what opening and closing mean. Until it does, both only log.
+// Screens open and close the chat socket without knowing the chat module: the messages module
+// installs what opening and closing mean (SocketClient::installAsChatSocket). Until then, both only log.
 namespace ChatSocket {
 struct Handlers
 {

@@ -1,0 +1,175 @@
+#include "core/apioperation.h"
+
+#include "core/logging.h"
+#include "platform/httpclient.h"
+#include "platform/imageencoding.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+using Api::Error;
+
+HttpClient::Fields fieldsOf(const ApiParams &params)
+{
+    HttpClient::Fields fields;
+    fields.reserve(params.size());
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        fields.append({it.key(), it.value()});
+    return fields;
+}
+
+bool isUsable(const QUrl &url)
+{
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty();
+}
+
+Error noSiteError()
+{
+    return Error{QStringLiteral("The site address is not configured."),
+                 QStringLiteral("The site address is not configured: the configuration has no usable \"url\".")};
+}
+
+// A request that cannot even be sent still answers through the failure path, after the caller
+// has returned, as a network answer would.
+void failLater(QObject *context, std::function<void(const Error &)> failed, const Error &error)
+{
+    QObject *receiver = context ? context : QCoreApplication::instance();
+    if (!receiver || !failed)
+        return;
+    QTimer::singleShot(0, receiver, [failed = std::move(failed), error] { failed(error); });
+}
+
+// Turns the HTTP client's reports into fractions that only rise and reach 1.0 before the result.
+class UploadProgress
+{
+public:
+    explicit UploadProgress(Api::Progress report)
+        : m_report(std::move(report))
+    {
+    }
+
+    void report(qint64 sent, qint64 total)
+    {
+        if (total <= 0)
+            return;
+        const float fraction = std::clamp(static_cast<float>(sent) / static_cast<float>(total), 0.0f, 1.0f);
+        qCDebug(lcCore, "Upload %f: Sent %lld of %lld bytes", static_cast<double>(fraction), sent, total);
+        deliver(fraction);
+    }
+
+    // The whole body has been sent once the answer arrives.
+    void finish() { deliver(1.0f); }
+
+private:
+    void deliver(float fraction)
+    {
+        if (fraction <= m_last)
+            return;
+        m_last = fraction;
+        m_report(static_cast<double>(fraction));
+    }
+
+    Api::Progress m_report;
+    float m_last = -1.0f;
+};
+
+Api::Answer answerOf(const HttpResponse &response)
+{
+    Api::Answer answer;
+    answer.document = response.json;
+    answer.value = response.value;
+    answer.body = response.body;
+    answer.output = QJsonValue(QJsonValue::Undefined);
+    if (response.json.isObject()) {
+        const QJsonObject object = response.json.object();
+        const auto output = object.constFind(QStringLiteral("output"));
+        if (output != object.constEnd())
+            answer.output = *output;
+    }
+    return answer;
+}
+
+bool hasOutput(const HttpResponse &response)
+{
+    return response.json.isObject() && response.json.object().contains(QStringLiteral("output"));
+}
+
+}
+
+QString Api::unpreparedPictureText()
+{
+    return ImageEncoding::failureText();
+}
+
+QByteArray Api::encodeImage(const QImage &image, const char *format, int quality)
+{
+    return ImageEncoding::encode(image, format, quality);
+}
+
+QNetworkReply *Api::dispatch(const Request &request, QObject *context, std::function<void(const Answer &)> answered,
+                             std::function<void(const Error &)> failed, Progress progress)
+{
+    const QUrl url = request.ownAddress ? request.url : ApiRequest::apiUrl();
+    if (!isUsable(url)) {
+        Error error = noSiteError();
+        if (!request.noAddressText.isEmpty())
+            error = Error{request.noAddressText, request.noAddressText};
+        failLater(context, std::move(failed), error);
+        return nullptr;
+    }
+    if (!request.unprepared.isEmpty()) {
+        qCWarning(lcCore).noquote() << request.method << "not sent:" << request.unprepared;
+        failLater(context, std::move(failed), Error{request.unprepared, request.unprepared});
+        return nullptr;
+    }
+
+    const QString address = HttpClient::redactedUrl(url);
+    std::shared_ptr<UploadProgress> upload;
+    if (progress)
+        upload = std::make_shared<UploadProgress>(std::move(progress));
+
+    HttpClient::Callbacks callbacks;
+    const bool needsOutput = request.withoutOutput == WithoutOutput::Failure;
+    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput,
+                         address](const HttpResponse &response) {
+        if (needsOutput && !hasOutput(response)) {
+            qCDebug(lcCore) << "Answer from" << address << "has no \"output\"";
+            if (failed)
+                failed(Error{QStringLiteral("The site's answer could not be read."),
+                             QStringLiteral("The answer from %1 has no \"output\".").arg(address)});
+            return;
+        }
+        if (upload)
+            upload->finish();
+        if (answered)
+            answered(answerOf(response));
+    };
+    callbacks.failure = [failed, address](const HttpError &error) {
+        qCDebug(lcCore) << "Request to" << address << "failed:" << error.description;
+        if (failed)
+            failed(Error{error.description, error.fullDescription});
+    };
+    if (upload)
+        callbacks.uploadProgress = [upload](qint64 sent, qint64 total) { upload->report(sent, total); };
+
+    const HttpClient::Expect expect = request.anyBody ? HttpClient::Expect::AnyBody : HttpClient::Expect::Json;
+    const ApiParams params = request.ownAddress ? request.params : ApiRequest::params(request.method, request.params);
+    HttpClient &client = HttpClient::shared();
+    switch (request.form) {
+    case Form::Get:
+        if (request.ownAddress)
+            return client.get(url, context, std::move(callbacks), expect);
+        return client.get(QUrl(ApiHandler::urlWithParams(params), QUrl::StrictMode), context, std::move(callbacks),
+                          expect);
+    case Form::Post:
+        return client.postForm(url, fieldsOf(params), context, std::move(callbacks), expect);
+    case Form::Multipart:
+        return client.postMultipart(url, fieldsOf(params), request.files, context, std::move(callbacks), expect);
+    }
+    return nullptr;
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "core/apirequest.h"
+#include "core/weakdelegate.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QNetworkReply;
+
+// The one shape of a manager's request. An operation states its name and parameters, how it is
+// sent, what an answer without "output" means for it, and the parser that turns an answer into its
+// result. It is then sent in one of two ways:
+// - `Api::call`: the answer goes to the object that asked, held weakly (a screen with its own
+//   context per request, a pager, a controller);
+// - `Api::send`: the answer goes to the delegate a manager captured when the request was sent, the
+//   `set…Delegate` interface the managers keep on top.
+// Failures of every kind arrive once, as `ApiRequest::Error`, with texts that carry no secret.
+namespace Api {
+
+using ApiRequest::Error;
+using ApiRequest::Form;
+
+// What a JSON answer without "output" means for an operation. Most operations count any JSON
+// answer as success (their parser then finds `output` undefined); some fail on it.
+enum class WithoutOutput { Success, Failure };
+
+// One answer, as the parser sees it.
+struct Answer
+{
+    QJsonDocument document; // the whole answer when it is a JSON object or array
+    QJsonValue value; // its top-level value of any kind; undefined when the body is not JSON
+    QJsonValue output; // the value under "output"; undefined when absent
+    QByteArray body; // the raw body
+};
+
+template<class Result> using Parser = std::function<Result(const Answer &)>;
+
+// The untyped part of an operation: where and how it is sent.
+struct Request
+{
+    QString method; // "accountapi.getFeed"; sent with the stored login token
+    ApiParams params;
+    bool ownAddress = false; // sent to `url` as it stands (no method or token added), not "api.php"
+    QUrl url;
+    QString noAddressText; // the failure text when `url` is not usable
+    Form form = Form::Get;
+    WithoutOutput withoutOutput = WithoutOutput::Success;
+    bool anyBody = false; // the answer counts whatever its body (uploads whose answer is not read)
+    QList<HttpFilePart> files;
+    QString unprepared; // why a part could not be made; the request is then not sent
+};
+
+template<class Result> class Operation
+{
+public:
+    Operation(const QString &method, const ApiParams &params, WithoutOutput withoutOutput, Parser<Result> parse)
+        : m_parse(std::move(parse))
+    {
+        m_request.method = method;
+        m_request.params = params;
+        m_request.withoutOutput = withoutOutput;
+    }
+
+    Operation &sentAs(Form form)
+    {
+        m_request.form = form;
+        return *this;
+    }
+    // A full address instead of "api.php"; `noAddressText` names the server when it is not set.
+    Operation &at(const QUrl &url, const QString &noAddressText = {})
+    {
+        m_request.ownAddress = true;
+        m_request.url = url;
+        m_request.noAddressText = noAddressText;
+        return *this;
+    }
+    Operation &withFile(const HttpFilePart &part)
+    {
+        m_request.form = Form::Multipart;
+        m_request.files.append(part);
+        return *this;
+    }
+    // A picture encoded now, in memory, at full pixel size; one that cannot be encoded (a null
+    // image, for one) keeps the whole request from being sent and fails it instead.
+    Operation &withImage(const QString &name, const QString &fileName, const QImage &image, const char *format,
+                         int quality);
+    Operation &acceptingAnyBody()
+    {
+        m_request.anyBody = true;
+        return *this;
+    }
+
+    const Request &request() const { return m_request; }
+    Result parse(const Answer &answer) const { return m_parse(answer); }
+
+private:
+    Request m_request;
+    Parser<Result> m_parse;
+};
+
+// A result for operations whose answer carries nothing the caller reads.
+struct Done
+{
+};
+inline Done nothing(const Answer &)
+{
+    return {};
+}
+
+// The failure text of a picture that could not be encoded.
+QString unpreparedPictureText();
+// The encoded bytes, or empty when the image cannot be encoded.
+QByteArray encodeImage(const QImage &image, const char *format, int quality);
+
+template<class Result>
+Operation<Result> &Operation<Result>::withImage(const QString &name, const QString &fileName, const QImage &image,
+                                                const char *format, int quality)
+{
+    const QByteArray bytes = encodeImage(image, format, quality);
+    if (bytes.isEmpty())
+        m_request.unprepared = unpreparedPictureText();
+    return withFile(HttpFilePart{name, fileName, QStringLiteral("jpg/png"), bytes});
+}
+
+// Upload progress as fractions that only rise, stay within [0, 1] and reach 1.0 before the result.
+using Progress = std::function<void(double fraction)>;
+
+// Untyped transport of every operation: `answered` runs only for an answer the operation accepts.
+QNetworkReply *dispatch(const Request &request, QObject *context, std::function<void(const Answer &)> answered,
+                        std::function<void(const Error &)> failed, Progress progress);
+
+// Sends `operation`; while `asker` exists, `done` receives the parsed result or `failed` the error.
+// A destroyed asker hears nothing and nothing is parsed. Returns the reply in flight, or null when
+// the request was refused (its failure then arrives from the event loop).
+template<class Result>
+QNetworkReply *call(const Operation<Result> &operation, QObject *asker, std::function<void(const Result &)> done,
+                    std::function<void(const Error &)> failed, Progress progress = {})
+{
+    auto parse = [operation](const Answer &answer) { return operation.parse(answer); };
+    return dispatch(
+        operation.request(), asker,
+        [parse = std::move(parse), done = std::move(done)](const Answer &answer) {
+            const Result result = parse(answer);
+            if (done)
+                done(result);
+        },
+        std::move(failed), std::move(progress));
+}
+
+// The delegate of one request: captured when it is sent, held weakly.
+template<class Delegate> using Target = std::shared_ptr<WeakDelegate<Delegate>>;
+template<class Delegate> Target<Delegate> target(const WeakDelegate<Delegate> &delegate)
+{
+    return std::make_shared<WeakDelegate<Delegate>>(delegate);
+}
+
+template<class Delegate, class Result> using Delivered = std::function<void(Delegate &, const Result &)>;
+template<class Delegate> using Failed = std::function<void(Delegate &, const Error &)>;
+template<class Delegate> using Reported = std::function<void(Delegate &, double)>;
+
+// Sends `operation` on behalf of a manager (`manager` is the request's context: the answer is
+// parsed while the manager exists, whoever asked) and hands the result to the captured delegate
+// while it exists.
+template<class Delegate, class Result>
+QNetworkReply *send(const Operation<Result> &operation, QObject *manager, const Target<Delegate> &delegate,
+                    Delivered<Delegate, Result> delivered, Failed<Delegate> failed, Reported<Delegate> progress = {})
+{
+    Progress onProgress;
+    if (progress) {
+        onProgress = [delegate, progress](double fraction) {
+            if (Delegate *receiver = delegate->get())
+                progress(*receiver, fraction);
+        };
+    }
+    return call<Result>(
+        operation, manager,
+        [delegate, delivered = std::move(delivered)](const Result &result) {
+            if (Delegate *receiver = delegate->get())
+                delivered(*receiver, result);
+        },
+        [delegate, failed = std::move(failed)](const Error &error) {
+            if (Delegate *receiver = delegate->get())
+                failed(*receiver, error);
+        },
+        std::move(onProgress));
+}
+
+// The error's short text to a delegate method taking a text.
+template<class Delegate> Failed<Delegate> description(void (Delegate::*method)(const QString &))
+{
+    return [method](Delegate &receiver, const Error &error) { (receiver.*method)(error.description); };
+}
+// The error's full text to a delegate method taking a text.
+template<class Delegate> Failed<Delegate> fullDescription(void (Delegate::*method)(const QString &))
+{
+    return [method](Delegate &receiver, const Error &error) { (receiver.*method)(error.fullDescription); };
+}
+
+}

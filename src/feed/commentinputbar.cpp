@@ -1,0 +1,38 @@
+#include "feed/commentinputbar.h"
+
+#include "core/phrases.h"
+#include "platform/ui/button.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/textmeasure.h"
+
+#include <QLineEdit>
+
+namespace CommentInputBar {
+
+Parts build(QWidget *bar)
+{
+    Parts parts;
+    QLineEdit *field = new QLineEdit(bar);
+    field->setGeometry(10, 10, 240, 35);
+    field->setFont(TextMeasure::systemFont(14));
+    field->setFrame(false);
+    field->setTextMargins(10, 0, 0, 0);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; }"));
+    field->setPlaceholderText(Phrases::decodedPhrase(QStringLiteral("feed.write_a_comment")));
+    // The keyboard comes up when the member taps the field, not when the window gets the focus.
+    field->setFocusPolicy(Qt::ClickFocus);
+    // Return only puts the keyboard away; the button sends.
+    QObject::connect(field, &QLineEdit::returnPressed, field, [field] { Keyboard::dismiss(field); });
+    parts.textField = field;
+
+    auto *send = new Button(bar);
+    send->setGeometry(field->x() + field->width(), 10, 65, 35);
+    send->setTitle(QStringLiteral("SUBMIT"));
+    send->setFont(TextMeasure::systemFont(10, true));
+    send->setTitleColor(Qt::white);
+    send->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
+    parts.sendButton = send;
+    return parts;
+}
+
+}

@@ -1,0 +1,77 @@
+#include "feed/likecontroller.h"
+
+#include "feed/feedmanager.h"
+#include "feed/logging.h"
+
+#include <algorithm>
+
+LikeController &LikeController::shared()
+{
+    static LikeController controller;
+    return controller;
+}
+
+LikeController::LikeController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+LikeController::Key LikeController::keyOf(const Feed &feed)
+{
+    return {feed.fItemID.value_or(0), feed.fType.value_or(QString())};
+}
+
+void LikeController::track(const std::shared_ptr<Feed> &feed)
+{
+    if (!feed)
+        return;
+    std::vector<std::weak_ptr<Feed>> &entities = m_items[keyOf(*feed)];
+    // Entities of rows that have gone leave as new ones come.
+    std::erase_if(entities, [](const std::weak_ptr<Feed> &entity) { return entity.expired(); });
+    const bool known = std::any_of(entities.cbegin(), entities.cend(),
+                                   [&feed](const std::weak_ptr<Feed> &entity) { return entity.lock() == feed; });
+    if (!known)
+        entities.push_back(feed);
+}
+
+void LikeController::copyToOthers(const std::shared_ptr<Feed> &feed)
+{
+    track(feed);
+    for (const std::weak_ptr<Feed> &entity : m_items.value(keyOf(*feed))) {
+        const std::shared_ptr<Feed> other = entity.lock();
+        if (!other || other == feed)
+            continue;
+        other->fNumberLikes = feed->fNumberLikes;
+        other->fIsLiked = feed->fIsLiked;
+    }
+}
+
+void LikeController::changed(const std::shared_ptr<Feed> &feed)
+{
+    if (!feed)
+        return;
+    copyToOthers(feed);
+    const Key key = keyOf(*feed);
+    emit likeChanged(key.first, key.second);
+}
+
+void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int likesBefore, bool likedBefore)
+{
+    if (!feed)
+        return;
+    const int likesSent = feed->fNumberLikes.value_or(0);
+    const bool likedSent = feed->fIsLiked.value_or(false);
+    // The item's own type: a "photo" with several pictures is laid out as "photos" but liked as "photo".
+    const Key key = keyOf(*feed);
+    const auto refused = [this, feed, like, likesBefore, likedBefore, likesSent, likedSent](const Api::Error &) {
+        qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
+        // A later press on the same item has its own request; this one no longer speaks for it.
+        if (feed->fNumberLikes.value_or(0) != likesSent || feed->fIsLiked.value_or(false) != likedSent)
+            return;
+        feed->fNumberLikes = likesBefore;
+        feed->fIsLiked = likedBefore;
+        changed(feed);
+        emit likeRefused(feed, likesBefore, likedBefore);
+    };
+    Api::call<bool>(FeedManager::likeOperation(key.first, key.second, like), this, {}, refused);
+}

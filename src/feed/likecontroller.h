@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/entities.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// Likes and unlikes of items, for every screen that shows them. A cell asks it, not the network:
+// it keeps every entity of the same item (the feed row's and the item screen's are separate
+// objects) in the same like state, sends the request, and on a refusal puts back what the site
+// knew before, on the entities that still show what was sent.
+class LikeController : public QObject
+{
+    Q_OBJECT
+public:
+    static LikeController &shared();
+    explicit LikeController(QObject *parent = nullptr);
+
+    // An entity shown on screen; changes to its item reach it while it exists.
+    void track(const std::shared_ptr<Feed> &feed);
+    // `feed` has just been turned over on screen: every other entity of its item takes its count
+    // and state, and `likeChanged` tells the screens.
+    void changed(const std::shared_ptr<Feed> &feed);
+    // Sends the like (or unlike) of `feed`'s item; `likesBefore` and `likedBefore` are what the
+    // site knew before the member pressed.
+    void send(const std::shared_ptr<Feed> &feed, bool like, int likesBefore, bool likedBefore);
+
+signals:
+    // The like state of the item (id and type) changed; its entities hold the new state.
+    void likeChanged(qint32 itemId, const QString &type);
+    // The site refused the like of `feed`, which has been put back to `numberLikes` and `liked`.
+    void likeRefused(const std::shared_ptr<Feed> &feed, int numberLikes, bool liked);
+
+private:
+    using Key = QPair<qint32, QString>;
+    static Key keyOf(const Feed &feed);
+    void copyToOthers(const std::shared_ptr<Feed> &feed);
+
+    QHash<Key, std::vector<std::weak_ptr<Feed>>> m_items;
+};

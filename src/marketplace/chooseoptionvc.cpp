@@ -1,0 +1,203 @@
+#include "marketplace/chooseoptionvc.h"
+
+#include "core/phrases.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/shellstyle.h"
+
+#include <QLabel>
+
+namespace {
+
+ChooseOptionSource *&eventCategorySource()
+{
+    static ChooseOptionSource *source = nullptr;
+    return source;
+}
+
+const QString CellIdentifier = QStringLiteral("CellOption");
+
+}
+
+ChooseOptionVC::ChooseOptionVC(QWidget *parent)
+    : ForumBaseViewController(parent)
+{
+}
+
+void ChooseOptionVC::setEventCategorySource(ChooseOptionSource *source)
+{
+    eventCategorySource() = source;
+}
+
+QStringList ChooseOptionVC::privacyLevelNames()
+{
+    // The English words stand in for a phrase the site did not send: a row without text could
+    // not be told apart, and its index is the value sent.
+    const std::pair<const char *, const char *> levels[PrivacyLevelCount] = {
+        {"privacy.everyone", "Everyone"},
+        {"privacy.friends", "Friends"},
+        {"privacy.friends_of_friends", "Friends of Friends"},
+        {"privacy.only_me", "Only Me"},
+    };
+    QStringList names;
+    for (const auto &[key, fallback] : levels) {
+        const QString name = Phrases::decodedPhrase(QString::fromLatin1(key));
+        names.append(name.isEmpty() ? QString::fromLatin1(fallback) : name);
+    }
+    return names;
+}
+
+void ChooseOptionVC::viewDidLoad()
+{
+    ForumBaseViewController::viewDidLoad();
+    addButton()->hide();
+
+    const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
+    m_optionTableView = new TableView(this, TableView::Style::Grouped);
+    m_optionTableView->setGeometry(0, barBottom, width(), height() - barBottom);
+    m_optionTableView->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
+    m_optionTableView->setDataSource(this);
+    m_optionTableView->setDelegate(this);
+    m_optionTableView->show();
+
+    MarketPlaceManager &manager = MarketPlaceManager::defaultManager();
+    manager.setMarketManagerDelegate(this);
+    switch (m_typeOption) {
+    case MarketplaceCategory:
+        manager.getCategories();
+        break;
+    case Currency:
+        manager.getCurrencies();
+        break;
+    case Country:
+        manager.getListCountries();
+        break;
+    case ListtingPrivacy:
+    case CommentPrivacy: {
+        QList<Row> rows;
+        const QStringList names = privacyLevelNames();
+        for (int level = 0; level < names.size(); ++level)
+            rows.append({names.at(level), QString::number(level)});
+        // Built at once, before the first layout: marked but not scrolled.
+        m_rows = rows;
+        m_optionTableView->reloadData();
+        markRememberedRow(false);
+        break;
+    }
+    case EventCategory:
+        if (ChooseOptionSource *source = eventCategorySource())
+            source->requestRows(this);
+        break;
+    default:
+        break;
+    }
+}
+
+void ChooseOptionVC::resizeEvent(QResizeEvent *event)
+{
+    ForumBaseViewController::resizeEvent(event);
+    if (m_optionTableView) {
+        const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
+        m_optionTableView->setGeometry(0, barBottom, width(), height() - barBottom);
+    }
+}
+
+void ChooseOptionVC::showRows(QList<Row> rows)
+{
+    m_rows = std::move(rows);
+    m_optionTableView->reloadData();
+    markRememberedRow(true);
+}
+
+void ChooseOptionVC::markRememberedRow(bool centred)
+{
+    // A remembered row the list no longer has is neither marked nor scrolled to.
+    if (!m_indexPathSelected || m_indexPathSelected->section != 0 || m_indexPathSelected->row < 0 ||
+        m_indexPathSelected->row >= m_rows.size())
+        return;
+    m_optionTableView->selectRow(*m_indexPathSelected);
+    if (centred)
+        m_optionTableView->scrollToRow(*m_indexPathSelected, TableView::ScrollPosition::Middle, true);
+}
+
+void ChooseOptionVC::showCategories(const CategoryList &categories)
+{
+    QList<Row> rows;
+    rows.reserve(categories.size());
+    for (const std::shared_ptr<Category> &category : categories) {
+        if (category)
+            rows.append({category->cName.value_or(QString()), category->cID.value_or(0)});
+    }
+    showRows(std::move(rows));
+}
+
+void ChooseOptionVC::getCategorySuccessfully(const CategoryList &categories)
+{
+    if (m_typeOption == MarketplaceCategory)
+        showCategories(categories);
+}
+
+void ChooseOptionVC::getCategoryResults(const CategoryList &categories)
+{
+    if (m_typeOption == EventCategory)
+        showCategories(categories);
+}
+
+void ChooseOptionVC::getCurrencySuccessfully(const CurrencyList &currencies)
+{
+    if (m_typeOption != Currency)
+        return;
+    QList<Row> rows;
+    rows.reserve(currencies.size());
+    for (const CurrencyObject &currency : currencies)
+        rows.append({currency.cName, currency.cID});
+    showRows(std::move(rows));
+}
+
+void ChooseOptionVC::getListCountrySuccessfully(const CountryList &countries)
+{
+    if (m_typeOption != Country)
+        return;
+    QList<Row> rows;
+    rows.reserve(countries.size());
+    for (const CountryObject &country : countries)
+        rows.append({country.cNameCountry, country.cISO});
+    showRows(std::move(rows));
+}
+
+int ChooseOptionVC::numberOfRows(TableView *, int)
+{
+    return int(m_rows.size());
+}
+
+TableViewCell *ChooseOptionVC::cellForRow(TableView *table, const IndexPath &path)
+{
+    TableViewCell *cell = table->dequeueReusableCell(CellIdentifier);
+    if (!cell)
+        cell = new TableViewCell(CellIdentifier);
+    QLabel *label = cell->textLabel();
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(ShellStyle::systemFont(14));
+    label->setText(m_rows.value(path.row).name);
+    cell->setAccessory(m_indexPathSelected == path ? TableViewCell::Accessory::Checkmark
+                                                   : TableViewCell::Accessory::None);
+    return cell;
+}
+
+void ChooseOptionVC::didSelectRow(TableView *table, const IndexPath &path)
+{
+    if (path.row < 0 || path.row >= m_rows.size())
+        return;
+    if (m_indexPathSelected != path) {
+        if (m_indexPathSelected) {
+            if (TableViewCell *previous = table->cellForRow(*m_indexPathSelected))
+                previous->setAccessory(TableViewCell::Accessory::None);
+        }
+        if (TableViewCell *cell = table->cellForRow(path))
+            cell->setAccessory(TableViewCell::Accessory::Checkmark);
+    }
+    const Row &row = m_rows.at(path.row);
+    emit optionChosen(OptionChoice{m_typeOption, row.name, path, row.id});
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "marketplace/marketplacemanager.h"
+#include "platform/ui/tableview.h"
+#include "shell/forumbaseviewcontroller.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class ChooseOptionVC;
+
+// The choice a chooser reports to the screen that opened it.
+struct OptionChoice
+{
+    int kind = 0;
+    QString name; // the row's text
+    IndexPath indexPath;
+    // Category kinds: the category id (int); privacy kinds: the row index as text; currencies
+    // and countries: the id or ISO code as text ("" when the record had none).
+    QVariant id;
+};
+Q_DECLARE_METATYPE(OptionChoice)
+
+// Fills the rows of a kind whose list another module owns (the event categories): it asks for
+// them and hands them to chooser->getCategoryResults() while the chooser still exists.
+class ChooseOptionSource
+{
+public:
+    virtual ~ChooseOptionSource() = default;
+    virtual void requestRows(ChooseOptionVC *chooser) = 0;
+};
+
+// A pushed list of the choices of one kind. The row chosen last is marked and centred; a tap
+// reports the choice to the screen that opened it (optionChosen) and pops the chooser; Back
+// reports nothing.
+class ChooseOptionVC : public ForumBaseViewController,
+                       public MarketPlaceManagerDelegate,
+                       public TableViewDataSource,
+                       public TableViewDelegate
+{
+    Q_OBJECT
+public:
+    enum Kind {
+        MarketplaceCategory = 0,
+        Currency = 1,
+        Country = 2,
+        ListtingPrivacy = 3,
+        CommentPrivacy = 4,
+        EventCategory = 5,
+    };
+    static constexpr int PrivacyLevelCount = 4;
+    // Forms push the chooser themselves, to hear its choice; no route names it.
+    static inline const QString ScreenName = QStringLiteral("ChooseOptionVC");
+
+    explicit ChooseOptionVC(QWidget *parent = nullptr);
+
+    void setTypeOption(int kind) { m_typeOption = kind; }
+    int typeOption() const { return m_typeOption; }
+    void setIndexPathSelected(const std::optional<IndexPath> &path) { m_indexPathSelected = path; }
+    std::optional<IndexPath> indexPathSelected() const { return m_indexPathSelected; }
+
+    // The source of the event categories; the events module installs it (null: none).
+    static void setEventCategorySource(ChooseOptionSource *source);
+
+    // The privacy levels 0 (everyone) to 3 (only me), as the rows show them.
+    static QStringList privacyLevelNames();
+
+    struct Row
+    {
+        QString name;
+        QVariant id;
+    };
+    const QList<Row> &rows() const { return m_rows; }
+    TableView *optionTableView() const { return m_optionTableView; }
+
+    // MarketPlaceManagerDelegate: a list arrived. Failures leave the list empty.
+    void getCategorySuccessfully(const CategoryList &categories) override;
+    void getCurrencySuccessfully(const CurrencyList &currencies) override;
+    void getListCountrySuccessfully(const CountryList &countries) override;
+    // The event categories, from the source.
+    void getCategoryResults(const CategoryList &categories);
+
+    // TableViewDataSource / TableViewDelegate
+    int numberOfRows(TableView *table, int section) override;
+    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
+    void didSelectRow(TableView *table, const IndexPath &path) override;
+
+signals:
+    void optionChosen(const OptionChoice &choice);
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showRows(QList<Row> rows);
+    void markRememberedRow(bool centred);
+    void showCategories(const CategoryList &categories);
+
+    int m_typeOption = -1;
+    std::optional<IndexPath> m_indexPathSelected;
+    QList<Row> m_rows;
+    TableView *m_optionTableView = nullptr;
+};

@@ -1,0 +1,319 @@
+#include "marketplace/createlisttingviewcontroller.h"
+
+#include "core/phrases.h"
+#include "marketplace/logging.h"
+#include "marketplace/marketparser.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imagepicker.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/imagezoomviewer.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/customtextfield.h"
+#include "shell/customtextview.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
+#include "shell/shellstyle.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int FormHeight = 710;
+constexpr int Margin = 10;
+constexpr int FieldHeight = 36;
+constexpr int RowStep = FieldHeight + 8;
+constexpr int PhotoSide = 80;
+constexpr int PhotoSpacing = 10;
+
+const QString AddingText = QStringLiteral("Adding... ");
+
+CustomTextField *textField(QWidget *form, const QString &placeholder, const QRect &frame)
+{
+    auto *field = new CustomTextField(form);
+    field->awakeFromNib();
+    field->setPlaceholderText(placeholder);
+    field->setGeometry(frame);
+    return field;
+}
+
+// A choice button: the current choice (or what to choose) on a white row, with a mark at its end.
+Button *choiceButton(QWidget *form, const QString &title, const QRect &frame)
+{
+    auto *button = new Button(form);
+    button->setGeometry(frame);
+    button->setBackgroundColor(Qt::white);
+    button->setTitle(title);
+    button->setTitleColor(ShellStyle::color(QStringLiteral("232323")));
+    button->setFont(ShellStyle::systemFont(13));
+    button->setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    button->setContentEdgeInsets(QMargins(Margin, 0, Margin, 0));
+    return button;
+}
+
+QLabel *caption(QWidget *form, const QString &text, const QRect &frame)
+{
+    auto *label = new QLabel(text, form);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(ShellStyle::systemFont(13));
+    ShellStyle::setLabelColors(label, ShellStyle::color(QStringLiteral("828282")));
+    label->setGeometry(frame);
+    return label;
+}
+
+// The strip's picture: the photo cropped to fill the square, at twice its size for sharp screens.
+QImage thumbnail(const QImage &image)
+{
+    const int side = PhotoSide * 2;
+    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
+}
+
+}
+
+CreateListtingViewController::CreateListtingViewController(QWidget *parent)
+    : OptionFormViewController(parent)
+{
+}
+
+void CreateListtingViewController::viewDidLoad()
+{
+    OptionFormViewController::viewDidLoad();
+
+    const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
+    m_scrollView = new QScrollArea(this);
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setGeometry(0, barBottom, width(), height() - barBottom);
+    ShellStyle::setBackgroundColor(this, ShellStyle::color(QStringLiteral("dddddd")));
+
+    m_viewForm = new QWidget;
+    m_viewForm->resize(width(), FormHeight);
+    ShellStyle::setBackgroundColor(m_viewForm, ShellStyle::color(QStringLiteral("dddddd")));
+    buildForm(m_viewForm);
+    m_scrollView->setWidget(m_viewForm);
+    m_scrollView->show();
+
+    rememberRow(ChooseOptionVC::ListtingPrivacy, IndexPath{0, 0});
+    rememberRow(ChooseOptionVC::CommentPrivacy, IndexPath{0, 0});
+    activityIndicator()->raise();
+}
+
+void CreateListtingViewController::buildForm(QWidget *form)
+{
+    const int fullWidth = form->width() - 2 * Margin;
+    const int halfWidth = (fullWidth - Margin) / 2;
+    const auto full = [&](int row) { return QRect(Margin, Margin + row * RowStep, fullWidth, FieldHeight); };
+    const auto left = [&](int row) { return QRect(Margin, Margin + row * RowStep, halfWidth, FieldHeight); };
+    const auto right = [&](int row) {
+        return QRect(Margin * 2 + halfWidth, Margin + row * RowStep, halfWidth, FieldHeight);
+    };
+
+    m_tfNameListting = textField(form, QStringLiteral("Name"), full(0));
+    m_buttonCategory = choiceButton(form, QStringLiteral("Category"), full(1));
+    m_buttonCurrency = choiceButton(form, QStringLiteral("Currency"), left(2));
+    m_tfPrice = textField(form, QStringLiteral("Price"), right(2));
+    m_tfShortDesc = textField(form, QStringLiteral("Short description"), full(3));
+
+    m_tvDesc = new CustomTextView(form);
+    m_tvDesc->setFont(ShellStyle::systemFont(13));
+    m_tvDesc->setPlaceholder(Phrases::decodedPhrase(QStringLiteral("marketplace.description")));
+    m_tvDesc->setGeometry(Margin, Margin + 4 * RowStep, fullWidth, FieldHeight * 3);
+    constexpr int AfterDescription = 7; // the description takes three rows
+
+    m_buttonCountry = choiceButton(form, QStringLiteral("Location"), full(AfterDescription));
+    m_tfCity = textField(form, QStringLiteral("City"), left(AfterDescription + 1));
+    m_tfZipCode = textField(form, QStringLiteral("Postal code"), right(AfterDescription + 1));
+
+    const QString everyone = ChooseOptionVC::privacyLevelNames().constFirst();
+    caption(form, QStringLiteral("Listing privacy"), left(AfterDescription + 2));
+    m_buttonListtingPrivacy = choiceButton(form, everyone, right(AfterDescription + 2));
+    caption(form, QStringLiteral("Comment privacy"), left(AfterDescription + 3));
+    m_buttonCommentPrivacy = choiceButton(form, everyone, right(AfterDescription + 3));
+
+    m_buttonChoosePhoto = choiceButton(form, QStringLiteral("Add photos"), full(AfterDescription + 4));
+    m_buttonChoosePhoto->setContentAlignment(Qt::AlignCenter);
+
+    m_collecionView = new QScrollArea(form);
+    m_collecionView->setFrameShape(QFrame::NoFrame);
+    m_collecionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_collecionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_collecionView->setGeometry(Margin, Margin + (AfterDescription + 5) * RowStep, fullWidth, PhotoSide + 12);
+    auto *strip = new QWidget;
+    ShellStyle::setBackgroundColor(strip, ShellStyle::color(QStringLiteral("dddddd")));
+    m_collecionView->setWidget(strip);
+    ShellStyle::setBackgroundColor(m_collecionView->viewport(), ShellStyle::color(QStringLiteral("dddddd")));
+
+    connect(m_buttonCategory, &Button::clicked, this, &CreateListtingViewController::chooseCategoryAction);
+    connect(m_buttonCurrency, &Button::clicked, this, &CreateListtingViewController::currencyAction);
+    connect(m_buttonCountry, &Button::clicked, this, &CreateListtingViewController::countryAction);
+    connect(m_buttonListtingPrivacy, &Button::clicked, this, &CreateListtingViewController::listtingPrivacyAction);
+    connect(m_buttonCommentPrivacy, &Button::clicked, this, &CreateListtingViewController::commentPrivacyAction);
+    connect(m_buttonChoosePhoto, &Button::clicked, this, &CreateListtingViewController::photoButtonPessed);
+}
+
+void CreateListtingViewController::resizeEvent(QResizeEvent *event)
+{
+    OptionFormViewController::resizeEvent(event);
+    if (m_scrollView) {
+        const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
+        m_scrollView->setGeometry(0, barBottom, width(), height() - barBottom);
+    }
+}
+
+void CreateListtingViewController::optionChosen(const OptionChoice &choice)
+{
+    switch (choice.kind) {
+    case ChooseOptionVC::MarketplaceCategory:
+        m_buttonCategory->setTitle(choice.name);
+        m_categoryID = choice.id.toInt();
+        break;
+    case ChooseOptionVC::Currency:
+        m_buttonCurrency->setTitle(choice.name);
+        m_currencyID = choice.id.toString();
+        break;
+    case ChooseOptionVC::Country:
+        m_buttonCountry->setTitle(choice.name);
+        m_countryID = choice.id.toString();
+        break;
+    case ChooseOptionVC::ListtingPrivacy:
+        m_buttonListtingPrivacy->setTitle(choice.name);
+        m_listtingPrivacyID = choice.id.toInt();
+        break;
+    case ChooseOptionVC::CommentPrivacy:
+        m_buttonCommentPrivacy->setTitle(choice.name);
+        m_commentPrivacyID = choice.id.toInt();
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<QString> CreateListtingViewController::firstFailingCheck() const
+{
+    if (m_tfNameListting->text().isEmpty())
+        return QStringLiteral("Provide a name for this listing.");
+    if (m_categoryID == 0)
+        return QStringLiteral("Provide a category for this listing.");
+    if (m_currencyID.value_or(QString()).isEmpty())
+        return QStringLiteral("Provide a currency for this listing.");
+    // A price that is not a number is refused here rather than sent as 0.
+    if (!ListingPrice::fromText(m_tfPrice->text()))
+        return QStringLiteral("Provide a price for this listing.");
+    if (m_countryID.value_or(QString()).isEmpty())
+        return QStringLiteral("Provide a location for this listing.");
+    return std::nullopt;
+}
+
+void CreateListtingViewController::send()
+{
+    setBusy(true, AddingText);
+    NewListing listing;
+    listing.name = m_tfNameListting->text();
+    listing.shortDescription = m_tfShortDesc->text();
+    listing.longDescription = m_tvDesc->text();
+    listing.currencyID = m_currencyID.value_or(QString());
+    listing.price = ListingPrice::fromText(m_tfPrice->text()).value_or(0);
+    listing.countryISO = m_countryID.value_or(QString());
+    listing.city = m_tfCity->text();
+    listing.zipCode = m_tfZipCode->text();
+    listing.listtingPrivacy = m_listtingPrivacyID;
+    listing.commentPrivacy = m_commentPrivacyID;
+    listing.categoryID = m_categoryID;
+    listing.arrayImages = m_arrayImages;
+    MarketPlaceManager &manager = MarketPlaceManager::defaultManager();
+    manager.setMarketManagerDelegate(this);
+    manager.addNewListtingWithName(listing);
+}
+
+void CreateListtingViewController::updateProcessWithPercentage(double fraction)
+{
+    if (isBusy())
+        activityIndicator()->updateLoadingLabelWithString(AddingText + QString::number(qRound(fraction * 100)) +
+                                                          QLatin1Char('%'));
+}
+
+void CreateListtingViewController::addNewListtingSuccesfully(bool added)
+{
+    setBusy(false);
+    if (!added)
+        return;
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void CreateListtingViewController::addNewListtingError(const QString &error)
+{
+    qCInfo(lcMarketplace).noquote() << "A new listing was not added:" << error;
+    setBusy(false);
+    Alert::show(QStringLiteral("Error"), QStringLiteral("Please try again."), this);
+}
+
+void CreateListtingViewController::photoButtonPessed()
+{
+    const QPointer<CreateListtingViewController> self(this);
+    Alert::showActionSheet(QString(), Phrases::decodedPhrase(QStringLiteral("core.cancel")),
+                           {Phrases::decodedPhrase(QStringLiteral("accountapi.choose_from_library")),
+                            Phrases::decodedPhrase(QStringLiteral("accountapi.take_photo"))},
+                           this, [self](int index) {
+                               if (!self)
+                                   return;
+                               if (index == 0) {
+                                   // The library's choice replaces the photos chosen before.
+                                   ImagePicker::present(ImagePicker::Source::PhotoLibrary, MaximumPhotos, self,
+                                                        [self](const QList<QImage> &images) {
+                                                            if (self && !images.isEmpty())
+                                                                self->setPhotos(images);
+                                                        });
+                               } else if (index == 1) {
+                                   // A camera shot joins the photos, within the same limit.
+                                   if (self->m_arrayImages.size() >= MaximumPhotos) {
+                                       Alert::show(QString(), TooManyPhotosMessage, self);
+                                       return;
+                                   }
+                                   ImagePicker::present(ImagePicker::Source::Camera, 1, self,
+                                                        [self](const QList<QImage> &images) {
+                                                            if (self && !images.isEmpty())
+                                                                self->setPhotos(self->m_arrayImages + images.mid(0, 1));
+                                                        });
+                               }
+                           });
+}
+
+void CreateListtingViewController::setPhotos(QList<QImage> images)
+{
+    images = images.mid(0, MaximumPhotos);
+    m_thumbnails.clear();
+    m_thumbnails.reserve(images.size());
+    for (const QImage &image : images)
+        m_thumbnails.append(thumbnail(image));
+    m_arrayImages = std::move(images);
+    reloadPhotoStrip();
+}
+
+void CreateListtingViewController::reloadPhotoStrip()
+{
+    QWidget *strip = m_collecionView->widget();
+    qDeleteAll(m_photoViews);
+    m_photoViews.clear();
+    const int count = int(m_thumbnails.size());
+    strip->resize(qMax(0, count * (PhotoSide + PhotoSpacing) - PhotoSpacing), PhotoSide);
+    for (int i = 0; i < count; ++i) {
+        auto *view = new ImageView(strip);
+        view->setGeometry(i * (PhotoSide + PhotoSpacing), 0, PhotoSide, PhotoSide);
+        view->setContentMode(ImageView::ContentMode::AspectFill);
+        view->setImage(m_thumbnails.at(i));
+        view->setTapEnabled(true);
+        view->setTag(i);
+        // The full photo, not the strip's small copy, opens full screen.
+        connect(view, &ImageView::tapped, this, [this, i] {
+            if (i < m_arrayImages.size())
+                ImageZoomViewer::open(m_arrayImages.at(i), window());
+        });
+        view->show();
+        m_photoViews.append(view);
+    }
+}

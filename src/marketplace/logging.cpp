@@ -1,0 +1,3 @@
+#include "marketplace/logging.h"
+
+Q_LOGGING_CATEGORY(lcMarketplace, "quorvia.marketplace")

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/weakdelegate.h"
+#include "marketplace/marketmodels.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// Results of the marketplace requests; every method is optional.
+class MarketPlaceManagerDelegate
+{
+public:
+    virtual ~MarketPlaceManagerDelegate() = default;
+    // No list when the answer's "output" was not an array (the total is then 0).
+    virtual void getListtingSuccessfullyWith(const std::optional<ListingList> & /*listings*/, qint32 /*total*/) { }
+    virtual void getListtingError(const QString & /*error*/) { }
+    virtual void getListtingDetailSuccessfullyWith(const ListingMarket & /*listing*/) { }
+    virtual void getListtingDetailError(const QString & /*error*/) { }
+    virtual void getListCountrySuccessfully(const CountryList & /*countries*/) { }
+    virtual void getListCountryError(const QString & /*error*/) { }
+    virtual void getCurrencySuccessfully(const CurrencyList & /*currencies*/) { }
+    virtual void getCurrencyError(const QString & /*error*/) { }
+    virtual void getCategorySuccessfully(const CategoryList & /*categories*/) { }
+    virtual void getCategoryError(const QString & /*error*/) { }
+    // The fraction of a new listing's upload sent, 0.0 to 1.0.
+    virtual void updateProcessWithPercentage(double /*fraction*/) { }
+    // Sent only when the site took the listing; a refusal arrives as addNewListtingError.
+    virtual void addNewListtingSuccesfully(bool /*added*/) { }
+    virtual void addNewListtingError(const QString & /*error*/) { }
+};
+
+// What the listing form sends.
+struct NewListing
+{
+    QString name;
+    QString shortDescription;
+    QString longDescription;
+    QString currencyID;
+    double price = 0;
+    QString countryISO;
+    QString city;
+    QString zipCode;
+    qint32 listtingPrivacy = 0;
+    qint32 commentPrivacy = 0;
+    qint32 categoryID = 0;
+    QList<QImage> arrayImages;
+};
+
+// The marketplace's data manager: listing pages by kind, one listing, the chooser's lists
+// (countries, currencies, categories) and the upload of a new listing. Each request answers the
+// delegate set when it was sent, and only while that object still exists.
+class MarketPlaceManager : public QObject
+{
+public:
+    // Text fields of "accountapi.addListing", in the order they are sent (the token comes last).
+    static const QStringList &newListingFieldOrder();
+
+    static MarketPlaceManager &defaultManager();
+    explicit MarketPlaceManager(QObject *parent = nullptr);
+
+    void setMarketManagerDelegate(MarketPlaceManagerDelegate *delegate) { m_marketManagerDelegate = delegate; }
+    MarketPlaceManagerDelegate *marketManagerDelegate() const { return m_marketManagerDelegate.get(); }
+
+    // `kind`: "all" sends no "list", "my" sends "my", anything else "friend".
+    void getListingByType(const QString &kind, qint32 page);
+    void getDetailListtingByID(qint32 listingId);
+    void getListCountries();
+    void getCurrencies();
+    void getCategories();
+    void addNewListtingWithName(const NewListing &listing);
+
+private:
+    WeakDelegate<MarketPlaceManagerDelegate> m_marketManagerDelegate;
+};

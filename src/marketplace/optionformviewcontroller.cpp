@@ -1,0 +1,120 @@
+#include "marketplace/optionformviewcontroller.h"
+
+#include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
+#include "shell/shellstyle.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr int DoneWidth = 60;
+
+void switchKeyboardManager(bool on)
+{
+    KeyboardManager &manager = KeyboardManager::sharedManager();
+    manager.setEnable(on);
+    manager.setEnableAutoToolbar(on);
+    if (on)
+        manager.setShouldToolbarUsesTextFieldTintColor(true);
+}
+
+}
+
+OptionFormViewController::OptionFormViewController(QWidget *parent)
+    : ForumBaseViewController(parent)
+{
+}
+
+void OptionFormViewController::viewDidLoad()
+{
+    ForumBaseViewController::viewDidLoad();
+    addButton()->hide();
+
+    m_doneButton = new Button(navigationbarBackground());
+    m_doneButton->setGeometry(navigationbarBackground()->width() - DoneWidth, 0, DoneWidth, BarHeight);
+    m_doneButton->setBackgroundImage(QStringLiteral("blue_button_bg.png"), Button::Normal);
+    m_doneButton->setBackgroundImage(QStringLiteral("black_button_bg.png"), Button::Selected);
+    m_doneButton->setTitle(QStringLiteral("DONE"));
+    m_doneButton->setTitleColor(Qt::white);
+    m_doneButton->setFont(ShellStyle::systemFont(14));
+    connect(m_doneButton, &Button::clicked, this, &OptionFormViewController::doneButtonPressed);
+
+    m_activityIndicator = new QVActivityIndicatorViewController(this);
+    m_activityIndicator->setGeometry(rect());
+    m_activityIndicator->loadViewIfNeeded();
+    Animations::setAlpha(m_activityIndicator->maskView(), 0.3);
+}
+
+void OptionFormViewController::resizeEvent(QResizeEvent *event)
+{
+    ForumBaseViewController::resizeEvent(event);
+    if (m_doneButton)
+        m_doneButton->move(navigationbarBackground()->width() - DoneWidth, 0);
+    if (m_activityIndicator)
+        m_activityIndicator->setGeometry(rect());
+}
+
+void OptionFormViewController::viewWillAppear(bool animated)
+{
+    ForumBaseViewController::viewWillAppear(animated);
+    switchKeyboardManager(true);
+}
+
+void OptionFormViewController::viewWillDisappear(bool animated)
+{
+    ForumBaseViewController::viewWillDisappear(animated);
+    switchKeyboardManager(false);
+}
+
+void OptionFormViewController::doneButtonPressed()
+{
+    if (m_busy)
+        return;
+    if (const std::optional<QString> failure = firstFailingCheck()) {
+        Alert::show(QString(), *failure, this);
+        return;
+    }
+    send();
+}
+
+void OptionFormViewController::setBusy(bool busy, const QString &overlayText)
+{
+    m_busy = busy;
+    if (m_doneButton)
+        m_doneButton->setActive(!busy);
+    if (!m_activityIndicator)
+        return;
+    if (busy && !overlayText.isEmpty()) {
+        m_activityIndicator->loadingLabel()->setText(overlayText);
+        m_activityIndicator->startAnimating();
+    } else if (!busy) {
+        m_activityIndicator->stopAnimating();
+    }
+}
+
+ChooseOptionVC *OptionFormViewController::pushToOptionViewWithType(int kind)
+{
+    Keyboard::dismiss(this);
+    auto *chooser = new ChooseOptionVC;
+    chooser->setTypeOption(kind);
+    chooser->setIndexPathSelected(m_rememberedRows.value(kind));
+    // Only this form hears the choice, and only while it exists.
+    connect(chooser, &ChooseOptionVC::optionChosen, this, [this, kind](const OptionChoice &choice) {
+        if (choice.kind != kind)
+            return;
+        m_rememberedRows.insert(kind, choice.indexPath);
+        optionChosen(choice);
+    });
+    NavigationController *navigation = navigationController();
+    if (!navigation) {
+        delete chooser;
+        return nullptr;
+    }
+    navigation->pushViewController(chooser, true);
+    return chooser;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "marketplace/chooseoptionvc.h"
+#include "shell/forumbaseviewcontroller.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+class Button;
+class QVActivityIndicatorViewController;
+
+// The base of the forms that post new content with choices made on the option chooser (a new
+// listing, a new event). It gives them:
+// - DONE on the bar, which runs the form's checks and shows the first failing one's alert, or
+//   sends; while a send is under way (busy) DONE takes no taps, so nothing is sent twice;
+// - the chooser, opened with the row chosen last in that list and reporting straight back here;
+// - the keyboard manager, on while the form shows and off while anything covers it.
+class OptionFormViewController : public ForumBaseViewController
+{
+    Q_OBJECT
+public:
+    explicit OptionFormViewController(QWidget *parent = nullptr);
+
+    Button *doneButton() const { return m_doneButton; }
+    QVActivityIndicatorViewController *activityIndicator() const { return m_activityIndicator; }
+
+    // The DONE action.
+    void doneButtonPressed();
+    bool isBusy() const { return m_busy; }
+
+    // Pushes a chooser of `kind` marked at the row chosen last in it.
+    ChooseOptionVC *pushToOptionViewWithType(int kind);
+    std::optional<IndexPath> rememberedRow(int kind) const { return m_rememberedRows.value(kind); }
+    void rememberRow(int kind, const std::optional<IndexPath> &row) { m_rememberedRows.insert(kind, row); }
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    // The message of the first check that fails, or nothing when the form may be sent.
+    virtual std::optional<QString> firstFailingCheck() const = 0;
+    // Sends the form; it calls setBusy(true) for as long as the answer is awaited.
+    virtual void send() = 0;
+    // A choice made on a chooser this form opened (its row is already remembered).
+    virtual void optionChosen(const OptionChoice &choice) = 0;
+
+    // Busy: DONE is dimmed and takes no taps; with `overlayText` the busy overlay covers the form.
+    void setBusy(bool busy, const QString &overlayText = {});
+
+private:
+    Button *m_doneButton = nullptr;
+    QVActivityIndicatorViewController *m_activityIndicator = nullptr;
+    QHash<int, std::optional<IndexPath>> m_rememberedRows;
+    bool m_busy = false;
+};

@@ -1,0 +1,3 @@
+#include "photos/logging.h"
+
+Q_LOGGING_CATEGORY(lcPhotos, "quorvia.photos")

@@ -1,0 +1,695 @@
+#include "photos/photoviewercontroller.h"
+
+#include "core/phrases.h"
+#include "core/sessionstate.h"
+#include "feed/commentcell.h"
+#include "feed/commentinputbar.h"
+#include "feed/feedimages.h"
+#include "feed/feedmanager.h"
+#include "feed/photovieweractiondelegate.h"
+#include "feed/previouscommentcell.h"
+#include "photos/logging.h"
+#include "photos/photopager.h"
+#include "photos/photozoomview.h"
+#include "platform/html.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/textmeasure.h"
+#include "shell/textlabel.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QtMath>
+
+#include <cmath>
+
+namespace {
+
+const QString Placeholder = QStringLiteral("photo-square-placeholder.png");
+const QString PhotoType = QStringLiteral("photo");
+// How far a press must move before it is a drag rather than a tap.
+constexpr int DragThreshold = 6;
+
+QString likeText(bool liked)
+{
+    return Phrases::decodedPhrase(liked ? QStringLiteral("feed.unlike") : QStringLiteral("feed.like"));
+}
+
+// Turns a like or an unlike the site refused back, unless a later tap has turned it already.
+bool undoLike(Photo &photo, bool like)
+{
+    if (photo.pIsLiked.value_or(false) != like)
+        return false;
+    photo.pIsLiked = !like;
+    photo.pNumberLikes = photo.pNumberLikes.value_or(0) + (like ? -1 : 1);
+    return true;
+}
+
+TextLabel *barLabel(QWidget *bar, const QRect &frame, const QString &text)
+{
+    auto *label = new TextLabel(bar);
+    label->setFont(TextMeasure::systemFont(13));
+    label->setTextColor(Qt::white);
+    label->setGeometry(frame);
+    label->setText(text);
+    return label;
+}
+
+ImageView *barIcon(QWidget *bar, const QRect &frame, const QString &picture)
+{
+    auto *icon = new ImageView(bar);
+    icon->setContentMode(ImageView::ContentMode::AspectFit);
+    icon->setGeometry(frame);
+    icon->setImage(picture);
+    return icon;
+}
+
+}
+
+// One request of the viewer: what it was about travels with it, so its answer is filed under the
+// photo that asked. It lives beside the feed manager rather than in the viewer, so a refused like
+// is still turned back on the photo when the viewer has gone meanwhile.
+class PhotoViewerController::Request : public QObject, public FeedCellManagerDelegate
+{
+public:
+    Request(PhotoViewerController *viewer, std::shared_ptr<Photo> photo)
+        : QObject(&FeedManager::defaultManager())
+        , viewer(viewer)
+        , photo(std::move(photo))
+        , photoId(this->photo ? this->photo->pID.value_or(0) : 0)
+    {
+    }
+
+    QPointer<PhotoViewerController> viewer;
+    std::shared_ptr<Photo> photo;
+    qint32 photoId;
+    bool like = false;
+    QString text;
+
+    void getLikeButtonStatusSuccessfully(bool) override { deleteLater(); }
+    void getUnlikeButtonStatusSuccessfully(bool) override { deleteLater(); }
+    void getLikeButtonStatusError(const QString &error) override { refused(error); }
+    void getUnlikeButtonStatusError(const QString &error) override { refused(error); }
+    void getCommentsForFeedSuccessfully(const CommentList &comments) override
+    {
+        if (viewer)
+            viewer->commentsArrived(photoId, comments);
+        deleteLater();
+    }
+    void getCommentsForFeedError(const QString &error) override
+    {
+        // The panel keeps what it shows.
+        qCInfo(lcPhotos) << "the photo's comments could not be loaded:" << error;
+        deleteLater();
+    }
+    void insertCommentIntoFeedSuccessfully(bool) override
+    {
+        if (viewer)
+            viewer->commentSent(photoId, text);
+        deleteLater();
+    }
+    void insertCommentIntoFeedError(const QString &error) override
+    {
+        // The text stays in the field, to be sent again.
+        qCInfo(lcPhotos) << "the comment was not sent:" << error;
+        deleteLater();
+    }
+
+private:
+    void refused(const QString &error)
+    {
+        qCInfo(lcPhotos) << (like ? "like" : "unlike") << "refused:" << error;
+        if (photo && undoLike(*photo, like) && viewer && viewer->m_currentPhoto == photo)
+            viewer->showPhotoValues(photo.get());
+        deleteLater();
+    }
+};
+
+PhotoViewerController::PhotoViewerController(QWidget *parent)
+    : ViewController(parent)
+{
+    resize(DefaultSize);
+    setFocusPolicy(Qt::StrongFocus);
+    m_singleTapTimer.setSingleShot(true);
+    m_singleTapTimer.setInterval(QApplication::doubleClickInterval());
+    connect(&m_singleTapTimer, &QTimer::timeout, this, [this] {
+        if (m_tapped)
+            imageTapped(m_tapped);
+    });
+}
+
+PhotoViewerController::~PhotoViewerController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void PhotoViewerController::viewDidLoad()
+{
+    // The photos lie below the status strip.
+    m_frameForIOS7 = rect().translated(0, StatusBarHeight);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, Keyboard::WillShowNotification,
+                       [this](const NamedNotification &note) { keyboardWillShow(note); });
+    center.addObserver(this, Keyboard::WillHideNotification,
+                       [this](const NamedNotification &note) { keyboardWillHide(note); });
+}
+
+void PhotoViewerController::setPhotoViewerActionDelegate(QObject *delegate)
+{
+    m_actionDelegate = delegate;
+}
+
+PhotoViewerActionDelegate *PhotoViewerController::photoViewerActionDelegate() const
+{
+    return dynamic_cast<PhotoViewerActionDelegate *>(m_actionDelegate.data());
+}
+
+bool PhotoViewerController::canActOnCurrentPhoto() const
+{
+    return m_currentPhoto && m_currentPhoto->pID.value_or(0) != 0;
+}
+
+PhotoZoomView *PhotoViewerController::currentScrollView() const
+{
+    if (m_pageScrollViews.isEmpty())
+        return nullptr;
+    return m_pageScrollViews.value(m_pager ? m_page : 0);
+}
+
+void PhotoViewerController::loadData(const QStringList &imageLinks, int imageIndex,
+                                     const std::vector<std::shared_ptr<Photo>> &photoInfos)
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    loadViewIfNeeded();
+    m_imageLinks = imageLinks;
+    m_photoViewPhotos = photoInfos;
+    m_page = qBound(0, imageIndex, qMax(0, int(imageLinks.size()) - 1));
+    m_currentPhoto = m_page < qsizetype(photoInfos.size()) ? photoInfos.at(m_page) : nullptr;
+
+    m_photoViewer = new QWidget(this);
+    m_photoViewer->setGeometry(0, m_frameForIOS7.y(), width(), height() - m_frameForIOS7.y());
+    m_photoViewer->setAutoFillBackground(true);
+    QPalette black = m_photoViewer->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_photoViewer->setPalette(black);
+    const QRect area = m_photoViewer->rect();
+
+    if (imageLinks.size() == 1) {
+        m_pageScrollViews.append(makeZoomView(m_photoViewer, area, imageLinks.first(), true));
+    } else {
+        m_pager = new PhotoPager(m_photoViewer);
+        m_pager->setGeometry(area);
+        m_pager->setPageCount(int(imageLinks.size()));
+        for (qsizetype i = 0; i < imageLinks.size(); ++i) {
+            const QRect frame(int(i) * area.width(), 0, area.width(), area.height());
+            m_pageScrollViews.append(makeZoomView(m_pager->contentView(), frame, imageLinks.at(i), false));
+        }
+        m_pager->scrollToPage(m_page, false);
+        connect(m_pager, &PhotoPager::scrolled, this, &PhotoViewerController::scrollViewDidScroll);
+    }
+
+    buildBottomBar();
+    m_doneButton = new Button(m_photoViewer);
+    m_doneButton->setGeometry(area.width() - 80, 10, 72, 28);
+    m_doneButton->setBackgroundImage(QStringLiteral("done_btn.png"));
+    m_doneButton->setTitle(QStringLiteral("DONE"));
+    m_doneButton->setTitleColor(Qt::white);
+    m_doneButton->setFont(TextMeasure::systemFont(13));
+    connect(m_doneButton, &Button::clicked, this, &PhotoViewerController::doneButtonPressed);
+    Animations::setAlpha(m_doneButton, 0);
+    Animations::setAlpha(m_bottomView, 0);
+    m_photoViewer->show();
+
+    QPointer<PhotoViewerController> self(this);
+    Animations::animate(QStringLiteral("fade in"), this, Animations::ViewState::opacity(0),
+                        Animations::ViewState::opacity(1), AppearDuration, [self] {
+                            if (self)
+                                self->setControlsShown(true, ControlsFadeInDuration);
+                        });
+    setFocus();
+}
+
+PhotoZoomView *PhotoViewerController::makeZoomView(QWidget *parent, const QRect &frame, const QString &link,
+                                                   bool scrolls)
+{
+    auto *zoomView = new PhotoZoomView(parent);
+    zoomView->setGeometry(frame);
+    zoomView->setScrollEnabled(scrolls);
+    zoomView->centerContents();
+    ImageView *image = zoomView->imageView();
+    image->installEventFilter(this);
+    connect(zoomView, &PhotoZoomView::zoomStarted, this, [this] { m_isImageZoomed = true; });
+    connect(zoomView, &PhotoZoomView::zoomEnded, this, [this, zoomView] {
+        m_isImageZoomed = false;
+        // A zoomed photo is fetched again at the size it is shown, so it stays sharp.
+        FeedImages::loadFitted(zoomView->imageView(), m_imageLinks.value(m_pageScrollViews.indexOf(zoomView)),
+                               Placeholder);
+    });
+    FeedImages::loadFitted(image, link, Placeholder);
+    return zoomView;
+}
+
+void PhotoViewerController::buildBottomBar()
+{
+    const int w = m_photoViewer->width();
+    m_bottomView = new QWidget(m_photoViewer);
+    m_bottomView->setGeometry(0, m_photoViewer->height() - BottomBarHeight, w, BottomBarHeight);
+    m_bottomView->setAutoFillBackground(true);
+    QPalette black = m_bottomView->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_bottomView->setPalette(black);
+
+    auto *line = new ImageView(m_bottomView);
+    line->setGeometry(0, 0, w, 1);
+    line->setImage(QStringLiteral("line_break.png"));
+
+    // The labels are 16 high where the layout says 11, on the same middle line, so the 13-point
+    // text is not cut.
+    const bool liked = m_currentPhoto && m_currentPhoto->pIsLiked.value_or(false);
+    const QString likeWord = likeText(liked);
+    // The like word keeps its first width when it changes.
+    const int likeWidth = qCeil(TextMeasure::size(likeWord, TextMeasure::systemFont(13), QSizeF(w, 40)).width()) + 20;
+    m_likeLabel = barLabel(m_bottomView, QRect(10, 3, likeWidth, 16), likeWord);
+    m_likeLabel->setTapEnabled(true);
+    connect(m_likeLabel, &TextLabel::tapped, this, &PhotoViewerController::likeLabelTapped);
+    auto *dot = barLabel(m_bottomView, QRect(m_likeLabel->geometry().right() + 1 + 4, 0, 8, 14), QStringLiteral("."));
+    m_commentLabel = barLabel(m_bottomView, QRect(dot->geometry().right() + 1, 3, 100, 16),
+                              Phrases::decodedPhrase(QStringLiteral("feed.comment")));
+    m_commentLabel->setTapEnabled(true);
+    connect(m_commentLabel, &TextLabel::tapped, this, &PhotoViewerController::commentLabelTapped);
+
+    ImageView *likeIcon = barIcon(m_bottomView, QRect(w - 100, 4, 14, 13), QStringLiteral("photo_like.png"));
+    m_numberLikesLabel = barLabel(m_bottomView, QRect(likeIcon->geometry().right() + 1 + 5, 3, 30, 16), QString());
+    ImageView *commentIcon = barIcon(m_bottomView, QRect(w - 40, 4, 14, 13), QStringLiteral("photo_comment.png"));
+    m_numberCommentsLabel =
+        barLabel(m_bottomView, QRect(commentIcon->geometry().right() + 1 + 5, 3, 21, 16), QString());
+    showPhotoValues(m_currentPhoto.get());
+}
+
+void PhotoViewerController::showPhotoValues(const Photo *photo)
+{
+    // A picture without its photo offers no like and no comment, and shows no counts of another.
+    const bool acts = photo && photo->pID.value_or(0) != 0;
+    m_likeLabel->setText(likeText(photo && photo->pIsLiked.value_or(false)));
+    m_likeLabel->setTapEnabled(acts);
+    m_commentLabel->setTapEnabled(acts);
+    Animations::setAlpha(m_likeLabel, acts ? 1 : 0.5);
+    Animations::setAlpha(m_commentLabel, acts ? 1 : 0.5);
+    m_numberLikesLabel->setText(photo ? QString::number(photo->pNumberLikes.value_or(0)) : QString());
+    m_numberCommentsLabel->setText(photo ? QString::number(photo->pNumberComments.value_or(0)) : QString());
+}
+
+void PhotoViewerController::scrollViewDidScroll()
+{
+    if (!m_pager || m_isImageZoomed)
+        return;
+    const qreal pageWidth = m_pager->width();
+    if (pageWidth <= 0)
+        return;
+    // The nearest page, a half page rounding up.
+    const int page = int(std::floor((m_pager->contentOffset() - pageWidth / 2) / pageWidth)) + 1;
+    if (page == m_page || page < 0 || page >= m_pageScrollViews.size())
+        return;
+    m_page = page;
+    m_currentPhoto = page < qsizetype(m_photoViewPhotos.size()) ? m_photoViewPhotos.at(page) : nullptr;
+    showPhotoValues(m_currentPhoto.get());
+}
+
+void PhotoViewerController::imageDoubleTapped(PhotoZoomView *zoomView, const QPointF &point)
+{
+    if (m_pager)
+        zoomView = currentScrollView();
+    if (!zoomView)
+        return;
+    const qreal current = zoomView->zoomScale();
+    const qreal scale = qMin(current * 2, PhotoZoomView::MaximumZoomScale);
+    // The tap point in the photo's unzoomed coordinates, at the middle of what is then shown.
+    const QPointF centre = point / current;
+    const QSizeF shown = QSizeF(zoomView->size()) / scale;
+    zoomView->zoomToRect(QRectF(centre - QPointF(shown.width(), shown.height()) / 2, shown), true);
+}
+
+void PhotoViewerController::imageTapped(PhotoZoomView *zoomView)
+{
+    if (m_pager)
+        zoomView = currentScrollView();
+    if (zoomView)
+        zoomView->setZoomScale(PhotoZoomView::MinimumZoomScale, true);
+    const bool shown = Animations::alpha(m_doneButton) >= 1 && !m_doneButton->isHidden();
+    setControlsShown(!shown, shown ? ControlsHideDuration : ControlsShowDuration);
+}
+
+void PhotoViewerController::setControlsShown(bool shown, int durationMs)
+{
+    for (QWidget *control : {static_cast<QWidget *>(m_doneButton), m_bottomView}) {
+        if (shown)
+            control->show();
+        const QPointer<QWidget> guard(control);
+        Animations::animate(QStringLiteral("Fade Out"), control, {}, Animations::ViewState::opacity(shown ? 1 : 0),
+                            durationMs, [guard, shown] {
+                                // A hidden control takes no clicks.
+                                if (guard && !shown)
+                                    guard->hide();
+                            });
+    }
+}
+
+void PhotoViewerController::likeLabelTapped()
+{
+    if (!canActOnCurrentPhoto())
+        return;
+    const std::shared_ptr<Photo> photo = m_currentPhoto;
+    const bool like = !photo->pIsLiked.value_or(false);
+    photo->pNumberLikes = photo->pNumberLikes.value_or(0) + (like ? 1 : -1);
+    photo->pIsLiked = like;
+    showPhotoValues(photo.get());
+    sendLike(photo, like);
+}
+
+void PhotoViewerController::sendLike(const std::shared_ptr<Photo> &photo, bool like)
+{
+    auto *request = new Request(this, photo);
+    request->like = like;
+    FeedManager &manager = FeedManager::defaultManager();
+    manager.setFeedCellManagerDelegate(request);
+    if (like)
+        manager.isLikeButtonPressedCompletelyWithFeedID(request->photoId, PhotoType);
+    else
+        manager.unlikeRequestCompletelyWithFeedID(request->photoId, PhotoType);
+}
+
+void PhotoViewerController::doneButtonPressed()
+{
+    Keyboard::dismiss(this);
+    QPointer<PhotoViewerController> self(this);
+    Animations::animate(QStringLiteral("fade out"), this, {}, Animations::ViewState::opacity(0), CloseDuration, [self] {
+        if (!self)
+            return;
+        emit self->closed();
+        // Answers still under way reach the photos without it.
+        self->removeFromParentViewController();
+    });
+}
+
+// Gestures
+
+PhotoZoomView *PhotoViewerController::zoomViewOf(QObject *watched) const
+{
+    for (PhotoZoomView *zoomView : m_pageScrollViews) {
+        if (zoomView->imageView() == watched)
+            return zoomView;
+    }
+    return nullptr;
+}
+
+bool PhotoViewerController::eventFilter(QObject *watched, QEvent *event)
+{
+    PhotoZoomView *zoomView = zoomViewOf(watched);
+    if (!zoomView)
+        return ViewController::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_press = Press{zoomView, mouse->globalPosition(), mouse->globalPosition(), false};
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_press)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF position = mouse->globalPosition();
+        if (!m_press->dragging && (position - m_press->start).manhattanLength() < DragThreshold)
+            return true;
+        m_press->dragging = true;
+        const QPointF delta = position - m_press->last;
+        m_press->last = position;
+        if (zoomView->isScrollEnabled() && zoomView->zoomScale() > PhotoZoomView::MinimumZoomScale)
+            zoomView->setContentOffset(zoomView->contentOffset() - delta);
+        else if (m_pager)
+            m_pager->dragBy(delta.x());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_press)
+            return false;
+        const Press press = *m_press;
+        m_press.reset();
+        if (press.dragging) {
+            if (m_pager)
+                m_pager->endDrag(press.last.x() - press.start.x());
+            return true;
+        }
+        // A tap waits for a second one, which would make it a double tap.
+        m_tapped = zoomView;
+        m_singleTapTimer.start();
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_singleTapTimer.stop();
+        m_press.reset();
+        imageDoubleTapped(zoomView, mouse->position());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void PhotoViewerController::keyPressEvent(QKeyEvent *event)
+{
+    // The desktop's keys for what the phone does by swiping and by Done.
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (m_pager && m_pager->pageCount() > 1 && !m_isImageZoomed) {
+            const int step = event->key() == Qt::Key_Right ? 1 : -1;
+            m_pager->scrollToPage(qBound(0, m_page + step, m_pager->pageCount() - 1), true);
+        }
+        return;
+    case Qt::Key_Escape:
+        if (!m_commentView)
+            doneButtonPressed();
+        return;
+    default:
+        ViewController::keyPressEvent(event);
+    }
+}
+
+// The comment panel
+
+void PhotoViewerController::commentLabelTapped()
+{
+    if (!canActOnCurrentPhoto() || m_commentView)
+        return;
+    const qint32 photoId = m_currentPhoto->pID.value_or(0);
+    m_comments.open(photoId);
+    auto *request = new Request(this, m_currentPhoto);
+    FeedManager &manager = FeedManager::defaultManager();
+    manager.setFeedCellManagerDelegate(request);
+    manager.getCommentsForFeedWithItemID(photoId, PhotoType, 1);
+
+    m_commentView = new QWidget(this);
+    m_commentView->setGeometry(0, 0, width(), height() - Keyboard::Height - PanelHeaderHeight);
+    m_commentBackgroundView = new QWidget(m_commentView);
+    m_commentBackgroundView->setAutoFillBackground(true);
+    QPalette black = m_commentBackgroundView->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_commentBackgroundView->setPalette(black);
+    m_commentBackgroundView->setGeometry(0, m_commentView->height() - PanelInputBarHeight - 20, width(),
+                                         PanelInputBarHeight);
+    const CommentInputBar::Parts input = CommentInputBar::build(m_commentBackgroundView);
+    m_commentTextField = input.textField;
+    m_sendButton = input.sendButton;
+    connect(m_sendButton, &Button::clicked, this, &PhotoViewerController::sendButtonPressed);
+    m_commentView->show();
+    m_commentView->raise();
+    // The keyboard comes up with the focus, and the panel is built above it. A desktop keyboard
+    // takes no room and announces nothing: the panel is built at once.
+    m_commentTextField->setFocus(Qt::OtherFocusReason);
+    if (Keyboard::shared().height() == 0)
+        showCommentPanel(0);
+}
+
+void PhotoViewerController::keyboardWillShow(const NamedNotification &note)
+{
+    if (!m_commentView)
+        return;
+    m_keyboardSpeed = qRound(note.userInfo.value(Keyboard::DurationKey).toDouble() * 1000);
+    showCommentPanel(note.userInfo.value(Keyboard::FrameBeginKey).toRect().height());
+}
+
+void PhotoViewerController::showCommentPanel(int keyboardHeight)
+{
+    if (!m_commentView)
+        return;
+    const int w = width();
+    const int h = height() - keyboardHeight;
+    m_commentView->setGeometry(0, 0, w, h);
+    m_commentBackgroundView->setGeometry(0, h - PanelInputBarHeight - 20, w, PanelInputBarHeight);
+
+    if (!m_commentTableView) {
+        auto *header = new QWidget(m_commentView);
+        header->setGeometry(0, 0, 320, PanelHeaderHeight);
+        auto *background = new ImageView(header);
+        background->setGeometry(header->rect());
+        background->setImage(QStringLiteral("navigation_bar_background"));
+        m_commentViewDoneButton = new Button(header);
+        m_commentViewDoneButton->setGeometry(260, 0, 60, PanelHeaderHeight);
+        m_commentViewDoneButton->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
+        m_commentViewDoneButton->setTitle(QStringLiteral("DONE"));
+        m_commentViewDoneButton->setTitleColor(Qt::white);
+        m_commentViewDoneButton->setFont(TextMeasure::systemFont(12));
+        connect(m_commentViewDoneButton, &Button::clicked, this, &PhotoViewerController::commentViewDoneButtonPressed);
+        header->show();
+
+        m_commentTableView = new TableView(m_commentView);
+        m_commentTableView->setBackgroundColor(Qt::white);
+        m_commentTableView->setAllowsSelection(false);
+        m_commentTableView->setDataSource(this);
+        m_commentTableView->setDelegate(this);
+        m_commentTableView->show();
+    }
+    m_commentTableView->setGeometry(0, PanelHeaderHeight, w, h - PanelInputBarHeight - PanelHeaderHeight - 20);
+    m_commentTableView->reloadData();
+    Animations::animate(QStringLiteral("Show Comment View"), m_commentView, Animations::ViewState::zoom(0, 0.1),
+                        Animations::ViewState::zoom(1, 1), CommentPanelAppearDuration);
+}
+
+void PhotoViewerController::keyboardWillHide(const NamedNotification &)
+{
+    hideCommentPanel();
+}
+
+void PhotoViewerController::hideCommentPanel()
+{
+    if (!m_commentView)
+        return;
+    // The panel shrinks away with the keyboard; the next tap on the comment word builds a new one.
+    QPointer<QWidget> panel = m_commentView;
+    m_commentView = nullptr;
+    m_commentBackgroundView = nullptr;
+    m_commentTableView = nullptr;
+    m_commentTextField = nullptr;
+    m_sendButton = nullptr;
+    m_commentViewDoneButton = nullptr;
+    Animations::animate(QStringLiteral("Hide Comment View"), panel, Animations::ViewState::zoom(1, 1),
+                        Animations::ViewState::zoom(0, 0), m_keyboardSpeed, [panel] {
+                            if (panel)
+                                panel->deleteLater();
+                        });
+}
+
+void PhotoViewerController::commentViewDoneButtonPressed()
+{
+    Keyboard::dismiss(this);
+    if (Keyboard::shared().height() == 0)
+        hideCommentPanel();
+}
+
+void PhotoViewerController::sendButtonPressed()
+{
+    if (!m_commentTextField || !canActOnCurrentPhoto())
+        return;
+    const QString text = m_commentTextField->text();
+    // An empty field sends nothing; the button stays as it is.
+    if (text.isEmpty())
+        return;
+    auto *request = new Request(this, m_currentPhoto);
+    request->text = text;
+    FeedManager &manager = FeedManager::defaultManager();
+    manager.setFeedCellManagerDelegate(request);
+    manager.insertCommentIntoFeedWithItemId(request->photoId, PhotoType, text);
+}
+
+void PhotoViewerController::commentsArrived(qint32 photoId, const QList<std::shared_ptr<Comment>> &comments)
+{
+    if (m_comments.commentsArrived(photoId, comments) && m_commentTableView)
+        m_commentTableView->reloadData();
+}
+
+void PhotoViewerController::commentSent(qint32 photoId, const QString &text)
+{
+    const std::shared_ptr<User> member = SessionState::shared().userGlobal;
+    const std::shared_ptr<Comment> comment =
+        m_comments.commentSent(photoId, text, member ? member->uFullName.value_or(QString()) : QString(),
+                               member ? member->uImage.value_or(QString()) : QString());
+    if (!comment)
+        return;
+    // What the member typed since sending stays.
+    if (m_commentTextField && m_commentTextField->text() == text)
+        m_commentTextField->clear();
+    if (m_commentTableView) {
+        m_commentTableView->reloadData();
+        scrollCommentsToEnd();
+    }
+}
+
+void PhotoViewerController::scrollCommentsToEnd()
+{
+    const int sections = m_comments.sectionCount();
+    if (sections > 0)
+        m_commentTableView->scrollToRow(IndexPath{sections - 1, 0}, TableView::ScrollPosition::Bottom, true);
+}
+
+const PhotoViewerController::CommentRow &PhotoViewerController::rowFor(const std::shared_ptr<Comment> &comment)
+{
+    auto it = m_commentRows.find(comment.get());
+    if (it == m_commentRows.end()) {
+        CommentRow row;
+        row.userName = comment->cUserName.value_or(QString());
+        row.content = comment->cContent.value_or(QString());
+        row.date = Html::decodeEntities(comment->cDate.value_or(QString()));
+        row.height = CommentCell::rowHeight(Html::decodeEntities(row.content));
+        it = m_commentRows.insert(comment.get(), row);
+    }
+    return *it;
+}
+
+int PhotoViewerController::numberOfSections(TableView *)
+{
+    return m_comments.sectionCount();
+}
+
+int PhotoViewerController::numberOfRows(TableView *, int)
+{
+    return 1;
+}
+
+qreal PhotoViewerController::heightForRow(TableView *, const IndexPath &path)
+{
+    if (m_comments.isPreviousCommentsSection(path.section))
+        return PreviousCommentCell::RowHeight;
+    const std::shared_ptr<Comment> comment = m_comments.commentAt(path.section);
+    return comment ? rowFor(comment).height : CommentCell::RowChrome;
+}
+
+TableViewCell *PhotoViewerController::cellForRow(TableView *table, const IndexPath &path)
+{
+    if (m_comments.isPreviousCommentsSection(path.section)) {
+        auto *cell =
+            static_cast<PreviousCommentCell *>(table->dequeueReusableCell(PreviousCommentCell::ReuseIdentifier));
+        if (!cell)
+            cell = new PreviousCommentCell(115, Qt::AlignLeft | Qt::AlignVCenter);
+        cell->label()->setText(QStringLiteral("Previous Comments"));
+        return cell;
+    }
+    auto *cell = static_cast<CommentCell *>(table->dequeueReusableCell(CommentCell::ReuseIdentifier));
+    if (!cell)
+        cell = new CommentCell;
+    if (const std::shared_ptr<Comment> comment = m_comments.commentAt(path.section)) {
+        const CommentRow &row = rowFor(comment);
+        cell->setComment(row.userName, row.content, row.date, comment->cUserImage.value_or(QString()));
+    }
+    return cell;
+}

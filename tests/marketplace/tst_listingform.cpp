@@ -1,0 +1,370 @@
+// The listing form against the fixture site: the order of its alerts, price reading, choices made
+// on the chooser, the photo limit, what DONE sends, and what success, refusal and a second tap do.
+
+#include "markettesting.h"
+
+#include "marketplace/createlisttingviewcontroller.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/customtextfield.h"
+#include "shell/customtextview.h"
+#include "shell/qvactivityindicatorviewcontroller.h"
+
+#include <QLabel>
+
+using screentesting::PickerDouble;
+using screentesting::Stack;
+
+namespace {
+
+const QString Token = QStringLiteral("listing-form-token-3c");
+const QString Method = QStringLiteral("accountapi.addListing");
+
+const QString NameAlert = QStringLiteral("Provide a name for this listing.");
+const QString CategoryAlert = QStringLiteral("Provide a category for this listing.");
+const QString CurrencyAlert = QStringLiteral("Provide a currency for this listing.");
+const QString PriceAlert = QStringLiteral("Provide a price for this listing.");
+const QString LocationAlert = QStringLiteral("Provide a location for this listing.");
+
+} // namespace
+
+class TestListingForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+
+    // Opens the chooser of `kind` from the form, waits for its rows and taps `row`.
+    static void choose(Stack &stack, CreateListtingViewController *form, int kind, int rows, int row)
+    {
+        ChooseOptionVC *chooser = form->pushToOptionViewWithType(kind);
+        QVERIFY(chooser);
+        stack.navigation->finishTransition();
+        QVERIFY(markettesting::waitForRows(chooser, rows));
+        chooser->didSelectRow(chooser->optionTableView(), IndexPath{0, row});
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), form);
+    }
+
+    // Everything required filled in: category Books (3), currency Euros, price, country Poland.
+    static void fill(Stack &stack, CreateListtingViewController *form, const QString &price = QStringLiteral("12.5"))
+    {
+        form->tfNameListting()->setText(QStringLiteral("Road bike"));
+        choose(stack, form, ChooseOptionVC::MarketplaceCategory, 8, 2);
+        choose(stack, form, ChooseOptionVC::Currency, 6, 1);
+        form->tfPrice()->setText(price);
+        choose(stack, form, ChooseOptionVC::Country, 58, 40);
+    }
+
+private slots:
+    void initTestCase() { m_site = markettesting::start(Token); }
+    void cleanupTestCase() { screentesting::stop(m_site); }
+    void init()
+    {
+        m_site->clearRequests();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    // Each row fills one more entry; DONE shows the first check that still fails.
+    void alertOrder_data()
+    {
+        QTest::addColumn<int>("filled"); // 0 nothing, 1 name, 2 + category, 3 + currency, 4 + price
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("empty form") << 0 << NameAlert;
+        QTest::newRow("name only") << 1 << CategoryAlert;
+        QTest::newRow("name, category") << 2 << CurrencyAlert;
+        QTest::newRow("name, category, currency") << 3 << PriceAlert;
+        QTest::newRow("all but the country") << 4 << LocationAlert;
+    }
+    void alertOrder()
+    {
+        QFETCH(int, filled);
+        QFETCH(QString, alert);
+        RecordingAlertPresenter alerts;
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        if (filled >= 1)
+            form->tfNameListting()->setText(QStringLiteral("Lamp"));
+        if (filled >= 2)
+            choose(stack, form, ChooseOptionVC::MarketplaceCategory, 8, 0);
+        if (filled >= 3)
+            choose(stack, form, ChooseOptionVC::Currency, 6, 0);
+        if (filled >= 4)
+            form->tfPrice()->setText(QStringLiteral("5"));
+        QTest::mouseClick(form->doneButton(), Qt::LeftButton);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QString());
+        QCOMPARE(alerts.last().message, alert);
+        QCOMPARE(alerts.last().buttonTitles(), QStringList{"OK"});
+        QTest::qWait(50);
+        QCOMPARE(m_site->requestsFor(Method).size(), 0);
+    }
+
+    // A currency whose record has no id cannot be sent.
+    void currencyWithoutId()
+    {
+        RecordingAlertPresenter alerts;
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        fill(stack, form);
+        choose(stack, form, ChooseOptionVC::Currency, 6, 5);
+        QCOMPARE(form->buttonCurrency()->title(), QStringLiteral("Test Credits"));
+        form->doneButtonPressed();
+        QCOMPARE(alerts.last().message, CurrencyAlert);
+    }
+
+    void price_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent"); // or the alert
+        QTest::newRow("decimal point") << "en_US"
+                                       << "12.5"
+                                       << "12.500000";
+        QTest::newRow("the locale's comma") << "de_DE"
+                                            << "12,5"
+                                            << "12.500000";
+        QTest::newRow("double precision") << "en_US"
+                                          << "1234567.89"
+                                          << "1234567.890000";
+        QTest::newRow("a comma that groups") << "en_US"
+                                             << "12,5" << PriceAlert;
+        QTest::newRow("text") << "en_US"
+                              << "abc" << PriceAlert;
+    }
+    void price()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QLocale::setDefault(QLocale(locale));
+        RecordingAlertPresenter alerts;
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        fill(stack, form, typed);
+        form->doneButtonPressed();
+        if (sent.endsWith(u'.')) {
+            QCOMPARE(alerts.count(), 1);
+            QCOMPARE(alerts.last().message, sent);
+            return;
+        }
+        QTRY_COMPARE(m_site->requestsFor(Method).size(), 1);
+        QCOMPARE(m_site->requestsFor(Method).first().param(QStringLiteral("price")), sent);
+    }
+
+    // What DONE sends from the form: the choices' ids, privacy 0/0 unless chosen, no photo parts;
+    // success closes the form.
+    void sendsTheChoicesAndCloses()
+    {
+        RecordingAlertPresenter alerts;
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        QPointer<CreateListtingViewController> alive(form);
+        QCOMPARE(form->buttonListtingPrivacy()->title(), QStringLiteral("Everyone"));
+        QCOMPARE(form->buttonCommentPrivacy()->title(), QStringLiteral("Everyone"));
+        fill(stack, form);
+        form->tfShortDesc()->setText(QStringLiteral("Light"));
+        form->tvDesc()->setText(QStringLiteral("Serviced & ready"));
+        form->tfCity()->setText(QStringLiteral("Kraków"));
+        form->tfZipCode()->setText(QStringLiteral("30-001"));
+        QCOMPARE(form->buttonCategory()->title(), QStringLiteral("Books"));
+        QCOMPARE(form->buttonCurrency()->title(), QStringLiteral("Euros"));
+        QCOMPARE(form->buttonCountry()->title(), QStringLiteral("Poland"));
+        form->doneButtonPressed();
+        QVERIFY(form->isBusy());
+        QVERIFY(form->activityIndicator()->isVisible());
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(alerts.count(), 0);
+        const fixture::Request request = m_site->requestsFor(Method).value(0);
+        const QMap<QString, QString> expected{{"method", Method},
+                                              {"title", "Road bike"},
+                                              {"mini_description", "Light"},
+                                              {"currency_id", "EUR"},
+                                              {"price", "12.500000"},
+                                              {"country_iso", "PL"},
+                                              {"city", "Kraków"},
+                                              {"postal_code", "30-001"},
+                                              {"privacy", "0"},
+                                              {"privacy_comment", "0"},
+                                              {"description", "Serviced & ready"},
+                                              {"category_id", "3"},
+                                              {"token", Token}};
+        QCOMPARE(request.params, expected);
+        QCOMPARE(request.parts.size(), 13);
+    }
+
+    void privacyChoiceIsKeptAndRemembered()
+    {
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        QCOMPARE(form->rememberedRow(ChooseOptionVC::ListtingPrivacy), (IndexPath{0, 0}));
+        choose(stack, form, ChooseOptionVC::ListtingPrivacy, 4, 3);
+        choose(stack, form, ChooseOptionVC::CommentPrivacy, 4, 2);
+        QCOMPARE(form->listtingPrivacyID(), 3);
+        QCOMPARE(form->commentPrivacyID(), 2);
+        QCOMPARE(form->buttonListtingPrivacy()->title(), QStringLiteral("Only Me"));
+        QCOMPARE(form->buttonCommentPrivacy()->title(), markettesting::FriendsOfFriends);
+
+        ChooseOptionVC *again = form->pushToOptionViewWithType(ChooseOptionVC::ListtingPrivacy);
+        stack.navigation->finishTransition();
+        QCOMPARE(again->indexPathSelected(), (IndexPath{0, 3}));
+        QVERIFY(markettesting::waitForRows(again, 4));
+        QTRY_VERIFY(again->optionTableView()->cellForRow(IndexPath{0, 3}));
+        QCOMPARE(again->optionTableView()->cellForRow(IndexPath{0, 3})->accessory(),
+                 TableViewCell::Accessory::Checkmark);
+        // Back leaves the choice as it was.
+        again->backButtonPressed();
+        stack.navigation->finishTransition();
+        QCOMPARE(form->listtingPrivacyID(), 3);
+
+        fill(stack, form);
+        form->doneButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(Method).size(), 1);
+        const fixture::Request request = m_site->requestsFor(Method).first();
+        QCOMPARE(request.param(QStringLiteral("privacy")), QStringLiteral("3"));
+        QCOMPARE(request.param(QStringLiteral("privacy_comment")), QStringLiteral("2"));
+    }
+
+    // A chooser reports to the form that opened it only.
+    void choiceReachesOnlyItsForm()
+    {
+        auto *first = new CreateListtingViewController;
+        Stack stack(first);
+        auto *second = new CreateListtingViewController;
+        stack.navigation->pushViewController(second, false);
+        stack.navigation->finishTransition();
+        choose(stack, second, ChooseOptionVC::Country, 58, 3);
+        QCOMPARE(second->countryID(), QStringLiteral("BE"));
+        QCOMPARE(first->countryID(), std::nullopt);
+        QCOMPARE(first->buttonCountry()->title(), QStringLiteral("Location"));
+    }
+
+    void photos()
+    {
+        RecordingAlertPresenter alerts;
+        PickerDouble picker;
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+
+        // The library replaces the photos: three, then two, leaves two.
+        picker.pictures = screentesting::pictures(3);
+        form->photoButtonPessed();
+        QCOMPARE(alerts.last().kind, AlertRequest::Kind::ActionSheet);
+        QCOMPARE(alerts.last().buttonTitles(), (QStringList{"Choose from Library", "Take Photo", "Cancel"}));
+        alerts.tap(0);
+        QCOMPARE(picker.maxCounts.last(), 4);
+        QCOMPARE(form->arrayImages().size(), 3);
+        picker.pictures = screentesting::pictures(2);
+        form->photoButtonPessed();
+        alerts.tap(0);
+        QCOMPARE(form->arrayImages().size(), 2);
+        QCOMPARE(form->photoViews().size(), 2);
+        QCOMPARE(form->photoViews().at(1)->geometry(), QRect(90, 0, 80, 80));
+
+        // A cancelled library changes nothing; so does the sheet's cancel.
+        picker.pictures.clear();
+        form->photoButtonPessed();
+        alerts.tap(0);
+        form->photoButtonPessed();
+        alerts.tap(2);
+        QCOMPARE(form->arrayImages().size(), 2);
+
+        // The camera adds its shot to the others, up to four.
+        picker.pictures = {screentesting::picture(qRgb(200, 10, 10))};
+        for (int shot = 0; shot < 2; ++shot) {
+            form->photoButtonPessed();
+            alerts.tap(1);
+        }
+        QCOMPARE(picker.sources.last(), ImagePicker::Source::Camera);
+        QCOMPARE(form->arrayImages().size(), 4);
+        QCOMPARE(form->arrayImages().last().pixel(0, 0), qRgb(200, 10, 10));
+        const int alertsBefore = alerts.count();
+        form->photoButtonPessed();
+        alerts.tap(1);
+        QCOMPARE(alerts.count(), alertsBefore + 2);
+        QCOMPARE(alerts.last().message, CreateListtingViewController::TooManyPhotosMessage);
+        QCOMPARE(form->arrayImages().size(), 4);
+
+        // No camera: the platform's alert, and nothing added.
+        picker.hasCamera = false;
+        picker.pictures = screentesting::pictures(1);
+        form->photoButtonPessed();
+        alerts.tap(0);
+        form->photoButtonPessed();
+        alerts.tap(1);
+        QCOMPARE(alerts.last().message, ImagePicker::UnsupportedSourceMessage);
+        QCOMPARE(form->arrayImages().size(), 1);
+
+        // The photos go as "image[]" parts.
+        fill(stack, form);
+        form->doneButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(Method).size(), 1);
+        QCOMPARE(m_site->requestsFor(Method).first().parts.size(), 14);
+        QCOMPARE(m_site->requestsFor(Method).first().parts.last().name, QStringLiteral("image[]"));
+    }
+
+    // While the upload runs DONE takes no taps; a refusal keeps the form as it was.
+    void refusalKeepsTheFormAndDoneIsNotSentTwice()
+    {
+        RecordingAlertPresenter alerts;
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        fill(stack, form);
+        fixture::Response refused =
+            fixture::Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Listing limit reached.")}});
+        refused.delayMs = 300;
+        m_site->scriptNext(Method, refused);
+        QTest::mouseClick(form->doneButton(), Qt::LeftButton);
+        QTest::mouseClick(form->doneButton(), Qt::LeftButton);
+        form->createListting();
+        QVERIFY(form->isBusy());
+        QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(m_site->requestsFor(Method).size(), 1);
+        QCOMPARE(alerts.last().title, QStringLiteral("Error"));
+        QCOMPARE(alerts.last().message, QStringLiteral("Please try again."));
+        QVERIFY(!form->isBusy());
+        QVERIFY(!form->activityIndicator()->isVisible());
+        QCOMPARE(stack.top(), form);
+        QCOMPARE(form->tfNameListting()->text(), QStringLiteral("Road bike"));
+        QCOMPARE(form->tfPrice()->text(), QStringLiteral("12.5"));
+        QCOMPARE(form->countryID(), QStringLiteral("PL"));
+
+        // DONE again sends again.
+        form->createListting();
+        QTRY_COMPARE(m_site->requestsFor(Method).size(), 2);
+        QTRY_VERIFY(stack.top() != form);
+    }
+
+    void keyboardManagerFollowsTheForm()
+    {
+        KeyboardManager::sharedManager().setEnable(false);
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        QVERIFY(KeyboardManager::sharedManager().isEnabled());
+        QVERIFY(KeyboardManager::sharedManager().isAutoToolbarEnabled());
+        form->pushToOptionViewWithType(ChooseOptionVC::ListtingPrivacy);
+        stack.navigation->finishTransition();
+        QVERIFY(!KeyboardManager::sharedManager().isEnabled());
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QVERIFY(KeyboardManager::sharedManager().isEnabled());
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QVERIFY(!KeyboardManager::sharedManager().isEnabled());
+    }
+
+    void descriptionPlaceholder()
+    {
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        QCOMPARE(form->tvDesc()->placeholder(), QStringLiteral("Description"));
+        QVERIFY(!form->addButton()->isVisible());
+        QCOMPARE(form->doneButton()->title(), QStringLiteral("DONE"));
+    }
+};
+
+QUORVIA_TEST_MAIN(TestListingForm)
+#include "tst_listingform.moc"

@@ -1,0 +1,492 @@
+// The full-screen photo viewer over its openers (the home feed, the item screen, a photo list),
+// against the fixture site: paging and the bar, zoom, likes and their undo, the comment panel.
+
+#include "../feed/screentesting.h"
+
+#include "core/routes.h"
+#include "feed/centerviewcontroller.h"
+#include "feed/commentcell.h"
+#include "feed/commentviewcontroller.h"
+#include "feed/previouscommentcell.h"
+#include "fixture-site/area_photos.h"
+#include "photos/photopager.h"
+#include "photos/photoscreens.h"
+#include "photos/photoviewercontroller.h"
+#include "photos/photozoomview.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/keyboard.h"
+#include "shell/routeopener.h"
+#include "shell/textlabel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+using screentesting::Stack;
+
+namespace {
+
+const QString Like = QStringLiteral("accountapi.like");
+const QString Unlike = QStringLiteral("accountapi.unlike");
+const QString GetComments = QStringLiteral("accountapi.getFeedComments");
+const QString SendComment = QStringLiteral("accountapi.comment");
+
+std::shared_ptr<Photo> photo(qint32 id, qint32 likes, qint32 comments, bool liked)
+{
+    auto made = EntityStore::shared().create<Photo>();
+    made->pID = id;
+    made->pNumberLikes = likes;
+    made->pNumberComments = comments;
+    made->pIsLiked = liked;
+    return made;
+}
+
+struct Bar
+{
+    QString like;
+    QString likes;
+    QString comments;
+    bool operator==(const Bar &) const = default;
+};
+
+Bar barOf(const PhotoViewerController *viewer)
+{
+    return {viewer->likeLabel()->text(), viewer->numberLikesLabel()->text(), viewer->numberCommentsLabel()->text()};
+}
+
+char *toString(const Bar &bar)
+{
+    return QTest::toString(QStringLiteral("%1 / %2 / %3").arg(bar.like, bar.likes, bar.comments));
+}
+
+}
+
+class TestPhotoViewer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_site = screentesting::start(QStringLiteral("photo-token"));
+        PhotoScreens::registerScreens();
+        // The panel's layout rides on the phone keyboard here; the desktop default is tested apart.
+        Keyboard::shared().setHeight(Keyboard::Height);
+    }
+
+    void cleanupTestCase() { screentesting::stop(m_site); }
+
+    void init()
+    {
+        // The feed screen replaces the signed-in member when it loads the member's data.
+        screentesting::signInDemoMember(*m_site);
+        m_site->clearRequests();
+        m_site->setProperty(fixture::RefusePhotoLikesProperty, false);
+    }
+
+    void openedFromTheFeed()
+    {
+        auto *feedScreen = new CenterViewController;
+        auto navigation = std::make_unique<NavigationController>(feedScreen);
+        navigation->resize(ViewController::DefaultSize);
+        navigation->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!feedScreen->newFeeds().isEmpty(), 10000);
+        // The demo feed's item of three described photos.
+        std::shared_ptr<Feed> item;
+        for (const std::shared_ptr<Feed> &feed : feedScreen->newFeeds()) {
+            if (feed->photoForFeed.size() == 3)
+                item = feed;
+        }
+        QVERIFY(item);
+        const QStringList links = item->fImage.value_or(QString()).split(QLatin1Char(';'));
+        feedScreen->galleryTappedWithImages(links, 2, item);
+
+        auto *viewer = qobject_cast<PhotoViewerController *>(feedScreen->photoViewerController());
+        QVERIFY(viewer);
+        // Laid over the feed, not pushed, on the tapped picture with its own photo.
+        QCOMPARE(viewer->parentViewController(), feedScreen);
+        QCOMPARE(viewer->geometry(), feedScreen->rect());
+        QCOMPARE(navigation->topViewController(), feedScreen);
+        QCOMPARE(viewer->numberOfPhoto(), 3);
+        QCOMPARE(viewer->page(), 2);
+        QCOMPARE(viewer->currentPhoto(), item->photoForFeed.at(2));
+        QCOMPARE(viewer->pager()->contentOffset(), 2.0 * viewer->pager()->width());
+        QCOMPARE(viewer->currentFeed(), item);
+        QVERIFY(viewer->photoViewerActionDelegate());
+
+        // A like from the viewer goes to the photo under its own id.
+        const std::shared_ptr<Photo> shown = item->photoForFeed.at(2);
+        const bool wasLiked = shown->pIsLiked.value_or(false);
+        const QString method = wasLiked ? Unlike : Like;
+        viewer->likeLabelTapped();
+        QTRY_COMPARE(m_site->requestsFor(method).size(), 1);
+        const fixture::Request like = m_site->requestsFor(method).constFirst();
+        QCOMPARE(like.param(QStringLiteral("item_id")), QString::number(shown->pID.value_or(0)));
+        QCOMPARE(like.param(QStringLiteral("type")), QStringLiteral("photo"));
+        QCOMPARE(shown->pIsLiked.value_or(false), !wasLiked);
+
+        viewer->doneButtonPressed();
+        QVERIFY(viewer->isHidden());
+        QVERIFY(feedScreen->isVisible());
+    }
+
+    void openedFromTheItemScreen()
+    {
+        auto item = EntityStore::shared().create<Feed>();
+        item->fID = 4100;
+        item->fItemID = 4100;
+        item->fType = QStringLiteral("photo");
+        item->fNumberLikes = 12;
+        item->fNumberComments = 9;
+        const QStringList links{m_site->pictureUrl(QStringLiteral("i-0")), m_site->pictureUrl(QStringLiteral("i-1")),
+                                m_site->pictureUrl(QStringLiteral("i-2"))};
+        item->fImage = links.join(QLatin1Char(';'));
+        for (int i = 0; i < 3; ++i)
+            item->addPhotoForFeedObject(photo(300 + i, i, 10 + i, false));
+
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(item);
+        Stack stack(screen);
+        screen->galleryTappedWithImages(links, 1, item);
+        auto *viewer = screen->findChild<PhotoViewerController *>();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->page(), 1);
+        // The item's totals stay in the bar until the first page change...
+        QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Like"), QStringLiteral("12"), QStringLiteral("9")}));
+        viewer->pager()->scrollToPage(2, false);
+        QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Like"), QStringLiteral("2"), QStringLiteral("12")}));
+        viewer->pager()->scrollToPage(1, false);
+        QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Like"), QStringLiteral("1"), QStringLiteral("11")}));
+    }
+
+    void openedFromAPhotoList()
+    {
+        // A list of photos hands over every picture, the tapped index and the photos in order.
+        QStringList links;
+        std::vector<std::shared_ptr<Photo>> photos;
+        for (int i = 0; i < 5; ++i) {
+            links << m_site->pictureUrl(QStringLiteral("grid-%1").arg(i));
+            photos.push_back(photo(700 + i, i * 3, i, i == 4));
+        }
+        Stack stack(new ViewController);
+        ViewController *host = stack.top();
+        auto *viewer =
+            qobject_cast<PhotoViewerController *>(RouteOpener::open(host, Routes::photoViewer(links, 4, photos)));
+        QVERIFY(viewer);
+        QCOMPARE(viewer->parentViewController(), host);
+        QCOMPARE(viewer->page(), 4);
+        QCOMPARE(viewer->currentPhoto()->pID.value_or(0), 704);
+        QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Unlike"), QStringLiteral("12"), QStringLiteral("4")}));
+        QCOMPARE(viewer->pageScrollViews().size(), 5);
+        // Every page shows its own picture once it has come.
+        QTRY_VERIFY(!viewer->pageScrollViews().at(4)->imageView()->image().isNull());
+    }
+
+    void pagingFollowsTheHalfPage_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<qreal>("moved"); // in page widths, + towards the next page
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("settles");
+        QTest::addRow("a tenth of a page") << 0 << 0.1 << 0 << 0;
+        // A drag of more than a fifth goes on to the next page when let go.
+        QTest::addRow("just short of half a page") << 0 << 0.49 << 0 << 1;
+        QTest::addRow("half a page") << 0 << 0.5 << 1 << 1;
+        QTest::addRow("back from the last page") << 2 << -0.6 << 1 << 1;
+        QTest::addRow("two pages on") << 0 << 1.7 << 2 << 2;
+    }
+
+    void pagingFollowsTheHalfPage()
+    {
+        QFETCH(int, start);
+        QFETCH(qreal, moved);
+        QFETCH(int, page);
+        QFETCH(int, settles);
+        const std::vector<std::shared_ptr<Photo>> photos{photo(11, 1, 2, true), photo(12, 3, 4, false),
+                                                         photo(13, 5, 6, false)};
+        Opened opened = open(3, start, photos);
+        PhotoViewerController *viewer = opened.viewer;
+        const qreal width = viewer->pager()->width();
+        // A drag still under way already switches the bar.
+        viewer->pager()->dragBy(-moved * width);
+        QCOMPARE(viewer->page(), page);
+        QCOMPARE(viewer->currentPhoto(), photos.at(page));
+        const Photo &shown = *photos.at(page);
+        QCOMPARE(
+            barOf(viewer),
+            (Bar{shown.pIsLiked.value_or(false) ? QStringLiteral("Unlike") : QStringLiteral("Like"),
+                 QString::number(shown.pNumberLikes.value_or(0)), QString::number(shown.pNumberComments.value_or(0))}));
+        // Let go, it settles on a page, and the bar follows.
+        viewer->pager()->endDrag(-moved * width);
+        QTRY_COMPARE(viewer->pager()->contentOffset(), settles * width);
+        QCOMPARE(viewer->page(), settles);
+        QCOMPARE(viewer->currentPhoto(), photos.at(settles));
+    }
+
+    void zoomRules()
+    {
+        Opened opened = open(1, 0, {photo(21, 0, 0, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        QVERIFY(!viewer->pager());
+        PhotoZoomView *zoom = viewer->currentScrollView();
+        QVERIFY(zoom);
+        ImageView *image = zoom->imageView();
+        const QPoint centre = image->rect().center();
+
+        // Double taps: 1 -> 2 -> 4, and 4 stays.
+        QTest::mouseDClick(image, Qt::LeftButton, {}, centre);
+        QCOMPARE(zoom->zoomScale(), 2.0);
+        QCOMPARE(image->size(), zoom->size() * 2);
+        viewer->imageDoubleTapped(zoom, QPointF(image->width() / 2.0, image->height() / 2.0));
+        QCOMPARE(zoom->zoomScale(), 4.0);
+        viewer->imageDoubleTapped(zoom, QPointF(10, 10));
+        QCOMPARE(zoom->zoomScale(), 4.0);
+        // Zoomed, the single photo can be moved.
+        const QPointF before = zoom->contentOffset();
+        QTest::mousePress(image, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(image, QPoint(60, 60));
+        QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(60, 60));
+        QVERIFY(zoom->contentOffset() != before);
+        QCOMPARE(zoom->zoomScale(), 4.0);
+
+        // A single tap returns to 1 and hides the controls; another shows them.
+        QVERIFY(viewer->doneButton()->isVisible());
+        QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(50, 50));
+        QTRY_COMPARE(zoom->zoomScale(), 1.0);
+        QTRY_VERIFY(viewer->doneButton()->isHidden());
+        QVERIFY(viewer->bottomView()->isHidden());
+        viewer->imageTapped(zoom);
+        QVERIFY(viewer->doneButton()->isVisible());
+        QVERIFY(viewer->bottomView()->isVisible());
+    }
+
+    void zoomedPageDoesNotPan()
+    {
+        Opened opened = open(2, 0, {photo(31, 0, 0, false), photo(32, 0, 0, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        PhotoZoomView *zoom = viewer->currentScrollView();
+        viewer->imageDoubleTapped(zoom, QPointF(160, 200));
+        QCOMPARE(zoom->zoomScale(), 2.0);
+        const QPointF offset = zoom->contentOffset();
+        // A drag on a zoomed page moves the pager, not the photo inside its page.
+        ImageView *image = zoom->imageView();
+        QTest::mousePress(image, Qt::LeftButton, {}, QPoint(300, 100));
+        QTest::mouseMove(image, QPoint(200, 100));
+        QTest::mouseMove(image, QPoint(100, 100));
+        QCOMPARE(zoom->contentOffset(), offset);
+        QVERIFY(viewer->pager()->contentOffset() > 0);
+        QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(100, 100));
+        QTRY_COMPARE(viewer->page(), 1);
+    }
+
+    void likeUndoneWhenRefused()
+    {
+        const std::vector<std::shared_ptr<Photo>> photos{photo(501, 3, 0, false), photo(502, 7, 1, true)};
+        Opened opened = open(2, 0, photos);
+        PhotoViewerController *viewer = opened.viewer;
+
+        viewer->likeLabelTapped();
+        // At once, before the site answers.
+        QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Unlike"), QStringLiteral("4"), QStringLiteral("0")}));
+        QTRY_COMPARE(m_site->requestsFor(Like).size(), 1);
+        QCOMPARE(m_site->requestsFor(Like).constFirst().param(QStringLiteral("item_id")), QStringLiteral("501"));
+        QTest::qWait(50);
+        QVERIFY(photos.at(0)->pIsLiked.value_or(false));
+
+        // Swiping away and back shows the photo's new values.
+        viewer->pager()->scrollToPage(1, false);
+        QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Unlike"), QStringLiteral("7"), QStringLiteral("1")}));
+        viewer->pager()->scrollToPage(0, false);
+        QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Unlike"), QStringLiteral("4"), QStringLiteral("0")}));
+
+        // A refused unlike is turned back.
+        m_site->setProperty(fixture::RefusePhotoLikesProperty, true);
+        viewer->likeLabelTapped();
+        QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Like"), QStringLiteral("3"), QStringLiteral("0")}));
+        QTRY_COMPARE(m_site->requestsFor(Unlike).size(), 1);
+        QTRY_COMPARE(barOf(viewer), (Bar{QStringLiteral("Unlike"), QStringLiteral("4"), QStringLiteral("0")}));
+        QVERIFY(photos.at(0)->pIsLiked.value_or(false));
+        QCOMPARE(photos.at(0)->pNumberLikes.value_or(0), 4);
+
+        // Refused after the viewer has gone: the photo is still put back.
+        viewer->pager()->scrollToPage(1, false);
+        viewer->likeLabelTapped();
+        QVERIFY(!photos.at(1)->pIsLiked.value_or(true));
+        delete opened.stack.release();
+        QTRY_COMPARE(m_site->requestsFor(Unlike).size(), 2);
+        QTRY_VERIFY(photos.at(1)->pIsLiked.value_or(false));
+        QCOMPARE(photos.at(1)->pNumberLikes.value_or(0), 7);
+    }
+
+    // A desktop keyboard takes no room and announces nothing: the panel still opens, full height,
+    // and DONE still closes it.
+    void commentPanelWithADesktopKeyboard()
+    {
+        Keyboard::shared().setHeight(0);
+        Opened opened = open(1, 0, {photo(6, 0, 2, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        viewer->commentLabelTapped();
+        QVERIFY(viewer->commentTableView());
+        QCOMPARE(viewer->commentView()->height(), viewer->height());
+        QTRY_COMPARE(viewer->commentTableView()->numberOfSections(), 3);
+        viewer->commentViewDoneButtonPressed();
+        QVERIFY(!viewer->commentView());
+        Keyboard::shared().setHeight(Keyboard::Height);
+    }
+
+    void commentPanel()
+    {
+        // The site has two comments on photo 6.
+        Opened opened = open(1, 0, {photo(6, 0, 2, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        viewer->commentLabelTapped();
+        QVERIFY(viewer->commentView());
+        QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 1);
+        const fixture::Request asked = m_site->requestsFor(GetComments).constFirst();
+        QCOMPARE(asked.param(QStringLiteral("item_id")), QStringLiteral("6"));
+        QCOMPARE(asked.param(QStringLiteral("type")), QStringLiteral("photo"));
+        QCOMPARE(asked.param(QStringLiteral("page")), QStringLiteral("1"));
+        Keyboard::shared().show(opened.stack->navigation.get());
+        QVERIFY(viewer->commentTableView());
+        // Above the keyboard: the bar 20 points over it.
+        QCOMPARE(viewer->commentView()->height(), viewer->height() - Keyboard::Height);
+        QCOMPARE(viewer->commentBackgroundView()->geometry().bottom() + 1 + 20, viewer->commentView()->height());
+
+        TableView *table = viewer->commentTableView();
+        QTRY_COMPARE(table->numberOfSections(), 3);
+        QCOMPARE(table->rectForRow({0, 0}).height(), qreal(PreviousCommentCell::RowHeight));
+        const QString first = QStringLiteral("Comment 1 on photo 6");
+        QCOMPARE(table->rectForRow({1, 0}).height(), CommentCell::rowHeight(first));
+        auto *row = qobject_cast<CommentCell *>(table->cellForRow({1, 0}));
+        QVERIFY(row);
+        QCOMPARE(row->commentLabel()->text(), first);
+        auto *previous = qobject_cast<PreviousCommentCell *>(table->cellForRow({0, 0}));
+        QVERIFY(previous);
+        QCOMPARE(previous->label()->text(), QStringLiteral("Previous Comments"));
+
+        // An empty field sends nothing, and the button stays usable.
+        viewer->sendButtonPressed();
+        QTest::qWait(50);
+        QVERIFY(m_site->requestsFor(SendComment).isEmpty());
+        QVERIFY(viewer->sendButton()->isEnabled());
+
+        // A sent comment is added as the member's own, as it was sent.
+        viewer->commentTextField()->setText(QStringLiteral("Lovely light"));
+        viewer->sendButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(SendComment).size(), 1);
+        const fixture::Request sent = m_site->requestsFor(SendComment).constFirst();
+        QCOMPARE(sent.param(QStringLiteral("item_id")), QStringLiteral("6"));
+        QCOMPARE(sent.param(QStringLiteral("type")), QStringLiteral("photo"));
+        QCOMPARE(sent.param(QStringLiteral("comment")), QStringLiteral("Lovely light"));
+        QTRY_COMPARE(table->numberOfSections(), 4);
+        const std::shared_ptr<Comment> added = viewer->commentThread().comments().last();
+        QCOMPARE(added->cContent.value_or(QString()), QStringLiteral("Lovely light"));
+        QCOMPARE(added->cDate.value_or(QString()), QStringLiteral("A few seconds"));
+        QCOMPARE(added->cUserName.value_or(QString()), fixture::demoAccount().fullName);
+        QVERIFY(viewer->commentTextField()->text().isEmpty());
+
+        // DONE puts the keyboard away and the panel with it.
+        viewer->commentViewDoneButtonPressed();
+        Keyboard::shared().hide();
+        QTRY_VERIFY(!viewer->commentView());
+        QVERIFY(viewer->bottomView()->isVisible());
+    }
+
+    void anotherPhotosCommentsNeverShown()
+    {
+        // Photo 10 has two comments on the site, photo 8 none.
+        Opened opened = open(2, 0, {photo(10, 0, 2, false), photo(8, 0, 0, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        viewer->commentLabelTapped();
+        Keyboard::shared().show(opened.stack->navigation.get());
+        QTRY_COMPARE(viewer->commentTableView()->numberOfSections(), 3);
+        Keyboard::shared().hide();
+        QTRY_VERIFY(!viewer->commentView());
+
+        viewer->pager()->scrollToPage(1, false);
+        viewer->commentLabelTapped();
+        Keyboard::shared().show(opened.stack->navigation.get());
+        QCOMPARE(viewer->commentTableView()->numberOfSections(), 0);
+        QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(viewer->commentTableView()->numberOfSections(), 0);
+        QVERIFY(viewer->commentThread().comments().isEmpty());
+        Keyboard::shared().hide();
+    }
+
+    void pictureWithoutItsPhoto_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("start");
+        QTest::addRow("one picture, no photo") << 1 << 0 << 0;
+        QTest::addRow("four pictures, two photos, on the third") << 4 << 2 << 2;
+        QTest::addRow("photo with id 0") << 2 << -1 << 0;
+    }
+
+    void pictureWithoutItsPhoto()
+    {
+        QFETCH(int, pictures);
+        QFETCH(int, photos);
+        QFETCH(int, start);
+        std::vector<std::shared_ptr<Photo>> infos;
+        for (int i = 0; i < photos; ++i)
+            infos.push_back(photo(900 + i, 5, 5, false));
+        if (photos < 0)
+            infos.push_back(photo(0, 5, 5, false));
+        Opened opened = open(pictures, start, infos);
+        PhotoViewerController *viewer = opened.viewer;
+        QVERIFY(!viewer->canActOnCurrentPhoto());
+        viewer->likeLabelTapped();
+        viewer->commentLabelTapped();
+        QVERIFY(!viewer->commentView());
+        QTest::qWait(50);
+        QVERIFY(m_site->requestsFor(Like).isEmpty());
+        QVERIFY(m_site->requestsFor(GetComments).isEmpty());
+        QCOMPARE(viewer->likeLabel()->text(), QStringLiteral("Like"));
+        if (photos >= 0) {
+            // No other photo's counts under this picture.
+            QVERIFY(viewer->numberLikesLabel()->text().isEmpty());
+        }
+    }
+
+    void closesWithDone()
+    {
+        Opened opened = open(2, 0, {});
+        PhotoViewerController *viewer = opened.viewer;
+        QSignalSpy closed(viewer, &PhotoViewerController::closed);
+        viewer->doneButtonPressed();
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(viewer->isHidden());
+        QVERIFY(opened.stack->top()->isVisible());
+    }
+
+private:
+    struct Opened
+    {
+        std::unique_ptr<Stack> stack;
+        PhotoViewerController *viewer = nullptr;
+    };
+
+    Opened open(int pictures, int start, const std::vector<std::shared_ptr<Photo>> &photos)
+    {
+        Opened opened;
+        opened.stack = std::make_unique<Stack>(new ViewController);
+        ViewController *host = opened.stack->top();
+        QStringList links;
+        for (int i = 0; i < pictures; ++i)
+            links << m_site->pictureUrl(QStringLiteral("viewer-%1").arg(i));
+        auto *viewer = new PhotoViewerController;
+        host->addChildViewController(viewer);
+        viewer->setGeometry(host->rect());
+        viewer->loadData(links, start, photos);
+        opened.viewer = viewer;
+        return opened;
+    }
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+QUORVIA_TEST_MAIN(TestPhotoViewer)
+#include "tst_photoviewer.moc"

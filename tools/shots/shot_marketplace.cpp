@@ -1,0 +1,96 @@
+// Shots of the option chooser and the listing form, on the demo site's marketplace lists.
+#include "shots.h"
+
+#include "core/phrases.h"
+#include "fixture-site/fixturesite.h"
+#include "marketplace/chooseoptionvc.h"
+#include "marketplace/createlisttingviewcontroller.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/imagepicker.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/customtextfield.h"
+#include "shell/customtextview.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+NavigationController *stackWith(ViewController *screen)
+{
+    auto *navigation = new NavigationController(new ViewController);
+    // The forms sit on the shell's bar-less stack and draw their own bar.
+    navigation->setNavigationBarHidden(true);
+    navigation->resize(ViewController::DefaultSize);
+    navigation->pushViewController(screen, false);
+    navigation->show();
+    return navigation;
+}
+
+// The countries, with the row chosen last (Poland) marked and centred.
+QWidget *chooserShot(shots::Context &context)
+{
+    auto *chooser = new ChooseOptionVC;
+    chooser->setTypeOption(ChooseOptionVC::Country);
+    chooser->setIndexPathSelected(IndexPath{0, 40});
+    NavigationController *navigation = stackWith(chooser);
+    context.waitUntil([chooser] { return !chooser->rows().isEmpty(); });
+    context.settle(600);
+    return navigation;
+}
+
+// Pictures the site makes, as a library would hold them.
+class LibraryPicker : public ImagePicker::Backend
+{
+public:
+    bool isSourceAvailable(ImagePicker::Source) override { return true; }
+    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Completion completion) override
+    {
+        QList<QImage> images;
+        for (int i = 1; i <= maxCount && i <= 3; ++i)
+            images << QImage::fromData(
+                fixture::FixtureSite::makePicture(QStringLiteral("listing-photo-%1").arg(i), 600, 450));
+        completion(images);
+    }
+};
+
+void choose(shots::Context &context, CreateListtingViewController *form, int kind, int row)
+{
+    ChooseOptionVC *chooser = form->pushToOptionViewWithType(kind);
+    form->navigationController()->finishTransition();
+    context.waitUntil([chooser] { return !chooser->rows().isEmpty(); });
+    chooser->didSelectRow(chooser->optionTableView(), IndexPath{0, row});
+    form->navigationController()->finishTransition();
+}
+
+QWidget *listingFormShot(shots::Context &context)
+{
+    auto *form = new CreateListtingViewController;
+    NavigationController *navigation = stackWith(form);
+    form->tfNameListting()->setText(QStringLiteral("Road bike, 54 cm frame"));
+    choose(context, form, ChooseOptionVC::MarketplaceCategory, 3);
+    choose(context, form, ChooseOptionVC::Currency, 1);
+    form->tfPrice()->setText(QStringLiteral("420.00"));
+    form->tfShortDesc()->setText(QStringLiteral("Light aluminium frame, new tyres."));
+    form->tvDesc()->setText(QStringLiteral("Ridden two summers, serviced in May."));
+    choose(context, form, ChooseOptionVC::Country, 34);
+    form->tfCity()->setText(QStringLiteral("Utrecht"));
+    form->tfZipCode()->setText(QStringLiteral("3511 AB"));
+    choose(context, form, ChooseOptionVC::CommentPrivacy, 1);
+    LibraryPicker library;
+    ImagePicker::setBackend(&library);
+    {
+        RecordingAlertPresenter sheet;
+        form->photoButtonPessed();
+        sheet.tap(0);
+    }
+    ImagePicker::setBackend(nullptr);
+    // Down to the photos.
+    form->scrollView()->verticalScrollBar()->setValue(form->scrollView()->verticalScrollBar()->maximum());
+    return navigation;
+}
+
+shots::Registration chooser("marketplace-chooser", &chooserShot, 600);
+shots::Registration listingForm("marketplace-listing-form", &listingFormShot, 600);
+
+}

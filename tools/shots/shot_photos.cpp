@@ -1,0 +1,99 @@
+// Shots of the full-screen photo viewer over a screen: one photo, several with the bar, and the
+// comment panel open on a photo's comments, on the demo site's pictures.
+#include "shots.h"
+
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "core/sessionstate.h"
+#include "fixture-site/area_photos.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+#include "photos/photoviewercontroller.h"
+#include "photos/photozoomview.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/tableview.h"
+
+#include <QLineEdit>
+
+namespace {
+
+std::shared_ptr<Photo> photo(qint32 id, qint32 likes, qint32 comments, bool liked)
+{
+    auto made = EntityStore::shared().create<Photo>();
+    made->pID = id;
+    made->pNumberLikes = likes;
+    made->pNumberComments = comments;
+    made->pIsLiked = liked;
+    return made;
+}
+
+// A grey screen with the viewer laid over it, its pictures arrived.
+PhotoViewerController *viewerOver(ViewController *host, shots::Context &context, const QStringList &links, int index,
+                                  const std::vector<std::shared_ptr<Photo>> &photos)
+{
+    host->resize(ViewController::DefaultSize);
+    host->setAutoFillBackground(true);
+    QPalette grey = host->palette();
+    grey.setColor(QPalette::Window, QColor(0xdd, 0xdd, 0xdd));
+    host->setPalette(grey);
+    auto *viewer = new PhotoViewerController;
+    host->addChildViewController(viewer);
+    viewer->setGeometry(host->rect());
+    viewer->loadData(links, index, photos);
+    context.waitUntil([viewer] {
+        for (PhotoZoomView *page : viewer->pageScrollViews()) {
+            if (page->imageView()->image().size().width() < 100)
+                return false;
+        }
+        return true;
+    });
+    return viewer;
+}
+
+QWidget *singleShot(shots::Context &context)
+{
+    auto *host = new ViewController;
+    viewerOver(host, context, {fixture::photos::largePictureUrl(context.site(), QStringLiteral("lake-at-dawn"))}, 0,
+               {photo(101, 14, 3, true)});
+    return host;
+}
+
+QWidget *pagerShot(shots::Context &context)
+{
+    auto *host = new ViewController;
+    const QStringList links{fixture::photos::largePictureUrl(context.site(), QStringLiteral("trail-1")),
+                            fixture::photos::largePictureUrl(context.site(), QStringLiteral("trail-2")),
+                            fixture::photos::smallPictureUrl(context.site(), QStringLiteral("trail-3"))};
+    viewerOver(host, context, links, 1, {photo(102, 1, 0, false), photo(103, 27, 8, false), photo(104, 3, 1, true)});
+    return host;
+}
+
+QWidget *commentsShot(shots::Context &context)
+{
+    const fixture::DemoMember &account = fixture::demoAccount();
+    auto member = EntityStore::shared().create<User>();
+    member->uID = account.id;
+    member->uFullName = account.fullName;
+    member->uImage = context.site().pictureUrl(QStringLiteral("member-%1").arg(account.id));
+    SessionState::shared().userGlobal = member;
+
+    auto *host = new ViewController;
+    // Photo 7 has three comments on the demo site.
+    PhotoViewerController *viewer =
+        viewerOver(host, context, {fixture::photos::largePictureUrl(context.site(), QStringLiteral("harbour"))}, 0,
+                   {photo(7, 5, 3, false)});
+    host->show();
+    viewer->commentLabelTapped();
+    Keyboard::shared().show(host);
+    context.waitUntil(
+        [viewer] { return viewer->commentTableView() && viewer->commentTableView()->numberOfSections() == 4; });
+    viewer->commentTextField()->setText(QStringLiteral("That light on the water!"));
+    return host;
+}
+
+shots::Registration single("photo-viewer-single", &singleShot, 600);
+shots::Registration pager("photo-viewer-pager", &pagerShot, 600);
+shots::Registration comments("photo-viewer-comments", &commentsShot, 1000);
+
+}
