@@ -4,6 +4,7 @@
 // over 16 ms, and the memory after the first scroll within the list's picture cache limit plus
 // 40 MiB of the memory before it. Lists are named in `lists()` below.
 
+#include "benchprocess.h"
 #include "core/config.h"
 #include "core/phrases.h"
 #include "fixture-site/demodata.h"
@@ -112,23 +113,10 @@ void run(bench::ListEnvironment &environment, const bench::ListCase &list)
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    for (const char *name : {"config", "cache", "data", "documents", "resources"})
-        QDir(home.path()).mkpath(QString::fromLatin1(name));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    bench::prepareProcess(home.path());
     QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    QCoreApplication::setApplicationName(QStringLiteral("quorvia-bench"));
+    bench::prepareApplication(app, home.path());
     QLoggingCategory::setFilterRules(QStringLiteral("quorvia.*.debug=false\nquorvia.*.info=false"));
-    AppPaths::setDocumentsDir(home.path() + QStringLiteral("/documents"));
-    AppPaths::setResourcesDir(home.path() + QStringLiteral("/resources"));
-    SecretStore::shared().useMemoryBackend();
-    SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("bench-token"));
-    Animations::setDurationScale(0);
 
     // The site answers and makes its pictures on its own thread, so the frames measure only the client.
     QThread siteThread;

@@ -2,6 +2,7 @@
 // opening to the first photo painted, and the time per frame while paging through all 10 (a drag
 // step + repaint). Beside it, in the same process, a plain-Qt baseline: ten labels holding the same
 // pictures pre-scaled, in a strip moved the same way. Prints both and their ratio.
+#include "benchprocess.h"
 #include "core/config.h"
 #include "core/entitystore.h"
 #include "core/phrases.h"
@@ -131,22 +132,9 @@ private:
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    for (const char *name : {"config", "cache", "data", "documents", "resources"})
-        QDir(home.path()).mkpath(QString::fromLatin1(name));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    bench::prepareProcess(home.path());
     QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    QCoreApplication::setApplicationName(QStringLiteral("quorvia-bench"));
-    AppPaths::setDocumentsDir(home.path() + QStringLiteral("/documents"));
-    AppPaths::setResourcesDir(home.path() + QStringLiteral("/resources"));
-    SecretStore::shared().useMemoryBackend();
-    SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("bench-token"));
-    Animations::setDurationScale(0);
+    bench::prepareApplication(app, home.path());
 
     // The site makes its pictures on its own thread.
     QThread siteThread;
