@@ -1,3 +1,29 @@
+# Precompiled headers. Two small host targets each compile one (cmake/pch/<kind>.h: headless, ui);
+# every other target reuses the one of its kind instead of compiling its own. GCC refuses a
+# precompiled header built with other flags, and -Winvalid-pch says so: the test suites use the ui
+# one, because Qt Test defines a macro per suite that its own headers read.
+option(QUORVIA_PCH "Precompile the common standard and Qt headers" ON)
+function(quorvia_pch_host kind)
+    if(QUORVIA_PCH)
+        add_library(quorvia_pch_${kind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/empty.cpp)
+        set_target_properties(quorvia_pch_${kind} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+        target_link_libraries(quorvia_pch_${kind} PRIVATE ${ARGN})
+        target_precompile_headers(quorvia_pch_${kind} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h)
+    endif()
+endfunction()
+if(QUORVIA_PCH)
+    add_compile_options(-Winvalid-pch)
+endif()
+quorvia_pch_host(headless Qt6::Core Qt6::Network)
+quorvia_pch_host(ui Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets)
+
+# quorvia_use_pch(<target> <headless|ui>)
+function(quorvia_use_pch target kind)
+    if(QUORVIA_PCH)
+        target_precompile_headers(${target} REUSE_FROM quorvia_pch_${kind})
+    endif()
+endfunction()
+
 # quorvia_library(<name> [HEADLESS] [DIR subfolder] [EXCLUDE subfolders...] [ONLY files...]
 #                  [SKIP files...] [DEPENDS libs...])
 # One static library quorvia_<name> from the source files of the calling folder (recursively), or
@@ -33,6 +59,11 @@ function(quorvia_library name)
         add_library(quorvia_${name} STATIC ${sources})
         target_include_directories(quorvia_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
         target_link_libraries(quorvia_${name} PUBLIC ${ARG_DEPENDS})
+        if(ARG_HEADLESS)
+            quorvia_use_pch(quorvia_${name} headless)
+        else()
+            quorvia_use_pch(quorvia_${name} ui)
+        endif()
     else()
         # A module with no screens yet: its screen library is its data library.
         add_library(quorvia_${name} INTERFACE)
@@ -67,6 +98,7 @@ function(quorvia_tests label)
         set(target ${label}_${name})
         add_executable(${target} ${test_source})
         target_link_libraries(${target} PRIVATE quorvia_test_support ${ARG_LIBS} Qt6::Test)
+        quorvia_use_pch(${target} ui)
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label})
         add_test(NAME ${label}/${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${target}>)
         set_tests_properties(${label}/${name} PROPERTIES
