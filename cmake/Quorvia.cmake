@@ -59,6 +59,9 @@ function(quorvia_library name)
         add_library(quorvia_${name} STATIC ${sources})
         target_include_directories(quorvia_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
         target_link_libraries(quorvia_${name} PUBLIC ${ARG_DEPENDS})
+        # Batched compilation: two files of one library may not define file-local things of the
+        # same name (give helpers distinct names, or share them through a header).
+        set_target_properties(quorvia_${name} PROPERTIES UNITY_BUILD ${QUORVIA_UNITY} UNITY_BUILD_BATCH_SIZE 8)
         if(ARG_HEADLESS)
             quorvia_use_pch(quorvia_${name} headless)
         else()

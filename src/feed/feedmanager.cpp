@@ -5,15 +5,6 @@
 
 using ApiRequest::Form;
 
-namespace {
-
-QString decimal(qint32 value)
-{
-    return QString::number(value);
-}
-
-} // namespace
-
 FeedManager &FeedManager::defaultManager()
 {
     static FeedManager manager;
@@ -29,7 +20,7 @@ Api::Operation<FeedList> FeedManager::feedPageOperation(qint32 page)
 {
     return {
         QStringLiteral("accountapi.getFeed"),
-        {{QStringLiteral("page"), decimal(page)}},
+        {{QStringLiteral("page"), QString::number(page)}},
         Api::WithoutOutput::Success,
         [](const Api::Answer &answer) { return FeedParser::parseItems(answer.output, FeedParser::Source::HomeFeed); }};
 }
@@ -37,7 +28,7 @@ Api::Operation<FeedList> FeedManager::feedPageOperation(qint32 page)
 Api::Operation<FeedList> FeedManager::profileFeedOperation(qint32 userId, qint32 page)
 {
     return {QStringLiteral("accountapi.getFeed"),
-            {{QStringLiteral("page"), decimal(page)}, {QStringLiteral("user_id"), decimal(userId)}},
+            {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("user_id"), QString::number(userId)}},
             Api::WithoutOutput::Success,
             [](const Api::Answer &answer) {
                 return FeedParser::parseItems(answer.output, FeedParser::Source::MemberWall);
@@ -48,14 +39,14 @@ Api::Operation<std::shared_ptr<Feed>> FeedManager::itemOperation(qint32 itemId, 
 {
     // Null when the answer holds no item object.
     return {QStringLiteral("accountapi.getItem"),
-            {{QStringLiteral("type_id"), type}, {QStringLiteral("item_id"), decimal(itemId)}},
+            {{QStringLiteral("type_id"), type}, {QStringLiteral("item_id"), QString::number(itemId)}},
             Api::WithoutOutput::Success,
             [](const Api::Answer &answer) { return FeedParser::parseSingleItem(answer.output); }};
 }
 
 Api::Operation<bool> FeedManager::likeOperation(qint32 itemId, const QString &type, bool like)
 {
-    const ApiParams params{{QStringLiteral("item_id"), decimal(itemId)}, {QStringLiteral("type"), type}};
+    const ApiParams params{{QStringLiteral("item_id"), QString::number(itemId)}, {QStringLiteral("type"), type}};
     if (!like)
         return {QStringLiteral("accountapi.unlike"), params, Api::WithoutOutput::Success,
                 [](const Api::Answer &) { return true; }};
@@ -69,9 +60,9 @@ Api::Operation<CommentList> FeedManager::commentsOperation(qint32 itemId, const 
     // The comment list knows page comments by the shorter type name; likes keep the long one.
     const QString sentType = type == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : type;
     return {QStringLiteral("accountapi.getFeedComments"),
-            {{QStringLiteral("item_id"), decimal(itemId)},
+            {{QStringLiteral("item_id"), QString::number(itemId)},
              {QStringLiteral("type"), sentType},
-             {QStringLiteral("page"), decimal(page)}},
+             {QStringLiteral("page"), QString::number(page)}},
             Api::WithoutOutput::Success,
             [](const Api::Answer &answer) { return FeedParser::parseComments(answer.output); }};
 }
@@ -80,7 +71,7 @@ Api::Operation<Api::Done> FeedManager::insertCommentOperation(qint32 itemId, con
                                                               const QString &comment)
 {
     Api::Operation<Api::Done> operation(QStringLiteral("accountapi.comment"),
-                                        {{QStringLiteral("item_id"), decimal(itemId)},
+                                        {{QStringLiteral("item_id"), QString::number(itemId)},
                                          {QStringLiteral("comment"), comment},
                                          {QStringLiteral("type"), type}},
                                         Api::WithoutOutput::Success, Api::nothing);
@@ -92,8 +83,8 @@ Api::Operation<Api::Done> FeedManager::deleteOperation(qint32 itemId, const QStr
 {
     Api::Operation<Api::Done> operation(
         QStringLiteral("accountapi.deleteFeed"),
-        {{QStringLiteral("item_id"), decimal(itemId)}, {QStringLiteral("type_id"), type}}, Api::WithoutOutput::Success,
-        Api::nothing);
+        {{QStringLiteral("item_id"), QString::number(itemId)}, {QStringLiteral("type_id"), type}},
+        Api::WithoutOutput::Success, Api::nothing);
     operation.sentAs(Form::Post);
     return operation;
 }

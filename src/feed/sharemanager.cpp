@@ -11,16 +11,11 @@ using ApiRequest::Form;
 
 namespace {
 
-QString decimal(qint32 value)
-{
-    return QString::number(value);
-}
-
 ApiParams shareFields(qint32 postType, const QString &postContent, qint32 itemId, const QString &parentModule)
 {
     return {{QStringLiteral("post_content"), postContent},
-            {QStringLiteral("post_type"), decimal(postType)},
-            {QStringLiteral("parent_feed_id"), decimal(itemId)},
+            {QStringLiteral("post_type"), QString::number(postType)},
+            {QStringLiteral("parent_feed_id"), QString::number(itemId)},
             {QStringLiteral("parent_module_id"), parentModule}};
 }
 
@@ -42,7 +37,7 @@ QString ShareManager::friendsField(const SelectedFriends &friends)
     QJsonArray ids;
     for (const std::shared_ptr<User> &user : friends) {
         if (user && user->uID)
-            ids.append(decimal(*user->uID));
+            ids.append(QString::number(*user->uID));
     }
     return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Indented));
 }
@@ -99,7 +94,7 @@ void ShareManager::getFriendsWithUserId(qint32 userId, qint32 page)
 {
     Api::Operation<UserList> operation(
         QStringLiteral("accountapi.getFriends"),
-        {{QStringLiteral("user_id"), decimal(userId)}, {QStringLiteral("page"), decimal(page)}},
+        {{QStringLiteral("user_id"), QString::number(userId)}, {QStringLiteral("page"), QString::number(page)}},
         Api::WithoutOutput::Success, [](const Api::Answer &answer) {
             UserList friends;
             for (const QJsonObject &object : JsonRead::objects(answer.output)) {
@@ -130,7 +125,7 @@ void ShareManager::shareFeedToEmailWithEmailAddress(const QString &to, const QSt
                                         {{QStringLiteral("to"), to},
                                          {QStringLiteral("subject"), subject},
                                          {QStringLiteral("message"), message},
-                                         {QStringLiteral("thread_id"), decimal(feedId)}},
+                                         {QStringLiteral("thread_id"), QString::number(feedId)}},
                                         Api::WithoutOutput::Success, Api::nothing);
     Api::send<ShareManagerDeleagate, Api::Done>(
         operation.sentAs(Form::Post), this, Api::target(m_shareManagerDelegate),

@@ -10,11 +10,6 @@ using ApiRequest::Form;
 
 namespace {
 
-QString decimal(qint32 value)
-{
-    return QString::number(value);
-}
-
 const QString ImageFileName = QStringLiteral("myImage.jpeg");
 const QString PageImageFileName = QStringLiteral("mypicture.jpg");
 constexpr int FullQuality = 100;
@@ -44,10 +39,10 @@ Api::Operation<Api::Done> statusUpdate(const ApiParams &fields)
 
 ApiParams friendFields(qint32 ownerId, const QString &status, qint32 privacy, qint32 parentId)
 {
-    return {{QStringLiteral("owner_user_id"), decimal(ownerId)},
+    return {{QStringLiteral("owner_user_id"), QString::number(ownerId)},
             {QStringLiteral("status_info"), status},
-            {QStringLiteral("privacy"), decimal(privacy)},
-            {QStringLiteral("parent_user_id"), decimal(parentId)}};
+            {QStringLiteral("privacy"), QString::number(privacy)},
+            {QStringLiteral("parent_user_id"), QString::number(parentId)}};
 }
 
 const Api::Reported<StatusManagerDelegate> UploadReports = &StatusManagerDelegate::updateProcessWithPercentage;
@@ -76,7 +71,8 @@ void StatusManager::post(const Api::Operation<Api::Done> &operation, void (Statu
 
 void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QString &statusInfo)
 {
-    post(statusUpdate({{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), decimal(privacy)}}),
+    post(statusUpdate(
+             {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), QString::number(privacy)}}),
          &StatusManagerDelegate::postStatusWithPrivacyIDSuccessully,
          Api::description(&StatusManagerDelegate::postStatusWithPrivacyIDError));
 }
@@ -85,7 +81,7 @@ void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QImage &image,
 {
     auto operation =
         upload(QStringLiteral("accountapi.addPhoto"),
-               {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), decimal(privacy)}});
+               {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), QString::number(privacy)}});
     operation.withImage(QStringLiteral("image"), ImageFileName, image, "jpeg", FullQuality);
     post(operation, &StatusManagerDelegate::postStatusWithPrivacyIDSuccessully,
          Api::fullDescription(&StatusManagerDelegate::postStatusWithPrivacyIDError));
@@ -103,7 +99,7 @@ void StatusManager::postStatusWithAlbumID(qint32 albumId, const QList<QImage> &i
 {
     // PNG data under the JPEG file name: the site takes the type from the bytes.
     auto operation =
-        upload(QStringLiteral("accountapi.addMultiPhoto"), {{QStringLiteral("album_id"), decimal(albumId)}});
+        upload(QStringLiteral("accountapi.addMultiPhoto"), {{QStringLiteral("album_id"), QString::number(albumId)}});
     addImages(operation, images, "png", -1);
     post(operation, &StatusManagerDelegate::postStatusWithAlbumIDSuccessfully,
          Api::description(&StatusManagerDelegate::postStatusWithAlbumIDError));
@@ -165,10 +161,12 @@ void StatusManager::postToPage(qint32 pageId, const QString &status, const QStri
 {
     // Every value a string, the id twice: the site routes the post by "callback_item_id" and
     // shows it on the wall of "parent_user_id".
-    const QJsonObject val{
-        {QStringLiteral("callback_item_id"), decimal(pageId)}, {QStringLiteral("callback_module"), type},
-        {QStringLiteral("parent_user_id"), decimal(pageId)},   {QStringLiteral("user_status"), status},
-        {QStringLiteral("status_info"), statusInfo},           {QStringLiteral("owner_user_id"), decimal(ownerId)}};
+    const QJsonObject val{{QStringLiteral("callback_item_id"), QString::number(pageId)},
+                          {QStringLiteral("callback_module"), type},
+                          {QStringLiteral("parent_user_id"), QString::number(pageId)},
+                          {QStringLiteral("user_status"), status},
+                          {QStringLiteral("status_info"), statusInfo},
+                          {QStringLiteral("owner_user_id"), QString::number(ownerId)}};
     ApiParams fields{{QStringLiteral("val"), QString::fromUtf8(QJsonDocument(val).toJson(QJsonDocument::Indented))}};
     if (type == QLatin1StringView("pages"))
         fields.insert(QStringLiteral("is_callback"), QStringLiteral("1"));

@@ -121,7 +121,7 @@ QString textOf(const QJsonValue &value)
     return JsonRead::toText(value).value_or(QString());
 }
 
-QImage placeholder()
+QImage stickerPlaceholder()
 {
     return Pictures::image(QStringLiteral("no-image.png"));
 }
@@ -141,7 +141,7 @@ QImage fitted(const QImage &image, int side, qreal ratio)
 void loadFitted(CustomButton *button, const QUrl &url, int side, qreal ratio)
 {
     QPointer<CustomButton> guard(button);
-    ImageLoader::shared().setImage(button, url, fitted(placeholder(), side, ratio),
+    ImageLoader::shared().setImage(button, url, fitted(stickerPlaceholder(), side, ratio),
                                    [guard, side, ratio](const QImage &image) {
                                        if (guard && !image.isNull())
                                            guard->setImage(fitted(image, side, ratio));
