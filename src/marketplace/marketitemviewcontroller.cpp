@@ -26,18 +26,12 @@
 
 namespace {
 
-const QColor GreyText(0x82, 0x82, 0x82);
 const QColor FactBackground(0xf0, 0xf0, 0xf0);
 constexpr int TitleHeight = 60;
 constexpr int FactHeight = 40;
 constexpr int BarHeight = 37;
 
 using MarketText::textFont;
-
-TextLabel *makeLabel(QWidget *parent, const QFont &font, const QColor &color)
-{
-    return MarketText::label(parent, font, color);
-}
 
 QString likeTitle(bool liked)
 {
@@ -53,16 +47,17 @@ ListtingViewInformationVC::ListtingViewInformationVC(QWidget *parent)
 {
     m_viewTitle = new QWidget(this);
     ShellStyle::setBackgroundColor(m_viewTitle, ShellStyle::color(QStringLiteral("272727")));
-    m_labelTitle = makeLabel(m_viewTitle, ShellStyle::boldSystemFont(15), Qt::white);
-    m_labelPrice = makeLabel(m_viewTitle, ShellStyle::boldSystemFont(14), ShellStyle::color(QStringLiteral("2980B9")));
+    m_labelTitle = MarketText::label(m_viewTitle, ShellStyle::boldSystemFont(15), Qt::white);
+    m_labelPrice =
+        MarketText::label(m_viewTitle, ShellStyle::boldSystemFont(14), ShellStyle::color(QStringLiteral("2980B9")));
 
     const auto fact = [this](const QString &caption) {
         auto *row = new QWidget(this);
         ShellStyle::setBackgroundColor(row, Qt::white);
-        TextLabel *name = makeLabel(row, ShellStyle::systemFont(12), GreyText);
+        TextLabel *name = MarketText::label(row, ShellStyle::systemFont(12), MarketText::GreyText);
         name->setText(caption);
         name->setGeometry(10, 10, 80, 20);
-        TextLabel *value = makeLabel(row, ShellStyle::systemFont(13), Qt::black);
+        TextLabel *value = MarketText::label(row, ShellStyle::systemFont(13), Qt::black);
         value->setObjectName(QStringLiteral("value"));
         m_factRows.append(row);
         return value;
@@ -72,7 +67,7 @@ ListtingViewInformationVC::ListtingViewInformationVC(QWidget *parent)
     m_labelLocation = fact(QStringLiteral("Location"));
     m_labelPostedBy = fact(QStringLiteral("Posted by"));
 
-    m_labelText = makeLabel(this, textFont(), Qt::black);
+    m_labelText = MarketText::label(this, textFont(), Qt::black);
     m_labelText->setWrap(TextLabel::Wrap::Anywhere);
     m_labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_labelText->setBackgroundColor(Qt::white);
@@ -95,7 +90,7 @@ ListtingViewInformationVC::ListtingViewInformationVC(QWidget *parent)
         button->setTitle(title);
         button->setFont(ShellStyle::boldSystemFont(12));
         button->setTitleColor(ShellStyle::color(QStringLiteral("2980B9")));
-        button->setTitleColor(GreyText, Button::Disabled);
+        button->setTitleColor(MarketText::GreyText, Button::Disabled);
         return button;
     };
     m_buttonLike = barButton(likeTitle(false));

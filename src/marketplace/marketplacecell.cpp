@@ -14,16 +14,10 @@ namespace {
 
 const QColor TitleColor(0x27, 0x27, 0x27);
 const QColor PriceColor(0x29, 0x80, 0xb9);
-const QColor GreyText(0x82, 0x82, 0x82);
 const QColor FooterColor(0xf0, 0xf0, 0xf0);
 constexpr int PictureSize = 50;
 
 using MarketText::textFont;
-
-TextLabel *makeLabel(QWidget *parent, const QFont &font, const QColor &color)
-{
-    return MarketText::label(parent, font, color);
-}
 
 }
 
@@ -44,9 +38,9 @@ std::pair<TextLabel *, TextLabel *> MarketText::counts(QWidget *bar)
 {
     const auto count = [bar](const QString &picture, int x) {
         auto *icon = new ImageView(bar);
-        icon->setImage(FeedImages::tinted(picture, QSize(14, 13), GreyText));
+        icon->setImage(FeedImages::tinted(picture, QSize(14, 13), MarketText::GreyText));
         icon->setGeometry(x, 12, 14, 13);
-        TextLabel *label = MarketText::label(bar, ShellStyle::systemFont(12), GreyText);
+        TextLabel *label = MarketText::label(bar, ShellStyle::systemFont(12), MarketText::GreyText);
         label->setGeometry(x + 18, 8, 40, 20);
         return label;
     };
@@ -101,13 +95,13 @@ MarketPlaceCell::MarketPlaceCell(QWidget *parent)
     m_viewHeader = new QWidget(contentView());
     m_userImageView = new ImageView(m_viewHeader);
     m_userImageView->setGeometry(9, 9, PictureSize, PictureSize);
-    m_labelTitle = makeLabel(m_viewHeader, ShellStyle::boldSystemFont(14), TitleColor);
-    m_labelPrice = makeLabel(m_viewHeader, ShellStyle::boldSystemFont(13), PriceColor);
-    m_labelPostedBy = makeLabel(m_viewHeader, ShellStyle::systemFont(11), GreyText);
-    m_labelTimeStamp = makeLabel(m_viewHeader, ShellStyle::systemFont(11), GreyText);
+    m_labelTitle = MarketText::label(m_viewHeader, ShellStyle::boldSystemFont(14), TitleColor);
+    m_labelPrice = MarketText::label(m_viewHeader, ShellStyle::boldSystemFont(13), PriceColor);
+    m_labelPostedBy = MarketText::label(m_viewHeader, ShellStyle::systemFont(11), MarketText::GreyText);
+    m_labelTimeStamp = MarketText::label(m_viewHeader, ShellStyle::systemFont(11), MarketText::GreyText);
     m_labelTimeStamp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    m_labelText = makeLabel(contentView(), textFont(), Qt::black);
+    m_labelText = MarketText::label(contentView(), textFont(), Qt::black);
     m_labelText->setWrap(TextLabel::Wrap::Anywhere);
     m_labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

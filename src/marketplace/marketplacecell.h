@@ -3,6 +3,7 @@
 #include "marketplace/marketmodels.h"
 #include "platform/ui/tableview.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -15,6 +16,8 @@ class QFont;
 
 // The marketplace's text look: descriptions in the 13-point system font, measured at one width.
 namespace MarketText {
+// The grey of secondary texts: dates, places, counts.
+inline const QColor GreyText(0x82, 0x82, 0x82);
 QFont textFont();
 // A plain-text label in `font` and `color`.
 TextLabel *label(QWidget *parent, const QFont &font, const QColor &color);
