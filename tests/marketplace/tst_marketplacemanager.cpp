@@ -255,16 +255,17 @@ private slots:
             QVERIFY2(!call.contains(u"market-token"), qPrintable(call));
     }
 
-    // Each operation meets every failure of the table; any JSON answer counts for all of them.
+    // Each operation meets every failure of the table; the choice lists and the new listing fail
+    // on an answer without "output".
     void failureTable_data()
     {
         using testsupport::Outcome;
         testsupport::addFailureRows({{QStringLiteral("listings"), Outcome::Success},
                                      {QStringLiteral("listing"), Outcome::Success},
-                                     {QStringLiteral("countries"), Outcome::Success},
-                                     {QStringLiteral("currencies"), Outcome::Success},
-                                     {QStringLiteral("categories"), Outcome::Success},
-                                     {QStringLiteral("add"), Outcome::Success}});
+                                     {QStringLiteral("countries"), Outcome::Failure},
+                                     {QStringLiteral("currencies"), Outcome::Failure},
+                                     {QStringLiteral("categories"), Outcome::Failure},
+                                     {QStringLiteral("add"), Outcome::Failure}});
     }
 
     void failureTable()

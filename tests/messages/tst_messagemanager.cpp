@@ -227,12 +227,12 @@ void TestMessageManager::threadAnswers()
 }
 
 // Each operation meets every failure of the table; mail operations fail on an answer without
-// "output".
+// "output", and a thread whose "output" is not a list is dropped.
 void TestMessageManager::failures_data()
 {
     using testsupport::Outcome;
     testsupport::addFailureRows({{QStringLiteral("list"), Outcome::Failure},
-                                 {QStringLiteral("thread"), Outcome::Failure},
+                                 {QStringLiteral("thread"), Outcome::Failure, false, Outcome::Ignored},
                                  {QStringLiteral("send"), Outcome::Failure}});
 }
 
