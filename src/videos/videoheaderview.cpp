@@ -10,7 +10,6 @@
 #include "videos/videolistcell.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace {
 
@@ -37,7 +36,7 @@ VideoHeaderView::VideoHeaderView(QWidget *parent)
     m_photoImageView->setGeometry(0, 0, Width, 170);
     m_photoImageView->setContentMode(ImageView::ContentMode::AspectFill);
     m_photoImageView->setImage(QStringLiteral("photo-placeholder.png"));
-    m_photoImageView->installEventFilter(this);
+    connect(m_photoImageView, &ImageView::tapped, this, &VideoHeaderView::photoTapped);
 
     m_labelDuration =
         ShellStyle::plainLabel(m_photoImageView, ShellStyle::systemFont(11), Qt::white, QRect(Width - 52, 145, 46, 18));
@@ -97,7 +96,7 @@ void VideoHeaderView::showVideo(const VideoObject &video)
     m_viewCommentLike->move(0, m_labelText->geometry().bottom() + 1);
     resize(Width, m_viewCommentLike->geometry().bottom() + 1);
 
-    m_playable = true;
+    m_photoImageView->setTapEnabled(true);
     m_photoImageView->setCursor(Qt::PointingHandCursor);
 }
 
@@ -110,22 +109,4 @@ void VideoHeaderView::showLikes(bool liked, qint32 totalLike)
 void VideoHeaderView::showComments(qint32 totalComment)
 {
     m_labelTotalComment->setText(QString::number(totalComment));
-}
-
-bool VideoHeaderView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_photoImageView || !m_playable)
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress) {
-        m_pressed = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
-        return m_pressed;
-    }
-    if (event->type() == QEvent::MouseButtonRelease && m_pressed) {
-        m_pressed = false;
-        const auto *release = static_cast<QMouseEvent *>(event);
-        if (m_photoImageView->rect().contains(release->position().toPoint()))
-            emit photoTapped();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -43,9 +43,6 @@ public:
 signals:
     void photoTapped();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     ImageView *m_photoImageView;
     ImageView *m_userImageView;
@@ -58,6 +55,4 @@ private:
     QLabel *m_labelTotalComment;
     Button *m_buttonLike;
     Button *m_buttonComment;
-    bool m_playable = false;
-    bool m_pressed = false;
 };

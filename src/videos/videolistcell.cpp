@@ -10,14 +10,23 @@
 VideoRow VideoRow::of(const VideoObject &video)
 {
     VideoRow row;
+    row.video = video;
     row.title = Html::decodeEntities(video.vTitle);
     // A poster the site does not name leaves the time alone.
     row.phrase = Html::decodeEntities(
         video.vFullname ? QStringLiteral("by %1   %2").arg(*video.vFullname, video.vTimeStamp) : video.vTimeStamp);
     row.totalLike = QString::number(video.vTotalLike);
     row.totalComment = QString::number(video.vTotalComment);
-    row.photo = video.vPhoto;
     return row;
+}
+
+QList<std::shared_ptr<VideoRow>> VideoRow::prepare(const VideoList &videos)
+{
+    QList<std::shared_ptr<VideoRow>> rows;
+    rows.reserve(videos.size());
+    for (const VideoObject &video : videos)
+        rows.append(std::make_shared<VideoRow>(of(video)));
+    return rows;
 }
 
 VideoListCell::VideoListCell(QWidget *parent)
@@ -44,5 +53,5 @@ void VideoListCell::showRow(const VideoRow &row)
     m_labelPhrase->setText(row.phrase);
     m_labelTotalLike->setText(row.totalLike);
     m_labelTotalComment->setText(row.totalComment);
-    FeedImages::load(m_photoImageView, row.photo, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
+    FeedImages::load(m_photoImageView, row.video.vPhoto, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
 }

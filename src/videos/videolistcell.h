@@ -3,21 +3,26 @@
 #include "platform/ui/tableview.h"
 #include "videos/videomodels.h"
 
+#include <QList>
 #include <QString>
+
+#include <memory>
 
 class ImageView;
 class QLabel;
 
-// What a video row shows, worked out once per video so scrolling only hands texts over.
+// A video of a list with what its row shows, worked out once per answer so scrolling only hands
+// texts over.
 struct VideoRow
 {
+    VideoObject video;
     QString title; // entity-decoded
     QString phrase; // "by <name>   <time>", decoded
     QString totalLike;
     QString totalComment;
-    QString photo;
 
     static VideoRow of(const VideoObject &video);
+    static QList<std::shared_ptr<VideoRow>> prepare(const VideoList &videos);
 };
 
 // The row of both video lists: thumbnail, title, by-line and the like and comment counts.

@@ -3,6 +3,7 @@
 #include "core/routes.h"
 #include "videos/videocategoryviewcontroller.h"
 #include "videos/videoitemviewcontroller.h"
+#include "videos/videolistviewcontroller.h"
 #include "videos/videoplayerviewcontroller.h"
 
 #include <QVariantMap>
@@ -10,6 +11,14 @@
 void VideosScreens::registerScreens()
 {
     ScreenFactory &factory = ScreenFactory::shared();
+    factory.registerScreen(ScreenNames::VideoListViewController,
+                           [](const QVariantMap &) { return new VideoListViewController; });
+    factory.registerScreen(ScreenNames::VideoCategoryItemVC, [](const QVariantMap &values) {
+        auto *screen = new VideoCategoryItemVC;
+        screen->setCategoryID(values.value(RouteKeys::CategoryID).toInt());
+        screen->setNameCategory(values.value(RouteKeys::NameCategory).toString());
+        return screen;
+    });
     factory.registerScreen(ScreenNames::VideoCategoryViewController,
                            [](const QVariantMap &) { return new VideoCategoryViewController; });
     factory.registerScreen(ScreenNames::VideoItemViewController, [](const QVariantMap &values) {

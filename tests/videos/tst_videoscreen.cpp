@@ -1,9 +1,15 @@
-// The video screen against the fixture site: the video by id, the header it fills, and the
-// three ways of playing: the embed markup reduced to one https frame in the isolated web profile
+// The video screen against the fixture site: the video by id, the header it fills, its comments
+// (older pages above, reversed; listed even where the member may not write; nothing asked before
+// the video is there), the like button locked while its request runs, and the three ways of
+// playing: the embed markup reduced to one https frame in the isolated web profile
 // (the script payload never runs), the embed address in the web screen, the player page of a
 // checked id; an address or id the client does not load is refused with a message.
 
+#include "../feed/commenttesting.h"
 #include "../feed/screentesting.h"
+#include "feed/commentpanel.h"
+#include "feed/commentthread.h"
+#include "feed/liketoggle.h"
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -15,6 +21,7 @@
 #include "videos/videoplayerviewcontroller.h"
 #include "videos/videosscreens.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QWebEngineProfile>
@@ -24,6 +31,10 @@ using screentesting::Stack;
 namespace {
 
 const QString Token = QStringLiteral("video-screen-token-77");
+const QString Comments = QStringLiteral("accountapi.getFeedComments");
+
+using commenttesting::commentPage;
+using commenttesting::texts;
 
 void tapPicture(VideoItemViewController *screen)
 {
@@ -72,7 +83,12 @@ private slots:
         Settings::standard().setString(VideoPlayback::PlayerUrlKey, QStringLiteral("https://127.0.0.1:1/player/"));
     }
     void cleanupTestCase() { screentesting::stop(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init()
+    {
+        // Requests a closed screen still had on their way land before this test starts.
+        QTest::qWait(300);
+        m_site->clearRequests();
+    }
 
     void fillsTheHeader()
     {
@@ -104,6 +120,125 @@ private slots:
         tapPicture(screen);
         QCOMPARE(stack.top(), screen);
         QVERIFY(loaded(screen));
+    }
+
+    // The first page when the video arrives, for the id the screen was opened with; older pages
+    // go above, each read upwards.
+    void commentPages()
+    {
+        m_site->scriptNext(Comments, fixture::Response::output(commentPage(QStringLiteral("a"), 10)));
+        VideoItemViewController *screen = open(802);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        QTRY_COMPARE(texts(*screen->commentThread()).size(), 10);
+        const fixture::Request first = m_site->requestsFor(Comments).first();
+        QCOMPARE(first.param(QStringLiteral("item_id")), QStringLiteral("802"));
+        QCOMPARE(first.param(QStringLiteral("type")), QStringLiteral("video"));
+        QCOMPARE(first.param(QStringLiteral("page")), QStringLiteral("1"));
+
+        m_site->scriptNext(Comments, fixture::Response::output(commentPage(QStringLiteral("b"), 3)));
+        screen->didSelectRow(screen->videoTableview(), IndexPath{0, 0});
+        QTRY_COMPARE(texts(*screen->commentThread()).size(), 13);
+        QCOMPARE(m_site->requestsFor(Comments).last().param(QStringLiteral("page")), QStringLiteral("2"));
+        QStringList expected{"b3", "b2", "b1"};
+        for (int i = 1; i <= 10; ++i)
+            expected << QStringLiteral("a%1").arg(i);
+        QCOMPARE(texts(*screen->commentThread()), expected);
+        // The load-more row reads as the video screen words it.
+        auto *row = screen->videoTableview()->cellForRow(IndexPath{0, 0});
+        QVERIFY(row);
+        QCOMPARE(row->textLabel()->text(), VideoItemViewController::LoadMoreText);
+    }
+
+    // Comments closed: no bar, no comment button, but the comments list and page.
+    void commentsClosedStillList()
+    {
+        m_site->scriptNext(Comments, fixture::Response::output(commentPage(QStringLiteral("c"), 2)));
+        VideoItemViewController *screen = open(908);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        QTRY_COMPARE(texts(*screen->commentThread()).size(), 2);
+        QVERIFY(screen->commentPanel()->commentView()->isHidden());
+        QVERIFY(screen->headerView()->buttonComment()->isHidden());
+        QVERIFY(!screen->headerView()->buttonLike()->isHidden());
+        m_site->scriptNext(Comments, fixture::Response::output(commentPage(QStringLiteral("d"), 1)));
+        screen->didSelectRow(screen->videoTableview(), IndexPath{0, 0});
+        QTRY_COMPARE(texts(*screen->commentThread()).size(), 3);
+    }
+
+    // Before the video has arrived nothing names it: no bar, and the load-more row asks nothing.
+    void nothingIsAskedBeforeTheVideo()
+    {
+        fixture::Response late = fixture::Response::output(QJsonObject{{"id", 801}, {"can_post_comment", 1}});
+        late.delayMs = 600;
+        m_site->scriptNext(QStringLiteral("accountapi.getVideoById"), late);
+        VideoItemViewController *screen = open(801);
+        Stack stack(screen);
+        QVERIFY(screen->commentPanel()->commentView()->isHidden());
+        QVERIFY(screen->headerView()->buttonLike()->isHidden());
+        screen->didSelectRow(screen->videoTableview(), IndexPath{0, 0});
+        QTest::qWait(100);
+        QCOMPARE(m_site->requestsFor(Comments).size(), 0);
+        QVERIFY(loaded(screen));
+        QTRY_COMPARE(m_site->requestsFor(Comments).size(), 1);
+        QVERIFY(screen->commentPanel()->commentView()->isVisible());
+    }
+
+    // The like button takes no press while its request runs, and takes presses again after a
+    // yes, a no or a failure; only a yes changes the count and the title.
+    void likeButtonLocksWhilePending()
+    {
+        RecordingAlertPresenter alerts;
+        VideoItemViewController *screen = open(804); // not liked, 20 % 17 = 3 likes
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        VideoHeaderView *header = screen->headerView();
+        Button *like = header->buttonLike();
+        QCOMPARE(like->title(), QStringLiteral("Like"));
+        const int likes = header->labelTotalLike()->text().toInt();
+
+        const auto pressAndSettle = [&](const fixture::Response &answer) {
+            fixture::Response slow = answer;
+            slow.delayMs = 300;
+            m_site->scriptNext(QStringLiteral("accountapi.like"), slow);
+            like->click();
+            QVERIFY(!like->isEnabled());
+            like->click(); // refused while the first runs
+            QTRY_VERIFY(like->isEnabled());
+        };
+        pressAndSettle(fixture::Response::output(QJsonObject{{"like", false}}));
+        QCOMPARE(like->title(), QStringLiteral("Like"));
+        QCOMPARE(header->labelTotalLike()->text().toInt(), likes);
+        pressAndSettle(fixture::Response::text("busy", 500));
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().message, LikeToggle::FailureText);
+        QCOMPARE(like->title(), QStringLiteral("Like"));
+        pressAndSettle(fixture::Response::output(QJsonObject{{"like", true}}));
+        QCOMPARE(like->title(), QStringLiteral("Unlike"));
+        QCOMPARE(header->labelTotalLike()->text().toInt(), likes + 1);
+        // One request per accepted press, for the id the screen was opened with.
+        const QList<fixture::Request> sent = m_site->requestsFor(QStringLiteral("accountapi.like"));
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.last().param(QStringLiteral("item_id")), QStringLiteral("804"));
+        QCOMPARE(sent.last().param(QStringLiteral("type")), QStringLiteral("video"));
+
+        like->click();
+        QTRY_VERIFY(like->isEnabled());
+        QCOMPARE(like->title(), QStringLiteral("Like"));
+        QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.unlike")).size(), 1);
+    }
+
+    // A video the site does not know (id 0) offers no like and no comments.
+    void unknownVideoOffersNothing()
+    {
+        VideoItemViewController *screen = open(4242);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        QCOMPARE(screen->currentObj()->vVideoID, 0);
+        QVERIFY(screen->headerView()->buttonLike()->isHidden());
+        QVERIFY(screen->commentPanel()->commentView()->isHidden());
+        QTest::qWait(100);
+        QCOMPARE(m_site->requestsFor(Comments).size(), 0);
     }
 
     void embedMarkupPlaysOnlyItsFrame_data()
