@@ -97,7 +97,7 @@ private slots:
         Phrases::setPhraseDict(phrases);
         VideosScreens::registerScreens();
     }
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init() { m_site->clearRequests(); }
 
     void tabsAskByKind()

@@ -81,7 +81,7 @@ class TestVideoManager : public QObject
     }
 
 private slots:
-    void initTestCase() { m_site = feedtests::startSignedIn(Token); }
+    void initTestCase() { m_site = testsupport::startSignedIn(Token); }
     void cleanupTestCase()
     {
         m_site.reset();

@@ -82,7 +82,7 @@ private slots:
         // The player page is never fetched from outside: a closed loopback port stands in.
         Settings::standard().setString(VideoPlayback::PlayerUrlKey, QStringLiteral("https://127.0.0.1:1/player/"));
     }
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init()
     {
         // Requests a closed screen still had on their way land before this test starts.
