@@ -11,16 +11,16 @@ QString MarketPlaceViewController::kindOfTab(int tab)
     return kinds[qBound(0, tab, 2)];
 }
 
-MarketPlaceViewController::Spec MarketPlaceViewController::spec()
+MarketPlaceViewController::Declaration MarketPlaceViewController::declaration()
 {
-    Spec spec;
-    spec.chrome.tabTitles = {Phrases::decodedPhrase(QStringLiteral("marketplace.all_listings")),
-                             Phrases::decodedPhrase(QStringLiteral("marketplace.my_listings")),
-                             Phrases::decodedPhrase(QStringLiteral("marketplace.friends_listings"))};
-    spec.chrome.emptyText = NoListingsText;
-    spec.chrome.sectionHeaderHeight = 15;
-    spec.chrome.barButtonRoute = [] { return Routes::newListing(); };
-    spec.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
+    Declaration declaration;
+    declaration.chrome.tabTitles = {Phrases::decodedPhrase(QStringLiteral("marketplace.all_listings")),
+                                    Phrases::decodedPhrase(QStringLiteral("marketplace.my_listings")),
+                                    Phrases::decodedPhrase(QStringLiteral("marketplace.friends_listings"))};
+    declaration.chrome.emptyText = NoListingsText;
+    declaration.chrome.sectionHeaderHeight = 15;
+    declaration.chrome.barButtonRoute = [] { return Routes::newListing(); };
+    declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
         Api::call<MarketParser::ListingPage>(
             MarketPlaceManager::listingPageOperation(kindOfTab(request.tab), request.page), asker,
             [reply](const MarketParser::ListingPage &page) {
@@ -34,23 +34,23 @@ MarketPlaceViewController::Spec MarketPlaceViewController::spec()
                 reply.failed(error.description);
             });
     };
-    spec.cellIdentifier = MarketPlaceCell::ReuseIdentifier;
-    spec.makeCell = [] { return new MarketPlaceCell; };
-    spec.fillCell = [](TableViewCell *cell, const ListingRow &row) {
+    declaration.cellIdentifier = MarketPlaceCell::ReuseIdentifier;
+    declaration.makeCell = [] { return new MarketPlaceCell; };
+    declaration.fillCell = [](TableViewCell *cell, const ListingRow &row) {
         static_cast<MarketPlaceCell *>(cell)->setListing(row);
     };
-    spec.rowHeight = [](const ListingRow &row) { return row.height; };
-    spec.route = [](const ListingRow &row) -> std::optional<Route> {
+    declaration.rowHeight = [](const ListingRow &row) { return row.height; };
+    declaration.route = [](const ListingRow &row) -> std::optional<Route> {
         // A listing the site gave no id cannot be opened: it would show another one.
         if (row.listing.lListtingID == 0)
             return std::nullopt;
         return Routes::item(QStringLiteral("marketplace"), row.listing.lListtingID, QString());
     };
-    return spec;
+    return declaration;
 }
 
 MarketPlaceViewController::MarketPlaceViewController(QWidget *parent)
-    : ModuleList<ListingRow>(spec(), parent)
+    : ModuleList<ListingRow>(declaration(), parent)
 {
 }
 

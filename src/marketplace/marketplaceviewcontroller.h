@@ -23,5 +23,5 @@ public:
     void createListtingAction();
 
 private:
-    static Spec spec();
+    static Declaration declaration();
 };

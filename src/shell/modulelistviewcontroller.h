@@ -24,7 +24,7 @@ class QLabel;
 // page that asked, the page advances only on a page with rows, a failed or empty later page
 // changes nothing, and the tab stops asking once it holds the total the site told.
 //
-// A module states its list as data (ModuleList<Row>::Spec) and derives nothing else; see
+// A module states its list as data (ModuleList<Row>::Declaration) and derives nothing else; see
 // docs/ARCHITECTURE.md, "Module lists".
 class ModuleListViewController : public ModuleBaseViewController, public TableViewDataSource, public TableViewDelegate
 {
@@ -144,7 +144,7 @@ public:
         typename Pager<Row>::Reply m_reply;
     };
 
-    struct Spec
+    struct Declaration
     {
         Chrome chrome;
         // Sends the request; the answer comes back through the reply (`asker` holds the request:
@@ -160,15 +160,15 @@ public:
         std::function<std::optional<Route>(const Row &row)> route;
     };
 
-    explicit ModuleList(Spec spec, QWidget *parent = nullptr)
+    explicit ModuleList(Declaration declaration, QWidget *parent = nullptr)
         : ModuleListViewController(parent)
-        , m_spec(std::move(spec))
+        , m_declaration(std::move(declaration))
         , m_pager([this](const PagerBase::Ticket &ticket, const typename Pager<Row>::Reply &reply) {
             Reply answer;
             answer.m_list = this;
             answer.m_request = requestFor(ticket);
             answer.m_reply = reply;
-            m_spec.fetch(answer.m_request, this, answer);
+            m_declaration.fetch(answer.m_request, this, answer);
         })
     {
     }
@@ -178,31 +178,31 @@ public:
 
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override
     {
-        TableViewCell *cell = table->dequeueReusableCell(m_spec.cellIdentifier);
+        TableViewCell *cell = table->dequeueReusableCell(m_declaration.cellIdentifier);
         if (!cell)
-            cell = m_spec.makeCell();
+            cell = m_declaration.makeCell();
         if (const std::shared_ptr<Row> row = m_pager.at(path.section))
-            m_spec.fillCell(cell, *row);
+            m_declaration.fillCell(cell, *row);
         return cell;
     }
     qreal heightForRow(TableView *, const IndexPath &path) override
     {
         const std::shared_ptr<Row> row = m_pager.at(path.section);
-        return row ? m_spec.rowHeight(*row) : 0;
+        return row ? m_declaration.rowHeight(*row) : 0;
     }
 
 protected:
-    Chrome chrome() const override { return m_spec.chrome; }
+    Chrome chrome() const override { return m_declaration.chrome; }
     PagerBase &pager() override { return m_pager; }
     std::optional<Route> routeForRow(int section) const override
     {
         const std::shared_ptr<Row> row = m_pager.at(section);
-        if (!row || !m_spec.route)
+        if (!row || !m_declaration.route)
             return std::nullopt;
-        return m_spec.route(*row);
+        return m_declaration.route(*row);
     }
 
 private:
-    Spec m_spec;
+    Declaration m_declaration;
     Pager<Row> m_pager;
 };

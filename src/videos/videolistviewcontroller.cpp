@@ -20,15 +20,15 @@ QString VideoListViewController::kindOfTab(int tab)
     return kinds[qBound(0, tab, 2)];
 }
 
-VideoListViewController::Spec VideoListViewController::spec()
+VideoListViewController::Declaration VideoListViewController::declaration()
 {
-    Spec spec;
-    spec.chrome.tabTitles = {Phrases::decodedPhrase(QStringLiteral("video.all_videos")),
-                             Phrases::decodedPhrase(QStringLiteral("video.my_videos")),
-                             Phrases::decodedPhrase(QStringLiteral("video.friends_videos"))};
-    spec.chrome.emptyText = NoVideoText;
-    spec.chrome.sectionHeaderHeight = 10;
-    spec.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
+    Declaration declaration;
+    declaration.chrome.tabTitles = {Phrases::decodedPhrase(QStringLiteral("video.all_videos")),
+                                    Phrases::decodedPhrase(QStringLiteral("video.my_videos")),
+                                    Phrases::decodedPhrase(QStringLiteral("video.friends_videos"))};
+    declaration.chrome.emptyText = NoVideoText;
+    declaration.chrome.sectionHeaderHeight = 10;
+    declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
         Api::call<VideoParser::VideoPage>(
             VideoManager::videoPageOperation(kindOfTab(request.tab), request.category, request.page), asker,
             [reply](const VideoParser::VideoPage &page) {
@@ -42,21 +42,23 @@ VideoListViewController::Spec VideoListViewController::spec()
                 reply.failed(error.description);
             });
     };
-    spec.cellIdentifier = VideoListCell::ReuseIdentifier;
-    spec.makeCell = [] { return new VideoListCell; };
-    spec.fillCell = [](TableViewCell *cell, const VideoRow &row) { static_cast<VideoListCell *>(cell)->showRow(row); };
-    spec.rowHeight = [](const VideoRow &) { return qreal(VideoListCell::RowHeight); };
-    spec.route = [](const VideoRow &row) -> std::optional<Route> {
+    declaration.cellIdentifier = VideoListCell::ReuseIdentifier;
+    declaration.makeCell = [] { return new VideoListCell; };
+    declaration.fillCell = [](TableViewCell *cell, const VideoRow &row) {
+        static_cast<VideoListCell *>(cell)->showRow(row);
+    };
+    declaration.rowHeight = [](const VideoRow &) { return qreal(VideoListCell::RowHeight); };
+    declaration.route = [](const VideoRow &row) -> std::optional<Route> {
         // A video the site gave no id cannot be opened: it would show another one.
         if (row.video.vVideoID == 0)
             return std::nullopt;
         return Routes::item(VideoManager::ItemType, row.video.vVideoID, QString());
     };
-    return spec;
+    return declaration;
 }
 
 VideoListViewController::VideoListViewController(QWidget *parent)
-    : ModuleList<VideoRow>(spec(), parent)
+    : ModuleList<VideoRow>(declaration(), parent)
 {
 }
 
@@ -109,7 +111,7 @@ void VideoListViewController::pushToCategoryVideo(const std::shared_ptr<Category
 }
 
 VideoCategoryItemVC::VideoCategoryItemVC(QWidget *parent)
-    : ModuleList<VideoRow>(VideoListViewController::spec(), parent)
+    : ModuleList<VideoRow>(VideoListViewController::declaration(), parent)
 {
 }
 

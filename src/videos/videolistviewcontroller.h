@@ -20,7 +20,7 @@ public:
     // The list kind a tab asks for: "all", "my", "friend".
     static QString kindOfTab(int tab);
     // The list as both video lists state it; each request carries the list's category (0: all).
-    static Spec spec();
+    static Declaration declaration();
 
     explicit VideoListViewController(QWidget *parent = nullptr);
 

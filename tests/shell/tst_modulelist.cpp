@@ -41,7 +41,7 @@ public:
     QList<Asked> asked;
 
     TestList()
-        : ModuleList<Row>(spec(this))
+        : ModuleList<Row>(declaration(this))
     {
     }
 
@@ -59,27 +59,27 @@ public:
     }
 
 private:
-    static Spec spec(TestList *self)
+    static Declaration declaration(TestList *self)
     {
-        Spec spec;
-        spec.chrome.tabTitles = {QStringLiteral("All"), QStringLiteral("Mine"), QStringLiteral("Friends")};
-        spec.chrome.emptyText = QStringLiteral("Nothing found");
-        spec.chrome.barButtonRoute = [] { return Routes::newListing(); };
-        spec.fetch = [self](const Request &request, QObject *, const Reply &reply) {
+        Declaration declaration;
+        declaration.chrome.tabTitles = {QStringLiteral("All"), QStringLiteral("Mine"), QStringLiteral("Friends")};
+        declaration.chrome.emptyText = QStringLiteral("Nothing found");
+        declaration.chrome.barButtonRoute = [] { return Routes::newListing(); };
+        declaration.fetch = [self](const Request &request, QObject *, const Reply &reply) {
             self->asked.append({request, reply});
         };
-        spec.cellIdentifier = QStringLiteral("RowID");
-        spec.makeCell = [] { return new TableViewCell(QStringLiteral("RowID")); };
-        spec.fillCell = [](TableViewCell *cell, const Row &row) {
+        declaration.cellIdentifier = QStringLiteral("RowID");
+        declaration.makeCell = [] { return new TableViewCell(QStringLiteral("RowID")); };
+        declaration.fillCell = [](TableViewCell *cell, const Row &row) {
             cell->textLabel()->setText(QString::number(row.id));
         };
-        spec.rowHeight = [](const Row &row) { return 40.0 + row.id % 3; };
-        spec.route = [](const Row &row) -> std::optional<Route> {
+        declaration.rowHeight = [](const Row &row) { return 40.0 + row.id % 3; };
+        declaration.route = [](const Row &row) -> std::optional<Route> {
             if (row.id == 0)
                 return std::nullopt;
             return Routes::item(QStringLiteral("marketplace"), row.id, QString());
         };
-        return spec;
+        return declaration;
     }
 };
 
