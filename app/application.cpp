@@ -8,6 +8,7 @@
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
 #include "photos/photoscreens.h"
+#include "videos/videosscreens.h"
 
 namespace Application {
 
@@ -30,6 +31,8 @@ void registerScreens()
     MessagesScreens::registerScreens();
     // The option chooser and the listing form.
     MarketScreens::registerScreens();
+    // The video list, its category panel, a category's videos, the video screen and its player.
+    VideosScreens::registerScreens();
 }
 
 }

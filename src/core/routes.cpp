@@ -50,6 +50,8 @@ const QStringList &all()
         VideoListViewController,
         VideoCategoryViewController,
         VideoItemViewController,
+        VideoCategoryItemVC,
+        VideoPlayerViewController,
     };
     return names;
 }
@@ -174,6 +176,11 @@ QString itemPage(const Feed &feed)
 Route webPage(const QString &link)
 {
     return screenRoute(ScreenNames::WebViewWithBackController, {{RouteKeys::LinkForWebView, link}}, link);
+}
+
+Route webHtml(const QString &html)
+{
+    return screenRoute(ScreenNames::WebViewWithBackController, {{RouteKeys::EmbedString, html}}, QString());
 }
 
 Route centerWebPage(const QString &link, bool wrapped)
@@ -400,6 +407,21 @@ PanelRoutes module(const QString &moduleName, const QString &link)
         break;
     }
     return panels;
+}
+
+Route videoCategory(qint32 categoryId, const QString &name)
+{
+    return screenRoute(ScreenNames::VideoCategoryItemVC,
+                       {{RouteKeys::CategoryID, categoryId}, {RouteKeys::NameCategory, name}},
+                       sitePage(QStringLiteral("/mobile/video/category_%1/").arg(categoryId)));
+}
+
+Route videoPlayer(const QUrl &address)
+{
+    const QString link = address.toString(QUrl::FullyEncoded);
+    Route route = screenRoute(ScreenNames::VideoPlayerViewController, {{RouteKeys::LinkForWebView, link}}, link);
+    route.presentation = Route::Presentation::Overlay;
+    return route;
 }
 
 Route search()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
@@ -60,6 +61,8 @@ inline const QString EventItemViewController = QStringLiteral("EventItemViewCont
 inline const QString VideoListViewController = QStringLiteral("VideoListViewController");
 inline const QString VideoCategoryViewController = QStringLiteral("VideoCategoryViewController");
 inline const QString VideoItemViewController = QStringLiteral("VideoItemViewController");
+inline const QString VideoCategoryItemVC = QStringLiteral("VideoCategoryItemVC");
+inline const QString VideoPlayerViewController = QStringLiteral("VideoPlayerViewController");
 
 // Every name above.
 const QStringList &all();
@@ -69,6 +72,7 @@ const QStringList &all();
 // setCurrentUserId(5)). The type each carries is noted beside it.
 namespace RouteKeys {
 inline const QString LinkForWebView = QStringLiteral("linkForWebView"); // QString
+inline const QString EmbedString = QStringLiteral("embedString"); // QString
 inline const QString CurrentFeed = QStringLiteral("currentFeed"); // std::shared_ptr<Feed>
 inline const QString CurrentUser = QStringLiteral("currentUser"); // std::shared_ptr<User>
 inline const QString CurrentUserId = QStringLiteral("currentUserId"); // int
@@ -87,6 +91,8 @@ inline const QString VideoID = QStringLiteral("videoID"); // int
 inline const QString ThreadID = QStringLiteral("threadID"); // int
 inline const QString PostID = QStringLiteral("postID"); // int
 inline const QString BlogID = QStringLiteral("blogID"); // int
+inline const QString CategoryID = QStringLiteral("categoryID"); // int
+inline const QString NameCategory = QStringLiteral("nameCategory"); // QString
 inline const QString ImageLinks = QStringLiteral("imageLinks"); // QStringList
 inline const QString ImageIndex = QStringLiteral("imageIndex"); // int
 inline const QString PhotoInfos = QStringLiteral("photoInfos"); // std::vector<std::shared_ptr<Photo>>
@@ -153,6 +159,9 @@ QString itemPage(const Feed &feed);
 
 // A web page in a pushed web screen, as it is.
 Route webPage(const QString &link);
+// HTML the site sent (an embed) in a pushed web screen, which shows it apart from the member's
+// session.
+Route webHtml(const QString &html);
 // A web page as the new centre panel; `wrapped` puts it in a new bar-less navigation stack.
 Route centerWebPage(const QString &link, bool wrapped = true);
 // Another member's profile.
@@ -208,6 +217,10 @@ Route chatFriendList();
 // A module chosen in the menu: its own screens when it has them, else `link` (the module link
 // with the login token for site links) in the centre web screen and the chat list on the right.
 PanelRoutes module(const QString &moduleName, const QString &link);
+// The videos of one category, pushed over the video list.
+Route videoCategory(qint32 categoryId, const QString &name);
+// A video's player page over the opening screen (an http or https address).
+Route videoPlayer(const QUrl &address);
 // The search overlay over the shell; its site page in the centre while it is not registered.
 Route search();
 

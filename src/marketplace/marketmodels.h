@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/categoryparser.h"
 #include "core/entities.h"
 
 #include <QList>
@@ -52,4 +53,3 @@ struct CurrencyObject
 using ListingList = QList<ListingMarket>;
 using CountryList = QList<CountryObject>;
 using CurrencyList = QList<CurrencyObject>;
-using CategoryList = QList<std::shared_ptr<Category>>;

@@ -24,7 +24,7 @@ QString linkOf(const Route &route)
     return route.values.value(RouteKeys::LinkForWebView).toString();
 }
 
-ViewController *webScreen(bool inCenter, const QString &link)
+ViewController *webScreen(bool inCenter, const QString &link, const QString &html = {})
 {
     if (inCenter) {
         auto *web = new WebViewController;
@@ -33,6 +33,7 @@ ViewController *webScreen(bool inCenter, const QString &link)
     }
     auto *web = new WebViewWithBackController;
     web->setLinkForWebView(link);
+    web->setEmbedString(html);
     return web;
 }
 
@@ -76,7 +77,8 @@ ViewController *makeScreen(const Route &route)
         return nullptr;
     }
     if (isShellWebScreen(route.screen))
-        return webScreen(route.screen == ScreenNames::WebViewController, linkOf(route));
+        return webScreen(route.screen == ScreenNames::WebViewController, linkOf(route),
+                         route.values.value(RouteKeys::EmbedString).toString());
     return nullptr;
 }
 

@@ -50,6 +50,17 @@ void setLabelColors(QLabel *label, const QColor &text, const QColor &background)
     label->setAutoFillBackground(background.alpha() > 0);
 }
 
+QLabel *plainLabel(QWidget *parent, const QFont &font, const QColor &color, const QRect &frame)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    setLabelColors(label, color);
+    label->setGeometry(frame);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
 }
 
 QImage ShellStyle::contactAddImage(const QColor &tint)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 class QLabel;
@@ -21,6 +22,8 @@ void setBackgroundColor(QWidget *view, const QColor &color);
 QWidget *addTopBar(QWidget *screen);
 // Text colour and background of a label without a style sheet.
 void setLabelColors(QLabel *label, const QColor &text, const QColor &background = Qt::transparent);
+// A label for site text (plain text only) at `frame`, letting taps through to what is under it.
+QLabel *plainLabel(QWidget *parent, const QFont &font, const QColor &color, const QRect &frame);
 // The platform's "add contact" glyph: a plus in a circle, drawn in the tint colour.
 QImage contactAddImage(const QColor &tint);
 }

@@ -10,7 +10,8 @@ class QLabel;
 class WebView;
 
 // A site page (or a piece of HTML) pushed with its own back bar above it and a small browser bar
-// under it. The link and the HTML are read once, when the view loads.
+// under it. The link and the HTML are read once, when the view loads; HTML is shown in the isolated
+// web profile, which holds no session of the member.
 class WebViewWithBackController : public ViewController
 {
     Q_OBJECT

@@ -65,6 +65,9 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("page"), Routes::page(4));
     add(QStringLiteral("chat friend list"), Routes::chatFriendList());
     add(QStringLiteral("search"), Routes::search());
+    add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));
+    add(QStringLiteral("video category"), Routes::videoCategory(4, QStringLiteral("Travel")));
+    add(QStringLiteral("video player"), Routes::videoPlayer(QUrl(QStringLiteral("https://player.test/embed/x"))));
     for (const QString &type : Routes::itemTypes()) {
         add(QStringLiteral("item ") + type, Routes::item(type, 42, site + QStringLiteral("item/42/")));
         add(QStringLiteral("feed row ") + type, Routes::feedRow(feedItem(type, site)));

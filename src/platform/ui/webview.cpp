@@ -66,28 +66,37 @@ private:
     QPointer<WebPage> m_opener;
 };
 
+// No storage name: off the record; history, cache and cookies stay in memory.
+QWebEngineProfile *makeProfile(bool keepsLocalStorage)
+{
+    auto *p = new QWebEngineProfile(QCoreApplication::instance());
+    p->setHttpCacheType(QWebEngineProfile::NoCache);
+    p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    p->setUrlRequestInterceptor(new RefererGuard(p));
+    QWebEngineSettings *s = p->settings();
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, keepsLocalStorage);
+    return p;
+}
+
 }
 
 QWebEngineProfile *WebPage::sharedProfile()
 {
-    static QWebEngineProfile *profile = [] {
-        // No storage name: off the record; history, cache and cookies stay in memory.
-        auto *p = new QWebEngineProfile(QCoreApplication::instance());
-        p->setHttpCacheType(QWebEngineProfile::NoCache);
-        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        p->setUrlRequestInterceptor(new RefererGuard(p));
-        QWebEngineSettings *s = p->settings();
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        s->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-        return p;
-    }();
+    static QWebEngineProfile *profile = makeProfile(true);
     return profile;
 }
 
-WebPage::WebPage(QObject *parent)
-    : QWebEnginePage(sharedProfile(), parent)
+QWebEngineProfile *WebPage::isolatedProfile()
+{
+    static QWebEngineProfile *profile = makeProfile(false);
+    return profile;
+}
+
+WebPage::WebPage(QObject *parent, WebProfile profile)
+    : QWebEnginePage(profile == WebProfile::Isolated ? isolatedProfile() : sharedProfile(), parent)
 {
 }
 
@@ -136,9 +145,9 @@ QWebEnginePage *WebPage::createWindow(WebWindowType)
     return new WindowCatcher(profile(), this);
 }
 
-WebView::WebView(QWidget *parent)
+WebView::WebView(QWidget *parent, WebProfile profile)
     : QWebEngineView(parent)
-    , m_page(new WebPage(this))
+    , m_page(new WebPage(this, profile))
 {
     setPage(m_page);
     m_timeout.setSingleShot(true);

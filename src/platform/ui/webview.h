@@ -10,6 +10,11 @@
 
 class QWebEngineProfile;
 
+// Which off-the-record profile a page runs in. Site pages share one, which holds the member's
+// session once a page with the login token has opened; markup the site sends (an embed) runs in
+// another that shares nothing with it.
+enum class WebProfile { Site, Isolated };
+
 // The page of every web view: navigation only to http and https (plus the blank pages frames use
 // and the page's own HTML), in one off-the-record profile, so no address with a login token reaches
 // disk, with no bridge to native code and no local file access.
@@ -17,7 +22,7 @@ class WebPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    explicit WebPage(QObject *parent = nullptr);
+    explicit WebPage(QObject *parent = nullptr, WebProfile profile = WebProfile::Site);
 
     // Asked for every navigation the policy allows; refusing stops it. Screens use it as their
     // should-start hook.
@@ -27,6 +32,7 @@ public:
     // only as the page's own HTML load in the main frame.
     static bool isNavigationAllowed(const QUrl &url, bool isMainFrame, bool ownHtmlLoad);
     static QWebEngineProfile *sharedProfile();
+    static QWebEngineProfile *isolatedProfile();
 
     // Set while the view loads HTML it was given.
     void expectOwnHtml() { m_expectingHtml = true; }
@@ -55,7 +61,7 @@ public:
     // setHtml() goes through a data: address, which the engine caps at 2 MB.
     static constexpr qsizetype MaxHtmlBytes = 2 * 1024 * 1024 - 1024;
 
-    explicit WebView(QWidget *parent = nullptr);
+    explicit WebView(QWidget *parent = nullptr, WebProfile profile = WebProfile::Site);
 
     WebPage *webPage() const { return m_page; }
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/categoryparser.h"
+#include "platform/ui/tableview.h"
+#include "platform/ui/viewcontroller.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class ActivityIndicator;
+
+// The right panel of the modules with categories (videos, music, blogs, events): a dark list of
+// the module's categories under a black title, loaded once when the panel is built. Choosing a
+// row tells the module's list screen at once (categoryChosen, which the list connects to itself)
+// and slides the centre panel back. A module derives from it and loads its own categories.
+class CategoryPanelViewController : public ViewController, public TableViewDataSource, public TableViewDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int RowHeight = 44;
+    static constexpr int HeaderHeight = 25;
+
+    // `titlePhrase`: the phrase key of the title above the rows ("video.categories").
+    explicit CategoryPanelViewController(const QString &titlePhrase, QWidget *parent = nullptr);
+
+    const CategoryList &arrayCategory() const { return m_arrayCategory; }
+    TableView *categoryTableView() const { return m_categoryTableView; }
+    ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
+
+    int numberOfRows(TableView *table, int section) override;
+    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
+    qreal heightForRow(TableView *table, const IndexPath &path) override;
+    qreal heightForHeader(TableView *table, int section) override;
+    QWidget *viewForHeader(TableView *table, int section) override;
+    void didSelectRow(TableView *table, const IndexPath &path) override;
+
+signals:
+    void categoryChosen(const std::shared_ptr<Category> &category);
+
+protected:
+    void viewDidLoad() override;
+    // Asks the site for the categories; the answer comes back through showCategories() or
+    // showFailure().
+    virtual void loadCategories() = 0;
+    // No list (an answer without one) leaves the panel without rows.
+    void showCategories(const std::optional<CategoryList> &categories);
+    // The panel stays empty: its spinner stops and the table stays hidden.
+    void showFailure();
+
+private:
+    QString m_titlePhrase;
+    CategoryList m_arrayCategory;
+    TableView *m_categoryTableView = nullptr;
+    ActivityIndicator *m_activityIndicator = nullptr;
+};

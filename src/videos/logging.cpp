@@ -1,0 +1,3 @@
+#include "videos/logging.h"
+
+Q_LOGGING_CATEGORY(lcVideos, "quorvia.videos")

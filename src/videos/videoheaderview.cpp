@@ -1,0 +1,112 @@
+#include "videos/videoheaderview.h"
+
+#include "core/phrases.h"
+#include "feed/feedimages.h"
+#include "platform/html.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/textmeasure.h"
+#include "shell/shellstyle.h"
+#include "videos/videolistcell.h"
+
+#include <QLabel>
+
+namespace {
+
+Button *stripButton(QWidget *parent, const QRect &frame)
+{
+    auto *button = new Button(parent);
+    button->setGeometry(frame);
+    button->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
+    button->setTitleColor(Qt::white);
+    button->setFont(ShellStyle::systemFont(12));
+    return button;
+}
+
+}
+
+VideoHeaderView::VideoHeaderView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    ShellStyle::setBackgroundColor(this, Qt::white);
+    resize(Width, TextTop + 15 + StripHeight);
+
+    m_photoImageView = new ImageView(this);
+    m_photoImageView->setGeometry(0, 0, Width, 170);
+    m_photoImageView->setContentMode(ImageView::ContentMode::AspectFill);
+    m_photoImageView->setImage(QStringLiteral("photo-placeholder.png"));
+    connect(m_photoImageView, &ImageView::tapped, this, &VideoHeaderView::photoTapped);
+
+    m_labelDuration =
+        ShellStyle::plainLabel(m_photoImageView, ShellStyle::systemFont(11), Qt::white, QRect(Width - 52, 145, 46, 18));
+    m_labelDuration->setAlignment(Qt::AlignCenter);
+    m_labelDuration->setAutoFillBackground(false);
+    m_labelDuration->setStyleSheet(
+        QStringLiteral("QLabel { background-color: rgba(0, 0, 0, 178); border-radius: 3px; color: white; }"));
+    m_labelDuration->hide();
+
+    m_userImageView = new ImageView(this);
+    m_userImageView->setGeometry(10, 178, 40, 40);
+    m_userImageView->setContentMode(ImageView::ContentMode::AspectFill);
+    m_userImageView->setImage(QStringLiteral("no-image.png"));
+
+    m_labelTitle =
+        ShellStyle::plainLabel(this, ShellStyle::boldSystemFont(14), Qt::black, QRect(58, 176, Width - 64, 22));
+    m_labelPhrase = ShellStyle::plainLabel(this, ShellStyle::systemFont(11),
+                                           ShellStyle::color(QStringLiteral("828282")), QRect(58, 198, Width - 64, 20));
+
+    m_labelText =
+        ShellStyle::plainLabel(this, TextMeasure::systemFont(13), Qt::black, QRect(10, TextTop, TextWidth, 15));
+    m_labelText->setWordWrap(true);
+    m_labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_viewCommentLike = new QWidget(this);
+    m_viewCommentLike->setGeometry(0, TextTop + 15, Width, StripHeight);
+    ShellStyle::setBackgroundColor(m_viewCommentLike, ShellStyle::color(QStringLiteral("f0f0f0")));
+    const QColor grey = ShellStyle::color(QStringLiteral("828282"));
+    m_labelTotalLike =
+        ShellStyle::plainLabel(m_viewCommentLike, ShellStyle::systemFont(12), grey, QRect(10, 17, 50, 20));
+    m_labelTotalComment =
+        ShellStyle::plainLabel(m_viewCommentLike, ShellStyle::systemFont(12), grey, QRect(65, 17, 50, 20));
+    m_buttonLike = stripButton(m_viewCommentLike, QRect(140, 12, 75, 30));
+    m_buttonComment = stripButton(m_viewCommentLike, QRect(220, 12, 75, 30));
+    m_buttonLike->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.like")));
+    m_buttonComment->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.comment")));
+}
+
+void VideoHeaderView::showVideo(const VideoObject &video)
+{
+    const VideoRow row = VideoRow::of(video);
+    m_labelTitle->setText(row.title);
+    m_labelPhrase->setText(row.phrase);
+    showLikes(video.isLikedByMe, video.vTotalLike);
+    showComments(video.vTotalComment);
+    FeedImages::load(m_photoImageView, video.vPhoto, QStringLiteral("photo-placeholder.png"),
+                     FeedImages::Appearance::Plain);
+    FeedImages::load(m_userImageView, video.vUserImagePath, QStringLiteral("no-image.png"),
+                     FeedImages::Appearance::Plain);
+    m_labelDuration->setText(video.vDuration);
+    m_labelDuration->setVisible(!video.vDuration.isEmpty());
+
+    const QString text = Html::decodeEntities(video.vText);
+    m_labelText->setText(text);
+    const int textHeight = qCeil(TextMeasure::height(text, m_labelText->font(), TextWidth));
+    m_labelText->setGeometry(10, TextTop, TextWidth, textHeight + 15);
+    m_viewCommentLike->move(0, m_labelText->geometry().bottom() + 1);
+    resize(Width, m_viewCommentLike->geometry().bottom() + 1);
+
+    m_photoImageView->setTapEnabled(true);
+    m_photoImageView->setCursor(Qt::PointingHandCursor);
+}
+
+void VideoHeaderView::showLikes(bool liked, qint32 totalLike)
+{
+    m_labelTotalLike->setText(QString::number(totalLike));
+    m_buttonLike->setTitle(Phrases::decodedPhrase(liked ? QStringLiteral("feed.unlike") : QStringLiteral("feed.like")));
+}
+
+void VideoHeaderView::showComments(qint32 totalComment)
+{
+    m_labelTotalComment->setText(QString::number(totalComment));
+}

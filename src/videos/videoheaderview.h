@@ -1,0 +1,58 @@
+#pragma once
+
+#include "videos/videomodels.h"
+
+#include <QWidget>
+
+class Button;
+class ImageView;
+class QLabel;
+
+// The header of the video screen: the video's picture (a tap plays it), the poster's picture,
+// title, by-line, duration, description, and the strip with the counts and the like and comment
+// buttons. Until a video is shown it keeps its empty look and the picture takes no taps.
+class VideoHeaderView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int Width = 300;
+    static constexpr int TextTop = 225;
+    static constexpr int TextWidth = 280;
+    static constexpr int StripHeight = 54;
+
+    explicit VideoHeaderView(QWidget *parent = nullptr);
+
+    // Fills the header and sizes it to the description.
+    void showVideo(const VideoObject &video);
+    // The like button's title and the count shown.
+    void showLikes(bool liked, qint32 totalLike);
+    void showComments(qint32 totalComment);
+
+    ImageView *photoImageView() const { return m_photoImageView; }
+    ImageView *userImageView() const { return m_userImageView; }
+    QLabel *labelTitle() const { return m_labelTitle; }
+    QLabel *labelPhrase() const { return m_labelPhrase; }
+    QLabel *labelDuration() const { return m_labelDuration; }
+    QLabel *labelText() const { return m_labelText; }
+    QWidget *viewCommentLike() const { return m_viewCommentLike; }
+    QLabel *labelTotalLike() const { return m_labelTotalLike; }
+    QLabel *labelTotalComment() const { return m_labelTotalComment; }
+    Button *buttonLike() const { return m_buttonLike; }
+    Button *buttonComment() const { return m_buttonComment; }
+
+signals:
+    void photoTapped();
+
+private:
+    ImageView *m_photoImageView;
+    ImageView *m_userImageView;
+    QLabel *m_labelTitle;
+    QLabel *m_labelPhrase;
+    QLabel *m_labelDuration;
+    QLabel *m_labelText;
+    QWidget *m_viewCommentLike;
+    QLabel *m_labelTotalLike;
+    QLabel *m_labelTotalComment;
+    Button *m_buttonLike;
+    Button *m_buttonComment;
+};

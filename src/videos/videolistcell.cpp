@@ -1,0 +1,57 @@
+#include "videos/videolistcell.h"
+
+#include "feed/feedimages.h"
+#include "platform/html.h"
+#include "platform/ui/imageview.h"
+#include "shell/shellstyle.h"
+
+#include <QLabel>
+
+VideoRow VideoRow::of(const VideoObject &video)
+{
+    VideoRow row;
+    row.video = video;
+    row.title = Html::decodeEntities(video.vTitle);
+    // A poster the site does not name leaves the time alone.
+    row.phrase = Html::decodeEntities(
+        video.vFullname ? QStringLiteral("by %1   %2").arg(*video.vFullname, video.vTimeStamp) : video.vTimeStamp);
+    row.totalLike = QString::number(video.vTotalLike);
+    row.totalComment = QString::number(video.vTotalComment);
+    return row;
+}
+
+QList<std::shared_ptr<VideoRow>> VideoRow::prepare(const VideoList &videos)
+{
+    QList<std::shared_ptr<VideoRow>> rows;
+    rows.reserve(videos.size());
+    for (const VideoObject &video : videos)
+        rows.append(std::make_shared<VideoRow>(of(video)));
+    return rows;
+}
+
+VideoListCell::VideoListCell(QWidget *parent)
+    : TableViewCell(ReuseIdentifier, parent)
+{
+    setBackgroundColor(Qt::white);
+    QWidget *content = contentView();
+    m_photoImageView = new ImageView(content);
+    m_photoImageView->setGeometry(10, 10, 120, 85);
+    m_photoImageView->setContentMode(ImageView::ContentMode::AspectFill);
+    m_photoImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_labelTitle = ShellStyle::plainLabel(content, ShellStyle::boldSystemFont(14), Qt::black, QRect(140, 10, 170, 40));
+    m_labelTitle->setWordWrap(true);
+    m_labelTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QColor grey = ShellStyle::color(QStringLiteral("828282"));
+    m_labelPhrase = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(140, 52, 170, 18));
+    m_labelTotalLike = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(140, 75, 60, 18));
+    m_labelTotalComment = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(205, 75, 60, 18));
+}
+
+void VideoListCell::showRow(const VideoRow &row)
+{
+    m_labelTitle->setText(row.title);
+    m_labelPhrase->setText(row.phrase);
+    m_labelTotalLike->setText(row.totalLike);
+    m_labelTotalComment->setText(row.totalComment);
+    FeedImages::load(m_photoImageView, row.video.vPhoto, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
+}

@@ -1,0 +1,335 @@
+// The video screen against the fixture site: the video by id, the header it fills, its comments
+// (older pages above, reversed; listed even where the member may not write; nothing asked before
+// the video is there), the like button locked while its request runs, and the three ways of
+// playing: the embed markup reduced to one https frame in the isolated web profile
+// (the script payload never runs), the embed address in the web screen, the player page of a
+// checked id; an address or id the client does not load is refused with a message.
+
+#include "../feed/commenttesting.h"
+#include "../feed/screentesting.h"
+#include "feed/commentpanel.h"
+#include "feed/commentthread.h"
+#include "feed/liketoggle.h"
+#include "platform/settings.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/webview.h"
+#include "shell/webviewwithbackcontroller.h"
+#include "videos/videoheaderview.h"
+#include "videos/videoitemviewcontroller.h"
+#include "videos/videoplayerviewcontroller.h"
+#include "videos/videosscreens.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QWebEngineProfile>
+
+using screentesting::Stack;
+
+namespace {
+
+const QString Token = QStringLiteral("video-screen-token-77");
+const QString Comments = QStringLiteral("accountapi.getFeedComments");
+
+using commenttesting::commentPage;
+using commenttesting::texts;
+
+void tapPicture(VideoItemViewController *screen)
+{
+    ImageView *picture = screen->headerView()->photoImageView();
+    QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+}
+
+template<class T> T evaluate(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return T();
+    return result.value<T>();
+}
+
+} // namespace
+
+class TestVideoScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+
+    VideoItemViewController *open(qint32 videoId)
+    {
+        auto *screen = new VideoItemViewController;
+        screen->setVideoID(videoId);
+        return screen;
+    }
+    static bool loaded(VideoItemViewController *screen)
+    {
+        return QTest::qWaitFor([screen] { return screen->currentObj().has_value(); }, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_site = screentesting::start(Token);
+        VideosScreens::registerScreens();
+        // The player page is never fetched from outside: a closed loopback port stands in.
+        Settings::standard().setString(VideoPlayback::PlayerUrlKey, QStringLiteral("https://127.0.0.1:1/player/"));
+    }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
+    void init()
+    {
+        // Requests a closed screen still had on their way land before this test starts.
+        QTest::qWait(300);
+        m_site->clearRequests();
+    }
+
+    void fillsTheHeader()
+    {
+        VideoItemViewController *screen = open(801);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        const VideoHeaderView *header = screen->headerView();
+        QCOMPARE(header->labelTitle()->text(), QStringLiteral("Learning the cello, week 12"));
+        QCOMPARE(header->labelTitle()->textFormat(), Qt::PlainText);
+        QVERIFY(header->labelPhrase()->text().startsWith(QStringLiteral("by ")));
+        QVERIFY(header->labelText()->text().contains(QStringLiteral("phone & edited")));
+        QCOMPARE(header->labelDuration()->text(), QStringLiteral("2:13"));
+        // The strip sits under the description, and the header ends with it.
+        QCOMPARE(header->viewCommentLike()->y(), header->labelText()->geometry().bottom() + 1);
+        QCOMPARE(header->height(), header->viewCommentLike()->geometry().bottom() + 1);
+        const QList<fixture::Request> asked = m_site->requestsFor(QStringLiteral("accountapi.getVideoById"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().param(QStringLiteral("videoId")), QStringLiteral("801"));
+    }
+
+    // Until the video is there, the picture plays nothing.
+    void pictureWaitsForTheVideo()
+    {
+        fixture::Response late = fixture::Response::output(QJsonObject{{"id", 901}, {"embed_url", ""}});
+        late.delayMs = 500;
+        m_site->scriptNext(QStringLiteral("accountapi.getVideoById"), late);
+        VideoItemViewController *screen = open(901);
+        Stack stack(screen);
+        tapPicture(screen);
+        QCOMPARE(stack.top(), screen);
+        QVERIFY(loaded(screen));
+    }
+
+    // The first page when the video arrives, for the id the screen was opened with; older pages
+    // go above, each read upwards.
+    void commentPages()
+    {
+        m_site->scriptNext(Comments, fixture::Response::output(commentPage(QStringLiteral("a"), 10)));
+        VideoItemViewController *screen = open(802);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        QTRY_COMPARE(texts(*screen->commentThread()).size(), 10);
+        const fixture::Request first = m_site->requestsFor(Comments).first();
+        QCOMPARE(first.param(QStringLiteral("item_id")), QStringLiteral("802"));
+        QCOMPARE(first.param(QStringLiteral("type")), QStringLiteral("video"));
+        QCOMPARE(first.param(QStringLiteral("page")), QStringLiteral("1"));
+
+        m_site->scriptNext(Comments, fixture::Response::output(commentPage(QStringLiteral("b"), 3)));
+        screen->didSelectRow(screen->videoTableview(), IndexPath{0, 0});
+        QTRY_COMPARE(texts(*screen->commentThread()).size(), 13);
+        QCOMPARE(m_site->requestsFor(Comments).last().param(QStringLiteral("page")), QStringLiteral("2"));
+        QStringList expected{"b3", "b2", "b1"};
+        for (int i = 1; i <= 10; ++i)
+            expected << QStringLiteral("a%1").arg(i);
+        QCOMPARE(texts(*screen->commentThread()), expected);
+        // The load-more row reads as the video screen words it.
+        auto *row = screen->videoTableview()->cellForRow(IndexPath{0, 0});
+        QVERIFY(row);
+        QCOMPARE(row->textLabel()->text(), VideoItemViewController::LoadMoreText);
+    }
+
+    // Comments closed: no bar, no comment button, but the comments list and page.
+    void commentsClosedStillList()
+    {
+        m_site->scriptNext(Comments, fixture::Response::output(commentPage(QStringLiteral("c"), 2)));
+        VideoItemViewController *screen = open(908);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        QTRY_COMPARE(texts(*screen->commentThread()).size(), 2);
+        QVERIFY(screen->commentPanel()->commentView()->isHidden());
+        QVERIFY(screen->headerView()->buttonComment()->isHidden());
+        QVERIFY(!screen->headerView()->buttonLike()->isHidden());
+        m_site->scriptNext(Comments, fixture::Response::output(commentPage(QStringLiteral("d"), 1)));
+        screen->didSelectRow(screen->videoTableview(), IndexPath{0, 0});
+        QTRY_COMPARE(texts(*screen->commentThread()).size(), 3);
+    }
+
+    // Before the video has arrived nothing names it: no bar, and the load-more row asks nothing.
+    void nothingIsAskedBeforeTheVideo()
+    {
+        fixture::Response late = fixture::Response::output(QJsonObject{{"id", 801}, {"can_post_comment", 1}});
+        late.delayMs = 600;
+        m_site->scriptNext(QStringLiteral("accountapi.getVideoById"), late);
+        VideoItemViewController *screen = open(801);
+        Stack stack(screen);
+        QVERIFY(screen->commentPanel()->commentView()->isHidden());
+        QVERIFY(screen->headerView()->buttonLike()->isHidden());
+        screen->didSelectRow(screen->videoTableview(), IndexPath{0, 0});
+        QTest::qWait(100);
+        QCOMPARE(m_site->requestsFor(Comments).size(), 0);
+        QVERIFY(loaded(screen));
+        QTRY_COMPARE(m_site->requestsFor(Comments).size(), 1);
+        QVERIFY(screen->commentPanel()->commentView()->isVisible());
+    }
+
+    // The like button takes no press while its request runs, and takes presses again after a
+    // yes, a no or a failure; only a yes changes the count and the title.
+    void likeButtonLocksWhilePending()
+    {
+        RecordingAlertPresenter alerts;
+        VideoItemViewController *screen = open(804); // not liked, 20 % 17 = 3 likes
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        VideoHeaderView *header = screen->headerView();
+        Button *like = header->buttonLike();
+        QCOMPARE(like->title(), QStringLiteral("Like"));
+        const int likes = header->labelTotalLike()->text().toInt();
+
+        const auto pressAndSettle = [&](const fixture::Response &answer) {
+            fixture::Response slow = answer;
+            slow.delayMs = 300;
+            m_site->scriptNext(QStringLiteral("accountapi.like"), slow);
+            like->click();
+            QVERIFY(!like->isEnabled());
+            like->click(); // refused while the first runs
+            QTRY_VERIFY(like->isEnabled());
+        };
+        pressAndSettle(fixture::Response::output(QJsonObject{{"like", false}}));
+        QCOMPARE(like->title(), QStringLiteral("Like"));
+        QCOMPARE(header->labelTotalLike()->text().toInt(), likes);
+        pressAndSettle(fixture::Response::text("busy", 500));
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().message, LikeToggle::FailureText);
+        QCOMPARE(like->title(), QStringLiteral("Like"));
+        pressAndSettle(fixture::Response::output(QJsonObject{{"like", true}}));
+        QCOMPARE(like->title(), QStringLiteral("Unlike"));
+        QCOMPARE(header->labelTotalLike()->text().toInt(), likes + 1);
+        // One request per accepted press, for the id the screen was opened with.
+        const QList<fixture::Request> sent = m_site->requestsFor(QStringLiteral("accountapi.like"));
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.last().param(QStringLiteral("item_id")), QStringLiteral("804"));
+        QCOMPARE(sent.last().param(QStringLiteral("type")), QStringLiteral("video"));
+
+        like->click();
+        QTRY_VERIFY(like->isEnabled());
+        QCOMPARE(like->title(), QStringLiteral("Like"));
+        QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.unlike")).size(), 1);
+    }
+
+    // A video the site does not know (id 0) offers no like and no comments.
+    void unknownVideoOffersNothing()
+    {
+        VideoItemViewController *screen = open(4242);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        QCOMPARE(screen->currentObj()->vVideoID, 0);
+        QVERIFY(screen->headerView()->buttonLike()->isHidden());
+        QVERIFY(screen->commentPanel()->commentView()->isHidden());
+        QTest::qWait(100);
+        QCOMPARE(m_site->requestsFor(Comments).size(), 0);
+    }
+
+    void embedMarkupPlaysOnlyItsFrame_data()
+    {
+        QTest::addColumn<int>("videoId");
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("plain frame") << 901 << "https://player.quorvia.test/embed/901";
+        QTest::newRow("script payload") << 902 << "https://player.quorvia.test/embed/902";
+        QTest::newRow("escaped markup") << 903 << "https://player.quorvia.test/embed/903?a=1&b=2";
+    }
+    void embedMarkupPlaysOnlyItsFrame()
+    {
+        QFETCH(int, videoId);
+        QFETCH(QString, frame);
+        VideoItemViewController *screen = open(videoId);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        tapPicture(screen);
+        auto *web = qobject_cast<WebViewWithBackController *>(stack.top());
+        QVERIFY(web);
+        QVERIFY(!web->embedString().contains(QStringLiteral("<script"), Qt::CaseInsensitive));
+        QVERIFY(web->embedString().contains("<iframe src=\"" + frame.toHtmlEscaped() + "\""));
+        // Apart from the member's session.
+        QCOMPARE(web->moduleWebView()->page()->profile(), WebPage::isolatedProfile());
+        QVERIFY(WebPage::isolatedProfile() != WebPage::sharedProfile());
+        QVERIFY(WebPage::isolatedProfile()->isOffTheRecord());
+
+        QWebEnginePage *page = web->moduleWebView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate<int>(page, QStringLiteral("document.getElementsByTagName('iframe').length")),
+                                  1, 20000);
+        QCOMPARE(evaluate<int>(page, QStringLiteral("document.getElementsByTagName('script').length")), 0);
+        QCOMPARE(evaluate<QString>(page, QStringLiteral("document.getElementsByTagName('iframe')[0].src")), frame);
+        // Nothing the payload would have fetched reached the site.
+        QTest::qWait(300);
+        QCOMPARE(m_site->requestsFor(QStringLiteral("/stolen")).size(), 0);
+    }
+
+    void embedAddressOpensInTheWebScreen()
+    {
+        VideoItemViewController *screen = open(904);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        tapPicture(screen);
+        auto *web = qobject_cast<WebViewWithBackController *>(stack.top());
+        QVERIFY(web);
+        QCOMPARE(web->linkForWebView(), m_site->url() + QStringLiteral("videos/embed/904.html"));
+        QVERIFY(web->embedString().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).size(), 1, 20000);
+        // The address goes as the site gave it: no login token is added.
+        QVERIFY(!m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).first().rawTarget.contains(Token));
+    }
+
+    void playerIdOpensThePlayer()
+    {
+        VideoItemViewController *screen = open(906);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        tapPicture(screen);
+        QCOMPARE(stack.top(), screen);
+        VideoPlayerViewController *player = screen->findChild<VideoPlayerViewController *>();
+        QVERIFY(player);
+        QCOMPARE(player->linkForWebView(), QStringLiteral("https://127.0.0.1:1/player/Qv1d3o-Id_0"));
+        QCOMPARE(player->playerView()->page()->profile(), WebPage::isolatedProfile());
+        QVERIFY(player->isVisible());
+        QTest::mouseClick(player->doneButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen->findChild<VideoPlayerViewController *>());
+        // The embed page and address are not used.
+        QCOMPARE(m_site->requestsFor(QStringLiteral("/videos/embed/906.html")).size(), 0);
+    }
+
+    void refusedAddressesOpenNothing_data()
+    {
+        QTest::addColumn<int>("videoId");
+        QTest::newRow("javascript: embed address") << 905;
+        QTest::newRow("invalid player id") << 907;
+    }
+    void refusedAddressesOpenNothing()
+    {
+        QFETCH(int, videoId);
+        RecordingAlertPresenter alerts;
+        VideoItemViewController *screen = open(videoId);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        tapPicture(screen);
+        QCOMPARE(stack.top(), screen);
+        QVERIFY(!screen->findChild<VideoPlayerViewController *>());
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().message, VideoItemViewController::RefusedText);
+        QCOMPARE(m_site->requestsFor(QStringLiteral("/videos/embed/907.html")).size(), 0);
+    }
+};
+
+QUORVIA_TEST_MAIN(TestVideoScreen)
+#include "tst_videoscreen.moc"

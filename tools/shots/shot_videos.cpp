@@ -1,0 +1,69 @@
+// Shots of the videos: the list, the category panel beside it, and the video screen with its
+// comments.
+#include "shots.h"
+
+#include "feed/commentthread.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/categorypanelviewcontroller.h"
+#include "videos/videocategoryviewcontroller.h"
+#include "videos/videoitemviewcontroller.h"
+#include "videos/videolistviewcontroller.h"
+
+namespace {
+
+SidePanelController *shellWith(VideoListViewController *list, VideoCategoryViewController *panel)
+{
+    auto *container = new SidePanelController;
+    container->resize(ViewController::DefaultSize);
+    auto *navigation = new NavigationController(list);
+    navigation->setNavigationBarHidden(true);
+    container->setCenterPanel(navigation);
+    container->setRightPanel(panel);
+    container->show();
+    return container;
+}
+
+QWidget *listShot(shots::Context &context)
+{
+    auto *list = new VideoListViewController;
+    SidePanelController *container = shellWith(list, new VideoCategoryViewController);
+    context.waitUntil([list] { return !list->rows().isEmpty(); });
+    context.settle(800);
+    return container;
+}
+
+QWidget *panelShot(shots::Context &context)
+{
+    auto *list = new VideoListViewController;
+    auto *panel = new VideoCategoryViewController;
+    SidePanelController *container = shellWith(list, panel);
+    context.waitUntil([list] { return !list->rows().isEmpty(); });
+    list->showCategoryMenu();
+    container->finishTransition();
+    context.waitUntil([panel] { return !panel->arrayCategory().isEmpty(); });
+    context.settle(600);
+    return container;
+}
+
+QWidget *videoShot(shots::Context &context)
+{
+    auto *screen = new VideoItemViewController;
+    screen->setVideoID(807);
+    auto *navigation = new NavigationController(new ViewController);
+    navigation->setNavigationBarHidden(true);
+    navigation->resize(ViewController::DefaultSize);
+    navigation->pushViewController(screen, false);
+    navigation->show();
+    context.waitUntil([screen] { return screen->currentObj().has_value(); });
+    context.waitUntil([screen] { return !screen->commentThread()->comments().isEmpty(); });
+    context.settle(800);
+    return navigation;
+}
+
+shots::Registration list("videos-list", &listShot, 800);
+shots::Registration panel("videos-category-panel", &panelShot, 600);
+shots::Registration video("videos-screen", &videoShot, 800);
+
+}
