@@ -54,7 +54,7 @@ ChatManager &ChatManager::defaultManager()
 
 ChatManager::ChatManager(QObject *parent)
     : QObject(parent)
-    , m_requests(new QObject(this))
+    , m_requests(this)
 {
 }
 
@@ -126,23 +126,8 @@ std::optional<QList<Sticker>> ChatManager::stickersFrom(const QJsonDocument &ans
     return stickers;
 }
 
-// A request that cannot be sent still answers after the caller has returned, as a network
-// answer would, unless it is cancelled first.
-void ChatManager::answerLater(std::function<void()> answer)
-{
-    QTimer::singleShot(0, m_requests, std::move(answer));
-}
-
-void ChatManager::track(QNetworkReply *reply)
-{
-    m_replies.removeAll(nullptr);
-    if (!reply)
-        return;
-    m_replies.append(reply);
-}
-
-void ChatManager::getAllMessagesFromUser(const QString &fromUserId, const QString &toUserId, int size, int page,
-                                         const QString &mid)
+Api::Operation<MessageList> ChatManager::historyOperation(const QString &fromUserId, const QString &toUserId, int size,
+                                                          int page, const QString &mid)
 {
     // No "method" and no token: the chat server knows the site by its key.
     Api::Operation<MessageList> operation(QString(), {}, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
@@ -151,57 +136,47 @@ void ChatManager::getAllMessagesFromUser(const QString &fromUserId, const QStrin
     operation.at(
         historyUrl(storedBase(), storedText(QStringLiteral("chatServerKey")), fromUserId, toUserId, size, page, mid),
         NoChatServer);
-    track(Api::send<ChatManagerDelegate, MessageList>(
-        operation, m_requests, Api::target(m_delegate),
-        &ChatManagerDelegate::getAllMessagesFromUserToUserSuccessfullyWithMessages,
-        Api::fullDescription(&ChatManagerDelegate::getAllMessagesFromUserToUserError)));
+    return operation;
 }
 
-void ChatManager::getStickersWithGroupID(const QJsonValue &groupId)
+Api::Operation<std::optional<QList<Sticker>>> ChatManager::stickersOperation(const QJsonValue &groupId)
 {
-    using Stickers = std::optional<QList<Sticker>>;
-    Api::Operation<Stickers> operation(QString(), {}, Api::WithoutOutput::Success,
-                                       [](const Api::Answer &answer) { return stickersFrom(answer.document); });
+    Api::Operation<std::optional<QList<Sticker>>> operation(
+        QString(), {}, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
+            std::optional<QList<Sticker>> stickers = stickersFrom(answer.document);
+            if (!stickers)
+                qCWarning(lcMessages) << "sticker answer is not a list; ignored";
+            return stickers;
+        });
     operation.at(stickersUrl(storedBase(), storedText(QStringLiteral("chatServerKey")),
                              JsonRead::toText(groupId).value_or(QString())),
                  NoChatServer);
-    track(Api::send<ChatManagerDelegate, Stickers>(
-        operation, m_requests, Api::target(m_delegate),
-        [](ChatManagerDelegate &target, const Stickers &stickers) {
-            if (!stickers) {
-                qCWarning(lcMessages) << "sticker answer is not a list; ignored";
-                return;
-            }
-            target.getStickersSuccessfullyWithStickers(*stickers);
-        },
-        Api::fullDescription(&ChatManagerDelegate::getStickersError)));
+    return operation;
 }
 
-void ChatManager::getStickerGroups()
+QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
+                                                 std::function<void(const QList<StickerGroup> &groups)> done,
+                                                 std::function<void(const QString &error)> failed)
 {
-    const WeakDelegate<ChatManagerDelegate> delegate = m_delegate;
     const QString base = storedBase();
     const QString messageKey = SecretStore::shared().value(SecretStore::MessageKey).value_or(QString());
-    const auto fail = [delegate](const QString &text) {
+    const auto fail = [failed = std::move(failed)](const QString &text) {
         qCWarning(lcMessages).noquote() << "sticker groups not loaded:" << text;
-        if (delegate)
-            delegate->getStickerGroupsError(text);
+        if (failed)
+            failed(text);
     };
     if (base.isEmpty()) {
-        answerLater([fail] { fail(NoChatServer); });
-        return;
+        // Answered after the caller has returned, as a network answer would.
+        QTimer::singleShot(0, asker, [fail] { fail(NoChatServer); });
+        return nullptr;
     }
-    // The member's chat key is part of this address, and the shared HTTP client names addresses
-    // in its diagnostics, so this one request goes out directly, not as an operation, and writes
-    // its own texts.
     QNetworkRequest request(stickerGroupsUrl(base, messageKey));
     request.setTransferTimeout(HttpClient::shared().timeout());
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = HttpClient::shared().networkAccessManager()->get(request);
-    track(reply);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    connect(reply, &QNetworkReply::finished, m_requests, [reply, delegate, fail] {
+    connect(reply, &QNetworkReply::finished, asker, [reply, done = std::move(done), fail] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300) {
             fail(QStringLiteral("The chat server answered with status %1.").arg(status));
@@ -225,19 +200,49 @@ void ChatManager::getStickerGroups()
             qCWarning(lcMessages) << "sticker group answer is not a list; ignored";
             return;
         }
-        if (delegate)
-            delegate->getStickerGroupsSuccessfullyWithGroups(*groups);
+        if (done)
+            done(*groups);
     });
+    return reply;
+}
+
+void ChatManager::getAllMessagesFromUser(const QString &fromUserId, const QString &toUserId, int size, int page,
+                                         const QString &mid)
+{
+    m_requests.track(Api::send<ChatManagerDelegate, MessageList>(
+        historyOperation(fromUserId, toUserId, size, page, mid), m_requests.context(), Api::target(m_delegate),
+        &ChatManagerDelegate::getAllMessagesFromUserToUserSuccessfullyWithMessages,
+        Api::fullDescription(&ChatManagerDelegate::getAllMessagesFromUserToUserError)));
+}
+
+void ChatManager::getStickersWithGroupID(const QJsonValue &groupId)
+{
+    using Stickers = std::optional<QList<Sticker>>;
+    m_requests.track(Api::send<ChatManagerDelegate, Stickers>(
+        stickersOperation(groupId), m_requests.context(), Api::target(m_delegate),
+        [](ChatManagerDelegate &target, const Stickers &stickers) {
+            if (stickers)
+                target.getStickersSuccessfullyWithStickers(*stickers);
+        },
+        Api::fullDescription(&ChatManagerDelegate::getStickersError)));
+}
+
+void ChatManager::getStickerGroups()
+{
+    const WeakDelegate<ChatManagerDelegate> delegate = m_delegate;
+    m_requests.track(requestStickerGroups(
+        m_requests.context(),
+        [delegate](const QList<StickerGroup> &groups) {
+            if (delegate)
+                delegate->getStickerGroupsSuccessfullyWithGroups(groups);
+        },
+        [delegate](const QString &text) {
+            if (delegate)
+                delegate->getStickerGroupsError(text);
+        }));
 }
 
 void ChatManager::cancelAllRequests()
 {
-    // Destroying the context drops every callback; aborting frees the connections.
-    delete m_requests;
-    m_requests = new QObject(this);
-    const auto replies = std::exchange(m_replies, {});
-    for (const QPointer<QNetworkReply> &reply : replies) {
-        if (reply && !reply->isFinished())
-            reply->abort();
-    }
+    m_requests.cancelAll();
 }

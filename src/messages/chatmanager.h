@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/weakdelegate.h"
+#include "messages/requestgroup.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -77,6 +78,19 @@ public:
     // Stops every request in flight; their answers reach nobody.
     void cancelAllRequests();
 
+    // The requests behind them, for callers that take the answer themselves (Api::call). The
+    // sticker lists are nullopt for an answer that is not a JSON array.
+    static Api::Operation<MessageList> historyOperation(const QString &fromUserId, const QString &toUserId, int size,
+                                                        int page, const QString &mid);
+    static Api::Operation<std::optional<QList<Sticker>>> stickersOperation(const QJsonValue &groupId);
+    // The member's chat key is part of this address, so it does not go through the shared
+    // transport (which names addresses in its diagnostics). While `asker` exists, `done` gets the
+    // groups or `failed` the text; an answer that is not a list reaches neither. Returns the reply
+    // in flight, or null when no chat server is configured (the failure then arrives later).
+    static QNetworkReply *requestStickerGroups(QObject *asker,
+                                               std::function<void(const QList<StickerGroup> &groups)> done,
+                                               std::function<void(const QString &error)> failed);
+
     // Addresses, from the stored base ("http://host[:port]").
     static QUrl historyUrl(const QString &base, const QString &siteKey, const QString &fromUserId,
                            const QString &toUserId, int size, int page, const QString &mid);
@@ -90,9 +104,6 @@ public:
     static std::optional<QList<Sticker>> stickersFrom(const QJsonDocument &answer);
 
 private:
-    void track(QNetworkReply *reply);
-    void answerLater(std::function<void()> answer);
-    QObject *m_requests; // context of the requests in flight; replaced when they are cancelled
-    QList<QPointer<QNetworkReply>> m_replies;
+    RequestGroup m_requests;
     WeakDelegate<ChatManagerDelegate> m_delegate;
 };

@@ -1,5 +1,6 @@
 #include "messages/chatviewcontroller.h"
 
+#include "core/apioperation.h"
 #include "core/entities.h"
 #include "core/entitystore.h"
 #include "core/global.h"
@@ -34,83 +35,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrl>
-
-// One request of the screen. The managers answer the object set as their delegate when the
-// request left, so each answer is filed under what asked for it (the newest page, an older page
-// before a given message, a mail sent) and none reaches a screen that has gone.
-class ChatViewController::Request : public QObject,
-                                    public ChatManagerDelegate,
-                                    public MessageManagerDelegate,
-                                    public UserDelegate
-{
-public:
-    enum class Kind { Newest, Older, Thread, Member, StickerGroups, Stickers, Mail };
-
-    Request(ChatViewController *screen, Kind kind)
-        : QObject(screen)
-        , screen(screen)
-        , kind(kind)
-        , generation(screen->m_generation)
-    {
-    }
-
-    ChatViewController *screen;
-    Kind kind;
-    int generation;
-    QString mid; // Older: the message the page ends before
-    std::shared_ptr<Message> message; // Mail: the row sent
-
-    void getAllMessagesFromUserToUserSuccessfullyWithMessages(const MessageList &messages) override
-    {
-        screen->historyArrived(*this, messages);
-        deleteLater();
-    }
-    void getAllMessagesFromUserToUserError(const QString &error) override
-    {
-        qCInfo(lcMessages).noquote() << "history not loaded:" << error;
-        screen->historyFailed(*this);
-        deleteLater();
-    }
-    void getAllMailDetailsByMailThreadIDSuccessfullyWith(const MessageList &messages) override
-    {
-        screen->threadArrived(*this, messages);
-        deleteLater();
-    }
-    void getAllMailDetailsByMailThreadIDError(const QString &error) override
-    {
-        qCInfo(lcMessages).noquote() << "mail thread not loaded:" << error;
-        screen->historyFailed(*this);
-        deleteLater();
-    }
-    void getUserInfoFromWebserviceSuccessfullyWith(const std::shared_ptr<User> &user) override
-    {
-        screen->memberArrived(*this, user);
-        deleteLater();
-    }
-    void getUserInfoFromWebserviceError(const QString &) override
-    {
-        screen->memberFailed(*this);
-        deleteLater();
-    }
-    void getStickerGroupsSuccessfullyWithGroups(const QList<StickerGroup> &groups) override
-    {
-        screen->stickerGroupsArrived(groups);
-        deleteLater();
-    }
-    void getStickerGroupsError(const QString &) override { deleteLater(); }
-    void getStickersSuccessfullyWithStickers(const QList<Sticker> &stickers) override
-    {
-        screen->stickersArrived(stickers);
-        deleteLater();
-    }
-    void getStickersError(const QString &) override { deleteLater(); }
-    void sendMailToThreadSuccessfully() override { deleteLater(); }
-    void sendMailToThreadError(const QString &) override
-    {
-        screen->mailFailed(*this);
-        deleteLater();
-    }
-};
 
 namespace {
 
@@ -152,6 +76,7 @@ void loadFitted(CustomButton *button, const QUrl &url, int side, qreal ratio)
 
 ChatViewController::ChatViewController(QWidget *parent)
     : ViewController(parent)
+    , m_chatRequests(this)
 {
     resize(DefaultSize);
 }
@@ -366,53 +291,67 @@ void ChatViewController::loadConversation()
 
 void ChatViewController::startPushEntry()
 {
-    auto *request = new Request(this, Request::Kind::Member);
-    UserManager &users = UserManager::defaultManager();
-    users.setDelegate(request);
-    users.userInfoFromWebserviceWith(m_notificationFriendId);
+    const int generation = m_generation;
+    // The entity exists from now on, whatever the answer; the answer fills it.
+    Api::call<std::shared_ptr<User>>(
+        UserManager::userInfoOperation(m_notificationFriendId, EntityStore::shared().create<User>()), this,
+        [this, generation](const std::shared_ptr<User> &user) { memberArrived(generation, user); },
+        [this, generation](const Api::Error &) { memberFailed(generation); });
 }
 
 void ChatViewController::requestHistory(int size, const QString &mid)
 {
-    auto *request = new Request(this, mid.isEmpty() ? Request::Kind::Newest : Request::Kind::Older);
-    request->mid = mid;
-    ChatManager &manager = ChatManager::defaultManager();
-    manager.setChatManagerDelegate(request);
+    const int generation = m_generation;
     // "from" is always the signed-in member: the history is only asked for one's own talks.
-    manager.getAllMessagesFromUser(m_currentUserId, m_friendId, size, 1, mid);
+    m_chatRequests.track(Api::call<MessageList>(
+        ChatManager::historyOperation(m_currentUserId, m_friendId, size, 1, mid), m_chatRequests.context(),
+        [this, mid](const MessageList &messages) { historyArrived(mid, messages); },
+        [this, mid, generation](const Api::Error &error) {
+            qCInfo(lcMessages).noquote() << "history not loaded:" << error.fullDescription;
+            historyFailed(!mid.isEmpty(), generation);
+        }));
 }
 
 void ChatViewController::requestThread(qint32 threadId)
 {
-    auto *request = new Request(this, Request::Kind::Thread);
-    MessageManager &manager = MessageManager::defaultManager();
-    manager.setMessageManagerDelegate(request);
-    manager.getAllMailDetailsByMailThreadID(threadId);
+    const int generation = m_generation;
+    using Messages = std::optional<MessageList>;
+    Api::call<Messages>(
+        MessageManager::threadOperation(threadId), this,
+        [this](const Messages &messages) {
+            if (messages)
+                threadArrived(*messages);
+        },
+        [this, generation](const Api::Error &error) {
+            qCInfo(lcMessages).noquote() << "mail thread not loaded:" << error.description;
+            historyFailed(false, generation);
+        });
 }
 
 void ChatViewController::requestStickerGroups()
 {
-    auto *request = new Request(this, Request::Kind::StickerGroups);
-    ChatManager &manager = ChatManager::defaultManager();
-    manager.setChatManagerDelegate(request);
-    manager.getStickerGroups();
+    m_chatRequests.track(ChatManager::requestStickerGroups(
+        m_chatRequests.context(), [this](const QList<StickerGroup> &groups) { stickerGroupsArrived(groups); }, {}));
 }
 
 void ChatViewController::requestStickers(const QJsonValue &groupId)
 {
-    auto *request = new Request(this, Request::Kind::Stickers);
-    ChatManager &manager = ChatManager::defaultManager();
-    manager.setChatManagerDelegate(request);
-    manager.getStickersWithGroupID(groupId);
+    using Stickers = std::optional<QList<Sticker>>;
+    m_chatRequests.track(Api::call<Stickers>(ChatManager::stickersOperation(groupId), m_chatRequests.context(),
+                                             [this](const Stickers &stickers) {
+                                                 if (stickers)
+                                                     stickersArrived(*stickers);
+                                             },
+                                             {}));
 }
 
-void ChatViewController::historyArrived(const Request &request, const MessageList &messages)
+void ChatViewController::historyArrived(const QString &mid, const MessageList &messages)
 {
-    if (request.kind == Request::Kind::Older) {
+    if (!mid.isEmpty()) {
         m_pullsOutstanding = qMax(0, m_pullsOutstanding - 1);
         // A page older than a row that is no longer the oldest (the rows were replaced since)
         // would land in the wrong place.
-        if (!messages.isEmpty() && m_conversation.oldestMessageId() == request.mid) {
+        if (!messages.isEmpty() && m_conversation.oldestMessageId() == mid) {
             m_conversation.prependOlder(messages);
             reloadMessages();
         }
@@ -426,21 +365,21 @@ void ChatViewController::historyArrived(const Request &request, const MessageLis
     finishLoading();
 }
 
-void ChatViewController::historyFailed(const Request &request)
+void ChatViewController::historyFailed(bool older, int generation)
 {
-    if (request.kind == Request::Kind::Older) {
+    if (older) {
         m_pullsOutstanding = qMax(0, m_pullsOutstanding - 1);
         if (m_pullsOutstanding == 0)
             m_messageTableView->stopRefreshAnimation();
         return;
     }
-    if (request.generation == m_generation && m_conversation.isEmpty())
+    if (generation == m_generation && m_conversation.isEmpty())
         showFailure(QStringLiteral("The conversation could not be loaded."));
     else
         m_activityIndicator->stopAnimating();
 }
 
-void ChatViewController::threadArrived(const Request &, const MessageList &messages)
+void ChatViewController::threadArrived(const MessageList &messages)
 {
     if (!messages.isEmpty()) {
         m_conversation.replaceAll(messages);
@@ -450,9 +389,9 @@ void ChatViewController::threadArrived(const Request &, const MessageList &messa
     finishLoading();
 }
 
-void ChatViewController::memberArrived(const Request &request, const std::shared_ptr<User> &user)
+void ChatViewController::memberArrived(int generation, const std::shared_ptr<User> &user)
 {
-    if (request.generation != m_generation || !user)
+    if (generation != m_generation || !user)
         return;
     m_currentFriend = user;
     m_friendNameLabel->setText(Html::decodeEntities(user->uFullName.value_or(QString())));
@@ -469,9 +408,9 @@ void ChatViewController::memberArrived(const Request &request, const std::shared
     requestHistory(PageSize, QString());
 }
 
-void ChatViewController::memberFailed(const Request &request)
+void ChatViewController::memberFailed(int generation)
 {
-    if (request.generation != m_generation)
+    if (generation != m_generation)
         return;
     Alert::show(PushFailureTitle, PushFailureMessage, this);
     showFailure(QStringLiteral("The conversation could not be opened."));
@@ -715,12 +654,14 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
             qCWarning(lcMessages) << "mail not sent: the conversation has no member";
             return false;
         }
-        auto *request = new Request(this, Request::Kind::Mail);
-        request->message = message;
-        MessageManager &manager = MessageManager::defaultManager();
-        manager.setMessageManagerDelegate(request);
-        manager.sendMailToThread(m_currentMail ? m_currentMail->mThreadID.value_or(0) : m_notificationThreadId,
-                                 message->mText.value_or(QString()), m_friendId);
+        // The thread is not sent: the site files the mail itself.
+        Api::call<Api::Done>(
+            MessageManager::sendMailOperation(m_friendId, message->mText.value_or(QString())), this,
+            [](const Api::Done &) { qCDebug(lcMessages) << "mail sent"; },
+            [this, message](const Api::Error &error) {
+                qCInfo(lcMessages).noquote() << "mail not sent:" << error.description;
+                markDelivery(message.get(), Conversation::Delivery::NotSent);
+            });
         return true;
     }
     if (!m_currentFriend)
@@ -748,11 +689,6 @@ void ChatViewController::resendRow(int row)
     markDelivery(message.get(), Conversation::Delivery::Sent);
     if (!deliver(message))
         markDelivery(message.get(), Conversation::Delivery::NotSent);
-}
-
-void ChatViewController::mailFailed(const Request &request)
-{
-    markDelivery(request.message.get(), Conversation::Delivery::NotSent);
 }
 
 void ChatViewController::markDelivery(const Message *message, Conversation::Delivery delivery)
@@ -990,7 +926,8 @@ bool ChatViewController::eventFilter(QObject *watched, QEvent *event)
 
 void ChatViewController::backButtonPressed()
 {
-    ChatManager::defaultManager().cancelAllRequests();
+    // The chat server's answers still on their way reach nobody.
+    m_chatRequests.cancelAll();
     if (NavigationController *navigation = navigationController())
         navigation->popViewController(true);
 }

@@ -3,6 +3,7 @@
 #include "messages/chatcells.h"
 #include "messages/chatmanager.h"
 #include "messages/conversation.h"
+#include "messages/requestgroup.h"
 #include "messages/socketclient.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
@@ -124,9 +125,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class Request;
-    friend class Request;
-
     void buildTopBar();
     void buildInputBar();
     void buildBlockedNotice();
@@ -138,14 +136,15 @@ private:
     void requestStickerGroups();
     void requestStickers(const QJsonValue &groupId);
 
-    void historyArrived(const Request &request, const MessageList &messages);
-    void historyFailed(const Request &request);
-    void threadArrived(const Request &request, const MessageList &messages);
-    void memberArrived(const Request &request, const std::shared_ptr<User> &user);
-    void memberFailed(const Request &request);
+    // Answers, filed under what asked: `mid` is empty for the newest page, else the message an
+    // older page ends before; `generation` is the load that asked.
+    void historyArrived(const QString &mid, const MessageList &messages);
+    void historyFailed(bool older, int generation);
+    void threadArrived(const MessageList &messages);
+    void memberArrived(int generation, const std::shared_ptr<User> &user);
+    void memberFailed(int generation);
     void stickerGroupsArrived(const QList<StickerGroup> &groups);
     void stickersArrived(const QList<Sticker> &stickers);
-    void mailFailed(const Request &request);
     void finishLoading();
     void showFailure(const QString &text);
 
@@ -183,6 +182,9 @@ private:
     QString m_friendId;
     int m_pullsOutstanding = 0;
     int m_generation = 0;
+    // Context of the chat server's requests (history, stickers), replaced when the member leaves
+    // so their answers reach nobody.
+    RequestGroup m_chatRequests;
     QImage m_friendAvatar;
     QString m_friendAvatarUrl;
 

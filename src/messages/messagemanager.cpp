@@ -75,7 +75,24 @@ Api::Operation<std::optional<QList<std::shared_ptr<Message>>>> MessageManager::t
     return {QStringLiteral("accountapi.getThread"),
             {{QStringLiteral("thread_id"), QString::number(threadId)}},
             Api::WithoutOutput::Failure,
-            [](const Api::Answer &answer) { return threadMessagesFrom(answer.output); }};
+            [](const Api::Answer &answer) {
+                auto messages = threadMessagesFrom(answer.output);
+                // The site answers a notice object instead of a list; nothing to show.
+                if (!messages)
+                    qCInfo(lcMessages) << "mail thread answer is not a list; ignored";
+                return messages;
+            }};
+}
+
+Api::Operation<Api::Done> MessageManager::sendMailOperation(const QString &toUserId, const QString &message)
+{
+    Api::Operation<Api::Done> operation(QStringLiteral("accountapi.sendEmail"),
+                                        {{QStringLiteral("to"), toUserId},
+                                         {QStringLiteral("message"), message},
+                                         {QStringLiteral("subject"), MailSubject}},
+                                        Api::WithoutOutput::Failure, Api::nothing);
+    operation.sentAs(Api::Form::Post);
+    return operation;
 }
 
 void MessageManager::getAllMailsForUserWithPage(int page)
@@ -91,12 +108,8 @@ void MessageManager::getAllMailDetailsByMailThreadID(qint32 threadId)
     Api::send<MessageManagerDelegate, Messages>(
         threadOperation(threadId), this, Api::target(m_delegate),
         [](MessageManagerDelegate &target, const Messages &messages) {
-            if (!messages) {
-                // The site answers a notice object instead of a list; nothing to show.
-                qCInfo(lcMessages) << "mail thread answer is not a list; ignored";
-                return;
-            }
-            target.getAllMailDetailsByMailThreadIDSuccessfullyWith(*messages);
+            if (messages)
+                target.getAllMailDetailsByMailThreadIDSuccessfullyWith(*messages);
         },
         Api::description(&MessageManagerDelegate::getAllMailDetailsByMailThreadIDError));
 }
@@ -114,14 +127,9 @@ void MessageManager::sendMailToThread(qint32 threadId, const QString &message, c
         });
         return;
     }
-    Api::Operation<Api::Done> operation(QStringLiteral("accountapi.sendEmail"),
-                                        {{QStringLiteral("to"), toUserId},
-                                         {QStringLiteral("message"), message},
-                                         {QStringLiteral("subject"), MailSubject}},
-                                        Api::WithoutOutput::Failure, Api::nothing);
     // The outcome is logged whoever asked.
     Api::call<Api::Done>(
-        operation.sentAs(Api::Form::Post), this,
+        sendMailOperation(toUserId, message), this,
         [delegate](const Api::Done &) {
             qCDebug(lcMessages) << "mail sent";
             if (delegate)

@@ -58,6 +58,8 @@ public:
     static Api::Operation<QList<std::shared_ptr<Mail>>> mailsOperation(int page);
     // Nothing when the answer's "output" is not a list.
     static Api::Operation<std::optional<QList<std::shared_ptr<Message>>>> threadOperation(qint32 threadId);
+    // Posts `message` to member `toUserId` with `MailSubject`; the caller checks the addressee.
+    static Api::Operation<Api::Done> sendMailOperation(const QString &toUserId, const QString &message);
 
     // Answers, as "output" gave them. Threads: one `Mail` per object of "emails" (none when it is
     // missing, empty or not a list). Messages: nullopt when "output" is not a list.

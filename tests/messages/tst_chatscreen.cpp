@@ -1,7 +1,7 @@
 // The conversation screen against the fixture site and the chat server of tools/chat-server: chat
 // mode (newest page, older pages, sending, typing rows, events from other members, the sticker
-// panel, a send while the socket is down), mail mode (the thread, the addressee), the push entry
-// and the screen's registration.
+// panel, a send while the socket is down, an answer after the member left), mail mode (the
+// thread, the addressee), the push entry and the screen's registration.
 #include "core/entities.h"
 #include "core/entitystore.h"
 #include "core/phrases.h"
@@ -36,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
 
@@ -148,6 +149,23 @@ class TestChatScreen : public QObject
                 list << record;
         }
         return list;
+    }
+
+    // `count` messages from `from` to the signed-in member, ids from `firstId`, texts `prefix` + i.
+    void addLogsFrom(int from, int firstId, int count, const QString &prefix)
+    {
+        for (int i = 0; i < count; ++i)
+            m_server.command(
+                cmd("addLog",
+                    {{"id", firstId + i}, {"from", from}, {"to", Me}, {"text", QString(prefix + QString::number(i))}}));
+    }
+
+    // The next history page arrives after `delayMs` and holds one row, "stale", from `from`.
+    void scriptStaleHistory(int from, int delayMs)
+    {
+        const QJsonObject stale{{"id", 150}, {"from", from}, {"to", Me}, {"text", "stale"}};
+        m_server.command(cmd(
+            "script", {{"kind", "history"}, {"delayMs", delayMs}, {"body", QJsonObject{{"logs", QJsonArray{stale}}}}}));
     }
 
     ChatViewController *chatWith(int friendId, bool blocked = false)
@@ -373,20 +391,12 @@ private slots:
 
     void aSlowOlderPageDoesNotLandOnNewerRows()
     {
-        for (int i = 0; i < 8; ++i)
-            m_server.command(
-                cmd("addLog", {{"id", 200 + i}, {"from", 5}, {"to", Me}, {"text", QString("m%1").arg(i)}}));
+        addLogsFrom(5, 200, 8, QStringLiteral("m"));
         auto *screen = chatWith(5);
         Stack stack(screen);
         QTRY_COMPARE(screen->conversation().size(), 6);
         // The older page is slow; meanwhile the rows are replaced by a newer page.
-        m_server.command(
-            cmd("script",
-                {{"kind", "history"},
-                 {"delayMs", 800},
-                 {"body",
-                  QJsonObject{
-                      {"logs", QJsonArray{QJsonObject{{"id", 150}, {"from", 5}, {"to", Me}, {"text", "stale"}}}}}}}));
+        scriptStaleHistory(5, 800);
         screen->insertRowAtTop();
         m_server.command(cmd("addLog", {{"id", 300}, {"from", 5}, {"to", Me}, {"text", "newer"}}));
         stack.navigation->pushViewController(new ViewController, false);
@@ -397,6 +407,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!screen->shouldViewMoreMessage(), 5000);
         QVERIFY(!rows(*screen).contains(QStringLiteral("theirs:stale")));
         QCOMPARE(screen->conversation().size(), 6);
+    }
+
+    void anAnswerAfterTheMemberLeftReachesNobody()
+    {
+        addLogsFrom(8, 400, 8, QStringLiteral("n"));
+        auto *screen = chatWith(8);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        scriptStaleHistory(8, 600);
+        screen->insertRowAtTop();
+        QTRY_COMPARE(rest("history").size(), 2);
+        // Back before the older page arrives; the same conversation opened again shows the same
+        // oldest row, so a misdirected page would land on it.
+        const QPointer<ChatViewController> left(screen);
+        screen->backButtonPressed();
+        stack.navigation->finishTransition();
+        QTRY_VERIFY(left.isNull());
+        auto *again = chatWith(8);
+        stack.navigation->pushViewController(again, false);
+        stack.navigation->finishTransition();
+        QTRY_COMPARE(again->conversation().size(), 6);
+        QTest::qWait(800);
+        QCOMPARE(again->conversation().size(), 6);
+        QVERIFY(!rows(*again).contains(QStringLiteral("theirs:stale")));
+        QVERIFY(!again->shouldViewMoreMessage());
     }
 
     void aSendWhileTheSocketIsDownIsMarkedAndCanBeRetried()
