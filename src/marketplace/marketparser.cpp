@@ -1,9 +1,7 @@
 #include "marketplace/marketparser.h"
 
-#include "core/entitystore.h"
-#include "core/global.h"
+#include "core/categoryparser.h"
 #include "core/jsonread.h"
-#include "platform/html.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -116,17 +114,7 @@ std::optional<CurrencyList> MarketParser::parseCurrencies(const QJsonValue &outp
 
 std::optional<CategoryList> MarketParser::parseCategories(const QJsonValue &output)
 {
-    if (!output.isArray())
-        return std::nullopt;
-    CategoryList categories;
-    EntityStore &store = Global::defaultGlobal().globalManagedObjectContext();
-    for (const QJsonObject &element : JsonRead::objects(output)) {
-        auto category = store.create<Category>();
-        category->cName = Html::decodeEntities(textOr(element, QStringLiteral("name")));
-        category->cID = integerOr0(element, QStringLiteral("category_id"));
-        categories.append(category);
-    }
-    return categories;
+    return CategoryParser::parse(output, QStringLiteral("category_id"));
 }
 
 bool MarketParser::listingAccepted(const QJsonValue &answer)
