@@ -7,6 +7,7 @@
 #include "marketplace/marketscreens.h"
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
+#include "music/musicscreens.h"
 #include "photos/photoscreens.h"
 
 namespace Application {
@@ -30,6 +31,8 @@ void registerScreens()
     MessagesScreens::registerScreens();
     // The option chooser and the listing form.
     MarketScreens::registerScreens();
+    // The song screen and the track list of a music album.
+    MusicScreens::registerScreens();
 }
 
 }

@@ -58,7 +58,7 @@ Api::Operation<SongPage> MusicManager::songsOperation(qint32 userId, qint32 page
             [](const Api::Answer &answer) { return MusicParser::parseSongPage(answer.value); }};
 }
 
-Api::Operation<std::optional<AlbumList>> MusicManager::albumsOperation(const QString &kind, qint32 page)
+Api::Operation<std::optional<MusicAlbumList>> MusicManager::albumsOperation(const QString &kind, qint32 page)
 {
     ApiParams params{{QStringLiteral("page"), decimal(page)}};
     // Every album is asked for without any "type".
@@ -116,8 +116,8 @@ void MusicManager::getAllSongsWithUserID(qint32 userId, qint32 page, const QStri
 
 void MusicManager::getAllAlbumWithType(const QString &kind, qint32 page)
 {
-    send<std::optional<AlbumList>>(albumsOperation(kind, page), this, m_musicManagerDelegate,
-                                   &Delegate::getAllAlbumSuccessfullyWith, &Delegate::getAllAlbumError);
+    send<std::optional<MusicAlbumList>>(albumsOperation(kind, page), this, m_musicManagerDelegate,
+                                        &Delegate::getAllAlbumSuccessfullyWith, &Delegate::getAllAlbumError);
 }
 
 void MusicManager::getAllSongsInAlbumWithAlbumID(qint32 albumId, qint32 page)

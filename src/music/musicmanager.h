@@ -20,7 +20,7 @@ public:
     // Song lists and the songs of an album alike.
     virtual void getAllSongsSuccessfullyWith(const std::optional<SongList> & /*songs*/, qint32 /*totalSongs*/) { }
     virtual void getAllSOngsError(const QString & /*error*/) { }
-    virtual void getAllAlbumSuccessfullyWith(const std::optional<AlbumList> & /*albums*/) { }
+    virtual void getAllAlbumSuccessfullyWith(const std::optional<MusicAlbumList> & /*albums*/) { }
     virtual void getAllAlbumError(const QString & /*error*/) { }
     virtual void getSongDetailResult(const std::shared_ptr<SongObject> & /*song*/) { }
     virtual void getSongDetailError(const QString & /*error*/) { }
@@ -54,7 +54,7 @@ public:
     static Api::Operation<std::optional<GenreList>> genresOperation(qint32 userId);
     static Api::Operation<SongPage> songsOperation(qint32 userId, qint32 page, const QString &list, const QString &type,
                                                    qint32 genre);
-    static Api::Operation<std::optional<AlbumList>> albumsOperation(const QString &kind, qint32 page);
+    static Api::Operation<std::optional<MusicAlbumList>> albumsOperation(const QString &kind, qint32 page);
     static Api::Operation<SongPage> albumSongsOperation(qint32 albumId, qint32 page);
     static Api::Operation<std::shared_ptr<SongObject>> songOperation(qint32 songId);
     static Api::Operation<std::shared_ptr<AlbumObject>> albumOperation(qint32 albumId);

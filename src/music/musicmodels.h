@@ -53,7 +53,7 @@ struct AlbumObject
 };
 
 using SongList = QList<std::shared_ptr<SongObject>>;
-using AlbumList = QList<std::shared_ptr<AlbumObject>>;
+using MusicAlbumList = QList<std::shared_ptr<AlbumObject>>;
 using GenreList = QList<std::shared_ptr<Category>>;
 
 // A page of songs: the rows (absent when the answer's "output" was not an array) and the total

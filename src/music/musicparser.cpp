@@ -100,11 +100,11 @@ AlbumObject MusicParser::parseAlbum(const QJsonValue &output)
     return parseAlbum(output.toObject());
 }
 
-std::optional<AlbumList> MusicParser::parseAlbums(const QJsonValue &output)
+std::optional<MusicAlbumList> MusicParser::parseAlbums(const QJsonValue &output)
 {
     if (!output.isArray())
         return std::nullopt;
-    AlbumList albums;
+    MusicAlbumList albums;
     for (const QJsonObject &element : JsonRead::objects(output))
         albums.append(std::make_shared<AlbumObject>(parseAlbum(element)));
     return albums;

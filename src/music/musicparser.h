@@ -24,6 +24,6 @@ SongPage parseSongPage(const QJsonValue &answer);
 AlbumObject parseAlbum(const QJsonObject &object);
 AlbumObject parseAlbum(const QJsonValue &output);
 // Absent when "output" is not an array.
-std::optional<AlbumList> parseAlbums(const QJsonValue &output);
+std::optional<MusicAlbumList> parseAlbums(const QJsonValue &output);
 
 }

@@ -25,7 +25,7 @@ public:
     QStringList calls;
     std::optional<GenreList> genres;
     std::optional<SongList> songs;
-    std::optional<AlbumList> albums;
+    std::optional<MusicAlbumList> albums;
     std::shared_ptr<SongObject> song;
     std::shared_ptr<AlbumObject> album;
 
@@ -43,7 +43,7 @@ public:
         calls << QStringLiteral("songs:%1/%2").arg(list ? count(list->size()) : QStringLiteral("none")).arg(total);
     }
     void getAllSOngsError(const QString &error) override { calls << "songsError:" + error; }
-    void getAllAlbumSuccessfullyWith(const std::optional<AlbumList> &list) override
+    void getAllAlbumSuccessfullyWith(const std::optional<MusicAlbumList> &list) override
     {
         albums = list;
         calls << "albums:" + (list ? count(list->size()) : QStringLiteral("none"));
