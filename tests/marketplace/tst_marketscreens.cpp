@@ -152,6 +152,8 @@ private slots:
         QCOMPARE(item->listtingID(), id);
         QTRY_VERIFY(item->headerView());
         QCOMPARE(item->itemObject()->lListtingID, id);
+        // Its first comments are on their way; they land before the next test scripts any.
+        QTRY_VERIFY(!item->commentThread()->isLoading());
 
         // The add button opens the listing form.
         list->barButton()->click();
@@ -201,6 +203,7 @@ private slots:
         screen->reloadListingView();
         QTRY_COMPARE(screen->headerView()->imageCells().size(), 1);
         QVERIFY(screen->headerView()->imageLinks().isEmpty());
+        QTRY_VERIFY(!screen->commentThread()->isLoading());
     }
 
     void commentPagesEchoAndAlerts()
@@ -265,6 +268,7 @@ private slots:
         ListtingViewInformationVC *header = screen->headerView();
         const int likes = header->labelTotalLike()->text().toInt();
         QCOMPARE(header->buttonLike()->title(), QStringLiteral("Unlike"));
+        QTRY_VERIFY(!screen->commentThread()->isLoading());
 
         header->buttonLike()->click();
         // Locked until the site answers.
