@@ -34,10 +34,10 @@ Button *playerButton(QWidget *parent, QStyle::StandardPixmap symbol, const QStri
     return button;
 }
 
-Button *footerButton(QWidget *parent, int x, const QString &title)
+Button *footerButton(QWidget *parent, int x, int width, const QString &title)
 {
     auto *button = new Button(parent);
-    button->setGeometry(x, 8, 60, 26);
+    button->setGeometry(x, 8, width, 26);
     button->setTitle(title);
     button->setTitleColor(ShellStyle::color(QStringLiteral("2980B9")));
     button->setFont(ShellStyle::boldSystemFont(12));
@@ -81,12 +81,12 @@ SongInforView::SongInforView(QWidget *parent)
 
     m_viewFooter = new QWidget(this);
     m_viewFooter->setGeometry(0, 145, Width, 46);
-    m_labelTotalLike = label(m_viewFooter, {8, 8, 30, 26}, ShellStyle::boldSystemFont(12), dark);
-    m_likeButton = footerButton(m_viewFooter, 38, QString());
-    m_labelTotalComment = label(m_viewFooter, {112, 8, 30, 26}, ShellStyle::boldSystemFont(12), dark);
-    m_commentButton = footerButton(m_viewFooter, 142, QStringLiteral("Comment"));
-    m_labelTotalShare = label(m_viewFooter, {216, 8, 30, 26}, ShellStyle::boldSystemFont(12), dark);
-    m_shareButton = footerButton(m_viewFooter, 246, QStringLiteral("Share"));
+    m_labelTotalLike = label(m_viewFooter, {4, 8, 26, 26}, ShellStyle::boldSystemFont(12), dark);
+    m_likeButton = footerButton(m_viewFooter, 32, 66, QString());
+    m_labelTotalComment = label(m_viewFooter, {102, 8, 26, 26}, ShellStyle::boldSystemFont(12), dark);
+    m_commentButton = footerButton(m_viewFooter, 130, 80, QString());
+    m_labelTotalShare = label(m_viewFooter, {212, 8, 26, 26}, ShellStyle::boldSystemFont(12), dark);
+    m_shareButton = footerButton(m_viewFooter, 240, 64, QString());
     for (TextLabel *count : {m_labelTotalLike, m_labelTotalComment, m_labelTotalShare})
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
