@@ -69,7 +69,7 @@ private slots:
         m_site = screentesting::start(Token);
         QVERIFY(m_site);
     }
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init() { m_site->clearRequests(); }
 
     void showsTheSongAndPlaysIt()

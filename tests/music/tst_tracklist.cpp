@@ -63,7 +63,7 @@ private slots:
         m_site = screentesting::start(QStringLiteral("track-token"));
         MusicScreens::registerScreens();
     }
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init() { m_site->clearRequests(); }
 
     // 10 of 25: pages 2 and 3 as the member reaches the end, then nothing more.
