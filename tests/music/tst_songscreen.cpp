@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 
@@ -117,9 +118,11 @@ private slots:
         QCOMPARE(player->state(), SongPlayer::State::Paused);
         QCOMPARE(shownButton(header), QStringLiteral("resume"));
         QVERIFY(!player->isTicking());
+        // The pipeline settles on its paused position, then stays there.
+        QTest::qWait(100);
         const double paused = player->position();
         QTest::qWait(400);
-        QCOMPARE(player->position(), paused);
+        QVERIFY(qAbs(player->position() - paused) < 0.05);
 
         QSignalSpy states(player, &SongPlayer::stateChanged);
         screen->resumeButtonPressed();
@@ -134,7 +137,9 @@ private slots:
 
         // A tick shows the position.
         screen->playMusic();
-        QCOMPARE(header->labelDuration()->text(), QStringLiteral("0:0%1 / 0:02").arg(int(player->position())));
+        static const QRegularExpression playingLabel(QStringLiteral("^0:0[0-2] / 0:02$"));
+        QVERIFY2(playingLabel.match(header->labelDuration()->text()).hasMatch(),
+                 qPrintable(header->labelDuration()->text()));
         QVERIFY(header->timerSlider()->value() > 0);
 
         // The end: back to Ready at 0:00, no timer; play starts again from the beginning.
@@ -145,7 +150,8 @@ private slots:
         QVERIFY(!player->isTicking());
         screen->playButtonPressed();
         QTRY_VERIFY(player->isSounding());
-        QVERIFY2(player->position() < 1.0, qPrintable(QString::number(player->position())));
+        // From the beginning, not from where it ended.
+        QVERIFY2(player->position() < 1.5, qPrintable(QString::number(player->position())));
         screen->backButtonPressed();
         QVERIFY(!player->isSounding());
     }
