@@ -7,6 +7,7 @@
 #include "marketplace/marketscreens.h"
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
+#include "music/musicscreens.h"
 #include "photos/photoscreens.h"
 #include "videos/videosscreens.h"
 
@@ -33,6 +34,8 @@ void registerScreens()
     MarketScreens::registerScreens();
     // The video list, its category panel, a category's videos, the video screen and its player.
     VideosScreens::registerScreens();
+    // The song screen and the track list of a music album.
+    MusicScreens::registerScreens();
 }
 
 }

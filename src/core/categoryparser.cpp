@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<CategoryList> CategoryParser::parseCategories(const QJsonValue &output)
+std::optional<CategoryList> CategoryParser::parse(const QJsonValue &output, const QString &idKey)
 {
     if (!output.isArray())
         return std::nullopt;
@@ -16,8 +16,13 @@ std::optional<CategoryList> CategoryParser::parseCategories(const QJsonValue &ou
     for (const QJsonObject &element : JsonRead::objects(output)) {
         auto category = store.create<Category>();
         category->cName = Html::decodeEntities(JsonRead::text(element, "name"_L1).value_or(QString()));
-        category->cID = JsonRead::integer(element, "category_id"_L1).value_or(0);
+        category->cID = JsonRead::integer(element, idKey).value_or(0);
         categories.append(category);
     }
     return categories;
+}
+
+std::optional<CategoryList> CategoryParser::parseCategories(const QJsonValue &output)
+{
+    return parse(output, QStringLiteral("category_id"));
 }

@@ -44,6 +44,7 @@ const QStringList &all()
         MusicGenreViewController,
         SongDetailViewController,
         AlbumDetailViewController,
+        ListTrackAlbumVC,
         EvenListViewController,
         EventCategoryViewController,
         EventItemViewController,
@@ -311,6 +312,19 @@ Route photoComposer(const std::shared_ptr<User> &member)
 {
     return screenRoute(ScreenNames::PostPhotoController, {{RouteKeys::CurrentUser, QVariant::fromValue(member)}},
                        sitePage(QStringLiteral("/mobile/photo/")));
+}
+
+Route song(qint32 songId, const QVariant &song)
+{
+    return screenRoute(ScreenNames::SongDetailViewController,
+                       {{RouteKeys::SongID, songId}, {RouteKeys::CurrentObj, song}},
+                       sitePage(QStringLiteral("/music/play/id_%1/").arg(songId)));
+}
+
+Route trackList(qint32 albumId, const QVariant &album)
+{
+    return screenRoute(ScreenNames::ListTrackAlbumVC, {{RouteKeys::AlbumObj, album}},
+                       sitePage(QStringLiteral("/music/album/id_%1/").arg(albumId)));
 }
 
 Route newListing()

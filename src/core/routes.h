@@ -55,6 +55,7 @@ inline const QString MusicViewController = QStringLiteral("MusicViewController")
 inline const QString MusicGenreViewController = QStringLiteral("MusicGenreViewController");
 inline const QString SongDetailViewController = QStringLiteral("SongDetailViewController");
 inline const QString AlbumDetailViewController = QStringLiteral("AlbumDetailViewController");
+inline const QString ListTrackAlbumVC = QStringLiteral("ListTrackAlbumVC");
 inline const QString EvenListViewController = QStringLiteral("EvenListViewController");
 inline const QString EventCategoryViewController = QStringLiteral("EventCategoryViewController");
 inline const QString EventItemViewController = QStringLiteral("EventItemViewController");
@@ -87,6 +88,8 @@ inline const QString EventID = QStringLiteral("eventID"); // int
 inline const QString ListingID = QStringLiteral("listtingID"); // int
 inline const QString SongID = QStringLiteral("songID"); // int
 inline const QString AlbumID = QStringLiteral("albumID"); // int
+inline const QString CurrentObj = QStringLiteral("currentObj"); // std::shared_ptr<SongObject> (music)
+inline const QString AlbumObj = QStringLiteral("albumObj"); // std::shared_ptr<AlbumObject> (music)
 inline const QString VideoID = QStringLiteral("videoID"); // int
 inline const QString ThreadID = QStringLiteral("threadID"); // int
 inline const QString PostID = QStringLiteral("postID"); // int
@@ -196,6 +199,11 @@ Route conversation(qint32 friendId, qint32 threadId);
 Route statusComposer(const std::shared_ptr<User> &member);
 Route photoComposer(const std::shared_ptr<User> &member);
 Route report(const Feed &feed);
+// The song screen for a song a list shows: its id, and the row's song (the music module's
+// std::shared_ptr<SongObject>) to share its counts with.
+Route song(qint32 songId, const QVariant &song);
+// The songs of a music album (the music module's std::shared_ptr<AlbumObject>).
+Route trackList(qint32 albumId, const QVariant &album);
 // The form that puts a new listing on the marketplace.
 Route newListing();
 // A link preview: the mobile form of the link, with the login token only when it is a site link.

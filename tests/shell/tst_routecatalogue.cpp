@@ -59,6 +59,8 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("photo composer"), Routes::photoComposer(member));
     add(QStringLiteral("report"), Routes::report(*status));
     add(QStringLiteral("new listing"), Routes::newListing());
+    add(QStringLiteral("song from a list"), Routes::song(42, QVariant()));
+    add(QStringLiteral("track list"), Routes::trackList(11, QVariant()));
     add(QStringLiteral("link preview"), Routes::linkPreview(site + QStringLiteral("link/1/")));
     add(QStringLiteral("home feed"), Routes::homeFeed(true));
     add(QStringLiteral("inbox"), Routes::inbox());

@@ -1,0 +1,3 @@
+#include "music/logging.h"
+
+Q_LOGGING_CATEGORY(lcMusic, "quorvia.music")
