@@ -49,5 +49,6 @@ struct ListCase
 
 ListCase homeFeedList();
 ListCase plainTableList();
+ListCase photoGridList();
 
 }

@@ -65,6 +65,11 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("page"), Routes::page(4));
     add(QStringLiteral("chat friend list"), Routes::chatFriendList());
     add(QStringLiteral("search"), Routes::search());
+    for (const QString &view : {Routes::PhotoViews::Profile, Routes::PhotoViews::Page, Routes::PhotoViews::Sidebar}) {
+        add(QStringLiteral("albums ") + view, Routes::albums(view, 3, 4));
+        add(QStringLiteral("recent photos ") + view, Routes::recentPhotos(view, 3, 4));
+    }
+    add(QStringLiteral("album photos"), Routes::albumPhotos(301, QStringLiteral("Trip")));
     for (const QString &type : Routes::itemTypes()) {
         add(QStringLiteral("item ") + type, Routes::item(type, 42, site + QStringLiteral("item/42/")));
         add(QStringLiteral("feed row ") + type, Routes::feedRow(feedItem(type, site)));
