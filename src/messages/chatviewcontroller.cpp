@@ -905,6 +905,9 @@ void ChatViewController::emoButtonPressed()
         // Without a window that has the focus there is no focus change to follow.
         if (!Keyboard::shared().isVisible())
             Keyboard::shared().show(window());
+        // A keyboard that takes no room (a desktop's) posts nothing: the bar goes down by itself.
+        if (Keyboard::shared().height() == 0)
+            moveInputBar(height() - InputBarHeight, 0, QStringLiteral("Comment View Slide Down"));
     }
 }
 

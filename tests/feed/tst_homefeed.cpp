@@ -114,6 +114,45 @@ private slots:
         QCOMPARE(lastPageAsked(), QStringLiteral("2"));
     }
 
+    void theLastRowsBarCanBeReached()
+    {
+        // As in the shell: the feed fills a navigation whose own bar is hidden.
+        Shown shown = show(true, true);
+        TableView *table = shown.screen->feedTableView();
+        m_site->scriptNext(GetFeed, fixture::Response::output(QJsonArray()));
+        table->triggerInfiniteScrolling();
+        QTRY_VERIFY(!table->isLoadingMore());
+        // Every row holds its own bar, whatever its kind.
+        for (int section = 0; section < table->numberOfSections(); ++section) {
+            table->scrollToRow(IndexPath{section, 0}, TableView::ScrollPosition::Top, false);
+            auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(IndexPath{section, 0}));
+            QVERIFY(cell);
+            const QRect bar(cell->likeButton()->mapTo(cell, QPoint()), cell->likeButton()->size());
+            QVERIFY2(bar.bottom() <= cell->height(),
+                     qPrintable(QStringLiteral("row %1 (%2): bar at %3..%4 in a row of %5")
+                                    .arg(section)
+                                    .arg(shown.screen->newFeeds().at(section)->fType.value_or(QString()))
+                                    .arg(bar.top())
+                                    .arg(bar.bottom())
+                                    .arg(cell->height())));
+        }
+        table->setContentOffset(table->contentHeight() - table->viewport()->height());
+        const int last = table->numberOfSections() - 1;
+        auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(IndexPath{last, 0}));
+        QVERIFY(cell);
+        QWidget *window = shown.navigation.get();
+        const QRect bar(cell->likeButton()->mapTo(window, QPoint()), cell->likeButton()->size());
+        const QRect viewport(table->viewport()->mapTo(window, QPoint()), table->viewport()->size());
+        // The bar lies within the list's height (its like button starts 3 points left of the row).
+        QVERIFY2(bar.top() >= viewport.top() && bar.bottom() <= viewport.bottom(),
+                 qPrintable(QStringLiteral("like button at %1..%2, list at %3..%4")
+                                .arg(bar.top())
+                                .arg(bar.bottom())
+                                .arg(viewport.top())
+                                .arg(viewport.bottom())));
+        QVERIFY(window->rect().contains(viewport));
+    }
+
     void statusUploadedWhileCovered()
     {
         Shown shown = show();
@@ -579,13 +618,14 @@ private slots:
 
 private:
     // The feed in a navigation stack, on screen, with its first page (unless told not to wait).
-    Shown show(bool waitForRows = true)
+    Shown show(bool waitForRows = true, bool barHidden = false)
     {
         Shown shown;
         shown.screen = new CenterViewController;
         connect(shown.screen, &CenterViewController::routeOpened, this,
                 [this](const Route &route) { m_routes.append(route); });
         shown.navigation = std::make_unique<NavigationController>(shown.screen);
+        shown.navigation->setNavigationBarHidden(barHidden);
         shown.navigation->resize(ViewController::DefaultSize);
         shown.navigation->show();
         if (waitForRows && !QTest::qWaitFor([&] { return !shown.screen->newFeeds().isEmpty(); }, 10000))

@@ -36,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 using testsupport::ChatServer;
@@ -437,8 +438,18 @@ private slots:
         QCOMPARE(rows(*screen), QStringList{"theirs:are you online?"});
     }
 
+    void theStickerPanelAndTheKeyboard_data()
+    {
+        QTest::addColumn<int>("keyboard");
+        QTest::newRow("on-screen keyboard") << int(Keyboard::Height);
+        QTest::newRow("physical keyboard") << 0;
+    }
+
     void theStickerPanelAndTheKeyboard()
     {
+        QFETCH(int, keyboard);
+        Keyboard::shared().setHeight(keyboard);
+        auto restore = qScopeGuard([] { Keyboard::shared().setHeight(Keyboard::Height); });
         auto *screen = chatWith(Marco);
         Stack stack(screen);
         QTRY_COMPARE(screen->currentStickers().size(), 6);
@@ -452,12 +463,16 @@ private slots:
         QCOMPARE(screen->emoTableView()->geometry(), QRect(0, h - 216, 320, 166));
         QCOMPARE(screen->messageTableView()->geometry().bottom() + 1, screen->commentView()->y());
         QVERIFY(!screen->isEmotionNeedToShow());
-        // Second press: the keyboard takes the panel's place.
+        // Second press: the keyboard takes the panel's place; one that takes no room leaves the bar
+        // at the bottom, not raised over an empty area.
         screen->emoButtonPressed();
+        QVERIFY(screen->emoTableView()->isHidden());
+        QCOMPARE(screen->commentView()->y(), h - keyboard - 55);
+        QCOMPARE(screen->messageTableView()->geometry().bottom() + 1, screen->commentView()->y());
+        if (keyboard == 0)
+            return;
         QVERIFY(Keyboard::shared().isVisible());
         QVERIFY(screen->isKeyboardShowed());
-        QVERIFY(screen->emoTableView()->isHidden());
-        QCOMPARE(screen->commentView()->y(), h - 216 - 55);
         // Pressed with the keyboard up: the panel replaces it and the bar stays.
         screen->emoButtonPressed();
         QVERIFY(!Keyboard::shared().isVisible());

@@ -92,6 +92,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!feed->newFeeds().empty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!feed->feedTableView()->visibleCells().isEmpty(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(picturesLoaded(*site) > 0, 10000);
+        // The list ends where the window does, so its last row can be scrolled into view.
+        QWidget *window = root->window();
+        const QWidget *viewport = feed->feedTableView()->viewport();
+        const QRect list(viewport->mapTo(window, QPoint()), viewport->size());
+        QVERIFY2(window->rect().contains(list) && list.bottom() == window->rect().bottom(),
+                 qPrintable(QStringLiteral("list %1,%2 %3x%4 in a %5x%6 window")
+                                .arg(list.x())
+                                .arg(list.y())
+                                .arg(list.width())
+                                .arg(list.height())
+                                .arg(window->width())
+                                .arg(window->height())));
 
         // The menu: the member's modules and pages.
         container->showLeftPanel(false);

@@ -83,6 +83,8 @@ ImageLoader::ImageLoader(QObject *parent)
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_network->setTransferTimeout(TransferTimeout);
     m_memory.setMaxCost(64 * 1024);
+    m_decoders.setMaxThreadCount(qBound(1, QThread::idealThreadCount() / 2, 3));
+    m_decoders.setThreadPriority(QThread::LowPriority);
     setDiskCacheFolder(AppPaths::cacheDir() + QStringLiteral("/images"));
 }
 
@@ -99,7 +101,7 @@ void ImageLoader::setDiskCacheFolder(const QString &folder)
 {
     m_diskFolder = folder;
     QDir().mkpath(folder);
-    QThreadPool::globalInstance()->start([folder] { trimFolder(folder); });
+    m_decoders.start([folder] { trimFolder(folder); });
 }
 
 QString ImageLoader::diskCacheFolder() const
@@ -224,14 +226,13 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion, 
         // The full picture is at hand: only the variant is made, still off the main thread.
         const QImage full = *cached;
         QPointer<QObject> guard(target);
-        QThreadPool::globalInstance()->start(
-            [guard, token, completion = std::move(completion), full, make = variant.make] {
-                const QImage image = make(full);
-                AppLifetime::onMainThread([guard, token, completion, image] {
-                    if (guard && guard->property(TokenProperty).toULongLong() == token && completion)
-                        completion(image);
-                });
+        m_decoders.start([guard, token, completion = std::move(completion), full, make = variant.make] {
+            const QImage image = make(full);
+            AppLifetime::onMainThread([guard, token, completion, image] {
+                if (guard && guard->property(TokenProperty).toULongLong() == token && completion)
+                    completion(image);
             });
+        });
         return;
     }
     request(key, url, {token, target, std::move(completion)}, variant.make);
@@ -249,7 +250,7 @@ void ImageLoader::fetchFromDisk(const QByteArray &key, const QUrl &url, const Ma
 {
     const QString path = diskCachePath(url);
     QPointer<ImageLoader> self(this);
-    QThreadPool::globalInstance()->start([self, key, url, path, make] {
+    m_decoders.start([self, key, url, path, make] {
         QImage image;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
@@ -285,7 +286,7 @@ void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const
         const QByteArray bytes = reply->readAll();
         const QString path = diskCachePath(reply->request().url());
         QPointer<ImageLoader> self(this);
-        QThreadPool::globalInstance()->start([self, key, bytes, path, make] {
+        m_decoders.start([self, key, bytes, path, make] {
             QImage image = decode(bytes);
             if (!image.isNull()) {
                 QSaveFile file(path);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
@@ -81,5 +82,8 @@ private:
     QCache<QByteArray, QImage> m_memory;
     QHash<QByteArray, std::vector<Waiter>> m_waiting;
     QString m_diskFolder;
+    // Decoding runs on a few low-priority threads of its own, so pictures arriving while the member
+    // scrolls never take a core from the thread that paints. Last member: waits for its work first.
+    QThreadPool m_decoders;
     quint64 m_nextToken = 0;
 };
