@@ -39,7 +39,7 @@ constexpr double MemoryAllowanceMiB = 40;
 // The lists of the client; a module adds its own here.
 std::vector<bench::ListCase> lists()
 {
-    return {bench::homeFeedList(), bench::photoGridList(), bench::plainTableList()};
+    return {bench::homeFeedList(), bench::marketplaceList(), bench::photoGridList(), bench::plainTableList()};
 }
 
 void run(bench::ListEnvironment &environment, const bench::ListCase &list)
@@ -140,8 +140,12 @@ int main(int argc, char *argv[])
     Settings::standard().setInteger(QStringLiteral("userID"), 1);
     Settings::standard().setString(QStringLiteral("chatServerKey"), QString());
 
-    for (const bench::ListCase &list : lists())
-        run(environment, list);
+    // An argument runs only the lists whose name holds it ("bench_lists marketplace").
+    const QString only = app.arguments().value(1);
+    for (const bench::ListCase &list : lists()) {
+        if (list.name.contains(only))
+            run(environment, list);
+    }
 
     environment.onSite([&site] { site.moveToThread(QCoreApplication::instance()->thread()); });
     siteThread.quit();

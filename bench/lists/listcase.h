@@ -48,6 +48,7 @@ struct ListCase
 };
 
 ListCase homeFeedList();
+ListCase marketplaceList();
 ListCase plainTableList();
 ListCase photoGridList();
 

@@ -14,12 +14,18 @@ namespace {
 
 using Api::Error;
 
-HttpClient::Fields fieldsOf(const ApiParams &params)
+HttpClient::Fields fieldsOf(const ApiParams &params, const QStringList &order)
 {
     HttpClient::Fields fields;
     fields.reserve(params.size());
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        fields.append({it.key(), it.value()});
+    for (const QString &key : order) {
+        if (params.contains(key))
+            fields.append({key, params.value(key)});
+    }
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        if (!order.contains(it.key()))
+            fields.append({it.key(), it.value()});
+    }
     return fields;
 }
 
@@ -167,9 +173,10 @@ QNetworkReply *Api::dispatch(const Request &request, QObject *context, std::func
         return client.get(QUrl(ApiHandler::urlWithParams(params), QUrl::StrictMode), context, std::move(callbacks),
                           expect);
     case Form::Post:
-        return client.postForm(url, fieldsOf(params), context, std::move(callbacks), expect);
+        return client.postForm(url, fieldsOf(params, request.fieldOrder), context, std::move(callbacks), expect);
     case Form::Multipart:
-        return client.postMultipart(url, fieldsOf(params), request.files, context, std::move(callbacks), expect);
+        return client.postMultipart(url, fieldsOf(params, request.fieldOrder), request.files, context,
+                                    std::move(callbacks), expect);
     }
     return nullptr;
 }

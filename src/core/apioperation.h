@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -58,6 +59,7 @@ struct Request
     bool anyBody = false; // the answer counts whatever its body (uploads whose answer is not read)
     QList<HttpFilePart> files;
     QString unprepared; // why a part could not be made; the request is then not sent
+    QStringList fieldOrder; // POST fields named here go first, in this order; the rest by name
 };
 
 template<class Result> class Operation
@@ -94,6 +96,12 @@ public:
     // image, for one) keeps the whole request from being sent and fails it instead.
     Operation &withImage(const QString &name, const QString &fileName, const QImage &image, const char *format,
                          int quality);
+    // For sites that read a form's fields in the order their own form sends them.
+    Operation &inFieldOrder(const QStringList &order)
+    {
+        m_request.fieldOrder = order;
+        return *this;
+    }
     Operation &acceptingAnyBody()
     {
         m_request.anyBody = true;

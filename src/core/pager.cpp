@@ -19,6 +19,7 @@ bool PagerBase::request(Trigger trigger)
         clearRows(m_tab);
         tab.currentPage = 1;
         tab.atEnd = false;
+        tab.total.reset();
         tab.loadMore.reset();
         ticket.generation = ++tab.generation;
         tab.startOver = ticket;
@@ -32,7 +33,7 @@ bool PagerBase::request(Trigger trigger)
         tab.startOver = ticket;
         break;
     case Trigger::LoadMore:
-        if (tab.loadMore || tab.atEnd)
+        if (tab.loadMore || tab.atEnd || (tab.total && countOf(m_tab) >= *tab.total))
             return false;
         ticket.page = tab.currentPage;
         ticket.generation = tab.generation;
@@ -59,7 +60,7 @@ PagerBase::Outcome PagerBase::tell(const Ticket &ticket, Outcome outcome, const 
     return outcome;
 }
 
-PagerBase::Outcome PagerBase::answered(const Ticket &ticket, bool empty)
+PagerBase::Outcome PagerBase::answered(const Ticket &ticket, bool empty, std::optional<qint64> total)
 {
     settle(ticket);
     TabState &tab = stateOf(ticket.tab);
@@ -67,6 +68,8 @@ PagerBase::Outcome PagerBase::answered(const Ticket &ticket, bool empty)
         return tell(ticket, Outcome::Stale);
     if (!ticket.startsOver() && ticket.page != tab.currentPage)
         return tell(ticket, Outcome::Stale);
+    if (total)
+        tab.total = total;
     if (empty) {
         if (countOf(ticket.tab) == 0)
             return tell(ticket, Outcome::Empty);

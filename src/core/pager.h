@@ -16,7 +16,8 @@
 //
 // Rules: one start-over (first load or refresh) and one load-more in flight per tab; a page is
 // advanced only when a page with rows arrives; an empty later page marks the end, and no more is
-// asked until the tab starts over; a failure changes nothing.
+// asked until the tab starts over; a failure changes nothing. Lists whose site tells the total
+// number of rows also stop asking once the tab holds that many.
 class PagerBase
 {
 public:
@@ -58,6 +59,8 @@ public:
     bool atEnd() const { return state().atEnd; }
     bool isStartingOver() const { return state().startOver.has_value(); }
     bool isLoadingMore() const { return state().loadMore.has_value(); }
+    // The total the last answer of the tab told, if the list's site tells one.
+    std::optional<qint64> total() const { return state().total; }
     // Changes when the rows start over: a first load or refresh is sent, or its page lands.
     quint64 generation() const { return state().generation; }
     virtual qsizetype count() const = 0;
@@ -67,6 +70,7 @@ protected:
     {
         int currentPage = 1;
         bool atEnd = false;
+        std::optional<qint64> total;
         quint64 generation = 0;
         std::optional<Ticket> startOver;
         std::optional<Ticket> loadMore;
@@ -80,9 +84,10 @@ protected:
     // Puts the page in: replacing the rows of the tab, or under them.
     virtual void takePage(const Ticket &ticket, bool replace) = 0;
 
-    // Files an answer: `empty` says whether the page has no rows. Returns the outcome, after the
-    // rows changed (takePage) and the listener was told.
-    Outcome answered(const Ticket &ticket, bool empty);
+    // Files an answer: `empty` says whether the page has no rows, `total` the number of rows the
+    // whole list has, when the site tells it. Returns the outcome, after the rows changed
+    // (takePage) and the listener was told.
+    Outcome answered(const Ticket &ticket, bool empty, std::optional<qint64> total = std::nullopt);
     Outcome failed(const Ticket &ticket, const QString &error);
 
     const TabState &state() const;
@@ -106,10 +111,10 @@ public:
     class Reply
     {
     public:
-        void answered(const Items &page) const
+        void answered(const Items &page, std::optional<qint64> total = std::nullopt) const
         {
             if (auto pager = m_pager.lock())
-                (*pager)->receive(m_ticket, page);
+                (*pager)->receive(m_ticket, page, total);
         }
         void failed(const QString &error) const
         {
@@ -192,10 +197,10 @@ protected:
     }
 
 private:
-    void receive(const Ticket &ticket, const Items &page)
+    void receive(const Ticket &ticket, const Items &page, std::optional<qint64> total)
     {
         m_page = page;
-        answered(ticket, page.isEmpty());
+        answered(ticket, page.isEmpty(), total);
         m_page.clear();
     }
 

@@ -75,3 +75,33 @@ void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int like
     };
     Api::call<bool>(FeedManager::likeOperation(key.first, key.second, like), this, {}, refused);
 }
+
+void LikeController::sendItemLike(qint32 itemId, const QString &type, bool like, QObject *asker,
+                                  std::function<void(bool)> done, std::function<void(const QString &)> failed)
+{
+    const Key key{itemId, type};
+    Api::call<bool>(
+        FeedManager::likeOperation(itemId, type, like), asker,
+        [this, key, like, done = std::move(done)](bool taken) {
+            if (taken) {
+                bool moved = false;
+                for (const std::weak_ptr<Feed> &entity : m_items.value(key)) {
+                    const std::shared_ptr<Feed> feed = entity.lock();
+                    if (!feed || feed->fIsLiked.value_or(false) == like)
+                        continue;
+                    feed->fIsLiked = like;
+                    feed->fNumberLikes = qMax(0, feed->fNumberLikes.value_or(0) + (like ? 1 : -1));
+                    moved = true;
+                }
+                if (moved)
+                    emit likeChanged(key.first, key.second);
+            }
+            if (done)
+                done(taken);
+        },
+        [like, failed = std::move(failed)](const Api::Error &error) {
+            qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
+            if (failed)
+                failed(error.description);
+        });
+}

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     // Sends the like (or unlike) of `feed`'s item; `likesBefore` and `likedBefore` are what the
     // site knew before the member pressed.
     void send(const std::shared_ptr<Feed> &feed, bool like, int likesBefore, bool likedBefore);
+    // Sends the like (or unlike) of an item a module screen shows (id and type, no entity). While
+    // `asker` exists, `done` hears whether the site took it and `failed` the error. What the site
+    // took reaches the feed's entities of the same item too.
+    void sendItemLike(qint32 itemId, const QString &type, bool like, QObject *asker,
+                      std::function<void(bool taken)> done, std::function<void(const QString &error)> failed);
 
 signals:
     // The like state of the item (id and type) changed; its entities hold the new state.

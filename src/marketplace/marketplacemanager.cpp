@@ -1,79 +1,16 @@
 #include "marketplace/marketplacemanager.h"
 
-#include "core/apirequest.h"
 #include "marketplace/logging.h"
-#include "marketplace/marketparser.h"
-#include "platform/httpclient.h"
-#include "platform/imageencoding.h"
 
 #include <QJsonObject>
-#include <QTimer>
-
-#include <algorithm>
 
 using ApiRequest::Form;
 
 namespace {
 
-using Delegate = WeakDelegate<MarketPlaceManagerDelegate>;
+using Delegate = MarketPlaceManagerDelegate;
 
-const QString ListError = QStringLiteral("Error");
 const QString RefusedListing = QStringLiteral("The site did not take the listing.");
-const QString UnencodablePicture = QStringLiteral("A picture could not be prepared for sending.");
-
-// A GET whose "output" is read by `answered`; a failure goes to `failed` with its text.
-void get(const ApiParams &params, QObject *context, const Delegate &delegate,
-         std::function<void(MarketPlaceManagerDelegate &, const QJsonDocument &)> answered,
-         void (MarketPlaceManagerDelegate::*failed)(const QString &))
-{
-    ApiRequest::sendRaw(
-        Form::Get, params, context,
-        [delegate, answered = std::move(answered)](const QJsonDocument &answer) {
-            if (auto *target = delegate.get())
-                answered(*target, answer);
-        },
-        [delegate, failed](const ApiRequest::Error &error) {
-            if (auto *target = delegate.get())
-                (target->*failed)(error.description);
-        });
-}
-
-QJsonValue outputOf(const QJsonDocument &answer)
-{
-    return answer.object().value(QLatin1StringView("output"));
-}
-
-// One of the chooser's lists: an "output" of the wrong kind is reported as "Error".
-template<class List>
-void getList(const QString &method, QObject *context, const Delegate &delegate,
-             std::optional<List> (*parse)(const QJsonValue &),
-             void (MarketPlaceManagerDelegate::*succeeded)(const List &),
-             void (MarketPlaceManagerDelegate::*failed)(const QString &))
-{
-    get(
-        ApiRequest::params(method), context, delegate,
-        [parse, succeeded, failed](MarketPlaceManagerDelegate &target, const QJsonDocument &answer) {
-            if (const std::optional<List> list = parse(outputOf(answer)))
-                (target.*succeeded)(*list);
-            else
-                (target.*failed)(ListError);
-        },
-        failed);
-}
-
-QList<HttpFilePart> imageParts(const QList<QImage> &images)
-{
-    QList<HttpFilePart> parts;
-    parts.reserve(images.size());
-    for (const QImage &image : images) {
-        QString error;
-        const QByteArray jpeg = ImageEncoding::encode(image, "jpeg", 50, &error);
-        if (jpeg.isEmpty())
-            qCWarning(lcMarketplace).noquote() << "A listing picture could not be encoded:" << error;
-        parts.append({QStringLiteral("image[]"), QStringLiteral("myImage.jpeg"), QStringLiteral("jpg/png"), jpeg});
-    }
-    return parts;
-}
 
 // The site's own words for a refusal, when it gave any.
 QString refusalText(const QJsonObject &answer)
@@ -84,6 +21,23 @@ QString refusalText(const QJsonObject &answer)
             return why;
     }
     return RefusedListing;
+}
+
+// One of the chooser's lists: an "output" of the wrong kind is reported as "Error".
+template<class List>
+void sendList(const Api::Operation<std::optional<List>> &operation, MarketPlaceManager *manager,
+              const WeakDelegate<Delegate> &delegate, void (Delegate::*succeeded)(const List &),
+              void (Delegate::*failed)(const QString &))
+{
+    Api::send<Delegate, std::optional<List>>(
+        operation, manager, Api::target(delegate),
+        [succeeded, failed](Delegate &target, const std::optional<List> &list) {
+            if (list)
+                (target.*succeeded)(*list);
+            else
+                (target.*failed)(MarketPlaceManager::ListError);
+        },
+        Api::description(failed));
 }
 
 } // namespace
@@ -117,110 +71,122 @@ MarketPlaceManager::MarketPlaceManager(QObject *parent)
 {
 }
 
+Api::Operation<MarketParser::ListingPage> MarketPlaceManager::listingPageOperation(const QString &kind, qint32 page)
+{
+    ApiParams params{{QStringLiteral("page"), QString::number(page)}};
+    if (kind == u"my")
+        params.insert(QStringLiteral("list"), QStringLiteral("my"));
+    else if (kind != u"all")
+        params.insert(QStringLiteral("list"), QStringLiteral("friend"));
+    return {QStringLiteral("accountapi.getListings"), params, Api::WithoutOutput::Success,
+            [](const Api::Answer &answer) { return MarketParser::parseListingPage(answer.document.object()); }};
+}
+
+Api::Operation<ListingMarket> MarketPlaceManager::listingOperation(qint32 listingId)
+{
+    return {QStringLiteral("accountapi.getListing"),
+            {{QStringLiteral("listingId"), QString::number(listingId)}},
+            Api::WithoutOutput::Success,
+            [](const Api::Answer &answer) { return MarketParser::parseListing(answer.output); }};
+}
+
+Api::Operation<std::optional<CountryList>> MarketPlaceManager::countriesOperation()
+{
+    return {QStringLiteral("accountapi.getListCountries"),
+            {},
+            Api::WithoutOutput::Success,
+            [](const Api::Answer &answer) { return MarketParser::parseCountries(answer.output); }};
+}
+
+Api::Operation<std::optional<CurrencyList>> MarketPlaceManager::currenciesOperation()
+{
+    return {QStringLiteral("core.getCurrencies"), {}, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
+                return MarketParser::parseCurrencies(answer.output);
+            }};
+}
+
+Api::Operation<std::optional<CategoryList>> MarketPlaceManager::categoriesOperation()
+{
+    return {QStringLiteral("accountapi.getMarketPlaceCategories"),
+            {},
+            Api::WithoutOutput::Success,
+            [](const Api::Answer &answer) { return MarketParser::parseCategories(answer.output); }};
+}
+
+Api::Operation<std::optional<QString>> MarketPlaceManager::newListingOperation(const NewListing &listing)
+{
+    Api::Operation<std::optional<QString>> operation(
+        QStringLiteral("accountapi.addListing"),
+        {{QStringLiteral("title"), listing.name},
+         {QStringLiteral("mini_description"), listing.shortDescription},
+         {QStringLiteral("currency_id"), listing.currencyID},
+         {QStringLiteral("price"), ListingPrice::fieldText(listing.price)},
+         {QStringLiteral("country_iso"), listing.countryISO},
+         {QStringLiteral("city"), listing.city},
+         {QStringLiteral("postal_code"), listing.zipCode},
+         {QStringLiteral("privacy"), QString::number(listing.listtingPrivacy)},
+         {QStringLiteral("privacy_comment"), QString::number(listing.commentPrivacy)},
+         {QStringLiteral("description"), listing.longDescription},
+         {QStringLiteral("category_id"), QString::number(listing.categoryID)}},
+        Api::WithoutOutput::Success, [](const Api::Answer &answer) -> std::optional<QString> {
+            const QJsonObject object = answer.document.object();
+            if (MarketParser::listingAccepted(object))
+                return std::nullopt;
+            return refusalText(object);
+        });
+    // The site reads the fields in the order its own form sends them.
+    operation.sentAs(Form::Multipart).inFieldOrder(newListingFieldOrder());
+    for (const QImage &image : listing.arrayImages)
+        operation.withImage(QStringLiteral("image[]"), QStringLiteral("myImage.jpeg"), image, "jpeg", 50);
+    return operation;
+}
+
 void MarketPlaceManager::getListingByType(const QString &kind, qint32 page)
 {
-    ApiParams extra{{QStringLiteral("page"), QString::number(page)}};
-    if (kind == u"my")
-        extra.insert(QStringLiteral("list"), QStringLiteral("my"));
-    else if (kind != u"all")
-        extra.insert(QStringLiteral("list"), QStringLiteral("friend"));
-    get(
-        ApiRequest::params(QStringLiteral("accountapi.getListings"), extra), this, m_marketManagerDelegate,
-        [](MarketPlaceManagerDelegate &target, const QJsonDocument &answer) {
-            const MarketParser::ListingPage page = MarketParser::parseListingPage(answer.object());
+    Api::send<Delegate, MarketParser::ListingPage>(
+        listingPageOperation(kind, page), this, Api::target(m_marketManagerDelegate),
+        [](Delegate &target, const MarketParser::ListingPage &page) {
             target.getListtingSuccessfullyWith(page.listings, page.total);
         },
-        &MarketPlaceManagerDelegate::getListtingError);
+        Api::description(&Delegate::getListtingError));
 }
 
 void MarketPlaceManager::getDetailListtingByID(qint32 listingId)
 {
-    get(
-        ApiRequest::params(QStringLiteral("accountapi.getListing"),
-                           {{QStringLiteral("listingId"), QString::number(listingId)}}),
-        this, m_marketManagerDelegate,
-        [](MarketPlaceManagerDelegate &target, const QJsonDocument &answer) {
-            target.getListtingDetailSuccessfullyWith(MarketParser::parseListing(outputOf(answer)));
-        },
-        &MarketPlaceManagerDelegate::getListtingDetailError);
+    Api::send<Delegate, ListingMarket>(listingOperation(listingId), this, Api::target(m_marketManagerDelegate),
+                                       &Delegate::getListtingDetailSuccessfullyWith,
+                                       Api::description(&Delegate::getListtingDetailError));
 }
 
 void MarketPlaceManager::getListCountries()
 {
-    getList(QStringLiteral("accountapi.getListCountries"), this, m_marketManagerDelegate, &MarketParser::parseCountries,
-            &MarketPlaceManagerDelegate::getListCountrySuccessfully, &MarketPlaceManagerDelegate::getListCountryError);
+    sendList(countriesOperation(), this, m_marketManagerDelegate, &Delegate::getListCountrySuccessfully,
+             &Delegate::getListCountryError);
 }
 
 void MarketPlaceManager::getCurrencies()
 {
-    getList(QStringLiteral("core.getCurrencies"), this, m_marketManagerDelegate, &MarketParser::parseCurrencies,
-            &MarketPlaceManagerDelegate::getCurrencySuccessfully, &MarketPlaceManagerDelegate::getCurrencyError);
+    sendList(currenciesOperation(), this, m_marketManagerDelegate, &Delegate::getCurrencySuccessfully,
+             &Delegate::getCurrencyError);
 }
 
 void MarketPlaceManager::getCategories()
 {
-    getList(QStringLiteral("accountapi.getMarketPlaceCategories"), this, m_marketManagerDelegate,
-            &MarketParser::parseCategories, &MarketPlaceManagerDelegate::getCategorySuccessfully,
-            &MarketPlaceManagerDelegate::getCategoryError);
+    sendList(categoriesOperation(), this, m_marketManagerDelegate, &Delegate::getCategorySuccessfully,
+             &Delegate::getCategoryError);
 }
 
 void MarketPlaceManager::addNewListtingWithName(const NewListing &listing)
 {
-    const Delegate delegate = m_marketManagerDelegate;
-    const QList<HttpFilePart> files = imageParts(listing.arrayImages);
-    const bool encoded =
-        std::all_of(files.cbegin(), files.cend(), [](const HttpFilePart &part) { return !part.data.isEmpty(); });
-    if (!encoded) {
-        // Answered from the event loop, as every other result is.
-        QTimer::singleShot(0, this, [delegate] {
-            if (auto *target = delegate.get())
-                target->addNewListtingError(UnencodablePicture);
-        });
-        return;
-    }
-
-    const ApiParams params =
-        ApiRequest::params(QStringLiteral("accountapi.addListing"),
-                           {{QStringLiteral("title"), listing.name},
-                            {QStringLiteral("mini_description"), listing.shortDescription},
-                            {QStringLiteral("currency_id"), listing.currencyID},
-                            {QStringLiteral("price"), ListingPrice::fieldText(listing.price)},
-                            {QStringLiteral("country_iso"), listing.countryISO},
-                            {QStringLiteral("city"), listing.city},
-                            {QStringLiteral("postal_code"), listing.zipCode},
-                            {QStringLiteral("privacy"), QString::number(listing.listtingPrivacy)},
-                            {QStringLiteral("privacy_comment"), QString::number(listing.commentPrivacy)},
-                            {QStringLiteral("description"), listing.longDescription},
-                            {QStringLiteral("category_id"), QString::number(listing.categoryID)}});
-    // The site reads the fields in the order its own form sends them.
-    HttpClient::Fields fields;
-    for (const QString &key : newListingFieldOrder()) {
-        if (params.contains(key))
-            fields.append({key, params.value(key)});
-    }
-
-    HttpClient::Callbacks callbacks;
-    callbacks.success = [delegate](const HttpResponse &response) {
-        auto *target = delegate.get();
-        if (!target)
-            return;
-        if (MarketParser::listingAccepted(response.json.object())) {
-            target->updateProcessWithPercentage(1.0);
-            target->addNewListtingSuccesfully(true);
-            return;
-        }
-        const QString why = refusalText(response.json.object());
-        qCInfo(lcMarketplace).noquote() << "The site refused a new listing:" << why;
-        target->addNewListtingError(why);
-    };
-    callbacks.failure = [delegate](const HttpError &error) {
-        if (auto *target = delegate.get())
-            target->addNewListtingError(error.description);
-    };
-    callbacks.uploadProgress = [delegate](qint64 sent, qint64 total) {
-        auto *target = delegate.get();
-        if (target && total > 0)
-            target->updateProcessWithPercentage(double(std::clamp(float(sent) / float(total), 0.0f, 1.0f)));
-    };
-    HttpClient::shared().postMultipart(ApiRequest::apiUrl(), fields, files, this, std::move(callbacks));
+    Api::send<Delegate, std::optional<QString>>(
+        newListingOperation(listing), this, Api::target(m_marketManagerDelegate),
+        [](Delegate &target, const std::optional<QString> &refusal) {
+            if (!refusal) {
+                target.addNewListtingSuccesfully(true);
+                return;
+            }
+            qCInfo(lcMarketplace).noquote() << "The site refused a new listing:" << *refusal;
+            target.addNewListtingError(*refusal);
+        },
+        Api::description(&Delegate::addNewListtingError), &Delegate::updateProcessWithPercentage);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/weakdelegate.h"
 #include "marketplace/marketmodels.h"
+#include "marketplace/marketparser.h"
 
 #include <QImage>
 #include <QList>
@@ -72,6 +74,17 @@ public:
     void getCurrencies();
     void getCategories();
     void addNewListtingWithName(const NewListing &listing);
+
+    // The operations behind them, for callers that take the answer themselves (Api::call).
+    static Api::Operation<MarketParser::ListingPage> listingPageOperation(const QString &kind, qint32 page);
+    static Api::Operation<ListingMarket> listingOperation(qint32 listingId);
+    // Absent when "output" has the wrong kind (reported as "Error").
+    static Api::Operation<std::optional<CountryList>> countriesOperation();
+    static Api::Operation<std::optional<CurrencyList>> currenciesOperation();
+    static Api::Operation<std::optional<CategoryList>> categoriesOperation();
+    // The site's refusal, or absent when it took the listing.
+    static Api::Operation<std::optional<QString>> newListingOperation(const NewListing &listing);
+    static inline const QString ListError = QStringLiteral("Error");
 
 private:
     WeakDelegate<MarketPlaceManagerDelegate> m_marketManagerDelegate;

@@ -4,6 +4,8 @@
 #include "core/screenfactory.h"
 #include "marketplace/chooseoptionvc.h"
 #include "marketplace/createlisttingviewcontroller.h"
+#include "marketplace/marketitemviewcontroller.h"
+#include "marketplace/marketplaceviewcontroller.h"
 
 #include <QVariantMap>
 
@@ -20,4 +22,11 @@ void MarketScreens::registerScreens()
     });
     factory.registerScreen(ScreenNames::CreateListtingViewController,
                            [](const QVariantMap &) { return new CreateListtingViewController; });
+    factory.registerScreen(ScreenNames::MarketPlaceViewController,
+                           [](const QVariantMap &) { return new MarketPlaceViewController; });
+    factory.registerScreen(ScreenNames::MarketItemViewController, [](const QVariantMap &values) {
+        auto *screen = new MarketItemViewController;
+        screen->setListtingID(values.value(RouteKeys::ListingID).toInt());
+        return screen;
+    });
 }

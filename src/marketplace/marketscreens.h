@@ -6,6 +6,8 @@
 // Values each screen takes (setter names without "set"):
 //   ChooseOptionVC: "typeOption" (int), "indexPathSelected" (the row, an int; absent: none).
 //   CreateListtingViewController: none (Routes::newListing()).
+//   MarketPlaceViewController: none (the menu's "marketplace").
+//   MarketItemViewController: "listtingID" (int).
 namespace MarketScreens {
 void registerScreens();
 }

@@ -4,28 +4,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "shell/shellstyle.h"
 
-#include <QPainter>
 #include <QResizeEvent>
-
-namespace {
-
-// The platform's "add contact" glyph: a plus in a circle, drawn in the tint colour.
-QImage contactAddImage(const QColor &tint)
-{
-    const qreal scale = 2;
-    QImage image(QSize(22, 22) * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(tint, 1.5));
-    painter.drawEllipse(QRectF(1.5, 1.5, 19, 19));
-    painter.drawLine(QPointF(11, 6.5), QPointF(11, 15.5));
-    painter.drawLine(QPointF(6.5, 11), QPointF(15.5, 11));
-    return image;
-}
-
-}
 
 ForumBaseViewController::ForumBaseViewController(QWidget *parent)
     : ViewController(parent)
@@ -47,7 +26,7 @@ void ForumBaseViewController::viewDidLoad()
     connect(m_backButton, &Button::clicked, this, [this] { backButtonPressed(); });
 
     m_addButton = new Button(m_navigationbarBackground);
-    m_addButton->setImage(contactAddImage(Qt::white));
+    m_addButton->setImage(ShellStyle::contactAddImage(Qt::white));
     m_addButton->setShowsTouchWhenHighlighted(true);
     m_addButton->setGeometry(width() - 40, 0, 38, BarHeight);
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/viewcontroller.h"
 
 #include <QLabel>
+#include <QPainter>
 
 namespace ShellStyle {
 
@@ -49,4 +50,19 @@ void setLabelColors(QLabel *label, const QColor &text, const QColor &background)
     label->setAutoFillBackground(background.alpha() > 0);
 }
 
+}
+
+QImage ShellStyle::contactAddImage(const QColor &tint)
+{
+    const qreal scale = 2;
+    QImage image(QSize(22, 22) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tint, 1.5));
+    painter.drawEllipse(QRectF(1.5, 1.5, 19, 19));
+    painter.drawLine(QPointF(11, 6.5), QPointF(11, 15.5));
+    painter.drawLine(QPointF(6.5, 11), QPointF(15.5, 11));
+    return image;
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QString>
 
 class QLabel;
@@ -20,4 +21,6 @@ void setBackgroundColor(QWidget *view, const QColor &color);
 QWidget *addTopBar(QWidget *screen);
 // Text colour and background of a label without a style sheet.
 void setLabelColors(QLabel *label, const QColor &text, const QColor &background = Qt::transparent);
+// The platform's "add contact" glyph: a plus in a circle, drawn in the tint colour.
+QImage contactAddImage(const QColor &tint);
 }

@@ -40,9 +40,9 @@ struct Harness
     }
     // Asks and returns the index of the request, or -1 when refused.
     int ask(Trigger trigger) { return pager.request(trigger) ? int(sent.size()) - 1 : -1; }
-    Outcome answer(int request, const FeedPager::Items &items)
+    Outcome answer(int request, const FeedPager::Items &items, std::optional<qint64> total = std::nullopt)
     {
-        sent.at(request).answered(items);
+        sent.at(request).answered(items, total);
         return outcomes.last();
     }
     Outcome fail(int request)
@@ -87,6 +87,30 @@ private slots:
         QCOMPARE(h.answer(refresh, page(2, 30)), Outcome::Replaced);
         QCOMPARE(h.ids(), (QList<int>{30, 31}));
         QCOMPARE(h.tickets.at(h.ask(Trigger::LoadMore)).page, 2);
+    }
+
+    void stopsAtTheTotalTheSiteTells()
+    {
+        // 10 rows of 25: pages 2 and 3 are asked for, then nothing more.
+        Harness h;
+        QCOMPARE(h.answer(h.ask(Trigger::FirstLoad), page(10, 100), 25), Outcome::Replaced);
+        QCOMPARE(h.pager.total(), std::optional<qint64>(25));
+        const int second = h.ask(Trigger::LoadMore);
+        QCOMPARE(h.tickets.at(second).page, 2);
+        // A failure keeps the page: the next scroll asks for page 2 again.
+        h.fail(second);
+        const int again = h.ask(Trigger::LoadMore);
+        QCOMPARE(h.tickets.at(again).page, 2);
+        QCOMPARE(h.answer(again, page(10, 200), 25), Outcome::Appended);
+        const int third = h.ask(Trigger::LoadMore);
+        QCOMPARE(h.tickets.at(third).page, 3);
+        QCOMPARE(h.answer(third, page(5, 300), 25), Outcome::Appended);
+        QCOMPARE(h.ask(Trigger::LoadMore), -1);
+        // A larger total told by a refresh opens the way again; a first load forgets it.
+        QCOMPARE(h.answer(h.ask(Trigger::Refresh), page(10, 100), 40), Outcome::Replaced);
+        QCOMPARE(h.tickets.at(h.ask(Trigger::LoadMore)).page, 2);
+        h.ask(Trigger::FirstLoad);
+        QCOMPARE(h.pager.total(), std::nullopt);
     }
 
     void emptyAnswers()

@@ -1,10 +1,14 @@
-// Shots of the option chooser and the listing form, on the demo site's marketplace lists.
+// Shots of the marketplace: the list in each tab, a listing with its comments, the option chooser
+// and the listing form, on the demo site's marketplace.
 #include "shots.h"
 
 #include "core/phrases.h"
+#include "feed/commentthread.h"
 #include "fixture-site/fixturesite.h"
 #include "marketplace/chooseoptionvc.h"
 #include "marketplace/createlisttingviewcontroller.h"
+#include "marketplace/marketitemviewcontroller.h"
+#include "marketplace/marketplaceviewcontroller.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/navigationcontroller.h"
@@ -90,6 +94,47 @@ QWidget *listingFormShot(shots::Context &context)
     return navigation;
 }
 
+// The list on tab `tab`, its first rows with their pictures.
+QWidget *listShot(shots::Context &context, int tab)
+{
+    auto *list = new MarketPlaceViewController;
+    NavigationController *navigation = stackWith(list);
+    context.waitUntil([list] { return list->tableView()->numberOfSections() > 0; });
+    list->switchToTab(tab);
+    context.waitUntil([list] { return list->tableView()->numberOfSections() > 0; });
+    context.settle(600);
+    return navigation;
+}
+
+QWidget *allListingsShot(shots::Context &context)
+{
+    return listShot(context, 0);
+}
+QWidget *myListingsShot(shots::Context &context)
+{
+    return listShot(context, 1);
+}
+QWidget *friendsListingsShot(shots::Context &context)
+{
+    return listShot(context, 2);
+}
+
+// A listing with three pictures and its comments, scrolled down to the comments.
+QWidget *listingShot(shots::Context &context)
+{
+    auto *screen = new MarketItemViewController;
+    screen->setListtingID(703);
+    NavigationController *navigation = stackWith(screen);
+    context.waitUntil([screen] { return !screen->commentThread()->comments().isEmpty(); });
+    context.settle(600);
+    screen->marketTableView()->setContentOffset(200);
+    return navigation;
+}
+
+shots::Registration allListings("marketplace-list-all", &allListingsShot, 600);
+shots::Registration myListings("marketplace-list-my", &myListingsShot, 600);
+shots::Registration friendsListings("marketplace-list-friends", &friendsListingsShot, 600);
+shots::Registration listing("marketplace-listing", &listingShot, 600);
 shots::Registration chooser("marketplace-chooser", &chooserShot, 600);
 shots::Registration listingForm("marketplace-listing-form", &listingFormShot, 600);
 

@@ -1,0 +1,165 @@
+#include "feed/commentthread.h"
+
+#include "core/entitystore.h"
+#include "core/sessionstate.h"
+#include "feed/feedmanager.h"
+#include "feed/logging.h"
+
+#include <QJsonObject>
+
+Api::Operation<std::optional<QString>> CommentThreadOperations::insertComment(qint32 itemId, const QString &type,
+                                                                              const QString &text)
+{
+    // The feed's own request, read for the site's refusal: it answers {"output": {"error": ...}}.
+    const Api::Request request = FeedManager::insertCommentOperation(itemId, type, text).request();
+    Api::Operation<std::optional<QString>> operation(
+        request.method, request.params, Api::WithoutOutput::Success,
+        [](const Api::Answer &answer) -> std::optional<QString> {
+            for (const QJsonValue &holder : {answer.value, answer.output}) {
+                const QJsonValue error = holder.toObject().value(QLatin1StringView("error"));
+                if (error.isString() && !error.toString().isEmpty())
+                    return error.toString();
+            }
+            if (answer.output.isBool() && !answer.output.toBool())
+                return QStringLiteral("The site did not take the comment.");
+            return std::nullopt;
+        });
+    operation.sentAs(request.form);
+    return operation;
+}
+
+CommentThread::CommentThread(OlderPages olderPages, QObject *parent)
+    : QObject(parent)
+    , m_olderPages(olderPages)
+{
+}
+
+void CommentThread::setItem(qint32 itemId, const QString &type)
+{
+    if (itemId == m_itemId && type == m_type)
+        return;
+    m_itemId = itemId;
+    m_type = type;
+    m_comments.clear();
+    m_page = 0;
+    ++m_generation;
+    if (m_loading) {
+        m_loading.reset();
+        emit loadingChanged(false);
+    }
+    emit commentsChanged();
+}
+
+void CommentThread::start()
+{
+    // A start-over supersedes a page on its way: its answer would count pages of the old rows.
+    ++m_generation;
+    m_loading.reset();
+    ask(PageRequest{1, true, m_generation});
+}
+
+bool CommentThread::loadMore()
+{
+    if (m_loading || m_itemId == 0)
+        return false;
+    if (m_comments.isEmpty())
+        ask(PageRequest{1, true, m_generation});
+    else
+        ask(PageRequest{m_page + 1, false, m_generation});
+    return m_loading.has_value();
+}
+
+void CommentThread::ask(const PageRequest &request)
+{
+    if (m_itemId == 0)
+        return;
+    const bool wasLoading = m_loading.has_value();
+    m_loading = request;
+    if (!wasLoading)
+        emit loadingChanged(true);
+    Api::call<CommentList>(
+        FeedManager::commentsOperation(m_itemId, m_type, request.page), this,
+        [this, request](const CommentList &comments) { pageArrived(request, comments); },
+        [this, request](const Api::Error &error) {
+            if (request.generation != m_generation)
+                return;
+            m_loading.reset();
+            emit loadingChanged(false);
+            qCInfo(lcFeed).noquote() << "Comments of" << m_type << m_itemId << "failed:" << error.description;
+            emit pageFailed(error.description);
+        });
+}
+
+void CommentThread::pageArrived(const PageRequest &request, const CommentList &comments)
+{
+    if (request.generation != m_generation)
+        return;
+    m_loading.reset();
+    emit loadingChanged(false);
+    if (request.startsOver) {
+        m_comments = comments;
+        m_page = comments.isEmpty() ? 0 : 1;
+        emit commentsChanged();
+        return;
+    }
+    // An empty older page is the end for now; the same page is asked again next time.
+    if (comments.isEmpty())
+        return;
+    m_page = request.page;
+    if (m_olderPages == OlderPages::Appended) {
+        m_comments.append(comments);
+    } else {
+        for (const std::shared_ptr<Comment> &comment : comments)
+            m_comments.prepend(comment);
+    }
+    emit commentsChanged();
+}
+
+std::optional<QString> CommentThread::refusalOf(const QString &text)
+{
+    if (text.isEmpty())
+        return EmptyTextAlert;
+    return std::nullopt;
+}
+
+bool CommentThread::send(const QString &text)
+{
+    if (m_sending || m_itemId == 0 || refusalOf(text))
+        return false;
+    m_sending = true;
+    emit sendingChanged(true);
+    const qint32 itemId = m_itemId;
+    const QString type = m_type;
+    const auto finish = [this] {
+        m_sending = false;
+        emit sendingChanged(false);
+    };
+    Api::call<std::optional<QString>>(
+        CommentThreadOperations::insertComment(itemId, type, text), this,
+        [this, text, itemId, type, finish](const std::optional<QString> &refusal) {
+            finish();
+            if (refusal) {
+                qCInfo(lcFeed).noquote() << "The site refused a comment:" << *refusal;
+                emit sendFailed(*refusal);
+                return;
+            }
+            // The screen may have moved to another item meanwhile: the echo belongs to the one sent to.
+            if (itemId != m_itemId || type != m_type)
+                return;
+            auto comment = EntityStore::shared().create<Comment>();
+            comment->cContent = text;
+            comment->cDate = JustSentDate;
+            if (const std::shared_ptr<User> &member = SessionState::shared().userGlobal) {
+                comment->cUserName = member->uFullName;
+                comment->cUserImage = member->uImage;
+            }
+            m_comments.append(comment);
+            emit commentsChanged();
+            emit commentSent(comment);
+        },
+        [this, finish](const Api::Error &error) {
+            finish();
+            emit sendFailed(error.description);
+        });
+    return true;
+}

@@ -1,0 +1,363 @@
+#include "marketplace/marketitemviewcontroller.h"
+
+#include "core/phrases.h"
+#include "feed/commentpanel.h"
+#include "feed/commentthread.h"
+#include "feed/feedimages.h"
+#include "feed/liketoggle.h"
+#include "marketplace/logging.h"
+#include "marketplace/marketplacecell.h"
+#include "marketplace/marketplacemanager.h"
+#include "platform/html.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/imagezoomviewer.h"
+#include "platform/ui/textmeasure.h"
+#include "shell/shellstyle.h"
+#include "shell/textlabel.h"
+
+#include <QFontMetricsF>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QUrl>
+#include <QtMath>
+
+namespace {
+
+const QColor GreyText(0x82, 0x82, 0x82);
+const QColor FactBackground(0xf0, 0xf0, 0xf0);
+constexpr int TitleHeight = 60;
+constexpr int FactHeight = 40;
+constexpr int BarHeight = 37;
+
+using MarketText::textFont;
+
+TextLabel *makeLabel(QWidget *parent, const QFont &font, const QColor &color)
+{
+    return MarketText::label(parent, font, color);
+}
+
+QString likeTitle(bool liked)
+{
+    return Phrases::decodedPhrase(liked ? QStringLiteral("feed.unlike") : QStringLiteral("feed.like"));
+}
+
+}
+
+// Header
+
+ListtingViewInformationVC::ListtingViewInformationVC(QWidget *parent)
+    : QWidget(parent)
+{
+    m_viewTitle = new QWidget(this);
+    ShellStyle::setBackgroundColor(m_viewTitle, ShellStyle::color(QStringLiteral("272727")));
+    m_labelTitle = makeLabel(m_viewTitle, ShellStyle::boldSystemFont(15), Qt::white);
+    m_labelPrice = makeLabel(m_viewTitle, ShellStyle::boldSystemFont(14), ShellStyle::color(QStringLiteral("2980B9")));
+
+    const auto fact = [this](const QString &caption) {
+        auto *row = new QWidget(this);
+        ShellStyle::setBackgroundColor(row, Qt::white);
+        TextLabel *name = makeLabel(row, ShellStyle::systemFont(12), GreyText);
+        name->setText(caption);
+        name->setGeometry(10, 10, 80, 20);
+        TextLabel *value = makeLabel(row, ShellStyle::systemFont(13), Qt::black);
+        value->setObjectName(QStringLiteral("value"));
+        m_factRows.append(row);
+        return value;
+    };
+    m_labelPostedOn = fact(QStringLiteral("Posted on"));
+    m_labelCategory = fact(QStringLiteral("Category"));
+    m_labelLocation = fact(QStringLiteral("Location"));
+    m_labelPostedBy = fact(QStringLiteral("Posted by"));
+
+    m_labelText = makeLabel(this, textFont(), Qt::black);
+    m_labelText->setWrap(TextLabel::Wrap::Anywhere);
+    m_labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_labelText->setBackgroundColor(Qt::white);
+
+    m_collectionImage = new QScrollArea(this);
+    m_collectionImage->setFrameShape(QFrame::NoFrame);
+    m_collectionImage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_collectionImage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_collectionImage->setWidgetResizable(false);
+    m_strip = new QWidget;
+    ShellStyle::setBackgroundColor(m_strip, Qt::white);
+    m_collectionImage->setWidget(m_strip);
+    ShellStyle::setBackgroundColor(m_collectionImage->viewport(), Qt::white);
+
+    m_viewCommentLike = new QWidget(this);
+    ShellStyle::setBackgroundColor(m_viewCommentLike, FactBackground);
+    m_labelTotalLike = makeLabel(m_viewCommentLike, ShellStyle::systemFont(12), GreyText);
+    m_labelTotalComment = makeLabel(m_viewCommentLike, ShellStyle::systemFont(12), GreyText);
+    const auto barButton = [this](const QString &title) {
+        auto *button = new Button(m_viewCommentLike);
+        button->setTitle(title);
+        button->setFont(ShellStyle::boldSystemFont(12));
+        button->setTitleColor(ShellStyle::color(QStringLiteral("2980B9")));
+        button->setTitleColor(GreyText, Button::Disabled);
+        return button;
+    };
+    m_buttonLike = barButton(likeTitle(false));
+    m_buttonComment = barButton(Phrases::decodedPhrase(QStringLiteral("feed.comment")));
+    m_btOption = barButton(QString());
+    // Reporting a listing is not offered.
+    m_btOption->hide();
+}
+
+int ListtingViewInformationVC::heightFor(const QString &decodedText)
+{
+    const qreal th = MarketText::height(decodedText, TextWidth);
+    return qCeil(th + QFontMetricsF(textFont()).lineSpacing() + 341);
+}
+
+void ListtingViewInformationVC::setListing(const ListingMarket &listing)
+{
+    m_text = Html::decodeEntities(listing.lText);
+    m_textHeight = MarketText::height(m_text, TextWidth);
+    m_labelTitle->setText(Html::decodeEntities(listing.lTitle));
+    m_labelPrice->setText(listing.lPrice + QLatin1Char(' ') + listing.lCurrency);
+    m_labelPostedOn->setText(Html::decodeEntities(listing.lTimeStamp));
+    m_labelCategory->setText(listing.category.value_or(QString()));
+    m_labelPostedBy->setText(Html::decodeEntities(listing.lFullname));
+    m_labelLocation->setText(listing.lCity + QLatin1Char(' ') + listing.lCountryName);
+    m_labelText->setText(m_text);
+    m_labelTotalLike->setText(QString::number(listing.totalLike));
+    m_labelTotalComment->setText(QString::number(listing.totalComment));
+
+    qDeleteAll(m_imageCells);
+    m_imageCells.clear();
+    m_imageLinks = listing.lArrayImage.value_or(QStringList());
+    const int cells = qMax(1, int(m_imageLinks.size()));
+    m_strip->resize(cells * PictureSize, PictureSize);
+    for (int i = 0; i < cells; ++i) {
+        auto *cell = new ImageView(m_strip);
+        cell->setTag(i);
+        cell->setGeometry(i * PictureSize, 0, PictureSize, PictureSize);
+        cell->setContentMode(ImageView::ContentMode::AspectFill);
+        if (m_imageLinks.isEmpty()) {
+            cell->setImage(FeedImages::placeholder(QStringLiteral("photo-placeholder"), cell->size()));
+        } else {
+            FeedImages::load(cell, m_imageLinks.at(i), QStringLiteral("photo-placeholder"),
+                             FeedImages::Appearance::Plain);
+            cell->setTapEnabled(true);
+            connect(cell, &ImageView::tapped, this, [this, i] { zoomPicture(i); });
+        }
+        cell->show();
+        m_imageCells.append(cell);
+    }
+    resize(320, heightFor(m_text));
+    layoutHeader();
+}
+
+void ListtingViewInformationVC::zoomPicture(int index)
+{
+    const QUrl url(m_imageLinks.value(index));
+    if (!ImageLoader::isLoadable(url))
+        return;
+    QPointer<ListtingViewInformationVC> self(this);
+    ImageLoader::shared().load(url, this, [self](const QImage &image) {
+        if (self && !image.isNull())
+            ImageZoomViewer::open(image, self->window());
+    });
+}
+
+void ListtingViewInformationVC::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutHeader();
+}
+
+void ListtingViewInformationVC::layoutHeader()
+{
+    const int w = width();
+    const int th = qCeil(m_textHeight);
+    m_viewTitle->setGeometry(0, 0, w, TitleHeight);
+    m_labelTitle->setGeometry(10, 8, w - 20, 20);
+    m_labelPrice->setGeometry(10, 32, w - 20, 20);
+    for (int i = 0; i < m_factRows.size(); ++i) {
+        QWidget *row = m_factRows.at(i);
+        row->setGeometry(0, TitleHeight + i * FactHeight, w, FactHeight - 1);
+        if (auto *value = row->findChild<TextLabel *>(QStringLiteral("value")))
+            value->setGeometry(95, 10, w - 105, 20);
+    }
+    m_labelText->setGeometry(0, TextTop, w, th + 15);
+    m_collectionImage->setGeometry(0, TextTop + th + 15, w, PictureSize);
+    m_viewCommentLike->setGeometry(0, th + 324, w, BarHeight);
+    m_labelTotalLike->setGeometry(10, 8, 60, 20);
+    m_labelTotalComment->setGeometry(70, 8, 60, 20);
+    m_buttonLike->setGeometry(w - 150, 3, 70, 30);
+    m_buttonComment->setGeometry(w - 75, 3, 70, 30);
+}
+
+// Screen
+
+MarketItemViewController::MarketItemViewController(QWidget *parent)
+    : ForumBaseViewController(parent)
+{
+    m_thread = new CommentThread(CommentThread::OlderPages::OnTopReversed, this);
+    m_likes = new LikeToggle(LikeToggle::Mode::Confirmed, this);
+    connect(m_likes, &LikeToggle::changed, this, &MarketItemViewController::showLikeState);
+    connect(m_likes, &LikeToggle::busyChanged, this, [this](bool busy) {
+        if (m_headerView)
+            m_headerView->buttonLike()->setEnabled(!busy);
+    });
+    connect(m_likes, &LikeToggle::failed, this,
+            [this](const QString &) { Alert::show(QString(), LikeToggle::FailureText, this); });
+}
+
+MarketItemViewController::~MarketItemViewController() = default;
+
+void MarketItemViewController::viewDidLoad()
+{
+    ForumBaseViewController::viewDidLoad();
+    addButton()->hide();
+
+    m_marketTableView = new TableView(this, TableView::Style::Plain);
+    m_marketTableView->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
+    m_marketTableView->setDataSource(this);
+    m_marketTableView->setDelegate(this);
+    QPointer<MarketItemViewController> self(this);
+    m_marketTableView->addPullToRefresh([self] {
+        if (self)
+            self->reloadListingView();
+    });
+
+    m_panel = new CommentPanel(this, m_marketTableView, m_thread);
+    connect(m_panel, &CommentPanel::commentAdded, this, [this] {
+        ++m_numberComments;
+        if (m_itemObject)
+            m_itemObject->totalComment = m_numberComments;
+        if (m_headerView)
+            m_headerView->labelTotalComment()->setText(QString::number(m_numberComments));
+    });
+    layoutContent();
+    m_marketTableView->reloadData();
+    askListing();
+}
+
+void MarketItemViewController::resizeEvent(QResizeEvent *event)
+{
+    ForumBaseViewController::resizeEvent(event);
+    if (m_marketTableView)
+        layoutContent();
+}
+
+void MarketItemViewController::layoutContent()
+{
+    const QRect bar = navigationbarBackground()->geometry();
+    const int barBottom = bar.y() + bar.height();
+    m_marketTableView->setGeometry(5, barBottom + 5, width() - 10, height() - barBottom - CommentPanel::BarHeight - 5);
+    m_panel->layout();
+}
+
+void MarketItemViewController::askListing()
+{
+    const quint64 request = ++m_listingRequests;
+    Api::call<ListingMarket>(
+        MarketPlaceManager::listingOperation(m_listtingID), this,
+        [this, request](const ListingMarket &listing) {
+            // Only the latest request speaks for the screen.
+            if (request != m_listingRequests)
+                return;
+            m_marketTableView->stopRefreshAnimation();
+            listingArrived(listing);
+        },
+        [this, request](const Api::Error &error) {
+            if (request != m_listingRequests)
+                return;
+            qCInfo(lcMarketplace).noquote() << "Listing" << m_listtingID << "failed:" << error.description;
+            // Nothing changes on screen, but the indicator stops: the member can pull again.
+            m_marketTableView->stopRefreshAnimation();
+        });
+}
+
+void MarketItemViewController::reloadListingView()
+{
+    askListing();
+}
+
+void MarketItemViewController::listingArrived(const ListingMarket &listing)
+{
+    m_itemObject = listing;
+    m_numberComments = listing.totalComment;
+
+    auto *header = ListtingViewInformationVC::customView();
+    header->setListing(listing);
+    connect(header->buttonLike(), &Button::clicked, this, &MarketItemViewController::buttonLikePressed);
+    connect(header->buttonComment(), &Button::clicked, this, &MarketItemViewController::buttonCommentPressed);
+    m_headerView = header;
+    m_marketTableView->setTableHeaderView(header);
+
+    // An answer without an id names no listing the member could like or comment on.
+    const bool actionable = listing.lListtingID != 0;
+    header->buttonLike()->setVisible(actionable);
+    header->buttonComment()->setVisible(actionable);
+    m_panel->commentView()->setVisible(actionable);
+    m_likes->setItem(listing.lListtingID, ItemType, listing.isLike, listing.totalLike);
+    header->buttonLike()->setEnabled(!m_likes->isBusy());
+
+    // The comments start over from page 1 whenever the listing arrives (a refresh included).
+    m_thread->setItem(listing.lListtingID, ItemType);
+    m_marketTableView->reloadData();
+    m_thread->start();
+    emit listingShown();
+}
+
+void MarketItemViewController::showLikeState(bool liked, int count)
+{
+    if (m_itemObject) {
+        m_itemObject->isLike = liked;
+        m_itemObject->totalLike = count;
+    }
+    if (!m_headerView)
+        return;
+    m_headerView->buttonLike()->setTitle(likeTitle(liked));
+    m_headerView->labelTotalLike()->setText(QString::number(count));
+}
+
+void MarketItemViewController::buttonLikePressed()
+{
+    m_likes->press();
+}
+
+void MarketItemViewController::buttonCommentPressed()
+{
+    m_panel->focusField();
+}
+
+int MarketItemViewController::numberOfSections(TableView *)
+{
+    return CommentPanel::SectionCount;
+}
+
+int MarketItemViewController::numberOfRows(TableView *, int section)
+{
+    return m_panel->numberOfRows(section);
+}
+
+TableViewCell *MarketItemViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    return m_panel->cellForRow(table, path);
+}
+
+qreal MarketItemViewController::heightForRow(TableView *, const IndexPath &path)
+{
+    return m_panel->heightForRow(path);
+}
+
+qreal MarketItemViewController::heightForHeader(TableView *, int section)
+{
+    return m_panel->heightForHeader(section);
+}
+
+QWidget *MarketItemViewController::viewForHeader(TableView *, int section)
+{
+    return m_panel->viewForHeader(section);
+}
+
+void MarketItemViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    m_panel->didSelectRow(table, path);
+}

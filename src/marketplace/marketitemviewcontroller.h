@@ -1,0 +1,154 @@
+#pragma once
+
+#include "marketplace/marketmodels.h"
+#include "platform/ui/tableview.h"
+#include "shell/forumbaseviewcontroller.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class Button;
+class CommentPanel;
+class CommentThread;
+class ImageView;
+class LikeToggle;
+class QScrollArea;
+class TextLabel;
+
+// The header of the listing screen: the title bar with the price, the facts (posted on, category,
+// location, posted by), the description, the strip of pictures and the bar with the counts and the
+// like and comment buttons. Site texts are decoded once, when the listing is set.
+class ListtingViewInformationVC : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int PictureSize = 80;
+    static constexpr int TextTop = 228;
+    static constexpr int TextWidth = 300;
+
+    explicit ListtingViewInformationVC(QWidget *parent = nullptr);
+    static ListtingViewInformationVC *customView() { return new ListtingViewInformationVC; }
+
+    // Fills the header from `listing` and sizes it to the width of 320.
+    void setListing(const ListingMarket &listing);
+    // The header's height for a decoded description.
+    static int heightFor(const QString &decodedText);
+
+    QString text() const { return m_text; }
+    TextLabel *labelTitle() const { return m_labelTitle; }
+    TextLabel *labelPrice() const { return m_labelPrice; }
+    TextLabel *labelPostedOn() const { return m_labelPostedOn; }
+    TextLabel *labelCategory() const { return m_labelCategory; }
+    TextLabel *labelPostedBy() const { return m_labelPostedBy; }
+    TextLabel *labelLocation() const { return m_labelLocation; }
+    TextLabel *labelText() const { return m_labelText; }
+    TextLabel *labelTotalLike() const { return m_labelTotalLike; }
+    TextLabel *labelTotalComment() const { return m_labelTotalComment; }
+    Button *buttonLike() const { return m_buttonLike; }
+    Button *buttonComment() const { return m_buttonComment; }
+    Button *btOption() const { return m_btOption; }
+    QScrollArea *collectionImage() const { return m_collectionImage; }
+    // The picture cells in order: one placeholder when the listing has no pictures.
+    const QList<ImageView *> &imageCells() const { return m_imageCells; }
+    // The picture addresses the cells show (empty for the placeholder).
+    const QStringList &imageLinks() const { return m_imageLinks; }
+
+    // A tap on picture `index`: its full picture opens over the window.
+    void zoomPicture(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutHeader();
+
+    QString m_text;
+    qreal m_textHeight = 0;
+    QWidget *m_viewTitle;
+    TextLabel *m_labelTitle;
+    TextLabel *m_labelPrice;
+    TextLabel *m_labelPostedOn;
+    TextLabel *m_labelCategory;
+    TextLabel *m_labelLocation;
+    TextLabel *m_labelPostedBy;
+    QList<QWidget *> m_factRows;
+    TextLabel *m_labelText;
+    QScrollArea *m_collectionImage;
+    QWidget *m_strip;
+    QList<ImageView *> m_imageCells;
+    QStringList m_imageLinks;
+    QWidget *m_viewCommentLike;
+    TextLabel *m_labelTotalLike;
+    TextLabel *m_labelTotalComment;
+    Button *m_buttonLike;
+    Button *m_buttonComment;
+    Button *m_btOption;
+};
+
+// One listing with its comments: the header, the "Load more comments" row and the comments, the
+// comment bar at the bottom. Opened by id (lists, feed rows, notification rows, pushes); the
+// listing is loaded first, then its first page of comments. Pull-to-refresh loads both again.
+class MarketItemViewController : public ForumBaseViewController, public TableViewDataSource, public TableViewDelegate
+{
+    Q_OBJECT
+public:
+    static inline const QString ItemType = QStringLiteral("marketplace");
+
+    explicit MarketItemViewController(QWidget *parent = nullptr);
+    ~MarketItemViewController() override;
+
+    void setListtingID(qint32 listingId) { m_listtingID = listingId; }
+    qint32 listtingID() const { return m_listtingID; }
+    // The listing as the list knew it; the screen shows what the site answers.
+    void setItemObject(const ListingMarket &listing) { m_itemObject = listing; }
+    const std::optional<ListingMarket> &itemObject() const { return m_itemObject; }
+    int numberComments() const { return m_numberComments; }
+
+    TableView *marketTableView() const { return m_marketTableView; }
+    ListtingViewInformationVC *headerView() const { return m_headerView; }
+    CommentPanel *commentPanel() const { return m_panel; }
+    CommentThread *commentThread() const { return m_thread; }
+    LikeToggle *likeToggle() const { return m_likes; }
+
+    // Actions.
+    void reloadListingView();
+    void buttonLikePressed();
+    void buttonCommentPressed();
+
+    // TableViewDataSource / TableViewDelegate
+    int numberOfSections(TableView *table) override;
+    int numberOfRows(TableView *table, int section) override;
+    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
+    qreal heightForRow(TableView *table, const IndexPath &path) override;
+    qreal heightForHeader(TableView *table, int section) override;
+    QWidget *viewForHeader(TableView *table, int section) override;
+    void didSelectRow(TableView *table, const IndexPath &path) override;
+
+signals:
+    // The listing arrived and its header is shown.
+    void listingShown();
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void askListing();
+    void listingArrived(const ListingMarket &listing);
+    void showLikeState(bool liked, int count);
+    void layoutContent();
+
+    qint32 m_listtingID = 0;
+    std::optional<ListingMarket> m_itemObject;
+    int m_numberComments = 0;
+    quint64 m_listingRequests = 0;
+    TableView *m_marketTableView = nullptr;
+    QPointer<ListtingViewInformationVC> m_headerView;
+    CommentThread *m_thread = nullptr;
+    CommentPanel *m_panel = nullptr;
+    LikeToggle *m_likes = nullptr;
+};

@@ -1,0 +1,146 @@
+#include "marketplace/marketplacecell.h"
+
+#include "feed/feedimages.h"
+#include "platform/html.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/textmeasure.h"
+#include "shell/shellstyle.h"
+#include "shell/textlabel.h"
+
+#include <QFontMetricsF>
+#include <QtMath>
+
+namespace {
+
+const QColor TitleColor(0x27, 0x27, 0x27);
+const QColor PriceColor(0x29, 0x80, 0xb9);
+const QColor GreyText(0x82, 0x82, 0x82);
+const QColor FooterColor(0xf0, 0xf0, 0xf0);
+constexpr int PictureSize = 50;
+
+using MarketText::textFont;
+
+TextLabel *makeLabel(QWidget *parent, const QFont &font, const QColor &color)
+{
+    return MarketText::label(parent, font, color);
+}
+
+}
+
+QFont MarketText::textFont()
+{
+    return TextMeasure::systemFont(13);
+}
+
+TextLabel *MarketText::label(QWidget *parent, const QFont &font, const QColor &color)
+{
+    auto *label = new TextLabel(parent);
+    label->setFont(font);
+    label->setTextColor(color);
+    return label;
+}
+
+qreal MarketText::height(const QString &decodedText, int width)
+{
+    return decodedText.isEmpty() ? 0 : TextMeasure::height(decodedText, textFont(), width);
+}
+
+std::shared_ptr<ListingRow> ListingRow::prepare(const ListingMarket &listing)
+{
+    auto row = std::make_shared<ListingRow>();
+    row->listing = listing;
+    row->title = Html::decodeEntities(listing.lTitle);
+    row->price = listing.lPrice + QLatin1Char(' ') + listing.lCurrency;
+    row->postedBy = QStringLiteral("by ") + Html::decodeEntities(listing.lFullname);
+    row->timeStamp = Html::decodeEntities(listing.lTimeStamp);
+    row->text = Html::decodeEntities(listing.lText);
+    row->textHeight = MarketPlaceCell::textHeight(row->text);
+    row->height = MarketPlaceCell::rowHeight(row->textHeight);
+    return row;
+}
+
+QList<std::shared_ptr<ListingRow>> ListingRow::prepare(const ListingList &listings)
+{
+    QList<std::shared_ptr<ListingRow>> rows;
+    rows.reserve(listings.size());
+    for (const ListingMarket &listing : listings)
+        rows.append(prepare(listing));
+    return rows;
+}
+
+qreal MarketPlaceCell::textHeight(const QString &decodedText)
+{
+    return MarketText::height(decodedText, TextWidth);
+}
+
+qreal MarketPlaceCell::rowHeight(qreal textHeight)
+{
+    static const qreal lineHeight = QFontMetricsF(textFont()).lineSpacing();
+    return qCeil(textHeight) + HeaderHeight + FooterHeight + lineHeight;
+}
+
+MarketPlaceCell::MarketPlaceCell(QWidget *parent)
+    : TableViewCell(ReuseIdentifier, parent)
+{
+    setSelectionStyle(SelectionStyle::None);
+    setBackgroundColor(Qt::white);
+
+    m_viewHeader = new QWidget(contentView());
+    m_userImageView = new ImageView(m_viewHeader);
+    m_userImageView->setGeometry(9, 9, PictureSize, PictureSize);
+    m_labelTitle = makeLabel(m_viewHeader, ShellStyle::boldSystemFont(14), TitleColor);
+    m_labelPrice = makeLabel(m_viewHeader, ShellStyle::boldSystemFont(13), PriceColor);
+    m_labelPostedBy = makeLabel(m_viewHeader, ShellStyle::systemFont(11), GreyText);
+    m_labelTimeStamp = makeLabel(m_viewHeader, ShellStyle::systemFont(11), GreyText);
+    m_labelTimeStamp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_labelText = makeLabel(contentView(), textFont(), Qt::black);
+    m_labelText->setWrap(TextLabel::Wrap::Anywhere);
+    m_labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_viewFooter = new QWidget(contentView());
+    ShellStyle::setBackgroundColor(m_viewFooter, FooterColor);
+    auto *likeIcon = new ImageView(m_viewFooter);
+    likeIcon->setImage(FeedImages::tinted(QStringLiteral("photo_like"), QSize(14, 13), GreyText));
+    likeIcon->setGeometry(10, 12, 14, 13);
+    m_labelTotalLike = makeLabel(m_viewFooter, ShellStyle::systemFont(12), GreyText);
+    m_labelTotalLike->setGeometry(28, 8, 40, 20);
+    auto *commentIcon = new ImageView(m_viewFooter);
+    commentIcon->setImage(FeedImages::tinted(QStringLiteral("photo_comment"), QSize(14, 13), GreyText));
+    commentIcon->setGeometry(70, 12, 14, 13);
+    m_labelTotalComment = makeLabel(m_viewFooter, ShellStyle::systemFont(12), GreyText);
+    m_labelTotalComment->setGeometry(88, 8, 40, 20);
+}
+
+void MarketPlaceCell::setListing(const ListingRow &row)
+{
+    m_row = &row;
+    m_labelTitle->setText(row.title);
+    m_labelPrice->setText(row.price);
+    m_labelPostedBy->setText(row.postedBy);
+    m_labelTimeStamp->setText(row.timeStamp);
+    m_labelText->setText(row.text);
+    m_labelTotalLike->setText(QString::number(row.listing.totalLike));
+    m_labelTotalComment->setText(QString::number(row.listing.totalComment));
+    // The picture is asked for again only when the row shows another one.
+    if (m_picture != row.listing.lUserImageURL || m_picture.isNull()) {
+        m_picture = row.listing.lUserImageURL;
+        FeedImages::load(m_userImageView, m_picture, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
+    }
+    layoutSubviews();
+}
+
+void MarketPlaceCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    const int w = width();
+    m_viewHeader->setGeometry(0, 0, w, HeaderHeight);
+    const int textX = 9 + PictureSize + 9;
+    m_labelTitle->setGeometry(textX, 8, w - textX - 8, 18);
+    m_labelPrice->setGeometry(textX, 27, w - textX - 8, 16);
+    m_labelPostedBy->setGeometry(textX, 45, (w - textX) / 2, 16);
+    m_labelTimeStamp->setGeometry(textX + (w - textX) / 2, 45, (w - textX) / 2 - 8, 16);
+    const int th = m_row ? qCeil(m_row->textHeight) : 0;
+    m_labelText->setGeometry(5, HeaderHeight + 5, TextWidth, th);
+    m_viewFooter->setGeometry(0, height() - FooterHeight + 1, w, FooterHeight - 1);
+}

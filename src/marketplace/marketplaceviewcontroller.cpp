@@ -1,0 +1,60 @@
+#include "marketplace/marketplaceviewcontroller.h"
+
+#include "core/phrases.h"
+#include "marketplace/logging.h"
+#include "marketplace/marketplacemanager.h"
+#include "shell/routeopener.h"
+
+QString MarketPlaceViewController::kindOfTab(int tab)
+{
+    static const QString kinds[] = {QStringLiteral("all"), QStringLiteral("my"), QStringLiteral("friend")};
+    return kinds[qBound(0, tab, 2)];
+}
+
+MarketPlaceViewController::Spec MarketPlaceViewController::spec()
+{
+    Spec spec;
+    spec.chrome.tabTitles = {Phrases::decodedPhrase(QStringLiteral("marketplace.all_listings")),
+                             Phrases::decodedPhrase(QStringLiteral("marketplace.my_listings")),
+                             Phrases::decodedPhrase(QStringLiteral("marketplace.friends_listings"))};
+    spec.chrome.emptyText = NoListingsText;
+    spec.chrome.sectionHeaderHeight = 15;
+    spec.chrome.barButtonRoute = [] { return Routes::newListing(); };
+    spec.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
+        Api::call<MarketParser::ListingPage>(
+            MarketPlaceManager::listingPageOperation(kindOfTab(request.tab), request.page), asker,
+            [reply](const MarketParser::ListingPage &page) {
+                if (!page.listings)
+                    reply.answeredWithoutList();
+                else
+                    reply.answered(ListingRow::prepare(*page.listings), page.total);
+            },
+            [reply](const Api::Error &error) {
+                qCInfo(lcMarketplace).noquote() << "Listings failed:" << error.description;
+                reply.failed(error.description);
+            });
+    };
+    spec.cellIdentifier = MarketPlaceCell::ReuseIdentifier;
+    spec.makeCell = [] { return new MarketPlaceCell; };
+    spec.fillCell = [](TableViewCell *cell, const ListingRow &row) {
+        static_cast<MarketPlaceCell *>(cell)->setListing(row);
+    };
+    spec.rowHeight = [](const ListingRow &row) { return row.height; };
+    spec.route = [](const ListingRow &row) -> std::optional<Route> {
+        // A listing the site gave no id cannot be opened: it would show another one.
+        if (row.listing.lListtingID == 0)
+            return std::nullopt;
+        return Routes::item(QStringLiteral("marketplace"), row.listing.lListtingID, QString());
+    };
+    return spec;
+}
+
+MarketPlaceViewController::MarketPlaceViewController(QWidget *parent)
+    : ModuleList<ListingRow>(spec(), parent)
+{
+}
+
+void MarketPlaceViewController::createListtingAction()
+{
+    RouteOpener::open(this, Routes::newListing());
+}

@@ -1,0 +1,165 @@
+#include "shell/modulelistviewcontroller.h"
+
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/button.h"
+#include "shell/pagedlist.h"
+#include "shell/routeopener.h"
+#include "shell/shellstyle.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+
+ModuleListViewController::ModuleListViewController(QWidget *parent)
+    : ModuleBaseViewController(parent)
+{
+}
+
+ModuleListViewController::~ModuleListViewController() = default;
+
+void ModuleListViewController::viewDidLoad()
+{
+    ModuleBaseViewController::viewDidLoad();
+    m_chrome = chrome();
+    searchButton()->setVisible(m_chrome.showsSearchButton);
+
+    if (m_chrome.barButtonRoute) {
+        m_barButton = new Button(navigationbarBackground());
+        m_barButton->setImage(ShellStyle::contactAddImage(Qt::white));
+        m_barButton->setShowsTouchWhenHighlighted(true);
+        connect(m_barButton, &Button::clicked, this, [this] { RouteOpener::open(this, m_chrome.barButtonRoute()); });
+    }
+
+    Button *const tabs[] = {leftBottomButton(), centerBottomButton(), rightButtonButton()};
+    for (int i = 0; i < TabCount; ++i) {
+        tabs[i]->setTitle(m_chrome.tabTitles.at(i));
+        connect(tabs[i], &Button::clicked, this, [this, i] { switchToTab(i); });
+    }
+    selectBottomTab(0);
+
+    m_tableView = new TableView(this, TableView::Style::Plain);
+    m_tableView->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    m_pagerShown = &pager();
+    m_list = new PagedList(this, m_tableView, m_pagerShown);
+    m_list->setFailureText(FailureText);
+    m_list->setRowsChanged([this](PagerBase::Outcome outcome) {
+        if (outcome == PagerBase::Outcome::Replaced)
+            rowsCleared();
+    });
+    layoutList();
+    startTab();
+}
+
+void ModuleListViewController::resizeEvent(QResizeEvent *event)
+{
+    ModuleBaseViewController::resizeEvent(event);
+    if (m_tableView)
+        layoutList();
+}
+
+void ModuleListViewController::layoutList()
+{
+    const QRect bar = navigationbarBackground()->geometry();
+    const int top = bar.y() + bar.height();
+    if (m_barButton)
+        m_barButton->setGeometry(bar.width() - 40, 0, 38, BarHeight);
+    m_tableView->setGeometry(0, top, width(), bottomView()->y() - top);
+    m_list->layout();
+}
+
+QLabel *ModuleListViewController::emptyLabel() const
+{
+    return m_list ? m_list->footerLabel() : nullptr;
+}
+
+ActivityIndicator *ModuleListViewController::activityIndicator() const
+{
+    return m_list ? m_list->activityIndicator() : nullptr;
+}
+
+int ModuleListViewController::bottomButtonStatus() const
+{
+    return m_pagerShown ? m_pagerShown->tab() : 0;
+}
+
+void ModuleListViewController::startTab()
+{
+    rowsCleared();
+    m_list->start();
+}
+
+void ModuleListViewController::switchToTab(int tab)
+{
+    if (!m_list || tab < 0 || tab >= TabCount || tab == pager().tab())
+        return;
+    selectBottomTab(tab);
+    pager().setTab(tab);
+    startTab();
+}
+
+void ModuleListViewController::reloadList()
+{
+    if (m_tableView)
+        m_tableView->triggerPullToRefresh();
+}
+
+void ModuleListViewController::loadMoreList()
+{
+    if (m_tableView)
+        m_tableView->triggerInfiniteScrolling();
+}
+
+void ModuleListViewController::setCategory(qint32 category)
+{
+    m_category = category;
+    if (m_list)
+        startTab();
+}
+
+ModuleListViewController::Request ModuleListViewController::requestFor(const PagerBase::Ticket &ticket) const
+{
+    return Request{ticket.tab, ticket.page, m_category};
+}
+
+void ModuleListViewController::answeredWithoutList(const Request &request)
+{
+    if (m_list && request.tab == pager().tab())
+        m_list->setEmptyText(m_chrome.emptyText);
+}
+
+void ModuleListViewController::answeredWithList(const Request &request)
+{
+    // An empty list shows as an empty table, without the text.
+    if (m_list && request.tab == pager().tab())
+        m_list->setEmptyText(QString());
+}
+
+int ModuleListViewController::numberOfSections(TableView *)
+{
+    return int(pager().count());
+}
+
+int ModuleListViewController::numberOfRows(TableView *, int)
+{
+    return 1;
+}
+
+qreal ModuleListViewController::heightForHeader(TableView *, int)
+{
+    return m_chrome.sectionHeaderHeight;
+}
+
+QWidget *ModuleListViewController::viewForHeader(TableView *, int)
+{
+    auto *header = new QWidget;
+    header->resize(300, int(m_chrome.sectionHeaderHeight));
+    return header;
+}
+
+void ModuleListViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    table->deselectRow(path, true);
+    if (const std::optional<Route> route = routeForRow(path.section))
+        RouteOpener::open(this, *route);
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "core/pager.h"
+#include "core/routes.h"
+#include "platform/ui/tableview.h"
+#include "shell/modulebaseviewcontroller.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ActivityIndicator;
+class PagedList;
+class QLabel;
+
+// The tabbed paged list every module's home screen is (listings, videos, songs, blogs, events):
+// the module base's bars with its three bottom tabs, one list per tab with its own rows, page and
+// total, the first-load spinner, pull-to-refresh and load-more, the empty text, and a tap opening
+// the row's detail screen. The paging rules are the Pager's: an answer is filed under the tab and
+// page that asked, the page advances only on a page with rows, a failed or empty later page
+// changes nothing, and the tab stops asking once it holds the total the site told.
+//
+// A module states its list as data (ModuleList<Row>::Spec) and derives nothing else; see
+// docs/ARCHITECTURE.md, "Module lists".
+class ModuleListViewController : public ModuleBaseViewController, public TableViewDataSource, public TableViewDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int TabCount = 3;
+    static inline const QString FailureText = QStringLiteral("The list could not be loaded. Pull down to try again.");
+
+    // What one request asks for.
+    struct Request
+    {
+        int tab = 0;
+        int page = 1;
+        qint32 category = 0; // 0: no category
+    };
+
+    explicit ModuleListViewController(QWidget *parent = nullptr);
+    ~ModuleListViewController() override;
+
+    // The tab shown: 0, 1 or 2.
+    int bottomButtonStatus() const;
+    // The bottom buttons' action: another tab is emptied and asks for its page 1; the tab shown
+    // does nothing.
+    void switchToTab(int tab);
+    // Pull-to-refresh of the tab shown.
+    void reloadList();
+    // Infinite scrolling of the tab shown.
+    void loadMoreList();
+    // The category the list shows (a category panel's choice): the tab shown starts over.
+    void setCategory(qint32 category);
+    qint32 category() const { return m_category; }
+
+    TableView *tableView() const { return m_tableView; }
+    PagedList *pagedList() const { return m_list; }
+    QLabel *emptyLabel() const;
+    ActivityIndicator *activityIndicator() const;
+    // The extra button on the top bar, when the list has one.
+    Button *barButton() const { return m_barButton; }
+
+    // TableViewDataSource / TableViewDelegate: one section per row, a clear header above each.
+    int numberOfSections(TableView *table) override;
+    int numberOfRows(TableView *table, int section) override;
+    qreal heightForHeader(TableView *table, int section) override;
+    QWidget *viewForHeader(TableView *table, int section) override;
+    void didSelectRow(TableView *table, const IndexPath &path) override;
+
+protected:
+    // What every list states besides its rows.
+    struct Chrome
+    {
+        std::array<QString, TabCount> tabTitles; // shown as they are
+        QString emptyText; // when the site sent no list at all
+        qreal sectionHeaderHeight = 15;
+        bool showsSearchButton = false;
+        // An extra button at the right end of the top bar: the "add" glyph opening this route.
+        std::function<Route()> barButtonRoute;
+    };
+
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    virtual Chrome chrome() const = 0;
+    virtual PagerBase &pager() = 0;
+    // The detail screen of the row of `section`, if it has one.
+    virtual std::optional<Route> routeForRow(int section) const = 0;
+    // Before a first load of the tab shown: row layouts cached for its old rows may go.
+    virtual void rowsCleared() { }
+    // Shown when the answer had no list (an empty list shows an empty table).
+    void answeredWithoutList(const Request &request);
+    void answeredWithList(const Request &request);
+    Request requestFor(const PagerBase::Ticket &ticket) const;
+
+private:
+    void layoutList();
+    void startTab();
+
+    TableView *m_tableView = nullptr;
+    PagedList *m_list = nullptr;
+    PagerBase *m_pagerShown = nullptr;
+    Button *m_barButton = nullptr;
+    qint32 m_category = 0;
+    Chrome m_chrome;
+};
+
+// A module's list of rows of type `Row`, stated as data. `Row` is the module's prepared row: the
+// site's record with what its cell shows already decoded and measured, made once per answer, so
+// scrolling never parses, decodes or measures.
+template<class Row> class ModuleList : public ModuleListViewController
+{
+public:
+    using Rows = QList<std::shared_ptr<Row>>;
+
+    // How the answer of one request comes back, once.
+    class Reply
+    {
+    public:
+        // A page of rows and the total the site told for the whole list.
+        void answered(const Rows &rows, std::optional<qint64> total) const
+        {
+            if (m_list)
+                m_list->answeredWithList(m_request);
+            m_reply.answered(rows, total);
+        }
+        // The site's answer held no list: the empty text shows when this is the first page.
+        void answeredWithoutList() const
+        {
+            if (m_list)
+                m_list->answeredWithoutList(m_request);
+            m_reply.answered({});
+        }
+        void failed(const QString &error) const { m_reply.failed(error); }
+
+    private:
+        friend class ModuleList;
+        QPointer<ModuleList> m_list;
+        Request m_request;
+        typename Pager<Row>::Reply m_reply;
+    };
+
+    struct Spec
+    {
+        Chrome chrome;
+        // Sends the request; the answer comes back through the reply (`asker` holds the request:
+        // a list that is gone hears nothing).
+        std::function<void(const Request &request, QObject *asker, const Reply &reply)> fetch;
+        // The cell of a row: made when none can be reused, then filled for each row it shows.
+        QString cellIdentifier;
+        std::function<TableViewCell *()> makeCell;
+        std::function<void(TableViewCell *cell, const Row &row)> fillCell;
+        // The row's height, from what the row cached.
+        std::function<qreal(const Row &row)> rowHeight;
+        // Where a tap on the row leads; nothing when absent.
+        std::function<std::optional<Route>(const Row &row)> route;
+    };
+
+    explicit ModuleList(Spec spec, QWidget *parent = nullptr)
+        : ModuleListViewController(parent)
+        , m_spec(std::move(spec))
+        , m_pager([this](const PagerBase::Ticket &ticket, const typename Pager<Row>::Reply &reply) {
+            Reply answer;
+            answer.m_list = this;
+            answer.m_request = requestFor(ticket);
+            answer.m_reply = reply;
+            m_spec.fetch(answer.m_request, this, answer);
+        })
+    {
+    }
+
+    const Rows &rows() const { return m_pager.items(); }
+    std::shared_ptr<Row> rowAt(int section) const { return m_pager.at(section); }
+
+    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override
+    {
+        TableViewCell *cell = table->dequeueReusableCell(m_spec.cellIdentifier);
+        if (!cell)
+            cell = m_spec.makeCell();
+        if (const std::shared_ptr<Row> row = m_pager.at(path.section))
+            m_spec.fillCell(cell, *row);
+        return cell;
+    }
+    qreal heightForRow(TableView *, const IndexPath &path) override
+    {
+        const std::shared_ptr<Row> row = m_pager.at(path.section);
+        return row ? m_spec.rowHeight(*row) : 0;
+    }
+
+protected:
+    Chrome chrome() const override { return m_spec.chrome; }
+    PagerBase &pager() override { return m_pager; }
+    std::optional<Route> routeForRow(int section) const override
+    {
+        const std::shared_ptr<Row> row = m_pager.at(section);
+        if (!row || !m_spec.route)
+            return std::nullopt;
+        return m_spec.route(*row);
+    }
+
+private:
+    Spec m_spec;
+    Pager<Row> m_pager;
+};

@@ -1,0 +1,200 @@
+// The comment thread of item screens against the fixture site: where older pages go, what a
+// failed or empty page changes, one page request at a time, starting over, and the echo of a
+// comment the site took (and none for one it refused).
+
+#include "commenttesting.h"
+#include "feed/commentthread.h"
+#include "screentesting.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+namespace {
+
+const QString Method = QStringLiteral("accountapi.getFeedComments");
+
+using commenttesting::commentPage;
+using commenttesting::texts;
+
+}
+
+class TestCommentThread : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+
+    QStringList pagesAsked() const
+    {
+        QStringList pages;
+        for (const fixture::Request &request : m_site->requestsFor(Method))
+            pages << request.param(QStringLiteral("page"));
+        return pages;
+    }
+    static bool settle(CommentThread &thread)
+    {
+        return QTest::qWaitFor([&] { return !thread.isLoading(); }, 10000);
+    }
+
+private slots:
+    void initTestCase() { m_site = screentesting::start(QStringLiteral("thread-token")); }
+    void cleanupTestCase() { screentesting::stop(m_site); }
+    void init() { m_site->clearRequests(); }
+
+    void olderPagesGoWhereTheScreenWantsThem_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("on top, reversed")
+            << int(CommentThread::OlderPages::OnTopReversed) << QStringList{"b2", "b1", "a1", "a2"};
+        QTest::newRow("appended") << int(CommentThread::OlderPages::Appended) << QStringList{"a1", "a2", "b1", "b2"};
+    }
+    void olderPagesGoWhereTheScreenWantsThem()
+    {
+        QFETCH(int, order);
+        QFETCH(QStringList, expected);
+        CommentThread thread{CommentThread::OlderPages(order)};
+        thread.setItem(701, QStringLiteral("marketplace"));
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("a", 2)));
+        thread.start();
+        QVERIFY(settle(thread));
+        QCOMPARE(texts(thread), (QStringList{"a1", "a2"}));
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("b", 2)));
+        QVERIFY(thread.loadMore());
+        QVERIFY(settle(thread));
+        QCOMPARE(texts(thread), expected);
+        QCOMPARE(thread.page(), 2);
+        QCOMPARE(pagesAsked(), (QStringList{"1", "2"}));
+        QCOMPARE(m_site->requestsFor(Method).first().param(QStringLiteral("type")), QStringLiteral("marketplace"));
+    }
+
+    void failedAndEmptyPagesKeepThePage()
+    {
+        CommentThread thread{CommentThread::OlderPages::OnTopReversed};
+        thread.setItem(702, QStringLiteral("marketplace"));
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("a", 3)));
+        thread.start();
+        QVERIFY(settle(thread));
+        QSignalSpy failed(&thread, &CommentThread::pageFailed);
+        m_site->scriptNext(Method, fixture::Response::text("busy", 503));
+        thread.loadMore();
+        QVERIFY(settle(thread));
+        QCOMPARE(failed.size(), 1);
+        m_site->scriptNext(Method, fixture::Response::output(QJsonArray()));
+        thread.loadMore();
+        QVERIFY(settle(thread));
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("b", 1)));
+        thread.loadMore();
+        QVERIFY(settle(thread));
+        // Page 2 was asked three times: neither the failure nor the empty page moved the counter.
+        QCOMPARE(pagesAsked(), (QStringList{"1", "2", "2", "2"}));
+        QCOMPARE(texts(thread), (QStringList{"b1", "a1", "a2", "a3"}));
+    }
+
+    void oneRequestAtATimeAndStartingOverResets()
+    {
+        CommentThread thread{CommentThread::OlderPages::OnTopReversed};
+        thread.setItem(703, QStringLiteral("marketplace"));
+        // An empty list: the load-more row asks for page 1 again.
+        m_site->scriptNext(Method, fixture::Response::output(QJsonArray()));
+        thread.start();
+        QVERIFY(settle(thread));
+        QVERIFY(thread.comments().isEmpty());
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("a", 2)));
+        QVERIFY(thread.loadMore());
+        QVERIFY(!thread.loadMore());
+        QVERIFY(settle(thread));
+        QCOMPARE(texts(thread), (QStringList{"a1", "a2"}));
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("b", 2)));
+        thread.loadMore();
+        QVERIFY(settle(thread));
+        // A refresh goes back to page 1 in the first page's order, and paging starts again from it.
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("a", 2)));
+        thread.start();
+        QVERIFY(settle(thread));
+        QCOMPARE(texts(thread), (QStringList{"a1", "a2"}));
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("c", 1)));
+        thread.loadMore();
+        QVERIFY(settle(thread));
+        QCOMPARE(pagesAsked(), (QStringList{"1", "1", "2", "1", "2"}));
+        QCOMPARE(texts(thread), (QStringList{"c1", "a1", "a2"}));
+    }
+
+    void anAnswerForAnEarlierStartIsDropped()
+    {
+        CommentThread thread{CommentThread::OlderPages::OnTopReversed};
+        thread.setItem(704, QStringLiteral("marketplace"));
+        fixture::Response late = fixture::Response::output(commentPage("old", 2));
+        late.delayMs = 400;
+        m_site->scriptNext(Method, late);
+        thread.start();
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("new", 1)));
+        thread.start();
+        QTRY_COMPARE(texts(thread), QStringList{"new1"});
+        QTest::qWait(600);
+        QCOMPARE(texts(thread), QStringList{"new1"});
+    }
+
+    void theEchoCarriesTheTextSent()
+    {
+        CommentThread thread{CommentThread::OlderPages::OnTopReversed};
+        thread.setItem(705, QStringLiteral("marketplace"));
+        QSignalSpy sent(&thread, &CommentThread::commentSent);
+        QVERIFY(!thread.send(QString()));
+        QCOMPARE(CommentThread::refusalOf(QString()), std::optional<QString>("Add some text to your comment."));
+        QVERIFY(thread.send(QStringLiteral("Is it still available?")));
+        // One at a time.
+        QVERIFY(!thread.send(QStringLiteral("Hello?")));
+        QVERIFY(thread.isSending());
+        QTRY_COMPARE(sent.size(), 1);
+        QVERIFY(!thread.isSending());
+        const auto echo = thread.comments().last();
+        QCOMPARE(echo->cContent, std::optional<QString>("Is it still available?"));
+        QCOMPARE(echo->cDate, std::optional<QString>("A few seconds"));
+        QCOMPARE(echo->cUserName, SessionState::shared().userGlobal->uFullName);
+        const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.comment")).last();
+        QCOMPARE(request.verb, QByteArray("POST"));
+        QCOMPARE(request.param(QStringLiteral("item_id")), QStringLiteral("705"));
+        QCOMPARE(request.param(QStringLiteral("type")), QStringLiteral("marketplace"));
+    }
+
+    void refusalsAndFailuresAddNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("serverDown");
+        // The site refuses a comment of blanks alone; the client sends it as typed.
+        QTest::newRow("refused") << "   " << false;
+        QTest::newRow("failed") << "Hello" << true;
+    }
+    void refusalsAndFailuresAddNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, serverDown);
+        CommentThread thread{CommentThread::OlderPages::OnTopReversed};
+        thread.setItem(706, QStringLiteral("marketplace"));
+        if (serverDown)
+            m_site->scriptNext(QStringLiteral("accountapi.comment"), fixture::Response::text("down", 500));
+        QSignalSpy failed(&thread, &CommentThread::sendFailed);
+        QSignalSpy sent(&thread, &CommentThread::commentSent);
+        QVERIFY(thread.send(text));
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(sent.size(), 0);
+        QVERIFY(thread.comments().isEmpty());
+        QVERIFY(!thread.isSending());
+    }
+
+    void anItemWithoutIdAsksNothing()
+    {
+        CommentThread thread{CommentThread::OlderPages::OnTopReversed};
+        thread.setItem(0, QStringLiteral("marketplace"));
+        thread.start();
+        QVERIFY(!thread.loadMore());
+        QVERIFY(!thread.send(QStringLiteral("Hello")));
+        QTest::qWait(100);
+        QVERIFY(m_site->requests().isEmpty());
+    }
+};
+
+QUORVIA_TEST_MAIN(TestCommentThread)
+#include "tst_commentthread.moc"
