@@ -4,6 +4,7 @@
 #include "core/routes.h"
 #include "photos/listalbumviewcontroller.h"
 #include "photos/listphotoviewcontroller.h"
+#include "photos/listworldalbumviewcontroller.h"
 #include "photos/photoviewercontroller.h"
 #include "shell/textlabel.h"
 
@@ -58,6 +59,9 @@ void registerScreens()
     factory.registerScreen(ScreenNames::PhotoViewerController, &makePhotoViewer);
     factory.registerScreen(ScreenNames::ListAlbumViewController, &makeAlbumList);
     factory.registerScreen(ScreenNames::ListPhotoViewController, &makePhotoGrid);
+    // Opened by the screens that post photos into an album; it announces the album chosen.
+    factory.registerScreen(ScreenNames::ListWorldAlbumViewController,
+                           [](const QVariantMap &) -> QObject * { return new ListWorldAlbumViewController; });
 }
 
 }
