@@ -68,8 +68,8 @@ int main(int argc, char *argv[])
             total += row->height;
     });
     const bench::Figures all = bench::Figures::of(heights);
-    std::printf("module rows: heights of all %d rows, median %.3f ms, worst %.3f ms (sum %.0f)\n", Listings, all.median,
-                all.worst, total / Rounds);
+    std::printf("module rows: heights of all %d rows, median %.3f ms, worst %.3f ms (%.0f points; bare %.0f)\n",
+                Listings, all.median, all.worst, total / Rounds, measured);
     bench::budget("heights of all rows", all.worst, 10, " ms");
     return bench::finish("bench_module_rows");
 }

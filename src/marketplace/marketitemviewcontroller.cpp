@@ -89,8 +89,7 @@ ListtingViewInformationVC::ListtingViewInformationVC(QWidget *parent)
 
     m_viewCommentLike = new QWidget(this);
     ShellStyle::setBackgroundColor(m_viewCommentLike, FactBackground);
-    m_labelTotalLike = makeLabel(m_viewCommentLike, ShellStyle::systemFont(12), GreyText);
-    m_labelTotalComment = makeLabel(m_viewCommentLike, ShellStyle::systemFont(12), GreyText);
+    std::tie(m_labelTotalLike, m_labelTotalComment) = MarketText::counts(m_viewCommentLike);
     const auto barButton = [this](const QString &title) {
         auto *button = new Button(m_viewCommentLike);
         button->setTitle(title);
@@ -185,8 +184,6 @@ void ListtingViewInformationVC::layoutHeader()
     m_labelText->setGeometry(0, TextTop, w, th + 15);
     m_collectionImage->setGeometry(0, TextTop + th + 15, w, PictureSize);
     m_viewCommentLike->setGeometry(0, th + 324, w, BarHeight);
-    m_labelTotalLike->setGeometry(10, 8, 60, 20);
-    m_labelTotalComment->setGeometry(70, 8, 60, 20);
     m_buttonLike->setGeometry(w - 150, 3, 70, 30);
     m_buttonComment->setGeometry(w - 75, 3, 70, 30);
 }

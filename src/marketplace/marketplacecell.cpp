@@ -40,6 +40,19 @@ TextLabel *MarketText::label(QWidget *parent, const QFont &font, const QColor &c
     return label;
 }
 
+std::pair<TextLabel *, TextLabel *> MarketText::counts(QWidget *bar)
+{
+    const auto count = [bar](const QString &picture, int x) {
+        auto *icon = new ImageView(bar);
+        icon->setImage(FeedImages::tinted(picture, QSize(14, 13), GreyText));
+        icon->setGeometry(x, 12, 14, 13);
+        TextLabel *label = MarketText::label(bar, ShellStyle::systemFont(12), GreyText);
+        label->setGeometry(x + 18, 8, 40, 20);
+        return label;
+    };
+    return {count(QStringLiteral("photo_like"), 10), count(QStringLiteral("photo_comment"), 70)};
+}
+
 qreal MarketText::height(const QString &decodedText, int width)
 {
     return decodedText.isEmpty() ? 0 : TextMeasure::height(decodedText, textFont(), width);
@@ -100,16 +113,7 @@ MarketPlaceCell::MarketPlaceCell(QWidget *parent)
 
     m_viewFooter = new QWidget(contentView());
     ShellStyle::setBackgroundColor(m_viewFooter, FooterColor);
-    auto *likeIcon = new ImageView(m_viewFooter);
-    likeIcon->setImage(FeedImages::tinted(QStringLiteral("photo_like"), QSize(14, 13), GreyText));
-    likeIcon->setGeometry(10, 12, 14, 13);
-    m_labelTotalLike = makeLabel(m_viewFooter, ShellStyle::systemFont(12), GreyText);
-    m_labelTotalLike->setGeometry(28, 8, 40, 20);
-    auto *commentIcon = new ImageView(m_viewFooter);
-    commentIcon->setImage(FeedImages::tinted(QStringLiteral("photo_comment"), QSize(14, 13), GreyText));
-    commentIcon->setGeometry(70, 12, 14, 13);
-    m_labelTotalComment = makeLabel(m_viewFooter, ShellStyle::systemFont(12), GreyText);
-    m_labelTotalComment->setGeometry(88, 8, 40, 20);
+    std::tie(m_labelTotalLike, m_labelTotalComment) = MarketText::counts(m_viewFooter);
 }
 
 void MarketPlaceCell::setListing(const ListingRow &row)

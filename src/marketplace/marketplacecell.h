@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class ImageView;
 class TextLabel;
@@ -19,6 +20,9 @@ QFont textFont();
 TextLabel *label(QWidget *parent, const QFont &font, const QColor &color);
 // The height a decoded description takes at `width` (0 for none).
 qreal height(const QString &decodedText, int width);
+// The grey like and comment counts of a footer bar, each after its small picture; returns the
+// like count's label and the comment count's.
+std::pair<TextLabel *, TextLabel *> counts(QWidget *bar);
 }
 
 // One listing as the list shows it, prepared once per answer: the texts decoded and the
