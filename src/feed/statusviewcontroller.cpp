@@ -17,7 +17,6 @@
 #include "platform/ui/pictures.h"
 #include "platform/ui/progressview.h"
 
-#include <QFocusEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -32,39 +31,8 @@ const QString &AlbumPicker = ScreenNames::ListWorldAlbumViewController;
 
 constexpr int ThumbnailSize = 70;
 constexpr int ThumbnailStep = 80;
-constexpr int PrivacyRowHeight = 40;
 constexpr int PrivacyListHeight = 200;
 constexpr int KeyboardHeight = 216;
-
-// One row of the privacy list: its text and, on the chosen row, a checkmark.
-class PrivacyCell : public TableViewCell
-{
-public:
-    PrivacyCell()
-        : TableViewCell(QStringLiteral("Cell"))
-    {
-        setSelectionStyle(SelectionStyle::None);
-        label = new QLabel(contentView());
-        label->setGeometry(5, 5, 100, 30);
-        label->setFont(FeedTopBar::systemFont(11));
-        label->setTextFormat(Qt::PlainText);
-        check = new QLabel(QStringLiteral("\u2713"), contentView());
-        check->setFont(FeedTopBar::systemFont(16, true));
-        check->setStyleSheet(QStringLiteral("color: #0084c9;"));
-        check->setAlignment(Qt::AlignCenter);
-    }
-
-    QLabel *label;
-    QLabel *check;
-
-protected:
-    void layoutSubviews() override
-    {
-        TableViewCell::layoutSubviews();
-        label->resize(qMax(100, width() - 50), 30);
-        check->setGeometry(width() - 40, 5, 30, 30);
-    }
-};
 
 QImage thumbnailOf(const QImage &image)
 {
@@ -129,10 +97,7 @@ QString StatusViewController::prompt() const
 
 QString StatusViewController::statusText() const
 {
-    if (!m_commentTextView)
-        return {};
-    const QString text = m_commentTextView->toPlainText();
-    return text == prompt() ? QString() : text;
+    return m_commentTextView ? m_commentTextView->text() : QString();
 }
 
 void StatusViewController::viewDidLoad()
@@ -195,13 +160,13 @@ void StatusViewController::viewDidLoad()
     ImageLoader::shared().setImage(m_userImageView, QUrl(member ? member->uImage.value_or(QString()) : QString()),
                                    Pictures::image(QStringLiteral("no-image.png")));
 
-    m_commentTextView = new QPlainTextEdit(m_commentContainerView);
+    m_commentTextView = new PromptTextView(m_commentContainerView);
     m_commentTextView->setGeometry(68, 6, width - 78, 126);
     m_commentTextView->setFrameShape(QFrame::NoFrame);
     m_commentTextView->setFont(FeedTopBar::systemFont(15));
-    m_commentTextView->setPlainText(prompt());
-    m_commentTextView->installEventFilter(this);
-    connect(m_commentTextView, &QPlainTextEdit::textChanged, this, &StatusViewController::textChanged);
+    m_commentTextView->setPrompt(prompt());
+    connect(m_commentTextView, &PromptTextView::editingBegan, this, [this] { m_publicRangeTableView->hide(); });
+    connect(m_commentTextView, &QPlainTextEdit::textChanged, this, &StatusViewController::updateDoneButton);
 
     m_galleryScrollView = new QScrollArea(m_commentContainerView);
     m_galleryScrollView->setGeometry(10, 140, width - 20, ThumbnailSize);
@@ -219,13 +184,12 @@ void StatusViewController::viewDidLoad()
     m_progressBar->setProgress(0);
     m_progressBar->hide();
 
-    m_publicRangeTableView = new TableView(this);
+    m_publicRangeTableView = new ChoiceList(this);
     m_publicRangeTableView->setGeometry(m_buttonView->x(), m_buttonView->geometry().bottom() + 1, m_buttonView->width(),
                                         PrivacyListHeight);
-    m_publicRangeTableView->setDataSource(this);
-    m_publicRangeTableView->setDelegate(this);
     m_publicRangeTableView->setBackgroundColor(Qt::white);
     m_publicRangeTableView->hide();
+    connect(m_publicRangeTableView, &ChoiceList::chosen, this, &StatusViewController::privacyChosen);
 
     const FeedTopBar::Parts bar =
         FeedTopBar::build(this, top, Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")),
@@ -240,8 +204,8 @@ void StatusViewController::viewDidLoad()
     connect(m_doneButton, &Button::clicked, this, &StatusViewController::doneButtonPressed);
 
     setUpForWallKind();
-    m_selectedRow = 0;
-    textChanged();
+    m_publicRangeTableView->setSelectedRow(0);
+    updateDoneButton();
 }
 
 void StatusViewController::setUpForWallKind()
@@ -254,16 +218,17 @@ void StatusViewController::setUpForWallKind()
         m_takingPhotoBackground->setGeometry(0, 0, width(), BarHeight);
         m_takingPhotoBtn->move((width() - m_takingPhotoBtn->width()) / 2, m_takingPhotoBtn->y());
     };
+    QStringList choices;
     switch (wallKind()) {
     case WallKind::Friend:
         m_albumButton->hide();
-        m_permissions = privacy;
+        choices = privacy;
         break;
     case WallKind::Page: {
         m_albumButton->hide();
         const std::shared_ptr<User> &member = m_currentUser ? m_currentUser : SessionState::shared().userGlobal;
-        m_permissions = {m_currentPage ? m_currentPage->pTitle.value_or(QString()) : QString(),
-                         member ? member->uFullName.value_or(QString()) : QString()};
+        choices = {m_currentPage ? m_currentPage->pTitle.value_or(QString()) : QString(),
+                   member ? member->uFullName.value_or(QString()) : QString()};
         if (!ownsPage()) {
             m_publicRangeButton->hide();
             centrePhotoButton();
@@ -274,12 +239,13 @@ void StatusViewController::setUpForWallKind()
         m_albumButton->hide();
         m_publicRangeButton->hide();
         centrePhotoButton();
-        m_permissions.clear();
+        choices.clear();
         break;
     case WallKind::Own:
-        m_permissions = privacy;
+        choices = privacy;
         break;
     }
+    m_publicRangeTableView->setChoices(choices);
 }
 
 void StatusViewController::viewWillAppear(bool animated)
@@ -296,42 +262,6 @@ void StatusViewController::viewWillAppear(bool animated)
                 albumSelected(note.userInfo.value(QStringLiteral("album")).value<std::shared_ptr<Album>>());
             });
     }
-}
-
-bool StatusViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    // The window coming back to the front is not the member starting to edit.
-    const auto byMember = [event] {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-    };
-    if (watched == m_commentTextView) {
-        if (event->type() == QEvent::FocusIn && byMember()) {
-            m_publicRangeTableView->hide();
-            if (m_commentTextView->toPlainText() == prompt())
-                setText(QString());
-        } else if (event->type() == QEvent::FocusOut && byMember()) {
-            if (m_commentTextView->toPlainText().isEmpty())
-                setText(prompt());
-        }
-    }
-    return ViewController::eventFilter(watched, event);
-}
-
-void StatusViewController::setText(const QString &text)
-{
-    if (m_commentTextView->toPlainText() != text)
-        m_commentTextView->setPlainText(text);
-}
-
-void StatusViewController::textChanged()
-{
-    // The prompt sits in the text view as text; it is drawn grey so it reads as a hint.
-    QPalette pal = m_commentTextView->palette();
-    const bool isPrompt = !prompt().isEmpty() && m_commentTextView->toPlainText() == prompt();
-    pal.setColor(QPalette::Text, isPrompt ? QColor(0x9b, 0x9b, 0x9b) : QColor(0x22, 0x22, 0x22));
-    m_commentTextView->setPalette(pal);
-    updateDoneButton();
 }
 
 void StatusViewController::updateDoneButton()
@@ -353,35 +283,21 @@ void StatusViewController::publicRangeButtonPressed()
 
 void StatusViewController::selectPrivacyRow(int row)
 {
-    didSelectRow(m_publicRangeTableView, IndexPath{0, row});
+    m_publicRangeTableView->choose(row);
 }
 
-int StatusViewController::numberOfRows(TableView *, int)
+int StatusViewController::selectedRow() const
 {
-    return int(m_permissions.size());
+    return m_publicRangeTableView ? m_publicRangeTableView->selectedRow() : 0;
 }
 
-TableViewCell *StatusViewController::cellForRow(TableView *table, const IndexPath &path)
+QStringList StatusViewController::permissions() const
 {
-    auto *cell = static_cast<PrivacyCell *>(table->dequeueReusableCell(QStringLiteral("Cell")));
-    if (!cell)
-        cell = new PrivacyCell;
-    cell->label->setText(m_permissions.value(path.row));
-    cell->check->setVisible(path.row == m_selectedRow);
-    return cell;
+    return m_publicRangeTableView ? m_publicRangeTableView->choices() : QStringList();
 }
 
-qreal StatusViewController::heightForRow(TableView *, const IndexPath &)
+void StatusViewController::privacyChosen()
 {
-    return PrivacyRowHeight;
-}
-
-void StatusViewController::didSelectRow(TableView *, const IndexPath &path)
-{
-    if (path.row < 0 || path.row >= m_permissions.size())
-        return;
-    m_selectedRow = path.row;
-    m_publicRangeTableView->reloadData();
     m_publicRangeTableView->hide();
     m_takingPictureView->show();
     m_commentTextView->setFocus();
@@ -436,7 +352,7 @@ void StatusViewController::imagesPicked(const QList<QImage> &images)
     m_chosenImages = images.mid(0, maximumLibraryPictures());
     showImages(m_chosenImages, false);
     if (m_chosenImages.size() >= 2 && m_selectedAlbumId == 0) {
-        setText(QStringLiteral("Admin add a few photos"));
+        m_commentTextView->setText(QStringLiteral("Admin add a few photos"));
         m_commentTextView->setFocus();
     }
     updateDoneButton();
@@ -479,7 +395,7 @@ void StatusViewController::albumSelected(const std::shared_ptr<Album> &album)
     m_selectedAlbumId = album->alID.value_or(0);
     QString text = QStringLiteral("Admin select %@ album");
     text.replace(QStringLiteral("%@"), album->alName.value_or(QString()));
-    setText(text);
+    m_commentTextView->setText(text);
     updateDoneButton();
 }
 
@@ -494,7 +410,7 @@ void StatusViewController::doneButtonPressed()
     // One post at a time: a repeat click while it is on its way would post it twice.
     setPosting(true);
     const qint32 me = memberId();
-    const qint32 row = m_selectedRow;
+    const qint32 row = selectedRow();
     switch (wallKind()) {
     case WallKind::Friend: {
         const qint32 friendId = m_currentUser ? m_currentUser->uID.value_or(0) : 0;

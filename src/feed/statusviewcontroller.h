@@ -3,6 +3,8 @@
 #include "feed/statusmanager.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
+#include "shell/choicelist.h"
+#include "shell/prompttextview.h"
 
 #include <QImage>
 #include <QList>
@@ -16,7 +18,6 @@ class Button;
 class ImageView;
 class ProgressView;
 class QLabel;
-class QPlainTextEdit;
 class QScrollArea;
 class QTimer;
 class Album;
@@ -26,10 +27,7 @@ class User;
 // The status composer: a text, up to four pictures or an album, who may see it (or, on a page the
 // member owns, whether to post as the page), sent to the member's own wall, a friend's wall, a
 // page's wall or an event's wall. A successful post closes the composer and posts "StatusUploaded".
-class StatusViewController : public ViewController,
-                             public StatusManagerDelegate,
-                             public TableViewDataSource,
-                             public TableViewDelegate
+class StatusViewController : public ViewController, public StatusManagerDelegate
 {
     Q_OBJECT
 public:
@@ -71,13 +69,13 @@ public:
     QString statusText() const;
     QList<QImage> chosenImages() const { return m_chosenImages; }
     qint32 selectedAlbumId() const { return m_selectedAlbumId; }
-    int selectedRow() const { return m_selectedRow; }
+    int selectedRow() const;
     void selectPrivacyRow(int row);
-    QStringList permissions() const { return m_permissions; }
+    QStringList permissions() const;
     float progressPercentage() const { return m_progressPercentage; }
 
     // Views, for the screen's tests and pictures.
-    QPlainTextEdit *commentTextView() const { return m_commentTextView; }
+    PromptTextView *commentTextView() const { return m_commentTextView; }
     Button *doneButton() const { return m_doneButton; }
     Button *albumButton() const { return m_albumButton; }
     Button *publicRangeButton() const { return m_publicRangeButton; }
@@ -86,7 +84,7 @@ public:
     QWidget *takingPictureView() const { return m_takingPictureView; }
     QWidget *buttonView() const { return m_buttonView; }
     QScrollArea *galleryScrollView() const { return m_galleryScrollView; }
-    TableView *publicRangeTableView() const { return m_publicRangeTableView; }
+    ChoiceList *publicRangeTableView() const { return m_publicRangeTableView; }
     ProgressView *progressBar() const { return m_progressBar; }
 
     // StatusManagerDelegate
@@ -100,30 +98,22 @@ public:
     void postStatusForPageErrorWith(const QString &message) override;
     void updateProcessWithPercentage(double fraction) override;
 
-    // TableViewDataSource / TableViewDelegate (the privacy list)
-    int numberOfRows(TableView *table, int section) override;
-    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
-    qreal heightForRow(TableView *table, const IndexPath &path) override;
-    void didSelectRow(TableView *table, const IndexPath &path) override;
-
     // How long a multi-picture post shows the full bar before the composer closes.
     static constexpr int CloseDelayMs = 500;
 
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setUpForWallKind();
-    void textChanged();
+    void privacyChosen();
     void setPosting(bool posting);
     void updateDoneButton();
     void showImages(const QList<QImage> &images, bool centred);
     void imagesPicked(const QList<QImage> &images);
     void photoTaken(const QList<QImage> &images);
     void albumSelected(const std::shared_ptr<Album> &album);
-    void setText(const QString &text);
     void closeAndAnnounce();
     void closeAfterUpload();
     qint32 memberId() const;
@@ -136,8 +126,6 @@ private:
     qint32 m_eventOwnerId = 0;
     qint32 m_currentEventID = 0;
 
-    int m_selectedRow = 0;
-    QStringList m_permissions;
     QList<QImage> m_chosenImages;
     qint32 m_selectedAlbumId = 0;
     float m_progressPercentage = 0;
@@ -147,7 +135,7 @@ private:
 
     ImageView *m_userImageView = nullptr;
     QWidget *m_commentContainerView = nullptr;
-    QPlainTextEdit *m_commentTextView = nullptr;
+    PromptTextView *m_commentTextView = nullptr;
     QScrollArea *m_galleryScrollView = nullptr;
     QWidget *m_galleryContent = nullptr;
     QWidget *m_buttonView = nullptr;
@@ -158,7 +146,7 @@ private:
     Button *m_publicRangeButton = nullptr;
     Button *m_backButton = nullptr;
     Button *m_doneButton = nullptr;
-    TableView *m_publicRangeTableView = nullptr;
+    ChoiceList *m_publicRangeTableView = nullptr;
     ProgressView *m_progressBar = nullptr;
     QPointer<QTimer> m_closeTimer;
 };

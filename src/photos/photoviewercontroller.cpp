@@ -72,65 +72,6 @@ ImageView *barIcon(QWidget *bar, const QRect &frame, const QString &picture)
 
 }
 
-// One request of the viewer: what it was about travels with it, so its answer is filed under the
-// photo that asked. It lives beside the feed manager rather than in the viewer, so a refused like
-// is still turned back on the photo when the viewer has gone meanwhile.
-class PhotoViewerController::Request : public QObject, public FeedCellManagerDelegate
-{
-public:
-    Request(PhotoViewerController *viewer, std::shared_ptr<Photo> photo)
-        : QObject(&FeedManager::defaultManager())
-        , viewer(viewer)
-        , photo(std::move(photo))
-        , photoId(this->photo ? this->photo->pID.value_or(0) : 0)
-    {
-    }
-
-    QPointer<PhotoViewerController> viewer;
-    std::shared_ptr<Photo> photo;
-    qint32 photoId;
-    bool like = false;
-    QString text;
-
-    void getLikeButtonStatusSuccessfully(bool) override { deleteLater(); }
-    void getUnlikeButtonStatusSuccessfully(bool) override { deleteLater(); }
-    void getLikeButtonStatusError(const QString &error) override { refused(error); }
-    void getUnlikeButtonStatusError(const QString &error) override { refused(error); }
-    void getCommentsForFeedSuccessfully(const CommentList &comments) override
-    {
-        if (viewer)
-            viewer->commentsArrived(photoId, comments);
-        deleteLater();
-    }
-    void getCommentsForFeedError(const QString &error) override
-    {
-        // The panel keeps what it shows.
-        qCInfo(lcPhotos) << "the photo's comments could not be loaded:" << error;
-        deleteLater();
-    }
-    void insertCommentIntoFeedSuccessfully(bool) override
-    {
-        if (viewer)
-            viewer->commentSent(photoId, text);
-        deleteLater();
-    }
-    void insertCommentIntoFeedError(const QString &error) override
-    {
-        // The text stays in the field, to be sent again.
-        qCInfo(lcPhotos) << "the comment was not sent:" << error;
-        deleteLater();
-    }
-
-private:
-    void refused(const QString &error)
-    {
-        qCInfo(lcPhotos) << (like ? "like" : "unlike") << "refused:" << error;
-        if (photo && undoLike(*photo, like) && viewer && viewer->m_currentPhoto == photo)
-            viewer->showPhotoValues(photo.get());
-        deleteLater();
-    }
-};
-
 PhotoViewerController::PhotoViewerController(QWidget *parent)
     : ViewController(parent)
 {
@@ -376,14 +317,15 @@ void PhotoViewerController::likeLabelTapped()
 
 void PhotoViewerController::sendLike(const std::shared_ptr<Photo> &photo, bool like)
 {
-    auto *request = new Request(this, photo);
-    request->like = like;
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedCellManagerDelegate(request);
-    if (like)
-        manager.isLikeButtonPressedCompletelyWithFeedID(request->photoId, PhotoType);
-    else
-        manager.unlikeRequestCompletelyWithFeedID(request->photoId, PhotoType);
+    // The answer is handled beside the feed manager rather than by the viewer, so a refused like
+    // is still turned back on the photo when the viewer has gone meanwhile.
+    QPointer<PhotoViewerController> viewer(this);
+    Api::call<bool>(FeedManager::likeOperation(photo->pID.value_or(0), PhotoType, like), &FeedManager::defaultManager(),
+                    {}, [viewer, photo, like](const Api::Error &error) {
+                        qCInfo(lcPhotos) << (like ? "like" : "unlike") << "refused:" << error.description;
+                        if (undoLike(*photo, like) && viewer && viewer->m_currentPhoto == photo)
+                            viewer->showPhotoValues(photo.get());
+                    });
 }
 
 void PhotoViewerController::doneButtonPressed()
@@ -494,10 +436,13 @@ void PhotoViewerController::commentLabelTapped()
         return;
     const qint32 photoId = m_currentPhoto->pID.value_or(0);
     m_comments.open(photoId);
-    auto *request = new Request(this, m_currentPhoto);
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedCellManagerDelegate(request);
-    manager.getCommentsForFeedWithItemID(photoId, PhotoType, 1);
+    Api::call<CommentList>(
+        FeedManager::commentsOperation(photoId, PhotoType, 1), this,
+        [this, photoId](const CommentList &comments) { commentsArrived(photoId, comments); },
+        [](const Api::Error &error) {
+            // The panel keeps what it shows.
+            qCInfo(lcPhotos) << "the photo's comments could not be loaded:" << error.description;
+        });
 
     m_commentView = new QWidget(this);
     m_commentView->setGeometry(0, 0, width(), height() - Keyboard::Height - PanelHeaderHeight);
@@ -605,11 +550,14 @@ void PhotoViewerController::sendButtonPressed()
     // An empty field sends nothing; the button stays as it is.
     if (text.isEmpty())
         return;
-    auto *request = new Request(this, m_currentPhoto);
-    request->text = text;
-    FeedManager &manager = FeedManager::defaultManager();
-    manager.setFeedCellManagerDelegate(request);
-    manager.insertCommentIntoFeedWithItemId(request->photoId, PhotoType, text);
+    const qint32 photoId = m_currentPhoto->pID.value_or(0);
+    Api::call<Api::Done>(
+        FeedManager::insertCommentOperation(photoId, PhotoType, text), this,
+        [this, photoId, text](const Api::Done &) { commentSent(photoId, text); },
+        [](const Api::Error &error) {
+            // The text stays in the field, to be sent again.
+            qCInfo(lcPhotos) << "the comment was not sent:" << error.description;
+        });
 }
 
 void PhotoViewerController::commentsArrived(qint32 photoId, const QList<std::shared_ptr<Comment>> &comments)

@@ -118,9 +118,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    class Request;
-    friend class Request;
-
     // A comment row's texts, decoded, and its height, worked out once per comment.
     struct CommentRow
     {

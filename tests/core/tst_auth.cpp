@@ -6,7 +6,6 @@
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
-#include "sessiontesting.h"
 #include "support/testsupport.h"
 
 #include <QJsonDocument>
@@ -231,7 +230,7 @@ private slots:
         Auth auth;
         auth.setDelegate(&recorder);
         {
-            std::optional<sessiontesting::Offline> offline;
+            std::optional<testsupport::Offline> offline;
             if (how == 2)
                 offline.emplace();
             auth.loginWith(fixture::demoAccount().email, QStringLiteral("not-the-password"));
@@ -301,7 +300,7 @@ private slots:
         Auth auth;
         auth.setDelegate(&recorder);
         {
-            sessiontesting::Offline offline;
+            testsupport::Offline offline;
             auth.loginWithFacebookAccount(QStringLiteral("A"), QString(), QStringLiteral("male"), QString(),
                                           QStringLiteral("1"), session::FacebookAccessToken);
         }
@@ -440,7 +439,7 @@ private slots:
         Auth auth;
         auth.setDelegate(&recorder);
         {
-            std::optional<sessiontesting::Offline> away;
+            std::optional<testsupport::Offline> away;
             if (offline)
                 away.emplace();
             auth.logout();
@@ -502,7 +501,7 @@ private slots:
         auth.logout();
         QTRY_COMPARE(recorder.events.size(), 6);
         {
-            sessiontesting::Offline offline;
+            testsupport::Offline offline;
             auth.logout();
         }
         QTRY_COMPARE(recorder.events.size(), 7);

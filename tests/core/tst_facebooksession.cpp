@@ -9,6 +9,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
+#include "support/facebookstandin.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -23,26 +24,6 @@
 namespace {
 
 namespace session = fixture::session;
-
-// Plays the member in the login dialog without a window: loads the dialog and follows its
-// redirect to wherever it leads.
-class RedirectFollower : public FacebookDialogPresenter
-{
-public:
-    QList<QUrl> shown;
-    void present(const QUrl &url, const QUrl &, std::function<void(const std::optional<QUrl> &)> finished) override
-    {
-        shown << url;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply *reply = HttpClient::shared().networkAccessManager()->get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, finished] {
-            reply->deleteLater();
-            const QByteArray location = reply->rawHeader("Location");
-            finished(location.isEmpty() ? std::optional<QUrl>() : std::optional<QUrl>(QUrl::fromEncoded(location)));
-        });
-    }
-};
 
 // The member closes the dialog.
 class Closer : public FacebookDialogPresenter
@@ -76,12 +57,7 @@ private slots:
     void initTestCase()
     {
         m_site = testsupport::startSite();
-        Settings &settings = Settings::standard();
-        const QString site = m_site->url();
-        settings.setString(FacebookSession::DialogUrlKey, site + QStringLiteral("facebook/dialog/oauth"));
-        settings.setString(FacebookSession::FeedDialogUrlKey, site + QStringLiteral("facebook/dialog/feed"));
-        settings.setString(FacebookSession::GraphUrlKey, site + QStringLiteral("facebook/graph/"));
-        settings.setString(FacebookSession::RedirectUrlKey, site + QStringLiteral("facebook/login_success.html"));
+        testsupport::useFacebookStandIns(m_site->url());
     }
 
     void init()
@@ -94,7 +70,7 @@ private slots:
     void loginOpensWithTheSiteAppIdAndPermissionsInOrder()
     {
         FacebookSession facebook;
-        auto follower = std::make_shared<RedirectFollower>();
+        auto follower = std::make_shared<testsupport::RedirectFollower>();
         facebook.setDialogPresenter(follower);
         FacebookSessionController controller(facebook);
         QSignalSpy changes(&facebook, &FacebookSession::stateChanged);
@@ -149,7 +125,7 @@ private slots:
         if (scenario == 1)
             facebook.setDialogPresenter(std::make_shared<Closer>());
         else
-            facebook.setDialogPresenter(std::make_shared<RedirectFollower>());
+            facebook.setDialogPresenter(std::make_shared<testsupport::RedirectFollower>());
         if (scenario == 2)
             Settings::standard().setString(QStringLiteral("app_id"), QStringLiteral("999"));
         if (scenario == 3)
@@ -253,7 +229,7 @@ private slots:
             QLoggingCategory::setFilterRules(QString());
         });
         FacebookSession facebook;
-        facebook.setDialogPresenter(std::make_shared<RedirectFollower>());
+        facebook.setDialogPresenter(std::make_shared<testsupport::RedirectFollower>());
         FacebookSessionController controller(facebook);
         controller.openSessionWithAllowLoginUI(true);
         QTRY_VERIFY(facebook.isOpen());
@@ -312,7 +288,7 @@ private slots:
 
     void feedDialogCarriesTheSharedItem()
     {
-        auto follower = std::make_shared<RedirectFollower>();
+        auto follower = std::make_shared<testsupport::RedirectFollower>();
         FacebookSession facebook;
         facebook.setDialogPresenter(follower);
         facebook.setDefaultAppId(session::FacebookAppId);

@@ -4,7 +4,8 @@
 #include "core/notificationmanager.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
-#include "sessiontesting.h"
+#include "support/delegaterecorder.h"
+#include "support/failuretable.h"
 #include "support/testsupport.h"
 
 #include <QJsonDocument>
@@ -14,17 +15,19 @@ namespace {
 
 using fixture::Response;
 
-class NotificationRecorder : public QObject, public NotificationManagerDelegate
+class NotificationRecorder : public QObject, public testsupport::DelegateRecorder, public NotificationManagerDelegate
 {
 public:
-    QStringList events;
     NotificationList notifications;
     void getAllNotificationsForUserSuccessfullWithNotifications(const NotificationList &list) override
     {
         notifications = list;
-        events << QStringLiteral("list:%1").arg(list.size());
+        record(QStringLiteral("list"), {int(list.size())});
     }
-    void getAllNotificationsForUserError(const QString &error) override { events << QStringLiteral("error:") + error; }
+    void getAllNotificationsForUserError(const QString &error) override
+    {
+        recordFailure(QStringLiteral("error"), error);
+    }
 };
 
 QStringList *journal = nullptr;
@@ -36,30 +39,26 @@ void journalMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         *journal << QStringLiteral("log:") + message;
 }
 
-class ModuleRecorder : public QObject, public ModuleDelegate
+class ModuleRecorder : public QObject, public testsupport::DelegateRecorder, public ModuleDelegate
 {
 public:
-    QStringList *events;
     ModuleList modules;
-    explicit ModuleRecorder(QStringList *log)
-        : events(log)
-    {
-    }
+    explicit ModuleRecorder(QStringList *log = nullptr) { setJournal(log); }
     void getModuleInfoFromWebserviceSuccessfullyWith(const ModuleList &list) override
     {
         modules = list;
-        *events << QStringLiteral("modules:%1").arg(list.size());
+        record(QStringLiteral("modules"), {int(list.size())});
     }
     void getModuleInfoFromWebserviceError(const QString &error) override
     {
-        *events << QStringLiteral("moduleError:") + error;
+        recordFailure(QStringLiteral("moduleError"), error);
     }
     void getModulePagesInfoSuccessfullyWith(const ModuleList &list) override
     {
         modules = list;
-        *events << QStringLiteral("pages:%1").arg(list.size());
+        record(QStringLiteral("pages"), {int(list.size())});
     }
-    void getModulePagesInfoError(const QString &error) override { *events << QStringLiteral("pageError:") + error; }
+    void getModulePagesInfoError(const QString &error) override { recordFailure(QStringLiteral("pageError"), error); }
 };
 
 QString text(const std::optional<QString> &value)
@@ -79,11 +78,7 @@ class TestNotificationManager : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_site = testsupport::startSite();
-        SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("member-token"));
-    }
+    void initTestCase() { m_site = testsupport::startSignedIn(QStringLiteral("member-token")); }
 
     void init() { m_site->clearRequests(); }
 
@@ -141,7 +136,7 @@ private slots:
         NotificationRecorder recorder;
         NotificationManager::defaultManager().setNotificationManagerDelegate(&recorder);
         NotificationManager::defaultManager().getAllNotificationsForUser();
-        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("list:4")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("list:4")});
         QCOMPARE(recorder.notifications.front()->nID, 31);
         QCOMPARE(recorder.notifications.front()->nUserID, 2);
         QCOMPARE(recorder.notifications.at(1)->nItemType, QStringLiteral("photo"));
@@ -168,7 +163,7 @@ private slots:
         NotificationRecorder recorder;
         NotificationManager::defaultManager().setNotificationManagerDelegate(&recorder);
         NotificationManager::defaultManager().getAllNotificationsForUser();
-        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("list:0")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("list:0")});
     }
 
     void failureCreatesNothing()
@@ -177,12 +172,44 @@ private slots:
         NotificationRecorder recorder;
         NotificationManager::defaultManager().setNotificationManagerDelegate(&recorder);
         {
-            sessiontesting::Offline offline;
+            testsupport::Offline offline;
             NotificationManager::defaultManager().getAllNotificationsForUser();
         }
-        QTRY_COMPARE(recorder.events.size(), 1);
-        QVERIFY(recorder.events.constFirst().startsWith(QStringLiteral("error:")));
+        QTRY_COMPARE(recorder.calls().size(), 1);
+        QVERIFY(recorder.calls().constFirst().startsWith(QStringLiteral("error:")));
         QCOMPARE(EntityStore::shared().pendingCount(), before);
+    }
+
+    // Each list meets every failure of the table; any JSON answer is a list, maybe empty.
+    void failureTable_data()
+    {
+        using testsupport::Outcome;
+        testsupport::addFailureRows({{QStringLiteral("notifications"), Outcome::Success},
+                                     {QStringLiteral("modules"), Outcome::Success},
+                                     {QStringLiteral("pages"), Outcome::Success}});
+    }
+
+    void failureTable()
+    {
+        QFETCH(QString, operation);
+        const QStringList secrets{QStringLiteral("member-token")};
+        if (operation == QLatin1StringView("notifications")) {
+            NotificationRecorder recorder;
+            NotificationManager &manager = NotificationManager::defaultManager();
+            manager.setNotificationManagerDelegate(&recorder);
+            testsupport::runFailureRow(
+                *m_site, QStringLiteral("accountapi.getNotifications"), recorder,
+                [&] { manager.getAllNotificationsForUser(); }, secrets, QStringLiteral("error"));
+            return;
+        }
+        ModuleRecorder recorder;
+        ModuleManager &manager = ModuleManager::defaultManager();
+        manager.setDelegate(&recorder);
+        const bool pages = operation == QLatin1StringView("pages");
+        testsupport::runFailureRow(
+            *m_site, QStringLiteral("accountapi.getUserInfo"), recorder,
+            [&] { pages ? manager.modulePagesInfoFromWebServiceWith(1) : manager.moduleInfoFromWebServiceWith(1); },
+            secrets, pages ? QStringLiteral("pageError") : QStringLiteral("moduleError"));
     }
 
     void moduleEntries()
@@ -247,7 +274,7 @@ private slots:
         journal = &events;
         const QtMessageHandler previous = qInstallMessageHandler(&journalMessage);
         {
-            sessiontesting::Offline offline;
+            testsupport::Offline offline;
             if (pages)
                 ModuleManager::defaultManager().modulePagesInfoFromWebServiceWith(1);
             else

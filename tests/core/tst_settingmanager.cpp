@@ -3,6 +3,8 @@
 #include "fixture-site/area_session.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
+#include "support/delegaterecorder.h"
+#include "support/failuretable.h"
 #include "support/testsupport.h"
 
 #include <QJsonDocument>
@@ -10,13 +12,21 @@
 
 namespace {
 
-class Recorder : public QObject, public SettingManagerDelegate
+class Recorder : public QObject, public testsupport::DelegateRecorder, public SettingManagerDelegate
 {
 public:
     QList<QVariantMap> dicts;
     QStringList errors;
-    void getSettingDictSuccessfullyWithDict(const QVariantMap &settings) override { dicts << settings; }
-    void getSettingDictError(const QString &error) override { errors << error; }
+    void getSettingDictSuccessfullyWithDict(const QVariantMap &settings) override
+    {
+        dicts << settings;
+        record(QStringLiteral("settings"));
+    }
+    void getSettingDictError(const QString &error) override
+    {
+        errors << error;
+        recordFailure(QStringLiteral("settingsError"), error);
+    }
 };
 
 // Implements neither method: it must be left alone.
@@ -117,6 +127,23 @@ private slots:
         // The longer text names the address; the short one would not.
         QVERIFY2(recorder.errors.constFirst().contains(QStringLiteral("127.0.0.1")),
                  qPrintable(recorder.errors.constFirst()));
+    }
+
+    // The settings page is not an "api.php" operation: any JSON answer is its dictionary.
+    void failureTable_data()
+    {
+        testsupport::addFailureRows({{QStringLiteral("settings"), testsupport::Outcome::Success}});
+    }
+
+    void failureTable()
+    {
+        SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("settings-token"));
+        Recorder recorder;
+        SettingManager &manager = SettingManager::defaultManager();
+        manager.setSettingManagerDelegate(&recorder);
+        testsupport::runFailureRow(*m_site, QStringLiteral("/accountapi/setting/"), recorder,
+                                   [&] { manager.getSettingDictFromServer(); }, {QStringLiteral("settings-token")});
+        SecretStore::shared().remove(SecretStore::Token);
     }
 
     void aDelegateWithoutTheMethodGetsNothing()

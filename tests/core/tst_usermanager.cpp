@@ -5,7 +5,8 @@
 #include "core/usermanager.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
-#include "sessiontesting.h"
+#include "support/delegaterecorder.h"
+#include "support/failuretable.h"
 #include "support/testsupport.h"
 
 #include <QImage>
@@ -17,10 +18,9 @@ namespace {
 
 using fixture::Response;
 
-class Recorder : public QObject, public UserDelegate
+class Recorder : public QObject, public testsupport::DelegateRecorder, public UserDelegate
 {
 public:
-    QStringList events;
     std::vector<std::shared_ptr<User>> users;
     UserList friends;
     QString uploadBody;
@@ -28,37 +28,37 @@ public:
     void getUserInfoFromWebserviceSuccessfullyWith(const std::shared_ptr<User> &user) override
     {
         users.push_back(user);
-        events << QStringLiteral("user");
+        record(QStringLiteral("user"));
     }
     void getUserInfoFromWebserviceError(const QString &error) override
     {
-        events << QStringLiteral("userError:") + error;
+        recordFailure(QStringLiteral("userError"), error);
     }
     void getFriendsSuccessfullyWith(const UserList &list) override
     {
         friends = list;
-        events << QStringLiteral("friends:%1").arg(list.size());
+        record(QStringLiteral("friends"), {int(list.size())});
     }
-    void getFriendsError(const QString &error) override { events << QStringLiteral("friendsError:") + error; }
+    void getFriendsError(const QString &error) override { recordFailure(QStringLiteral("friendsError"), error); }
     void searchFriendsSuccessfullyWithFriends(const UserList &list) override
     {
         friends = list;
-        events << QStringLiteral("search:%1").arg(list.size());
+        record(QStringLiteral("search"), {int(list.size())});
     }
-    void searchFriendsError(const QString &error) override { events << QStringLiteral("searchError:") + error; }
-    void registerForNotificationSuccessfully() override { events << QStringLiteral("registered"); }
+    void searchFriendsError(const QString &error) override { recordFailure(QStringLiteral("searchError"), error); }
+    void registerForNotificationSuccessfully() override { record(QStringLiteral("registered")); }
     void registerForNotificationError(const QString &error) override
     {
-        events << QStringLiteral("registerError:") + error;
+        recordFailure(QStringLiteral("registerError"), error);
     }
-    void addFriendSuccessfully() override { events << QStringLiteral("added"); }
-    void addFriendError(const QString &error) override { events << QStringLiteral("addError:") + error; }
+    void addFriendSuccessfully() override { record(QStringLiteral("added")); }
+    void addFriendError(const QString &error) override { recordFailure(QStringLiteral("addError"), error); }
     void uploadProfileSuccessfullyWithProfileUrl(const QString &body) override
     {
         uploadBody = body;
-        events << QStringLiteral("uploaded");
+        record(QStringLiteral("uploaded"));
     }
-    void uploadProfileError(const QString &error) override { events << QStringLiteral("uploadError:") + error; }
+    void uploadProfileError(const QString &error) override { recordFailure(QStringLiteral("uploadError"), error); }
 };
 
 QVariant attribute(const Entity &entity, const char *name)
@@ -73,11 +73,7 @@ class TestUserManager : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_site = testsupport::startSite();
-        SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("member-token"));
-    }
+    void initTestCase() { m_site = testsupport::startSignedIn(QStringLiteral("member-token")); }
 
     void init()
     {
@@ -94,7 +90,7 @@ private slots:
         UserManager &manager = UserManager::defaultManager();
         manager.setDelegate(&recorder);
         manager.userInfoFromWebserviceWith(17);
-        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("user")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("user")});
 
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.getUserInfo")).constLast();
         QCOMPARE(request.verb, QByteArray("GET"));
@@ -251,9 +247,9 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, expected);
         const QString previous = Config::siteUrl();
-        sessiontesting::useSiteUrl(siteUrl);
+        testsupport::useSiteUrl(siteUrl);
         const QString actual = UserManager::mobileModuleLink(link);
-        sessiontesting::useSiteUrl(previous);
+        testsupport::useSiteUrl(previous);
         QCOMPARE(actual, expected);
     }
 
@@ -315,9 +311,9 @@ private slots:
             m_site->scriptNext(method, Response::json(QJsonDocument::fromJson(answer)));
             manager.searchFriendsWithUserId(1, QStringLiteral("pri"));
         }
-        QTRY_COMPARE(recorder.events.size(), 1);
-        QVERIFY2(!recorder.events.constFirst().contains(QStringLiteral("Error")),
-                 qPrintable(recorder.events.constFirst()));
+        QTRY_COMPARE(recorder.calls().size(), 1);
+        QVERIFY2(!recorder.calls().constFirst().contains(QStringLiteral("Error")),
+                 qPrintable(recorder.calls().constFirst()));
         QStringList actual;
         for (const auto &user : recorder.friends) {
             actual << QStringList{attribute(*user, "uID").toString(), user->uName.value_or(QStringLiteral("-")),
@@ -346,10 +342,10 @@ private slots:
         UserManager &manager = UserManager::defaultManager();
         manager.setDelegate(&recorder);
         manager.getAllFriendsWithUserId(1, 1);
-        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("friends:10")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("friends:10")});
         manager.searchFriendsWithUserId(1, QStringLiteral("nobody-by-that-name"));
-        QTRY_COMPARE(recorder.events.size(), 2);
-        QCOMPARE(recorder.events.at(1), QStringLiteral("search:0"));
+        QTRY_COMPARE(recorder.calls().size(), 2);
+        QCOMPARE(recorder.calls().at(1), QStringLiteral("search:0"));
     }
 
     void deviceRegistrationParts()
@@ -359,7 +355,7 @@ private slots:
         manager.setDelegate(&recorder);
         const QString token(64, QLatin1Char('a'));
         manager.registerForNotificationWith(3, QStringLiteral("demo@quorvia.test"), token);
-        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("registered")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("registered")});
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.registerAPNS")).constLast();
         QCOMPARE(request.verb, QByteArray("POST"));
         QCOMPARE(request.path, QStringLiteral("/api.php"));
@@ -387,7 +383,7 @@ private slots:
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         manager.uploadProfileImageWithImage(picture, 1);
-        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("uploaded")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("uploaded")});
         QCOMPARE(recorder.uploadBody, QString::fromUtf8(answer));
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).constLast();
         QCOMPARE(request.param(QStringLiteral("edit_profile")), QStringLiteral("1"));
@@ -406,10 +402,10 @@ private slots:
         UserManager &manager = UserManager::defaultManager();
         manager.setDelegate(&recorder);
         manager.uploadProfileImageWithImage(QImage(), 1);
-        QVERIFY(recorder.events.isEmpty()); // answered from the event loop, like a sent request
-        QTRY_COMPARE(recorder.events.size(), 1);
-        QVERIFY2(recorder.events.constFirst().startsWith(QStringLiteral("uploadError:")),
-                 qPrintable(recorder.events.constFirst()));
+        QVERIFY(recorder.calls().isEmpty()); // answered from the event loop, like a sent request
+        QTRY_COMPARE(recorder.calls().size(), 1);
+        QVERIFY2(recorder.calls().constFirst().startsWith(QStringLiteral("uploadError:")),
+                 qPrintable(recorder.calls().constFirst()));
 
         // A good picture sent afterwards is the only upload the site saw.
         m_site->scriptNext(QStringLiteral("accountapi.uploadProfilePic"),
@@ -417,8 +413,8 @@ private slots:
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(Qt::red);
         manager.uploadProfileImageWithImage(picture, 1);
-        QTRY_COMPARE(recorder.events.size(), 2);
-        QCOMPARE(recorder.events.constLast(), QStringLiteral("uploaded"));
+        QTRY_COMPARE(recorder.calls().size(), 2);
+        QCOMPARE(recorder.calls().constLast(), QStringLiteral("uploaded"));
         QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).size(), 1);
     }
 
@@ -428,21 +424,76 @@ private slots:
         UserManager &manager = UserManager::defaultManager();
         manager.setDelegate(&recorder);
         {
-            sessiontesting::Offline offline;
+            testsupport::Offline offline;
             manager.addFriendWithFriendId(9);
         }
-        QTRY_COMPARE(recorder.events.size(), 1);
-        QVERIFY2(recorder.events.constFirst().startsWith(QStringLiteral("addError:")),
-                 qPrintable(recorder.events.constFirst()));
-        QVERIFY2(recorder.events.constFirst().contains(QStringLiteral("api.php")),
-                 qPrintable(recorder.events.constFirst()));
-        QVERIFY(!recorder.events.constFirst().contains(QStringLiteral("member-token")));
+        QTRY_COMPARE(recorder.calls().size(), 1);
+        QVERIFY2(recorder.calls().constFirst().startsWith(QStringLiteral("addError:")),
+                 qPrintable(recorder.calls().constFirst()));
+        QVERIFY2(recorder.calls().constFirst().contains(QStringLiteral("api.php")),
+                 qPrintable(recorder.calls().constFirst()));
+        QVERIFY(!recorder.calls().constFirst().contains(QStringLiteral("member-token")));
         manager.addFriendWithFriendId(9);
-        QTRY_COMPARE(recorder.events.size(), 2);
-        QCOMPARE(recorder.events.at(1), QStringLiteral("added"));
+        QTRY_COMPARE(recorder.calls().size(), 2);
+        QCOMPARE(recorder.calls().at(1), QStringLiteral("added"));
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.addFriendRequest")).constLast();
         QCOMPARE(request.verb, QByteArray("POST"));
         QCOMPARE(request.param(QStringLiteral("user_id")), QStringLiteral("9"));
+    }
+
+    // Every operation meets every failure of the table; any JSON answer counts for all of them,
+    // and the picture upload takes any body at all.
+    void failureTable_data()
+    {
+        using testsupport::Outcome;
+        testsupport::addFailureRows({{QStringLiteral("member"), Outcome::Success},
+                                     {QStringLiteral("friends"), Outcome::Success},
+                                     {QStringLiteral("friends by text"), Outcome::Success},
+                                     {QStringLiteral("member search"), Outcome::Success},
+                                     {QStringLiteral("add friend"), Outcome::Success},
+                                     {QStringLiteral("device"), Outcome::Success},
+                                     {QStringLiteral("picture"), Outcome::Success, true}});
+    }
+
+    void failureTable()
+    {
+        QFETCH(QString, operation);
+        struct Case
+        {
+            QString method;
+            QString errorName;
+            std::function<void(UserManager &)> start;
+        };
+        static const QHash<QString, Case> cases{
+            {QStringLiteral("member"),
+             {QStringLiteral("accountapi.getUserInfo"), QStringLiteral("userError"),
+              [](UserManager &m) { m.userInfoFromWebserviceWith(2); }}},
+            {QStringLiteral("friends"),
+             {QStringLiteral("accountapi.getFriends"), QStringLiteral("friendsError"),
+              [](UserManager &m) { m.getAllFriendsWithUserId(1, 1); }}},
+            {QStringLiteral("friends by text"),
+             {QStringLiteral("accountapi.searchFriend"), QStringLiteral("friendsError"),
+              [](UserManager &m) { m.getAllFriendsWithSearchString(QStringLiteral("an")); }}},
+            {QStringLiteral("member search"),
+             {QStringLiteral("accountapi.getSearchFriend"), QStringLiteral("searchError"),
+              [](UserManager &m) { m.searchFriendsWithUserId(1, QStringLiteral("an")); }}},
+            {QStringLiteral("add friend"),
+             {QStringLiteral("accountapi.addFriendRequest"), QStringLiteral("addError"),
+              [](UserManager &m) { m.addFriendWithFriendId(9); }}},
+            {QStringLiteral("device"),
+             {QStringLiteral("accountapi.registerAPNS"), QStringLiteral("registerError"),
+              [](UserManager &m) { m.registerForNotificationWith(1, std::nullopt, QStringLiteral("device-token")); }}},
+            {QStringLiteral("picture"),
+             {QStringLiteral("accountapi.uploadProfilePic"), QStringLiteral("uploadError"),
+              [](UserManager &m) { m.uploadProfileImageWithImage(QImage(8, 8, QImage::Format_RGB32), 0); }}},
+        };
+        const Case &test = cases[operation];
+        Recorder recorder;
+        UserManager &manager = UserManager::defaultManager();
+        manager.setDelegate(&recorder);
+        testsupport::runFailureRow(
+            *m_site, test.method, recorder, [&] { test.start(manager); }, {QStringLiteral("member-token")},
+            test.errorName);
     }
 
     void memberEntityExistsBeforeTheAnswerAndStaysEmptyOnFailure()
@@ -454,8 +505,8 @@ private slots:
         manager.userInfoFromWebserviceWith(2);
         const std::shared_ptr<User> user = manager.user();
         QVERIFY(user);
-        QTRY_COMPARE(recorder.events.size(), 1);
-        QVERIFY(recorder.events.constFirst().startsWith(QStringLiteral("userError:")));
+        QTRY_COMPARE(recorder.calls().size(), 1);
+        QVERIFY(recorder.calls().constFirst().startsWith(QStringLiteral("userError:")));
         for (const AttributeDescription &description : user->attributes())
             QVERIFY2(!user->valueForKey(QLatin1String(description.name)).isValid(), description.name);
         QVERIFY(user->moduleForUser.empty());
@@ -480,8 +531,8 @@ private slots:
         manager.setDelegate(&feed);
         manager.userInfoFromWebserviceWith(1);
         const std::shared_ptr<User> feedEntity = manager.user();
-        QTRY_COMPARE(menu.events.size(), 1);
-        QTRY_COMPARE(feed.events.size(), 1);
+        QTRY_COMPARE(menu.calls().size(), 1);
+        QTRY_COMPARE(feed.calls().size(), 1);
         QCOMPARE(menu.users.front(), menuEntity);
         QCOMPARE(feed.users.front(), feedEntity);
         QCOMPARE(menuEntity->uID, 100);
@@ -498,8 +549,8 @@ private slots:
         QCoreApplication::processEvents(); // the turn in which it was set ends
         manager.addFriendWithFriendId(4);
         manager.setDelegate(&profile);
-        QTRY_COMPARE(profile.events, QStringList{QStringLiteral("added")});
-        QVERIFY(before.events.isEmpty());
+        QTRY_COMPARE(profile.calls(), QStringList{QStringLiteral("added")});
+        QVERIFY(before.calls().isEmpty());
 
         auto *gone = new Recorder;
         manager.setDelegate(gone);
@@ -508,7 +559,7 @@ private slots:
         Recorder next;
         manager.setDelegate(&next);
         manager.getAllFriendsWithUserId(1, 1);
-        QTRY_COMPARE(next.events.size(), 1);
+        QTRY_COMPARE(next.calls().size(), 1);
         QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.getFriends")).size(), 2);
     }
 

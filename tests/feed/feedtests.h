@@ -16,13 +16,6 @@ namespace feedtests {
 
 using Params = QMap<QString, QString>;
 
-// The fixture site with its demo data, with the member signed in under `token`.
-inline std::unique_ptr<fixture::FixtureSite> startSignedIn(const QString &token)
-{
-    SecretStore::shared().setValue(SecretStore::Token, token);
-    return testsupport::startSite();
-}
-
 // The network layer sends a request once more when a kept-alive connection closes before any
 // answer, so a dropped request is dropped twice. The caller uses up a drop left over.
 inline void dropTwice(fixture::FixtureSite &site, const QString &method)

@@ -71,21 +71,13 @@ inline void installPhrases()
 // animations that end at once.
 inline std::unique_ptr<fixture::FixtureSite> start(const QString &token, std::shared_ptr<User> *member = nullptr)
 {
-    std::unique_ptr<fixture::FixtureSite> site = feedtests::startSignedIn(token);
+    std::unique_ptr<fixture::FixtureSite> site = testsupport::startSignedIn(token);
     std::shared_ptr<User> signedIn = signInDemoMember(*site);
     if (member)
         *member = signedIn;
     installPhrases();
     Animations::setDurationScale(0);
     return site;
-}
-
-// Closes the site while the application still runs, so the client's network threads see their
-// connections close before the application object goes.
-inline void stop(std::unique_ptr<fixture::FixtureSite> &site)
-{
-    site.reset();
-    QTest::qWait(100);
 }
 
 // Counts "StatusUploaded" while it lives.

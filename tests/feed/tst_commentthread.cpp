@@ -39,7 +39,7 @@ class TestCommentThread : public QObject
 
 private slots:
     void initTestCase() { m_site = screentesting::start(QStringLiteral("thread-token")); }
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init() { m_site->clearRequests(); }
 
     void olderPagesGoWhereTheScreenWantsThem_data()

@@ -5,6 +5,8 @@
 #include "feed/feedmanager.h"
 #include "feedtests.h"
 #include "platform/paths.h"
+#include "support/delegaterecorder.h"
+#include "support/failuretable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,53 +20,68 @@ namespace {
 
 const QString Token = QStringLiteral("feed-test-token-7f3a");
 
-class Recorder : public QObject, public FeedDelegate, public ProfileFeedDelegate, public FeedCellManagerDelegate
+class Recorder : public QObject,
+                 public testsupport::DelegateRecorder,
+                 public FeedDelegate,
+                 public ProfileFeedDelegate,
+                 public FeedCellManagerDelegate
 {
 public:
-    QStringList calls;
     FeedList feeds;
     CommentList comments;
 
     void getFeedsFromWebserviceSuccessfullyWith(const FeedList &list) override
     {
         feeds = list;
-        calls << QStringLiteral("feeds:%1").arg(list.size());
+        record(QStringLiteral("feeds"), {int(list.size())});
     }
-    void getFeedsFromWebserviceError(const QString &error) override { calls << QStringLiteral("feedsError:") + error; }
+    void getFeedsFromWebserviceError(const QString &error) override
+    {
+        recordFailure(QStringLiteral("feedsError"), error);
+    }
     void getFeedWithFeedIDSuccessfullyWith(const std::shared_ptr<Feed> &feed) override
     {
-        calls << QStringLiteral("item:%1").arg(feed->fID.value_or(-1));
+        record(QStringLiteral("item"), {feed->fID.value_or(-1)});
     }
-    void getFeedWithFeedIDError(const QString &error) override { calls << QStringLiteral("itemError:") + error; }
+    void getFeedWithFeedIDError(const QString &error) override { recordFailure(QStringLiteral("itemError"), error); }
     void getFeedForProfileWithUserIDSuccessfully(const FeedList &list) override
     {
         feeds = list;
-        calls << QStringLiteral("wall:%1").arg(list.size());
+        record(QStringLiteral("wall"), {int(list.size())});
     }
     void getFeedForProfileWithUserIDError(const QString &error) override
     {
-        calls << QStringLiteral("wallError:") + error;
+        recordFailure(QStringLiteral("wallError"), error);
     }
-    void getLikeButtonStatusSuccessfully(bool liked) override { calls << QStringLiteral("like:%1").arg(int(liked)); }
-    void getLikeButtonStatusError(const QString &error) override { calls << QStringLiteral("likeError:") + error; }
-    void getUnlikeButtonStatusSuccessfully(bool unliked) override
+    void getLikeButtonStatusSuccessfully(bool liked) override { record(QStringLiteral("like"), {int(liked)}); }
+    void getLikeButtonStatusError(const QString &error) override { recordFailure(QStringLiteral("likeError"), error); }
+    void getUnlikeButtonStatusSuccessfully(bool unliked) override { record(QStringLiteral("unlike"), {int(unliked)}); }
+    void getUnlikeButtonStatusError(const QString &error) override
     {
-        calls << QStringLiteral("unlike:%1").arg(int(unliked));
+        recordFailure(QStringLiteral("unlikeError"), error);
     }
-    void getUnlikeButtonStatusError(const QString &error) override { calls << QStringLiteral("unlikeError:") + error; }
     void getCommentsForFeedSuccessfully(const CommentList &list) override
     {
         comments = list;
-        calls << QStringLiteral("comments:%1").arg(list.size());
+        record(QStringLiteral("comments"), {int(list.size())});
     }
-    void getCommentsForFeedError(const QString &error) override { calls << QStringLiteral("commentsError:") + error; }
+    void getCommentsForFeedError(const QString &error) override
+    {
+        recordFailure(QStringLiteral("commentsError"), error);
+    }
     void insertCommentIntoFeedSuccessfully(bool inserted) override
     {
-        calls << QStringLiteral("comment:%1").arg(int(inserted));
+        record(QStringLiteral("comment"), {int(inserted)});
     }
-    void insertCommentIntoFeedError(const QString &error) override { calls << QStringLiteral("commentError:") + error; }
-    void deleteFeedWithFeedIDSuccessfully() override { calls << QStringLiteral("deleted"); }
-    void deleteFeedWithFeedIDError(const QString &error) override { calls << QStringLiteral("deleteError:") + error; }
+    void insertCommentIntoFeedError(const QString &error) override
+    {
+        recordFailure(QStringLiteral("commentError"), error);
+    }
+    void deleteFeedWithFeedIDSuccessfully() override { record(QStringLiteral("deleted")); }
+    void deleteFeedWithFeedIDError(const QString &error) override
+    {
+        recordFailure(QStringLiteral("deleteError"), error);
+    }
 };
 
 // A screen that only follows members' walls: every other callback keeps its empty default.
@@ -119,20 +136,20 @@ const QHash<QString, Operation> &operations()
     return table;
 }
 
-// The error callback's prefix in Recorder::calls for each operation.
-QString errorPrefix(const QString &operation)
+// The error callback's name in Recorder's calls for each operation.
+QString errorName(const QString &operation)
 {
-    static const QHash<QString, QString> prefixes{
-        {QStringLiteral("home"), QStringLiteral("feedsError:")},
-        {QStringLiteral("wall"), QStringLiteral("wallError:")},
-        {QStringLiteral("item"), QStringLiteral("itemError:")},
-        {QStringLiteral("like"), QStringLiteral("likeError:")},
-        {QStringLiteral("unlike"), QStringLiteral("unlikeError:")},
-        {QStringLiteral("comments"), QStringLiteral("commentsError:")},
-        {QStringLiteral("comment"), QStringLiteral("commentError:")},
-        {QStringLiteral("delete"), QStringLiteral("deleteError:")},
+    static const QHash<QString, QString> names{
+        {QStringLiteral("home"), QStringLiteral("feedsError")},
+        {QStringLiteral("wall"), QStringLiteral("wallError")},
+        {QStringLiteral("item"), QStringLiteral("itemError")},
+        {QStringLiteral("like"), QStringLiteral("likeError")},
+        {QStringLiteral("unlike"), QStringLiteral("unlikeError")},
+        {QStringLiteral("comments"), QStringLiteral("commentsError")},
+        {QStringLiteral("comment"), QStringLiteral("commentError")},
+        {QStringLiteral("delete"), QStringLiteral("deleteError")},
     };
-    return prefixes.value(operation);
+    return names.value(operation);
 }
 
 } // namespace
@@ -154,7 +171,7 @@ class TestFeedManager : public QObject
     static QByteArray json(const char *text) { return QByteArray(text); }
 
 private slots:
-    void initTestCase() { m_site = feedtests::startSignedIn(Token); }
+    void initTestCase() { m_site = testsupport::startSignedIn(Token); }
 
     void init() { m_site->clearRequests(); }
 
@@ -201,7 +218,7 @@ private slots:
         Recorder recorder;
         useDelegate(&recorder);
         operations().value(operation).start(m_manager);
-        QTRY_COMPARE(recorder.calls.size(), 1);
+        QTRY_COMPARE(recorder.calls().size(), 1);
 
         const QList<fixture::Request> requests = m_site->requestsFor(params.value(QStringLiteral("method")));
         QCOMPARE(requests.size(), 1);
@@ -263,77 +280,32 @@ private slots:
         Recorder recorder;
         useDelegate(&recorder);
         op.start(m_manager);
-        QTRY_COMPARE(recorder.calls, QStringList{expected});
+        QTRY_COMPARE(recorder.calls(), QStringList{expected});
     }
 
-    // Every failure reaches the operation's error method once, with a text that names no secret.
-    void failures_data()
+    // Every failure reaches the operation's error method once, with a text that names no secret;
+    // a JSON answer that holds no result reaches the method its operation's rule names.
+    void failureTable_data()
     {
-        QTest::addColumn<QString>("operation");
-        QTest::addColumn<QString>("failure");
-
-        for (const char *operation : {"home", "wall", "item", "like", "unlike", "comments", "comment", "delete"}) {
-            for (const char *failure : {"status 500", "status 404", "not JSON", "dropped"})
-                QTest::addRow("%s, %s", operation, failure)
-                    << QString::fromLatin1(operation) << QString::fromLatin1(failure);
-        }
+        using testsupport::Outcome;
+        testsupport::addFailureRows({{QStringLiteral("home"), Outcome::Success},
+                                     {QStringLiteral("wall"), Outcome::Success},
+                                     {QStringLiteral("item"), Outcome::Failure},
+                                     {QStringLiteral("like"), Outcome::Success},
+                                     {QStringLiteral("unlike"), Outcome::Success},
+                                     {QStringLiteral("comments"), Outcome::Success},
+                                     {QStringLiteral("comment"), Outcome::Success},
+                                     {QStringLiteral("delete"), Outcome::Success}});
     }
 
-    void failures()
+    void failureTable()
     {
         QFETCH(QString, operation);
-        QFETCH(QString, failure);
-
         const Operation &op = operations().value(operation);
-        if (failure == QLatin1StringView("status 500"))
-            m_site->scriptNext(op.method, fixture::Response::json(QJsonObject{{"output", QJsonArray()}}, 500));
-        else if (failure == QLatin1StringView("status 404"))
-            m_site->scriptNext(op.method, fixture::Response::html("<h1>Not found</h1>", 404));
-        else if (failure == QLatin1StringView("not JSON"))
-            m_site->scriptNext(op.method, fixture::Response::html("<html>maintenance</html>"));
-        else
-            feedtests::dropTwice(*m_site, op.method);
-
         Recorder recorder;
         useDelegate(&recorder);
-        op.start(m_manager);
-        QTRY_COMPARE(recorder.calls.size(), 1);
-        const QString call = recorder.calls.first();
-        QVERIFY2(call.startsWith(errorPrefix(operation)), qPrintable(call));
-        QVERIFY(call.size() > errorPrefix(operation).size());
-        QVERIFY2(!call.contains(Token), qPrintable(call));
-
-        if (failure == QLatin1StringView("dropped")) {
-            // Uses up a drop the network layer did not need, so later tests get real answers.
-            Recorder drain;
-            useDelegate(&drain);
-            op.start(m_manager);
-            QTRY_COMPARE(drain.calls.size(), 1);
-        }
-    }
-
-    void connectionRefused()
-    {
-        QTemporaryDir folder;
-        QString deadConfig;
-        {
-            fixture::FixtureSite dead;
-            QVERIFY(dead.listen());
-            deadConfig = dead.writeConfig(folder.path());
-        } // nobody listens on that port any more
-        Config::getInstance().loadFrom(deadConfig);
-        const auto restore =
-            qScopeGuard([this] { Config::getInstance().loadFrom(m_site->writeConfig(AppPaths::resourcesDir())); });
-
-        for (auto it = operations().cbegin(); it != operations().cend(); ++it) {
-            if (errorPrefix(it.key()).isEmpty())
-                continue;
-            Recorder recorder;
-            useDelegate(&recorder);
-            it->start(m_manager);
-            QTRY_COMPARE(recorder.calls.size(), 1);
-            QVERIFY2(recorder.calls.first().startsWith(errorPrefix(it.key())), qPrintable(recorder.calls.first()));
-        }
+        testsupport::runFailureRow(
+            *m_site, op.method, recorder, [&] { op.start(m_manager); }, {Token}, errorName(operation));
     }
 
     void wallErrorReachesAProfileOnlyDelegate()
@@ -352,18 +324,18 @@ private slots:
         useDelegate(&recorder);
         QSet<qint32> seen;
         for (int page = 1; page <= 2; ++page) {
-            recorder.calls.clear();
+            recorder.clear();
             m_manager.getFeedsFromWebserviceWith(1, page);
-            QTRY_COMPARE(recorder.calls.size(), 1);
-            QCOMPARE(recorder.calls.first(), QStringLiteral("feeds:10"));
+            QTRY_COMPARE(recorder.calls().size(), 1);
+            QCOMPARE(recorder.calls().first(), QStringLiteral("feeds:10"));
             for (const std::shared_ptr<Feed> &feed : std::as_const(recorder.feeds))
                 seen.insert(feed->fID.value_or(-1));
         }
         QCOMPARE(seen.size(), 20);
 
-        recorder.calls.clear();
+        recorder.clear();
         m_manager.getFeedsFromWebserviceWith(1, 1000);
-        QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("feeds:0")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("feeds:0")});
     }
 
     // The demo site records a like once: a second like reports NO, and after an unlike the item
@@ -374,14 +346,14 @@ private slots:
         useDelegate(&recorder);
         const QString photo = QStringLiteral("photo");
         m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
-        QTRY_COMPARE(recorder.calls.size(), 1);
+        QTRY_COMPARE(recorder.calls().size(), 1);
         m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
-        QTRY_COMPARE(recorder.calls.size(), 2);
+        QTRY_COMPARE(recorder.calls().size(), 2);
         m_manager.unlikeRequestCompletelyWithFeedID(50001, photo);
-        QTRY_COMPARE(recorder.calls.size(), 3);
+        QTRY_COMPARE(recorder.calls().size(), 3);
         m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
-        QTRY_COMPARE(recorder.calls.size(), 4);
-        QCOMPARE(recorder.calls, (QStringList{"like:1", "like:0", "unlike:1", "like:1"}));
+        QTRY_COMPARE(recorder.calls().size(), 4);
+        QCOMPARE(recorder.calls(), (QStringList{"like:1", "like:0", "unlike:1", "like:1"}));
     }
 
     // A comment with quotes, a line break and non-ASCII letters comes back exactly as typed.
@@ -391,11 +363,11 @@ private slots:
         useDelegate(&recorder);
         const QString text = QStringLiteral("Caf\u00e9 \"au lait\" & more\nsecond line +1");
         m_manager.insertCommentIntoFeedWithItemId(777, QStringLiteral("pages_comment"), text);
-        QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("comment:1")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("comment:1")});
 
-        recorder.calls.clear();
+        recorder.clear();
         m_manager.getCommentsForFeedWithItemID(777, QStringLiteral("pages_comment"), 1);
-        QTRY_COMPARE(recorder.calls.size(), 1);
+        QTRY_COMPARE(recorder.calls().size(), 1);
         QVERIFY(!recorder.comments.isEmpty());
         QCOMPARE(recorder.comments.last()->cContent, text);
     }
@@ -431,10 +403,10 @@ private slots:
         if (destroyFirst)
             first.reset();
 
-        QTRY_COMPARE(second.calls, QStringList{QStringLiteral("like:0")});
+        QTRY_COMPARE(second.calls(), QStringList{QStringLiteral("like:0")});
         if (first)
-            QCOMPARE(first->calls, QStringList{QStringLiteral("like:1")});
-        QCOMPARE(second.calls.size(), 1);
+            QCOMPARE(first->calls(), QStringList{QStringLiteral("like:1")});
+        QCOMPARE(second.calls().size(), 1);
     }
 };
 

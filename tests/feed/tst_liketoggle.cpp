@@ -27,7 +27,7 @@ class TestLikeToggle : public QObject
 
 private slots:
     void initTestCase() { m_site = screentesting::start(QStringLiteral("like-token")); }
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init() { m_site->clearRequests(); }
 
     void confirmedLikeWaitsForTheSiteAndLocks()

@@ -4,6 +4,8 @@
 #include "core/entitystore.h"
 #include "feed/sharemanager.h"
 #include "feedtests.h"
+#include "support/delegaterecorder.h"
+#include "support/failuretable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,30 +15,26 @@ namespace {
 
 const QString Token = QStringLiteral("share-test-token-55d0");
 
-class ShareRecorder : public QObject, public ShareManagerDeleagate
+class ShareRecorder : public QObject, public testsupport::DelegateRecorder, public ShareManagerDeleagate
 {
 public:
-    QStringList calls;
     UserList friends;
 
-    void shareFeedToYourWallSuccessfully(bool taken) override { calls << QStringLiteral("yours:%1").arg(int(taken)); }
-    void shareFeedToYourWallError(const QString &error) override { calls << QStringLiteral("yoursError:") + error; }
-    void shareFeedOnFriendsWallSuccessfully(bool taken) override
-    {
-        calls << QStringLiteral("friends:%1").arg(int(taken));
-    }
+    void shareFeedToYourWallSuccessfully(bool taken) override { record(QStringLiteral("yours"), {int(taken)}); }
+    void shareFeedToYourWallError(const QString &error) override { recordFailure(QStringLiteral("yoursError"), error); }
+    void shareFeedOnFriendsWallSuccessfully(bool taken) override { record(QStringLiteral("friends"), {int(taken)}); }
     void shareFeedOnFriendsWallError(const QString &error) override
     {
-        calls << QStringLiteral("friendsError:") + error;
+        recordFailure(QStringLiteral("friendsError"), error);
     }
     void getFriendsSuccessfullyWith(const UserList &list) override
     {
         friends = list;
-        calls << QStringLiteral("friendList:%1").arg(list.size());
+        record(QStringLiteral("friendList"), {int(list.size())});
     }
-    void getFriendsError(const QString &error) override { calls << QStringLiteral("friendListError:") + error; }
-    void shareFeedToEmailSuccessfully() override { calls << QStringLiteral("email"); }
-    void shareFeedToEmailError(const QString &error) override { calls << QStringLiteral("emailError:") + error; }
+    void getFriendsError(const QString &error) override { recordFailure(QStringLiteral("friendListError"), error); }
+    void shareFeedToEmailSuccessfully() override { record(QStringLiteral("email")); }
+    void shareFeedToEmailError(const QString &error) override { recordFailure(QStringLiteral("emailError"), error); }
 };
 
 std::shared_ptr<User> member(std::optional<qint32> id)
@@ -60,7 +58,7 @@ class TestShareManager : public QObject
     fixture::Request lastShare() const { return m_site->requestsFor(QStringLiteral("accountapi.postShare")).value(0); }
 
 private slots:
-    void initTestCase() { m_site = feedtests::startSignedIn(Token); }
+    void initTestCase() { m_site = testsupport::startSignedIn(Token); }
 
     void init() { m_site->clearRequests(); }
 
@@ -69,7 +67,7 @@ private slots:
         ShareRecorder recorder;
         m_manager.setShareManagerDelegate(&recorder);
         m_manager.shareFeedOnYourWallWithPostType(1, QStringLiteral(" "), 31, 999, QStringLiteral("photo"));
-        QTRY_COMPARE(recorder.calls.size(), 1);
+        QTRY_COMPARE(recorder.calls().size(), 1);
 
         const fixture::Request request = lastShare();
         QCOMPARE(request.verb, QByteArray("POST"));
@@ -108,7 +106,7 @@ private slots:
         m_manager.setShareManagerDelegate(&recorder);
         m_manager.shareFeedOnFriendsWallWithPostType(2, QStringLiteral("Look at this"), 40, QStringLiteral("blog"),
                                                      friends);
-        QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("friends:1")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("friends:1")});
 
         const fixture::Request request = lastShare();
         QCOMPARE(request.verb, QByteArray("POST"));
@@ -173,8 +171,55 @@ private slots:
             m_manager.shareFeedOnYourWallWithPostType(1, QStringLiteral("c"), 1, 1, QStringLiteral("photo"));
         else
             m_manager.shareFeedOnFriendsWallWithPostType(2, QStringLiteral("c"), 1, QStringLiteral("photo"), {});
-        QTRY_COMPARE(recorder.calls.size(), 1);
-        feedtests::verifyCall(recorder.calls.first(), expected, Token);
+        QTRY_COMPARE(recorder.calls().size(), 1);
+        feedtests::verifyCall(recorder.calls().first(), expected, Token);
+    }
+
+    // Each operation meets every failure of the table; any JSON answer counts for all of them.
+    void failureTable_data()
+    {
+        using testsupport::Outcome;
+        testsupport::addFailureRows({{QStringLiteral("own wall"), Outcome::Success},
+                                     {QStringLiteral("friend's wall"), Outcome::Success},
+                                     {QStringLiteral("friends"), Outcome::Success},
+                                     {QStringLiteral("email"), Outcome::Success}});
+    }
+
+    void failureTable()
+    {
+        QFETCH(QString, operation);
+        struct Case
+        {
+            QString method;
+            QString errorName;
+            std::function<void(ShareManager &)> start;
+        };
+        static const QHash<QString, Case> cases{
+            {QStringLiteral("own wall"),
+             {QStringLiteral("accountapi.postShare"), QStringLiteral("yoursError"),
+              [](ShareManager &m) {
+                  m.shareFeedOnYourWallWithPostType(1, QStringLiteral("c"), 1, 1, QStringLiteral("photo"));
+              }}},
+            {QStringLiteral("friend's wall"),
+             {QStringLiteral("accountapi.postShare"), QStringLiteral("friendsError"),
+              [](ShareManager &m) {
+                  m.shareFeedOnFriendsWallWithPostType(2, QStringLiteral("c"), 1, QStringLiteral("photo"), {});
+              }}},
+            {QStringLiteral("friends"),
+             {QStringLiteral("accountapi.getFriends"), QStringLiteral("friendListError"),
+              [](ShareManager &m) { m.getFriendsWithUserId(3, 2); }}},
+            {QStringLiteral("email"),
+             {QStringLiteral("accountapi.sendEmail"), QStringLiteral("emailError"),
+              [](ShareManager &m) {
+                  m.shareFeedToEmailWithEmailAddress(QStringLiteral("a@example.org"), QStringLiteral("Hi"),
+                                                     QStringLiteral("Body"), 66);
+              }}},
+        };
+        const Case &test = cases[operation];
+        ShareRecorder recorder;
+        m_manager.setShareManagerDelegate(&recorder);
+        testsupport::runFailureRow(
+            *m_site, test.method, recorder, [&] { test.start(m_manager); }, {Token}, test.errorName);
     }
 
     // The demo site takes a first share and refuses the same item again.
@@ -183,9 +228,9 @@ private slots:
         ShareRecorder recorder;
         m_manager.setShareManagerDelegate(&recorder);
         m_manager.shareFeedOnYourWallWithPostType(1, QStringLiteral("first"), 4242, 1, QStringLiteral("video"));
-        QTRY_COMPARE(recorder.calls.size(), 1);
+        QTRY_COMPARE(recorder.calls().size(), 1);
         m_manager.shareFeedOnYourWallWithPostType(1, QStringLiteral("again"), 4242, 1, QStringLiteral("video"));
-        QTRY_COMPARE(recorder.calls, (QStringList{QStringLiteral("yours:1"), QStringLiteral("yours:0")}));
+        QTRY_COMPARE(recorder.calls(), (QStringList{QStringLiteral("yours:1"), QStringLiteral("yours:0")}));
     }
 
     // The friend list fills each missing value with the site's placeholder.
@@ -201,7 +246,7 @@ private slots:
         ShareRecorder recorder;
         m_manager.setShareManagerDelegate(&recorder);
         m_manager.getFriendsWithUserId(3, 2);
-        QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("friendList:2")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("friendList:2")});
 
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.getFriends")).value(0);
         QCOMPARE(request.verb, QByteArray("GET"));
@@ -227,7 +272,7 @@ private slots:
         m_manager.setShareManagerDelegate(&recorder);
         m_manager.shareFeedToEmailWithEmailAddress(QStringLiteral("a@example.org"), QStringLiteral("Hi"),
                                                    QStringLiteral("Body & more"), 66);
-        QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("email")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("email")});
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.sendEmail")).value(0);
         QCOMPARE(request.verb, QByteArray("POST"));
         const Params expected{

@@ -8,6 +8,7 @@
 #include "feed/twittercomposesheet.h"
 #include "feedtests.h"
 #include "screentesting.h"
+#include "support/facebookstandin.h"
 
 #include "fixture-site/area_session.h"
 #include "platform/facebooksession.h"
@@ -51,37 +52,6 @@ std::shared_ptr<Feed> item(int itemId, const QString &type, bool postable, const
     return feed;
 }
 
-// Plays the member in Facebook's dialogs without a window: the login dialog is followed to its
-// redirect; the feed dialog is only recorded.
-class FacebookDialogs : public FacebookDialogPresenter
-{
-public:
-    QList<QUrl> logins;
-    QList<QUrl> feedDialogs;
-    bool closeLogin = false;
-
-    void present(const QUrl &url, const QUrl &, std::function<void(const std::optional<QUrl> &)> finished) override
-    {
-        if (url.path().endsWith(QLatin1StringView("/feed"))) {
-            feedDialogs << url;
-            return;
-        }
-        logins << url;
-        if (closeLogin) {
-            QTimer::singleShot(0, [finished] { finished(std::nullopt); });
-            return;
-        }
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply *reply = HttpClient::shared().networkAccessManager()->get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, finished] {
-            reply->deleteLater();
-            const QByteArray location = reply->rawHeader("Location");
-            finished(location.isEmpty() ? std::optional<QUrl>() : std::optional<QUrl>(QUrl::fromEncoded(location)));
-        });
-    }
-};
-
 QString feedDialogValue(const QUrl &url, const QString &key)
 {
     return QUrl::fromPercentEncoding(QUrlQuery(url).queryItemValue(key, QUrl::FullyEncoded).toLatin1());
@@ -115,19 +85,14 @@ private slots:
     {
         m_site = screentesting::start(Token);
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
-        Settings &settings = Settings::standard();
-        const QString site = m_site->url();
-        settings.setString(FacebookSession::DialogUrlKey, site + QStringLiteral("facebook/dialog/oauth"));
-        settings.setString(FacebookSession::FeedDialogUrlKey, site + QStringLiteral("facebook/dialog/feed"));
-        settings.setString(FacebookSession::GraphUrlKey, site + QStringLiteral("facebook/graph/"));
-        settings.setString(FacebookSession::RedirectUrlKey, site + QStringLiteral("facebook/login_success.html"));
-        settings.setString(QStringLiteral("app_id"), fixture::session::FacebookAppId);
+        testsupport::useFacebookStandIns(m_site->url());
+        Settings::standard().setString(QStringLiteral("app_id"), fixture::session::FacebookAppId);
     }
 
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        screentesting::stop(m_site);
+        testsupport::stopSite(m_site);
     }
 
     void init()
@@ -363,7 +328,8 @@ private slots:
     void facebook()
     {
         FacebookSession &session = FacebookSession::activeSession();
-        auto dialogs = std::make_shared<FacebookDialogs>();
+        auto dialogs = std::make_shared<testsupport::RedirectFollower>();
+        dialogs->loadFeedDialog = false;
         session.setDialogPresenter(dialogs);
         session.closeAndClearTokenInformation();
 
@@ -376,27 +342,27 @@ private slots:
         // The member declines the login: no dialog, and no token is kept.
         dialogs->closeLogin = true;
         social->didSelectRow(social->socialNetWorkTableView(), IndexPath{0, 0});
-        QTRY_COMPARE(dialogs->logins.size(), 1);
+        QTRY_COMPARE(dialogs->logins().size(), 1);
         QTRY_VERIFY(!session.isOpen() && session.state() != FacebookSession::State::Opening);
-        QVERIFY(dialogs->feedDialogs.isEmpty());
+        QVERIFY(dialogs->feedDialogs().isEmpty());
         QVERIFY(!SecretStore::shared().value(FacebookSession::TokenSecretKey).has_value());
 
         // Signing in leads straight to the feed dialog.
         dialogs->closeLogin = false;
         social->didSelectRow(social->socialNetWorkTableView(), IndexPath{0, 0});
-        QTRY_COMPARE(dialogs->feedDialogs.size(), 1);
-        QCOMPARE(dialogs->logins.size(), 2);
-        QCOMPARE(QUrlQuery(dialogs->logins.constLast()).queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded),
+        QTRY_COMPARE(dialogs->feedDialogs().size(), 1);
+        QCOMPARE(dialogs->logins().size(), 2);
+        QCOMPARE(QUrlQuery(dialogs->logins().constLast()).queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded),
                  QStringLiteral("user_checkins,email,user_about_me,user_birthday"));
-        const QUrl dialog = dialogs->feedDialogs.constFirst();
+        const QUrl dialog = dialogs->feedDialogs().constFirst();
         QCOMPARE(feedDialogValue(dialog, QStringLiteral("name")),
                  QStringLiteral("Priya Raman shared a photo & a story"));
         QCOMPARE(feedDialogValue(dialog, QStringLiteral("link")), QStringLiteral("http://p/a.jpg"));
 
         // With the session open, the dialog comes at once.
         social->didSelectRow(social->socialNetWorkTableView(), IndexPath{0, 0});
-        QCOMPARE(dialogs->feedDialogs.size(), 2);
-        QCOMPARE(dialogs->logins.size(), 2);
+        QCOMPARE(dialogs->feedDialogs().size(), 2);
+        QCOMPARE(dialogs->logins().size(), 2);
         session.closeAndClearTokenInformation();
         session.setDialogPresenter(nullptr);
     }

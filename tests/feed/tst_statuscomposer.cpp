@@ -103,7 +103,7 @@ class TestStatusComposer : public QObject
 private slots:
     void initTestCase() { m_site = screentesting::start(Token, &m_member); }
 
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
 
     void init() { m_site->clearRequests(); }
 

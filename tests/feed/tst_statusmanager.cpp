@@ -4,6 +4,8 @@
 #include "feed/feedmanager.h"
 #include "feed/statusmanager.h"
 #include "feedtests.h"
+#include "support/delegaterecorder.h"
+#include "support/failuretable.h"
 #include "support/testimages.h"
 
 #include <QBuffer>
@@ -21,32 +23,37 @@ namespace {
 
 const QString Token = QStringLiteral("status-test-token-91c2");
 
-class StatusRecorder : public QObject, public StatusManagerDelegate, public AlbumManagerDelegate
+// Records results; progress reports go to `progress` only.
+class StatusRecorder : public QObject,
+                       public testsupport::DelegateRecorder,
+                       public StatusManagerDelegate,
+                       public AlbumManagerDelegate
 {
 public:
-    QStringList calls; // results only
     QList<double> progress;
     QString events; // "p" per progress report, "r" per result, in order
 
-    void result(const QString &call)
+    void result(const QString &call, const QVariantList &arguments = {})
     {
-        calls << call;
+        record(call, arguments);
+        events += QLatin1Char('r');
+    }
+    void failure(const QString &call, const QString &text)
+    {
+        recordFailure(call, text);
         events += QLatin1Char('r');
     }
     void postStatusWithPrivacyIDSuccessully() override { result(QStringLiteral("privacy")); }
-    void postStatusWithPrivacyIDError(const QString &error) override
-    {
-        result(QStringLiteral("privacyError:") + error);
-    }
+    void postStatusWithPrivacyIDError(const QString &error) override { failure(QStringLiteral("privacyError"), error); }
     void postStatusWithImagesSuccessfully() override { result(QStringLiteral("images")); }
-    void postStatusWithImagesError(const QString &error) override { result(QStringLiteral("imagesError:") + error); }
+    void postStatusWithImagesError(const QString &error) override { failure(QStringLiteral("imagesError"), error); }
     void postStatusWithAlbumIDSuccessfully() override { result(QStringLiteral("album")); }
-    void postStatusWithAlbumIDError(const QString &error) override { result(QStringLiteral("albumError:") + error); }
+    void postStatusWithAlbumIDError(const QString &error) override { failure(QStringLiteral("albumError"), error); }
     void postStatusForPageSuccessfullyWith(const QString &message) override
     {
-        result(QStringLiteral("page:") + message);
+        result(QStringLiteral("page"), {message});
     }
-    void postStatusForPageErrorWith(const QString &message) override { result(QStringLiteral("pageError:") + message); }
+    void postStatusForPageErrorWith(const QString &message) override { failure(QStringLiteral("pageError"), message); }
     void updateProcessWithPercentage(double fraction) override
     {
         progress << fraction;
@@ -54,11 +61,11 @@ public:
     }
     void getUserAlbumsSuccessfullyWithAlbums(const AlbumList &albums) override
     {
-        result(QStringLiteral("albums:%1").arg(albums.size()));
+        result(QStringLiteral("albums"), {int(albums.size())});
     }
-    void getUserAlbumsError(const QString &error) override { result(QStringLiteral("albumsError:") + error); }
+    void getUserAlbumsError(const QString &error) override { failure(QStringLiteral("albumsError"), error); }
     void addUserAlbumSuccessFully() override { result(QStringLiteral("albumAdded")); }
-    void addUserAlbumError(const QString &error) override { result(QStringLiteral("albumAddedError:") + error); }
+    void addUserAlbumError(const QString &error) override { failure(QStringLiteral("albumAddedError"), error); }
 };
 
 using testsupport::noise;
@@ -165,6 +172,25 @@ void verifyPicture(const fixture::Part &part, const QString &expected)
     }
 }
 
+// The error callback of each operation.
+const QMap<QString, QString> &errorNames()
+{
+    static const QMap<QString, QString> names{
+        {QStringLiteral("own text"), QStringLiteral("privacyError")},
+        {QStringLiteral("own photo"), QStringLiteral("privacyError")},
+        {QStringLiteral("own photos"), QStringLiteral("imagesError")},
+        {QStringLiteral("album photos"), QStringLiteral("albumError")},
+        {QStringLiteral("friend text"), QStringLiteral("privacyError")},
+        {QStringLiteral("friend photo"), QStringLiteral("imagesError")},
+        {QStringLiteral("friend photos"), QStringLiteral("imagesError")},
+        {QStringLiteral("page text"), QStringLiteral("pageError")},
+        {QStringLiteral("event photo"), QStringLiteral("pageError")},
+        {QStringLiteral("albums"), QStringLiteral("albumsError")},
+        {QStringLiteral("add album"), QStringLiteral("albumAddedError")},
+    };
+    return names;
+}
+
 } // namespace
 
 class TestStatusManager : public QObject
@@ -189,7 +215,7 @@ class TestStatusManager : public QObject
     }
 
 private slots:
-    void initTestCase() { m_site = feedtests::startSignedIn(Token); }
+    void initTestCase() { m_site = testsupport::startSignedIn(Token); }
 
     void init() { m_site->clearRequests(); }
 
@@ -255,8 +281,8 @@ private slots:
         StatusRecorder recorder;
         useDelegate(&recorder);
         op.start(m_manager);
-        QTRY_COMPARE(recorder.calls.size(), 1);
-        QVERIFY2(!recorder.calls.first().contains(QLatin1StringView("Error")), qPrintable(recorder.calls.first()));
+        QTRY_COMPARE(recorder.calls().size(), 1);
+        QVERIFY2(!recorder.calls().first().contains(QLatin1StringView("Error")), qPrintable(recorder.calls().first()));
 
         const fixture::Request request = onlyRequest(op.method);
         QCOMPARE(request.path, QStringLiteral("/api.php"));
@@ -325,7 +351,7 @@ private slots:
         StatusRecorder recorder;
         useDelegate(&recorder);
         m_manager.postStatusForPageWithPageId(33, status, info, 9, type);
-        QTRY_COMPARE(recorder.calls.size(), 1);
+        QTRY_COMPARE(recorder.calls().size(), 1);
 
         const fixture::Request request = onlyRequest(QStringLiteral("accountapi.updateStatus"));
         QCOMPARE(request.hasParam(QStringLiteral("is_callback")), flag == QLatin1StringView("is_callback"));
@@ -445,15 +471,40 @@ private slots:
         StatusRecorder recorder;
         useDelegate(&recorder);
         op.start(m_manager);
-        QTRY_COMPARE(recorder.calls.size(), 1);
-        feedtests::verifyCall(recorder.calls.first(), expected, Token);
+        QTRY_COMPARE(recorder.calls().size(), 1);
+        feedtests::verifyCall(recorder.calls().first(), expected, Token);
 
         if (answer == QLatin1StringView("drop")) {
             StatusRecorder drain;
             useDelegate(&drain);
             op.start(m_manager);
-            QTRY_COMPARE(drain.calls.size(), 1);
+            QTRY_COMPARE(drain.calls().size(), 1);
         }
+    }
+
+    // Each operation meets every failure of the table: any JSON answer counts, and the picture
+    // posts to the member's own and friends' walls take any body with a success status.
+    void failureTable_data()
+    {
+        using testsupport::Outcome;
+        QList<testsupport::FailingOperation> table;
+        for (auto it = errorNames().cbegin(); it != errorNames().cend(); ++it) {
+            static const QStringList anyBody{QStringLiteral("own photo"), QStringLiteral("own photos"),
+                                             QStringLiteral("album photos"), QStringLiteral("friend photo"),
+                                             QStringLiteral("friend photos")};
+            table.append({it.key(), Outcome::Success, anyBody.contains(it.key())});
+        }
+        testsupport::addFailureRows(table);
+    }
+
+    void failureTable()
+    {
+        QFETCH(QString, operation);
+        const Operation &op = operations().value(operation);
+        StatusRecorder recorder;
+        useDelegate(&recorder);
+        testsupport::runFailureRow(
+            *m_site, op.method, recorder, [&] { op.start(m_manager); }, {Token}, errorNames().value(operation));
     }
 
     // Progress rises to 1.0, never past it, and the result comes after the last report. The
@@ -501,8 +552,8 @@ private slots:
                                           QStringLiteral("event"));
         else
             op.start(m);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, 30000);
-        QVERIFY2(!recorder.calls.first().contains(QLatin1StringView("Error")), qPrintable(recorder.calls.first()));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls().size(), 1, 30000);
+        QVERIFY2(!recorder.calls().first().contains(QLatin1StringView("Error")), qPrintable(recorder.calls().first()));
 
         if (minimumReports == 0) {
             QVERIFY(recorder.progress.isEmpty());
@@ -525,7 +576,7 @@ private slots:
         StatusRecorder recorder;
         useDelegate(&recorder);
         m_manager.postStatusWithPrivacyID(0, imageB(), QStringLiteral("Fresh from the lake"));
-        QTRY_COMPARE(recorder.calls, QStringList{QStringLiteral("privacy")});
+        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("privacy")});
 
         struct Page : QObject, FeedDelegate
         {
@@ -563,10 +614,10 @@ private slots:
         m_manager.postStatusForFriendWithOwnerId(1, QStringLiteral("x"), 0, 2, QList<QImage>{imageA(), QImage()});
         m_manager.postStatusForPageWithPageId(4, QStringLiteral("x"), QStringLiteral("x"), 1, QImage(),
                                               QStringLiteral("pages"));
-        QTRY_COMPARE(recorder.calls.size(), 3);
-        QVERIFY(recorder.calls.at(0).startsWith(QLatin1StringView("privacyError:")));
-        QVERIFY(recorder.calls.at(1).startsWith(QLatin1StringView("imagesError:")));
-        QCOMPARE(recorder.calls.at(2), QStringLiteral("pageError:Post Status With Image - Page Error"));
+        QTRY_COMPARE(recorder.calls().size(), 3);
+        QVERIFY(recorder.calls().at(0).startsWith(QLatin1StringView("privacyError:")));
+        QVERIFY(recorder.calls().at(1).startsWith(QLatin1StringView("imagesError:")));
+        QCOMPARE(recorder.calls().at(2), QStringLiteral("pageError:Post Status With Image - Page Error"));
         QVERIFY(m_site->requests().isEmpty());
     }
 
@@ -588,8 +639,8 @@ private slots:
         StatusRecorder next;
         useDelegate(&next);
         m_manager.getUserAlbums();
-        QTRY_COMPARE(next.calls.size(), 1);
-        QVERIFY(next.calls.first().startsWith(QLatin1StringView("albums:")));
+        QTRY_COMPARE(next.calls().size(), 1);
+        QVERIFY(next.calls().first().startsWith(QLatin1StringView("albums:")));
         QVERIFY(next.progress.isEmpty());
     }
 };

@@ -84,7 +84,7 @@ private slots:
     void cleanupTestCase()
     {
         ChooseOptionVC::setEventCategorySource(nullptr);
-        screentesting::stop(m_site);
+        testsupport::stopSite(m_site);
     }
     void init() { m_site->clearRequests(); }
 

@@ -61,7 +61,7 @@ class TestListingForm : public QObject
 
 private slots:
     void initTestCase() { m_site = markettesting::start(Token); }
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init()
     {
         m_site->clearRequests();

@@ -4,6 +4,8 @@
 #include "fixture-site/fixturesite.h"
 #include "marketplace/marketplacemanager.h"
 #include "platform/secretstore.h"
+#include "support/delegaterecorder.h"
+#include "support/failuretable.h"
 #include "support/testimages.h"
 #include "support/testsupport.h"
 
@@ -21,10 +23,9 @@ const QString Token = QStringLiteral("market-token+&=#9");
 
 using Params = QMap<QString, QString>;
 
-class Recorder : public QObject, public MarketPlaceManagerDelegate
+class Recorder : public QObject, public testsupport::DelegateRecorder, public MarketPlaceManagerDelegate
 {
 public:
-    QStringList calls;
     QList<double> progress;
     std::optional<ListingList> listings;
     ListingMarket listing;
@@ -35,36 +36,37 @@ public:
     void getListtingSuccessfullyWith(const std::optional<ListingList> &list, qint32 total) override
     {
         listings = list;
-        calls << QStringLiteral("listings:%1/%2").arg(list ? QString::number(list->size()) : "none").arg(total);
+        record(QStringLiteral("listings"),
+               {QStringLiteral("%1/%2").arg(list ? QString::number(list->size()) : "none").arg(total)});
     }
-    void getListtingError(const QString &error) override { calls << "listingsError:" + error; }
+    void getListtingError(const QString &error) override { recordFailure(QStringLiteral("listingsError"), error); }
     void getListtingDetailSuccessfullyWith(const ListingMarket &one) override
     {
         listing = one;
-        calls << QStringLiteral("listing:%1").arg(one.lListtingID);
+        record(QStringLiteral("listing"), {one.lListtingID});
     }
-    void getListtingDetailError(const QString &error) override { calls << "listingError:" + error; }
+    void getListtingDetailError(const QString &error) override { recordFailure(QStringLiteral("listingError"), error); }
     void getListCountrySuccessfully(const CountryList &list) override
     {
         countries = list;
-        calls << QStringLiteral("countries:%1").arg(list.size());
+        record(QStringLiteral("countries"), {int(list.size())});
     }
-    void getListCountryError(const QString &error) override { calls << "countriesError:" + error; }
+    void getListCountryError(const QString &error) override { recordFailure(QStringLiteral("countriesError"), error); }
     void getCurrencySuccessfully(const CurrencyList &list) override
     {
         currencies = list;
-        calls << QStringLiteral("currencies:%1").arg(list.size());
+        record(QStringLiteral("currencies"), {int(list.size())});
     }
-    void getCurrencyError(const QString &error) override { calls << "currenciesError:" + error; }
+    void getCurrencyError(const QString &error) override { recordFailure(QStringLiteral("currenciesError"), error); }
     void getCategorySuccessfully(const CategoryList &list) override
     {
         categories = list;
-        calls << QStringLiteral("categories:%1").arg(list.size());
+        record(QStringLiteral("categories"), {int(list.size())});
     }
-    void getCategoryError(const QString &error) override { calls << "categoriesError:" + error; }
+    void getCategoryError(const QString &error) override { recordFailure(QStringLiteral("categoriesError"), error); }
     void updateProcessWithPercentage(double fraction) override { progress << fraction; }
-    void addNewListtingSuccesfully(bool added) override { calls << QStringLiteral("added:%1").arg(added); }
-    void addNewListtingError(const QString &error) override { calls << "addError:" + error; }
+    void addNewListtingSuccesfully(bool added) override { record(QStringLiteral("added"), {int(added)}); }
+    void addNewListtingError(const QString &error) override { recordFailure(QStringLiteral("addError"), error); }
 };
 
 using testsupport::noise;
@@ -118,15 +120,11 @@ class TestMarketPlaceManager : public QObject
     {
         m_manager.setMarketManagerDelegate(&recorder);
         start(m_manager);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), calls, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls().size(), calls, 10000);
     }
 
 private slots:
-    void initTestCase()
-    {
-        SecretStore::shared().setValue(SecretStore::Token, Token);
-        m_site = testsupport::startSite();
-    }
+    void initTestCase() { m_site = testsupport::startSignedIn(Token); }
     void cleanupTestCase()
     {
         m_site.reset();
@@ -182,14 +180,14 @@ private slots:
         // The token holds "+", "&", "=" and "#": it arrives whole only when encoded.
         expected.insert(QStringLiteral("token"), Token);
         QCOMPARE(request.params, expected);
-        QVERIFY2(!recorder.calls.first().contains(u"Error"), qPrintable(recorder.calls.first()));
+        QVERIFY2(!recorder.calls().first().contains(u"Error"), qPrintable(recorder.calls().first()));
     }
 
     void answersReachTheDelegate()
     {
         Recorder recorder;
         run(recorder, [](MarketPlaceManager &m) { m.getListingByType(QStringLiteral("all"), 1); });
-        QCOMPARE(recorder.calls, QStringList{"listings:10/24"});
+        QCOMPARE(recorder.calls(), QStringList{"listings:10/24"});
         const ListingMarket &first = recorder.listings->first();
         QCOMPARE(first.lListtingID, 700);
         QCOMPARE(first.lArrayImage->size(), 3);
@@ -198,7 +196,7 @@ private slots:
 
         Recorder one;
         run(one, [](MarketPlaceManager &m) { m.getDetailListtingByID(701); });
-        QCOMPARE(one.calls, QStringList{"listing:701"});
+        QCOMPARE(one.calls(), QStringList{"listing:701"});
         QCOMPARE(one.listing.lCurrency, QStringLiteral("GBP"));
         QCOMPARE(one.listing.lPrice, QStringLiteral("85.50"));
 
@@ -208,7 +206,7 @@ private slots:
             lists, [](MarketPlaceManager &m) { m.getCurrencies(); }, 2);
         run(
             lists, [](MarketPlaceManager &m) { m.getCategories(); }, 3);
-        QCOMPARE(lists.calls, (QStringList{"countries:58", "currencies:6", "categories:8"}));
+        QCOMPARE(lists.calls(), (QStringList{"countries:58", "currencies:6", "categories:8"}));
         QCOMPARE(lists.countries.at(40).cISO, QStringLiteral("PL"));
         // Keyed by code; the record the site keeps without its code gives "".
         QCOMPARE(lists.currencies.last(), (CurrencyObject{"¤", "Test Credits", ""}));
@@ -236,7 +234,7 @@ private slots:
             recorder, [](MarketPlaceManager &m) { m.getCategories(); }, 4);
         run(
             recorder, [](MarketPlaceManager &m) { m.getDetailListtingByID(5); }, 5);
-        QCOMPARE(recorder.calls,
+        QCOMPARE(recorder.calls(),
                  (QStringList{"listings:none/0", "countriesError:Error", "currenciesError:Error",
                               "categoriesError:Error", "listing:0"}));
         QCOMPARE(recorder.listing, ListingMarket());
@@ -250,11 +248,56 @@ private slots:
         run(recorder, [](MarketPlaceManager &m) { m.getListingByType(QStringLiteral("all"), 1); });
         run(
             recorder, [](MarketPlaceManager &m) { m.getCurrencies(); }, 2);
-        QVERIFY2(recorder.calls.at(0).startsWith(u"listingsError:") && recorder.calls.at(0).size() > 14,
-                 qPrintable(recorder.calls.at(0)));
-        QVERIFY2(recorder.calls.at(1).startsWith(u"currenciesError:"), qPrintable(recorder.calls.at(1)));
-        for (const QString &call : recorder.calls)
+        QVERIFY2(recorder.calls().at(0).startsWith(u"listingsError:") && recorder.calls().at(0).size() > 14,
+                 qPrintable(recorder.calls().at(0)));
+        QVERIFY2(recorder.calls().at(1).startsWith(u"currenciesError:"), qPrintable(recorder.calls().at(1)));
+        for (const QString &call : recorder.calls())
             QVERIFY2(!call.contains(u"market-token"), qPrintable(call));
+    }
+
+    // Each operation meets every failure of the table; the choice lists and the new listing fail
+    // on an answer without "output".
+    void failureTable_data()
+    {
+        using testsupport::Outcome;
+        testsupport::addFailureRows({{QStringLiteral("listings"), Outcome::Success},
+                                     {QStringLiteral("listing"), Outcome::Success},
+                                     {QStringLiteral("countries"), Outcome::Failure},
+                                     {QStringLiteral("currencies"), Outcome::Failure},
+                                     {QStringLiteral("categories"), Outcome::Failure},
+                                     {QStringLiteral("add"), Outcome::Failure}});
+    }
+
+    void failureTable()
+    {
+        QFETCH(QString, operation);
+        struct Case
+        {
+            QString method;
+            std::function<void(MarketPlaceManager &)> start;
+        };
+        static const QHash<QString, Case> cases{
+            {QStringLiteral("listings"),
+             {QStringLiteral("accountapi.getListings"),
+              [](MarketPlaceManager &m) { m.getListingByType(QStringLiteral("all"), 1); }}},
+            {QStringLiteral("listing"),
+             {QStringLiteral("accountapi.getListing"), [](MarketPlaceManager &m) { m.getDetailListtingByID(701); }}},
+            {QStringLiteral("countries"),
+             {QStringLiteral("accountapi.getListCountries"), [](MarketPlaceManager &m) { m.getListCountries(); }}},
+            {QStringLiteral("currencies"),
+             {QStringLiteral("core.getCurrencies"), [](MarketPlaceManager &m) { m.getCurrencies(); }}},
+            {QStringLiteral("categories"),
+             {QStringLiteral("accountapi.getMarketPlaceCategories"), [](MarketPlaceManager &m) { m.getCategories(); }}},
+            {QStringLiteral("add"),
+             {QStringLiteral("accountapi.addListing"),
+              [](MarketPlaceManager &m) { m.addNewListtingWithName(sampleListing()); }}},
+        };
+        const Case &test = cases[operation];
+        Recorder recorder;
+        m_manager.setMarketManagerDelegate(&recorder);
+        testsupport::runFailureRow(
+            *m_site, test.method, recorder, [&] { test.start(m_manager); }, {Token},
+            operation + QStringLiteral("Error"));
     }
 
     // Each answer goes to the delegate of the moment it was asked, and to nobody once it is gone.
@@ -269,9 +312,9 @@ private slots:
         m_manager.getCurrencies();
         m_manager.setMarketManagerDelegate(&later);
         delete gone;
-        QTRY_COMPARE(first.calls, QStringList{"categories:8"});
+        QTRY_COMPARE(first.calls(), QStringList{"categories:8"});
         QTest::qWait(200);
-        QVERIFY(later.calls.isEmpty());
+        QVERIFY(later.calls().isEmpty());
     }
 
     void newListingForm()
@@ -281,7 +324,7 @@ private slots:
         listing.arrayImages = {a, b, c};
         Recorder recorder;
         run(recorder, [&](MarketPlaceManager &m) { m.addNewListtingWithName(listing); });
-        QCOMPARE(recorder.calls, QStringList{"added:1"});
+        QCOMPARE(recorder.calls(), QStringList{"added:1"});
 
         const fixture::Request request = lastRequest(QStringLiteral("accountapi.addListing"));
         QCOMPARE(request.verb, QByteArray("POST"));
@@ -319,7 +362,7 @@ private slots:
     {
         Recorder recorder;
         run(recorder, [](MarketPlaceManager &m) { m.addNewListtingWithName(sampleListing()); });
-        QCOMPARE(recorder.calls, QStringList{"added:1"});
+        QCOMPARE(recorder.calls(), QStringList{"added:1"});
         const fixture::Request request = lastRequest(QStringLiteral("accountapi.addListing"));
         QCOMPARE(request.parts.size(), 13);
         QVERIFY(request.parts.last().fileName.isEmpty());
@@ -354,7 +397,7 @@ private slots:
             m_site->scriptNext(method, fixture::Response::html("<p>done</p>"));
         Recorder recorder;
         run(recorder, [&](MarketPlaceManager &m) { m.addNewListtingWithName(listing); });
-        const QString call = recorder.calls.first();
+        const QString call = recorder.calls().first();
         QVERIFY2(call.startsWith(expected) && call.size() > QStringLiteral("addError:").size(), qPrintable(call));
         QVERIFY2(!call.contains(u"market-token"), qPrintable(call));
     }
@@ -367,7 +410,7 @@ private slots:
         Recorder recorder;
         run(recorder, [&](MarketPlaceManager &m) { m.addNewListtingWithName(listing); });
         m_site->setUploadPace(0);
-        QCOMPARE(recorder.calls, QStringList{"added:1"});
+        QCOMPARE(recorder.calls(), QStringList{"added:1"});
         QVERIFY2(recorder.progress.size() >= 2, qPrintable(QString::number(recorder.progress.size())));
         for (qsizetype i = 0; i < recorder.progress.size(); ++i) {
             QVERIFY(recorder.progress.at(i) > 0 && recorder.progress.at(i) <= 1.0);

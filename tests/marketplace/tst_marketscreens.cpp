@@ -71,7 +71,7 @@ private slots:
         m_site = markettesting::start(QStringLiteral("market-screen-token"));
         MarketScreens::registerScreens();
     }
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init()
     {
         m_site->clearRequests();

@@ -4,6 +4,8 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "support/chatserver.h"
+#include "support/delegaterecorder.h"
+#include "support/failuretable.h"
 #include "support/testsupport.h"
 
 #include <QJsonArray>
@@ -32,11 +34,10 @@ QString show(const Message &message)
         show(message.mImageUrl);
 }
 
-class Recorder : public QObject, public ChatManagerDelegate
+class Recorder : public QObject, public testsupport::DelegateRecorder, public ChatManagerDelegate
 {
     Q_OBJECT
 public:
-    QStringList calls;
     MessageList messages;
     QList<StickerGroup> groups;
     QList<Sticker> stickers;
@@ -65,9 +66,8 @@ private:
     void fail(const QString &call, const QString &text)
     {
         error = text;
-        record(call);
+        recordFailure(call, text);
     }
-    void record(const QString &call) { calls.append(call); }
 };
 
 }
@@ -168,7 +168,7 @@ void TestChatManager::historyPages()
     Recorder recorder;
     manager.setChatManagerDelegate(&recorder);
     manager.getAllMessagesFromUser("1", "2", 6, 1, "");
-    QTRY_COMPARE(recorder.calls, QStringList{"history 6"});
+    QTRY_COMPARE(recorder.names(), QStringList{"history 6"});
     // The six newest of the pair's eight demo messages, oldest first.
     QCOMPARE(show(*recorder.messages.first()), QStringLiteral("3502|Great, see you there.|1|2|∅"));
     QCOMPARE(show(*recorder.messages.last()), QStringLiteral("3507|Wonderful, I will post the photos soon.|2|1|∅"));
@@ -179,8 +179,8 @@ void TestChatManager::historyPages()
 
     // Older than the oldest shown.
     manager.getAllMessagesFromUser("1", "2", 6, 1, "3502");
-    QTRY_COMPARE(recorder.calls.size(), 2);
-    QCOMPARE(recorder.calls.last(), QStringLiteral("history 2"));
+    QTRY_COMPARE(recorder.names().size(), 2);
+    QCOMPARE(recorder.names().last(), QStringLiteral("history 2"));
     QCOMPARE(show(*recorder.messages.first()), QStringLiteral("3500|Hi! Are you coming to the meetup tonight?|1|2|∅"));
     QCOMPARE(m_server.records("rest").last().value("query").toObject().value("mid").toString(), QStringLiteral("3502"));
 }
@@ -192,7 +192,7 @@ void TestChatManager::reservedCharactersStayInTheirPlace()
     manager.setChatManagerDelegate(&recorder);
     manager.getAllMessagesFromUser("1&to=9", "2", 6, 1, "35/12?x=1");
     manager.getStickersWithGroupID(QStringLiteral("a/b?c"));
-    QTRY_COMPARE(recorder.calls.size(), 2);
+    QTRY_COMPARE(recorder.names().size(), 2);
     const QList<QJsonObject> requests = m_server.records("rest");
     QCOMPARE(requests.size(), 2);
     for (const QJsonObject &request : requests) {
@@ -242,52 +242,62 @@ void TestChatManager::historyAnswers()
     Recorder recorder;
     manager.setChatManagerDelegate(&recorder);
     manager.getAllMessagesFromUser("1", "2", 6, 1, "");
-    QTRY_COMPARE(recorder.calls.size(), 1);
+    QTRY_COMPARE(recorder.names().size(), 1);
     QStringList shown;
     for (const auto &message : std::as_const(recorder.messages))
         shown.append(show(*message));
     QCOMPARE(shown, messages);
 }
 
+// Every failure of the table, as the chat server answers it, reaches the operation's error method;
+// JSON answers of other shapes are read as the operation reads them.
 void TestChatManager::failures_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QJsonObject>("answer");
-    QTest::addColumn<QString>("call");
-    const QJsonObject serverError{{"status", 500}, {"body", R"({"error":"boom"})"}};
-    const QJsonObject notJson{{"body", "<html>busy</html>"}, {"contentType", "text/html"}};
-    const QJsonObject dropped{{"drop", true}};
-    QTest::addRow("history, status 500") << "history" << serverError << "historyError";
-    QTest::addRow("history, not JSON") << "history" << notJson << "historyError";
-    QTest::addRow("history, connection dropped") << "history" << dropped << "historyError";
-    QTest::addRow("stickers, status 500") << "stickers" << serverError << "stickersError";
-    QTest::addRow("stickers, not JSON") << "stickers" << notJson << "stickersError";
-    QTest::addRow("sticker groups, status 500") << "stickerGroups" << serverError << "groupsError";
-    QTest::addRow("sticker groups, not JSON") << "stickerGroups" << notJson << "groupsError";
-    QTest::addRow("sticker groups, connection dropped") << "stickerGroups" << dropped << "groupsError";
+    using testsupport::Outcome;
+    // A sticker answer that is not a list is dropped (stickerAnswersThatAreNotLists).
+    testsupport::addFailureRows({{QStringLiteral("history"), Outcome::Success},
+                                 {QStringLiteral("stickers"), Outcome::Ignored, false, Outcome::Ignored},
+                                 {QStringLiteral("stickerGroups"), Outcome::Ignored, false, Outcome::Ignored}});
 }
 
 void TestChatManager::failures()
 {
-    QFETCH(QString, kind);
-    QFETCH(QJsonObject, answer);
-    // The network layer tries a GET again once when the connection drops before an answer.
-    for (int i = 0; i < (answer.contains("drop") ? 2 : 1); ++i)
-        script(kind.toLatin1().constData(), answer);
+    QFETCH(QString, operation);
+    QFETCH(testsupport::Failure, failure);
+    QFETCH(testsupport::Outcome, outcome);
+    const testsupport::FailureAnswer answer = testsupport::failureAnswer(failure);
+    std::optional<testsupport::ShortTimeout> shortTimeout;
+    if (answer.refused) {
+        Settings::standard().setString("chatServerUrl", testsupport::closedAddress());
+    } else {
+        QJsonObject command{{"status", answer.status},
+                            {"body", QString::fromUtf8(answer.body)},
+                            {"contentType", QString::fromLatin1(answer.contentType)},
+                            {"drop", answer.drop},
+                            {"delayMs", answer.delayMs}};
+        // The network layer tries a request again once when a reused connection drops first;
+        // cleanup() forgets a script left over.
+        for (int i = 0; i < (answer.drop ? 2 : 1); ++i)
+            script(operation.toLatin1().constData(), command);
+        if (answer.delayMs > 0)
+            shortTimeout.emplace();
+    }
     ChatManager manager;
     Recorder recorder;
     manager.setChatManagerDelegate(&recorder);
-    if (kind == "history")
+    if (operation == "history")
         manager.getAllMessagesFromUser("1", "2", 6, 1, "");
-    else if (kind == "stickers")
+    else if (operation == "stickers")
         manager.getStickersWithGroupID(1);
     else
         manager.getStickerGroups();
-    QTRY_COMPARE(recorder.calls.size(), 1);
-    QTEST(recorder.calls.first(), "call");
-    QVERIFY(!recorder.error.isEmpty());
     // The member's chat key is part of the sticker-group address; no error text carries it.
-    QVERIFY2(!recorder.error.contains(m_messageKey), qPrintable(recorder.error));
+    testsupport::verifyFailure(recorder, outcome, {m_messageKey});
+    static const QHash<QString, QString> errorNames{{QStringLiteral("history"), QStringLiteral("historyError")},
+                                                    {QStringLiteral("stickers"), QStringLiteral("stickersError")},
+                                                    {QStringLiteral("stickerGroups"), QStringLiteral("groupsError")}};
+    if (recorder.records().value(0).failure)
+        QCOMPARE(recorder.names().first(), errorNames.value(operation));
 }
 
 void TestChatManager::stickerGroups()
@@ -296,7 +306,7 @@ void TestChatManager::stickerGroups()
     Recorder recorder;
     manager.setChatManagerDelegate(&recorder);
     manager.getStickerGroups();
-    QTRY_COMPARE(recorder.calls, QStringList{"groups 2"});
+    QTRY_COMPARE(recorder.names(), QStringList{"groups 2"});
     const StickerGroup &faces = recorder.groups.first();
     QCOMPARE(faces.stickerGroupId, QJsonValue(1));
     QCOMPARE(faces.stickerGroupName, QJsonValue("Faces"));
@@ -313,7 +323,7 @@ void TestChatManager::stickers()
     manager.setChatManagerDelegate(&recorder);
     // Group ids go back as the group list gave them.
     manager.getStickersWithGroupID(QJsonValue(2));
-    QTRY_COMPARE(recorder.calls, QStringList{"stickers 4"});
+    QTRY_COMPARE(recorder.names(), QStringList{"stickers 4"});
     const Sticker &first = recorder.stickers.first();
     QCOMPARE(first.stickerId, QJsonValue("7")); // text stays text
     QCOMPARE(first.stickerType, QJsonValue("png"));
@@ -323,13 +333,13 @@ void TestChatManager::stickers()
     QVERIFY(first.stickerImageUrl100.isString());
 
     manager.getStickersWithGroupID(QJsonValue("1"));
-    QTRY_COMPARE(recorder.calls.size(), 2);
+    QTRY_COMPARE(recorder.names().size(), 2);
     QCOMPARE(recorder.stickers.first().stickerId, QJsonValue(1)); // number stays number
 
     script("stickers", {{"body", "[]"}});
     manager.getStickersWithGroupID(QJsonValue(1));
-    QTRY_COMPARE(recorder.calls.size(), 3);
-    QCOMPARE(recorder.calls.last(), QStringLiteral("stickers 0"));
+    QTRY_COMPARE(recorder.names().size(), 3);
+    QCOMPARE(recorder.names().last(), QStringLiteral("stickers 0"));
 }
 
 void TestChatManager::stickerAnswersThatAreNotLists_data()
@@ -363,8 +373,8 @@ void TestChatManager::stickerAnswersThatAreNotLists()
         manager.getStickerGroups();
     else
         manager.getStickersWithGroupID(1);
-    QTRY_COMPARE(recorder.calls.size(), 1);
-    QCOMPARE(recorder.calls.first(), groups ? QStringLiteral("groups 2") : QStringLiteral("stickers 6"));
+    QTRY_COMPARE(recorder.names().size(), 1);
+    QCOMPARE(recorder.names().first(), groups ? QStringLiteral("groups 2") : QStringLiteral("stickers 6"));
 }
 
 void TestChatManager::answersGoToTheDelegateThatAsked()
@@ -376,8 +386,8 @@ void TestChatManager::answersGoToTheDelegateThatAsked()
     manager.getAllMessagesFromUser("1", "3", 6, 1, "");
     manager.setChatManagerDelegate(&later);
     manager.getStickerGroups();
-    QTRY_COMPARE(asked.calls, QStringList{"history 6"});
-    QTRY_COMPARE(later.calls, QStringList{"groups 2"});
+    QTRY_COMPARE(asked.names(), QStringList{"history 6"});
+    QTRY_COMPARE(later.names(), QStringList{"groups 2"});
 
     // A screen that has gone gets nothing, and nothing breaks.
     auto gone = std::make_unique<Recorder>();
@@ -387,8 +397,8 @@ void TestChatManager::answersGoToTheDelegateThatAsked()
     QCOMPARE(manager.chatManagerDelegate(), nullptr);
     manager.setChatManagerDelegate(&later);
     manager.getStickerGroups();
-    QTRY_COMPARE(later.calls.size(), 2);
-    QCOMPARE(asked.calls.size(), 1);
+    QTRY_COMPARE(later.names().size(), 2);
+    QCOMPARE(asked.names().size(), 1);
 }
 
 void TestChatManager::cancelledRequestsAnswerNobody()
@@ -403,8 +413,8 @@ void TestChatManager::cancelledRequestsAnswerNobody()
     manager.cancelAllRequests();
     // Answered after the cancelled one would have been.
     manager.getAllMessagesFromUser("1", "2", 6, 1, "");
-    QTRY_COMPARE(recorder.calls.size(), 1);
-    QCOMPARE(recorder.calls, QStringList{"history 0"});
+    QTRY_COMPARE(recorder.names().size(), 1);
+    QCOMPARE(recorder.names(), QStringList{"history 0"});
 }
 
 void TestChatManager::noChatServerConfigured()
@@ -417,8 +427,8 @@ void TestChatManager::noChatServerConfigured()
     manager.getStickersWithGroupID(1);
     manager.getStickerGroups();
     // Answered later, as a network answer would be, never inside the call.
-    QVERIFY(recorder.calls.isEmpty());
-    QTRY_COMPARE(recorder.calls, (QStringList{"historyError", "stickersError", "groupsError"}));
+    QVERIFY(recorder.names().isEmpty());
+    QTRY_COMPARE(recorder.names(), (QStringList{"historyError", "stickersError", "groupsError"}));
     QVERIFY(m_server.records("rest").isEmpty());
 }
 

@@ -3,6 +3,8 @@
 #include "fixture-site/fixturesite.h"
 #include "messages/messagemanager.h"
 #include "platform/secretstore.h"
+#include "support/delegaterecorder.h"
+#include "support/failuretable.h"
 #include "support/testsupport.h"
 
 #include <QJsonArray>
@@ -40,11 +42,10 @@ QString show(const Message &message)
         QLatin1Char('|'));
 }
 
-class Recorder : public QObject, public MessageManagerDelegate
+class Recorder : public QObject, public testsupport::DelegateRecorder, public MessageManagerDelegate
 {
     Q_OBJECT
 public:
-    QStringList calls;
     QStringList rows;
     QString error;
 
@@ -53,30 +54,30 @@ public:
         rows.clear();
         for (const auto &mail : mails)
             rows.append(show(*mail));
-        calls.append(QStringLiteral("mails"));
+        record(QStringLiteral("mails"));
     }
     void getAllMailErrorWith(const QString &text) override
     {
         error = text;
-        calls.append(QStringLiteral("mailsError"));
+        recordFailure(QStringLiteral("mailsError"), text);
     }
     void getAllMailDetailsByMailThreadIDSuccessfullyWith(const QList<std::shared_ptr<Message>> &messages) override
     {
         rows.clear();
         for (const auto &message : messages)
             rows.append(show(*message));
-        calls.append(QStringLiteral("thread"));
+        record(QStringLiteral("thread"));
     }
     void getAllMailDetailsByMailThreadIDError(const QString &text) override
     {
         error = text;
-        calls.append(QStringLiteral("threadError"));
+        recordFailure(QStringLiteral("threadError"), text);
     }
-    void sendMailToThreadSuccessfully() override { calls.append(QStringLiteral("sent")); }
+    void sendMailToThreadSuccessfully() override { record(QStringLiteral("sent")); }
     void sendMailToThreadError(const QString &text) override
     {
         error = text;
-        calls.append(QStringLiteral("sendError"));
+        recordFailure(QStringLiteral("sendError"), text);
     }
 };
 
@@ -112,8 +113,7 @@ private:
 
 void TestMessageManager::initTestCase()
 {
-    m_site = testsupport::startSite();
-    SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("login-token-1"));
+    m_site = testsupport::startSignedIn(QStringLiteral("login-token-1"));
 }
 
 void TestMessageManager::init()
@@ -127,7 +127,7 @@ void TestMessageManager::threadListFromTheSite()
     Recorder recorder;
     manager.setMessageManagerDelegate(&recorder);
     manager.getAllMailsForUserWithPage(1);
-    QTRY_COMPARE(recorder.calls, QStringList{"mails"});
+    QTRY_COMPARE(recorder.names(), QStringList{"mails"});
     QCOMPARE(recorder.rows.size(), 5);
     QCOMPARE(recorder.rows.first(),
              QStringLiteral("40|2|Marco Bellandi|%1pictures/member-2.png|Perfect, see you & bring "
@@ -140,7 +140,7 @@ void TestMessageManager::threadListFromTheSite()
     QCOMPARE(request.param("token"), QStringLiteral("login-token-1"));
 
     manager.getAllMailsForUserWithPage(2);
-    QTRY_COMPARE(recorder.calls.size(), 2);
+    QTRY_COMPARE(recorder.names().size(), 2);
     QCOMPARE(m_site->requestsFor("accountapi.getEmail").last().param("page"), QStringLiteral("2"));
     QCOMPARE(recorder.rows, QStringList{});
 }
@@ -176,7 +176,7 @@ void TestMessageManager::threadListAnswers()
     Recorder recorder;
     manager.setMessageManagerDelegate(&recorder);
     manager.getAllMailsForUserWithPage(1);
-    QTRY_COMPARE(recorder.calls, QStringList{"mails"});
+    QTRY_COMPARE(recorder.names(), QStringList{"mails"});
     QTEST(recorder.rows, "rows");
 }
 
@@ -186,7 +186,7 @@ void TestMessageManager::threadFromTheSite()
     Recorder recorder;
     manager.setMessageManagerDelegate(&recorder);
     manager.getAllMailDetailsByMailThreadID(40);
-    QTRY_COMPARE(recorder.calls, QStringList{"thread"});
+    QTRY_COMPARE(recorder.names(), QStringList{"thread"});
     QCOMPARE(recorder.rows,
              (QStringList{"∅|2|0|Are we still on for Saturday?", "∅|1|0|Yes! Ten o'clock at the station.",
                           "∅|2|0|Perfect, see you & bring the map <3"}));
@@ -197,8 +197,8 @@ void TestMessageManager::threadFromTheSite()
     // The site answers an unknown thread with a notice object: no callback at all.
     manager.getAllMailDetailsByMailThreadID(999);
     manager.getAllMailsForUserWithPage(1);
-    QTRY_COMPARE(recorder.calls.size(), 2);
-    QCOMPARE(recorder.calls.last(), QStringLiteral("mails"));
+    QTRY_COMPARE(recorder.names().size(), 2);
+    QCOMPARE(recorder.names().last(), QStringLiteral("mails"));
 }
 
 void TestMessageManager::threadAnswers_data()
@@ -222,41 +222,41 @@ void TestMessageManager::threadAnswers()
     Recorder recorder;
     manager.setMessageManagerDelegate(&recorder);
     manager.getAllMailDetailsByMailThreadID(1);
-    QTRY_COMPARE(recorder.calls, QStringList{"thread"});
+    QTRY_COMPARE(recorder.names(), QStringList{"thread"});
     QTEST(recorder.rows, "rows");
 }
 
+// Each operation meets every failure of the table; mail operations fail on an answer without
+// "output", and a thread whose "output" is not a list is dropped.
 void TestMessageManager::failures_data()
 {
-    QTest::addColumn<QString>("method");
-    QTest::addColumn<Response>("response");
-    QTest::addColumn<QString>("call");
-    QTest::addRow("list, status 500") << "accountapi.getEmail" << Response::text("oops", 500) << "mailsError";
-    QTest::addRow("list, not JSON") << "accountapi.getEmail" << Response::html("<html>") << "mailsError";
-    QTest::addRow("list, dropped") << "accountapi.getEmail" << Response::dropped() << "mailsError";
-    QTest::addRow("thread, status 500") << "accountapi.getThread" << Response::text("oops", 500) << "threadError";
-    QTest::addRow("thread, no output") << "accountapi.getThread" << Response::json(QJsonObject{{"error", "x"}})
-                                       << "threadError";
+    using testsupport::Outcome;
+    testsupport::addFailureRows({{QStringLiteral("list"), Outcome::Failure},
+                                 {QStringLiteral("thread"), Outcome::Failure, false, Outcome::Ignored},
+                                 {QStringLiteral("send"), Outcome::Failure}});
 }
 
 void TestMessageManager::failures()
 {
-    QFETCH(QString, method);
-    QFETCH(Response, response);
-    // A dropped GET is tried again once by the network layer.
-    for (int i = 0; i < (response.dropConnection ? 2 : 1); ++i)
-        m_site->scriptNext(method, response);
+    QFETCH(QString, operation);
+    static const QHash<QString, QPair<QString, QString>> methods{
+        {QStringLiteral("list"), {QStringLiteral("accountapi.getEmail"), QStringLiteral("mailsError")}},
+        {QStringLiteral("thread"), {QStringLiteral("accountapi.getThread"), QStringLiteral("threadError")}},
+        {QStringLiteral("send"), {QStringLiteral("accountapi.sendEmail"), QStringLiteral("sendError")}},
+    };
+    const auto [method, errorName] = methods.value(operation);
     MessageManager manager;
     Recorder recorder;
     manager.setMessageManagerDelegate(&recorder);
-    if (method == "accountapi.getEmail")
-        manager.getAllMailsForUserWithPage(1);
-    else
-        manager.getAllMailDetailsByMailThreadID(40);
-    QTRY_COMPARE(recorder.calls.size(), 1);
-    QTEST(recorder.calls.first(), "call");
-    QVERIFY(!recorder.error.isEmpty());
-    QVERIFY(!recorder.error.contains("login-token-1"));
+    const auto send = [&, operation = operation] {
+        if (operation == QLatin1StringView("list"))
+            manager.getAllMailsForUserWithPage(1);
+        else if (operation == QLatin1StringView("thread"))
+            manager.getAllMailDetailsByMailThreadID(40);
+        else
+            manager.sendMailToThread(41, QStringLiteral("hello"), QStringLiteral("3"));
+    };
+    testsupport::runFailureRow(*m_site, method, recorder, send, {QStringLiteral("login-token-1")}, errorName);
 }
 
 void TestMessageManager::sendingMail()
@@ -265,7 +265,7 @@ void TestMessageManager::sendingMail()
     Recorder recorder;
     manager.setMessageManagerDelegate(&recorder);
     manager.sendMailToThread(41, QStringLiteral("See you & \"soon\" = ok?"), QStringLiteral("3"));
-    QTRY_COMPARE(recorder.calls, QStringList{"sent"});
+    QTRY_COMPARE(recorder.names(), QStringList{"sent"});
     QCOMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 1);
     const fixture::Request request = m_site->requestsFor("accountapi.sendEmail").first();
     QCOMPARE(request.verb, QByteArray("POST"));
@@ -279,22 +279,22 @@ void TestMessageManager::sendingMail()
 
     // The site filed it: the conversation with member 3 now ends with it.
     manager.getAllMailsForUserWithPage(1);
-    QTRY_COMPARE(recorder.calls, (QStringList{"sent", "mails"}));
+    QTRY_COMPARE(recorder.names(), (QStringList{"sent", "mails"}));
     QVERIFY2(recorder.rows.first().contains("|See you & \"soon\" = ok?|"), qPrintable(recorder.rows.first()));
 
     // A failed send reaches the delegate that sent it, so its screen can mark the mail.
-    recorder.calls.clear();
+    recorder.clear();
     m_site->scriptNext("accountapi.sendEmail", Response::text("oops", 500));
     manager.sendMailToThread(41, QStringLiteral("again"), QStringLiteral("3"));
-    QTRY_COMPARE(recorder.calls, QStringList{"sendError"});
+    QTRY_COMPARE(recorder.names(), QStringList{"sendError"});
     QCOMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 2);
     QVERIFY(!recorder.error.contains(QStringLiteral("login-token-1")));
 
     // Member 0 is nobody: nothing is sent.
-    recorder.calls.clear();
+    recorder.clear();
     for (const QString &nobody : {QStringLiteral("0"), QString(), QStringLiteral("x")})
         manager.sendMailToThread(41, QStringLiteral("to whom?"), nobody);
-    QTRY_COMPARE(recorder.calls, (QStringList{"sendError", "sendError", "sendError"}));
+    QTRY_COMPARE(recorder.names(), (QStringList{"sendError", "sendError", "sendError"}));
     QCOMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 2);
 }
 
@@ -307,8 +307,8 @@ void TestMessageManager::answersGoToTheDelegateThatAsked()
     manager.getAllMailsForUserWithPage(1);
     manager.setMessageManagerDelegate(&later);
     manager.getAllMailDetailsByMailThreadID(40);
-    QTRY_COMPARE(asked.calls, QStringList{"mails"});
-    QTRY_COMPARE(later.calls, QStringList{"thread"});
+    QTRY_COMPARE(asked.names(), QStringList{"mails"});
+    QTRY_COMPARE(later.names(), QStringList{"thread"});
 
     auto gone = std::make_unique<Recorder>();
     manager.setMessageManagerDelegate(gone.get());
@@ -316,8 +316,8 @@ void TestMessageManager::answersGoToTheDelegateThatAsked()
     gone.reset();
     manager.setMessageManagerDelegate(&later);
     manager.getAllMailDetailsByMailThreadID(40);
-    QTRY_COMPARE(later.calls.size(), 2);
-    QCOMPARE(asked.calls.size(), 1);
+    QTRY_COMPARE(later.names().size(), 2);
+    QCOMPARE(asked.names().size(), 1);
 }
 
 QUORVIA_TEST_GUILESS_MAIN(TestMessageManager)

@@ -75,7 +75,7 @@ private slots:
         Keyboard::shared().setHeight(Keyboard::Height);
     }
 
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
 
     void init()
     {

@@ -5,6 +5,7 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "platform/ui/facebookdialog.h"
+#include "support/facebookstandin.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -36,10 +37,7 @@ private slots:
         // The client's presenter, as the application installs it at start.
         FacebookDialog::install();
         m_site = testsupport::startSite();
-        Settings &settings = Settings::standard();
-        settings.setString(FacebookSession::GraphUrlKey, m_site->url() + QStringLiteral("facebook/graph/"));
-        settings.setString(FacebookSession::RedirectUrlKey,
-                           m_site->url() + QStringLiteral("facebook/login_success.html"));
+        testsupport::useFacebookStandIns(m_site->url());
     }
 
     void init()

@@ -2,15 +2,18 @@
 
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
+#include "shell/choicelist.h"
 #include "shell/custombutton.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
 #include "shell/customuiswitch.h"
+#include "shell/prompttextview.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/scrollviewcontainer.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -81,6 +84,8 @@ private slots:
     void containerHandsTouchesToItsScrollView();
     void busyOverlayLayout();
     void tagsStartAtZero();
+    void promptComesAndGoesWithTheMembersEdits();
+    void choiceListChecksTheChosenRow();
 };
 
 void TestCustomControls::switchGeometry()
@@ -376,6 +381,90 @@ void TestCustomControls::tagsStartAtZero()
     QCOMPARE(image.customTag(), 0);
     button.setCustomTag(-7);
     QCOMPARE(button.customTag(), -7);
+}
+
+void TestCustomControls::promptComesAndGoesWithTheMembersEdits()
+{
+    QWidget window;
+    window.resize(320, 200);
+    auto *other = new QLineEdit(&window);
+    auto *view = new PromptTextView(&window);
+    view->setGeometry(0, 40, 320, 100);
+    view->setPrompt(QStringLiteral("What's on your mind?"));
+    QSignalSpy began(view, &PromptTextView::editingBegan);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QColor grey = view->palette().color(QPalette::Text);
+
+    QVERIFY(view->showsPrompt());
+    QVERIFY(view->text().isEmpty());
+    QCOMPARE(view->toPlainText(), QStringLiteral("What's on your mind?"));
+
+    // The window coming back to the front is not an edit: the prompt stays.
+    view->setFocus(Qt::ActiveWindowFocusReason);
+    QVERIFY(view->showsPrompt());
+    QCOMPARE(began.size(), 0);
+
+    other->setFocus(Qt::OtherFocusReason);
+    view->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(began.size(), 1);
+    QVERIFY(view->toPlainText().isEmpty());
+    QTest::keyClicks(view, QStringLiteral("Hello"));
+    QCOMPARE(view->text(), QStringLiteral("Hello"));
+    QVERIFY(view->palette().color(QPalette::Text) != grey);
+
+    // Text kept when editing ends; the prompt back only when it ends empty.
+    other->setFocus(Qt::TabFocusReason);
+    QCOMPARE(view->text(), QStringLiteral("Hello"));
+    view->setFocus(Qt::MouseFocusReason);
+    view->clear();
+    other->setFocus(Qt::TabFocusReason);
+    QVERIFY(view->showsPrompt());
+    QVERIFY(view->text().isEmpty());
+    QCOMPARE(view->palette().color(QPalette::Text), grey);
+
+    // A text set by the screen counts as text.
+    view->setText(QStringLiteral("Admin add a few photos"));
+    QCOMPARE(view->text(), QStringLiteral("Admin add a few photos"));
+}
+
+void TestCustomControls::choiceListChecksTheChosenRow()
+{
+    ChoiceList list;
+    list.resize(320, 200);
+    list.setChoices({QStringLiteral("Everyone"), QStringLiteral("Friends"), QStringLiteral("Only Me")});
+    list.show();
+    QSignalSpy chosen(&list, &ChoiceList::chosen);
+    QCOMPARE(list.numberOfRows(0), 3);
+    QCOMPARE(list.heightForRow(&list, IndexPath{0, 0}), qreal(ChoiceList::RowHeight));
+
+    const auto checkedRows = [&list] {
+        QList<int> rows;
+        for (int row = 0; row < list.numberOfRows(0); ++row) {
+            TableViewCell *cell = list.cellForRow(IndexPath{0, row});
+            const QList<QLabel *> labels = cell ? cell->findChildren<QLabel *>() : QList<QLabel *>();
+            for (QLabel *label : labels) {
+                if (label->text() == QStringLiteral("\u2713") && !label->isHidden())
+                    rows << row;
+            }
+        }
+        return rows;
+    };
+    QTRY_COMPARE(checkedRows(), QList<int>{0});
+
+    list.didSelectRow(&list, IndexPath{0, 2});
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toInt(), 2);
+    QCOMPARE(list.selectedRow(), 2);
+    QTRY_COMPARE(checkedRows(), QList<int>{2});
+
+    // Moving the checkmark from the program is not a choice, and a row outside the list is none.
+    list.setSelectedRow(1);
+    list.choose(3);
+    list.choose(-1);
+    QCOMPARE(chosen.size(), 1);
+    QTRY_COMPARE(checkedRows(), QList<int>{1});
 }
 
 QUORVIA_TEST_MAIN(TestCustomControls)

@@ -3,6 +3,7 @@
 // Facebook sign-in through the site's stand-in of the login dialog.
 #include "apptesting.h"
 #include "support/chatserver.h"
+#include "support/facebookstandin.h"
 #include "support/testsupport.h"
 
 #include "application.h"
@@ -425,10 +426,7 @@ private:
         Settings &settings = Settings::standard();
         settings.setBool(QStringLiteral("display_fb"), true);
         settings.setString(QStringLiteral("app_id"), session::FacebookAppId);
-        const QString site = m_site->url();
-        settings.setString(FacebookSession::DialogUrlKey, site + QStringLiteral("facebook/dialog/oauth"));
-        settings.setString(FacebookSession::GraphUrlKey, site + QStringLiteral("facebook/graph/"));
-        settings.setString(FacebookSession::RedirectUrlKey, site + QStringLiteral("facebook/login_success.html"));
+        testsupport::useFacebookStandIns(m_site->url());
         FacebookSession &facebook = FacebookSessionController::shared().session();
         facebook.closeAndClearTokenInformation();
         // The real dialog: a web view on the site's stand-in of the login page.

@@ -3,12 +3,15 @@
 #include "core/config.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/paths.h"
+#include "platform/propertylist.h"
 #include "platform/secretstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace testsupport {
 
@@ -60,6 +63,45 @@ std::unique_ptr<fixture::FixtureSite> startSite(bool withDemoData)
     const QString path = site->writeConfig(AppPaths::resourcesDir());
     Config::getInstance().loadFrom(path);
     return site;
+}
+
+std::unique_ptr<fixture::FixtureSite> startSignedIn(const QString &token)
+{
+    SecretStore::shared().setValue(SecretStore::Token, token);
+    return startSite();
+}
+
+void stopSite(std::unique_ptr<fixture::FixtureSite> &site)
+{
+    site.reset();
+    QTest::qWait(100);
+}
+
+void useSiteUrl(const QString &url)
+{
+    const QString path = isolationRoot()->filePath(QStringLiteral("site-config.plist"));
+    PropertyList::writeFile(path, QVariantMap{{QStringLiteral("url"), url}});
+    Config::getInstance().loadFrom(path);
+}
+
+QString closedAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+}
+
+Offline::Offline()
+    : m_previous(Config::siteUrl())
+{
+    useSiteUrl(closedAddress());
+}
+
+Offline::~Offline()
+{
+    useSiteUrl(m_previous);
 }
 
 }

@@ -25,6 +25,32 @@ QByteArray readData(const QString &name);
 // pointed at it.
 std::unique_ptr<fixture::FixtureSite> startSite(bool withDemoData = true);
 
+// The same with the member signed in under `token`.
+std::unique_ptr<fixture::FixtureSite> startSignedIn(const QString &token);
+
+// Closes the site while the application still runs, so the client's network threads see their
+// connections close before the application object goes.
+void stopSite(std::unique_ptr<fixture::FixtureSite> &site);
+
+// Points the configuration at another site address.
+void useSiteUrl(const QString &url);
+
+// "http://127.0.0.1:<port>/" with a loopback port nobody listens on.
+QString closedAddress();
+
+// While it lives, the site address names a loopback port nobody listens on.
+class Offline
+{
+public:
+    Offline();
+    ~Offline();
+    Offline(const Offline &) = delete;
+    Offline &operator=(const Offline &) = delete;
+
+private:
+    QString m_previous;
+};
+
 }
 
 // Test mains that isolate the process first. GUI tests use QUORVIA_TEST_MAIN.

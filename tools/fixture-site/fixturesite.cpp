@@ -447,6 +447,11 @@ void FixtureSite::dropNextRequest(const QString &key)
     scriptNext(key, Response::dropped());
 }
 
+void FixtureSite::forgetScripts(const QString &key)
+{
+    m_scripted.remove(key);
+}
+
 void FixtureSite::setUploadPace(int bytesPerSecond)
 {
     m_uploadPace = std::max(0, bytesPerSecond);

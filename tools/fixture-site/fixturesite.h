@@ -119,6 +119,8 @@ public:
     // a "do" path or a path, as for the on...() calls.
     void scriptNext(const QString &key, const Response &response);
     void dropNextRequest(const QString &key);
+    // Forgets the one-shot answers for `key` that no request used.
+    void forgetScripts(const QString &key);
 
     // Reads every request body at this pace (0: as fast as it comes).
     void setUploadPace(int bytesPerSecond);

@@ -1,0 +1,90 @@
+#include "shell/choicelist.h"
+
+#include "platform/ui/textmeasure.h"
+
+#include <QLabel>
+
+namespace {
+
+class ChoiceCell : public TableViewCell
+{
+public:
+    ChoiceCell()
+        : TableViewCell(QStringLiteral("Cell"))
+    {
+        setSelectionStyle(SelectionStyle::None);
+        label = new QLabel(contentView());
+        label->setGeometry(5, 5, 100, 30);
+        label->setFont(TextMeasure::systemFont(11));
+        label->setTextFormat(Qt::PlainText);
+        check = new QLabel(QStringLiteral("\u2713"), contentView());
+        check->setFont(TextMeasure::systemFont(16, true));
+        check->setStyleSheet(QStringLiteral("color: #0084c9;"));
+        check->setAlignment(Qt::AlignCenter);
+    }
+
+    QLabel *label;
+    QLabel *check;
+
+protected:
+    void layoutSubviews() override
+    {
+        TableViewCell::layoutSubviews();
+        label->resize(qMax(100, width() - 50), 30);
+        check->setGeometry(width() - 40, 5, 30, 30);
+    }
+};
+
+}
+
+ChoiceList::ChoiceList(QWidget *parent)
+    : TableView(parent)
+{
+    setDataSource(this);
+    setDelegate(this);
+}
+
+void ChoiceList::setChoices(const QStringList &choices)
+{
+    m_choices = choices;
+    reloadData();
+}
+
+void ChoiceList::setSelectedRow(int row)
+{
+    m_selectedRow = row;
+    reloadData();
+}
+
+void ChoiceList::choose(int row)
+{
+    if (row < 0 || row >= m_choices.size())
+        return;
+    setSelectedRow(row);
+    emit chosen(row);
+}
+
+int ChoiceList::numberOfRows(TableView *, int)
+{
+    return int(m_choices.size());
+}
+
+TableViewCell *ChoiceList::cellForRow(TableView *table, const IndexPath &path)
+{
+    auto *cell = static_cast<ChoiceCell *>(table->dequeueReusableCell(QStringLiteral("Cell")));
+    if (!cell)
+        cell = new ChoiceCell;
+    cell->label->setText(m_choices.value(path.row));
+    cell->check->setVisible(path.row == m_selectedRow);
+    return cell;
+}
+
+qreal ChoiceList::heightForRow(TableView *, const IndexPath &)
+{
+    return RowHeight;
+}
+
+void ChoiceList::didSelectRow(TableView *, const IndexPath &path)
+{
+    choose(path.row);
+}

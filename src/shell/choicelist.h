@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ui/tableview.h"
+
+#include <QStringList>
+
+// A short list of choices, one row each (40 points high, its text in system font 11), with a
+// checkmark on the row chosen. A tap on a row chooses it and emits `chosen`; what follows (hiding
+// the list, say) is the screen's.
+class ChoiceList : public TableView, public TableViewDataSource, public TableViewDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int RowHeight = 40;
+
+    explicit ChoiceList(QWidget *parent = nullptr);
+
+    void setChoices(const QStringList &choices);
+    QStringList choices() const { return m_choices; }
+    int selectedRow() const { return m_selectedRow; }
+    // Moves the checkmark without emitting `chosen`.
+    void setSelectedRow(int row);
+    // Chooses `row` as a tap would; a row outside the list does nothing.
+    void choose(int row);
+
+    using TableView::cellForRow;
+    using TableView::numberOfRows;
+    int numberOfRows(TableView *table, int section) override;
+    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
+    qreal heightForRow(TableView *table, const IndexPath &path) override;
+    void didSelectRow(TableView *table, const IndexPath &path) override;
+
+signals:
+    void chosen(int row);
+
+private:
+    QStringList m_choices;
+    int m_selectedRow = 0;
+};
