@@ -47,7 +47,7 @@ private slots:
         Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
     }
 
-    void cleanupTestCase() { screentesting::stop(m_site); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
 
     void init() { m_site->clearRequests(); }
 

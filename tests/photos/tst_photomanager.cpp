@@ -120,7 +120,7 @@ class TestPhotoManager : public QObject
     std::unique_ptr<fixture::FixtureSite> m_site;
 
 private slots:
-    void initTestCase() { m_site = feedtests::startSignedIn(Token); }
+    void initTestCase() { m_site = testsupport::startSignedIn(Token); }
 
     void init() { m_site->clearRequests(); }
 
