@@ -39,7 +39,7 @@ constexpr double MemoryAllowanceMiB = 40;
 // The lists of the client; a module adds its own here.
 std::vector<bench::ListCase> lists()
 {
-    return {bench::homeFeedList(), bench::marketplaceList(), bench::plainTableList()};
+    return {bench::homeFeedList(), bench::marketplaceList(), bench::photoGridList(), bench::plainTableList()};
 }
 
 void run(bench::ListEnvironment &environment, const bench::ListCase &list)

@@ -50,5 +50,6 @@ struct ListCase
 ListCase homeFeedList();
 ListCase marketplaceList();
 ListCase plainTableList();
+ListCase photoGridList();
 
 }

@@ -20,6 +20,7 @@ const QStringList &all()
         PhotoViewerController,
         PostPhotoController,
         ListAlbumViewController,
+        ListPhotoViewController,
         ListWorldAlbumViewController,
         ProfilePageViewController,
         FriendProfileViewController,
@@ -273,6 +274,50 @@ bool canOpenPhotoViewer(const Feed &feed, qsizetype index)
     return index >= 0 && index < qsizetype(feed.photoForFeed.size());
 }
 
+namespace {
+
+// The site's photo pages stand in for the photo lists.
+QString photoPage(const QString &view, qint32 userId, qint32 pageId)
+{
+    if (view == PhotoViews::Profile)
+        return sitePage(QStringLiteral("/mobile/user/profile/user_%1/photo/").arg(userId));
+    if (view == PhotoViews::Page)
+        return sitePage(QStringLiteral("/mobile/pages/%1/photo/").arg(pageId));
+    return sitePage(QStringLiteral("/mobile/photo/"));
+}
+
+}
+
+Route albums(const QString &superViewName, qint32 userId, qint32 pageId)
+{
+    Route route = screenRoute(ScreenNames::ListAlbumViewController,
+                              {{RouteKeys::SuperViewName, superViewName},
+                               {RouteKeys::CurrentUserID, userId},
+                               {RouteKeys::CurrentPageID, pageId}},
+                              photoPage(superViewName, userId, pageId));
+    route.hidesNavigationBar = true;
+    return route;
+}
+
+Route albumPhotos(qint32 albumId, const QString &albumName)
+{
+    Route route = screenRoute(ScreenNames::ListPhotoViewController,
+                              {{RouteKeys::CurrentAlbumID, albumId}, {RouteKeys::CurrentAlbumName, albumName}},
+                              sitePage(QStringLiteral("/mobile/photo/album/%1/").arg(albumId)));
+    route.hidesNavigationBar = true;
+    return route;
+}
+
+Route recentPhotos(const QString &parentView, qint32 userId, qint32 pageId)
+{
+    Route route = screenRoute(
+        ScreenNames::ListPhotoViewController,
+        {{RouteKeys::ParentView, parentView}, {RouteKeys::CurrentUserId, userId}, {RouteKeys::CurrentPageId, pageId}},
+        photoPage(parentView, userId, pageId));
+    route.hidesNavigationBar = true;
+    return route;
+}
+
 Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode)
 {
     if (!mail)
@@ -416,7 +461,7 @@ PanelRoutes module(const QString &moduleName, const QString &link)
             continue;
         panels.center = centerRoute(native.center, {}, link);
         if (native.center == ScreenNames::ListAlbumViewController)
-            panels.center.values.insert(RouteKeys::SuperViewName, QStringLiteral("SidebarView"));
+            panels.center.values.insert(RouteKeys::SuperViewName, PhotoViews::Sidebar);
         panels.right = rightPanel(native.right);
         break;
     }

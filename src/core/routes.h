@@ -27,6 +27,7 @@ inline const QString ShareViewController = QStringLiteral("ShareViewController")
 inline const QString PhotoViewerController = QStringLiteral("PhotoViewerController");
 inline const QString PostPhotoController = QStringLiteral("PostPhotoController");
 inline const QString ListAlbumViewController = QStringLiteral("ListAlbumViewController");
+inline const QString ListPhotoViewController = QStringLiteral("ListPhotoViewController");
 inline const QString ListWorldAlbumViewController = QStringLiteral("ListWorldAlbumViewController");
 // People and pages.
 inline const QString ProfilePageViewController = QStringLiteral("ProfilePageViewController");
@@ -104,6 +105,11 @@ inline const QString NumberComments = QStringLiteral("numberComments"); // int
 inline const QString PhotoViewerActionDelegate = QStringLiteral("photoViewerActionDelegate"); // QObject *
 inline const QString SuperViewName = QStringLiteral("superViewName"); // QString
 inline const QString CurrentPageID = QStringLiteral("currentPageID"); // int
+inline const QString CurrentUserID = QStringLiteral("currentUserID"); // int
+inline const QString CurrentPageId = QStringLiteral("currentPageId"); // int
+inline const QString ParentView = QStringLiteral("parentView"); // QString
+inline const QString CurrentAlbumID = QStringLiteral("currentAlbumID"); // int
+inline const QString CurrentAlbumName = QStringLiteral("currentAlbumName"); // QString
 inline const QString IsNeededToPushBack = QStringLiteral("isNeededToPushBack"); // bool
 inline const QString IsNeedToShowFriendRequest = QStringLiteral("isNeedToShowFriendRequest"); // bool
 inline const QString MessageActionDelegate = QStringLiteral("messageActionDelegate"); // QObject *
@@ -191,6 +197,17 @@ Route photoViewer(const QStringList &images, int index, const std::vector<std::s
 // The photo viewer pairs the picture at `index` with the item's Photo at the same place, so it
 // may open only when that Photo exists.
 bool canOpenPhotoViewer(const Feed &feed, qsizetype index);
+// The photo lists of a member ("ProfileView"), of a page ("PageView") or of the whole site (any
+// other view name; the menu's is "SidebarView"): the albums, and the photo grid of one album or of
+// the recent photos.
+namespace PhotoViews {
+inline const QString Profile = QStringLiteral("ProfileView");
+inline const QString Page = QStringLiteral("PageView");
+inline const QString Sidebar = QStringLiteral("SidebarView");
+}
+Route albums(const QString &superViewName, qint32 userId, qint32 pageId);
+Route albumPhotos(qint32 albumId, const QString &albumName);
+Route recentPhotos(const QString &parentView, qint32 userId, qint32 pageId);
 // A conversation picked from the mail list. Makes the other member's User entity in the store.
 // Mail mode opens the thread, unblocked; chat mode opens the chat, blocked as the thread says.
 Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode);

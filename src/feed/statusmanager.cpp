@@ -195,13 +195,18 @@ void StatusManager::postToPage(qint32 pageId, const QString &status, const QStri
         image ? UploadReports : Api::Reported<StatusManagerDelegate>());
 }
 
+Api::Operation<AlbumList> StatusManager::userAlbumsOperation()
+{
+    return {QStringLiteral("accountapi.getPhotoAlbum"), {}, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
+                return FeedParser::parseAlbums(answer.output);
+            }};
+}
+
 void StatusManager::getUserAlbums()
 {
-    Api::send<AlbumManagerDelegate, AlbumList>(
-        Api::Operation<AlbumList>(QStringLiteral("accountapi.getPhotoAlbum"), {}, Api::WithoutOutput::Success,
-                                  [](const Api::Answer &answer) { return FeedParser::parseAlbums(answer.output); }),
-        this, Api::target(m_albumManagerDelegate), &AlbumManagerDelegate::getUserAlbumsSuccessfullyWithAlbums,
-        Api::description(&AlbumManagerDelegate::getUserAlbumsError));
+    Api::send<AlbumManagerDelegate, AlbumList>(userAlbumsOperation(), this, Api::target(m_albumManagerDelegate),
+                                               &AlbumManagerDelegate::getUserAlbumsSuccessfullyWithAlbums,
+                                               Api::description(&AlbumManagerDelegate::getUserAlbumsError));
 }
 
 void StatusManager::addUserAlbumWithTitle(const QString &title, const QString &description, const QString &privacy,

@@ -71,6 +71,7 @@ public:
                                      const QImage &image, const QString &type);
 
     void getUserAlbums();
+    static Api::Operation<AlbumList> userAlbumsOperation();
     void addUserAlbumWithTitle(const QString &title, const QString &description, const QString &privacy,
                                const QString &privacyComment);
 

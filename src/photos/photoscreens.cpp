@@ -2,6 +2,9 @@
 
 #include "core/entities.h"
 #include "core/routes.h"
+#include "photos/listalbumviewcontroller.h"
+#include "photos/listphotoviewcontroller.h"
+#include "photos/listworldalbumviewcontroller.h"
 #include "photos/photoviewercontroller.h"
 #include "shell/textlabel.h"
 
@@ -26,13 +29,39 @@ QObject *makePhotoViewer(const QVariantMap &values)
     return viewer;
 }
 
+QObject *makeAlbumList(const QVariantMap &values)
+{
+    auto *screen = new ListAlbumViewController;
+    screen->setSuperViewName(values.value(RouteKeys::SuperViewName).toString());
+    screen->setCurrentUserID(values.value(RouteKeys::CurrentUserID).toInt());
+    screen->setCurrentPageID(values.value(RouteKeys::CurrentPageID).toInt());
+    return screen;
+}
+
+QObject *makePhotoGrid(const QVariantMap &values)
+{
+    auto *screen = new ListPhotoViewController;
+    screen->setParentView(values.value(RouteKeys::ParentView).toString());
+    screen->setCurrentAlbumID(values.value(RouteKeys::CurrentAlbumID).toInt());
+    screen->setCurrentAlbumName(values.value(RouteKeys::CurrentAlbumName).toString());
+    screen->setCurrentUserId(values.value(RouteKeys::CurrentUserId).toInt());
+    screen->setCurrentPageId(values.value(RouteKeys::CurrentPageId).toInt());
+    return screen;
+}
+
 }
 
 namespace PhotoScreens {
 
 void registerScreens()
 {
-    ScreenFactory::shared().registerScreen(ScreenNames::PhotoViewerController, &makePhotoViewer);
+    ScreenFactory &factory = ScreenFactory::shared();
+    factory.registerScreen(ScreenNames::PhotoViewerController, &makePhotoViewer);
+    factory.registerScreen(ScreenNames::ListAlbumViewController, &makeAlbumList);
+    factory.registerScreen(ScreenNames::ListPhotoViewController, &makePhotoGrid);
+    // Opened by the screens that post photos into an album; it announces the album chosen.
+    factory.registerScreen(ScreenNames::ListWorldAlbumViewController,
+                           [](const QVariantMap &) -> QObject * { return new ListWorldAlbumViewController; });
 }
 
 }

@@ -1,8 +1,12 @@
 #pragma once
 
-// Registers the photo viewer with the screen registry under "PhotoViewerController", so every
-// opener (feed rows, the item screen, profiles, pages, the photo grid) lays it over itself.
-// Calling it again changes nothing.
+// Registers the photo screens with the screen registry under their class names: the viewer
+// ("PhotoViewerController"), which every opener (feed rows, the item screen, profiles, pages, the
+// photo grid) lays over itself, the album list ("ListAlbumViewController": SuperViewName,
+// CurrentUserID, CurrentPageID), the photo grid ("ListPhotoViewController": ParentView,
+// CurrentAlbumID, CurrentAlbumName, CurrentUserId, CurrentPageId) and the album picker
+// ("ListWorldAlbumViewController", no values), which posts "SelectAlbumCompletely". Calling it again
+// changes nothing.
 //
 // Values the viewer takes (RouteKeys, as Routes::photoViewer() sets them): ImageLinks, ImageIndex,
 // PhotoInfos (in the order of the links; it may be shorter), CurrentFeed, PhotoViewerActionDelegate

@@ -83,6 +83,11 @@ void PagedList::pulled()
 
 void PagedList::loadMore()
 {
+    if (m_wholeList) {
+        if (!m_pager->request(PagerBase::Trigger::Refresh) && !m_pager->isStartingOver())
+            m_table->stopInfiniteScrollingAnimation();
+        return;
+    }
     if (!m_pager->request(PagerBase::Trigger::LoadMore) && !m_pager->isLoadingMore())
         m_table->stopInfiniteScrollingAnimation();
 }
@@ -135,5 +140,8 @@ void PagedList::answered(const PagerBase::Ticket &ticket, PagerBase::Outcome out
     if (ticket.startsOver() && !m_pager->isStartingOver())
         m_table->stopRefreshAnimation();
     if ((!ticket.startsOver() || outcome == Outcome::Replaced) && !m_pager->isLoadingMore())
+        m_table->stopInfiniteScrollingAnimation();
+    // A whole list's load-more is a start-over.
+    else if (m_wholeList && !m_pager->isStartingOver())
         m_table->stopInfiniteScrollingAnimation();
 }

@@ -26,6 +26,9 @@ public:
     PagedList(QWidget *screen, TableView *table, PagerBase *pager);
 
     void setEmptyText(const QString &text);
+    // For lists the site sends whole, without pages: scrolling to the end asks for the list again,
+    // and its answer replaces the rows as a refresh does.
+    void setWholeList(bool whole) { m_wholeList = whole; }
     void setFailureText(const QString &text);
     // Called after an answer for the tab shown changed the rows (Replaced, Appended), before the
     // table reloads; the screen drops row layouts it cached for rows that went.
@@ -56,4 +59,5 @@ private:
     QString m_emptyText;
     QString m_failureText;
     std::function<void(PagerBase::Outcome)> m_rowsChanged;
+    bool m_wholeList = false;
 };

@@ -70,6 +70,11 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));
     add(QStringLiteral("video category"), Routes::videoCategory(4, QStringLiteral("Travel")));
     add(QStringLiteral("video player"), Routes::videoPlayer(QUrl(QStringLiteral("https://player.test/embed/x"))));
+    for (const QString &view : {Routes::PhotoViews::Profile, Routes::PhotoViews::Page, Routes::PhotoViews::Sidebar}) {
+        add(QStringLiteral("albums ") + view, Routes::albums(view, 3, 4));
+        add(QStringLiteral("recent photos ") + view, Routes::recentPhotos(view, 3, 4));
+    }
+    add(QStringLiteral("album photos"), Routes::albumPhotos(301, QStringLiteral("Trip")));
     for (const QString &type : Routes::itemTypes()) {
         add(QStringLiteral("item ") + type, Routes::item(type, 42, site + QStringLiteral("item/42/")));
         add(QStringLiteral("feed row ") + type, Routes::feedRow(feedItem(type, site)));

@@ -26,6 +26,29 @@ QString smallPictureUrl(const FixtureSite &site, const QString &name);
 // Served after SlowDelayMs: "<url>slow-pictures/<name>.png".
 QString slowPictureUrl(const FixtureSite &site, const QString &name);
 
+// The demo site's albums and photos ("accountapi.getPhotoAlbums", "accountapi.getPhotos"). Every
+// photo has an id of its own ("photo_id"), beside the "album_id" of its album. Pictures come in
+// three shapes (landscape, portrait, square).
+//
+// Albums: a member's come 10 to a page ("limit"), a page's 10 to a page, the site's all at once
+// (the first album of every demo member). Album `n` (from 1) of member `m` has the id m * 100 + n,
+// of page `p` the id 10000 + p * 100 + n. An album's photos come all at once ("page" "undefined");
+// the second album of every owner is empty.
+// Recent photos of a member, a page or the site come RecentPhotosPerPage to a page.
+inline constexpr int AlbumsPerPage = 10;
+inline constexpr int RecentPhotosPerPage = 20;
+inline constexpr int SiteRecentPhotoCount = 70;
+inline constexpr int PageRecentPhotoCount = 50;
+
+// How many albums the demo data has: the demo account 23, other demo members 3, pages 1 to 5
+// 12 each; nobody else any.
+int memberAlbumCount(int userId);
+int pageAlbumCount(int pageId);
+// Photos of an album (0 for an unknown album).
+int albumPhotoCount(int albumId);
+// Recent photos of a member: the demo account 46, other demo members 9.
+int memberRecentPhotoCount(int userId);
+
 }
 
 }

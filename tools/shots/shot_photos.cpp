@@ -1,17 +1,22 @@
-// Shots of the full-screen photo viewer over a screen: one photo, several with the bar, and the
-// comment panel open on a photo's comments, on the demo site's pictures.
+// Shots of the full-screen photo viewer over a screen (one photo, several with the bar, and the
+// comment panel open on a photo's comments), the album list in its three modes and the photo grid,
+// on the demo site's albums and pictures.
 #include "shots.h"
 
 #include "core/entities.h"
 #include "core/entitystore.h"
+#include "core/routes.h"
 #include "core/sessionstate.h"
 #include "fixture-site/area_photos.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
+#include "photos/listalbumviewcontroller.h"
+#include "photos/listphotoviewcontroller.h"
 #include "photos/photoviewercontroller.h"
 #include "photos/photozoomview.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
 
 #include <QLineEdit>
@@ -92,6 +97,70 @@ QWidget *commentsShot(shots::Context &context)
     return host;
 }
 
+// A screen at the root of a bar-less navigation stack, as the menu and the pushes show them.
+QWidget *inStack(ViewController *screen)
+{
+    auto *navigation = new NavigationController(screen);
+    navigation->setNavigationBarHidden(true);
+    navigation->resize(ViewController::DefaultSize);
+    navigation->show();
+    return navigation;
+}
+
+QWidget *albumsShot(shots::Context &context, const QString &view, qint32 userId, qint32 pageId)
+{
+    auto *screen = new ListAlbumViewController;
+    screen->setSuperViewName(view);
+    screen->setCurrentUserID(userId);
+    screen->setCurrentPageID(pageId);
+    QWidget *shown = inStack(screen);
+    context.waitUntil([screen] { return screen->currentAlbums().size() >= 4; });
+    context.settle(800);
+    return shown;
+}
+
+QWidget *memberAlbumsShot(shots::Context &context)
+{
+    return albumsShot(context, Routes::PhotoViews::Profile, fixture::demoAccount().id, 0);
+}
+
+QWidget *pageAlbumsShot(shots::Context &context)
+{
+    return albumsShot(context, Routes::PhotoViews::Page, 0, 2);
+}
+
+QWidget *siteAlbumsShot(shots::Context &context)
+{
+    return albumsShot(context, Routes::PhotoViews::Sidebar, 0, 0);
+}
+
+QWidget *gridShot(shots::Context &context, const QString &view, qint32 albumId, const QString &name)
+{
+    auto *screen = new ListPhotoViewController;
+    screen->setParentView(view);
+    screen->setCurrentAlbumID(albumId);
+    screen->setCurrentAlbumName(name);
+    QWidget *shown = inStack(screen);
+    context.waitUntil([screen] { return !screen->currentPhotos().isEmpty(); });
+    context.settle(1000);
+    return shown;
+}
+
+QWidget *albumGridShot(shots::Context &context)
+{
+    return gridShot(context, QString(), 104, QStringLiteral("Family"));
+}
+
+QWidget *recentGridShot(shots::Context &context)
+{
+    return gridShot(context, Routes::PhotoViews::Sidebar, 0, QString());
+}
+
+shots::Registration memberAlbums("photo-albums-member", &memberAlbumsShot, 800);
+shots::Registration pageAlbums("photo-albums-page", &pageAlbumsShot, 800);
+shots::Registration siteAlbums("photo-albums-site", &siteAlbumsShot, 800);
+shots::Registration albumGrid("photo-grid-album", &albumGridShot, 800);
+shots::Registration recentGrid("photo-grid-recent", &recentGridShot, 800);
 shots::Registration single("photo-viewer-single", &singleShot, 600);
 shots::Registration pager("photo-viewer-pager", &pagerShot, 600);
 shots::Registration comments("photo-viewer-comments", &commentsShot, 1000);

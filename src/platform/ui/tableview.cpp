@@ -70,6 +70,8 @@ void TableViewCell::setBackgroundColor(const QColor &color)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, color);
     setPalette(pal);
+    // Without a role of its own a cell takes the viewport's (Base), and the colour would not show.
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(color.alpha() > 0);
 }
 

@@ -86,6 +86,7 @@ private slots:
     void scrollToRow();
     void tapSelectsRow();
     void removedFooterStaysAlive();
+    void rowShowsItsBackgroundColour();
 };
 
 void TestTableView::onlyRowsInViewAreBuilt()
@@ -338,6 +339,17 @@ void TestTableView::removedFooterStaysAlive()
     QCOMPARE(t.table.contentHeight(), 132.0);
     t.table.setTableFooterView(footer);
     QVERIFY(footer->isVisible());
+}
+
+// A row's own colour shows, not the white of the list it lies in.
+void TestTableView::rowShowsItsBackgroundColour()
+{
+    Table t({repeated(3, 44)});
+    t.table.setBackgroundColor(Qt::white);
+    TableViewCell *cell = t.table.cellForRow(IndexPath{0, 1});
+    QVERIFY(cell);
+    cell->setBackgroundColor(QColor(0xdd, 0xdd, 0xdd));
+    QCOMPARE(t.table.viewport()->grab().toImage().pixelColor(300, 44 + 2), QColor(0xdd, 0xdd, 0xdd));
 }
 
 QUORVIA_TEST_MAIN(TestTableView)

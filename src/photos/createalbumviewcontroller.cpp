@@ -1,0 +1,221 @@
+#include "photos/createalbumviewcontroller.h"
+
+#include "core/phrases.h"
+#include "feed/feedtopbar.h"
+#include "photos/logging.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/customtextfield.h"
+#include "shell/customtextview.h"
+#include "shell/shellstyle.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+namespace {
+
+constexpr int FieldLeft = 10;
+constexpr int ChoiceCount = 4;
+
+QLabel *caption(QWidget *parent, const QString &text, int y)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(ShellStyle::systemFont(13));
+    label->setGeometry(FieldLeft, y, 140, 30);
+    return label;
+}
+
+}
+
+CreateAlbumViewController::CreateAlbumViewController(QWidget *parent)
+    : ViewController(parent)
+{
+    resize(DefaultSize);
+}
+
+CreateAlbumViewController::~CreateAlbumViewController() = default;
+
+void CreateAlbumViewController::viewDidLoad()
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+    ShellStyle::setBackgroundColor(this, ShellStyle::color(QStringLiteral("dddddd")));
+    m_privacyArray = {Phrases::decodedPhrase(QStringLiteral("privacy.everyone")),
+                      Phrases::decodedPhrase(QStringLiteral("privacy.friends")),
+                      Phrases::decodedPhrase(QStringLiteral("privacy.friends_of_friends")),
+                      Phrases::decodedPhrase(QStringLiteral("privacy.only_me"))};
+
+    const int top = StatusBarHeight + BarHeight;
+    m_albumScrollView = new QScrollArea(this);
+    m_albumScrollView->setFrameShape(QFrame::NoFrame);
+    m_albumScrollView->setGeometry(0, top, width(), height() - top);
+    m_albumScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->resize(width(), height() - top);
+    ShellStyle::setBackgroundColor(content, ShellStyle::color(QStringLiteral("dddddd")));
+    m_albumScrollView->setWidget(content);
+
+    const int fieldWidth = width() - 2 * FieldLeft;
+    m_albumNameTextField = new CustomTextField(content);
+    m_albumNameTextField->awakeFromNib();
+    m_albumNameTextField->setGeometry(FieldLeft, 15, fieldWidth, 36);
+    m_albumNameTextField->setPlaceholderText(Phrases::decodedPhrase(QStringLiteral("photo.name")));
+    connect(m_albumNameTextField, &QLineEdit::textChanged, this, &CreateAlbumViewController::updateAddButton);
+
+    m_descriptionTextView = new CustomTextView(content);
+    m_descriptionTextView->setGeometry(FieldLeft, 61, fieldWidth, 90);
+    m_descriptionTextView->setFrameShape(QFrame::NoFrame);
+    m_descriptionTextView->setFont(ShellStyle::systemFont(13));
+    m_descriptionTextView->setPlaceholder(Phrases::decodedPhrase(QStringLiteral("photo.description")));
+    m_descriptionTextView->setPlaceholderTextColor(Qt::lightGray);
+    QPalette pal = m_descriptionTextView->palette();
+    pal.setColor(QPalette::Base, ShellStyle::color(QStringLiteral("f6f6f6")));
+    m_descriptionTextView->setPalette(pal);
+
+    // The captions are the form's own words.
+    caption(content, QStringLiteral("Album privacy"), 165);
+    caption(content, QStringLiteral("Comment privacy"), 205);
+    m_albumPrivacyButton =
+        makeChoiceButton(QRect(150, 165, width() - 160, 30), &CreateAlbumViewController::albumPrivacyButtonPressed);
+    m_commentPrivacyButton =
+        makeChoiceButton(QRect(150, 205, width() - 160, 30), &CreateAlbumViewController::commentPrivacyButtonPressed);
+    m_albumPrivacyTableView = makeChoiceList(m_albumPrivacyButton);
+    m_commentPrivacyTableView = makeChoiceList(m_commentPrivacyButton);
+
+    const FeedTopBar::Parts bar = FeedTopBar::build(
+        this, StatusBarHeight, Phrases::decodedPhrase(QStringLiteral("accountapi.create_a_new_photo_album")),
+        QRect(5, 0, 230, BarHeight), 10, Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
+    bar.bar->raise();
+    m_backButton = bar.backButton;
+    m_backButton->setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_addButton = bar.doneButton;
+    connect(m_backButton, &Button::clicked, this, [this] {
+        if (NavigationController *navigation = navigationController())
+            navigation->popViewController(true);
+    });
+    connect(m_addButton, &Button::clicked, this, &CreateAlbumViewController::addButtonPressed);
+    updateAddButton();
+}
+
+Button *CreateAlbumViewController::makeChoiceButton(const QRect &frame, void (CreateAlbumViewController::*action)())
+{
+    auto *button = new Button(m_albumScrollView->widget());
+    button->setGeometry(frame);
+    button->setBackgroundColor(Qt::white);
+    button->setTitle(m_privacyArray.value(0));
+    button->setTitleColor(QColor(0x4a, 0x4a, 0x4a));
+    button->setFont(ShellStyle::systemFont(13));
+    connect(button, &Button::clicked, this, action);
+    return button;
+}
+
+TableView *CreateAlbumViewController::makeChoiceList(Button *under)
+{
+    auto *list = new TableView(m_albumScrollView->widget(), TableView::Style::Plain);
+    const QRect button = under->geometry();
+    list->setGeometry(button.x(), button.y() + button.height(), button.width(), ChoiceCount * ChoiceRowHeight);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setDataSource(this);
+    list->setDelegate(this);
+    list->hide();
+    return list;
+}
+
+void CreateAlbumViewController::updateAddButton()
+{
+    FeedTopBar::setDoneEnabled(m_addButton, !m_sending && !m_albumNameTextField->text().isEmpty());
+}
+
+void CreateAlbumViewController::setSending(bool sending)
+{
+    m_sending = sending;
+    updateAddButton();
+}
+
+void CreateAlbumViewController::toggle(TableView *list, TableView *other)
+{
+    // The keyboard goes down, and only one list is open at a time.
+    m_albumNameTextField->clearFocus();
+    m_descriptionTextView->clearFocus();
+    other->hide();
+    list->setVisible(list->isHidden());
+    if (list->isVisible()) {
+        list->raise();
+        list->reloadData();
+    }
+}
+
+void CreateAlbumViewController::albumPrivacyButtonPressed()
+{
+    toggle(m_albumPrivacyTableView, m_commentPrivacyTableView);
+}
+
+void CreateAlbumViewController::commentPrivacyButtonPressed()
+{
+    toggle(m_commentPrivacyTableView, m_albumPrivacyTableView);
+}
+
+int CreateAlbumViewController::numberOfRows(TableView *, int)
+{
+    return int(m_privacyArray.size());
+}
+
+qreal CreateAlbumViewController::heightForRow(TableView *, const IndexPath &)
+{
+    return ChoiceRowHeight;
+}
+
+TableViewCell *CreateAlbumViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    TableViewCell *cell = table->dequeueReusableCell(QStringLiteral("Cell"));
+    if (!cell) {
+        cell = new TableViewCell(QStringLiteral("Cell"));
+        cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+        cell->textLabel()->setFont(ShellStyle::systemFont(11));
+    }
+    const int chosen = table == m_albumPrivacyTableView ? m_seletectedAlbumPrivacy : m_selectedCommentPrivacy;
+    cell->textLabel()->setText(m_privacyArray.value(path.row));
+    cell->setAccessory(path.row == chosen ? TableViewCell::Accessory::Checkmark : TableViewCell::Accessory::None);
+    return cell;
+}
+
+void CreateAlbumViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    if (path.row < 0 || path.row >= m_privacyArray.size())
+        return;
+    if (table == m_albumPrivacyTableView) {
+        m_seletectedAlbumPrivacy = path.row;
+        m_albumPrivacyButton->setTitle(m_privacyArray.at(path.row));
+    } else {
+        m_selectedCommentPrivacy = path.row;
+        m_commentPrivacyButton->setTitle(m_privacyArray.at(path.row));
+    }
+    table->reloadData();
+    m_albumPrivacyTableView->hide();
+    m_commentPrivacyTableView->hide();
+}
+
+void CreateAlbumViewController::addButtonPressed()
+{
+    const QString name = m_albumNameTextField->text();
+    if (name.isEmpty() || m_sending)
+        return;
+    setSending(true);
+    StatusManager &manager = StatusManager::defaultManager();
+    manager.setAlbumManagerDelegate(this);
+    manager.addUserAlbumWithTitle(name, m_descriptionTextView->text(), QString::number(m_seletectedAlbumPrivacy),
+                                  QString::number(m_selectedCommentPrivacy));
+}
+
+void CreateAlbumViewController::addUserAlbumSuccessFully()
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void CreateAlbumViewController::addUserAlbumError(const QString &error)
+{
+    qCWarning(lcPhotos).noquote() << "New album failed:" << error;
+    setSending(false);
+}

@@ -1,0 +1,188 @@
+// The album picker and the new-album form against the fixture site: the picker lists the member's
+// albums afresh on every appearance, announces the one tapped, and lists an album made in the form;
+// the form sends its name, description and two privacy choices once, and keeps itself after a
+// failure. The status composer's album choice goes through the picker into the post.
+
+#include "../feed/feedtests.h"
+#include "../feed/screentesting.h"
+
+#include "feed/statusviewcontroller.h"
+#include "fixture-site/demodata.h"
+#include "photos/createalbumviewcontroller.h"
+#include "photos/listworldalbumviewcontroller.h"
+#include "photos/photoscreens.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "shell/customtextfield.h"
+#include "shell/customtextview.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+using screentesting::Stack;
+
+namespace {
+
+const QString Token = QStringLiteral("album-picker-token-4d0");
+const QString GetAlbums = QStringLiteral("accountapi.getPhotoAlbum");
+const QString AddAlbum = QStringLiteral("accountapi.addAlbum");
+
+} // namespace
+
+class TestAlbumPicker : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    std::shared_ptr<User> m_member;
+
+private slots:
+    void initTestCase()
+    {
+        m_site = screentesting::start(Token, &m_member);
+        PhotoScreens::registerScreens();
+        Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+    }
+
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
+
+    void init() { m_site->clearRequests(); }
+
+    // The composer's album choice opens the picker; the album tapped there is the one the photos
+    // are sent into.
+    void composerSendsTheAlbumChosenInThePicker()
+    {
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        auto *composer = new StatusViewController;
+        composer->setCurrentUser(m_member);
+        Stack stack(composer);
+        picker.pictures = screentesting::pictures(3);
+        composer->photoButtonPressed();
+        alerts.tap(0);
+        composer->albumButtonPressed();
+        stack.navigation->finishTransition();
+        auto *albums = qobject_cast<ListWorldAlbumViewController *>(stack.top());
+        QVERIFY(albums);
+        QTRY_VERIFY(!albums->listAlbums().isEmpty());
+        QVERIFY(!albums->activityIndicator()->isAnimating());
+        const std::shared_ptr<Album> chosen = albums->listAlbums().constLast();
+        albums->didSelectRow(albums->albumTableView(), IndexPath{0, int(albums->listAlbums().size()) - 1});
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), composer);
+        QCOMPARE(composer->selectedAlbumId(), chosen->alID.value_or(-1));
+        QCOMPARE(composer->commentTextView()->toPlainText(),
+                 QStringLiteral("Admin select %1 album").arg(chosen->alName.value_or(QString())));
+
+        composer->doneButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).size(), 1);
+        const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).constFirst();
+        QCOMPARE(request.param(QStringLiteral("album_id")), QString::number(chosen->alID.value_or(-1)));
+        QVERIFY(!request.hasParam(QStringLiteral("status_info")));
+    }
+
+    // An album made in the form is listed when the picker comes back, once, with the rest.
+    void albumMadeInTheFormAppearsInThePicker()
+    {
+        auto *picker = new ListWorldAlbumViewController;
+        Stack stack(picker);
+        QTRY_VERIFY(!picker->activityIndicator()->isAnimating());
+        const qsizetype before = picker->listAlbums().size();
+
+        picker->addButtonPressed();
+        stack.navigation->finishTransition();
+        QPointer<CreateAlbumViewController> form = qobject_cast<CreateAlbumViewController *>(stack.top());
+        QVERIFY(form);
+        QVERIFY(!form->addButton()->isEnabled());
+        form->addButtonPressed();
+        QTest::qWait(50);
+        QVERIFY(m_site->requestsFor(AddAlbum).isEmpty());
+        QTest::keyClicks(form->albumNameTextField(), QStringLiteral("Tr"));
+        QVERIFY(form->addButton()->isEnabled());
+        QTest::keyClick(form->albumNameTextField(), Qt::Key_Backspace);
+        QTest::keyClick(form->albumNameTextField(), Qt::Key_Backspace);
+        QVERIFY(!form->addButton()->isEnabled());
+        QTest::keyClicks(form->albumNameTextField(), QStringLiteral("Trip & co"));
+        form->descriptionTextView()->setText(QStringLiteral("Alps"));
+
+        // One choice list at a time; a choice closes both and shows on its button.
+        form->albumPrivacyButtonPressed();
+        QVERIFY(form->albumPrivacyTableView()->isVisible());
+        form->commentPrivacyButtonPressed();
+        QVERIFY(!form->albumPrivacyTableView()->isVisible());
+        QVERIFY(form->commentPrivacyTableView()->isVisible());
+        form->didSelectRow(form->commentPrivacyTableView(), IndexPath{0, 2});
+        QVERIFY(!form->commentPrivacyTableView()->isVisible());
+        QCOMPARE(form->commentPrivacyButton()->title(), form->privacyArray().at(2));
+
+        form->addButtonPressed();
+        form->addButtonPressed();
+        QTRY_VERIFY(!stack.shows(form));
+        QCOMPARE(m_site->requestsFor(AddAlbum).size(), 1);
+        feedtests::Params sent = m_site->requestsFor(AddAlbum).constFirst().params;
+        sent.remove(QStringLiteral("token"));
+        sent.remove(QStringLiteral("method"));
+        QCOMPARE(sent,
+                 (feedtests::Params{
+                     {"title", "Trip & co"}, {"description", "Alps"}, {"privacy", "0"}, {"privacy_comment", "2"}}));
+
+        stack.navigation->finishTransition();
+        QTRY_COMPARE(picker->listAlbums().size(), before + 1);
+        QTest::qWait(100);
+        QCOMPARE(picker->listAlbums().size(), before + 1);
+        QCOMPARE(picker->listAlbums().constLast()->alName.value_or(QString()), QStringLiteral("Trip & co"));
+    }
+
+    // A failed creation keeps the form filled in, ready for another try.
+    void failedCreationKeepsTheForm()
+    {
+        auto *form = new CreateAlbumViewController;
+        Stack stack(form);
+        QTest::keyClicks(form->albumNameTextField(), QStringLiteral("Kept"));
+        m_site->scriptNext(AddAlbum, fixture::Response::text("down", 500));
+        form->addButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(AddAlbum).size(), 1);
+        QTRY_VERIFY(form->addButton()->isEnabled());
+        QVERIFY(stack.shows(form));
+        QCOMPARE(form->albumNameTextField()->text(), QStringLiteral("Kept"));
+    }
+
+    // No albums: the text, no table. A nameless album is listed and announced as "Album Name".
+    void emptyAndNamelessAlbums()
+    {
+        m_site->scriptNext(GetAlbums, fixture::Response::output(QJsonArray()));
+        {
+            auto *picker = new ListWorldAlbumViewController;
+            Stack stack(picker);
+            QTRY_VERIFY(!picker->activityIndicator()->isAnimating());
+            QVERIFY(picker->noAlbumLabel()->isVisible());
+            QCOMPARE(picker->noAlbumLabel()->text(), QStringLiteral("   No albums found here."));
+            QVERIFY(picker->albumTableView()->isHidden());
+        }
+        m_site->scriptNext(GetAlbums,
+                           fixture::Response::output(
+                               QJsonArray{QJsonObject{{"album_id", QJsonValue::Null}, {"name", QJsonValue::Null}}}));
+        auto *picker = new ListWorldAlbumViewController;
+        Stack stack(picker);
+        QTRY_COMPARE(picker->listAlbums().size(), 1);
+        QCOMPARE(picker->albumTableView()->cellForRow(IndexPath{0, 0})->textLabel()->text(),
+                 QStringLiteral("Album Name"));
+        std::shared_ptr<Album> announced;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(
+            &observer, ListWorldAlbumViewController::SelectAlbumCompletely,
+            [&announced](const NamedNotification &note) {
+                announced = note.userInfo.value(QStringLiteral("album")).value<std::shared_ptr<Album>>();
+            });
+        picker->didSelectRow(picker->albumTableView(), IndexPath{0, 0});
+        QVERIFY(announced);
+        QCOMPARE(announced->alName.value_or(QString()), QStringLiteral("Album Name"));
+        QVERIFY(!stack.shows(picker));
+    }
+};
+
+QUORVIA_TEST_MAIN(TestAlbumPicker)
+#include "tst_albumpicker.moc"

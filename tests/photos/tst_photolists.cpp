@@ -1,0 +1,490 @@
+// The album list and the photo grid against the fixture site: what each mode asks for, paging,
+// refresh and load-more, the empty text, failures, the recent-photos row, opening the grid and
+// laying the viewer over it at the tapped photo.
+
+#include "core/phrases.h"
+#include "core/routes.h"
+#include "fixture-site/area_photos.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+#include "photos/albumcell.h"
+#include "photos/listalbumviewcontroller.h"
+#include "photos/listphotoviewcontroller.h"
+#include "photos/photogridcell.h"
+#include "photos/photoscreens.h"
+#include "photos/photoviewercontroller.h"
+#include "platform/secretstore.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/routeopener.h"
+#include "shell/shellstyle.h"
+#include "shell/textlabel.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Route)
+
+namespace {
+
+using Params = QMap<QString, QString>;
+
+const QString GetAlbums = QStringLiteral("accountapi.getPhotoAlbums");
+const QString GetPhotos = QStringLiteral("accountapi.getPhotos");
+const QString Profile = Routes::PhotoViews::Profile;
+const QString PageView = Routes::PhotoViews::Page;
+const QString Sidebar = Routes::PhotoViews::Sidebar;
+constexpr int DemoMember = 1;
+constexpr int DemoPage = 2;
+
+// A screen at the root of a shown, bar-less navigation stack.
+template<class Screen> struct Shown
+{
+    explicit Shown(Screen *made)
+        : screen(made)
+        , navigation(std::make_unique<NavigationController>(made))
+    {
+        navigation->setNavigationBarHidden(true);
+        navigation->resize(ViewController::DefaultSize);
+        navigation->show();
+    }
+    Screen *screen;
+    std::unique_ptr<NavigationController> navigation;
+};
+
+template<class Screen> void waitForFirstAnswer(Screen *screen)
+{
+    QTRY_VERIFY(screen->activityIndicator() && !screen->activityIndicator()->isAnimating());
+}
+
+template<class Items> QList<qint32> photoIds(const Items &photos)
+{
+    QList<qint32> ids;
+    for (const auto &photo : photos)
+        ids << photo->pID.value_or(0);
+    return ids;
+}
+
+}
+
+class TestPhotoLists : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+
+    Params lastParams(const QString &method) const
+    {
+        Params params = m_site->requestsFor(method).value(m_site->requestsFor(method).size() - 1).params;
+        params.remove(QStringLiteral("token"));
+        params.remove(QStringLiteral("method"));
+        return params;
+    }
+
+    std::unique_ptr<Shown<ListAlbumViewController>> showAlbums(const QString &view, qint32 userId, qint32 pageId)
+    {
+        auto *screen = new ListAlbumViewController;
+        screen->setSuperViewName(view);
+        screen->setCurrentUserID(userId);
+        screen->setCurrentPageID(pageId);
+        auto shown = std::make_unique<Shown<ListAlbumViewController>>(screen);
+        waitForFirstAnswer(screen);
+        return shown;
+    }
+
+    std::unique_ptr<Shown<ListPhotoViewController>> showGrid(const QString &view, qint32 userId, qint32 pageId,
+                                                             qint32 albumId = 0, const QString &albumName = {})
+    {
+        auto *screen = new ListPhotoViewController;
+        screen->setParentView(view);
+        screen->setCurrentUserId(userId);
+        screen->setCurrentPageId(pageId);
+        screen->setCurrentAlbumID(albumId);
+        screen->setCurrentAlbumName(albumName);
+        auto shown = std::make_unique<Shown<ListPhotoViewController>>(screen);
+        waitForFirstAnswer(screen);
+        return shown;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Animations::setDurationScale(0);
+        SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("photo-lists-token"));
+        m_site = testsupport::startSite();
+        QVERIFY(m_site);
+        Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+        PhotoScreens::registerScreens();
+    }
+
+    void cleanupTestCase()
+    {
+        m_site.reset();
+        QTest::qWait(100);
+    }
+
+    void init() { m_site->clearRequests(); }
+
+    // The menu's photos entry opens the site's albums.
+    void menuOpensTheSiteAlbums()
+    {
+        const PanelRoutes panels = Routes::module(QStringLiteral("photo"), m_site->url());
+        std::unique_ptr<ViewController> opened(RouteOpener::make(panels.center));
+        auto *albums = qobject_cast<ListAlbumViewController *>(opened.get());
+        QVERIFY(albums);
+        QCOMPARE(albums->superViewName(), Sidebar);
+    }
+
+    void albumModes_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("userId");
+        QTest::addColumn<int>("pageId");
+        QTest::addColumn<Params>("firstParams");
+        QTest::addColumn<int>("firstCount");
+        QTest::addColumn<Params>("moreParams");
+        QTest::addColumn<int>("moreCount");
+        const int siteAlbums = int(fixture::demoMembers().size());
+        QTest::addRow("a member's, paged, inside the profile")
+            << Profile << DemoMember << 0 << Params{{"user_id", "1"}, {"limit", "10"}, {"page", "1"}} << 10
+            << Params{{"user_id", "1"}, {"limit", "10"}, {"page", "2"}} << 20;
+        QTest::addRow("a page's, paged, inside the page")
+            << PageView << 0 << DemoPage << Params{{"page", "1"}, {"module", "pages"}, {"item_id", "2"}} << 10
+            << Params{{"page", "2"}, {"module", "pages"}, {"item_id", "2"}}
+            << fixture::photos::pageAlbumCount(DemoPage);
+        QTest::addRow("the site's, whole: more asks again and replaces")
+            << Sidebar << 0 << 0 << Params{} << siteAlbums << Params{} << siteAlbums;
+        QTest::addRow("another view name is the site's")
+            << QStringLiteral("Elsewhere") << 4 << 5 << Params{} << siteAlbums << Params{} << siteAlbums;
+    }
+
+    void albumModes()
+    {
+        QFETCH(QString, view);
+        QFETCH(int, userId);
+        QFETCH(int, pageId);
+        QFETCH(Params, firstParams);
+        QFETCH(int, firstCount);
+        QFETCH(Params, moreParams);
+        QFETCH(int, moreCount);
+
+        auto shown = showAlbums(view, userId, pageId);
+        ListAlbumViewController *screen = shown->screen;
+        QCOMPARE(screen->currentAlbums().size(), firstCount);
+        QCOMPARE(lastParams(GetAlbums), firstParams);
+        QVERIFY(screen->albumTableView()->isVisible());
+        QCOMPARE(screen->albumTableView()->tableHeaderView(), screen->recentPhotoView());
+        // Inside a profile or page the host's bar stands above the list.
+        const bool embedded = view == Profile || view == PageView;
+        QCOMPARE(screen->navigationbarBackground()->isVisible(), !embedded);
+        QCOMPARE(screen->albumTableView()->y(),
+                 embedded ? 0 : ViewController::StatusBarHeight + ViewController::BarHeight);
+
+        QSet<const Album *> before;
+        for (const auto &album : screen->currentAlbums())
+            before.insert(album.get());
+        screen->albumTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(m_site->requestsFor(GetAlbums).size(), 2);
+        QTRY_COMPARE(screen->currentAlbums().size(), moreCount);
+        QTRY_VERIFY(!screen->albumTableView()->isLoadingMore());
+        QCOMPARE(lastParams(GetAlbums), moreParams);
+        if (view != Profile && view != PageView) {
+            // Replaced by the new answer: no album of the first answer is left.
+            for (const auto &album : screen->currentAlbums())
+                QVERIFY(!before.contains(album.get()));
+        }
+    }
+
+    // After a refresh the list is page 1 only and the next load-more asks page 2; an empty page
+    // is the end.
+    void memberPagingAndRefresh()
+    {
+        auto shown = showAlbums(Profile, DemoMember, 0);
+        ListAlbumViewController *screen = shown->screen;
+        TableView *table = screen->albumTableView();
+        QCOMPARE(screen->page(), 2);
+        for (int expected : {20, 23}) {
+            table->triggerInfiniteScrolling();
+            QTRY_COMPARE(screen->currentAlbums().size(), expected);
+        }
+        QCOMPARE(fixture::photos::memberAlbumCount(DemoMember), 23);
+        table->triggerInfiniteScrolling();
+        QTRY_COMPARE(lastParams(GetAlbums).value("page"), QStringLiteral("4"));
+        QTRY_VERIFY(!table->isLoadingMore());
+        QCOMPARE(screen->currentAlbums().size(), 23);
+        QVERIFY(screen->noPhotoLabel()->isHidden());
+
+        table->triggerPullToRefresh();
+        QTRY_COMPARE(screen->currentAlbums().size(), 10);
+        QCOMPARE(lastParams(GetAlbums).value("page"), QStringLiteral("1"));
+        QVERIFY(!table->isRefreshing());
+        QCOMPARE(table->numberOfSections(), 10);
+        table->triggerInfiniteScrolling();
+        QTRY_COMPARE(screen->currentAlbums().size(), 20);
+        QCOMPARE(lastParams(GetAlbums).value("page"), QStringLiteral("2"));
+    }
+
+    // No albums, or a failed first load: the header row stays and the empty text shows under it.
+    // A failed load-more leaves the albums and asks the same page next time.
+    void emptyAndFailedLists()
+    {
+        const QString empty =
+            QStringLiteral("  ") + Phrases::decodedPhrase(QStringLiteral("photo.no_albums_found_here"));
+        {
+            auto shown = showAlbums(Profile, 99, 0);
+            ListAlbumViewController *screen = shown->screen;
+            QVERIFY(screen->currentAlbums().isEmpty());
+            QVERIFY(screen->albumTableView()->isVisible());
+            QVERIFY(screen->noPhotoLabel()->isVisible());
+            QCOMPARE(screen->noPhotoLabel()->text(), empty);
+            QCOMPARE(screen->albumTableView()->tableHeaderView(), screen->recentPhotoView());
+            QCOMPARE(screen->albumTableView()->numberOfSections(), 0);
+        }
+        m_site->scriptNext(GetAlbums, fixture::Response::text("down", 500));
+        {
+            auto shown = showAlbums(Sidebar, 0, 0);
+            QVERIFY(shown->screen->noPhotoLabel()->isVisible());
+            QVERIFY(!shown->screen->albumTableView()->isRefreshing());
+        }
+        auto shown = showAlbums(Profile, DemoMember, 0);
+        ListAlbumViewController *screen = shown->screen;
+        m_site->scriptNext(GetAlbums, fixture::Response::text("down", 500));
+        screen->albumTableView()->triggerInfiniteScrolling();
+        QTRY_VERIFY(!screen->albumTableView()->isLoadingMore());
+        QCOMPARE(screen->currentAlbums().size(), 10);
+        QVERIFY(screen->noPhotoLabel()->isHidden());
+        screen->albumTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(screen->currentAlbums().size(), 20);
+        QCOMPARE(lastParams(GetAlbums).value("page"), QStringLiteral("2"));
+    }
+
+    // The recent-photos row and a card open the grid; coming back reloads the list from page 1.
+    void tapsOpenTheGridAndReturnReloads_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("userId");
+        QTest::addColumn<int>("pageId");
+        QTest::addRow("member") << Profile << DemoMember << 0;
+        QTest::addRow("page") << PageView << 0 << DemoPage;
+        QTest::addRow("site") << Sidebar << 0 << 0;
+    }
+
+    void tapsOpenTheGridAndReturnReloads()
+    {
+        QFETCH(QString, view);
+        QFETCH(int, userId);
+        QFETCH(int, pageId);
+        auto shown = showAlbums(view, userId, pageId);
+        ListAlbumViewController *screen = shown->screen;
+        NavigationController *navigation = shown->navigation.get();
+        QSignalSpy routes(screen, &ListAlbumViewController::routeOpened);
+
+        QTest::mouseClick(screen->recentPhotoView(), Qt::LeftButton);
+        QCOMPARE(routes.size(), 1);
+        QCOMPARE(routes.last().first().value<Route>(), Routes::recentPhotos(view, userId, pageId));
+        navigation->finishTransition();
+        auto *grid = qobject_cast<ListPhotoViewController *>(navigation->topViewController());
+        QVERIFY(grid);
+        QCOMPARE(grid->parentView(), view);
+        QCOMPARE(grid->currentUserId(), userId);
+        QCOMPARE(grid->currentPageId(), pageId);
+        QVERIFY(grid->showsRecentPhotos());
+
+        // Back on the list: emptied, hidden and loaded again from the first page.
+        const qsizetype asked = m_site->requestsFor(GetAlbums).size();
+        navigation->popViewController(false);
+        navigation->finishTransition();
+        QTRY_COMPARE(m_site->requestsFor(GetAlbums).size(), asked + 1);
+        if (view != Sidebar)
+            QCOMPARE(lastParams(GetAlbums).value("page"), QStringLiteral("1"));
+        QTRY_VERIFY(!screen->currentAlbums().isEmpty());
+
+        const std::shared_ptr<Album> second = screen->currentAlbums().at(1);
+        screen->didSelectRow(screen->albumTableView(), IndexPath{1, 0});
+        navigation->finishTransition();
+        QCOMPARE(routes.last().first().value<Route>(),
+                 Routes::albumPhotos(second->alID.value_or(0), second->alName.value_or(QString())));
+        grid = qobject_cast<ListPhotoViewController *>(navigation->topViewController());
+        QVERIFY(grid);
+        QVERIFY(!grid->showsRecentPhotos());
+        QCOMPARE(grid->currentAlbumID(), second->alID.value_or(-1));
+    }
+
+    // Cards 15 points apart, the first right under the header row; the count follows the name.
+    void albumCards()
+    {
+        auto shown = showAlbums(Profile, DemoMember, 0);
+        ListAlbumViewController *screen = shown->screen;
+        TableView *table = screen->albumTableView();
+        const QRectF first = table->rectForRow(IndexPath{0, 0});
+        const QRectF second = table->rectForRow(IndexPath{1, 0});
+        QCOMPARE(first.top(), qreal(ListAlbumViewController::HeaderHeight));
+        QCOMPARE(first.height(), qreal(AlbumCell::Height));
+        QCOMPARE(second.top() - first.bottom(), qreal(ListAlbumViewController::SectionGap));
+
+        // The demo's second album name carries an entity.
+        auto *cell = qobject_cast<AlbumCell *>(table->cellForRow(IndexPath{1, 0}));
+        QVERIFY(cell);
+        const Album &album = *screen->currentAlbums().at(1);
+        QCOMPARE(album.alName.value_or(QString()), QStringLiteral("Rock &amp; Roll nights"));
+        QCOMPARE(cell->albumNameLabel()->text(), QStringLiteral("Rock & Roll nights"));
+        QCOMPARE(cell->numberPhotosLabel()->text(),
+                 QStringLiteral("(%1 photos)").arg(album.alNumberPhotos.value_or(-1)));
+        const qreal nameWidth =
+            QFontMetricsF(ShellStyle::boldSystemFont(12)).horizontalAdvance(QStringLiteral("Rock & Roll nights"));
+        QCOMPARE(cell->numberPhotosLabel()->x(), cell->albumNameLabel()->x() + qCeil(nameWidth) + 5);
+        QCOMPARE(cell->numberPhotosLabel()->y(), cell->albumNameLabel()->y() - 4);
+    }
+
+    // 306 points of table on a 320-point screen: 75-point thumbnails at 0, 77, 154, 231 in rows of
+    // 85; five photos make two rows, the last three slots empty.
+    void gridGeometry()
+    {
+        QCOMPARE(fixture::photos::albumPhotoCount(101), 5);
+        auto shown = showGrid(QString(), 0, 0, 101, QStringLiteral("Summer &amp; more"));
+        ListPhotoViewController *grid = shown->screen;
+        TableView *table = grid->photoTableView();
+        QCOMPARE(grid->currentPhotos().size(), 5);
+        QCOMPARE(table->width(), 306);
+        QCOMPARE(grid->widthForPhoto(), 75);
+        QCOMPARE(grid->standartImageFrame(), QRect(0, 0, 75, 75));
+        QCOMPARE(table->numberOfRows(0), 2);
+        QCOMPARE(table->rectForRow(IndexPath{0, 0}).height(), 85.0);
+        QCOMPARE(table->rectForRow(IndexPath{0, 0}).top(), qreal(ListPhotoViewController::HeaderHeight));
+        QCOMPARE(grid->backButton()->title(), QStringLiteral("Summer & more"));
+
+        auto *firstRow = qobject_cast<PhotoGridCell *>(table->cellForRow(IndexPath{0, 0}));
+        auto *secondRow = qobject_cast<PhotoGridCell *>(table->cellForRow(IndexPath{0, 1}));
+        QVERIFY(firstRow && secondRow);
+        const QList<int> xs{0, 77, 154, 231};
+        for (int column = 0; column < 4; ++column) {
+            QCOMPARE(firstRow->thumbnail(column)->geometry(), QRect(xs.at(column), 5, 75, 75));
+            QCOMPARE(firstRow->thumbnail(column)->tag(), column);
+            QCOMPARE(secondRow->thumbnail(column)->isVisible(), column == 0);
+        }
+        QCOMPARE(secondRow->thumbnail(0)->tag(), 4);
+    }
+
+    // An album comes whole: scrolling to its end asks for it again and replaces the grid.
+    void albumModeReplaces()
+    {
+        auto shown = showGrid(QString(), 0, 0, 101);
+        ListPhotoViewController *grid = shown->screen;
+        const QList<qint32> ids = photoIds(grid->currentPhotos());
+        grid->photoTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(m_site->requestsFor(GetPhotos).size(), 2);
+        QTRY_VERIFY(!grid->photoTableView()->isLoadingMore());
+        QCOMPARE(photoIds(grid->currentPhotos()), ids);
+        QCOMPARE(lastParams(GetPhotos), (Params{{"album_id", "101"}, {"page", "undefined"}}));
+
+        // The demo's second album of every owner is empty.
+        auto empty = showGrid(QString(), 0, 0, 102);
+        QVERIFY(empty->screen->noPhotoLabel()->isVisible());
+        QCOMPARE(empty->screen->noPhotoLabel()->text(),
+                 QStringLiteral("  ") + Phrases::decodedPhrase(QStringLiteral("photo.no_photos_found")));
+    }
+
+    void recentModes_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("userId");
+        QTest::addColumn<int>("pageId");
+        QTest::addColumn<Params>("firstParams");
+        QTest::addRow("member") << Profile << DemoMember << 0 << Params{{"user_id", "1"}, {"page", "1"}};
+        QTest::addRow("page") << PageView << 0 << DemoPage
+                              << Params{{"item_id", "2"}, {"module", "pages"}, {"page", "1"}};
+        QTest::addRow("site") << Sidebar << 0 << 0 << Params{{"page", "1"}};
+    }
+
+    // Recent photos append page by page; a refresh replaces them with page 1 and the next
+    // load-more asks page 2.
+    void recentModes()
+    {
+        QFETCH(QString, view);
+        QFETCH(int, userId);
+        QFETCH(int, pageId);
+        QFETCH(Params, firstParams);
+        const int perPage = fixture::photos::RecentPhotosPerPage;
+        auto shown = showGrid(view, userId, pageId);
+        ListPhotoViewController *grid = shown->screen;
+        QCOMPARE(lastParams(GetPhotos), firstParams);
+        QCOMPARE(grid->currentPhotos().size(), perPage);
+        QCOMPARE(grid->backButton()->title(), Phrases::decodedPhrase(QStringLiteral("photo.recent_photos")));
+        const QList<qint32> firstPage = photoIds(grid->currentPhotos());
+
+        grid->photoTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(grid->currentPhotos().size(), 2 * perPage);
+        QCOMPARE(lastParams(GetPhotos).value("page"), QStringLiteral("2"));
+        QCOMPARE(grid->page(), 3);
+        QCOMPARE(grid->photoTableView()->numberOfRows(0), 2 * perPage / 4);
+
+        grid->photoTableView()->triggerPullToRefresh();
+        QTRY_COMPARE(grid->currentPhotos().size(), perPage);
+        QCOMPARE(photoIds(grid->currentPhotos()), firstPage);
+        QCOMPARE(lastParams(GetPhotos).value("page"), QStringLiteral("1"));
+        grid->photoTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(grid->currentPhotos().size(), 2 * perPage);
+        QCOMPARE(lastParams(GetPhotos).value("page"), QStringLiteral("2"));
+    }
+
+    void failedLoadMoreDoesNotSkipAPage()
+    {
+        auto shown = showGrid(Sidebar, 0, 0);
+        ListPhotoViewController *grid = shown->screen;
+        m_site->scriptNext(GetPhotos, fixture::Response::text("down", 503));
+        grid->photoTableView()->triggerInfiniteScrolling();
+        QTRY_VERIFY(!grid->photoTableView()->isLoadingMore());
+        QCOMPARE(grid->currentPhotos().size(), fixture::photos::RecentPhotosPerPage);
+        QVERIFY(grid->noPhotoLabel()->isHidden());
+        grid->photoTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(grid->currentPhotos().size(), 2 * fixture::photos::RecentPhotosPerPage);
+        QCOMPARE(lastParams(GetPhotos).value("page"), QStringLiteral("2"));
+
+        m_site->scriptNext(GetPhotos, fixture::Response::text("down", 503));
+        auto failed = showGrid(Sidebar, 0, 0);
+        QVERIFY(failed->screen->noPhotoLabel()->isVisible());
+    }
+
+    // A tap lays the viewer over the grid at that photo, with every photo of the grid in order;
+    // closing it leaves the grid as it was, without asking again.
+    void tapOpensTheViewerAtThatPhoto()
+    {
+        auto shown = showGrid(Sidebar, 0, 0);
+        ListPhotoViewController *grid = shown->screen;
+        TableView *table = grid->photoTableView();
+        table->triggerInfiniteScrolling();
+        QTRY_COMPARE(grid->currentPhotos().size(), 2 * fixture::photos::RecentPhotosPerPage);
+        table->scrollToRow(IndexPath{0, 9}, TableView::ScrollPosition::Bottom, false);
+        table->scrollToRow(IndexPath{0, 0}, TableView::ScrollPosition::Top, false);
+        auto *row = qobject_cast<PhotoGridCell *>(table->cellForRow(IndexPath{0, 1}));
+        QVERIFY(row);
+        const qsizetype asked = m_site->requestsFor(GetPhotos).size();
+        QTest::mouseClick(row->thumbnail(1), Qt::LeftButton);
+
+        auto *viewer = qobject_cast<PhotoViewerController *>(grid->photoViewerController());
+        QVERIFY(viewer);
+        QCOMPARE(viewer->parentViewController(), grid);
+        QCOMPARE(viewer->page(), 5);
+        QCOMPARE(viewer->numberOfPhoto(), 2 * fixture::photos::RecentPhotosPerPage);
+        QCOMPARE(viewer->currentPhoto(), grid->currentPhotos().at(5));
+        QCOMPARE(qsizetype(viewer->photoViewPhotos().size()), grid->currentPhotos().size());
+
+        const QList<qint32> ids = photoIds(grid->currentPhotos());
+        viewer->doneButtonPressed();
+        QTRY_VERIFY(!grid->photoViewerController());
+        QTest::qWait(100);
+        QCOMPARE(m_site->requestsFor(GetPhotos).size(), asked);
+        QCOMPARE(photoIds(grid->currentPhotos()), ids);
+    }
+};
+
+QUORVIA_TEST_MAIN(TestPhotoLists)
+#include "tst_photolists.moc"
