@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int TableInset = 10;
-const QString Background = QStringLiteral("e7e7e7");
+const QString AlbumsBackground = QStringLiteral("e7e7e7");
 
 }
 
@@ -49,12 +49,12 @@ ActivityIndicator *ListAlbumViewController::activityIndicator() const
 void ListAlbumViewController::viewDidLoad()
 {
     NagationBaseViewController::viewDidLoad();
-    ShellStyle::setBackgroundColor(this, ShellStyle::color(Background));
+    ShellStyle::setBackgroundColor(this, ShellStyle::color(AlbumsBackground));
 
     m_albumTableView = new TableView(this, TableView::Style::Plain);
     m_albumTableView->setDataSource(this);
     m_albumTableView->setDelegate(this);
-    m_albumTableView->setBackgroundColor(ShellStyle::color(Background));
+    m_albumTableView->setBackgroundColor(ShellStyle::color(AlbumsBackground));
     m_albumTableView->hide();
     buildHeader();
 

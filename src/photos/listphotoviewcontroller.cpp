@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString Background = QStringLiteral("dddddd");
+const QString GridBackground = QStringLiteral("dddddd");
 
 }
 
@@ -48,7 +48,7 @@ ActivityIndicator *ListPhotoViewController::activityIndicator() const
 
 void ListPhotoViewController::viewDidLoad()
 {
-    ShellStyle::setBackgroundColor(this, ShellStyle::color(Background));
+    ShellStyle::setBackgroundColor(this, ShellStyle::color(GridBackground));
     m_frameForIOS7 = QRect(0, StatusBarHeight, width(), height());
 
     const QString title = showsRecentPhotos() ? Phrases::decodedPhrase(QStringLiteral("photo.recent_photos"))
@@ -63,7 +63,7 @@ void ListPhotoViewController::viewDidLoad()
     m_photoTableView = new TableView(this, TableView::Style::Plain);
     m_photoTableView->setDataSource(this);
     m_photoTableView->setDelegate(this);
-    m_photoTableView->setBackgroundColor(ShellStyle::color(Background));
+    m_photoTableView->setBackgroundColor(ShellStyle::color(GridBackground));
     m_photoTableView->setAllowsSelection(false);
     m_tableHeader = new QWidget;
     m_tableHeader->resize(0, HeaderHeight);
