@@ -77,6 +77,20 @@ private slots:
         QCOMPARE(!m_site->requests().isEmpty(), reachesTheSite);
     }
 
+    void aRedirectOnTheSiteIsFollowed()
+    {
+        // A redirect on the site is followed. (Another address than the first: a request the
+        // network layer sends again on a closed connection must not take this script.)
+        fixture::Response onSite = fixture::Response::text("", 302);
+        onSite.extraHeaders.append({QByteArray("Location"), fixture::music::toneUrl(*m_site, 2).toUtf8()});
+        m_site->scriptNext(QStringLiteral("/music/audio/tone-4.wav"), onSite);
+        SongDownload followed;
+        QSignalSpy finished(&followed, &SongDownload::finished);
+        followed.start(fixture::music::toneUrl(*m_site, 4));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().first().toByteArray(), fixture::music::toneWav(2));
+    }
+
     void aRedirectMayNotLeaveHttp()
     {
         fixture::Response redirect = fixture::Response::text("", 302);
@@ -87,15 +101,6 @@ private slots:
         download.start(fixture::music::toneUrl(*m_site, 3));
         QVERIFY(failed.wait(10000));
         QCOMPARE(failed.first().first().toString(), SongDownload::RefusedAddressText);
-
-        // A redirect on the site is followed.
-        fixture::Response onSite = fixture::Response::text("", 302);
-        onSite.extraHeaders.append({QByteArray("Location"), fixture::music::toneUrl(*m_site, 2).toUtf8()});
-        m_site->scriptNext(QStringLiteral("/music/audio/tone-3.wav"), onSite);
-        QSignalSpy finished(&download, &SongDownload::finished);
-        download.start(fixture::music::toneUrl(*m_site, 3));
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(finished.first().first().toByteArray(), fixture::music::toneWav(2));
     }
 
     void aSilentTransferTimesOut()
