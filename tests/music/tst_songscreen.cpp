@@ -336,7 +336,7 @@ private slots:
         QTest::qWait(100);
         QVERIFY(m_site->requestsFor(QStringLiteral("accountapi.getFeedComments")).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), 10000);
-        QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.getFeedComments")).size(), 1);
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.getFeedComments")).size(), 1);
         screen->backButtonPressed();
     }
 };
