@@ -282,6 +282,13 @@ private slots:
     // with a word on why, and no request sent without a token.
     void signedInWithoutTokenSignsInAgain()
     {
+        // Requests the previous test's shell sent may still be on their way in: let them land.
+        int seen = -1;
+        for (int waited = 0; waited < 3000 && seen != m_site->requests().size(); waited += 200) {
+            seen = m_site->requests().size();
+            QTest::qWait(200);
+        }
+        m_site->clearRequests();
         storeSignedInMember();
         SecretStore::shared().remove(SecretStore::Token);
         RecordingAlertPresenter alerts;
@@ -297,7 +304,10 @@ private slots:
         QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
         settle();
         QTest::qWait(100);
-        QVERIFY(m_site->requests().isEmpty());
+        QStringList sent;
+        for (const fixture::Request &request : m_site->requests())
+            sent << request.rawTarget;
+        QVERIFY2(sent.isEmpty(), qPrintable(sent.join(u' ')));
     }
 
     void launchPush_data()
