@@ -353,10 +353,46 @@ Route statusComposer(const std::shared_ptr<User> &member)
                        sitePage(QStringLiteral("/mobile/")));
 }
 
-Route photoComposer(const std::shared_ptr<User> &member)
+Route photoComposer(const std::shared_ptr<User> &member, bool fromProfile)
 {
-    return screenRoute(ScreenNames::PostPhotoController, {{RouteKeys::CurrentUser, QVariant::fromValue(member)}},
-                       sitePage(QStringLiteral("/mobile/photo/")));
+    Route route = screenRoute(ScreenNames::PostPhotoController, {{RouteKeys::CurrentUser, QVariant::fromValue(member)}},
+                              sitePage(QStringLiteral("/mobile/photo/")));
+    route.hidesNavigationBar = true;
+    if (fromProfile)
+        route.values.insert(RouteKeys::ParentViewString, WallKinds::MyProfile);
+    return route;
+}
+
+Route friendPhotoComposer(const std::shared_ptr<User> &friendUser)
+{
+    Route route = photoComposer(friendUser);
+    route.values.insert(RouteKeys::ParentViewString, WallKinds::FriendProfile);
+    return route;
+}
+
+Route pagePhotoComposer(const std::shared_ptr<Page> &page, const std::shared_ptr<User> &member)
+{
+    Route route = photoComposer(member);
+    route.values.insert(RouteKeys::ParentViewString, WallKinds::PageProfile);
+    route.values.insert(RouteKeys::CurrentPage, QVariant::fromValue(page));
+    route.values.insert(RouteKeys::CurrentPageId, page ? page->pID.value_or(0) : 0);
+    return route;
+}
+
+Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member)
+{
+    Route route = photoComposer(member);
+    route.values.insert(RouteKeys::ParentViewString, WallKinds::EventStatus);
+    route.values.insert(RouteKeys::CurrentEvent, event);
+    route.values.insert(RouteKeys::CurrentEventID, eventId);
+    return route;
+}
+
+Route albumPicker()
+{
+    Route route = screenRoute(ScreenNames::ListWorldAlbumViewController, {}, QString());
+    route.hidesNavigationBar = true;
+    return route;
 }
 
 Route song(qint32 songId, const QVariant &song)

@@ -114,6 +114,19 @@ inline const QString IsNeededToPushBack = QStringLiteral("isNeededToPushBack"); 
 inline const QString IsNeedToShowFriendRequest = QStringLiteral("isNeedToShowFriendRequest"); // bool
 inline const QString MessageActionDelegate = QStringLiteral("messageActionDelegate"); // QObject *
 inline const QString Delegate = QStringLiteral("delegate"); // QObject *
+inline const QString ParentViewString = QStringLiteral("parentViewString"); // QString (a WallKinds value)
+inline const QString CurrentPage = QStringLiteral("currentPage"); // std::shared_ptr<Page>
+inline const QString CurrentEvent = QStringLiteral("currentEvent"); // std::shared_ptr<EventObject> (events)
+inline const QString CurrentEventID = QStringLiteral("currentEventID"); // int
+}
+
+// The walls the status composer and the photo posting screen post to (their parentViewString);
+// none, or any other text, is the member's own wall.
+namespace WallKinds {
+inline const QString MyProfile = QStringLiteral("MyProfile");
+inline const QString FriendProfile = QStringLiteral("FriendProfile");
+inline const QString PageProfile = QStringLiteral("PageProfile");
+inline const QString EventStatus = QStringLiteral("EventStatus");
 }
 
 // Where a tap leads: a screen with its values, how it is shown, and the site page a web screen
@@ -214,7 +227,20 @@ Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode);
 // A conversation named by a push: the member and the thread.
 Route conversation(qint32 friendId, qint32 threadId);
 Route statusComposer(const std::shared_ptr<User> &member);
-Route photoComposer(const std::shared_ptr<User> &member);
+// The photo posting screen on the member's own wall, from the home feed (`member` is the
+// signed-in member) or from the own profile (`fromProfile`: "MyProfile", the profile's member).
+Route photoComposer(const std::shared_ptr<User> &member, bool fromProfile = false);
+// The photo posting screen on a friend's wall.
+Route friendPhotoComposer(const std::shared_ptr<User> &friendUser);
+// The photo posting screen on a page's wall; `member` is the signed-in member, who may post as the
+// page when they own it.
+Route pagePhotoComposer(const std::shared_ptr<Page> &page, const std::shared_ptr<User> &member);
+// The photo posting screen on an event's wall: the event (the events module's
+// std::shared_ptr<EventObject>, whose owner is the posts' owner) and its id.
+Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member);
+// The member's albums, to choose the one photos go into; it answers with "SelectAlbumCompletely".
+// No site page can hand an album back, so it opens nothing while it is not registered.
+Route albumPicker();
 Route report(const Feed &feed);
 // The song screen for a song a list shows: its id, and the row's song (the music module's
 // std::shared_ptr<SongObject>) to share its counts with.

@@ -32,13 +32,7 @@ QObject *makeCommentScreen(const QVariantMap &values)
 QObject *makeStatusScreen(const QVariantMap &values)
 {
     auto *screen = new StatusViewController;
-    screen->setParentViewString(values.value(QStringLiteral("parentViewString")).toString());
-    screen->setCurrentUser(entity<User>(values, RouteKeys::CurrentUser));
-    screen->setCurrentPage(entity<Page>(values, QStringLiteral("currentPage")));
-    screen->setCurrentPageId(integer(values, QStringLiteral("currentPageId")));
-    screen->setCurrentEventID(integer(values, QStringLiteral("currentEventID")));
-    screen->setCurrentEventOwnerId(
-        values.value(QStringLiteral("currentEvent")).toMap().value(QStringLiteral("eUserID")).toInt());
+    StatusViewController::setWall(screen, values);
     return screen;
 }
 

@@ -8,7 +8,7 @@
 //   CommentViewController: "currentFeed" (std::shared_ptr<Feed>), or "itemID" (int) and "itemType".
 //   StatusViewController:  "parentViewString", "currentUser" (std::shared_ptr<User>), "currentPage"
 //                          (std::shared_ptr<Page>), "currentPageId", "currentEventID", and
-//                          "currentEvent" (a map holding the event owner's "eUserID").
+//                          "currentEvent" (std::shared_ptr<EventObject>).
 //   ShareViewController:   "currentFeed", or "currentPostObj" (a map of "pPostID", "pTypeForReport",
 //                          "pThreadID"), and "autoPopView" (bool).
 namespace FeedScreens {

@@ -16,6 +16,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/progressview.h"
+#include "shell/routeopener.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -27,7 +28,6 @@ namespace {
 
 const QString StatusUploaded = QStringLiteral("StatusUploaded");
 const QString SelectAlbumCompletely = QStringLiteral("SelectAlbumCompletely");
-const QString &AlbumPicker = ScreenNames::ListWorldAlbumViewController;
 
 constexpr int ThumbnailSize = 70;
 constexpr int ThumbnailStep = 80;
@@ -56,6 +56,22 @@ StatusViewController::~StatusViewController()
     // A post the site took still reaches the walls when the member leaves before the pause ends.
     if (m_closeTimer && m_closeTimer->isActive() && !m_closing)
         NotificationCenter::defaultCenter().post(StatusUploaded);
+}
+
+void StatusViewController::setWall(StatusViewController *screen, const QVariantMap &values)
+{
+    screen->setParentViewString(values.value(RouteKeys::ParentViewString).toString());
+    screen->setCurrentUser(values.value(RouteKeys::CurrentUser).value<std::shared_ptr<User>>());
+    screen->setCurrentPage(values.value(RouteKeys::CurrentPage).value<std::shared_ptr<Page>>());
+    screen->setCurrentPageId(values.value(RouteKeys::CurrentPageId).toInt());
+    screen->setCurrentEvent(values.value(RouteKeys::CurrentEvent).value<std::shared_ptr<EventObject>>());
+    screen->setCurrentEventID(values.value(RouteKeys::CurrentEventID).toInt());
+}
+
+void StatusViewController::setCurrentEvent(const std::shared_ptr<EventObject> &event)
+{
+    m_currentEvent = event;
+    m_eventOwnerId = event ? event->eUserID : 0;
 }
 
 StatusViewController::WallKind StatusViewController::wallKind() const
@@ -305,24 +321,31 @@ void StatusViewController::privacyChosen()
 
 void StatusViewController::photoButtonPressed()
 {
+    showPhotoSourceSheet(false);
+}
+
+void StatusViewController::showPhotoSourceSheet(bool decodedTitles)
+{
+    const auto title = [decodedTitles](const QString &key) {
+        return decodedTitles ? Phrases::decodedPhrase(key) : Phrases::phrase(key);
+    };
     QPointer<StatusViewController> self(this);
-    Alert::showActionSheet(QString(), Phrases::phrase(QStringLiteral("core.cancel")),
-                           {Phrases::phrase(QStringLiteral("accountapi.choose_from_library")),
-                            Phrases::phrase(QStringLiteral("accountapi.take_photo"))},
-                           this, [self](int index) {
-                               if (!self)
-                                   return;
-                               if (index == 0) {
-                                   ImagePicker::present(ImagePicker::Source::PhotoLibrary,
-                                                        self->maximumLibraryPictures(), self,
-                                                        [self](const QList<QImage> &images) {
-                                                            if (self)
-                                                                self->imagesPicked(images);
-                                                        });
-                               } else if (index == 1) {
-                                   self->takingPhotoButtonPressed();
-                               }
-                           });
+    Alert::showActionSheet(
+        QString(), title(QStringLiteral("core.cancel")),
+        {title(QStringLiteral("accountapi.choose_from_library")), title(QStringLiteral("accountapi.take_photo"))}, this,
+        [self](int index) {
+            if (!self)
+                return;
+            if (index == 0) {
+                ImagePicker::present(ImagePicker::Source::PhotoLibrary, self->maximumLibraryPictures(), self,
+                                     [self](const QList<QImage> &images) {
+                                         if (self)
+                                             self->imagesPicked(images);
+                                     });
+            } else if (index == 1) {
+                self->takingPhotoButtonPressed();
+            }
+        });
 }
 
 void StatusViewController::takingPhotoButtonPressed()
@@ -377,15 +400,9 @@ void StatusViewController::showImages(const QList<QImage> &images, bool centred)
 
 void StatusViewController::albumButtonPressed()
 {
-    // The album picker belongs to the photos module; it announces the choice with "SelectAlbumCompletely".
-    auto *picker = qobject_cast<ViewController *>(ScreenFactory::shared().make(ScreenRequest{AlbumPicker, {}}));
-    NavigationController *navigation = navigationController();
-    if (!picker || !navigation) {
-        delete picker;
+    // The album picker announces the choice with "SelectAlbumCompletely".
+    if (!RouteOpener::open(this, Routes::albumPicker()))
         qCInfo(lcFeed) << "the album picker is not available";
-        return;
-    }
-    navigation->pushViewController(picker, true);
 }
 
 void StatusViewController::albumSelected(const std::shared_ptr<Album> &album)
@@ -469,12 +486,12 @@ void StatusViewController::updateProcessWithPercentage(double fraction)
 
 void StatusViewController::postStatusWithPrivacyIDSuccessully()
 {
-    closeAndAnnounce();
+    closeScreen(true);
 }
 
 void StatusViewController::postStatusForPageSuccessfullyWith(const QString &)
 {
-    closeAndAnnounce();
+    closeScreen(true);
 }
 
 void StatusViewController::postStatusWithImagesSuccessfully()
@@ -522,11 +539,11 @@ void StatusViewController::closeAfterUpload()
         return;
     m_closeTimer = new QTimer(this);
     m_closeTimer->setSingleShot(true);
-    connect(m_closeTimer, &QTimer::timeout, this, &StatusViewController::closeAndAnnounce);
+    connect(m_closeTimer, &QTimer::timeout, this, [this] { closeScreen(true); });
     m_closeTimer->start(CloseDelayMs);
 }
 
-void StatusViewController::closeAndAnnounce()
+void StatusViewController::closeScreen(bool announce)
 {
     if (m_closing)
         return;
@@ -540,5 +557,6 @@ void StatusViewController::closeAndAnnounce()
             navigation->setViewControllers(stack, false);
         }
     }
-    NotificationCenter::defaultCenter().post(StatusUploaded);
+    if (announce)
+        NotificationCenter::defaultCenter().post(StatusUploaded);
 }

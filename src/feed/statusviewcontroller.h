@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/eventobject.h"
 #include "feed/statusmanager.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -47,9 +49,15 @@ public:
     void setCurrentUser(const std::shared_ptr<User> &user) { m_currentUser = user; }
     void setCurrentPage(const std::shared_ptr<Page> &page) { m_currentPage = page; }
     void setCurrentPageId(qint32 pageId) { m_currentPageId = pageId; }
-    // The event's owner (the event's eUserID), sent as the owner of event-wall posts.
+    // The event whose owner (its eUserID) is sent as the owner of event-wall posts.
+    void setCurrentEvent(const std::shared_ptr<EventObject> &event);
+    std::shared_ptr<EventObject> currentEvent() const { return m_currentEvent; }
     void setCurrentEventOwnerId(qint32 ownerId) { m_eventOwnerId = ownerId; }
     void setCurrentEventID(qint32 eventId) { m_currentEventID = eventId; }
+
+    // Sets the wall from a route's values (RouteKeys: ParentViewString, CurrentUser, CurrentPage,
+    // CurrentPageId, CurrentEvent, CurrentEventID).
+    static void setWall(StatusViewController *screen, const QVariantMap &values);
 
     WallKind wallKind() const;
     // Whether the member may post as the page: the member's id equals the page's owner id (an
@@ -105,6 +113,13 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
+    // The sheet that offers the library or the camera; `decodedTitles` decodes the phrases' entities.
+    void showPhotoSourceSheet(bool decodedTitles);
+    // Leaves the screen; `announce` posts "StatusUploaded" for the walls to reload.
+    void closeScreen(bool announce);
+    // The site has the pictures: the full bar for a moment, then closeScreen(true).
+    void closeAfterUpload();
+
 private:
     void setUpForWallKind();
     void privacyChosen();
@@ -114,8 +129,6 @@ private:
     void imagesPicked(const QList<QImage> &images);
     void photoTaken(const QList<QImage> &images);
     void albumSelected(const std::shared_ptr<Album> &album);
-    void closeAndAnnounce();
-    void closeAfterUpload();
     qint32 memberId() const;
     QString prompt() const;
 
@@ -123,6 +136,7 @@ private:
     std::shared_ptr<User> m_currentUser;
     std::shared_ptr<Page> m_currentPage;
     qint32 m_currentPageId = 0;
+    std::shared_ptr<EventObject> m_currentEvent;
     qint32 m_eventOwnerId = 0;
     qint32 m_currentEventID = 0;
 

@@ -6,6 +6,7 @@
 #include "photos/listphotoviewcontroller.h"
 #include "photos/listworldalbumviewcontroller.h"
 #include "photos/photoviewercontroller.h"
+#include "photos/postphotocontroller.h"
 #include "shell/textlabel.h"
 
 #include <QVariantMap>
@@ -27,6 +28,13 @@ QObject *makePhotoViewer(const QVariantMap &values)
     if (comments.isValid())
         viewer->numberCommentsLabel()->setText(QString::number(comments.toInt()));
     return viewer;
+}
+
+QObject *makePhotoPosting(const QVariantMap &values)
+{
+    auto *screen = new PostPhotoController;
+    StatusViewController::setWall(screen, values);
+    return screen;
 }
 
 QObject *makeAlbumList(const QVariantMap &values)
@@ -59,6 +67,7 @@ void registerScreens()
     factory.registerScreen(ScreenNames::PhotoViewerController, &makePhotoViewer);
     factory.registerScreen(ScreenNames::ListAlbumViewController, &makeAlbumList);
     factory.registerScreen(ScreenNames::ListPhotoViewController, &makePhotoGrid);
+    factory.registerScreen(ScreenNames::PostPhotoController, &makePhotoPosting);
     // Opened by the screens that post photos into an album; it announces the album chosen.
     factory.registerScreen(ScreenNames::ListWorldAlbumViewController,
                            [](const QVariantMap &) -> QObject * { return new ListWorldAlbumViewController; });

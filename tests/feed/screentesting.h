@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <memory>
@@ -154,6 +156,35 @@ inline QList<QImage> pictures(int count)
     for (int i = 0; i < count; ++i)
         list << picture(qRgb(40 * i, 120, 255 - 40 * i));
     return list;
+}
+
+// The album picker's announcement of an album chosen.
+inline void chooseAlbum(int albumId, const QString &name)
+{
+    auto album = EntityStore::shared().create<Album>();
+    album->alID = albumId;
+    album->alName = name;
+    NotificationCenter::defaultCenter().post(QStringLiteral("SelectAlbumCompletely"), nullptr,
+                                             {{QStringLiteral("album"), QVariant::fromValue(album)}});
+}
+
+// The fields of a posted request: "key" must hold the value, "!key" must be absent, and "val.key"
+// is read inside the JSON object of the "val" field (page and event posts).
+inline void verifyFields(const fixture::Request &request, const feedtests::Params &fields)
+{
+    const QJsonObject val = QJsonDocument::fromJson(request.param(QStringLiteral("val")).toUtf8()).object();
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        QString key = it.key();
+        if (key.startsWith(QLatin1Char('!'))) {
+            key.remove(0, 1);
+            QVERIFY2(!request.hasParam(key), qPrintable(key));
+        } else if (key.startsWith(QLatin1StringView("val."))) {
+            QCOMPARE(val.value(key.mid(4)).toString(), it.value());
+        } else {
+            QVERIFY2(request.hasParam(key), qPrintable(key));
+            QCOMPARE(request.param(key), it.value());
+        }
+    }
 }
 
 }

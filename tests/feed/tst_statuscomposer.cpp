@@ -11,8 +11,6 @@
 #include "platform/ui/button.h"
 #include "platform/ui/progressview.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPlainTextEdit>
 
 using screentesting::Stack;
@@ -89,15 +87,6 @@ class TestStatusComposer : public QObject
         screen->photoButtonPressed();
         QCOMPARE(alerts.last().kind, AlertRequest::Kind::ActionSheet);
         alerts.tap(0);
-    }
-
-    static void chooseAlbum(int albumId, const QString &name)
-    {
-        auto album = EntityStore::shared().create<Album>();
-        album->alID = albumId;
-        album->alName = name;
-        NotificationCenter::defaultCenter().post(QStringLiteral("SelectAlbumCompletely"), nullptr,
-                                                 {{QStringLiteral("album"), QVariant::fromValue(album)}});
     }
 
 private slots:
@@ -279,7 +268,7 @@ private slots:
         if (pictureCount > 0)
             choosePictures(screen, picker, pictureCount, alerts);
         if (albumId != 0)
-            chooseAlbum(albumId, QStringLiteral("Holidays"));
+            screentesting::chooseAlbum(albumId, QStringLiteral("Holidays"));
         if (!text.isNull())
             screen->commentTextView()->setPlainText(text);
         QVERIFY(doneEnabled(screen));
@@ -289,19 +278,9 @@ private slots:
         QCOMPARE(postRequests(), 1);
 
         const fixture::Request request = m_site->requestsFor(method).constFirst();
-        const QJsonObject val = QJsonDocument::fromJson(request.param(QStringLiteral("val")).toUtf8()).object();
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-            QString key = it.key();
-            if (key.startsWith(QLatin1Char('!'))) {
-                key.remove(0, 1);
-                QVERIFY2(!request.hasParam(key), qPrintable(key));
-            } else if (key.startsWith(QLatin1StringView("val."))) {
-                QCOMPARE(val.value(key.mid(4)).toString(), it.value());
-            } else {
-                QVERIFY2(request.hasParam(key), qPrintable(key));
-                QCOMPARE(request.param(key), it.value());
-            }
-        }
+        screentesting::verifyFields(request, fields);
+        if (QTest::currentTestFailed())
+            return;
         int parts = 0;
         for (const fixture::Part &part : request.parts)
             parts += part.name == imagePart && !part.fileName.isEmpty() ? 1 : 0;
@@ -541,7 +520,7 @@ private slots:
         screen->albumButtonPressed();
         QCOMPARE(stack.top(), screen);
 
-        chooseAlbum(23, QStringLiteral("Road Trip"));
+        screentesting::chooseAlbum(23, QStringLiteral("Road Trip"));
         QCOMPARE(screen->selectedAlbumId(), 23);
         QCOMPARE(screen->statusText(), QStringLiteral("Admin select Road Trip album"));
         QVERIFY(doneEnabled(screen));

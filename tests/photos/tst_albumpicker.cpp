@@ -1,7 +1,7 @@
 // The album picker and the new-album form against the fixture site: the picker lists the member's
 // albums afresh on every appearance, announces the one tapped, and lists an album made in the form;
 // the form sends its name, description and two privacy choices once, and keeps itself after a
-// failure. The status composer's album choice goes through the picker into the post.
+// failure. The album choice of both composers goes through the picker into the post.
 
 #include "../feed/feedtests.h"
 #include "../feed/screentesting.h"
@@ -11,6 +11,7 @@
 #include "photos/createalbumviewcontroller.h"
 #include "photos/listworldalbumviewcontroller.h"
 #include "photos/photoscreens.h"
+#include "photos/postphotocontroller.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -51,18 +52,29 @@ private slots:
 
     void init() { m_site->clearRequests(); }
 
-    // The composer's album choice opens the picker; the album tapped there is the one the photos
-    // are sent into.
+    // The album choice of the status composer and of the photo posting screen opens the picker;
+    // the album tapped there is the one the photos are sent into.
+    void composerSendsTheAlbumChosenInThePicker_data()
+    {
+        QTest::addColumn<bool>("postingScreen");
+        QTest::addRow("status composer") << false;
+        QTest::addRow("photo posting screen") << true;
+    }
+
     void composerSendsTheAlbumChosenInThePicker()
     {
+        QFETCH(bool, postingScreen);
         RecordingAlertPresenter alerts;
         screentesting::PickerDouble picker;
-        auto *composer = new StatusViewController;
+        picker.pictures = screentesting::pictures(3);
+        auto *composer = postingScreen ? new PostPhotoController : new StatusViewController;
         composer->setCurrentUser(m_member);
         Stack stack(composer);
-        picker.pictures = screentesting::pictures(3);
-        composer->photoButtonPressed();
+        // The posting screen offers the library as it first shows.
+        if (!postingScreen)
+            composer->photoButtonPressed();
         alerts.tap(0);
+        QCOMPARE(composer->chosenImages().size(), 3);
         composer->albumButtonPressed();
         stack.navigation->finishTransition();
         auto *albums = qobject_cast<ListWorldAlbumViewController *>(stack.top());

@@ -57,6 +57,12 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("conversation by push"), Routes::conversation(8, 5));
     add(QStringLiteral("status composer"), Routes::statusComposer(member));
     add(QStringLiteral("photo composer"), Routes::photoComposer(member));
+    add(QStringLiteral("photo composer, own profile"), Routes::photoComposer(member, true));
+    add(QStringLiteral("photo composer, friend"), Routes::friendPhotoComposer(member));
+    add(QStringLiteral("photo composer, page"),
+        Routes::pagePhotoComposer(EntityStore::shared().create<Page>(), member));
+    add(QStringLiteral("photo composer, event"), Routes::eventPhotoComposer(QVariant(), 6, member));
+    add(QStringLiteral("album picker"), Routes::albumPicker());
     add(QStringLiteral("report"), Routes::report(*status));
     add(QStringLiteral("new listing"), Routes::newListing());
     add(QStringLiteral("song from a list"), Routes::song(42, QVariant()));
@@ -152,30 +158,21 @@ private slots:
         QVERIFY(!RouteOpener::make(Route()));
     }
 
-    // Names outside routes: the two pop-up lists and the album picker are made by the screens that
-    // host them.
+    // Names outside routes: the two pop-up lists are made by the screens that host them.
     void everyScreenNameIsReachable()
     {
-        QSet<QString> reached{ScreenNames::MessageViewController, ScreenNames::FriendRequestsViewController,
-                              ScreenNames::ListWorldAlbumViewController};
+        QSet<QString> reached{ScreenNames::MessageViewController, ScreenNames::FriendRequestsViewController};
         for (const auto &[name, route] : everyRoute(m_site->url()))
             reached.insert(route.screen);
         for (const QString &screen : ScreenNames::all())
             QVERIFY2(reached.contains(screen), qPrintable(screen));
     }
 
-    // The two taps that did nothing: the feed's photo button and a friend's picture in a row.
-    void photoButtonAndFriendPictureOpenTheirSitePages()
+    // A tap that did nothing: a friend's picture in a row opens the friend's site page.
+    void friendPictureOpensItsSitePage()
     {
-        const Route photo = Routes::photoComposer(nullptr);
-        QVERIFY(!RouteOpener::canMakeScreen(photo));
-        std::unique_ptr<ViewController> opened(RouteOpener::make(photo));
+        std::unique_ptr<ViewController> opened(RouteOpener::make(Routes::profile(7)));
         auto *web = qobject_cast<WebViewWithBackController *>(opened.get());
-        QVERIFY(web);
-        QCOMPARE(web->linkForWebView(), m_site->url() + QStringLiteral("index.php?do=/mobile/photo/&loginToken=tok"));
-
-        opened.reset(RouteOpener::make(Routes::profile(7)));
-        web = qobject_cast<WebViewWithBackController *>(opened.get());
         QVERIFY(web);
         QCOMPARE(web->linkForWebView(),
                  m_site->url() + QStringLiteral("index.php?do=/mobile/user/profile/user_7/&loginToken=tok"));

@@ -1,5 +1,8 @@
 // Shots of the item and comments screen, the status composer and the share screen, on the demo
 // site's items, comments, members and phrases.
+#include "shotpictures.h"
+
+#include "feed/screentesting.h"
 #include "shots.h"
 
 #include "core/entities.h"
@@ -21,22 +24,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPlainTextEdit>
 
 namespace {
-
-// The demo account signed in, as after a sign-in.
-void signIn(const fixture::FixtureSite &site)
-{
-    const fixture::DemoMember &account = fixture::demoAccount();
-    auto user = EntityStore::shared().create<User>();
-    user->uID = account.id;
-    user->uFullName = account.fullName;
-    user->uImage = site.pictureUrl(QStringLiteral("member-%1").arg(account.id));
-    SessionState::shared().userGlobal = user;
-}
 
 NavigationController *stackWith(ViewController *screen)
 {
@@ -95,7 +85,7 @@ fixture::Response discussionPage(const fixture::FixtureSite &site)
 
 QWidget *commentsShot(shots::Context &context)
 {
-    signIn(context.site());
+    screentesting::signInDemoMember(context.site());
     std::shared_ptr<Feed> feed = demoItem(context, QStringLiteral("link"));
     // More comments than one page holds, so the older ones are offered above.
     feed->fNumberComments = 24;
@@ -111,42 +101,9 @@ QWidget *commentsShot(shots::Context &context)
     return navigation;
 }
 
-// Pictures as a camera roll would hold them: soft gradients with a shape.
-QList<QImage> rollPictures()
-{
-    const QColor colours[][2] = {{QColor(0x8e, 0xc5, 0xfc), QColor(0xe0, 0xc3, 0xfc)},
-                                 {QColor(0xf6, 0xd3, 0x65), QColor(0xfd, 0xa0, 0x85)},
-                                 {QColor(0x84, 0xfa, 0xb0), QColor(0x8f, 0xd3, 0xf4)}};
-    QList<QImage> images;
-    for (const auto &pair : colours) {
-        QImage image(600, 450, QImage::Format_RGB32);
-        QPainter painter(&image);
-        QLinearGradient gradient(0, 0, 600, 450);
-        gradient.setColorAt(0, pair[0]);
-        gradient.setColorAt(1, pair[1]);
-        painter.fillRect(image.rect(), gradient);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 120));
-        painter.drawEllipse(QPointF(300, 240), 150, 150);
-        images << image;
-    }
-    return images;
-}
-
-class RollPicker : public ImagePicker::Backend
-{
-public:
-    bool isSourceAvailable(ImagePicker::Source) override { return true; }
-    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Completion completion) override
-    {
-        completion(rollPictures().mid(0, maxCount));
-    }
-};
-
 StatusViewController *composer(shots::Context &context, NavigationController **navigation)
 {
-    signIn(context.site());
+    screentesting::signInDemoMember(context.site());
     auto *screen = new StatusViewController;
     screen->setCurrentUser(SessionState::shared().userGlobal);
     *navigation = stackWith(screen);
@@ -159,7 +116,7 @@ QWidget *composerShot(shots::Context &context)
     NavigationController *navigation = nullptr;
     StatusViewController *screen = composer(context, &navigation);
     // Three pictures chosen from the library through the photo button's sheet.
-    RollPicker roll;
+    shots::RollPicker roll;
     ImagePicker::setBackend(&roll);
     {
         RecordingAlertPresenter sheet;
@@ -184,7 +141,7 @@ QWidget *composerPrivacyShot(shots::Context &context)
 
 QWidget *shareShot(shots::Context &context)
 {
-    signIn(context.site());
+    screentesting::signInDemoMember(context.site());
     auto *screen = new ShareViewController;
     screen->setCurrentFeed(demoItem(context, QStringLiteral("photo")));
     NavigationController *navigation = stackWith(screen);
@@ -201,7 +158,7 @@ QWidget *shareShot(shots::Context &context)
 
 QWidget *shareSocialShot(shots::Context &context)
 {
-    signIn(context.site());
+    screentesting::signInDemoMember(context.site());
     auto *screen = new ShareViewController;
     screen->setCurrentFeed(demoItem(context, QStringLiteral("link")));
     NavigationController *navigation = stackWith(screen);
@@ -212,7 +169,7 @@ QWidget *shareSocialShot(shots::Context &context)
 
 QWidget *twitterShot(shots::Context &context)
 {
-    signIn(context.site());
+    screentesting::signInDemoMember(context.site());
     auto *screen = new ShareViewController;
     screen->setCurrentFeed(demoItem(context, QStringLiteral("link")));
     NavigationController *navigation = stackWith(screen);

@@ -1,6 +1,10 @@
 // Shots of the full-screen photo viewer over a screen (one photo, several with the bar, and the
 // comment panel open on a photo's comments), the album list in its three modes and the photo grid,
-// on the demo site's albums and pictures.
+// on the demo site's albums and pictures; the photo posting screen with pictures picked and with
+// its upload under way, the album picker and the new-album form.
+#include "shotpictures.h"
+
+#include "feed/screentesting.h"
 #include "shots.h"
 
 #include "core/entities.h"
@@ -10,16 +14,24 @@
 #include "fixture-site/area_photos.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
+#include "photos/createalbumviewcontroller.h"
 #include "photos/listalbumviewcontroller.h"
 #include "photos/listphotoviewcontroller.h"
+#include "photos/listworldalbumviewcontroller.h"
 #include "photos/photoviewercontroller.h"
 #include "photos/photozoomview.h"
+#include "photos/postphotocontroller.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
+#include "shell/customtextfield.h"
+#include "shell/customtextview.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -156,6 +168,75 @@ QWidget *recentGridShot(shots::Context &context)
     return gridShot(context, Routes::PhotoViews::Sidebar, 0, QString());
 }
 
+// The posting screen on the member's wall, the roll's pictures taken from the library in the sheet
+// it offers as it first shows.
+PostPhotoController *postingScreen(shots::Context &context, QWidget **shown)
+{
+    screentesting::signInDemoMember(context.site());
+    auto *screen = new PostPhotoController;
+    screen->setCurrentUser(SessionState::shared().userGlobal);
+    auto *navigation = new NavigationController(new ViewController);
+    navigation->setNavigationBarHidden(true);
+    navigation->resize(ViewController::DefaultSize);
+    shots::RollPicker roll;
+    ImagePicker::setBackend(&roll);
+    {
+        RecordingAlertPresenter sheet;
+        navigation->pushViewController(screen, false);
+        navigation->show();
+        context.waitUntil([&sheet] { return sheet.count() > 0; });
+        sheet.tap(0);
+    }
+    ImagePicker::setBackend(nullptr);
+    screen->commentTextView()->setPlainText(QStringLiteral("Three colours of the same afternoon"));
+    *shown = navigation;
+    return screen;
+}
+
+QWidget *postPhotoShot(shots::Context &context)
+{
+    QWidget *shown = nullptr;
+    postingScreen(context, &shown);
+    return shown;
+}
+
+QWidget *postPhotoProgressShot(shots::Context &context)
+{
+    QWidget *shown = nullptr;
+    PostPhotoController *screen = postingScreen(context, &shown);
+    // Part of the pictures on their way; Done waits for the answer.
+    context.site().scriptNext(QStringLiteral("accountapi.addMultiPhoto"), [] {
+        fixture::Response slow = fixture::Response::output(QJsonObject());
+        slow.delayMs = 5000;
+        return slow;
+    }());
+    screen->doneButtonPressed();
+    screen->updateProcessWithPercentage(0.45);
+    return shown;
+}
+
+QWidget *albumPickerShot(shots::Context &context)
+{
+    screentesting::signInDemoMember(context.site());
+    auto *screen = new ListWorldAlbumViewController;
+    QWidget *shown = inStack(screen);
+    context.waitUntil([screen] { return !screen->listAlbums().isEmpty(); });
+    return shown;
+}
+
+QWidget *albumFormShot(shots::Context &context)
+{
+    screentesting::signInDemoMember(context.site());
+    auto *screen = new CreateAlbumViewController;
+    QWidget *shown = inStack(screen);
+    screen->albumNameTextField()->setText(QStringLiteral("Lakeside, autumn"));
+    screen->descriptionTextView()->setText(QStringLiteral("Walks around the lake in October."));
+    screen->commentPrivacyButtonPressed();
+    screen->didSelectRow(screen->commentPrivacyTableView(), IndexPath{0, 1});
+    screen->albumPrivacyButtonPressed();
+    return shown;
+}
+
 shots::Registration memberAlbums("photo-albums-member", &memberAlbumsShot, 800);
 shots::Registration pageAlbums("photo-albums-page", &pageAlbumsShot, 800);
 shots::Registration siteAlbums("photo-albums-site", &siteAlbumsShot, 800);
@@ -164,5 +245,10 @@ shots::Registration recentGrid("photo-grid-recent", &recentGridShot, 800);
 shots::Registration single("photo-viewer-single", &singleShot, 600);
 shots::Registration pager("photo-viewer-pager", &pagerShot, 600);
 shots::Registration comments("photo-viewer-comments", &commentsShot, 1000);
+
+shots::Registration postPhoto("photo-post", &postPhotoShot, 600);
+shots::Registration postPhotoProgress("photo-post-progress", &postPhotoProgressShot, 600);
+shots::Registration albumPicker("photo-album-picker", &albumPickerShot, 800);
+shots::Registration albumForm("photo-album-form", &albumFormShot, 600);
 
 }

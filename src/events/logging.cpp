@@ -1,0 +1,3 @@
+#include "events/logging.h"
+
+Q_LOGGING_CATEGORY(lcEvents, "quorvia.events")
