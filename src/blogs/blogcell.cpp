@@ -86,8 +86,8 @@ BlogCell::BlogCell(QWidget *parent)
     m_blogImageView->setGeometry(Margin, TitleTop, ImageSize, ImageSize);
     m_blogImageView->setContentMode(ImageView::ContentMode::AspectFill);
     m_blogImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_titleLabel = ShellStyle::plainLabel(m_titleView, TextMeasure::systemFont(13, true), Qt::black,
-                                          QRect(TitleX, TitleTop, TitleWidth, 20));
+    // The font the title is measured in, so the label holds every line of it.
+    m_titleLabel = ShellStyle::plainLabel(m_titleView, textFont(), Qt::black, QRect(TitleX, TitleTop, TitleWidth, 20));
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_datelabel =
