@@ -75,6 +75,7 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("search"), Routes::search());
     add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));
     add(QStringLiteral("video category"), Routes::videoCategory(4, QStringLiteral("Travel")));
+    add(QStringLiteral("blog category"), Routes::blogCategory(2, QStringLiteral("Food &amp; Drink")));
     add(QStringLiteral("video player"), Routes::videoPlayer(QUrl(QStringLiteral("https://player.test/embed/x"))));
     for (const QString &view : {Routes::PhotoViews::Profile, Routes::PhotoViews::Page, Routes::PhotoViews::Sidebar}) {
         add(QStringLiteral("albums ") + view, Routes::albums(view, 3, 4));
