@@ -4,6 +4,7 @@
 #include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
+#include "forums/forumscreens.h"
 #include "marketplace/marketscreens.h"
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
@@ -36,6 +37,8 @@ void registerScreens()
     VideosScreens::registerScreens();
     // The song screen and the track list of a music album.
     MusicScreens::registerScreens();
+    // The thread and post screens and the reply composer.
+    ForumScreens::registerScreens();
 }
 
 }

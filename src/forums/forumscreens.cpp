@@ -1,0 +1,29 @@
+#include "forums/forumscreens.h"
+
+#include "core/routes.h"
+#include "forums/postcommetviewcontroller.h"
+#include "forums/postsingleviewcontroller.h"
+#include "forums/threadviewcontroller.h"
+
+#include <QVariantMap>
+
+void ForumScreens::registerScreens()
+{
+    ScreenFactory &factory = ScreenFactory::shared();
+    factory.registerScreen(ScreenNames::ThreadViewController, [](const QVariantMap &values) {
+        auto *screen = new ThreadViewController;
+        screen->setThreadID(values.value(RouteKeys::ThreadID).toInt());
+        return screen;
+    });
+    factory.registerScreen(ScreenNames::PostSingleViewController, [](const QVariantMap &values) {
+        auto *screen = new PostSingleViewController;
+        screen->setPostID(values.value(RouteKeys::PostID).toInt());
+        return screen;
+    });
+    factory.registerScreen(ScreenNames::PostCommetViewController, [](const QVariantMap &values) {
+        auto *screen = new PostCommetViewController;
+        screen->setThreadID(values.value(RouteKeys::ThreadID).toInt());
+        screen->setQuote(values.value(RouteKeys::Quote).toString());
+        return screen;
+    });
+}
