@@ -37,7 +37,7 @@ void registerScreens()
     VideosScreens::registerScreens();
     // The song screen and the track list of a music album.
     MusicScreens::registerScreens();
-    // The thread and post screens and the reply composer.
+    // The forum home, a forum, a thread, a post, and the composers of threads and replies.
     ForumScreens::registerScreens();
 }
 

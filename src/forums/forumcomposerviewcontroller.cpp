@@ -1,6 +1,7 @@
 #include "forums/forumcomposerviewcontroller.h"
 
 #include "core/global.h"
+#include "forums/forummanager.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -115,6 +116,15 @@ void ForumComposerViewController::setSending(bool sending)
         m_activityIndicator->startAnimating();
     else
         m_activityIndicator->stopAnimating();
+}
+
+ForumManager &ForumComposerViewController::beginSending(ForumManagerDelegate *delegate)
+{
+    resignKeyboard();
+    setSending(true);
+    ForumManager &manager = ForumManager::defaultManager();
+    manager.setForumManagerDelegate(delegate);
+    return manager;
 }
 
 void ForumComposerViewController::tell(const QString &title, const QString &message)

@@ -6,6 +6,8 @@
 
 class ActivityIndicator;
 class Button;
+class ForumManager;
+class ForumManagerDelegate;
 class CustomUISwitch;
 class PromptTextView;
 class QLabel;
@@ -48,6 +50,9 @@ protected:
     virtual void send() = 0;
 
     void setSending(bool sending);
+    // Puts the keyboard away, locks the send button and hands the manager, with `delegate` as its
+    // delegate, for the request about to go.
+    ForumManager &beginSending(ForumManagerDelegate *delegate);
     // An alert over this screen with one "OK".
     void tell(const QString &title, const QString &message);
 

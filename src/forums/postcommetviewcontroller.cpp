@@ -24,11 +24,7 @@ void PostCommetViewController::send()
         tell(QString(), NoTextText);
         return;
     }
-    resignKeyboard();
-    setSending(true);
-    ForumManager &manager = ForumManager::defaultManager();
-    manager.setForumManagerDelegate(this);
-    manager.postCommentInThreadWithThreadID(m_threadID, message, swSubscribe()->isOn());
+    beginSending(this).postCommentInThreadWithThreadID(m_threadID, message, swSubscribe()->isOn());
 }
 
 void PostCommetViewController::postCommentSuccessfullyWithPostObj(const std::optional<PostObject> &post)
