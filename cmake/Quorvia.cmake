@@ -1,27 +1,90 @@
-# Precompiled headers. Two small host targets each compile one (cmake/pch/<kind>.h: headless, ui);
+# Precompiled headers. Small host targets each compile one (cmake/pch/<kind>.h: headless, ui);
 # every other target reuses the one of its kind instead of compiling its own. GCC refuses a
-# precompiled header built with other flags, and -Winvalid-pch says so: the test suites use the ui
-# one, because Qt Test defines a macro per suite that its own headers read.
+# precompiled header built with other flags, and -Winvalid-pch says so: each set of flags has its
+# own host (the test code's, the sanitized twins'), and the test suites use a ui one, because Qt
+# Test defines a macro per suite that its own headers read.
 option(QUORVIA_PCH "Precompile the common standard and Qt headers" ON)
-function(quorvia_pch_host kind)
+
+# Test code is compiled without the optimizer: it costs half as much to build, and the suites spend
+# their time waiting on sockets, not in their own code.
+set(QUORVIA_TEST_CODE_FLAGS -O0 -g1)
+
+# Sanitized twins (see quorvia_twin): the suites run a second time against copies of every library
+# built with AddressSanitizer and UndefinedBehaviorSanitizer.
+option(QUORVIA_SANITIZED_TESTS "Build sanitized twins of the libraries for a second test run" ON)
+set(QUORVIA_TWINS OFF)
+if(QUORVIA_SANITIZED_TESTS AND QUORVIA_BUILD_TESTS AND NOT QUORVIA_SANITIZE)
+    set(QUORVIA_TWINS ON)
+    add_custom_target(quorvia_sanitized)
+endif()
+set(QUORVIA_TWIN_FLAGS -O0 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer)
+
+function(quorvia_pch_host kind header)
+    cmake_parse_arguments(ARG "" "" "FLAGS;LIBS" ${ARGN})
     if(QUORVIA_PCH)
-        add_library(quorvia_pch_${kind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/empty.cpp)
+        add_library(quorvia_pch_${kind} STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/pch/empty.cpp)
         set_target_properties(quorvia_pch_${kind} PROPERTIES AUTOMOC OFF AUTORCC OFF)
-        target_link_libraries(quorvia_pch_${kind} PRIVATE ${ARGN})
-        target_precompile_headers(quorvia_pch_${kind} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h)
+        target_link_libraries(quorvia_pch_${kind} PRIVATE ${ARG_LIBS})
+        target_compile_options(quorvia_pch_${kind} PRIVATE ${ARG_FLAGS})
+        target_precompile_headers(quorvia_pch_${kind} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${header}.h)
     endif()
 endfunction()
 if(QUORVIA_PCH)
     add_compile_options(-Winvalid-pch)
 endif()
-quorvia_pch_host(headless Qt6::Core Qt6::Network)
-quorvia_pch_host(ui Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets)
+set(quorvia_headless_libs Qt6::Core Qt6::Network)
+set(quorvia_ui_libs Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets)
+quorvia_pch_host(headless headless LIBS ${quorvia_headless_libs})
+quorvia_pch_host(ui ui LIBS ${quorvia_ui_libs})
+quorvia_pch_host(test ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_TEST_CODE_FLAGS})
+if(QUORVIA_TWINS)
+    quorvia_pch_host(headless_twin headless LIBS ${quorvia_headless_libs} FLAGS ${QUORVIA_TWIN_FLAGS})
+    quorvia_pch_host(ui_twin ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_TWIN_FLAGS})
+endif()
 
-# quorvia_use_pch(<target> <headless|ui>)
+# quorvia_use_pch(<target> <headless|ui|test|headless_twin|ui_twin>)
 function(quorvia_use_pch target kind)
     if(QUORVIA_PCH)
         target_precompile_headers(${target} REUSE_FROM quorvia_pch_${kind})
     endif()
+endfunction()
+
+# quorvia_twin(<target> <headless|ui>)
+# When twins are on, <target>_twin: the same sources compiled with the sanitizers, linked against
+# the twins of the quorvia_* libraries <target> links, built only for the sanitized test run.
+function(quorvia_twin target kind)
+    if(NOT QUORVIA_TWINS)
+        return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(libs ${target} ${property})
+        if(NOT libs)
+            set(libs "")
+        endif()
+        # quorvia_core -> quorvia_core_twin, also inside $<LINK_ONLY:...>.
+        list(TRANSFORM libs REPLACE "^(quorvia_[A-Za-z0-9_]+)$" "\\1_twin")
+        list(TRANSFORM libs REPLACE "LINK_ONLY:(quorvia_[A-Za-z0-9_]+)>" "LINK_ONLY:\\1_twin>")
+        set(${property} "${libs}")
+    endforeach()
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        add_library(${target}_twin INTERFACE)
+        target_link_libraries(${target}_twin INTERFACE ${INTERFACE_LINK_LIBRARIES})
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    add_library(${target}_twin STATIC EXCLUDE_FROM_ALL ${sources})
+    foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES UNITY_BUILD UNITY_BUILD_BATCH_SIZE)
+        get_target_property(value ${target} ${property})
+        if(value)
+            set_property(TARGET ${target}_twin PROPERTY ${property} "${value}")
+        endif()
+    endforeach()
+    set_property(TARGET ${target}_twin PROPERTY LINK_LIBRARIES "${LINK_LIBRARIES}")
+    set_property(TARGET ${target}_twin PROPERTY INTERFACE_LINK_LIBRARIES "${INTERFACE_LINK_LIBRARIES}")
+    target_compile_options(${target}_twin PRIVATE ${QUORVIA_TWIN_FLAGS})
+    target_link_options(${target}_twin INTERFACE -fsanitize=address,undefined)
+    quorvia_use_pch(${target}_twin ${kind}_twin)
 endfunction()
 
 # quorvia_library(<name> [HEADLESS] [DIR subfolder] [EXCLUDE subfolders...] [ONLY files...]
@@ -62,11 +125,6 @@ function(quorvia_library name)
         # Batched compilation: two files of one library may not define file-local things of the
         # same name (give helpers distinct names, or share them through a header).
         set_target_properties(quorvia_${name} PROPERTIES UNITY_BUILD ${QUORVIA_UNITY} UNITY_BUILD_BATCH_SIZE 8)
-        if(ARG_HEADLESS)
-            quorvia_use_pch(quorvia_${name} headless)
-        else()
-            quorvia_use_pch(quorvia_${name} ui)
-        endif()
     else()
         # A module with no screens yet: its screen library is its data library.
         add_library(quorvia_${name} INTERFACE)
@@ -77,6 +135,10 @@ function(quorvia_library name)
     if(ARG_HEADLESS)
         set(kind headless)
     endif()
+    if(sources)
+        quorvia_use_pch(quorvia_${name} ${kind})
+    endif()
+    quorvia_twin(quorvia_${name} ${kind})
     list(JOIN sources "\n" listed)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layers/${kind}/quorvia_${name}.txt CONTENT "${listed}\n")
 endfunction()
@@ -91,22 +153,57 @@ function(quorvia_module folder)
     quorvia_library(${folder} SKIP ${ARG_DATA} DEPENDS quorvia_${folder}_data quorvia_shell ${ARG_DEPENDS})
 endfunction()
 
+# Everything test code may include: the sources, the test support, the site and every Qt module.
+add_library(quorvia_test_usage INTERFACE)
+target_include_directories(quorvia_test_usage INTERFACE
+    ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/app)
+target_link_libraries(quorvia_test_usage INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
+    Qt6::Sql Qt6::WebSockets Qt6::Test Qt6::Multimedia Qt6::WebEngineWidgets Qt6::DBus
+    Qt6Keychain::Qt6Keychain)
+
 # quorvia_tests(<label> [LIBS libs...] [WRAPPER command])
-# Every tst_*.cpp in the calling folder becomes one test executable, labelled by folder.
+# Every tst_*.cpp in the calling folder becomes one test program, labelled by folder. Its code is
+# compiled once; with twins on, it is linked a second time against the sanitized twins into a
+# test named sanitized/<label>/<name>, labelled "sanitized", built by the quorvia_sanitized target
+# and skipped by ctest where that target was not built.
 function(quorvia_tests label)
     cmake_parse_arguments(ARG "" "" "LIBS;WRAPPER" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    set(environment "QT_QPA_PLATFORM=offscreen;QUORVIA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVIA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+    set(libs ${ARG_LIBS} quorvia_core quorvia_platform_ui)
+    set(twin_libs ${libs})
+    list(TRANSFORM twin_libs REPLACE "^(quorvia_[A-Za-z0-9_]+)$" "\\1_twin")
     foreach(test_source IN LISTS tests)
         get_filename_component(name ${test_source} NAME_WE)
         set(target ${label}_${name})
-        add_executable(${target} ${test_source})
-        target_link_libraries(${target} PRIVATE quorvia_test_support ${ARG_LIBS} Qt6::Test)
-        quorvia_use_pch(${target} ui)
+        add_library(${target}_code OBJECT ${test_source})
+        target_link_libraries(${target}_code PRIVATE quorvia_test_usage)
+        target_compile_options(${target}_code PRIVATE ${QUORVIA_TEST_CODE_FLAGS})
+        quorvia_use_pch(${target}_code test)
+        # The generated moc file is empty (each suite includes its own): no header to load for it.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_code_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+
+        add_executable(${target})
+        target_link_libraries(${target} PRIVATE ${target}_code quorvia_test_support ${libs} Qt6::Test)
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label})
         add_test(NAME ${label}/${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${target}>)
-        set_tests_properties(${label}/${name} PROPERTIES
-            LABELS ${label}
-            TIMEOUT 120
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVIA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVIA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+        set_tests_properties(${label}/${name} PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "${environment}")
+
+        if(QUORVIA_TWINS)
+            add_executable(${target}_twin EXCLUDE_FROM_ALL)
+            target_link_libraries(${target}_twin PRIVATE ${target}_code quorvia_test_support ${twin_libs} Qt6::Test)
+            set_target_properties(${target}_twin PROPERTIES
+                RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/sanitized/${label}
+                OUTPUT_NAME ${target})
+            add_dependencies(quorvia_sanitized ${target}_twin)
+            add_test(NAME sanitized/${label}/${name}
+                COMMAND ${CMAKE_SOURCE_DIR}/scripts/if-built ${ARG_WRAPPER} $<TARGET_FILE:${target}_twin>)
+            # Leaks at exit belong to the libraries' process-wide state; Qt WebEngine frees some of
+            # its objects through a base type, which ASan reports as a type mismatch outside our code.
+            set_tests_properties(sanitized/${label}/${name} PROPERTIES
+                LABELS sanitized TIMEOUT 300 SKIP_RETURN_CODE 77
+                ENVIRONMENT "${environment};ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        endif()
     endforeach()
 endfunction()

@@ -186,10 +186,8 @@ private slots:
     // The demo's way of sending a push: the fixture program's "push" command.
     void fixtureProgramDeliversAPush()
     {
-        const QString program =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/quorvia-fixture-site");
-        if (!QFileInfo::exists(program))
-            QSKIP("the fixture program is not built");
+        const QString program = QStringLiteral(FIXTURE_SITE_PROGRAM);
+        QVERIFY2(QFileInfo::exists(program), qPrintable(program));
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("push"));
         PushService service;

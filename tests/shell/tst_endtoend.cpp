@@ -175,7 +175,7 @@ private:
     static bool sendPush(const QString &socket, const char *payload)
     {
         QProcess tool;
-        tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/quorvia-fixture-site"),
+        tool.start(QStringLiteral(FIXTURE_SITE_PROGRAM),
                    {QStringLiteral("push"), QStringLiteral("--socket"), socket, QString::fromUtf8(payload)});
         // The tool talks to this process's socket: keep serving events while it runs.
         QSignalSpy finished(&tool, &QProcess::finished);
