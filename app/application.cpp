@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "blogs/blogsscreens.h"
 #include "core/chatsocket.h"
 #include "core/routes.h"
 #include "feed/centerviewcontroller.h"
@@ -37,6 +38,8 @@ void registerScreens()
     VideosScreens::registerScreens();
     // The song screen and the track list of a music album.
     MusicScreens::registerScreens();
+    // The blog list, its category panel, a category's entries and the entry screen.
+    BlogsScreens::registerScreens();
     // The forum home, a forum, a thread, a post, and the composers of threads and replies.
     ForumScreens::registerScreens();
 }

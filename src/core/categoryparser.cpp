@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<CategoryList> CategoryParser::parse(const QJsonValue &output, const QString &idKey)
+std::optional<CategoryList> CategoryParser::parse(const QJsonValue &output, const QString &idKey, Names names)
 {
     if (!output.isArray())
         return std::nullopt;
@@ -15,7 +15,8 @@ std::optional<CategoryList> CategoryParser::parse(const QJsonValue &output, cons
     EntityStore &store = Global::defaultGlobal().globalManagedObjectContext();
     for (const QJsonObject &element : JsonRead::objects(output)) {
         auto category = store.create<Category>();
-        category->cName = Html::decodeEntities(JsonRead::text(element, "name"_L1).value_or(QString()));
+        const QString name = JsonRead::text(element, "name"_L1).value_or(QString());
+        category->cName = names == Names::Decoded ? Html::decodeEntities(name) : name;
         category->cID = JsonRead::integer(element, idKey).value_or(0);
         categories.append(category);
     }

@@ -34,6 +34,7 @@ const QStringList &all()
         NewSearchViewController,
         BlogViewController,
         BlogCommentViewController,
+        BlogCategoryItemViewController,
         CategoryViewController,
         ForumViewController,
         ThreadViewController,
@@ -474,6 +475,13 @@ PanelRoutes module(const QString &moduleName, const QString &link)
         break;
     }
     return panels;
+}
+
+Route blogCategory(qint32 categoryId, const QString &name)
+{
+    return screenRoute(ScreenNames::BlogCategoryItemViewController,
+                       {{RouteKeys::CategoryID, categoryId}, {RouteKeys::NameCategory, name}},
+                       sitePage(QStringLiteral("/mobile/blog/category_%1/").arg(categoryId)));
 }
 
 Route videoCategory(qint32 categoryId, const QString &name)

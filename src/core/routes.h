@@ -45,6 +45,7 @@ inline const QString NewSearchViewController = QStringLiteral("NewSearchViewCont
 // The other modules: their lists, right panels and item screens.
 inline const QString BlogViewController = QStringLiteral("BlogViewController");
 inline const QString BlogCommentViewController = QStringLiteral("BlogCommentViewController");
+inline const QString BlogCategoryItemViewController = QStringLiteral("BlogCategoryItemViewController");
 inline const QString CategoryViewController = QStringLiteral("CategoryViewController");
 inline const QString ForumViewController = QStringLiteral("ForumViewController");
 inline const QString ThreadViewController = QStringLiteral("ThreadViewController");
@@ -254,6 +255,8 @@ Route chatFriendList();
 PanelRoutes module(const QString &moduleName, const QString &link);
 // The videos of one category, pushed over the video list.
 Route videoCategory(qint32 categoryId, const QString &name);
+// The blog entries of one category, pushed over the blog list.
+Route blogCategory(qint32 categoryId, const QString &name);
 // A video's player page over the opening screen (an http or https address).
 Route videoPlayer(const QUrl &address);
 // A forum thread, a forum post with its "View Thread" button, and the reply composer of a thread,

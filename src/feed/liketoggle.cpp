@@ -14,6 +14,15 @@ LikeToggle::LikeToggle(Mode mode, QObject *parent)
     connect(m_debounce, &QTimer::timeout, this, &LikeToggle::sendPending);
 }
 
+LikeToggle::~LikeToggle()
+{
+    if (!m_debounce->isActive() || m_liked == m_siteLiked || !isAvailable())
+        return;
+    // Nobody is left to hear the answer but the controller, which keeps the feed's rows in step.
+    LikeController &controller = LikeController::shared();
+    controller.sendItemLike(m_itemId, m_type, m_liked, &controller, {}, {});
+}
+
 void LikeToggle::setItem(qint32 itemId, const QString &type, bool liked, int count)
 {
     if (m_debounce->isActive()) {

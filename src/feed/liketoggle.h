@@ -25,6 +25,8 @@ public:
     static inline const QString FailureText = QStringLiteral("Please try again.");
 
     explicit LikeToggle(Mode mode, QObject *parent = nullptr);
+    // A press still waiting for its pause is sent all the same: the member left the screen at once.
+    ~LikeToggle() override;
 
     // The item shown; a press still waiting for the previous item is sent for it now.
     void setItem(qint32 itemId, const QString &type, bool liked, int count);

@@ -2,6 +2,9 @@
 
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/categorypanelviewcontroller.h"
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
@@ -27,6 +30,30 @@ void ModuleListViewController::viewDidLoad()
         m_barButton->setImage(ShellStyle::contactAddImage(Qt::white));
         m_barButton->setShowsTouchWhenHighlighted(true);
         connect(m_barButton, &Button::clicked, this, [this] { RouteOpener::open(this, m_chrome.barButtonRoute()); });
+    }
+
+    if (m_showsCategoryButton) {
+        // The desktop has no swipe to uncover the right panel: a button on the bar shows it.
+        m_categoryButton = new Button(navigationbarBackground());
+        m_categoryButton->setImage(QStringLiteral("dashboard.png"));
+        m_categoryButton->setShowsTouchWhenHighlighted(true);
+        connect(m_categoryButton, &Button::clicked, this, &ModuleListViewController::showCategoryMenu);
+    }
+    if (m_showsBackButton) {
+        sidebarButton()->hide();
+        m_backButton = new Button(navigationbarBackground());
+        m_backButton->setGeometry(-18, 7, 90, 30);
+        m_backButton->setImage(QStringLiteral("arrow_left.png"));
+        m_backButton->setTitle(QStringLiteral("Back"));
+        m_backButton->setTitleColor(Qt::white);
+        m_backButton->setFont(ShellStyle::systemFont(15));
+        m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
+        connect(m_backButton, &Button::clicked, this, &ModuleListViewController::backButtonPressed);
+    }
+    if (const QString title = titleLineText(); !title.isEmpty()) {
+        m_titleLine = new QLabel(this);
+        m_titleLine->setTextFormat(Qt::PlainText);
+        m_titleLine->setText(title);
     }
 
     Button *const tabs[] = {leftBottomButton(), centerBottomButton(), rightButtonButton()};
@@ -61,11 +88,52 @@ void ModuleListViewController::resizeEvent(QResizeEvent *event)
 void ModuleListViewController::layoutList()
 {
     const QRect bar = navigationbarBackground()->geometry();
-    const int top = bar.y() + bar.height();
+    int top = bar.y() + bar.height();
     if (m_barButton)
         m_barButton->setGeometry(bar.width() - 40, 0, 38, BarHeight);
+    if (m_categoryButton)
+        m_categoryButton->setGeometry(bar.width() - 45, 7, 30, 30);
+    if (m_titleLine) {
+        m_titleLine->setGeometry(10, top, width() - 10, TitleLineHeight);
+        top += TitleLineHeight;
+    }
     m_tableView->setGeometry(0, top, width(), bottomView()->y() - top);
     m_list->layout();
+}
+
+void ModuleListViewController::viewDidAppear(bool animated)
+{
+    ModuleBaseViewController::viewDidAppear(animated);
+    if (m_showsCategoryButton)
+        listenToPanel();
+}
+
+void ModuleListViewController::listenToPanel()
+{
+    SidePanelController *container = sidePanelController();
+    auto *panel = container ? qobject_cast<CategoryPanelViewController *>(container->rightPanel()) : nullptr;
+    if (!panel || panel == m_panel)
+        return;
+    // Held for the list's life: a choice made after an item was opened and closed still lands.
+    m_panel = panel;
+    connect(panel, &CategoryPanelViewController::categoryChosen, this,
+            [this](const std::shared_ptr<Category> &category) {
+                if (category)
+                    categoryChosen(category);
+            });
+}
+
+void ModuleListViewController::showCategoryMenu()
+{
+    listenToPanel();
+    if (SidePanelController *container = sidePanelController())
+        container->showRightPanel(true);
+}
+
+void ModuleListViewController::backButtonPressed()
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
 }
 
 QLabel *ModuleListViewController::emptyLabel() const
@@ -160,6 +228,8 @@ QWidget *ModuleListViewController::viewForHeader(TableView *, int)
 void ModuleListViewController::didSelectRow(TableView *table, const IndexPath &path)
 {
     table->deselectRow(path, true);
-    if (const std::optional<Route> route = routeForRow(path.section))
-        RouteOpener::open(this, *route);
+    if (const std::optional<Route> route = routeForRow(path.section)) {
+        if (ViewController *screen = RouteOpener::open(this, *route))
+            rowOpened(path.section, screen);
+    }
 }

@@ -14,8 +14,10 @@
 #include <optional>
 
 class ActivityIndicator;
+class CategoryPanelViewController;
 class PagedList;
 class QLabel;
+class Category;
 
 // The tabbed paged list every module's home screen is (listings, videos, songs, blogs, events):
 // the module base's bars with its three bottom tabs, one list per tab with its own rows, page and
@@ -32,6 +34,7 @@ class ModuleListViewController : public ModuleBaseViewController, public TableVi
 public:
     static constexpr int TabCount = 3;
     static inline const QString FailureText = QStringLiteral("The list could not be loaded. Pull down to try again.");
+    static constexpr int TitleLineHeight = 30;
 
     // What one request asks for.
     struct Request
@@ -63,6 +66,16 @@ public:
     ActivityIndicator *activityIndicator() const;
     // The extra button on the top bar, when the list has one.
     Button *barButton() const { return m_barButton; }
+    // The line under the bar, when the list has one (titleLineText()).
+    QLabel *titleLine() const { return m_titleLine; }
+
+    // Lists of a module with a category panel on the right: the bar's button shows the panel, after
+    // making sure its choice reaches this list (categoryChosen()), for the list's life.
+    Button *categoryButton() const { return m_categoryButton; }
+    void showCategoryMenu();
+    // Lists pushed over another one: a back button in place of the menu button pops the list.
+    Button *backButton() const { return m_backButton; }
+    void backButtonPressed();
 
     // TableViewDataSource / TableViewDelegate: one section per row, a clear header above each.
     int numberOfSections(TableView *table) override;
@@ -84,7 +97,16 @@ protected:
     };
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
+
+    // Set in the constructor: which of the category button and the back button the bar shows.
+    void setShowsCategoryButton(bool shows) { m_showsCategoryButton = shows; }
+    void setShowsBackButton(bool shows) { m_showsBackButton = shows; }
+    // The text of a line under the bar, above the rows; none when empty. Read when the view loads.
+    virtual QString titleLineText() const { return {}; }
+    // The category panel's choice.
+    virtual void categoryChosen(const std::shared_ptr<Category> & /*category*/) { }
 
     virtual Chrome chrome() const = 0;
     virtual PagerBase &pager() = 0;
@@ -92,6 +114,8 @@ protected:
     virtual std::optional<Route> routeForRow(int section) const = 0;
     // Before a first load of the tab shown: row layouts cached for its old rows may go.
     virtual void rowsCleared() { }
+    // The row of `section` opened `screen` (a list may listen to it, say for the item's counts).
+    virtual void rowOpened(int /*section*/, ViewController * /*screen*/) { }
     // Shown when the answer had no list (an empty list shows an empty table).
     void answeredWithoutList(const Request &request);
     void answeredWithList(const Request &request);
@@ -100,11 +124,18 @@ protected:
 private:
     void layoutList();
     void startTab();
+    void listenToPanel();
 
     TableView *m_tableView = nullptr;
     PagedList *m_list = nullptr;
     PagerBase *m_pagerShown = nullptr;
     Button *m_barButton = nullptr;
+    QLabel *m_titleLine = nullptr;
+    bool m_showsCategoryButton = false;
+    bool m_showsBackButton = false;
+    Button *m_categoryButton = nullptr;
+    Button *m_backButton = nullptr;
+    QPointer<CategoryPanelViewController> m_panel;
     qint32 m_category = 0;
     Chrome m_chrome;
 };

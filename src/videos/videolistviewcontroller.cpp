@@ -1,18 +1,9 @@
 #include "videos/videolistviewcontroller.h"
 
 #include "core/phrases.h"
-#include "platform/ui/button.h"
-#include "platform/ui/navigationcontroller.h"
-#include "platform/ui/sidepanelcontroller.h"
-#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
-#include "shell/shellstyle.h"
 #include "videos/logging.h"
-#include "videos/videocategoryviewcontroller.h"
 #include "videos/videomanager.h"
-
-#include <QLabel>
-#include <QResizeEvent>
 
 QString VideoListViewController::kindOfTab(int tab)
 {
@@ -60,47 +51,7 @@ VideoListViewController::Declaration VideoListViewController::declaration()
 VideoListViewController::VideoListViewController(QWidget *parent)
     : ModuleList<VideoRow>(declaration(), parent)
 {
-}
-
-void VideoListViewController::viewDidLoad()
-{
-    ModuleList<VideoRow>::viewDidLoad();
-    m_categoryButton = new Button(navigationbarBackground());
-    m_categoryButton->setImage(QStringLiteral("dashboard.png"));
-    m_categoryButton->setShowsTouchWhenHighlighted(true);
-    m_categoryButton->setGeometry(navigationbarBackground()->width() - 45, 7, 30, 30);
-    connect(m_categoryButton, &Button::clicked, this, &VideoListViewController::showCategoryMenu);
-}
-
-void VideoListViewController::resizeEvent(QResizeEvent *event)
-{
-    ModuleList<VideoRow>::resizeEvent(event);
-    if (m_categoryButton)
-        m_categoryButton->move(navigationbarBackground()->width() - 45, 7);
-}
-
-void VideoListViewController::viewDidAppear(bool animated)
-{
-    ModuleList<VideoRow>::viewDidAppear(animated);
-    listenToPanel();
-}
-
-void VideoListViewController::listenToPanel()
-{
-    SidePanelController *container = sidePanelController();
-    auto *panel = container ? qobject_cast<VideoCategoryViewController *>(container->rightPanel()) : nullptr;
-    if (!panel || panel == m_panel)
-        return;
-    // Held for the list's life: a choice made after a video was opened and closed still lands.
-    m_panel = panel;
-    connect(panel, &CategoryPanelViewController::categoryChosen, this, &VideoListViewController::pushToCategoryVideo);
-}
-
-void VideoListViewController::showCategoryMenu()
-{
-    listenToPanel();
-    if (SidePanelController *container = sidePanelController())
-        container->showRightPanel(true);
+    setShowsCategoryButton(true);
 }
 
 void VideoListViewController::pushToCategoryVideo(const std::shared_ptr<Category> &category)
@@ -113,46 +64,5 @@ void VideoListViewController::pushToCategoryVideo(const std::shared_ptr<Category
 VideoCategoryItemVC::VideoCategoryItemVC(QWidget *parent)
     : ModuleList<VideoRow>(VideoListViewController::declaration(), parent)
 {
-}
-
-void VideoCategoryItemVC::viewDidLoad()
-{
-    ModuleList<VideoRow>::viewDidLoad();
-    sidebarButton()->hide();
-    m_backButton = new Button(navigationbarBackground());
-    m_backButton->setGeometry(-18, 7, 90, 30);
-    m_backButton->setImage(QStringLiteral("arrow_left.png"));
-    m_backButton->setTitle(QStringLiteral("Back"));
-    m_backButton->setTitleColor(Qt::white);
-    m_backButton->setFont(ShellStyle::systemFont(15));
-    m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
-    connect(m_backButton, &Button::clicked, this, &VideoCategoryItemVC::backButtonPressed);
-
-    m_categoryLabel = new QLabel(this);
-    m_categoryLabel->setTextFormat(Qt::PlainText);
-    m_categoryLabel->setText(m_nameCategory);
-    placeUnderLabel();
-}
-
-void VideoCategoryItemVC::resizeEvent(QResizeEvent *event)
-{
-    ModuleList<VideoRow>::resizeEvent(event);
-    if (m_categoryLabel)
-        placeUnderLabel();
-}
-
-void VideoCategoryItemVC::placeUnderLabel()
-{
-    const QRect bar = navigationbarBackground()->geometry();
-    const int top = bar.y() + bar.height();
-    m_categoryLabel->setGeometry(10, top, width() - 10, CategoryLabelHeight);
-    const int listTop = top + CategoryLabelHeight;
-    tableView()->setGeometry(0, listTop, width(), bottomView()->y() - listTop);
-    pagedList()->layout();
-}
-
-void VideoCategoryItemVC::backButtonPressed()
-{
-    if (NavigationController *navigation = navigationController())
-        navigation->popViewController(true);
+    setShowsBackButton(true);
 }

@@ -79,14 +79,15 @@ private slots:
 
     void aRedirectOnTheSiteIsFollowed()
     {
-        // A redirect on the site is followed. (Another address than the first: a request the
-        // network layer sends again on a closed connection must not take this script.)
+        // A redirect on the site is followed. It is a standing answer, not a one-shot script: the
+        // network layer may send a request again when the server closed a kept-alive connection.
         fixture::Response onSite = fixture::Response::text("", 302);
         onSite.extraHeaders.append({QByteArray("Location"), fixture::music::toneUrl(*m_site, 2).toUtf8()});
-        m_site->scriptNext(QStringLiteral("/music/audio/tone-4.wav"), onSite);
+        m_site->onPath(QStringLiteral("/music/moved/tone-2.wav"),
+                       [onSite](const fixture::Request &) { return onSite; });
         SongDownload followed;
         QSignalSpy finished(&followed, &SongDownload::finished);
-        followed.start(fixture::music::toneUrl(*m_site, 4));
+        followed.start(address(QStringLiteral("music/moved/tone-2.wav")));
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().first().toByteArray(), fixture::music::toneWav(2));
     }
@@ -95,10 +96,11 @@ private slots:
     {
         fixture::Response redirect = fixture::Response::text("", 302);
         redirect.extraHeaders.append({QByteArray("Location"), QByteArray("file:///etc/hostname")});
-        m_site->scriptNext(QStringLiteral("/music/audio/tone-3.wav"), redirect);
+        m_site->onPath(QStringLiteral("/music/moved/tone-3.wav"),
+                       [redirect](const fixture::Request &) { return redirect; });
         SongDownload download;
         QSignalSpy failed(&download, &SongDownload::failed);
-        download.start(fixture::music::toneUrl(*m_site, 3));
+        download.start(address(QStringLiteral("music/moved/tone-3.wav")));
         QVERIFY(failed.wait(10000));
         QCOMPARE(failed.first().first().toString(), SongDownload::RefusedAddressText);
     }

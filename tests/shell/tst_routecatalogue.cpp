@@ -69,6 +69,7 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("search"), Routes::search());
     add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));
     add(QStringLiteral("video category"), Routes::videoCategory(4, QStringLiteral("Travel")));
+    add(QStringLiteral("blog category"), Routes::blogCategory(2, QStringLiteral("Food &amp; Drink")));
     add(QStringLiteral("forum thread"), Routes::forumThread(501));
     add(QStringLiteral("forum post"), Routes::forumPost(7001));
     add(QStringLiteral("reply composer"), Routes::replyComposer(501, QStringLiteral("[quote]x[/quote]")));

@@ -5,6 +5,7 @@
 // Stored items name their pictures "pic:<name>" and site links "site:<path>"; both become full
 // addresses when an answer is written, because the site's port is known only once it listens.
 
+#include "fixture-site/area_blogs.h"
 #include "fixture-site/area_forums.h"
 #include "fixture-site/area_photos.h"
 #include "fixture-site/demodata.h"
@@ -451,6 +452,18 @@ std::optional<Response> refusedPhotoLike(const FixtureSite &site, const Request 
     return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Liking photos is closed.")}}, 403);
 }
 
+// The closed blog entry takes no like, unlike or comment.
+bool closedBlog(const Request &request)
+{
+    return request.param(QStringLiteral("type")) == QLatin1StringView("blog") &&
+        intParam(request, "item_id") == fixture::blogs::ClosedBlogId;
+}
+
+Response refusedForClosedBlog()
+{
+    return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("This entry is closed.")}}, 403);
+}
+
 Response like(FeedState &state, const Request &request)
 {
     const QString key = itemKey(request.param(QStringLiteral("type")), intParam(request, "item_id"));
@@ -522,6 +535,8 @@ Response getFeedComments(FeedState &state, const FixtureSite &site, const Reques
 Response comment(FeedState &state, const Request &request)
 {
     const QString text = request.param(QStringLiteral("comment"));
+    if (closedBlog(request))
+        return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("This entry is closed.")}});
     if (text.trimmed().isEmpty())
         return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Add a comment first.")}});
     const QString type = request.param(QStringLiteral("type"));
@@ -704,11 +719,15 @@ void install(FixtureSite &site)
     site.onApi(QStringLiteral("accountapi.like"), [state, s](const Request &r) {
         if (std::optional<Response> refused = refusedPhotoLike(*s, r))
             return *refused;
+        if (closedBlog(r))
+            return refusedForClosedBlog();
         return like(*state, r);
     });
     site.onApi(QStringLiteral("accountapi.unlike"), [state, s](const Request &r) {
         if (std::optional<Response> refused = refusedPhotoLike(*s, r))
             return *refused;
+        if (closedBlog(r))
+            return refusedForClosedBlog();
         return unlike(*state, r);
     });
     site.onApi(QStringLiteral("accountapi.getFeedComments"),

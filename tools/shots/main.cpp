@@ -5,6 +5,8 @@
 #include "fixture-site/fixturesite.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/appearance.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/viewcontroller.h"
 #include "support/testsupport.h"
 
@@ -45,6 +47,28 @@ void Context::settle(int milliseconds) const
     timer.start();
     while (timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+SidePanelController *moduleShell(ViewController *list, ViewController *panel)
+{
+    auto *container = new SidePanelController;
+    container->resize(ViewController::DefaultSize);
+    auto *navigation = new NavigationController(list);
+    navigation->setNavigationBarHidden(true);
+    container->setCenterPanel(navigation);
+    container->setRightPanel(panel);
+    container->show();
+    return container;
+}
+
+NavigationController *pushedScreen(ViewController *screen)
+{
+    auto *navigation = new NavigationController(new ViewController);
+    navigation->setNavigationBarHidden(true);
+    navigation->resize(ViewController::DefaultSize);
+    navigation->pushViewController(screen, false);
+    navigation->show();
+    return navigation;
 }
 
 bool Context::waitUntil(const std::function<bool()> &done, int timeoutMs) const

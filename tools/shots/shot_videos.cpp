@@ -13,22 +13,10 @@
 
 namespace {
 
-SidePanelController *shellWith(VideoListViewController *list, VideoCategoryViewController *panel)
-{
-    auto *container = new SidePanelController;
-    container->resize(ViewController::DefaultSize);
-    auto *navigation = new NavigationController(list);
-    navigation->setNavigationBarHidden(true);
-    container->setCenterPanel(navigation);
-    container->setRightPanel(panel);
-    container->show();
-    return container;
-}
-
 QWidget *listShot(shots::Context &context)
 {
     auto *list = new VideoListViewController;
-    SidePanelController *container = shellWith(list, new VideoCategoryViewController);
+    SidePanelController *container = shots::moduleShell(list, new VideoCategoryViewController);
     context.waitUntil([list] { return !list->rows().isEmpty(); });
     context.settle(800);
     return container;
@@ -38,7 +26,7 @@ QWidget *panelShot(shots::Context &context)
 {
     auto *list = new VideoListViewController;
     auto *panel = new VideoCategoryViewController;
-    SidePanelController *container = shellWith(list, panel);
+    SidePanelController *container = shots::moduleShell(list, panel);
     context.waitUntil([list] { return !list->rows().isEmpty(); });
     list->showCategoryMenu();
     container->finishTransition();
@@ -51,11 +39,7 @@ QWidget *videoShot(shots::Context &context)
 {
     auto *screen = new VideoItemViewController;
     screen->setVideoID(807);
-    auto *navigation = new NavigationController(new ViewController);
-    navigation->setNavigationBarHidden(true);
-    navigation->resize(ViewController::DefaultSize);
-    navigation->pushViewController(screen, false);
-    navigation->show();
+    NavigationController *navigation = shots::pushedScreen(screen);
     context.waitUntil([screen] { return screen->currentObj().has_value(); });
     context.waitUntil([screen] { return !screen->commentThread()->comments().isEmpty(); });
     context.settle(800);

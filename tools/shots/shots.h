@@ -5,7 +5,10 @@
 
 #include <functional>
 
+class NavigationController;
 class QWidget;
+class SidePanelController;
+class ViewController;
 
 namespace fixture {
 class FixtureSite;
@@ -35,6 +38,12 @@ private:
 // Builds the screen to photograph. The returned widget is shown at its size (320 x 568 unless the
 // function sized it), settled, grabbed and deleted.
 using ShotFunction = std::function<QWidget *(Context &context)>;
+
+// A module's list as the centre panel (in a bar-less stack) with its category panel on the right,
+// shown at the phone's size.
+SidePanelController *moduleShell(ViewController *list, ViewController *panel);
+// `screen` pushed over an empty screen in a shown bar-less stack.
+NavigationController *pushedScreen(ViewController *screen);
 
 // In a shot_<area>.cpp file:  static shots::Registration reg("feed-home", &homeFeedShot);
 struct Registration

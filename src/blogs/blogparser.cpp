@@ -1,0 +1,79 @@
+#include "blogs/blogparser.h"
+
+#include "core/entitystore.h"
+#include "core/global.h"
+#include "core/jsonread.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+EntityStore &store()
+{
+    return Global::defaultGlobal().globalManagedObjectContext();
+}
+
+QString blogText(const QJsonObject &object, QLatin1StringView key)
+{
+    return JsonRead::text(object, key).value_or(QString());
+}
+
+qint32 blogInteger(const QJsonObject &object, QLatin1StringView key)
+{
+    return JsonRead::integer(object, key).value_or(0);
+}
+
+}
+
+std::shared_ptr<BlogFeed> BlogParser::parseBlogFeed(const QJsonObject &record)
+{
+    auto blog = store().create<BlogFeed>();
+    blog->bID = blogInteger(record, "blog_id"_L1);
+    blog->bImageUrl = blogText(record, "user_image_path"_L1);
+    blog->bTitle = blogText(record, "title"_L1);
+    blog->bDate = blogText(record, "time_stamp"_L1);
+    blog->bContent = blogText(record, "text"_L1);
+    blog->bNumberLikes = blogInteger(record, "total_like"_L1);
+    blog->bIsLiked = JsonRead::truth(record, u"is_liked"_s);
+    blog->bNumberComments = blogInteger(record, "total_comment"_L1);
+    return blog;
+}
+
+std::shared_ptr<BlogFeed> BlogParser::parseDetail(const QJsonValue &output)
+{
+    return parseBlogFeed(output.toObject());
+}
+
+BlogParser::BlogPage BlogParser::parsePage(const QJsonValue &answer)
+{
+    const QJsonObject object = answer.toObject();
+    BlogPage page;
+    page.total = blogInteger(object.value("api"_L1).toObject(), "total"_L1);
+    const QList<QJsonObject> records = JsonRead::objects(object.value("output"_L1));
+    page.blogs.reserve(records.size());
+    for (const QJsonObject &record : records)
+        page.blogs.append(parseBlogFeed(record));
+    return page;
+}
+
+CategoryList BlogParser::parseCategories(const QJsonValue &output)
+{
+    return CategoryParser::parse(output, u"category_id"_s, CategoryParser::Names::AsSent).value_or(CategoryList());
+}
+
+BlogCommentList BlogParser::parseComments(const QJsonValue &output)
+{
+    BlogCommentList comments;
+    const QList<QJsonObject> records = JsonRead::objects(output);
+    comments.reserve(records.size());
+    const QString empty = QString();
+    for (const QJsonObject &record : records) {
+        auto comment = store().create<Comment>();
+        comment->cUserImage = JsonRead::text(record, "user_image"_L1, empty);
+        comment->cUserName = JsonRead::text(record, "full_name"_L1, empty);
+        comment->cContent = JsonRead::text(record, "text"_L1, empty);
+        comment->cDate = JsonRead::text(record, "time_phrase"_L1, empty);
+        comments.append(comment);
+    }
+    return comments;
+}

@@ -1,0 +1,3 @@
+#include "blogs/logging.h"
+
+Q_LOGGING_CATEGORY(lcBlogs, "quorvia.blogs")

@@ -1,0 +1,183 @@
+// The blogs of the fixture site: categories (ids as text and as numbers, one entity-escaped
+// name), entry pages by kind and category with "api"/"total", and entries by id ("output" null
+// for an unknown one). Comments and likes of type "blog" are the feed area's; it refuses them for
+// the closed entry.
+
+#include "fixture-site/area_blogs.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace {
+
+using fixture::FixtureSite;
+using fixture::Request;
+using fixture::Response;
+using namespace fixture::blogs;
+
+constexpr int DemoAccountId = 1;
+
+struct Entry
+{
+    QJsonObject json; // "user_image_path" as "site:<path>"
+    int owner = 0;
+    int category = 0;
+};
+
+struct BlogCategory
+{
+    int id;
+    const char *name;
+};
+
+const QList<BlogCategory> &blogCategories()
+{
+    static const QList<BlogCategory> list{
+        {1, "Travel"}, {2, "Food &amp; Drink"}, {3, "Family"}, {4, "Technology"},
+        {5, "Books"},  {6, "Sports"},           {7, "Garden"},
+    };
+    return list;
+}
+
+QJsonObject entryJson(int id, const QString &title, const QString &text, int owner, int index)
+{
+    const fixture::DemoMember *member = fixture::demoMember(owner);
+    return QJsonObject{
+        {QStringLiteral("blog_id"), index % 2 ? QJsonValue(QString::number(id)) : QJsonValue(id)},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("text"), text},
+        {QStringLiteral("time_stamp"), QStringLiteral("%1 hours ago").arg(2 + index * 3)},
+        {QStringLiteral("total_like"), (index * 7) % 13},
+        {QStringLiteral("total_comment"), id % 4},
+        {QStringLiteral("is_liked"), index % 3 == 0 ? 1 : 0},
+        {QStringLiteral("user_image_path"),
+         member ? QJsonValue(QString(QStringLiteral("site:") + member->picture)) : QJsonValue::Null},
+    };
+}
+
+QList<Entry> demoEntries()
+{
+    const char *const titles[] = {
+        "Three days in the mountains",
+        "My grandmother&#039;s apple cake",
+        "Why I switched to a paper diary",
+        "Notes from the book club: autumn",
+        "Building a bird box with the kids",
+        "Tomatoes on a balcony &amp; other experiments",
+        "The long way to the coast",
+        "Fixing an old radio",
+        "Ten books for a rainy week",
+        "First half marathon",
+        "Sourdough, take four",
+        "A quiet week in the village",
+        "What the hedgehog taught me",
+        "Learning to sail at forty",
+        "Our street party",
+        "Teaching my father to video call",
+        "Cycling to work in winter",
+        "The best soup I know",
+        "Camping without a tent",
+        "Planting a hedge",
+        "A museum for rainy days",
+        "Swimming in the lake in May",
+        "How we share the chores",
+        "Winter light",
+    };
+    const QString body = QStringLiteral(
+        "We set off early &amp; the road was still empty. %1 is something I had wanted to write about for a "
+        "long time, so here it is: what went well, what did not, and what I would do differently next time. "
+        "The first day was the hardest. By the evening everything felt easier, and we laughed about the "
+        "morning over dinner. If you try it yourself, take more water than you think you need.");
+    QList<Entry> entries;
+    int index = 0;
+    for (const char *title : titles) {
+        const int id = FirstBlogId + index;
+        const int owner = index % 4 == 0 ? DemoAccountId : 2 + index % 7;
+        const int category = 1 + index % int(blogCategories().size());
+        const QString name = QString::fromUtf8(title);
+        entries.append({entryJson(id, name, body.arg(name), owner, index), owner, category});
+        ++index;
+    }
+    // One whose writer has no picture and whose text the site left out.
+    entries[5].json.insert(QStringLiteral("user_image_path"), QJsonValue::Null);
+    entries[5].json.remove(QStringLiteral("text"));
+    return entries;
+}
+
+Entry closedEntry()
+{
+    Entry entry{entryJson(ClosedBlogId, QStringLiteral("Comments are closed here"),
+                          QStringLiteral("The writer closed likes and comments on this entry."), 3, 1),
+                3, 1};
+    return entry;
+}
+
+QJsonObject answerFor(const FixtureSite &site, QJsonObject json)
+{
+    const QJsonValue picture = json.value(QLatin1StringView("user_image_path"));
+    if (picture.isString() && picture.toString().startsWith(u"site:"))
+        json.insert(QStringLiteral("user_image_path"), fixture::absolute(site, picture.toString().mid(5)));
+    return json;
+}
+
+Response getBlogs(const QList<Entry> &entries, const FixtureSite &site, const Request &request)
+{
+    const QString list = request.param(QStringLiteral("list"));
+    const int category = request.param(QStringLiteral("category")).toInt();
+    QList<const Entry *> chosen;
+    for (const Entry &entry : entries) {
+        if (category != 0 && entry.category != category)
+            continue;
+        const bool mine = entry.owner == DemoAccountId;
+        if ((list == u"my" && mine) || (list == u"friend" && !mine && entry.owner % 2 == 0) ||
+            (list != u"my" && list != u"friend"))
+            chosen.append(&entry);
+    }
+    const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
+    QJsonArray output;
+    for (int i = (page - 1) * PageSize; i < qMin(int(chosen.size()), page * PageSize); ++i)
+        output.append(answerFor(site, chosen.at(i)->json));
+    return Response::json(
+        QJsonObject{{QStringLiteral("output"), output},
+                    {QStringLiteral("api"), QJsonObject{{QStringLiteral("total"), QString::number(chosen.size())}}}});
+}
+
+Response getBlog(const QList<Entry> &entries, const FixtureSite &site, const Request &request)
+{
+    const int id = request.param(QStringLiteral("blogId")).toInt();
+    if (id == ClosedBlogId)
+        return Response::output(answerFor(site, closedEntry().json));
+    for (const Entry &entry : entries) {
+        if (entry.json.value(QLatin1StringView("blog_id")).toVariant().toInt() == id)
+            return Response::output(answerFor(site, entry.json));
+    }
+    return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null}});
+}
+
+void install(FixtureSite &site)
+{
+    auto entries = std::make_shared<const QList<Entry>>(demoEntries());
+    FixtureSite *s = &site;
+    site.onApi(QStringLiteral("accountapi.getBlogCategories"), [](const Request &) {
+        QJsonArray output;
+        for (const BlogCategory &category : blogCategories()) {
+            output.append(
+                QJsonObject{{QStringLiteral("category_id"),
+                             category.id % 2 ? QJsonValue(QString::number(category.id)) : QJsonValue(category.id)},
+                            {QStringLiteral("name"), QString::fromUtf8(category.name)}});
+        }
+        return Response::output(output);
+    });
+    site.onApi(QStringLiteral("accountapi.getBlogs"),
+               [entries, s](const Request &r) { return getBlogs(*entries, *s, r); });
+    site.onApi(QStringLiteral("accountapi.getBlog"),
+               [entries, s](const Request &r) { return getBlog(*entries, *s, r); });
+}
+
+fixture::AreaRegistration blogsArea("blogs", &install);
+
+} // namespace
