@@ -5,6 +5,7 @@
 #include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
+#include "forums/forumscreens.h"
 #include "marketplace/marketscreens.h"
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
@@ -39,6 +40,8 @@ void registerScreens()
     MusicScreens::registerScreens();
     // The blog list, its category panel, a category's entries and the entry screen.
     BlogsScreens::registerScreens();
+    // The forum home, a forum, a thread, a post, and the composers of threads and replies.
+    ForumScreens::registerScreens();
 }
 
 }

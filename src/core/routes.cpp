@@ -39,6 +39,9 @@ const QStringList &all()
         ForumViewController,
         ThreadViewController,
         PostSingleViewController,
+        PostCommetViewController,
+        SubForumViewController,
+        NewThreadViewController,
         MarketPlaceViewController,
         MarketItemViewController,
         CreateListtingViewController,
@@ -420,6 +423,11 @@ Route report(const Feed &feed)
         Global::defaultGlobal().reportUrlForFeedWithFeedId(feed.fItemID.value_or(0), feed.fType.value_or(QString())));
 }
 
+Route report(qint32 itemId, const QString &type)
+{
+    return webPage(Global::defaultGlobal().reportUrlForFeedWithFeedId(itemId, type));
+}
+
 Route linkPreview(const QString &link)
 {
     return webPage(withToken(convertLinkToMobileLink(link)));
@@ -525,6 +533,55 @@ Route videoPlayer(const QUrl &address)
     Route route = screenRoute(ScreenNames::VideoPlayerViewController, {{RouteKeys::LinkForWebView, link}}, link);
     route.presentation = Route::Presentation::Overlay;
     return route;
+}
+
+namespace {
+
+QString threadPage(qint32 threadId)
+{
+    return sitePage(QStringLiteral("/mobile/forum/thread_%1/").arg(threadId));
+}
+
+} // namespace
+
+Route forumThread(qint32 threadId)
+{
+    return item(QStringLiteral("forum"), threadId, threadPage(threadId));
+}
+
+Route forumPost(qint32 postId)
+{
+    return item(QStringLiteral("forum_post"), postId, sitePage(QStringLiteral("/mobile/forum/post_%1/").arg(postId)));
+}
+
+Route replyComposer(qint32 threadId, const QString &quote)
+{
+    return screenRoute(ScreenNames::PostCommetViewController,
+                       {{RouteKeys::ThreadID, threadId}, {RouteKeys::Quote, quote}}, threadPage(threadId));
+}
+
+Route subForum(qint32 forumId)
+{
+    return screenRoute(ScreenNames::SubForumViewController, {{RouteKeys::ForumID, forumId}},
+                       sitePage(QStringLiteral("/mobile/forum/%1/").arg(forumId)));
+}
+
+Route newThread(qint32 forumId)
+{
+    return screenRoute(ScreenNames::NewThreadViewController, {{RouteKeys::ForumID, forumId}},
+                       sitePage(QStringLiteral("/mobile/forum/post/id_%1/").arg(forumId)));
+}
+
+Route sharePost(qint32 postId, const QString &type, qint32 threadId)
+{
+    const QVariantMap post{{QStringLiteral("pPostID"), postId},
+                           {QStringLiteral("pTypeForReport"), type},
+                           {QStringLiteral("pThreadID"), threadId}};
+    return screenRoute(ScreenNames::ShareViewController,
+                       {{RouteKeys::CurrentFeed, QVariant::fromValue(std::shared_ptr<Feed>())},
+                        {RouteKeys::CurrentPostObj, post},
+                        {RouteKeys::AutoPopView, true}},
+                       threadPage(threadId));
 }
 
 Route search()

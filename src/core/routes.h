@@ -50,6 +50,9 @@ inline const QString CategoryViewController = QStringLiteral("CategoryViewContro
 inline const QString ForumViewController = QStringLiteral("ForumViewController");
 inline const QString ThreadViewController = QStringLiteral("ThreadViewController");
 inline const QString PostSingleViewController = QStringLiteral("PostSingleViewController");
+inline const QString PostCommetViewController = QStringLiteral("PostCommetViewController");
+inline const QString SubForumViewController = QStringLiteral("SubForumViewController");
+inline const QString NewThreadViewController = QStringLiteral("NewThreadViewController");
 inline const QString MarketPlaceViewController = QStringLiteral("MarketPlaceViewController");
 inline const QString MarketItemViewController = QStringLiteral("MarketItemViewController");
 inline const QString CreateListtingViewController = QStringLiteral("CreateListtingViewController");
@@ -95,6 +98,11 @@ inline const QString AlbumObj = QStringLiteral("albumObj"); // std::shared_ptr<A
 inline const QString VideoID = QStringLiteral("videoID"); // int
 inline const QString ThreadID = QStringLiteral("threadID"); // int
 inline const QString PostID = QStringLiteral("postID"); // int
+inline const QString ForumID = QStringLiteral("forumID"); // int
+inline const QString Quote = QStringLiteral("quote"); // QString
+// A forum post to share: {"pPostID": int, "pTypeForReport": QString, "pThreadID": int}.
+inline const QString CurrentPostObj = QStringLiteral("currentPostObj"); // QVariantMap
+inline const QString AutoPopView = QStringLiteral("autoPopView"); // bool
 inline const QString BlogID = QStringLiteral("blogID"); // int
 inline const QString CategoryID = QStringLiteral("categoryID"); // int
 inline const QString NameCategory = QStringLiteral("nameCategory"); // QString
@@ -243,6 +251,8 @@ Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::share
 // No site page can hand an album back, so it opens nothing while it is not registered.
 Route albumPicker();
 Route report(const Feed &feed);
+// The report page of an item named by id and type (a forum post).
+Route report(qint32 itemId, const QString &type);
 // The song screen for a song a list shows: its id, and the row's song (the music module's
 // std::shared_ptr<SongObject>) to share its counts with.
 Route song(qint32 songId, const QVariant &song);
@@ -275,6 +285,16 @@ Route videoCategory(qint32 categoryId, const QString &name);
 Route blogCategory(qint32 categoryId, const QString &name);
 // A video's player page over the opening screen (an http or https address).
 Route videoPlayer(const QUrl &address);
+// A forum thread, a forum post with its "View Thread" button, and the reply composer of a thread,
+// its message starting with `quote`.
+Route forumThread(qint32 threadId);
+Route forumPost(qint32 postId);
+Route replyComposer(qint32 threadId, const QString &quote);
+// A forum's sub-forums and threads, and the composer of a new thread in it.
+Route subForum(qint32 forumId);
+Route newThread(qint32 forumId);
+// A forum post on the share screen, which stays after sharing.
+Route sharePost(qint32 postId, const QString &type, qint32 threadId);
 // The search overlay over the shell; its site page in the centre while it is not registered.
 Route search();
 

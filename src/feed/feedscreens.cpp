@@ -40,13 +40,13 @@ QObject *makeShareScreen(const QVariantMap &values)
 {
     auto *screen = new ShareViewController;
     screen->setCurrentFeed(entity<Feed>(values, RouteKeys::CurrentFeed));
-    const QVariantMap post = values.value(QStringLiteral("currentPostObj")).toMap();
+    const QVariantMap post = values.value(RouteKeys::CurrentPostObj).toMap();
     if (!post.isEmpty()) {
         screen->setCurrentPostObj(SharedForumPost{post.value(QStringLiteral("pPostID")).toInt(),
                                                   post.value(QStringLiteral("pTypeForReport")).toString(),
                                                   post.value(QStringLiteral("pThreadID")).toInt()});
     }
-    screen->setAutoPopView(values.value(QStringLiteral("autoPopView")).toBool());
+    screen->setAutoPopView(values.value(RouteKeys::AutoPopView).toBool());
     return screen;
 }
 

@@ -76,6 +76,13 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));
     add(QStringLiteral("video category"), Routes::videoCategory(4, QStringLiteral("Travel")));
     add(QStringLiteral("blog category"), Routes::blogCategory(2, QStringLiteral("Food &amp; Drink")));
+    add(QStringLiteral("forum thread"), Routes::forumThread(501));
+    add(QStringLiteral("forum post"), Routes::forumPost(7001));
+    add(QStringLiteral("reply composer"), Routes::replyComposer(501, QStringLiteral("[quote]x[/quote]")));
+    add(QStringLiteral("sub-forum"), Routes::subForum(11));
+    add(QStringLiteral("new thread"), Routes::newThread(11));
+    add(QStringLiteral("share a post"), Routes::sharePost(7001, QStringLiteral("forum_post"), 501));
+    add(QStringLiteral("report a post"), Routes::report(7001, QStringLiteral("forum_post")));
     add(QStringLiteral("video player"), Routes::videoPlayer(QUrl(QStringLiteral("https://player.test/embed/x"))));
     for (const QString &view : {Routes::PhotoViews::Profile, Routes::PhotoViews::Page, Routes::PhotoViews::Sidebar}) {
         add(QStringLiteral("albums ") + view, Routes::albums(view, 3, 4));

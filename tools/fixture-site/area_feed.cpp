@@ -6,6 +6,7 @@
 // addresses when an answer is written, because the site's port is known only once it listens.
 
 #include "fixture-site/area_blogs.h"
+#include "fixture-site/area_forums.h"
 #include "fixture-site/area_photos.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
@@ -441,6 +442,10 @@ void changeLikes(FeedState &state, const Request &request, bool like)
 // While the site's "refusePhotoLikes" property is set, likes and unlikes of photos fail.
 std::optional<Response> refusedPhotoLike(const FixtureSite &site, const Request &request)
 {
+    // One forum post's likes are refused in the answer, as the site does for a closed thread.
+    if (request.param(QStringLiteral("type")) == QLatin1StringView("forum_post") &&
+        intParam(request, "item_id") == fixture::forums::RefusedLikePost)
+        return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("This thread is closed.")}});
     if (request.param(QStringLiteral("type")) != QLatin1StringView("photo") ||
         !site.property(fixture::RefusePhotoLikesProperty).toBool())
         return std::nullopt;

@@ -1,0 +1,163 @@
+#include "forums/forumparser.h"
+
+#include "core/jsonread.h"
+#include "forums/logging.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString forumText(const QJsonObject &object, QLatin1StringView key)
+{
+    return JsonRead::text(object, key).value_or(QString());
+}
+
+qint32 forumInteger(const QJsonObject &object, QLatin1StringView key)
+{
+    return JsonRead::integer(object, key).value_or(0);
+}
+
+ForumObject parseForum(const QJsonObject &record, bool withSubForums)
+{
+    ForumObject forum;
+    forum.fForumID = forumInteger(record, "forum_id"_L1);
+    forum.fParentID = forumInteger(record, "parent_id"_L1);
+    forum.fName = forumText(record, "name"_L1);
+    forum.fIsCategory = JsonRead::truth(record, u"is_category"_s);
+    forum.fIsClose = JsonRead::truth(record, u"is_closed"_s);
+    forum.fThreadID = forumInteger(record, "thread_id"_L1);
+    forum.fTotalThread = forumInteger(record, "total_thread"_L1);
+    forum.fTotalPost = forumInteger(record, "total_post"_L1);
+    forum.fThreadTitle = forumText(record, "thread_title"_L1);
+    forum.fPhrase = forumText(record, "phrase"_L1);
+    const QJsonValue subForums = record.value("sub_forum"_L1);
+    if (withSubForums && subForums.isArray()) {
+        ForumList list;
+        for (const QJsonObject &sub : JsonRead::objects(subForums))
+            list.append(parseForum(sub, false));
+        forum.fSubForumArray = std::move(list);
+    }
+    return forum;
+}
+
+ThreadObject parseThread(const QJsonObject &record)
+{
+    ThreadObject thread;
+    thread.tTitle = JsonRead::text(record, "title"_L1).value_or(QStringLiteral("No title"));
+    thread.tPhrase = forumText(record, "phrase"_L1);
+    thread.tTotalPost = forumInteger(record, "total_post"_L1);
+    thread.tTotalView = forumInteger(record, "total_view"_L1);
+    thread.tThreadID = forumInteger(record, "thread_id"_L1);
+    thread.userImageURL = forumText(record, "user_image_path"_L1);
+    return thread;
+}
+
+// A page's rows ("output"."thread", each object to `take`) and its "size".
+template<class Take> qint32 readPage(const QJsonValue &output, Take take)
+{
+    const QJsonObject object = output.toObject();
+    for (const QJsonObject &record : JsonRead::objects(object.value("thread"_L1)))
+        take(record);
+    return forumInteger(object, "size"_L1);
+}
+
+// The first object of "output"."thread", if there is one.
+std::optional<QJsonObject> firstThreadElement(const QJsonValue &output)
+{
+    const QJsonValue thread = output.toObject().value("thread"_L1);
+    if (!thread.isArray() || thread.toArray().isEmpty())
+        return std::nullopt;
+    const QJsonValue first = thread.toArray().first();
+    if (!first.isObject())
+        return std::nullopt;
+    return first.toObject();
+}
+
+} // namespace
+
+ForumList ForumParser::parseForums(const QJsonValue &output)
+{
+    ForumList forums;
+    if (output.isObject() && output.toObject().contains("notice"_L1))
+        qCInfo(lcForums).noquote() << "forum notice:" << forumText(output.toObject(), "notice"_L1);
+    for (const QJsonObject &record : JsonRead::objects(output))
+        forums.append(parseForum(record, true));
+    return forums;
+}
+
+ForumParser::ThreadPage ForumParser::parseThreadPage(const QJsonValue &output)
+{
+    ThreadPage page;
+    page.total = readPage(output, [&page](const QJsonObject &record) { page.threads.append(parseThread(record)); });
+    return page;
+}
+
+ForumParser::PostPage ForumParser::parsePostPage(const QJsonValue &output)
+{
+    PostPage page;
+    page.total = readPage(
+        output, [&page](const QJsonObject &record) { page.posts.append(parsePost(record, PostSource::ThreadPage)); });
+    return page;
+}
+
+PostObject ForumParser::parsePost(const QJsonObject &record, PostSource source)
+{
+    PostObject post;
+    post.pText = forumText(record, "text"_L1);
+    post.pNameUser = forumText(record, "full_name"_L1);
+    post.pQuote = forumText(record, "quote"_L1);
+    post.pPhrase = forumText(record, "time_phrase"_L1);
+    post.pTotalPost = forumInteger(record, "total_post"_L1);
+    post.pPostID = forumInteger(record, "post_id"_L1);
+    post.userImageURL = forumText(record, "user_image_path"_L1);
+    const QJsonObject feed = record.value("aFeed"_L1).toObject();
+    post.pIsLike = JsonRead::truth(feed, u"feed_is_liked"_s);
+    if (source != PostSource::ThreadPage)
+        post.pThreadID = forumInteger(record, "thread_id"_L1);
+    if (source == PostSource::ThreadPage || source == PostSource::Single)
+        post.pTotalLike = forumInteger(record, "total_like"_L1);
+    if (source != PostSource::NewThread) {
+        post.pTypeForReport = safeItemType(JsonRead::text(feed, "type_id"_L1).value_or(PostObject::DefaultType));
+        post.pLinkForShareViaEmail = forumText(record, "share_feed_link_url"_L1);
+    }
+    return post;
+}
+
+std::optional<PostObject> ForumParser::parseSinglePost(const QJsonValue &output)
+{
+    const std::optional<QJsonObject> first = firstThreadElement(output);
+    if (!first)
+        return std::nullopt;
+    return parsePost(*first, PostSource::Single);
+}
+
+std::optional<PostObject> ForumParser::parseNewThread(const QJsonValue &output)
+{
+    const std::optional<QJsonObject> first = firstThreadElement(output);
+    if (!first)
+        return std::nullopt;
+    PostObject post = parsePost(*first, PostSource::NewThread);
+    if (post.pThreadID == 0)
+        return std::nullopt;
+    return post;
+}
+
+std::optional<PostObject> ForumParser::parseReply(const QJsonValue &output)
+{
+    if (!output.isObject() || output.toObject().contains("notice"_L1))
+        return std::nullopt;
+    return parsePost(output.toObject(), PostSource::Reply);
+}
+
+QString ForumParser::safeItemType(const QString &type)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return plainName.match(type).hasMatch() ? type : PostObject::DefaultType;
+}
+
+bool ForumParser::likeTaken(const QJsonValue &answer, const QJsonValue &output)
+{
+    return !answer.toObject().contains("error"_L1) && !output.toObject().contains("error"_L1);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "forums/forummodels.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <optional>
+
+// Reads the forums' answers. A value of the wrong kind reads as absent and takes the field's
+// default, elements that are not objects are skipped, and nothing here fails a whole answer.
+namespace ForumParser {
+
+// The forum list and a sub-forum list: the forums of an array "output", else none.
+ForumList parseForums(const QJsonValue &output);
+
+// A page of a thread list or of a thread's posts, and the site's "size" (0 when unreadable).
+struct ThreadPage
+{
+    ThreadList threads;
+    qint32 total = 0;
+};
+ThreadPage parseThreadPage(const QJsonValue &output);
+
+struct PostPage
+{
+    PostList posts;
+    qint32 total = 0;
+};
+PostPage parsePostPage(const QJsonValue &output);
+
+// Which answer a post comes from: each reads its own set of keys.
+enum class PostSource { ThreadPage, Single, NewThread, Reply };
+PostObject parsePost(const QJsonObject &record, PostSource source);
+
+// One post by id: the first element of "output"."thread"; none when there is no such element.
+std::optional<PostObject> parseSinglePost(const QJsonValue &output);
+// A new thread: the first element of "output"."thread". A post without a thread id names no
+// thread the member could open, so it counts as the site's refusal (none).
+std::optional<PostObject> parseNewThread(const QJsonValue &output);
+// A reply: "output" itself, unless it is not an object or carries the site's "notice" (a refusal).
+std::optional<PostObject> parseReply(const QJsonValue &output);
+
+// The type as report and share may use it: a plain name, else the default.
+QString safeItemType(const QString &type);
+
+// Whether a like or unlike answer says the site took it (no "error" in it or in its "output").
+bool likeTaken(const QJsonValue &answer, const QJsonValue &output);
+
+}

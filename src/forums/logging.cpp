@@ -1,0 +1,3 @@
+#include "forums/logging.h"
+
+Q_LOGGING_CATEGORY(lcForums, "quorvia.forums")

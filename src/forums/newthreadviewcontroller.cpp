@@ -1,0 +1,76 @@
+#include "forums/newthreadviewcontroller.h"
+
+#include "core/routes.h"
+#include "core/sessionstate.h"
+#include "forums/logging.h"
+#include "shell/customtextfield.h"
+#include "shell/customuiswitch.h"
+#include "shell/prompttextview.h"
+#include "shell/routeopener.h"
+
+NewThreadViewController::NewThreadViewController(QWidget *parent)
+    : ForumComposerViewController(QStringLiteral("DONE"), parent)
+{
+}
+
+void NewThreadViewController::viewDidLoad()
+{
+    m_tfTitle = new CustomTextField(this);
+    m_tfTitle->setPlaceholderText(QStringLiteral("Title"));
+    // Return in the title puts the keyboard away rather than moving on.
+    connect(m_tfTitle, &QLineEdit::returnPressed, this, &NewThreadViewController::resignKeyboard);
+    ForumComposerViewController::viewDidLoad();
+}
+
+int NewThreadViewController::fieldsHeight() const
+{
+    return TitleHeight + 10;
+}
+
+void NewThreadViewController::layoutFields(int top)
+{
+    m_tfTitle->setGeometry(10, top, width() - 20, TitleHeight);
+}
+
+void NewThreadViewController::send()
+{
+    qCDebug(lcForums) << "sub" << int(swSubscribe()->isOn());
+    const QString title = m_tfTitle->text();
+    const QString message = messageView()->text();
+    if (title.isEmpty()) {
+        tell(QString(), NoTitleText);
+        return;
+    }
+    if (message.isEmpty()) {
+        tell(QString(), NoTextText);
+        return;
+    }
+    beginSending(this).addNewThreadInForumWithID(m_forumID, title, message, swSubscribe()->isOn());
+}
+
+void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::optional<PostObject> &post)
+{
+    setSending(false);
+    if (!post) {
+        tell(SorryTitle, TooSoonText);
+        return;
+    }
+    ThreadObject thread;
+    thread.tThreadID = post->pThreadID;
+    thread.tTitle = m_tfTitle->text();
+    thread.tTotalView = 1;
+    thread.tTotalPost = 0;
+    const std::shared_ptr<User> &member = SessionState::shared().userGlobal;
+    thread.userImageURL = member ? member->uImage.value_or(QString()) : QString();
+    thread.tPhrase =
+        QStringLiteral("by %1 on a few seconds").arg(member ? member->uFullName.value_or(QString()) : QString());
+    emit threadAdded(m_forumID, thread);
+    RouteOpener::open(this, Routes::forumThread(post->pThreadID));
+}
+
+void NewThreadViewController::addNewThreadError(const QString &error)
+{
+    setSending(false);
+    qCInfo(lcForums).noquote() << "new thread in forum" << m_forumID << "failed:" << error;
+    tell(ErrorTitle, RetryText);
+}

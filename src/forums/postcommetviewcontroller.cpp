@@ -1,0 +1,52 @@
+#include "forums/postcommetviewcontroller.h"
+
+#include "core/sessionstate.h"
+#include "forums/logging.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/customuiswitch.h"
+#include "shell/prompttextview.h"
+
+PostCommetViewController::PostCommetViewController(QWidget *parent)
+    : ForumComposerViewController(QStringLiteral("POST"), parent)
+{
+}
+
+void PostCommetViewController::viewDidLoad()
+{
+    ForumComposerViewController::viewDidLoad();
+    messageView()->setText(m_quote);
+}
+
+void PostCommetViewController::send()
+{
+    const QString message = messageView()->text();
+    if (message.isEmpty()) {
+        tell(QString(), NoTextText);
+        return;
+    }
+    beginSending(this).postCommentInThreadWithThreadID(m_threadID, message, swSubscribe()->isOn());
+}
+
+void PostCommetViewController::postCommentSuccessfullyWithPostObj(const std::optional<PostObject> &post)
+{
+    setSending(false);
+    if (!post) {
+        qCInfo(lcForums) << "Posting a new thread a little too soon. ";
+        tell(SorryTitle, TooSoonText);
+        return;
+    }
+    PostObject reply = *post;
+    if (const std::shared_ptr<User> &member = SessionState::shared().userGlobal)
+        reply.userImageURL = member->uImage.value_or(QString());
+    reply.pPhrase = FewSecondsText;
+    emit replyPosted(m_threadID, reply);
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void PostCommetViewController::postCommentError(const QString &error)
+{
+    setSending(false);
+    qCInfo(lcForums).noquote() << "reply to thread" << m_threadID << "failed:" << error;
+    tell(ErrorTitle, RetryText);
+}

@@ -1,0 +1,169 @@
+#include "forums/subforumviewcontroller.h"
+
+#include "core/phrases.h"
+#include "core/routes.h"
+#include "forums/forummanager.h"
+#include "forums/logging.h"
+#include "forums/newthreadviewcontroller.h"
+#include "platform/ui/button.h"
+#include "shell/pagedlist.h"
+#include "shell/routeopener.h"
+#include "shell/shellstyle.h"
+
+SubForumViewController::SubForumViewController(QWidget *parent)
+    : ForumBaseViewController(parent)
+    , m_pager(std::make_unique<Pager<ForumListRow>>(
+          [this](const PagerBase::Ticket &ticket, const Pager<ForumListRow>::Reply &reply) { fetch(ticket, reply); }))
+{
+}
+
+SubForumViewController::~SubForumViewController() = default;
+
+void SubForumViewController::viewDidLoad()
+{
+    ForumBaseViewController::viewDidLoad();
+    connect(addButton(), &Button::clicked, this, &SubForumViewController::addNewThreadInForum);
+
+    const auto tabButton = [this](const QString &phrase, int tab) {
+        auto *button = new Button(this);
+        button->setTitle(Phrases::phrase(phrase));
+        button->setTitleColor(Qt::white);
+        button->setFont(ShellStyle::systemFont(13));
+        button->setBackgroundImage(QStringLiteral("black_button_bg.png"));
+        button->setBackgroundImage(QStringLiteral("blue_button_bg.png"), Button::Selected);
+        connect(button, &Button::clicked, this, [this, tab] { switchToTab(tab); });
+        return button;
+    };
+    m_btSubForum = tabButton(QStringLiteral("forum.sub_forum"), 0);
+    m_btThreads = tabButton(QStringLiteral("forum.threads"), 1);
+
+    m_subForumTableview = new TableView(this, TableView::Style::Plain);
+    m_subForumTableview->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
+    m_subForumTableview->setDataSource(this);
+    m_subForumTableview->setDelegate(this);
+    m_list = new PagedList(this, m_subForumTableview, m_pager.get());
+    layoutContent();
+    startTab();
+}
+
+void SubForumViewController::resizeEvent(QResizeEvent *event)
+{
+    ForumBaseViewController::resizeEvent(event);
+    if (m_subForumTableview)
+        layoutContent();
+}
+
+void SubForumViewController::layoutContent()
+{
+    const QRect bar = navigationbarBackground()->geometry();
+    const int top = bar.y() + bar.height();
+    m_btSubForum->setGeometry(0, top, width() / 2, TabHeight);
+    m_btThreads->setGeometry(width() / 2, top, width() - width() / 2, TabHeight);
+    m_subForumTableview->setGeometry(0, top + TabHeight, width(), height() - top - TabHeight);
+    m_list->layout();
+}
+
+void SubForumViewController::viewWillAppear(bool animated)
+{
+    ForumBaseViewController::viewWillAppear(animated);
+    if (m_subForumTableview)
+        m_subForumTableview->reloadData();
+}
+
+void SubForumViewController::switchToTab(int tab)
+{
+    if (!m_list || tab == m_pager->tab())
+        return;
+    m_pager->setTab(tab);
+    startTab();
+}
+
+void SubForumViewController::startTab()
+{
+    const int tab = m_pager->tab();
+    m_btSubForum->setSelected(tab == 0);
+    m_btThreads->setSelected(tab == 1);
+    m_list->setEmptyText(tab == 0 ? NoSubForumText : NoThreadText);
+    m_list->start();
+}
+
+void SubForumViewController::fetch(const PagerBase::Ticket &ticket, const Pager<ForumListRow>::Reply &reply)
+{
+    const auto failed = [reply](const Api::Error &error) { reply.failed(error.description); };
+    if (ticket.tab == 0) {
+        // The sub-forums come whole: their number is the total.
+        Api::call<ForumList>(
+            ForumManager::subForumsOperation(m_forumID), this,
+            [reply](const ForumList &forums) {
+                QList<std::shared_ptr<ForumListRow>> rows;
+                for (const ForumObject &forum : forums) {
+                    auto row = std::make_shared<ForumListRow>();
+                    row->forum = ForumRow::prepare(forum);
+                    rows.append(row);
+                }
+                reply.answered(rows, rows.size());
+            },
+            failed);
+        return;
+    }
+    Api::call<ForumParser::ThreadPage>(
+        ForumManager::forumThreadsOperation(m_forumID, ticket.page), this,
+        [reply](const ForumParser::ThreadPage &page) {
+            reply.answered(ForumListRow::threads(page.threads), page.total);
+        },
+        failed);
+}
+
+void SubForumViewController::addNewThreadInForum()
+{
+    auto *composer = qobject_cast<NewThreadViewController *>(RouteOpener::open(this, Routes::newThread(m_forumID)));
+    if (composer)
+        connect(composer, &NewThreadViewController::threadAdded, this, &SubForumViewController::updateThread);
+}
+
+void SubForumViewController::updateThread(qint32 forumId, const ThreadObject &thread)
+{
+    // Only a thread of this forum, and only while its threads are shown.
+    if (forumId != m_forumID || m_pager->tab() != 1)
+        return;
+    auto row = std::make_shared<ForumListRow>();
+    row->thread = ThreadRow::prepare(thread);
+    m_pager->insert(0, row);
+    if (m_subForumTableview)
+        m_subForumTableview->reloadData();
+}
+
+int SubForumViewController::numberOfRows(TableView *, int)
+{
+    return int(m_pager->count());
+}
+
+TableViewCell *SubForumViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    const std::shared_ptr<ForumListRow> row = m_pager->at(path.row);
+    return ForumCells::cellFor(table, row ? *row : ForumListRow(), this);
+}
+
+qreal SubForumViewController::heightForRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<ForumListRow> row = m_pager->at(path.row);
+    return row ? row->rowHeight() : 0;
+}
+
+void SubForumViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    table->deselectRow(path, true);
+    const std::shared_ptr<ForumListRow> row = m_pager->at(path.row);
+    if (!row)
+        return;
+    if (row->thread && row->thread->thread.tThreadID != 0)
+        RouteOpener::open(this, Routes::forumThread(row->thread->thread.tThreadID));
+    else if (row->forum && row->forum->forum.fForumID != 0)
+        RouteOpener::open(this, Routes::subForum(row->forum->forum.fForumID));
+}
+
+void SubForumViewController::showThreadByObject(const ForumObject &forum)
+{
+    if (forum.fThreadID != 0)
+        RouteOpener::open(this, Routes::forumThread(forum.fThreadID));
+}

@@ -1,0 +1,205 @@
+#include "forums/threadviewcontroller.h"
+
+#include "core/global.h"
+#include "core/phrases.h"
+#include "core/routes.h"
+#include "forums/logging.h"
+#include "forums/postcommetviewcontroller.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "shell/pagedlist.h"
+#include "shell/routeopener.h"
+
+ThreadViewController::ThreadViewController(QWidget *parent)
+    : ForumBaseViewController(parent)
+    , m_pager(std::make_unique<Pager<PostRow>>(
+          [this](const PagerBase::Ticket &ticket, const Pager<PostRow>::Reply &reply) { fetch(ticket, reply); }))
+{
+}
+
+ThreadViewController::~ThreadViewController() = default;
+
+void ThreadViewController::viewDidLoad()
+{
+    ForumBaseViewController::viewDidLoad();
+    connect(addButton(), &Button::clicked, this, &ThreadViewController::postCommentInThread);
+    m_threadTableView = PostTable::make(this, this, this);
+    m_list = new PagedList(this, m_threadTableView, m_pager.get());
+    m_list->layout();
+    m_list->start();
+}
+
+void ThreadViewController::resizeEvent(QResizeEvent *event)
+{
+    ForumBaseViewController::resizeEvent(event);
+    if (!m_threadTableView)
+        return;
+    PostTable::place(this, m_threadTableView);
+    m_list->layout();
+}
+
+void ThreadViewController::viewWillAppear(bool animated)
+{
+    ForumBaseViewController::viewWillAppear(animated);
+    if (m_threadTableView)
+        m_threadTableView->reloadData();
+}
+
+void ThreadViewController::fetch(const PagerBase::Ticket &ticket, const Pager<PostRow>::Reply &reply)
+{
+    Api::call<ForumParser::PostPage>(
+        ForumManager::postsOperation(m_threadID, ticket.page), this,
+        [reply](const ForumParser::PostPage &page) { reply.answered(PostRow::prepare(page.posts), page.total); },
+        [reply](const Api::Error &error) { reply.failed(error.description); });
+}
+
+int ThreadViewController::numberOfRows(TableView *, int)
+{
+    return int(m_pager->count());
+}
+
+TableViewCell *ThreadViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    auto *cell = static_cast<PostCell *>(table->dequeueReusableCell(PostCell::ReuseIdentifier));
+    if (!cell)
+        cell = new PostCell;
+    cell->setPostActionDelegate(this);
+    cell->setPost(m_pager->at(path.row));
+    return cell;
+}
+
+qreal ThreadViewController::heightForRow(TableView *, const IndexPath &path)
+{
+    const std::shared_ptr<PostRow> row = m_pager->at(path.row);
+    return row ? row->rowHeight() : 0;
+}
+
+qsizetype ThreadViewController::rowOf(qint32 postId) const
+{
+    for (qsizetype i = 0; i < m_pager->count(); ++i) {
+        if (m_pager->at(i)->post.pPostID == postId)
+            return i;
+    }
+    return -1;
+}
+
+void ThreadViewController::showRow(qsizetype position)
+{
+    if (auto *cell = static_cast<PostCell *>(m_threadTableView->cellForRow(IndexPath{0, int(position)})))
+        cell->setPost(m_pager->at(position));
+}
+
+void ThreadViewController::sendLike(const std::shared_ptr<PostRow> &row, bool like)
+{
+    // One request per post at a time: a second press before the answer is not sent.
+    if (!row || row->likeBusy || !row->isActionable())
+        return;
+    row->likeBusy = true;
+    const qsizetype position = m_pager->indexOf(row.get());
+    if (position >= 0)
+        showRow(position);
+    ForumManager &manager = ForumManager::defaultManager();
+    manager.setForumManagerDelegate(this);
+    if (like)
+        manager.likePostThreadWithPostId(row->post.pPostID);
+    else
+        manager.unlikePostThreadWithPostId(row->post.pPostID);
+}
+
+void ThreadViewController::likeAnswered(qint32 postId, bool like, bool taken)
+{
+    // The answer finds its post by id; a refresh in between may have taken it away.
+    const qsizetype position = rowOf(postId);
+    if (position < 0)
+        return;
+    const std::shared_ptr<PostRow> row = m_pager->at(position);
+    row->likeBusy = false;
+    if (taken && row->post.pIsLike != like) {
+        row->post.pIsLike = like;
+        row->post.pTotalLike = qMax(0, row->post.pTotalLike + (like ? 1 : -1));
+    }
+    showRow(position);
+}
+
+void ThreadViewController::likeButtonPressedAtFeed(const std::shared_ptr<PostRow> &row)
+{
+    sendLike(row, true);
+}
+
+void ThreadViewController::unLikeButtonPressedAtFeed(const std::shared_ptr<PostRow> &row)
+{
+    sendLike(row, false);
+}
+
+void ThreadViewController::likePostThreadSuccessfully(qint32 postId)
+{
+    likeAnswered(postId, true, true);
+}
+
+void ThreadViewController::likePostThreadError(qint32 postId, const QString &error)
+{
+    qCInfo(lcForums).noquote() << "like of post" << postId << "failed:" << error;
+    likeAnswered(postId, true, false);
+}
+
+void ThreadViewController::unlikePostFeedSucessfully(qint32 postId)
+{
+    likeAnswered(postId, false, true);
+}
+
+void ThreadViewController::unlikePostFeedError(qint32 postId, const QString &error)
+{
+    qCInfo(lcForums).noquote() << "unlike of post" << postId << "failed:" << error;
+    likeAnswered(postId, false, false);
+}
+
+void ThreadViewController::openComposer(const QString &quote)
+{
+    auto *composer =
+        qobject_cast<PostCommetViewController *>(RouteOpener::open(this, Routes::replyComposer(m_threadID, quote)));
+    if (composer)
+        connect(composer, &PostCommetViewController::replyPosted, this, &ThreadViewController::updateCommentInThread);
+}
+
+void ThreadViewController::postCommentInThread()
+{
+    openComposer(QString());
+}
+
+void ThreadViewController::commentButtonPressedAtFeed(const std::shared_ptr<PostRow> &row)
+{
+    if (row)
+        openComposer(row->post.pQuote);
+}
+
+void ThreadViewController::shareButtonPressWithFeed(const std::shared_ptr<PostRow> &row)
+{
+    if (row && row->isActionable())
+        RouteOpener::open(this, Routes::sharePost(row->post.pPostID, row->post.pTypeForReport, row->post.pThreadID));
+}
+
+void ThreadViewController::reportButtonPressedAtFeed(const std::shared_ptr<PostRow> &row)
+{
+    if (!row || !row->isActionable())
+        return;
+    const PostObject post = row->post;
+    Alert::showActionSheet(
+        QString(), QStringLiteral("Cancel"),
+        {Phrases::phrase(QStringLiteral("feed.report")), Phrases::phrase(QStringLiteral("core.quote"))}, this,
+        [this, post](int index) {
+            if (index == 0)
+                RouteOpener::open(this, Routes::report(post.pPostID, post.pTypeForReport));
+            else if (index == 1)
+                openComposer(post.pQuote);
+        });
+}
+
+void ThreadViewController::updateCommentInThread(qint32 threadId, const PostObject &post)
+{
+    if (threadId != m_threadID)
+        return;
+    m_pager->insert(m_pager->count(), PostRow::prepare(post));
+    if (m_threadTableView)
+        m_threadTableView->reloadData();
+    emit replyAdded(post.pPostID);
+}

@@ -1,0 +1,333 @@
+// The forum home, the sub-forum screen and the new-thread composer against the fixture site:
+// forums as sections of their sub-forums with row heights and pictures by thread count, the
+// latest-thread button, the thread tabs paged up to the site's total and their empty text, the
+// sub-forum tabs with "NO SUB FORUM" and "NO THREAD", and the composer's alerts, its refusal, one
+// submit at a time, the new thread reaching only its own forum's list and opening over the
+// composer.
+
+#include "fixture-site/area_forums.h"
+#include "forums/forumcells.h"
+#include "forums/forumscreens.h"
+#include "forums/forumviewcontroller.h"
+#include "forums/newthreadviewcontroller.h"
+#include "forums/subforumviewcontroller.h"
+#include "forums/threadviewcontroller.h"
+#include "forumtesting.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "shell/customtextfield.h"
+#include "shell/customuiswitch.h"
+#include "shell/pagedlist.h"
+#include "shell/prompttextview.h"
+#include "shell/textlabel.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+
+using screentesting::Stack;
+using namespace fixture::forums;
+
+namespace {
+
+const QString Token = QStringLiteral("forum-browse-token");
+const QString Threads = QStringLiteral("accountapi.getMyThreads");
+const QString AddThread = QStringLiteral("accountapi.addThread");
+
+bool settled(const PagerBase &pager, int rows)
+{
+    return QTest::qWaitFor([&] { return pager.count() >= rows && !pager.isStartingOver() && !pager.isLoadingMore(); },
+                           10000);
+}
+
+bool homeRows(const ForumViewController *home, int rows)
+{
+    return QTest::qWaitFor([&] { return home->rows().size() >= rows; }, 10000);
+}
+
+SubForumViewController *subForum(qint32 forumId)
+{
+    auto *screen = new SubForumViewController;
+    screen->setForumID(forumId);
+    return screen;
+}
+
+QStringList threadPagesAsked(const fixture::FixtureSite &site)
+{
+    QStringList pages;
+    for (const fixture::Request &request : site.requestsFor(Threads))
+        pages << request.param(QStringLiteral("thread")) + QLatin1Char('/') + request.param(QStringLiteral("page"));
+    return pages;
+}
+
+} // namespace
+
+class TestForumScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    std::shared_ptr<User> m_member;
+
+private slots:
+    void initTestCase()
+    {
+        m_site = forumtesting::start(Token, &m_member);
+        ForumScreens::registerScreens();
+    }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
+    void init()
+    {
+        QTest::qWait(200);
+        m_site->clearRequests();
+    }
+
+    // A forum with sub-forums is a section of them under its name; one without is one row, no
+    // header. Rows are 106 high with threads, 80 without.
+    void forumSections()
+    {
+        auto *home = new ForumViewController;
+        Stack stack(home);
+        QTRY_COMPARE(home->rows().size(), 5);
+        const auto row = [home](int i) { return home->rowAt(i); };
+        QCOMPARE(row(0)->header, QStringLiteral("Community"));
+        QCOMPARE(row(0)->forum->forum.fForumID, SubForumWithThreads);
+        QCOMPARE(row(1)->forum->forum.fForumID, EmptySubForum);
+        QVERIFY(row(1)->header.isEmpty());
+        QCOMPARE(row(2)->forum->forum.fForumID, ForumWithoutSubForumList);
+        QVERIFY(row(2)->header.isEmpty());
+        QCOMPARE(row(3)->forum->forum.fForumID, EmptyForum);
+        TableView *table = home->tableView();
+        QCOMPARE(home->heightForHeader(table, 0), qreal(ForumViewController::ForumHeaderHeight));
+        QCOMPARE(home->heightForRow(table, IndexPath{0, 0}), 106.0);
+        QCOMPARE(home->heightForRow(table, IndexPath{1, 0}), 80.0);
+
+        auto *withThreads = static_cast<ForumCell *>(table->cellForRow(IndexPath{0, 0}));
+        auto *without = static_cast<ForumCell *>(table->cellForRow(IndexPath{1, 0}));
+        QVERIFY(withThreads && without);
+        QCOMPARE(withThreads->nameCategory()->text(), QStringLiteral("Introductions"));
+        QCOMPARE(without->nameCategory()->text(), QStringLiteral("Meet-ups & Events"));
+        QCOMPARE(withThreads->imageName(), QStringLiteral("forum-have-thread.png"));
+        QCOMPARE(without->imageName(), QStringLiteral("forum-no-thread.png"));
+        QVERIFY(!withThreads->viewLastThread()->isHidden());
+        QVERIFY(without->viewLastThread()->isHidden());
+
+        // The latest-thread button opens the latest thread; without one it does nothing.
+        home->showThreadByObject(row(1)->forum->forum);
+        QCOMPARE(stack.top(), home);
+        QTest::mouseClick(withThreads->buttonShowThread(), Qt::LeftButton);
+        auto *thread = qobject_cast<ThreadViewController *>(stack.top());
+        QVERIFY(thread);
+        QCOMPARE(thread->threadID(), row(0)->forum->forum.fThreadID);
+        stack.navigation->popViewController(false);
+
+        // A sub-forum row opens that sub-forum.
+        home->didSelectRow(table, IndexPath{1, 0});
+        auto *opened = qobject_cast<SubForumViewController *>(stack.top());
+        QVERIFY(opened);
+        QCOMPARE(opened->forumID(), EmptySubForum);
+
+        // The end of the forum list asks for nothing more.
+        home->loadMoreList();
+        QTest::qWait(200);
+        QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.getForums")).size(), 1);
+    }
+
+    // My threads and new posts: page by page up to the site's total, each tab started over when
+    // it is chosen, the tab shown asking nothing when tapped again.
+    void threadTabs()
+    {
+        auto *home = new ForumViewController;
+        Stack stack(home);
+        QTRY_COMPARE(home->rows().size(), 5);
+        home->switchToTab(1);
+        home->switchToTab(1);
+        QVERIFY(homeRows(home, MyThreadCount > ThreadsPerPage ? ThreadsPerPage : MyThreadCount));
+        home->loadMoreList();
+        QVERIFY(homeRows(home, MyThreadCount));
+        home->loadMoreList();
+        QTest::qWait(200);
+        QCOMPARE(home->rows().size(), MyThreadCount);
+        QCOMPARE(home->rowAt(0)->thread->title, QStringLiteral("My question number 12"));
+        QCOMPARE(home->heightForRow(home->tableView(), IndexPath{0, 0}), qreal(ThreadRow::RowHeight));
+
+        home->switchToTab(2);
+        QVERIFY(homeRows(home, ThreadsPerPage));
+        for (int rows : {20, NewPostCount}) {
+            home->loadMoreList();
+            QVERIFY(homeRows(home, rows));
+        }
+        QCOMPARE(threadPagesAsked(*m_site), (QStringList{"my-thread/1", "my-thread/2", "new/1", "new/2", "new/3"}));
+
+        // A thread row opens the thread.
+        home->didSelectRow(home->tableView(), IndexPath{0, 0});
+        auto *thread = qobject_cast<ThreadViewController *>(stack.top());
+        QVERIFY(thread);
+        QCOMPARE(thread->threadID(), home->rowAt(0)->thread->thread.tThreadID);
+    }
+
+    void emptyAndFailedThreadTabs_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << false << ForumViewController::NoThreadsText;
+        QTest::newRow("failed") << true << ForumViewController::FailureText;
+    }
+    void emptyAndFailedThreadTabs()
+    {
+        QFETCH(bool, fails);
+        QFETCH(QString, text);
+        auto *home = new ForumViewController;
+        Stack stack(home);
+        QTRY_COMPARE(home->rows().size(), 5);
+        m_site->scriptNext(Threads,
+                           fails ? fixture::Response::text("down", 500)
+                                 : fixture::Response::output(QJsonObject{{"thread", QJsonArray()}}));
+        home->switchToTab(1);
+        QTRY_COMPARE(home->emptyLabel()->text(), text);
+        QVERIFY(!home->emptyLabel()->isHidden());
+        QVERIFY(home->rows().isEmpty());
+    }
+
+    // Sub-forums and threads by tab, with the empty texts; a forum whose sub-forums the site
+    // answers with a notice shows none.
+    void subForumTabs()
+    {
+        SubForumViewController *screen = subForum(ForumWithSubForums);
+        Stack stack(screen);
+        QVERIFY(settled(screen->pager(), 2));
+        QCOMPARE(screen->pager().at(0)->forum->name, QStringLiteral("Introductions"));
+        QVERIFY(screen->btSubForum()->isSelected());
+        screen->getThreadsAction();
+        QTRY_COMPARE(screen->list()->footerLabel()->text(), SubForumViewController::NoThreadText);
+        QVERIFY(screen->btThreads()->isSelected());
+        QVERIFY(screen->pager().items().isEmpty());
+
+        SubForumViewController *threads = subForum(SubForumWithThreads);
+        Stack threadStack(threads);
+        QTRY_COMPARE(threads->list()->footerLabel()->text(), SubForumViewController::NoSubForumText);
+        threads->getThreadsAction();
+        QVERIFY(settled(threads->pager(), ThreadsPerPage));
+        threads->subForumTableview()->triggerInfiniteScrolling();
+        QTRY_VERIFY(threads->pager().count() > ThreadsPerPage);
+        const QList<fixture::Request> asked = m_site->requestsFor(Threads);
+        QCOMPARE(asked.last().param(QStringLiteral("forum_id")), QString::number(SubForumWithThreads));
+        QCOMPARE(asked.last().param(QStringLiteral("page")), QStringLiteral("2"));
+
+        SubForumViewController *notice = subForum(NoticeForum);
+        Stack noticeStack(notice);
+        QTRY_COMPARE(notice->list()->footerLabel()->text(), SubForumViewController::NoSubForumText);
+    }
+
+    // The composer's two alerts, then the thread: sent once, put first in the threads of its own
+    // forum only, and opened over the composer.
+    void newThread()
+    {
+        RecordingAlertPresenter alerts;
+        SubForumViewController *other = subForum(ForumWithoutSubForumList);
+        Stack otherStack(other);
+        other->getThreadsAction();
+        QVERIFY(settled(other->pager(), 1));
+        const qsizetype otherRows = other->pager().count();
+
+        SubForumViewController *screen = subForum(SubForumWithThreads);
+        Stack stack(screen);
+        screen->getThreadsAction();
+        QVERIFY(settled(screen->pager(), 1));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto *composer = qobject_cast<NewThreadViewController *>(stack.top());
+        QVERIFY(composer);
+        QCOMPARE(composer->forumID(), SubForumWithThreads);
+
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        QCOMPARE(alerts.last().message, NewThreadViewController::NoTitleText);
+        composer->tfTitle()->setText(QStringLiteral("Camping &amp; hiking"));
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        QCOMPARE(alerts.last().message, QStringLiteral("Provide some text."));
+        QVERIFY(m_site->requestsFor(AddThread).isEmpty());
+
+        composer->messageView()->setText(QStringLiteral("Who is in?"));
+        composer->swSubscribe()->setOn(false);
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        auto *thread = qobject_cast<ThreadViewController *>(stack.top());
+        QTRY_VERIFY((thread = qobject_cast<ThreadViewController *>(stack.top())));
+        QCOMPARE(m_site->requestsFor(AddThread).size(), 1);
+        const fixture::Request sent = m_site->requestsFor(AddThread).first();
+        QCOMPARE(sent.param("forum_id"), QString::number(SubForumWithThreads));
+        QCOMPARE(sent.param("title"), QStringLiteral("Camping &amp; hiking"));
+        QCOMPARE(sent.param("text"), QStringLiteral("Who is in?"));
+        QCOMPARE(sent.param("subcribe"), QStringLiteral("0"));
+        QVERIFY(stack.shows(composer));
+
+        const ThreadObject &made = screen->pager().at(0)->thread->thread;
+        QCOMPARE(made.tThreadID, thread->threadID());
+        QCOMPARE(made.tTitle, QStringLiteral("Camping &amp; hiking"));
+        QCOMPARE(screen->pager().at(0)->thread->title, QStringLiteral("Camping & hiking"));
+        QCOMPARE(made.tTotalView, 1);
+        QCOMPARE(made.tTotalPost, 0);
+        QCOMPARE(made.userImageURL, m_member->uImage.value());
+        QCOMPARE(made.tPhrase, QStringLiteral("by %1 on a few seconds").arg(m_member->uFullName.value()));
+        QCOMPARE(other->pager().count(), otherRows);
+
+        // Back from the thread: the composer, as it was.
+        stack.navigation->popViewController(false);
+        QCOMPARE(stack.top(), composer);
+        QCOMPARE(composer->tfTitle()->text(), QStringLiteral("Camping &amp; hiking"));
+    }
+
+    // A thread the site refused (no thread id) or a failed request: the alert, nothing opened.
+    void newThreadRefusedOrFailed_data()
+    {
+        QTest::addColumn<QJsonValue>("output"); // undefined: HTTP 500
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        const QString sorry = QStringLiteral("Posting a new thread a little too soon. Try again in 1 minute.");
+        QTest::newRow("null thread") << QJsonValue(QJsonObject{{"thread", QJsonValue::Null}}) << "Sorry" << sorry;
+        QTest::newRow("empty list") << QJsonValue(QJsonObject{{"thread", QJsonArray()}}) << "Sorry" << sorry;
+        QTest::newRow("empty output") << QJsonValue(QJsonObject()) << "Sorry" << sorry;
+        QTest::newRow("failure") << QJsonValue(QJsonValue::Undefined) << "Error"
+                                 << "Please try again.";
+    }
+    void newThreadRefusedOrFailed()
+    {
+        QFETCH(QJsonValue, output);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        RecordingAlertPresenter alerts;
+        m_site->scriptNext(
+            AddThread, output.isUndefined() ? fixture::Response::text("down", 500) : fixture::Response::output(output));
+        auto *composer = new NewThreadViewController;
+        composer->setForumID(SubForumWithThreads);
+        Stack stack(composer);
+        composer->tfTitle()->setText(QStringLiteral("T"));
+        composer->messageView()->setText(QStringLiteral("M"));
+        QVERIFY(composer->swSubscribe()->isOn());
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, title);
+        QCOMPARE(alerts.last().message, message);
+        QCOMPARE(stack.top(), composer);
+        QVERIFY(composer->sendButton()->isEnabled());
+        QCOMPARE(m_site->requestsFor(AddThread).first().param("subcribe"), QStringLiteral("1"));
+    }
+
+    // A thread named for another forum is not taken.
+    void threadOfAnotherForum()
+    {
+        SubForumViewController *screen = subForum(SubForumWithThreads);
+        Stack stack(screen);
+        screen->getThreadsAction();
+        QVERIFY(settled(screen->pager(), 1));
+        const qsizetype rows = screen->pager().count();
+        ThreadObject thread;
+        thread.tThreadID = 999;
+        screen->updateThread(ForumWithoutSubForumList, thread);
+        QCOMPARE(screen->pager().count(), rows);
+        screen->updateThread(SubForumWithThreads, thread);
+        QCOMPARE(screen->pager().count(), rows + 1);
+    }
+};
+
+QUORVIA_TEST_MAIN(TestForumScreens)
+#include "tst_forumscreens.moc"

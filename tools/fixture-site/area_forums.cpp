@@ -1,0 +1,386 @@
+// The forums of the fixture site: forums with sub-forum lists (a list, null, []), sub-forums (an
+// array, or an object with "notice"), thread lists by forum, the member's threads and new posts
+// with "size", a thread's posts by page with their "aFeed" variants (one thread answered labelled
+// "text/plain"), one post by id ([] for an unknown one), new threads and replies. Likes of
+// "forum_post" are the feed area's, which refuses those of one post.
+
+#include "fixture-site/area_forums.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+using fixture::FixtureSite;
+using fixture::Request;
+using fixture::Response;
+using namespace fixture::forums;
+
+struct Post
+{
+    int id = 0;
+    int author = 1;
+    QString text;
+    int likes = 0;
+    QJsonValue feed; // "aFeed": an object, null or undefined (left out)
+    int minutesAgo = 5;
+};
+
+struct Thread
+{
+    int id = 0;
+    int forum = 0;
+    QString title; // empty: the record has no "title"
+    int starter = 1;
+    int views = 0;
+    QList<Post> posts;
+};
+
+struct Forum
+{
+    int id = 0;
+    int parent = 0;
+    QString name;
+    QJsonValue subForums; // ids as an array, null, or undefined
+};
+
+struct ForumState
+{
+    QList<Forum> forums; // top level first, then sub-forums
+    std::map<int, Thread> threads;
+    QList<int> newest; // thread ids, newest first
+    int nextPostId = 8001;
+    int nextThreadId = 601;
+};
+
+int intParam(const Request &request, const char *key)
+{
+    return request.param(QString::fromLatin1(key)).toInt();
+}
+
+QString memberPicture(const FixtureSite &site, int memberId)
+{
+    const fixture::DemoMember *member = fixture::demoMember(memberId);
+    return member ? fixture::absolute(site, member->picture) : QString();
+}
+
+QString memberName(int memberId)
+{
+    const fixture::DemoMember *member = fixture::demoMember(memberId);
+    return member ? member->fullName : QString();
+}
+
+QString ago(int minutes)
+{
+    if (minutes < 60)
+        return QStringLiteral("%1 minutes ago").arg(minutes);
+    return QStringLiteral("%1 hours ago").arg(minutes / 60);
+}
+
+QJsonObject likedFeed(bool liked)
+{
+    return QJsonObject{{QStringLiteral("feed_is_liked"), liked ? 1 : 0},
+                       {QStringLiteral("type_id"), QStringLiteral("forum_post")}};
+}
+
+QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post &post, bool withThreadId)
+{
+    const QString name = memberName(post.author);
+    QJsonObject record{
+        {QStringLiteral("post_id"), post.id},
+        {QStringLiteral("text"), post.text},
+        {QStringLiteral("full_name"), name},
+        {QStringLiteral("quote"), QStringLiteral("[quote=%1]%2[/quote]\n").arg(name, post.text)},
+        {QStringLiteral("time_phrase"), ago(post.minutesAgo)},
+        {QStringLiteral("total_post"), 3 + (post.author * 7) % 40},
+        {QStringLiteral("total_like"), post.likes},
+        {QStringLiteral("user_image_path"), memberPicture(site, post.author)},
+        {QStringLiteral("share_feed_link_url"), QString(site.url() + QStringLiteral("forum/post_%1/").arg(post.id))},
+    };
+    if (!post.feed.isUndefined())
+        record.insert(QStringLiteral("aFeed"), post.feed);
+    if (withThreadId)
+        record.insert(QStringLiteral("thread_id"), thread.id);
+    return record;
+}
+
+QJsonObject threadRecord(const FixtureSite &site, const Thread &thread)
+{
+    QJsonObject record{
+        {QStringLiteral("thread_id"), thread.id},
+        {QStringLiteral("phrase"),
+         QStringLiteral("by %1 on %2").arg(memberName(thread.starter), ago(30 + thread.id % 50))},
+        {QStringLiteral("total_post"), qMax(0, int(thread.posts.size()) - 1)},
+        {QStringLiteral("total_view"), thread.views},
+        {QStringLiteral("user_image_path"), memberPicture(site, thread.starter)},
+    };
+    if (!thread.title.isEmpty())
+        record.insert(QStringLiteral("title"), thread.title);
+    return record;
+}
+
+Thread &addThread(ForumState &state, int id, int forum, const QString &title, int starter, int postCount)
+{
+    Thread &thread = state.threads[id];
+    thread.id = id;
+    thread.forum = forum;
+    thread.title = title;
+    thread.starter = starter;
+    thread.views = 10 + (id * 13) % 200;
+    const char *const lines[] = {
+        "Has anyone tried this with the newer firmware? Mine keeps resetting after an hour.",
+        "Thanks &amp; welcome! Glad to see more people from the coast here.",
+        "I had the same problem. Clearing the cache and restarting fixed it for me.",
+        "Short answer: yes. Long answer: it depends on how often you sync, and whether the "
+        "desktop app is open at the same time as the phone.",
+        "+1",
+        "Could you post a screenshot? It's hard to tell what is going on from the description.",
+        "Marking this as solved, thanks everyone.",
+    };
+    for (int i = 0; i < postCount; ++i) {
+        Post post;
+        post.id = id == LongThread ? FirstPostOfLongThread + i : id * 100 + i;
+        post.author = i == 0 ? starter : 1 + (id + i * 5) % 12;
+        post.text = QString::fromUtf8(lines[(id + i) % std::size(lines)]);
+        post.likes = (i * 3 + id) % 7;
+        post.feed = likedFeed(i % 4 == 1);
+        post.minutesAgo = 5 + (postCount - i) * 17;
+        thread.posts.append(post);
+    }
+    state.newest.prepend(id);
+    return thread;
+}
+
+void fillDemo(ForumState &state)
+{
+    state.forums = {
+        {ForumWithSubForums, 0, QStringLiteral("Community"), QJsonArray{SubForumWithThreads, EmptySubForum}},
+        {ForumWithoutSubForumList, 0, QStringLiteral("Help &amp; Support"), QJsonValue::Null},
+        {EmptyForum, 0, QStringLiteral("Off-topic"), QJsonArray()},
+        {NoticeForum, 0, QStringLiteral("Announcements"), QJsonValue::Undefined},
+        {SubForumWithThreads, ForumWithSubForums, QStringLiteral("Introductions"), QJsonValue::Undefined},
+        {EmptySubForum, ForumWithSubForums, QStringLiteral("Meet-ups &amp; Events"), QJsonValue::Undefined},
+    };
+
+    addThread(state, LongThread, SubForumWithThreads, QStringLiteral("Hello from Lisbon &amp; around"), 2,
+              LongThreadPosts);
+    addThread(state, PlainTextThread, SubForumWithThreads, QStringLiteral("Answered as plain text"), 3, 3);
+    Thread &variants =
+        addThread(state, VariantThread, ForumWithoutSubForumList, QStringLiteral("Sync keeps failing"), 4, 6);
+    // "aFeed" missing, null, liked as text, liked as 2, an unsafe type, and a null quote.
+    variants.posts[0].feed = QJsonValue::Undefined;
+    variants.posts[1].feed = QJsonValue::Null;
+    variants.posts[2].feed = QJsonObject{{QStringLiteral("feed_is_liked"), QStringLiteral("1")},
+                                         {QStringLiteral("type_id"), QStringLiteral("forum_post")}};
+    variants.posts[3].feed = QJsonObject{{QStringLiteral("feed_is_liked"), 2}};
+    variants.posts[4].feed = QJsonObject{{QStringLiteral("feed_is_liked"), 0},
+                                         {QStringLiteral("type_id"), QStringLiteral("forum_post/item_1&x=1#")}};
+    addThread(state, ShortThread, ForumWithoutSubForumList, QString(), 5, 1);
+    // The member's own threads, and more to fill the new posts.
+    for (int i = 0; i < MyThreadCount; ++i)
+        addThread(state, 510 + i, ForumWithoutSubForumList, QStringLiteral("My question number %1").arg(i + 1), 1,
+                  2 + i % 3);
+    for (int i = 0; int(state.newest.size()) < NewPostCount; ++i)
+        addThread(state, 540 + i, SubForumWithThreads, QStringLiteral("Weekly photo thread #%1").arg(i + 1), 2 + i % 11,
+                  1 + i % 4);
+}
+
+const Forum *forumById(const ForumState &state, int id)
+{
+    for (const Forum &forum : state.forums) {
+        if (forum.id == id)
+            return &forum;
+    }
+    return nullptr;
+}
+
+QJsonObject forumRecord(const FixtureSite &site, const ForumState &state, const Forum &forum, bool withSubForums)
+{
+    QList<const Thread *> threads;
+    int posts = 0;
+    for (const auto &[id, thread] : state.threads) {
+        if (thread.forum == forum.id) {
+            threads.append(&thread);
+            posts += int(thread.posts.size());
+        }
+    }
+    QJsonObject record{
+        {QStringLiteral("forum_id"), QString::number(forum.id)},
+        {QStringLiteral("parent_id"), forum.parent},
+        {QStringLiteral("name"), forum.name},
+        {QStringLiteral("is_category"), forum.parent == 0 ? 1 : 0},
+        {QStringLiteral("is_closed"), 0},
+        {QStringLiteral("total_thread"), int(threads.size())},
+        {QStringLiteral("total_post"), posts},
+    };
+    const Thread *latest = nullptr;
+    for (int id : state.newest) {
+        for (const Thread *thread : threads) {
+            if (thread->id == id && !latest)
+                latest = thread;
+        }
+    }
+    record.insert(QStringLiteral("thread_id"), latest ? latest->id : 0);
+    record.insert(QStringLiteral("thread_title"),
+                  latest ? QJsonValue(threadRecord(site, *latest).value("title")) : QJsonValue(QString()));
+    record.insert(QStringLiteral("phrase"),
+                  latest ? threadRecord(site, *latest).value(QStringLiteral("phrase")) : QJsonValue(QString()));
+    if (withSubForums && !forum.subForums.isUndefined()) {
+        if (forum.subForums.isArray()) {
+            QJsonArray subs;
+            for (const QJsonValue &id : forum.subForums.toArray()) {
+                if (const Forum *sub = forumById(state, id.toInt()))
+                    subs.append(forumRecord(site, state, *sub, false));
+            }
+            record.insert(QStringLiteral("sub_forum"), subs);
+        } else {
+            record.insert(QStringLiteral("sub_forum"), forum.subForums);
+        }
+    }
+    return record;
+}
+
+Response page(const FixtureSite &site, const QList<const Thread *> &threads, const Request &request)
+{
+    const int number = qMax(1, intParam(request, "page"));
+    QJsonArray rows;
+    for (int i = (number - 1) * ThreadsPerPage; i < qMin(int(threads.size()), number * ThreadsPerPage); ++i)
+        rows.append(threadRecord(site, *threads.at(i)));
+    return Response::output(
+        QJsonObject{{QStringLiteral("thread"), rows}, {QStringLiteral("size"), int(threads.size())}});
+}
+
+Response getMyThreads(const ForumState &state, const FixtureSite &site, const Request &request)
+{
+    const QString kind = request.param(QStringLiteral("thread"));
+    const int forum = intParam(request, "forum_id");
+    QList<const Thread *> threads;
+    int count = 0;
+    for (int id : state.newest) {
+        const Thread &thread = state.threads.at(id);
+        if (kind == u"my-thread") {
+            if (thread.starter == fixture::demoAccount().id)
+                threads.append(&thread);
+        } else if (kind == u"new") {
+            if (count++ < NewPostCount)
+                threads.append(&thread);
+        } else if (thread.forum == forum) {
+            threads.append(&thread);
+        }
+    }
+    return page(site, threads, request);
+}
+
+Response getThreadById(const ForumState &state, const FixtureSite &site, const Request &request)
+{
+    const int id = intParam(request, "thread_id");
+    const auto found = state.threads.find(id);
+    if (found == state.threads.end())
+        return Response::output(QJsonObject{{QStringLiteral("thread"), QJsonArray()}, {QStringLiteral("size"), 0}});
+    const Thread &thread = found->second;
+    const int number = qMax(1, intParam(request, "page"));
+    QJsonArray rows;
+    for (int i = (number - 1) * PostsPerPage; i < qMin(int(thread.posts.size()), number * PostsPerPage); ++i)
+        rows.append(postRecord(site, thread, thread.posts.at(i), false));
+    const QJsonObject answer{
+        {QStringLiteral("output"),
+         QJsonObject{{QStringLiteral("thread"), rows}, {QStringLiteral("size"), int(thread.posts.size())}}}};
+    if (id == PlainTextThread)
+        return Response::text(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+    return Response::json(answer);
+}
+
+Response getThreadByPostId(const ForumState &state, const FixtureSite &site, const Request &request)
+{
+    const int id = intParam(request, "post_id");
+    for (const auto &[threadId, thread] : state.threads) {
+        for (const Post &post : thread.posts) {
+            if (post.id == id && id != MissingPost)
+                return Response::output(
+                    QJsonObject{{QStringLiteral("thread"), QJsonArray{postRecord(site, thread, post, true)}}});
+        }
+    }
+    return Response::output(QJsonObject{{QStringLiteral("thread"), QJsonArray()}});
+}
+
+Response addPost(ForumState &state, const FixtureSite &site, const Request &request)
+{
+    const auto found = state.threads.find(intParam(request, "thread_id"));
+    if (found == state.threads.end())
+        return Response::output(QJsonObject{{QStringLiteral("notice"), QStringLiteral("That thread is closed.")}});
+    Thread &thread = found->second;
+    Post post;
+    post.id = state.nextPostId++;
+    post.author = fixture::demoAccount().id;
+    post.text = request.param(QStringLiteral("text"));
+    post.feed = likedFeed(false);
+    post.minutesAgo = 0;
+    thread.posts.append(post);
+    return Response::output(postRecord(site, thread, post, true));
+}
+
+Response addThreadAnswer(ForumState &state, const FixtureSite &site, const Request &request)
+{
+    const int forum = intParam(request, "forum_id");
+    if (!forumById(state, forum))
+        return Response::output(QJsonObject{{QStringLiteral("thread"), QJsonArray()}});
+    Thread &thread = addThread(state, state.nextThreadId++, forum, request.param(QStringLiteral("title")),
+                               fixture::demoAccount().id, 0);
+    Post post;
+    post.id = state.nextPostId++;
+    post.author = thread.starter;
+    post.text = request.param(QStringLiteral("text"));
+    post.feed = likedFeed(false);
+    post.minutesAgo = 0;
+    thread.posts.append(post);
+    thread.views = 1;
+    return Response::output(QJsonObject{{QStringLiteral("thread"), QJsonArray{postRecord(site, thread, post, true)}}});
+}
+
+void install(FixtureSite &site)
+{
+    auto state = std::make_shared<ForumState>();
+    fillDemo(*state);
+    FixtureSite *s = &site;
+
+    site.onApi(QStringLiteral("accountapi.getForums"), [state, s](const Request &) {
+        QJsonArray output;
+        for (const Forum &forum : state->forums) {
+            if (forum.parent == 0)
+                output.append(forumRecord(*s, *state, forum, true));
+        }
+        return Response::output(output);
+    });
+    site.onApi(QStringLiteral("accountapi.getSubForums"), [state, s](const Request &r) {
+        const int id = intParam(r, "forum_id");
+        if (id == NoticeForum)
+            return Response::output(QJsonObject{{QStringLiteral("notice"), QStringLiteral("No sub-forums here.")}});
+        QJsonArray output;
+        const Forum *forum = forumById(*state, id);
+        if (forum && forum->subForums.isArray()) {
+            for (const QJsonValue &sub : forum->subForums.toArray()) {
+                if (const Forum *found = forumById(*state, sub.toInt()))
+                    output.append(forumRecord(*s, *state, *found, false));
+            }
+        }
+        return Response::output(output);
+    });
+    site.onApi(QStringLiteral("accountapi.getMyThreads"),
+               [state, s](const Request &r) { return getMyThreads(*state, *s, r); });
+    site.onApi(QStringLiteral("accountapi.getThreadById"),
+               [state, s](const Request &r) { return getThreadById(*state, *s, r); });
+    site.onApi(QStringLiteral("accountapi.getThreadByPostId"),
+               [state, s](const Request &r) { return getThreadByPostId(*state, *s, r); });
+    site.onApi(QStringLiteral("accountapi.addPost"), [state, s](const Request &r) { return addPost(*state, *s, r); });
+    site.onApi(QStringLiteral("accountapi.addThread"),
+               [state, s](const Request &r) { return addThreadAnswer(*state, *s, r); });
+}
+
+fixture::AreaRegistration forumsArea("forums", &install);
+
+} // namespace
