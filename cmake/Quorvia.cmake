@@ -184,9 +184,10 @@ function(quorvia_tests label)
         set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_code_autogen/mocs_compilation.cpp
             PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
+        # The programs have no sources of their own: their code object carries the moc output.
         add_executable(${target})
         target_link_libraries(${target} PRIVATE ${target}_code quorvia_test_support ${libs} Qt6::Test)
-        set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label})
+        set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label} AUTOMOC OFF)
         add_test(NAME ${label}/${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${target}>)
         set_tests_properties(${label}/${name} PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "${environment}")
 
@@ -195,7 +196,7 @@ function(quorvia_tests label)
             target_link_libraries(${target}_twin PRIVATE ${target}_code quorvia_test_support ${twin_libs} Qt6::Test)
             set_target_properties(${target}_twin PROPERTIES
                 RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/sanitized/${label}
-                OUTPUT_NAME ${target})
+                OUTPUT_NAME ${target} AUTOMOC OFF)
             add_dependencies(quorvia_sanitized ${target}_twin)
             add_test(NAME sanitized/${label}/${name}
                 COMMAND ${CMAKE_SOURCE_DIR}/scripts/if-built ${ARG_WRAPPER} $<TARGET_FILE:${target}_twin>)
