@@ -235,6 +235,8 @@ Route recentPhotos(const QString &parentView, qint32 userId, qint32 pageId);
 Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode);
 // A conversation named by a push: the member and the thread.
 Route conversation(qint32 friendId, qint32 threadId);
+// A conversation with a member opened from their profile: the member is the addressee, not blocked.
+Route conversationWith(const std::shared_ptr<User> &member);
 Route statusComposer(const std::shared_ptr<User> &member);
 // The photo posting screen on the member's own wall, from the home feed (`member` is the
 // signed-in member) or from the own profile (`fromProfile`: "MyProfile", the profile's member).
