@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -33,5 +34,7 @@ QString timePhrase(int minutesAgo);
 
 // A site-relative path ("pictures/x.png") as an absolute URL of `site`.
 QString absolute(const FixtureSite &site, const QString &relative);
+// Texts "pic:<name>" and "site:<path>" anywhere in `value` as the site's own addresses.
+QJsonValue resolveAddresses(const QJsonValue &value, const FixtureSite &site);
 
 }
