@@ -16,13 +16,7 @@ void ForumBaseViewController::viewDidLoad()
     m_frameForIOS7 = QRect(0, StatusBarHeight, width(), height());
     m_navigationbarBackground = ShellStyle::addTopBar(this);
 
-    m_backButton = new Button(m_navigationbarBackground);
-    m_backButton->setGeometry(-18, 7, 90, 30);
-    m_backButton->setImage(QStringLiteral("arrow_left.png"));
-    m_backButton->setTitle(QStringLiteral("Back"));
-    m_backButton->setTitleColor(Qt::white);
-    m_backButton->setFont(ShellStyle::systemFont(15));
-    m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
+    m_backButton = ShellStyle::addBackButton(m_navigationbarBackground);
     connect(m_backButton, &Button::clicked, this, [this] { backButtonPressed(); });
 
     m_addButton = new Button(m_navigationbarBackground);
