@@ -35,6 +35,7 @@ constexpr int DemoItemCount = 340;
 constexpr int MemberId = 1;
 
 using fixture::DemoMember;
+using fixture::timePhrase;
 
 const DemoMember &memberAt(int index)
 {
@@ -87,15 +88,6 @@ QString itemKey(const QString &type, int itemId)
 QJsonValue resolve(const QJsonValue &value, const FixtureSite &site)
 {
     return fixture::resolveAddresses(value, site);
-}
-
-QString timePhrase(int minutesAgo)
-{
-    if (minutesAgo < 60)
-        return QStringLiteral("%1 minutes ago").arg(minutesAgo);
-    if (minutesAgo < 24 * 60)
-        return QStringLiteral("%1 hours ago").arg(minutesAgo / 60);
-    return QStringLiteral("%1 days ago").arg(minutesAgo / (24 * 60));
 }
 
 QJsonObject baseItem(FeedState &state, const DemoMember &author, const QString &type, const QString &titlePhrase,

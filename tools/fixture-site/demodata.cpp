@@ -66,6 +66,18 @@ QString absolute(const FixtureSite &site, const QString &relative)
     return site.url() + path;
 }
 
+QString timePhrase(int minutesAgo)
+{
+    const auto phrase = [](int count, const QString &unit) {
+        return QStringLiteral("%1 %2%3 ago").arg(count).arg(unit, count == 1 ? QString() : QStringLiteral("s"));
+    };
+    if (minutesAgo < 60)
+        return phrase(minutesAgo, QStringLiteral("minute"));
+    if (minutesAgo < 24 * 60)
+        return phrase(minutesAgo / 60, QStringLiteral("hour"));
+    return phrase(minutesAgo / (24 * 60), QStringLiteral("day"));
+}
+
 QJsonValue resolveAddresses(const QJsonValue &value, const FixtureSite &site)
 {
     if (value.isString()) {
