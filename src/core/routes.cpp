@@ -49,6 +49,8 @@ const QStringList &all()
         MusicGenreViewController,
         SongDetailViewController,
         AlbumDetailViewController,
+        GenreDetailViewController,
+        AlbumMusicViewController,
         ListTrackAlbumVC,
         EvenListViewController,
         EventCategoryViewController,
@@ -424,6 +426,31 @@ Route trackList(qint32 albumId, const QVariant &album)
 {
     return screenRoute(ScreenNames::ListTrackAlbumVC, {{RouteKeys::AlbumObj, album}},
                        sitePage(QStringLiteral("/music/album/id_%1/").arg(albumId)));
+}
+
+Route musicGenre(qint32 genreId, const QString &name)
+{
+    return screenRoute(ScreenNames::GenreDetailViewController,
+                       {{RouteKeys::GenreID, genreId}, {RouteKeys::NameGenre, name}},
+                       sitePage(QStringLiteral("/mobile/music/genre_%1/").arg(genreId)));
+}
+
+Route musicAlbums(const QString &type, const QString &name)
+{
+    const bool mine = type == QLatin1StringView("my");
+    return screenRoute(
+        ScreenNames::AlbumMusicViewController,
+        {{RouteKeys::AlbumType, mine ? QStringLiteral("my") : QStringLiteral("all")}, {RouteKeys::Name, name}},
+        sitePage(mine ? QStringLiteral("/mobile/music/browse/album/view_my/")
+                      : QStringLiteral("/mobile/music/browse/album/")));
+}
+
+Route musicAlbum(qint32 albumId, const QVariant &album)
+{
+    Route route =
+        item(QStringLiteral("music_album"), albumId, sitePage(QStringLiteral("/music/album/id_%1/").arg(albumId)));
+    route.values.insert(RouteKeys::CurrentObj, album);
+    return route;
 }
 
 Route newListing()

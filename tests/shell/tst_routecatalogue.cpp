@@ -68,6 +68,10 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("new listing"), Routes::newListing());
     add(QStringLiteral("song from a list"), Routes::song(42, QVariant()));
     add(QStringLiteral("track list"), Routes::trackList(11, QVariant()));
+    add(QStringLiteral("music genre"), Routes::musicGenre(3, QStringLiteral("Jazz & Blues")));
+    add(QStringLiteral("all music albums"), Routes::musicAlbums(QStringLiteral("all"), QStringLiteral("All Albums")));
+    add(QStringLiteral("my music albums"), Routes::musicAlbums(QStringLiteral("my"), QStringLiteral("My Albums")));
+    add(QStringLiteral("music album from a list"), Routes::musicAlbum(12, QVariant()));
     add(QStringLiteral("link preview"), Routes::linkPreview(site + QStringLiteral("link/1/")));
     add(QStringLiteral("home feed"), Routes::homeFeed(true));
     add(QStringLiteral("inbox"), Routes::inbox());
