@@ -245,6 +245,9 @@ Route conversation(qint32 friendId, qint32 threadId);
 // A conversation with a member opened from their profile: the member is the addressee, not blocked.
 Route conversationWith(const std::shared_ptr<User> &member);
 Route statusComposer(const std::shared_ptr<User> &member);
+// The status composer on an event's wall: the event (the events module's
+// std::shared_ptr<EventObject>, whose owner is the posts' owner) and its id.
+Route eventStatusComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member);
 // The photo posting screen on the member's own wall, from the home feed (`member` is the
 // signed-in member) or from the own profile (`fromProfile`: "MyProfile", the profile's member).
 Route photoComposer(const std::shared_ptr<User> &member, bool fromProfile = false);
