@@ -359,6 +359,24 @@ Route statusComposer(const std::shared_ptr<User> &member)
                        sitePage(QStringLiteral("/mobile/")));
 }
 
+namespace {
+
+// A composer route made to post on an event's wall.
+Route onEventWall(Route route, const QVariant &event, qint32 eventId)
+{
+    route.values.insert(RouteKeys::ParentViewString, WallKinds::EventStatus);
+    route.values.insert(RouteKeys::CurrentEvent, event);
+    route.values.insert(RouteKeys::CurrentEventID, eventId);
+    return route;
+}
+
+}
+
+Route eventStatusComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member)
+{
+    return onEventWall(statusComposer(member), event, eventId);
+}
+
 Route photoComposer(const std::shared_ptr<User> &member, bool fromProfile)
 {
     Route route = screenRoute(ScreenNames::PostPhotoController, {{RouteKeys::CurrentUser, QVariant::fromValue(member)}},
@@ -387,11 +405,7 @@ Route pagePhotoComposer(const std::shared_ptr<Page> &page, const std::shared_ptr
 
 Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member)
 {
-    Route route = photoComposer(member);
-    route.values.insert(RouteKeys::ParentViewString, WallKinds::EventStatus);
-    route.values.insert(RouteKeys::CurrentEvent, event);
-    route.values.insert(RouteKeys::CurrentEventID, eventId);
-    return route;
+    return onEventWall(photoComposer(member), event, eventId);
 }
 
 Route albumPicker()

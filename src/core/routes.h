@@ -243,6 +243,9 @@ Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode);
 // A conversation named by a push: the member and the thread.
 Route conversation(qint32 friendId, qint32 threadId);
 Route statusComposer(const std::shared_ptr<User> &member);
+// The status composer on an event's wall: the event (the events module's
+// std::shared_ptr<EventObject>, whose owner is the posts' owner) and its id.
+Route eventStatusComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member);
 // The photo posting screen on the member's own wall, from the home feed (`member` is the
 // signed-in member) or from the own profile (`fromProfile`: "MyProfile", the profile's member).
 Route photoComposer(const std::shared_ptr<User> &member, bool fromProfile = false);
