@@ -29,7 +29,7 @@ void BlogCommentViewController::viewDidLoad()
 {
     ForumBaseViewController::viewDidLoad();
     addButton()->hide();
-    backButton()->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.comments")));
+    setBackTitle(Phrases::decodedPhrase(QStringLiteral("feed.comments")));
 
     m_blogCommentTableView = new TableView(this, TableView::Style::Plain);
     m_blogCommentTableView->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));

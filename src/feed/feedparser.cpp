@@ -62,7 +62,7 @@ std::optional<QString> firstPicture(const QJsonObject &item)
 
 // "photo" and "advancedphoto": every picture URL joined with ";", and the Photo entities, which
 // follow "photo_info" when there are several pictures.
-void readPictures(Feed &feed, const QJsonObject &item)
+void readPictures(Feed &feed, const QJsonObject &item, qint32 nullId)
 {
     const QJsonValue images = item.value("feed_image"_L1);
     if (!images.isArray())
@@ -79,7 +79,7 @@ void readPictures(Feed &feed, const QJsonObject &item)
 
     if (urls.size() == 1) {
         auto photo = EntityStore::shared().create<Photo>();
-        photo->pID = number(item, "item_id"_L1);
+        photo->pID = number(item, "item_id"_L1, nullId);
         photo->pNumberLikes = number(item, "feed_total_like"_L1);
         photo->pNumberComments = number(item, "total_comment"_L1);
         // The truth of "feed_is_liked", not its presence: an unliked picture must not show as liked.
@@ -150,6 +150,18 @@ std::shared_ptr<ShareInfo> readShare(const QJsonObject &share, const QJsonObject
     return info;
 }
 
+// Whether the item may be shared, as the home feed, a member's wall and the single item read it.
+void readSharing(Feed &feed, const QJsonObject &item, FeedParser::Source source)
+{
+    // The site marks items that may not be shared by sending "no_share" at all; the single item
+    // answer uses null for the opposite.
+    const auto noShare = item.constFind("no_share"_L1);
+    if (source == FeedParser::Source::SingleItem)
+        feed.fIsShareEnabled = noShare != item.constEnd() && noShare->isNull();
+    else
+        feed.fIsShareEnabled = noShare == item.constEnd();
+}
+
 } // namespace
 
 namespace FeedParser {
@@ -158,9 +170,13 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
 {
     auto feed = EntityStore::shared().create<Feed>();
     const bool home = source == Source::HomeFeed;
+    const bool eventWall = source == Source::EventWall;
+    const qint32 nullId = eventWall ? 0 : NullNumber;
 
-    feed->fID = number(item, "feed_id"_L1);
-    feed->fItemID = number(item, "item_id"_L1);
+    feed->fID = number(item, "feed_id"_L1, nullId);
+    feed->fItemID = number(item, "item_id"_L1, nullId);
+    if (eventWall)
+        feed->fCanDelete = truth(item, "can_delete"_L1);
     if (home) {
         feed->fParentID = number(item, "parent_feed_id"_L1);
         feed->fParentModule = textOrEmpty(item, "parent_module_id"_L1);
@@ -189,23 +205,24 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     feed->fIsLikeEnabled = truth(item, "enable_like"_L1);
     feed->fIsLiked = truth(item, "feed_is_liked"_L1);
     feed->fIsCommentEnabled = truth(item, "can_post_comment"_L1);
-    feed->fIsPostedEnabled = truth(item, "can_share_item_on_feed"_L1);
-
-    // The site marks items that may not be shared by sending "no_share" at all; the single item
-    // answer uses null for the opposite.
-    const auto noShare = item.constFind("no_share"_L1);
-    if (source == Source::SingleItem)
-        feed->fIsShareEnabled = noShare != item.constEnd() && noShare->isNull();
-    else
-        feed->fIsShareEnabled = noShare == item.constEnd();
+    if (eventWall) {
+        feed->fIsShareEnabled = truth(item, "can_share_item_on_feed"_L1);
+    } else {
+        feed->fIsPostedEnabled = truth(item, "can_share_item_on_feed"_L1);
+        readSharing(*feed, item, source);
+    }
 
     const QString &type = feed->fType ? *feed->fType : emptyText();
     if (type == "photo"_L1) {
         if (source != Source::SingleItem || !readPhotoSizes(*feed, item))
-            readPictures(*feed, item);
+            readPictures(*feed, item, nullId);
+    } else if (eventWall) {
+        if (type == "link"_L1)
+            readLink(*feed, item);
+        return feed;
     } else if (type == "advancedphoto"_L1) {
         if (source != Source::SingleItem)
-            readPictures(*feed, item);
+            readPictures(*feed, item, nullId);
     } else if (type == "link"_L1) {
         readLink(*feed, item);
     } else if (type == "friend"_L1) {

@@ -21,8 +21,10 @@ namespace FeedParser {
 // Where the item comes from. The home feed reads every field; a member's wall leaves out the
 // parent item and the delete right and keeps the title as sent; the single item ("accountapi.getItem")
 // also reads sharing the other way round, pictures of "photo" items only (preferring "photo_sizes")
-// and no shared item.
-enum class Source { HomeFeed, MemberWall, SingleItem };
+// and no shared item. An event's wall reads ids that are null as 0 (no like, comment or report may
+// act on a made-up item), its sharing and delete rights from "can_share_item_on_feed" and
+// "can_delete", pictures of "photo" items and link texts only, and no shared item.
+enum class Source { HomeFeed, MemberWall, SingleItem, EventWall };
 
 std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source);
 

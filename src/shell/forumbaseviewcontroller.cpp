@@ -4,7 +4,13 @@
 #include "platform/ui/navigationcontroller.h"
 #include "shell/shellstyle.h"
 
+#include <QFontMetrics>
 #include <QResizeEvent>
+
+namespace {
+const QString DefaultBackTitle = QStringLiteral("Back");
+constexpr int BackButtonWidth = 90;
+}
 
 ForumBaseViewController::ForumBaseViewController(QWidget *parent)
     : ViewController(parent)
@@ -17,9 +23,9 @@ void ForumBaseViewController::viewDidLoad()
     m_navigationbarBackground = ShellStyle::addTopBar(this);
 
     m_backButton = new Button(m_navigationbarBackground);
-    m_backButton->setGeometry(-18, 7, 90, 30);
+    m_backButton->setGeometry(-18, 7, BackButtonWidth, 30);
     m_backButton->setImage(QStringLiteral("arrow_left.png"));
-    m_backButton->setTitle(QStringLiteral("Back"));
+    m_backButton->setTitle(DefaultBackTitle);
     m_backButton->setTitleColor(Qt::white);
     m_backButton->setFont(ShellStyle::systemFont(15));
     m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
@@ -39,6 +45,14 @@ void ForumBaseViewController::resizeEvent(QResizeEvent *event)
     m_frameForIOS7.setSize(size());
     m_navigationbarBackground->resize(width(), BarHeight);
     m_addButton->move(width() - 40, 0);
+}
+
+void ForumBaseViewController::setBackTitle(const QString &title)
+{
+    const QFontMetrics metrics(m_backButton->font());
+    const int extra = metrics.horizontalAdvance(title) - metrics.horizontalAdvance(DefaultBackTitle);
+    m_backButton->setTitle(title);
+    m_backButton->resize(BackButtonWidth + qMax(0, extra), m_backButton->height());
 }
 
 void ForumBaseViewController::backButtonPressed()

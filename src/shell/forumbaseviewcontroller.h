@@ -21,6 +21,9 @@ public:
 
     // Pops the screen from its navigation stack, animated.
     virtual void backButtonPressed();
+    // A title of the back button other than "Back"; the button grows with a longer one, so the
+    // arrow and the whole title stay in sight.
+    void setBackTitle(const QString &title);
 
 protected:
     void viewDidLoad() override;

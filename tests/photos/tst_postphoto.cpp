@@ -91,10 +91,12 @@ class TestPostPhoto : public QObject
             page->pOwnerId = wall == Wall::PageOwned ? m_member->uID.value_or(0) : 9;
             return Routes::pagePhotoComposer(page, m_member);
         }
-        case Wall::Event:
-            return Routes::eventPhotoComposer(
-                QVariant::fromValue(std::make_shared<EventObject>(EventObject{EventId, EventOwnerId})), EventId,
-                m_member);
+        case Wall::Event: {
+            auto event = std::make_shared<EventObject>();
+            event->eEventID = EventId;
+            event->eUserID = EventOwnerId;
+            return Routes::eventPhotoComposer(QVariant::fromValue(event), EventId, m_member);
+        }
         }
         return {};
     }

@@ -11,6 +11,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/secretstore.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "shell/custompopupviewcontroller.h"
 #include "shell/forumbaseviewcontroller.h"
@@ -37,6 +38,8 @@ private slots:
     void aScreenShowsTheCountersWhenItAppears();
     void topBarLayout();
     void barsShowWhenTheScreenIsShownOnItsOwn();
+    void aLongerBackTitleStaysInSight_data();
+    void aLongerBackTitleStaysInSight();
 
     void popUpToggling();
     void openingOnePopUpClosesTheOther();
@@ -190,6 +193,34 @@ void TestBaseScreens::barsShowWhenTheScreenIsShownOnItsOwn()
     pushed.show();
     QVERIFY(pushed.navigationbarBackground()->isVisible());
     QVERIFY(pushed.addButton()->isVisible());
+}
+
+void TestBaseScreens::aLongerBackTitleStaysInSight_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("short") << QStringLiteral("Back");
+    QTest::newRow("one word") << QStringLiteral("Comments");
+    QTest::newRow("long") << QStringLiteral("Comments and replies");
+}
+
+void TestBaseScreens::aLongerBackTitleStaysInSight()
+{
+    QFETCH(QString, title);
+    Hosted<ForumBaseViewController> pushed;
+    Button *back = pushed.screen->backButton();
+    // The button's content (arrow, inset, title) is centred; where it starts with "Back" is where
+    // every title must start, so neither the arrow nor the title's end is cut.
+    const auto contentLeft = [back] {
+        const QFontMetrics metrics(back->font());
+        const qreal content =
+            back->image().deviceIndependentSize().width() + 15 + metrics.horizontalAdvance(back->title());
+        return back->x() + (back->width() - content) / 2;
+    };
+    const qreal backLeft = contentLeft();
+    pushed.screen->setBackTitle(title);
+    QCOMPARE(back->title(), title);
+    QVERIFY2(contentLeft() >= backLeft - 0.5, qPrintable(QString::number(contentLeft())));
+    QVERIFY(back->geometry().right() < pushed.screen->width() - 40);
 }
 
 void TestBaseScreens::popUpToggling()

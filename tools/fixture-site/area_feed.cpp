@@ -6,6 +6,7 @@
 // addresses when an answer is written, because the site's port is known only once it listens.
 
 #include "fixture-site/area_blogs.h"
+#include "fixture-site/area_events.h"
 #include "fixture-site/area_forums.h"
 #include "fixture-site/area_photos.h"
 #include "fixture-site/demodata.h"
@@ -34,6 +35,7 @@ constexpr int DemoItemCount = 340;
 constexpr int MemberId = 1;
 
 using fixture::DemoMember;
+using fixture::timePhrase;
 
 const DemoMember &memberAt(int index)
 {
@@ -85,36 +87,7 @@ QString itemKey(const QString &type, int itemId)
 
 QJsonValue resolve(const QJsonValue &value, const FixtureSite &site)
 {
-    if (value.isString()) {
-        const QString text = value.toString();
-        if (text.startsWith(QLatin1StringView("pic:")))
-            return site.pictureUrl(text.mid(4));
-        if (text.startsWith(QLatin1StringView("site:")))
-            return QString(site.url() + text.mid(5));
-        return value;
-    }
-    if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i)
-            array[i] = resolve(array.at(i), site);
-        return array;
-    }
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            it.value() = resolve(it.value(), site);
-        return object;
-    }
-    return value;
-}
-
-QString timePhrase(int minutesAgo)
-{
-    if (minutesAgo < 60)
-        return QStringLiteral("%1 minutes ago").arg(minutesAgo);
-    if (minutesAgo < 24 * 60)
-        return QStringLiteral("%1 hours ago").arg(minutesAgo / 60);
-    return QStringLiteral("%1 days ago").arg(minutesAgo / (24 * 60));
+    return fixture::resolveAddresses(value, site);
 }
 
 QJsonObject baseItem(FeedState &state, const DemoMember &author, const QString &type, const QString &titlePhrase,
@@ -348,6 +321,9 @@ Response itemsPage(const QList<Item> &items, int page, const FixtureSite &site)
 
 Response getFeed(FeedState &state, const FixtureSite &site, const Request &request)
 {
+    // An event's wall is asked for by its feed callback.
+    if (request.hasParam(QStringLiteral("callback")))
+        return fixture::events::wallPage(site, request);
     const int page = intParam(request, "page", 1);
     if (!request.hasParam(QStringLiteral("user_id")))
         return itemsPage(state.items, page, site);

@@ -75,13 +75,6 @@ QString memberName(int memberId)
     return member ? member->fullName : QString();
 }
 
-QString ago(int minutes)
-{
-    if (minutes < 60)
-        return QStringLiteral("%1 minutes ago").arg(minutes);
-    return QStringLiteral("%1 hours ago").arg(minutes / 60);
-}
-
 QJsonObject likedFeed(bool liked)
 {
     return QJsonObject{{QStringLiteral("feed_is_liked"), liked ? 1 : 0},
@@ -96,7 +89,7 @@ QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post
         {QStringLiteral("text"), post.text},
         {QStringLiteral("full_name"), name},
         {QStringLiteral("quote"), QStringLiteral("[quote=%1]%2[/quote]\n").arg(name, post.text)},
-        {QStringLiteral("time_phrase"), ago(post.minutesAgo)},
+        {QStringLiteral("time_phrase"), fixture::timePhrase(post.minutesAgo)},
         {QStringLiteral("total_post"), 3 + (post.author * 7) % 40},
         {QStringLiteral("total_like"), post.likes},
         {QStringLiteral("user_image_path"), memberPicture(site, post.author)},
@@ -114,7 +107,7 @@ QJsonObject threadRecord(const FixtureSite &site, const Thread &thread)
     QJsonObject record{
         {QStringLiteral("thread_id"), thread.id},
         {QStringLiteral("phrase"),
-         QStringLiteral("by %1 on %2").arg(memberName(thread.starter), ago(30 + thread.id % 50))},
+         QStringLiteral("by %1 on %2").arg(memberName(thread.starter), fixture::timePhrase(30 + thread.id % 50))},
         {QStringLiteral("total_post"), qMax(0, int(thread.posts.size()) - 1)},
         {QStringLiteral("total_view"), thread.views},
         {QStringLiteral("user_image_path"), memberPicture(site, thread.starter)},

@@ -2,6 +2,8 @@
 
 #include "fixture-site/fixturesite.h"
 
+#include <QJsonArray>
+
 namespace fixture {
 
 namespace {
@@ -91,6 +93,43 @@ QString absolute(const FixtureSite &site, const QString &relative)
     while (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
     return site.url() + path;
+}
+
+QString timePhrase(int minutesAgo)
+{
+    const auto phrase = [](int count, const QString &unit) {
+        return QStringLiteral("%1 %2%3 ago").arg(count).arg(unit, count == 1 ? QString() : QStringLiteral("s"));
+    };
+    if (minutesAgo < 60)
+        return phrase(minutesAgo, QStringLiteral("minute"));
+    if (minutesAgo < 24 * 60)
+        return phrase(minutesAgo / 60, QStringLiteral("hour"));
+    return phrase(minutesAgo / (24 * 60), QStringLiteral("day"));
+}
+
+QJsonValue resolveAddresses(const QJsonValue &value, const FixtureSite &site)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (text.startsWith(QLatin1StringView("pic:")))
+            return site.pictureUrl(text.mid(4));
+        if (text.startsWith(QLatin1StringView("site:")))
+            return QString(site.url() + text.mid(5));
+        return value;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            array[i] = resolveAddresses(array.at(i), site);
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = resolveAddresses(it.value(), site);
+        return object;
+    }
+    return value;
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -43,7 +44,12 @@ constexpr int RefusingMemberId = 7;
 // nullptr when no member has that id.
 const DemoMember *demoMember(int id);
 
+// How the site words a time: "1 minute ago", "5 minutes ago", "1 hour ago", "3 days ago".
+QString timePhrase(int minutesAgo);
+
 // A site-relative path ("pictures/x.png") as an absolute URL of `site`.
 QString absolute(const FixtureSite &site, const QString &relative);
+// Texts "pic:<name>" and "site:<path>" anywhere in `value` as the site's own addresses.
+QJsonValue resolveAddresses(const QJsonValue &value, const FixtureSite &site);
 
 }

@@ -1,0 +1,180 @@
+#include "events/eventparser.h"
+
+#include "core/jsonread.h"
+#include "platform/html.h"
+
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString eventText(const QJsonObject &object, QLatin1StringView key, const QString &fallback = QString())
+{
+    return JsonRead::text(object, key).value_or(fallback);
+}
+
+qint32 eventInteger(const QJsonObject &object, QLatin1StringView key)
+{
+    return JsonRead::integer(object, key).value_or(0);
+}
+
+// A member group's heading when the site sends it as null.
+QString defaultHeading(qsizetype group)
+{
+    static const QStringList headings{QStringLiteral("Attending"), QStringLiteral("Maybe Attending"),
+                                      QStringLiteral("Not Attending")};
+    return headings.at(group);
+}
+
+MemberObject parseMember(const QJsonObject &record)
+{
+    MemberObject member;
+    member.mMemberName = Html::decodeEntities(eventText(record, "full_name"_L1));
+    member.mImagePath = Html::decodeEntities(eventText(record, "user_image"_L1));
+    return member;
+}
+
+RSVPObject parseGroup(const QJsonObject &group, qsizetype index)
+{
+    RSVPObject rsvp;
+    const QJsonValue phrase = group.value("phrase"_L1);
+    if (phrase.isNull())
+        rsvp.rName = defaultHeading(index);
+    else if (const std::optional<QString> text = JsonRead::toText(phrase))
+        rsvp.rName = Html::decodeEntities(*text);
+
+    const QJsonValue value = group.value("value"_L1);
+    if (value.isNull())
+        return rsvp;
+    QList<MemberObject> members;
+    for (const QJsonObject &record : JsonRead::objects(value))
+        members.append(parseMember(record));
+    rsvp.rArrayMember = std::move(members);
+    return rsvp;
+}
+
+// A refusal marker: "error", "error_message" (and, where asked, "notice") holding something.
+std::optional<QString> markerIn(const QJsonObject &object, bool noticeRefuses)
+{
+    QList<QLatin1StringView> keys{"error"_L1, "error_message"_L1};
+    if (noticeRefuses)
+        keys.append("notice"_L1);
+    for (QLatin1StringView key : keys) {
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined() || value.isNull() || value == QJsonValue(false) || value == QJsonValue(QString()))
+            continue;
+        return value.isString() ? Html::decodeEntities(value.toString()) : QString();
+    }
+    return std::nullopt;
+}
+
+}
+
+EventObject EventParser::parseEvent(const QJsonObject &record, Source source)
+{
+    const bool list = source == Source::List;
+    EventObject event;
+    event.eEventID = eventInteger(record, "event_id"_L1);
+    event.eModuleID = eventText(record, "module_id"_L1);
+    event.eUserID = eventInteger(record, "user_id"_L1);
+    event.rsvpID =
+        JsonRead::integer(record, "rsvp_id"_L1).value_or(list ? EventObject::Invited : EventObject::NoAnswer);
+    event.eTitle = eventText(record, "title"_L1);
+    event.eLocation = eventText(record, "location"_L1);
+    event.eImagePath = eventText(record, "image_path"_L1);
+    event.eTotalComment = eventInteger(record, "total_comment"_L1);
+    event.eTotalLike = eventInteger(record, "total_like"_L1);
+    event.eNameUser = eventText(record, "full_name"_L1);
+    event.eCategory = JsonRead::text(record, "categories"_L1);
+    event.eTimePhrase = eventText(record, "time_phrase"_L1, EventObject::NoTime);
+    const QJsonValue map = record.value("map_location"_L1);
+    if (map.isArray())
+        event.eMapLocation = map.toArray().toVariantList();
+    // Whether the member likes it is the value's truth, never the mere presence of the key.
+    event.eIsLiked = JsonRead::truth(record, u"is_liked"_s);
+    event.eCanPostComment = JsonRead::truth(record, u"can_post_comment"_s);
+    if (list) {
+        event.eCity = eventText(record, "city"_L1);
+        event.eAddress = eventText(record, "address"_L1);
+        event.eDescription = eventText(record, "description_parsed"_L1);
+        event.eStartDate = eventText(record, "start_time_phrase"_L1, EventObject::NoTime);
+        event.eEndDate = eventText(record, "end_event_date"_L1, EventObject::NoTime);
+    } else {
+        event.eDescription = eventText(record, "description"_L1);
+        event.eEventDate = eventText(record, "event_date"_L1, EventObject::NoTime);
+    }
+    return event;
+}
+
+EventParser::EventPage EventParser::parsePage(const QJsonValue &answer)
+{
+    const QJsonObject object = answer.toObject();
+    const QJsonValue output = object.value("output"_L1);
+    EventPage page;
+    if (!output.isArray())
+        return page;
+    page.total = eventInteger(object.value("api"_L1).toObject(), "total"_L1);
+    EventList events;
+    const QList<QJsonObject> records = JsonRead::objects(output);
+    events.reserve(records.size());
+    for (const QJsonObject &record : records)
+        events.append(parseEvent(record, Source::List));
+    page.events = std::move(events);
+    return page;
+}
+
+EventParser::EventDetail EventParser::parseDetail(const QJsonValue &output)
+{
+    EventDetail detail;
+    if (!output.isObject())
+        return detail;
+    const QJsonObject record = output.toObject();
+    detail.event = parseEvent(record, Source::Detail);
+    const QJsonValue callback = record.value("feed_callback"_L1);
+    if (callback.isObject() || callback.isArray())
+        detail.feedCallback = callback;
+    return detail;
+}
+
+std::optional<FeedList> EventParser::parseWall(const QJsonValue &output)
+{
+    FeedList feeds = FeedParser::parseItems(output, FeedParser::Source::EventWall);
+    if (feeds.isEmpty())
+        return std::nullopt;
+    return feeds;
+}
+
+RSVPList EventParser::parseMembers(const QJsonValue &output)
+{
+    static const QList<QLatin1StringView> groups{"attending"_L1, "maybe_attending"_L1, "not_attending"_L1};
+    const QJsonObject object = output.toObject();
+    RSVPList rsvps;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QJsonValue group = object.value(groups.at(i));
+        rsvps.append(group.isObject() ? parseGroup(group.toObject(), i) : RSVPObject{});
+    }
+    return rsvps;
+}
+
+std::optional<QString> EventParser::parseNotice(const QJsonValue &output)
+{
+    const std::optional<QString> notice = JsonRead::text(output.toObject(), "notice"_L1);
+    if (!notice)
+        return std::nullopt;
+    return Html::decodeEntities(*notice);
+}
+
+std::optional<QString> EventParser::refusal(const QJsonValue &answer, Acceptance kind)
+{
+    const QJsonObject object = answer.toObject();
+    const bool newEvent = kind == Acceptance::NewEvent;
+    if (std::optional<QString> marker = markerIn(object, false))
+        return marker;
+    const QJsonValue output = object.value("output"_L1);
+    if (newEvent && (output.isUndefined() || output.isNull() || output == QJsonValue(false)))
+        return QString();
+    if (output.isObject())
+        return markerIn(output.toObject(), newEvent);
+    return std::nullopt;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "events/eventmodels.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <optional>
+
+// Reads the events' answers. A value of the wrong kind reads as absent and takes the field's
+// default, elements that are not objects are skipped, and nothing here fails a whole answer.
+namespace EventParser {
+
+// Which answer a record comes from: they name the description and the dates differently, and
+// only the one-event answer tells "no answer known" (EventObject::NoAnswer) from "invited".
+enum class Source { List, Detail };
+
+EventObject parseEvent(const QJsonObject &record, Source source);
+
+// A page of "accountapi.getEventsV2": the events (absent when "output" is not an array) and the
+// total under "api"/"total" (0 when missing, unreadable, or when there is no list).
+struct EventPage
+{
+    std::optional<EventList> events;
+    qint32 total = 0;
+};
+EventPage parsePage(const QJsonValue &answer);
+
+// "accountapi.getEventV2": the event, absent when "output" is not an object, and its wall's
+// callback object as sent (absent unless it is an object or an array).
+struct EventDetail
+{
+    std::optional<EventObject> event;
+    std::optional<QJsonValue> feedCallback;
+};
+EventDetail parseDetail(const QJsonValue &output);
+
+// The wall: one Feed per object element; absent when "output" is missing, not an array or empty.
+std::optional<FeedList> parseWall(const QJsonValue &output);
+
+// The three groups, always in the order attending, maybe attending, not attending.
+RSVPList parseMembers(const QJsonValue &output);
+
+// The RSVP answer's notice, decoded; absent when "output" is not an object or the notice is null
+// or missing.
+std::optional<QString> parseNotice(const QJsonValue &output);
+
+// The site's refusal of an RSVP or a new event inside a well-formed answer: its message, or an
+// empty text when it gave none; absent when the site took it. A new event is refused also when
+// "output" is missing, null or false, or carries a notice.
+enum class Acceptance { Rsvp, NewEvent };
+std::optional<QString> refusal(const QJsonValue &answer, Acceptance kind);
+
+}

@@ -1,0 +1,378 @@
+// The events of the fixture site: pages by view and category with "api"/"total", one event by id
+// with its feed callback, the wall behind that callback, members by RSVP group, the member's RSVP
+// answer, the categories and new events, recorded as the form sent them. Likes and comments of
+// type "event" are the feed area's.
+
+#include "fixture-site/area_events.h"
+
+#include "fixture-site/demodata.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace {
+
+using fixture::FixtureSite;
+using fixture::Request;
+using fixture::Response;
+using namespace fixture::events;
+
+constexpr int MemberId = 1;
+
+struct Event
+{
+    QJsonObject json; // addresses as "pic:<name>" or "site:<path>"
+    int owner = 0;
+    int category = 0;
+};
+
+struct EventState
+{
+    QList<Event> events;
+    int nextEventId = FirstEventId + 1000;
+};
+
+const QList<QPair<int, const char *>> &categories()
+{
+    static const QList<QPair<int, const char *>> list{
+        {1, "Parties"}, {2, "Sports"}, {3, "Arts &amp; Crafts"}, {4, "Music"}, {5, "Meetups"}, {6, "Outdoors"},
+    };
+    return list;
+}
+
+QJsonObject callbackFor(int id)
+{
+    return QJsonObject{{QStringLiteral("callback_module"), QStringLiteral("event")},
+                       {QStringLiteral("callback_item_id"), QString::number(id)},
+                       {QStringLiteral("table_prefix"), QStringLiteral("event_")}};
+}
+
+QJsonObject record(int id, const QString &title, int owner, int category, int index)
+{
+    const fixture::DemoMember *member = fixture::demoMember(owner);
+    QJsonObject json{
+        {QStringLiteral("event_id"), index % 2 ? QJsonValue(QString::number(id)) : QJsonValue(id)},
+        {QStringLiteral("module_id"), QStringLiteral("event")},
+        {QStringLiteral("user_id"), owner},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("location"), QStringLiteral("Community Hall &amp; Garden")},
+        {QStringLiteral("city"), QStringLiteral("Lisbon")},
+        {QStringLiteral("address"), QStringLiteral("%1 Harbour Road").arg(10 + index)},
+        {QStringLiteral("image_path"), QStringLiteral("pic:event-%1").arg(id)},
+        {QStringLiteral("total_comment"), id % 5},
+        {QStringLiteral("total_like"), (index * 7) % 13},
+        {QStringLiteral("description_parsed"),
+         QStringLiteral("Join us for %1. Bring friends &amp; snacks.").arg(title.toLower())},
+        {QStringLiteral("description"),
+         QStringLiteral("Join us for %1. Bring friends &amp; snacks, and a chair if you have one; the hall has "
+                        "forty seats and the garden none.")
+             .arg(title.toLower())},
+        {QStringLiteral("full_name"), member ? member->fullName : QString()},
+        {QStringLiteral("categories"), QString::fromUtf8(categories().at(category - 1).second)},
+        {QStringLiteral("start_time_phrase"), QStringLiteral("March %1, 2026").arg(1 + index)},
+        {QStringLiteral("end_event_date"), QStringLiteral("March %1, 2026").arg(2 + index)},
+        {QStringLiteral("event_date"), QStringLiteral("March %1, 2026 at 7:30 pm").arg(1 + index)},
+        {QStringLiteral("time_phrase"), QStringLiteral("7:30 pm")},
+        {QStringLiteral("map_location"), QJsonArray{38.7, -9.1}},
+        {QStringLiteral("is_liked"), index % 4 == 1 ? 1 : 0},
+        {QStringLiteral("can_post_comment"), 1},
+        {QStringLiteral("rsvp_id"), index % 4},
+        {QStringLiteral("feed_callback"), callbackFor(id)},
+    };
+    return json;
+}
+
+void fillDemo(EventState &state)
+{
+    const char *const titles[] = {
+        "Harbour summer party",
+        "Five-a-side tournament",
+        "Pottery evening",
+        "Jazz in the park",
+        "Board game night",
+        "Dune hike at dawn",
+        "Street food fair",
+        "Open mic poetry",
+        "Kite day",
+        "Book swap",
+        "Night photography",
+        "Choir rehearsal",
+        "Beach volleyball",
+        "Knitting circle",
+        "Stargazing",
+        "Climbing meetup",
+        "Salsa class",
+        "River clean-up",
+        "Chess in the square",
+        "Film club",
+        "Bike tour",
+        "Quiz night",
+        "Garden open day",
+        "Winter market",
+    };
+    int index = 0;
+    for (const char *title : titles) {
+        const int id = FirstEventId + index;
+        const int owner = index % 3 == 0 ? MemberId : 2 + (index % 6);
+        const int category = 1 + index % int(categories().size());
+        state.events.append({record(id, QString::fromUtf8(title), owner, category, index), owner, category});
+        ++index;
+    }
+    QJsonObject &wall = state.events[WallEventId - FirstEventId].json;
+    wall.remove(QStringLiteral("rsvp_id"));
+    state.events[InvitedEventId - FirstEventId].json.insert(QStringLiteral("rsvp_id"), 0);
+    QJsonObject &maybe = state.events[MaybeEventId - FirstEventId].json;
+    maybe.insert(QStringLiteral("rsvp_id"), 2);
+    maybe.insert(QStringLiteral("can_post_comment"), 0);
+    QJsonObject &noWall = state.events[NoWallEventId - FirstEventId].json;
+    noWall.remove(QStringLiteral("feed_callback"));
+    noWall.insert(QStringLiteral("image_path"), QJsonValue::Null);
+}
+
+const Event *findEvent(const EventState &state, int id)
+{
+    for (const Event &event : state.events) {
+        if (event.json.value(QLatin1StringView("event_id")).toVariant().toInt() == id)
+            return &event;
+    }
+    return nullptr;
+}
+
+int eventIdOf(const Request &request)
+{
+    return request.param(QStringLiteral("event_id")).toInt();
+}
+
+Response getEvents(const EventState &state, const FixtureSite &site, const Request &request)
+{
+    const QString view = request.param(QStringLiteral("view"));
+    const int category = request.param(QStringLiteral("category")).toInt();
+    QList<const Event *> chosen;
+    for (const Event &event : state.events) {
+        if (category != 0 && event.category != category)
+            continue;
+        const bool mine = event.owner == MemberId;
+        if ((view == u"my" && mine) || (view == u"friend" && !mine && event.owner % 2 == 0) ||
+            (view != u"my" && view != u"friend"))
+            chosen.append(&event);
+    }
+    const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
+    QJsonArray output;
+    for (int i = (page - 1) * PageSize; i < qMin(int(chosen.size()), page * PageSize); ++i) {
+        QJsonObject json = chosen.at(i)->json;
+        for (const char *key : {"description", "event_date", "feed_callback"})
+            json.remove(QString::fromLatin1(key));
+        output.append(fixture::resolveAddresses(json, site));
+    }
+    return Response::json(
+        QJsonObject{{QStringLiteral("output"), output},
+                    {QStringLiteral("api"), QJsonObject{{QStringLiteral("total"), int(chosen.size())}}}});
+}
+
+Response getEvent(const EventState &state, const FixtureSite &site, const Request &request)
+{
+    const Event *event = findEvent(state, eventIdOf(request));
+    if (!event)
+        return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null}});
+    QJsonObject json = event->json;
+    for (const char *key : {"description_parsed", "start_time_phrase", "end_event_date", "city", "address"})
+        json.remove(QString::fromLatin1(key));
+    return Response::output(fixture::resolveAddresses(json, site));
+}
+
+QJsonObject wallItem(int feedId, int itemId, const QString &type, int index)
+{
+    const fixture::DemoMember &author = fixture::demoMembers().at(index % fixture::demoMembers().size());
+    return QJsonObject{
+        {QStringLiteral("feed_id"), feedId},
+        {QStringLiteral("item_id"), itemId},
+        {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("type_id"), type}}},
+        {QStringLiteral("user_name"), author.fullName},
+        {QStringLiteral("user_image"), QString(QStringLiteral("site:") + author.picture)},
+        {QStringLiteral("title_phrase"), author.fullName},
+        {QStringLiteral("time_phrase"), QStringLiteral("%1 hours ago").arg(1 + index)},
+        {QStringLiteral("feed_icon"), QStringLiteral("pic:icon-%1").arg(type)},
+        {QStringLiteral("feed_status"), QString()},
+        {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/feed/%1/").arg(feedId)},
+        {QStringLiteral("feed_total_like"), index % 4},
+        {QStringLiteral("total_comment"), index % 3},
+        {QStringLiteral("enable_like"), 1},
+        {QStringLiteral("feed_is_liked"), 0},
+        {QStringLiteral("can_post_comment"), 1},
+        {QStringLiteral("can_share_item_on_feed"), 1},
+        {QStringLiteral("can_delete"), 0},
+    };
+}
+
+// The wall of WallEventId: every kind of item the event screen shows.
+QJsonArray wallOf(int page)
+{
+    QJsonArray items;
+    if (page == 1) {
+        QJsonObject single = wallItem(9501, 7001, QStringLiteral("photo"), 0);
+        single.insert(QStringLiteral("feed_status"), QStringLiteral("The hall is ready &amp; decorated."));
+        single.insert(QStringLiteral("feed_image"), QJsonArray{QStringLiteral("pic:event-wall-1")});
+        single.remove(QStringLiteral("feed_is_liked"));
+        items.append(single);
+
+        QJsonObject three = wallItem(9502, 7002, QStringLiteral("photo"), 1);
+        QJsonArray images;
+        QJsonArray infos;
+        QJsonArray ids;
+        for (int j = 0; j < 3; ++j) {
+            images.append(QStringLiteral("pic:event-wall-2-%1").arg(j));
+            infos.append(QJsonObject{{QStringLiteral("total_like"), j + 1},
+                                     {QStringLiteral("total_comment"), j},
+                                     {QStringLiteral("is_liked"), j == 1 ? 1 : 0}});
+            ids.append(7101 + j);
+        }
+        three.insert(QStringLiteral("feed_image"), images);
+        three.insert(QStringLiteral("photo_info"), infos);
+        three.insert(QStringLiteral("photos_id"), ids);
+        items.append(three);
+
+        QJsonObject siteLink = wallItem(9503, 7003, QStringLiteral("link"), 2);
+        siteLink.insert(QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/link/55/"));
+        siteLink.insert(QStringLiteral("feed_title"), QStringLiteral("Our route for the day"));
+        siteLink.insert(QStringLiteral("feed_title_extra"), QStringLiteral("quorvia.test"));
+        siteLink.insert(QStringLiteral("feed_content"), QStringLiteral("Maps &amp; timings."));
+        siteLink.insert(QStringLiteral("feed_image"), QJsonArray{QStringLiteral("pic:event-link")});
+        items.append(siteLink);
+
+        QJsonObject foreign = wallItem(9504, 7004, QStringLiteral("link"), 3);
+        foreign.insert(QStringLiteral("feed_link"), QStringLiteral("https://elsewhere.example/article?id=3"));
+        foreign.insert(QStringLiteral("feed_title"), QStringLiteral("Weather for the weekend"));
+        foreign.insert(QStringLiteral("feed_content"), QStringLiteral("Sunny, light wind."));
+        foreign.insert(QStringLiteral("feed_image"), QJsonArray{QStringLiteral("pic:event-foreign")});
+        items.append(foreign);
+
+        QJsonObject unknown = wallItem(9505, 7005, QStringLiteral("user_status"), 4);
+        for (const char *key : {"feed_id", "item_id", "feed_total_like", "total_comment"})
+            unknown.insert(QString::fromLatin1(key), QJsonValue::Null);
+        unknown.insert(QStringLiteral("feed_status"), QStringLiteral("Who brings the speakers?"));
+        items.append(unknown);
+
+        QJsonObject event = wallItem(9506, InvitedEventId, QStringLiteral("event"), 5);
+        event.insert(QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/event/%1/").arg(InvitedEventId));
+        items.append(event);
+    } else if (page <= WallPageCount) {
+        for (int j = 0; j < 2; ++j) {
+            QJsonObject status = wallItem(9600 + page * 10 + j, 7600 + page * 10 + j, QStringLiteral("user_status"), j);
+            status.insert(QStringLiteral("feed_status"), QStringLiteral("Page %1, post %2").arg(page).arg(j + 1));
+            items.append(status);
+        }
+    }
+    return items;
+}
+
+Response getMembers(const FixtureSite &site, const Request &request)
+{
+    const int id = eventIdOf(request);
+    if (id == NoWallEventId)
+        return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not allowed")}}, 403);
+    const auto members = [&site](int first, int count) {
+        QJsonArray value;
+        for (int j = 0; j < count; ++j) {
+            const fixture::DemoMember &member = fixture::demoMembers().at((first + j) % fixture::demoMembers().size());
+            value.append(QJsonObject{{QStringLiteral("full_name"), member.fullName},
+                                     {QStringLiteral("user_image"), fixture::absolute(site, member.picture)}});
+        }
+        return value;
+    };
+    const auto group = [](const QJsonValue &phrase, const QJsonValue &value) {
+        return QJsonObject{{QStringLiteral("phrase"), phrase}, {QStringLiteral("value"), value}};
+    };
+    QJsonObject output;
+    if (id == InvitedEventId) {
+        output.insert(QStringLiteral("attending"), group(QStringLiteral("Attending"), members(2, 2)));
+    } else if (id == MaybeEventId) {
+        output.insert(QStringLiteral("attending"), group(QJsonValue::Null, QJsonArray()));
+        output.insert(QStringLiteral("maybe_attending"), group(QStringLiteral("Maybe"), members(4, 1)));
+        output.insert(QStringLiteral("not_attending"), QJsonValue::Null);
+    } else {
+        output.insert(QStringLiteral("attending"), group(QStringLiteral("Attending"), members(1, 3)));
+        output.insert(QStringLiteral("maybe_attending"), group(QStringLiteral("Maybe Attending"), members(5, 2)));
+        output.insert(QStringLiteral("not_attending"), group(QStringLiteral("Not &amp; Never"), members(8, 1)));
+    }
+    return Response::output(output);
+}
+
+Response updateRsvp(EventState &state, const Request &request)
+{
+    const int id = eventIdOf(request);
+    const int answer = request.param(QStringLiteral("rsvp_id")).toInt();
+    if (answer < 1 || answer > 3)
+        return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Choose an answer.")}});
+    if (id == NoWallEventId)
+        return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("This event is closed.")}});
+    for (Event &event : state.events) {
+        if (event.json.value(QLatin1StringView("event_id")).toVariant().toInt() == id)
+            event.json.insert(QStringLiteral("rsvp_id"), answer);
+    }
+    if (id == InvitedEventId)
+        return Response::output(QJsonObject{{QStringLiteral("notice"), QJsonValue::Null}});
+    if (id == MaybeEventId)
+        return Response::output(QJsonObject{{QStringLiteral("rsvp_id"), answer}});
+    return Response::output(
+        QJsonObject{{QStringLiteral("notice"), QStringLiteral("Your RSVP &amp; note were saved.")}});
+}
+
+Response postEvent(EventState &state, const Request &request)
+{
+    const QString title = request.param(QStringLiteral("title"));
+    if (title == RefusedTitle)
+        return Response::output(QJsonObject{{QStringLiteral("error"), RefusalText}});
+    if (title == NullTitle)
+        return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null}});
+    const int id = state.nextEventId++;
+    const int category = qBound(1, request.param(QStringLiteral("category")).toInt(), int(categories().size()));
+    QJsonObject json = record(id, title, MemberId, category, int(state.events.size()));
+    json.insert(QStringLiteral("location"), request.param(QStringLiteral("location")));
+    json.insert(QStringLiteral("description_parsed"), request.param(QStringLiteral("content")));
+    json.insert(QStringLiteral("description"), request.param(QStringLiteral("content")));
+    state.events.prepend({json, MemberId, category});
+    return Response::output(QJsonObject{{QStringLiteral("event_id"), id}});
+}
+
+void install(FixtureSite &site)
+{
+    auto state = std::make_shared<EventState>();
+    fillDemo(*state);
+    FixtureSite *s = &site;
+
+    site.onApi(QStringLiteral("accountapi.getEventCategories"), [](const Request &) {
+        QJsonArray output;
+        for (const auto &[id, name] : categories()) {
+            output.append(
+                QJsonObject{{QStringLiteral("category_id"), id % 2 ? QJsonValue(QString::number(id)) : QJsonValue(id)},
+                            {QStringLiteral("name"), QString::fromUtf8(name)}});
+        }
+        return Response::output(output);
+    });
+    site.onApi(QStringLiteral("accountapi.getEventsV2"),
+               [state, s](const Request &r) { return getEvents(*state, *s, r); });
+    site.onApi(QStringLiteral("accountapi.getEventV2"),
+               [state, s](const Request &r) { return getEvent(*state, *s, r); });
+    site.onApi(QStringLiteral("accountapi.getEventMemberV2"), [s](const Request &r) { return getMembers(*s, r); });
+    site.onApi(QStringLiteral("accountapi.updateRSVP"), [state](const Request &r) { return updateRsvp(*state, r); });
+    site.onApi(QStringLiteral("accountapi.postEvent"), [state](const Request &r) { return postEvent(*state, r); });
+}
+
+fixture::AreaRegistration eventsArea("events", &install);
+
+} // namespace
+
+Response fixture::events::wallPage(const FixtureSite &site, const Request &request)
+{
+    const QJsonDocument callback = QJsonDocument::fromJson(request.param(QStringLiteral("callback")).toUtf8());
+    const QJsonObject object = callback.object();
+    if (object.value(QLatin1StringView("callback_module")) != QLatin1StringView("event"))
+        return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Unknown callback")}}, 400);
+    const int id = object.value(QLatin1StringView("callback_item_id")).toString().toInt();
+    const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
+    const QJsonArray items = id == WallEventId ? wallOf(page) : QJsonArray();
+    return Response::output(fixture::resolveAddresses(items, site));
+}
