@@ -175,8 +175,6 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
 
     feed->fID = number(item, "feed_id"_L1, nullId);
     feed->fItemID = number(item, "item_id"_L1, nullId);
-    if (eventWall)
-        feed->fCanDelete = truth(item, "can_delete"_L1);
     if (home) {
         feed->fParentID = number(item, "parent_feed_id"_L1);
         feed->fParentModule = textOrEmpty(item, "parent_module_id"_L1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entities.h"
+#include "people/profileheadercell.h"
 #include "people/profilewall.h"
 #include "platform/ui/viewcontroller.h"
 
@@ -10,7 +11,6 @@
 
 class Button;
 class InfoViewController;
-class ProfileHeaderCell;
 class ProfileTabs;
 
 // Another member's profile, pushed with a bar of its own: the member is loaded by id, then the

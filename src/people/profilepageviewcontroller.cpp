@@ -11,7 +11,9 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/button.h"
 #include "platform/ui/imagepicker.h"
+#include "platform/ui/navigationcontroller.h"
 #include "shell/routeopener.h"
 
 ProfilePageViewController::ProfilePageViewController(QWidget *parent)
@@ -55,6 +57,19 @@ void ProfilePageViewController::viewDidLoad()
 
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("StatusUploaded"),
                                                     [this](const NamedNotification &) { statusUploaded(); });
+}
+
+void ProfilePageViewController::viewWillAppear(bool animated)
+{
+    NagationBaseViewController::viewWillAppear(animated);
+    NavigationController *navigation = navigationController();
+    if (m_backButton || !navigation || navigation->viewControllers().value(0) == this)
+        return;
+    m_backButton = replaceMenuWithBackButton();
+    connect(m_backButton, &Button::clicked, this, [this] {
+        if (NavigationController *stack = navigationController())
+            stack->popViewController(true);
+    });
 }
 
 void ProfilePageViewController::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,7 @@
 
 #include "core/entities.h"
 #include "core/usermanager.h"
+#include "people/profileheadercell.h"
 #include "people/profilewall.h"
 #include "shell/nagationbaseviewcontroller.h"
 
@@ -10,8 +11,8 @@
 
 #include <memory>
 
+class Button;
 class InfoViewController;
-class ProfileHeaderCell;
 class ProfileTabs;
 
 // The signed-in member's own profile, under the top bar with the badge buttons: the header (cover,
@@ -40,6 +41,10 @@ public:
     QImage profileImage() const { return m_profileImage; }
     bool isShouldReloadProfile() const { return m_isShouldReloadProfile; }
 
+    // Shown in place of the menu button when the profile was pushed over another screen (from a
+    // member list): the desktop has no swipe back.
+    Button *backButton() const { return m_backButton; }
+
     void profileButtonPressed();
     void statusButtonPressed();
     void uploadpPhotoButtonPressed();
@@ -58,6 +63,7 @@ signals:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -69,6 +75,7 @@ private:
     ProfileWall *m_wall = nullptr;
     ProfileTabs *m_tabs = nullptr;
     QPointer<ProfileHeaderCell> m_headerCell;
+    Button *m_backButton = nullptr;
     QImage m_profileImage;
     bool m_isShouldReloadProfile = false;
     bool m_isProfileButtonPressed = false;

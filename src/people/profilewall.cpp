@@ -1,5 +1,6 @@
 #include "people/profilewall.h"
 
+#include "core/global.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "feed/feedmanager.h"
@@ -113,6 +114,11 @@ void ProfileWall::send(const WallPaging::Ticket &ticket)
 
 void ProfileWall::receive(const WallPaging::Ticket &ticket, const FeedList &feeds)
 {
+    // A wall's title line comes with the site's mark-up, which is shown as plain text.
+    for (const std::shared_ptr<Feed> &feed : feeds) {
+        if (feed->fTitle)
+            feed->fTitle = Global::defaultGlobal().flattenHTML(*feed->fTitle);
+    }
     const WallPaging::Outcome outcome = m_paging.answered(ticket, feeds.size(), !m_feeds.isEmpty());
     switch (outcome) {
     case WallPaging::Outcome::Stale:

@@ -85,6 +85,9 @@ private slots:
         auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(IndexPath{1, 0}));
         QVERIFY(cell);
         QCOMPARE(cell->card()->x(), 10);
+        // The site's mark-up in the title line is not shown.
+        for (const auto &feed : screen->wall()->currentFeeds())
+            QVERIFY2(!feed->fTitle.value_or(QString()).contains(QLatin1Char('<')), qPrintable(*feed->fTitle));
     }
 
     void tabs()
@@ -287,6 +290,68 @@ private slots:
             QCOMPARE(wall->currentFeeds().size(), 9);
             QCOMPARE(m_alerts.count(), 0);
         }
+    }
+
+    // Row taps open what the item leads to; a shared link opens as it is, and the login token goes
+    // only to the site's own pages.
+    void rowTapsAndLinks()
+    {
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        QSignalSpy routes(wall, &ProfileWall::routeOpened);
+        const auto routeAt = [&routes](int i) { return routes.at(i).first().value<Route>(); };
+
+        wall->linkImageTappedWith(QStringLiteral("https://elsewhere.test/story?id=4"));
+        QCOMPARE(routeAt(0).values.value(RouteKeys::LinkForWebView).toString(),
+                 QStringLiteral("https://elsewhere.test/story?id=4"));
+        wall->linkImageTappedWith(m_site->url() + QStringLiteral("blog/4/"));
+        const QString siteLink = routeAt(1).values.value(RouteKeys::LinkForWebView).toString();
+        QCOMPARE(siteLink, m_site->url() + QStringLiteral("mobile/blog/4/&loginToken=own-token"));
+
+        const FeedList feeds = wall->currentFeeds();
+        for (qsizetype i = 0; i < feeds.size(); ++i) {
+            const QString type = feeds.at(i)->fType.value_or(QString());
+            if (type != QLatin1StringView("friend") && type != QLatin1StringView("user_status"))
+                continue;
+            const qsizetype before = routes.size();
+            wall->didSelectRow(wall->table(), IndexPath{int(i) + 1, 0});
+            QCOMPARE(routes.size(), before + 1);
+            const Route route = routeAt(int(before));
+            if (type == QLatin1StringView("friend")) {
+                QCOMPARE(route.screen, ScreenNames::FriendProfileViewController);
+                QCOMPARE(route.values.value(RouteKeys::CurrentUserId).toInt(), feeds.at(i)->fFriendID.value_or(-1));
+            } else {
+                QCOMPARE(route.screen, ScreenNames::CommentViewController);
+                QCOMPARE(route.values.value(RouteKeys::CurrentFeed).value<std::shared_ptr<Feed>>(), feeds.at(i));
+            }
+            if (m_stack->top() != screen)
+                m_stack->navigation->popViewController(false);
+        }
+        // The header row opens nothing.
+        const qsizetype before = routes.size();
+        wall->didSelectRow(wall->table(), IndexPath{0, 0});
+        QCOMPARE(routes.size(), before);
+    }
+
+    // Actions of a cell whose item is no longer on the wall change nothing and open nothing.
+    void actionsForItemsNoLongerShown()
+    {
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        QSignalSpy routes(wall, &ProfileWall::routeOpened);
+        auto gone = EntityStore::shared().create<Feed>();
+        gone->fItemID = 77;
+        gone->fNumberLikes = 3;
+        wall->likeButtonPressedWithNumberLikes(9, 0, gone);
+        wall->commentButtonPressedAtFeedIndex(0, gone);
+        wall->likeLabelTappedAtFeed(gone);
+        wall->commentLabelTappedAtFeed(gone);
+        QCOMPARE(gone->fNumberLikes, std::optional<qint32>(3));
+        QCOMPARE(routes.size(), 0);
+        // A like on a shown item is kept by the item, so the row keeps it when it is shown again.
+        const std::shared_ptr<Feed> shownItem = wall->currentFeeds().at(2);
+        wall->likeButtonPressedWithNumberLikes(41, 0, shownItem);
+        QCOMPARE(shownItem->fNumberLikes, std::optional<qint32>(41));
     }
 
     // Another member's data reaching the own profile never turns it into their profile.
