@@ -3,6 +3,7 @@
 #include "blogs/blogsscreens.h"
 #include "core/chatsocket.h"
 #include "core/routes.h"
+#include "events/eventsscreens.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
 #include "forums/forumscreens.h"
@@ -45,6 +46,8 @@ void registerScreens()
     BlogsScreens::registerScreens();
     // The forum home, a forum, a thread, a post, and the composers of threads and replies.
     ForumScreens::registerScreens();
+    // The event screen.
+    EventsScreens::registerScreens();
 }
 
 }

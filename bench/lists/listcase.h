@@ -57,5 +57,6 @@ ListCase memberWallList();
 ListCase marketplaceList();
 ListCase plainTableList();
 ListCase photoGridList();
+ListCase songList();
 
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/routeopener.h"
+#include "shell/shellstyle.h"
 
 ProfilePageViewController::ProfilePageViewController(QWidget *parent)
     : NagationBaseViewController(parent)
@@ -65,7 +66,10 @@ void ProfilePageViewController::viewWillAppear(bool animated)
     NavigationController *navigation = navigationController();
     if (m_backButton || !navigation || navigation->viewControllers().value(0) == this)
         return;
-    m_backButton = replaceMenuWithBackButton();
+    // The desktop has no swipe back.
+    sidebarButton()->hide();
+    m_backButton = ShellStyle::addBackButton(navigationbarBackground());
+    m_backButton->show();
     connect(m_backButton, &Button::clicked, this, [this] {
         if (NavigationController *stack = navigationController())
             stack->popViewController(true);

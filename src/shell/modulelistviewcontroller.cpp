@@ -40,7 +40,8 @@ void ModuleListViewController::viewDidLoad()
         connect(m_categoryButton, &Button::clicked, this, &ModuleListViewController::showCategoryMenu);
     }
     if (m_showsBackButton) {
-        m_backButton = replaceMenuWithBackButton();
+        sidebarButton()->hide();
+        m_backButton = ShellStyle::addBackButton(navigationbarBackground());
         connect(m_backButton, &Button::clicked, this, &ModuleListViewController::backButtonPressed);
     }
     if (const QString title = titleLineText(); !title.isEmpty()) {
@@ -114,6 +115,7 @@ void ModuleListViewController::listenToPanel()
                 if (category)
                     categoryChosen(category);
             });
+    connect(panel, &CategoryPanelViewController::leadingRowChosen, this, [this](int row) { leadingRowChosen(row); });
 }
 
 void ModuleListViewController::showCategoryMenu()

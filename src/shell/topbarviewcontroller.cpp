@@ -365,17 +365,3 @@ void TopBarViewController::openRoute(const Route &route)
 {
     RouteOpener::open(this, route);
 }
-
-Button *TopBarViewController::replaceMenuWithBackButton()
-{
-    sidebarButton()->hide();
-    auto *back = new Button(navigationbarBackground());
-    back->setGeometry(-18, 7, 90, 30);
-    back->setImage(QStringLiteral("arrow_left.png"));
-    back->setTitle(QStringLiteral("Back"));
-    back->setTitleColor(Qt::white);
-    back->setFont(ShellStyle::systemFont(15));
-    back->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
-    back->show();
-    return back;
-}

@@ -87,10 +87,6 @@ protected:
     };
     virtual PopupTitles popupTitles() const = 0;
 
-    // A "Back" button in the menu button's place, for a screen pushed over another one (the
-    // desktop has no swipe back); the caller connects its click.
-    Button *replaceMenuWithBackButton();
-
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
