@@ -83,8 +83,8 @@ EventListCell::EventListCell(QWidget *parent)
                                               ShellStyle::color(QStringLiteral("2980B9")), QRect(TextX, 44, 180, 16));
     // Two whole lines of the description; the rest is cut off below them.
     const int twoLines = 2 * QFontMetrics(rowDescriptionFont()).lineSpacing();
-    m_labelDescription = ShellStyle::plainLabel(m_card, rowDescriptionFont(), ShellStyle::color(QStringLiteral("232323")),
-                                                QRect(TextX, 62, 180, twoLines));
+    m_labelDescription = ShellStyle::plainLabel(
+        m_card, rowDescriptionFont(), ShellStyle::color(QStringLiteral("232323")), QRect(TextX, 62, 180, twoLines));
     m_labelDescription->setWordWrap(true);
     m_labelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
