@@ -76,7 +76,9 @@ QString friendButtonTitle(const User &member)
 
 QString locationLine(const User &member)
 {
-    return QStringLiteral("Live in") + Html::decodeEntities(member.uLocation.value_or(QString()));
+    // The place follows after a space; a member without one gets no line rather than a bare "Live in".
+    const QString place = Html::decodeEntities(member.uLocation.value_or(QString())).trimmed();
+    return place.isEmpty() ? QString() : QStringLiteral("Live in ") + place;
 }
 
 }

@@ -40,7 +40,7 @@ enum class FriendState { Requested, Friend, Stranger };
 FriendState friendState(const User &member);
 QString friendButtonTitle(const User &member);
 
-// The own profile's location line: "Live in" straight followed by the decoded place.
+// The own profile's location line: "Live in " and the decoded place; empty without a place.
 QString locationLine(const User &member);
 
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/pictures.h"
+#include "shell/textlabel.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -72,7 +73,9 @@ ProfileHeaderCell::ProfileHeaderCell(ProfileHeader::Kind kind, QWidget *parent)
     else
         m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_name = PeopleStyle::plainLabel(content, 20, true, Qt::black);
+    // A name longer than its line ends in "…" rather than being cut off mid-letter.
+    m_name = new TextLabel(content);
+    m_name->setFont(FeedTopBar::systemFont(20, true));
     m_birthday = PeopleStyle::plainLabel(content, 11, false, SmallTextColour);
     if (kind == ProfileHeader::Kind::Own) {
         m_location = PeopleStyle::plainLabel(content, 11, false, SmallTextColour);

@@ -12,6 +12,7 @@
 
 class Button;
 class QLabel;
+class TextLabel;
 
 // The header row of a profile: cover picture, round avatar, name, and below them the own
 // profile's location and birthday or another member's friend and message buttons and birthday,
@@ -37,7 +38,7 @@ public:
     ProfileHeader::Kind kind() const { return m_kind; }
     Button *timelineButton() const { return m_cover; }
     Button *profileButton() const { return m_avatar; }
-    QLabel *userNameLabel() const { return m_name; }
+    TextLabel *userNameLabel() const { return m_name; }
     QLabel *locationLabel() const { return m_location; }
     QLabel *birthdayLabel() const { return m_birthday; }
     Button *friendRequestButton() const { return m_friendButton; }
@@ -63,7 +64,7 @@ private:
     bool m_hasCover = true;
     Button *m_cover = nullptr;
     Button *m_avatar = nullptr;
-    QLabel *m_name = nullptr;
+    TextLabel *m_name = nullptr;
     QLabel *m_location = nullptr;
     QLabel *m_birthday = nullptr;
     Button *m_friendButton = nullptr;

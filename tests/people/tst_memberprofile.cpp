@@ -13,6 +13,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/textlabel.h"
 
 #include <QJsonArray>
 #include <QLabel>

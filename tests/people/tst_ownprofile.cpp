@@ -16,6 +16,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "shell/textlabel.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -79,7 +80,7 @@ private slots:
         QCOMPARE(header->statusButton()->y(), postY);
         QCOMPARE(header->sharePhotoButton()->y(), postY);
         QCOMPARE(header->userNameLabel()->text(), fixture::demoAccount().fullName);
-        QCOMPARE(header->locationLabel()->text(), QStringLiteral("Live inLisbon"));
+        QCOMPARE(header->locationLabel()->text(), QStringLiteral("Live in Lisbon"));
         QCOMPARE(header->birthdayLabel()->text(), QStringLiteral("May 4"));
         QCOMPARE(wallPagesAsked(*m_site, 1), QStringList{QStringLiteral("1")});
         // Wall cells are drawn 10 points in from each side.

@@ -110,12 +110,14 @@ private slots:
         QCOMPARE(ProfileHeader::friendButtonTitle(member), title);
     }
 
-    void locationLineHasNoSpace()
+    void locationLineSpacesThePlace()
     {
         User member;
         member.uLocation = QStringLiteral("Porto &amp; Braga");
-        QCOMPARE(ProfileHeader::locationLine(member), QStringLiteral("Live inPorto & Braga"));
-        QCOMPARE(ProfileHeader::locationLine(User()), QStringLiteral("Live in"));
+        QCOMPARE(ProfileHeader::locationLine(member), QStringLiteral("Live in Porto & Braga"));
+        QCOMPARE(ProfileHeader::locationLine(User()), QString());
+        member.uLocation = QStringLiteral("  ");
+        QCOMPARE(ProfileHeader::locationLine(member), QString());
     }
 };
 
