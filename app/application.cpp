@@ -10,6 +10,7 @@
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
 #include "music/musicscreens.h"
+#include "people/searchscreens.h"
 #include "photos/photoscreens.h"
 #include "videos/videosscreens.h"
 
@@ -42,6 +43,8 @@ void registerScreens()
     BlogsScreens::registerScreens();
     // The forum home, a forum, a thread, a post, and the composers of threads and replies.
     ForumScreens::registerScreens();
+    // The search overlay the menu's search entry lays over the shell.
+    SearchScreens::registerScreens();
 }
 
 }
