@@ -3,6 +3,7 @@
 #include "blogs/blogsscreens.h"
 #include "core/chatsocket.h"
 #include "core/routes.h"
+#include "events/eventsscreens.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/feedscreens.h"
 #include "forums/forumscreens.h"
@@ -43,6 +44,8 @@ void registerScreens()
     BlogsScreens::registerScreens();
     // The forum home, a forum, a thread, a post, and the composers of threads and replies.
     ForumScreens::registerScreens();
+    // The event screen.
+    EventsScreens::registerScreens();
     // The search overlay the menu's search entry lays over the shell.
     SearchScreens::registerScreens();
 }

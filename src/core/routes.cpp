@@ -49,6 +49,8 @@ const QStringList &all()
         MusicGenreViewController,
         SongDetailViewController,
         AlbumDetailViewController,
+        GenreDetailViewController,
+        AlbumMusicViewController,
         ListTrackAlbumVC,
         EvenListViewController,
         EventCategoryViewController,
@@ -357,6 +359,24 @@ Route statusComposer(const std::shared_ptr<User> &member)
                        sitePage(QStringLiteral("/mobile/")));
 }
 
+namespace {
+
+// A composer route made to post on an event's wall.
+Route onEventWall(Route route, const QVariant &event, qint32 eventId)
+{
+    route.values.insert(RouteKeys::ParentViewString, WallKinds::EventStatus);
+    route.values.insert(RouteKeys::CurrentEvent, event);
+    route.values.insert(RouteKeys::CurrentEventID, eventId);
+    return route;
+}
+
+}
+
+Route eventStatusComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member)
+{
+    return onEventWall(statusComposer(member), event, eventId);
+}
+
 Route photoComposer(const std::shared_ptr<User> &member, bool fromProfile)
 {
     Route route = screenRoute(ScreenNames::PostPhotoController, {{RouteKeys::CurrentUser, QVariant::fromValue(member)}},
@@ -385,11 +405,7 @@ Route pagePhotoComposer(const std::shared_ptr<Page> &page, const std::shared_ptr
 
 Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member)
 {
-    Route route = photoComposer(member);
-    route.values.insert(RouteKeys::ParentViewString, WallKinds::EventStatus);
-    route.values.insert(RouteKeys::CurrentEvent, event);
-    route.values.insert(RouteKeys::CurrentEventID, eventId);
-    return route;
+    return onEventWall(photoComposer(member), event, eventId);
 }
 
 Route albumPicker()
@@ -410,6 +426,31 @@ Route trackList(qint32 albumId, const QVariant &album)
 {
     return screenRoute(ScreenNames::ListTrackAlbumVC, {{RouteKeys::AlbumObj, album}},
                        sitePage(QStringLiteral("/music/album/id_%1/").arg(albumId)));
+}
+
+Route musicGenre(qint32 genreId, const QString &name)
+{
+    return screenRoute(ScreenNames::GenreDetailViewController,
+                       {{RouteKeys::GenreID, genreId}, {RouteKeys::NameGenre, name}},
+                       sitePage(QStringLiteral("/mobile/music/genre_%1/").arg(genreId)));
+}
+
+Route musicAlbums(const QString &type, const QString &name)
+{
+    const bool mine = type == QLatin1StringView("my");
+    return screenRoute(
+        ScreenNames::AlbumMusicViewController,
+        {{RouteKeys::AlbumType, mine ? QStringLiteral("my") : QStringLiteral("all")}, {RouteKeys::Name, name}},
+        sitePage(mine ? QStringLiteral("/mobile/music/browse/album/view_my/")
+                      : QStringLiteral("/mobile/music/browse/album/")));
+}
+
+Route musicAlbum(qint32 albumId, const QVariant &album)
+{
+    Route route =
+        item(QStringLiteral("music_album"), albumId, sitePage(QStringLiteral("/music/album/id_%1/").arg(albumId)));
+    route.values.insert(RouteKeys::CurrentObj, album);
+    return route;
 }
 
 Route newListing()

@@ -60,6 +60,8 @@ inline const QString MusicViewController = QStringLiteral("MusicViewController")
 inline const QString MusicGenreViewController = QStringLiteral("MusicGenreViewController");
 inline const QString SongDetailViewController = QStringLiteral("SongDetailViewController");
 inline const QString AlbumDetailViewController = QStringLiteral("AlbumDetailViewController");
+inline const QString GenreDetailViewController = QStringLiteral("GenreDetailViewController");
+inline const QString AlbumMusicViewController = QStringLiteral("AlbumMusicViewController");
 inline const QString ListTrackAlbumVC = QStringLiteral("ListTrackAlbumVC");
 inline const QString EvenListViewController = QStringLiteral("EvenListViewController");
 inline const QString EventCategoryViewController = QStringLiteral("EventCategoryViewController");
@@ -93,7 +95,12 @@ inline const QString EventID = QStringLiteral("eventID"); // int
 inline const QString ListingID = QStringLiteral("listtingID"); // int
 inline const QString SongID = QStringLiteral("songID"); // int
 inline const QString AlbumID = QStringLiteral("albumID"); // int
-inline const QString CurrentObj = QStringLiteral("currentObj"); // std::shared_ptr<SongObject> (music)
+// std::shared_ptr<SongObject> of the song screen, std::shared_ptr<AlbumObject> of the album screen (music)
+inline const QString CurrentObj = QStringLiteral("currentObj");
+inline const QString GenreID = QStringLiteral("genreID"); // int
+inline const QString NameGenre = QStringLiteral("nameGenre"); // QString
+inline const QString Name = QStringLiteral("name"); // QString
+inline const QString AlbumType = QStringLiteral("albumType"); // QString: "all" or "my"
 inline const QString AlbumObj = QStringLiteral("albumObj"); // std::shared_ptr<AlbumObject> (music)
 inline const QString VideoID = QStringLiteral("videoID"); // int
 inline const QString ThreadID = QStringLiteral("threadID"); // int
@@ -236,6 +243,9 @@ Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode);
 // A conversation named by a push: the member and the thread.
 Route conversation(qint32 friendId, qint32 threadId);
 Route statusComposer(const std::shared_ptr<User> &member);
+// The status composer on an event's wall: the event (the events module's
+// std::shared_ptr<EventObject>, whose owner is the posts' owner) and its id.
+Route eventStatusComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member);
 // The photo posting screen on the member's own wall, from the home feed (`member` is the
 // signed-in member) or from the own profile (`fromProfile`: "MyProfile", the profile's member).
 Route photoComposer(const std::shared_ptr<User> &member, bool fromProfile = false);
@@ -258,6 +268,12 @@ Route report(qint32 itemId, const QString &type);
 Route song(qint32 songId, const QVariant &song);
 // The songs of a music album (the music module's std::shared_ptr<AlbumObject>).
 Route trackList(qint32 albumId, const QVariant &album);
+// The songs of one music genre, pushed over the song list.
+Route musicGenre(qint32 genreId, const QString &name);
+// The music albums of the site ("all") or of the member ("my"), titled `name`.
+Route musicAlbums(const QString &type, const QString &name);
+// A music album a list shows: its id, and the row's album (std::shared_ptr<AlbumObject>).
+Route musicAlbum(qint32 albumId, const QVariant &album);
 // The form that puts a new listing on the marketplace.
 Route newListing();
 // A link preview: the mobile form of the link, with the login token only when it is a site link.

@@ -205,6 +205,11 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     feed->fIsCommentEnabled = truth(item, "can_post_comment"_L1);
     if (eventWall) {
         feed->fIsShareEnabled = truth(item, "can_share_item_on_feed"_L1);
+        // An item the site gave no id for cannot be liked or commented on.
+        if (feed->fItemID == 0) {
+            feed->fIsLikeEnabled = false;
+            feed->fIsCommentEnabled = false;
+        }
     } else {
         feed->fIsPostedEnabled = truth(item, "can_share_item_on_feed"_L1);
         readSharing(*feed, item, source);

@@ -2,6 +2,7 @@
 
 #include "music/logging.h"
 #include "music/musicparser.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ MusicManager &MusicManager::defaultManager()
 MusicManager::MusicManager(QObject *parent)
     : QObject(parent)
 {
+}
+
+qint32 MusicManager::signedInUserId()
+{
+    return qint32(Settings::standard().integerForKey(QStringLiteral("userID")));
 }
 
 Api::Operation<std::optional<GenreList>> MusicManager::genresOperation(qint32 userId)

@@ -38,6 +38,9 @@ public:
     // The genre panel keeps an instance of its own, so its answer never goes to a list screen.
     explicit MusicManager(QObject *parent = nullptr);
 
+    // The signed-in member's id, as the music requests send it (0 when none is stored).
+    static qint32 signedInUserId();
+
     void setMusicManagerDelegate(MusicManagerDelegate *delegate) { m_musicManagerDelegate = delegate; }
     MusicManagerDelegate *musicManagerDelegate() const { return m_musicManagerDelegate.get(); }
 

@@ -7,6 +7,11 @@
 //   SongDetailViewController: "songID" (int), "currentObj" (std::shared_ptr<SongObject>; absent
 //   when only the id is known).
 //   ListTrackAlbumVC: "albumObj" (std::shared_ptr<AlbumObject>).
+//   MusicViewController, MusicGenreViewController: none.
+//   GenreDetailViewController: "genreID" (int), "nameGenre" (QString).
+//   AlbumMusicViewController: "albumType" ("all" or "my"), "name" (QString, the title line).
+//   AlbumDetailViewController: "albumID" (int), "currentObj" (std::shared_ptr<AlbumObject>; absent
+//   when only the id is known).
 namespace MusicScreens {
 void registerScreens();
 }

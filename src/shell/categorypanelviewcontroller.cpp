@@ -46,6 +46,12 @@ CategoryPanelViewController::CategoryPanelViewController(const QString &titlePhr
 {
 }
 
+void CategoryPanelViewController::setLeadingRows(const QString &titlePhrase, const QStringList &rowPhrases)
+{
+    m_leadingTitlePhrase = titlePhrase;
+    m_leadingRows = rowPhrases;
+}
+
 void CategoryPanelViewController::viewDidLoad()
 {
     ShellStyle::setBackgroundColor(this, ShellStyle::color(PanelColor));
@@ -77,9 +83,14 @@ void CategoryPanelViewController::showFailure()
     m_activityIndicator->stopAnimating();
 }
 
-int CategoryPanelViewController::numberOfRows(TableView *, int)
+int CategoryPanelViewController::numberOfSections(TableView *)
 {
-    return int(m_arrayCategory.size());
+    return categorySection() + 1;
+}
+
+int CategoryPanelViewController::numberOfRows(TableView *, int section)
+{
+    return section == categorySection() ? int(m_arrayCategory.size()) : int(m_leadingRows.size());
 }
 
 TableViewCell *CategoryPanelViewController::cellForRow(TableView *table, const IndexPath &path)
@@ -87,6 +98,10 @@ TableViewCell *CategoryPanelViewController::cellForRow(TableView *table, const I
     auto *cell = static_cast<CategoryCell *>(table->dequeueReusableCell(CellIdentifier));
     if (!cell)
         cell = new CategoryCell(table->viewport()->width());
+    if (path.section != categorySection()) {
+        cell->name->setText(Phrases::decodedPhrase(m_leadingRows.value(path.row)));
+        return cell;
+    }
     const std::shared_ptr<Category> &category = m_arrayCategory.at(path.row);
     cell->name->setText(category ? category->cName.value_or(QString()) : QString());
     return cell;
@@ -102,7 +117,7 @@ qreal CategoryPanelViewController::heightForHeader(TableView *, int)
     return HeaderHeight;
 }
 
-QWidget *CategoryPanelViewController::viewForHeader(TableView *table, int)
+QWidget *CategoryPanelViewController::viewForHeader(TableView *table, int section)
 {
     auto *title = new QLabel;
     title->setTextFormat(Qt::PlainText);
@@ -113,15 +128,21 @@ QWidget *CategoryPanelViewController::viewForHeader(TableView *table, int)
     title->setAutoFillBackground(true);
     ShellStyle::setLabelColors(title, Qt::white, Qt::black);
     title->setFixedSize(table->viewport()->width(), HeaderHeight);
-    title->setText(Phrases::decodedPhrase(m_titlePhrase));
+    title->setText(Phrases::decodedPhrase(section == categorySection() ? m_titlePhrase : m_leadingTitlePhrase));
     return title;
 }
 
 void CategoryPanelViewController::didSelectRow(TableView *, const IndexPath &path)
 {
-    if (path.row < 0 || path.row >= m_arrayCategory.size())
-        return;
-    emit categoryChosen(m_arrayCategory.at(path.row));
+    if (path.section != categorySection()) {
+        if (path.row < 0 || path.row >= m_leadingRows.size())
+            return;
+        emit leadingRowChosen(path.row);
+    } else {
+        if (path.row < 0 || path.row >= m_arrayCategory.size())
+            return;
+        emit categoryChosen(m_arrayCategory.at(path.row));
+    }
     if (SidePanelController *container = sidePanelController())
         container->showCenterPanel(true);
 }

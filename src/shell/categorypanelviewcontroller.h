@@ -5,6 +5,7 @@
 #include "platform/ui/viewcontroller.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,9 @@ class ActivityIndicator;
 // the module's categories under a black title, loaded once when the panel is built. Choosing a
 // row tells the module's list screen at once (categoryChosen, which the list connects to itself)
 // and slides the centre panel back. A module derives from it and loads its own categories.
+// A panel may also have fixed rows above the categories, in a section of their own (the music
+// panel's album rows); those are told by their position (leadingRowChosen), never by a made-up
+// category.
 class CategoryPanelViewController : public ViewController, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT
@@ -25,10 +29,18 @@ public:
     // `titlePhrase`: the phrase key of the title above the rows ("video.categories").
     explicit CategoryPanelViewController(const QString &titlePhrase, QWidget *parent = nullptr);
 
+    // Fixed rows above the categories, under the title `titlePhrase`, each showing a phrase. They
+    // show with the categories, once the categories have arrived. Set before the view loads.
+    void setLeadingRows(const QString &titlePhrase, const QStringList &rowPhrases);
+    const QStringList &leadingRows() const { return m_leadingRows; }
+    // The section the categories are in: 1 below leading rows, else 0.
+    int categorySection() const { return m_leadingRows.isEmpty() ? 0 : 1; }
+
     const CategoryList &arrayCategory() const { return m_arrayCategory; }
     TableView *categoryTableView() const { return m_categoryTableView; }
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
 
+    int numberOfSections(TableView *table) override;
     int numberOfRows(TableView *table, int section) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
     qreal heightForRow(TableView *table, const IndexPath &path) override;
@@ -38,6 +50,8 @@ public:
 
 signals:
     void categoryChosen(const std::shared_ptr<Category> &category);
+    // A leading row, by its position.
+    void leadingRowChosen(int row);
 
 protected:
     void viewDidLoad() override;
@@ -51,6 +65,8 @@ protected:
 
 private:
     QString m_titlePhrase;
+    QString m_leadingTitlePhrase;
+    QStringList m_leadingRows;
     CategoryList m_arrayCategory;
     TableView *m_categoryTableView = nullptr;
     ActivityIndicator *m_activityIndicator = nullptr;

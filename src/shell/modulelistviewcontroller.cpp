@@ -41,13 +41,7 @@ void ModuleListViewController::viewDidLoad()
     }
     if (m_showsBackButton) {
         sidebarButton()->hide();
-        m_backButton = new Button(navigationbarBackground());
-        m_backButton->setGeometry(-18, 7, 90, 30);
-        m_backButton->setImage(QStringLiteral("arrow_left.png"));
-        m_backButton->setTitle(QStringLiteral("Back"));
-        m_backButton->setTitleColor(Qt::white);
-        m_backButton->setFont(ShellStyle::systemFont(15));
-        m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
+        m_backButton = ShellStyle::addBackButton(navigationbarBackground());
         connect(m_backButton, &Button::clicked, this, &ModuleListViewController::backButtonPressed);
     }
     if (const QString title = titleLineText(); !title.isEmpty()) {
@@ -121,6 +115,7 @@ void ModuleListViewController::listenToPanel()
                 if (category)
                     categoryChosen(category);
             });
+    connect(panel, &CategoryPanelViewController::leadingRowChosen, this, [this](int row) { leadingRowChosen(row); });
 }
 
 void ModuleListViewController::showCategoryMenu()

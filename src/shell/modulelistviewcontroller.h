@@ -107,6 +107,8 @@ protected:
     virtual QString titleLineText() const { return {}; }
     // The category panel's choice.
     virtual void categoryChosen(const std::shared_ptr<Category> & /*category*/) { }
+    // The choice of one of the panel's rows above its categories, by position.
+    virtual void leadingRowChosen(int /*row*/) { }
 
     virtual Chrome chrome() const = 0;
     virtual PagerBase &pager() = 0;

@@ -1,6 +1,7 @@
 #include "shell/shellstyle.h"
 
 #include "core/global.h"
+#include "platform/ui/button.h"
 #include "platform/ui/textmeasure.h"
 #include "platform/ui/viewcontroller.h"
 
@@ -37,6 +38,18 @@ QWidget *addTopBar(QWidget *screen)
     setBackgroundColor(bar, color(QStringLiteral("272727")));
     bar->setGeometry(0, ViewController::StatusBarHeight, screen->width(), ViewController::BarHeight);
     return bar;
+}
+
+Button *addBackButton(QWidget *bar)
+{
+    auto *back = new Button(bar);
+    back->setGeometry(-18, 7, 90, 30);
+    back->setImage(QStringLiteral("arrow_left.png"));
+    back->setTitle(QStringLiteral("Back"));
+    back->setTitleColor(Qt::white);
+    back->setFont(systemFont(15));
+    back->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
+    return back;
 }
 
 void setLabelColors(QLabel *label, const QColor &text, const QColor &background)

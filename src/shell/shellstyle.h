@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+class Button;
 class QLabel;
 class QWidget;
 
@@ -20,6 +21,8 @@ void setBackgroundColor(QWidget *view, const QColor &color);
 // The common start of the screens with a bar: the screen's grey background and the dark 44-point
 // bar across its top, just under the status bar's band. Returns the bar.
 QWidget *addTopBar(QWidget *screen);
+// The white "Back" button with its arrow at the left end of a top bar.
+Button *addBackButton(QWidget *bar);
 // Text colour and background of a label without a style sheet.
 void setLabelColors(QLabel *label, const QColor &text, const QColor &background = Qt::transparent);
 // A label for site text (plain text only) at `frame`, letting taps through to what is under it.

@@ -208,7 +208,9 @@ private slots:
         QCOMPARE(status.fStatus, QString(""));
         QCOMPARE(status.fIsShareEnabled, true);
         QCOMPARE(status.fCanDelete, true);
-        QCOMPARE(status.fIsLikeEnabled, true);
+        // Nothing may be liked or commented on by a made-up id, whatever the site allows.
+        QCOMPARE(status.fIsLikeEnabled, false);
+        QCOMPARE(status.fIsCommentEnabled, false);
         QCOMPARE(status.fIsLiked, false);
         QCOMPARE(status.fIsPostedEnabled, std::nullopt);
 

@@ -186,7 +186,9 @@ private slots:
             lists, [](MusicManager &m) { m.getAllAlbumWithType(QStringLiteral("my"), 1); }, 2);
         run(
             lists, [](MusicManager &m) { m.getAlbumDetailWithID(fixture::music::ShortAlbumId); }, 3);
-        QCOMPARE(lists.calls, (QStringList{"genres:7", "albums:1", "album:12"}));
+        QCOMPARE(
+            lists.calls,
+            (QStringList{"genres:7", QStringLiteral("albums:%1").arg(fixture::music::MemberAlbumCount), "album:12"}));
         QCOMPARE(lists.genres->at(1)->cName, QStringLiteral("Jazz & Blues"));
         QCOMPARE(lists.album->aNameAlbum, QStringLiteral("Night &amp; Day"));
     }

@@ -62,11 +62,16 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("photo composer, page"),
         Routes::pagePhotoComposer(EntityStore::shared().create<Page>(), member));
     add(QStringLiteral("photo composer, event"), Routes::eventPhotoComposer(QVariant(), 6, member));
+    add(QStringLiteral("status composer, event"), Routes::eventStatusComposer(QVariant(), 6, member));
     add(QStringLiteral("album picker"), Routes::albumPicker());
     add(QStringLiteral("report"), Routes::report(*status));
     add(QStringLiteral("new listing"), Routes::newListing());
     add(QStringLiteral("song from a list"), Routes::song(42, QVariant()));
     add(QStringLiteral("track list"), Routes::trackList(11, QVariant()));
+    add(QStringLiteral("music genre"), Routes::musicGenre(3, QStringLiteral("Jazz & Blues")));
+    add(QStringLiteral("all music albums"), Routes::musicAlbums(QStringLiteral("all"), QStringLiteral("All Albums")));
+    add(QStringLiteral("my music albums"), Routes::musicAlbums(QStringLiteral("my"), QStringLiteral("My Albums")));
+    add(QStringLiteral("music album from a list"), Routes::musicAlbum(12, QVariant()));
     add(QStringLiteral("link preview"), Routes::linkPreview(site + QStringLiteral("link/1/")));
     add(QStringLiteral("home feed"), Routes::homeFeed(true));
     add(QStringLiteral("inbox"), Routes::inbox());

@@ -144,7 +144,8 @@ void fillDemo(MusicState &state)
     } albums[] = {{LongAlbumId, "Morning Sessions", 2, LongAlbumTracks, true},
                   {ShortAlbumId, "Night &amp; Day", MemberId, 12, false},
                   {EmptyAlbumId, "Unreleased", 3, 0, false},
-                  {14, "Harbour Lights", 4, 3, false}};
+                  {PlainAlbumId, "Harbour Lights", 4, 3, false},
+                  {EntityAlbumId, "Caf&eacute; &amp; Tea", MemberId, 2, false}};
     for (const auto &album : albums) {
         const fixture::DemoMember *owner = fixture::demoMember(album.owner);
         state.albums.append({QJsonObject{
@@ -161,6 +162,17 @@ void fillDemo(MusicState &state)
             {QStringLiteral("is_liked"), album.liked ? 1 : 0},
             {QStringLiteral("album_image_path"), QStringLiteral("pic:music-album-%1").arg(album.id)},
         }});
+        QJsonObject &json = state.albums.last().json;
+        if (album.id == EmptyAlbumId)
+            json.insert(QStringLiteral("is_liked"), QJsonValue::Null);
+        if (album.id == PlainAlbumId)
+            json.insert(QStringLiteral("text"), QString());
+        if (album.id == EntityAlbumId) {
+            json.insert(QStringLiteral("full_name"), QStringLiteral("Ana &amp; The Lanterns"));
+            json.insert(QStringLiteral("text"),
+                        QStringLiteral("Songs we play &quot;unplugged&quot; at the Caf&eacute; on Fridays &amp; "
+                                       "Saturdays, recorded in one room with two microphones."));
+        }
         for (int t = 0; t < album.tracks; ++t) {
             const int id = album.id * 100 + t + 1;
             const int seconds = 3 + (t % 6);

@@ -19,10 +19,16 @@ inline constexpr int FileSongId = 904; // "song_path" is a file address
 inline constexpr int LikedSevenSongId = 905; // 7 likes, not liked, 3 comments
 inline constexpr int SilentSongId = 906; // no comments allowed, "duration" null
 
-// Albums: one of 25 songs, one of 12, one without songs.
+// Albums: one of 25 songs (liked, "is_liked" 1), one of 12 (the member's, "is_liked" 0, an entity
+// in its name), one without songs ("is_liked" null), one without a description, and one of the
+// member's with entities in its name, owner and description.
 inline constexpr int LongAlbumId = 11;
 inline constexpr int ShortAlbumId = 12;
 inline constexpr int EmptyAlbumId = 13;
+inline constexpr int PlainAlbumId = 14;
+inline constexpr int EntityAlbumId = 15;
+inline constexpr int AlbumCount = 5;
+inline constexpr int MemberAlbumCount = 2;
 inline constexpr int LongAlbumTracks = 25;
 inline constexpr int PageSize = 10;
 

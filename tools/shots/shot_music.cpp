@@ -1,13 +1,19 @@
-// Shots of the song screen in each state of its player, and of an album's track list, on the demo
-// site's music.
+// Shots of the music module on the demo site's music: the song list, the genre panel beside it,
+// the album list, an album, the song screen in each state of its player, and an album's track
+// list.
 #include "shots.h"
 
 #include "feed/commentthread.h"
 #include "fixture-site/area_music.h"
 #include "fixture-site/fixturesite.h"
+#include "music/albumdetailviewcontroller.h"
+#include "music/albummusicviewcontroller.h"
 #include "music/listtrackalbumvc.h"
+#include "music/musicgenreviewcontroller.h"
+#include "music/musicviewcontroller.h"
 #include "music/songdetailviewcontroller.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
 
 namespace {
 
@@ -68,6 +74,53 @@ QWidget *trackListShot(shots::Context &context)
     return navigation;
 }
 
+QWidget *songListShot(shots::Context &context)
+{
+    auto *list = new MusicViewController;
+    SidePanelController *container = shots::moduleShell(list, new MusicGenreViewController);
+    context.waitUntil([list] { return !list->rows().isEmpty(); });
+    context.settle(800);
+    return container;
+}
+
+QWidget *genrePanelShot(shots::Context &context)
+{
+    auto *list = new MusicViewController;
+    auto *panel = new MusicGenreViewController;
+    SidePanelController *container = shots::moduleShell(list, panel);
+    context.waitUntil([list] { return !list->rows().isEmpty(); });
+    list->showCategoryMenu();
+    container->finishTransition();
+    context.waitUntil([panel] { return !panel->arrayGenreMusic().isEmpty(); });
+    context.settle(600);
+    return container;
+}
+
+QWidget *albumListShot(shots::Context &context)
+{
+    auto *list = new AlbumMusicViewController;
+    list->setAlbumType(QStringLiteral("all"));
+    list->setName(QStringLiteral("All Albums"));
+    NavigationController *navigation = shots::pushedScreen(list);
+    context.waitUntil([list] { return !list->rows().isEmpty(); });
+    context.settle(800);
+    return navigation;
+}
+
+QWidget *albumShot(shots::Context &context)
+{
+    auto *screen = new AlbumDetailViewController;
+    screen->setAlbumID(fixture::music::EntityAlbumId);
+    NavigationController *navigation = shots::pushedScreen(screen);
+    context.waitUntil([screen] { return screen->viewHeader() && !screen->commentThread()->isLoading(); });
+    context.settle(800);
+    return navigation;
+}
+
+shots::Registration songList("music-songs", &songListShot, 800);
+shots::Registration genrePanel("music-genre-panel", &genrePanelShot, 600);
+shots::Registration albumList("music-albums", &albumListShot, 800);
+shots::Registration album("music-album", &albumShot, 800);
 shots::Registration songReady(
     "music-song-ready", [](shots::Context &c) { return songShot(c, Moment::Ready); }, 600);
 shots::Registration songPlaying(

@@ -1,0 +1,95 @@
+#include "music/albuminforview.h"
+
+#include "music/allsongscell.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/textmeasure.h"
+#include "shell/customtextfield.h"
+#include "shell/shellstyle.h"
+
+#include <QLabel>
+#include <QtMath>
+
+namespace {
+
+Button *actionButton(QWidget *parent, int x)
+{
+    auto *button = new Button(parent);
+    button->setGeometry(x, 5, 96, 27);
+    button->setTitleColor(ShellStyle::color(QStringLiteral("2980B9")));
+    button->setFont(ShellStyle::boldSystemFont(12));
+    return button;
+}
+
+} // namespace
+
+AlbumInforView *AlbumInforView::customView()
+{
+    return new AlbumInforView;
+}
+
+AlbumInforView::AlbumInforView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    ShellStyle::setBackgroundColor(this, Qt::white);
+    const QColor dark = ShellStyle::color(QStringLiteral("232323"));
+    const QColor grey = ShellStyle::color(QStringLiteral("828282"));
+
+    m_albumImageView = new ImageView(this);
+    m_albumImageView->setGeometry(10, 10, 60, 60);
+    m_albumImageView->setContentMode(ImageView::ContentMode::AspectFill);
+    m_albumImageView->setImage(QStringLiteral("photo-placeholder.png"));
+    m_labelNameAlbum = ShellStyle::plainLabel(this, ShellStyle::boldSystemFont(15), Qt::black, QRect(80, 7, 230, 20));
+    m_labelPostedBy = ShellStyle::plainLabel(this, ShellStyle::systemFont(12), dark, QRect(80, 27, 230, 17));
+    m_labelTimeStamp = ShellStyle::plainLabel(this, ShellStyle::systemFont(11), grey, QRect(80, 44, 230, 15));
+    m_labelPlay = ShellStyle::plainLabel(this, ShellStyle::systemFont(11), grey, QRect(80, 59, 80, 15));
+    m_labelTrack = ShellStyle::plainLabel(this, ShellStyle::systemFont(11), grey, QRect(165, 59, 80, 15));
+
+    m_labelText = new CustomLabel(this);
+    m_labelText->setFont(TextMeasure::systemFont(13));
+    m_labelText->setWordWrap(true);
+    m_labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ShellStyle::setLabelColors(m_labelText, Qt::black);
+
+    m_viewTotal = new QWidget(this);
+    m_labelTotalLike = MusicLook::captionedCount(m_viewTotal, QStringLiteral("photo_like"), QPoint(10, 5));
+    m_labelTotalComment = MusicLook::captionedCount(m_viewTotal, QStringLiteral("photo_comment"), QPoint(75, 5));
+    m_labelTotalShare = MusicLook::captionedCount(m_viewTotal, QStringLiteral("arrowright"), QPoint(140, 5));
+
+    m_viewAction = new QWidget(this);
+    m_viewAction->setAutoFillBackground(true);
+    ShellStyle::setBackgroundColor(m_viewAction, ShellStyle::color(QStringLiteral("efeff4")));
+    m_likeButton = actionButton(m_viewAction, 5);
+    m_commentButton = actionButton(m_viewAction, 107);
+    m_shareButton = actionButton(m_viewAction, 209);
+
+    resize(Width, headerHeight());
+    layoutSubviews();
+}
+
+void AlbumInforView::setText(const QString &text)
+{
+    m_text = text;
+    m_textHeight = text.isEmpty() ? 0 : qCeil(TextMeasure::height(text, TextMeasure::systemFont(13), TextWidth));
+    layoutSubviews();
+}
+
+int AlbumInforView::headerHeight() const
+{
+    return int(m_textHeight) + FixedHeight;
+}
+
+void AlbumInforView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutSubviews();
+}
+
+void AlbumInforView::layoutSubviews()
+{
+    const int h = int(m_textHeight);
+    m_labelText->setGeometry(0, TextTop, width(), h + 10);
+    m_viewTotal->setGeometry(0, m_labelText->geometry().bottom() + 1, width(), TotalHeight);
+    m_viewAction->setGeometry(0, m_viewTotal->geometry().bottom() + 1, width(), ActionHeight);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "music/allsongscell.h"
+#include "shell/modulelistviewcontroller.h"
+
+class QLabel;
+
+// The music module's home screen: all, my and friends' songs by tab, and a button that opens the
+// genre panel on the right. A genre chosen there opens that genre's songs over the list; the
+// panel's album rows open the album list.
+class MusicViewController : public ModuleList<SongRow>
+{
+    Q_OBJECT
+public:
+    static inline const QString NoSongText = QStringLiteral("No song found");
+
+    // The list kind a tab asks for: "all", "my", "friend".
+    static QString kindOfTab(int tab);
+    // The list as both song lists state it; each request carries the list's genre (0: all).
+    static Declaration declaration();
+
+    explicit MusicViewController(QWidget *parent = nullptr);
+
+    // The panel's choices: a genre's songs, or the album list of the site or of the member.
+    void pushToGenreMusic(const std::shared_ptr<Category> &genre);
+    void pushToAlbums(bool mine);
+
+protected:
+    void categoryChosen(const std::shared_ptr<Category> &category) override { pushToGenreMusic(category); }
+    void leadingRowChosen(int row) override;
+};
+
+// The songs of one genre, pushed over the song list: the same tabs under a back bar and the
+// genre's name.
+class GenreDetailViewController : public ModuleList<SongRow>
+{
+    Q_OBJECT
+public:
+    explicit GenreDetailViewController(QWidget *parent = nullptr);
+
+    void setGenreID(qint32 genreID) { setCategory(genreID); }
+    qint32 genreID() const { return category(); }
+    void setNameGenre(const QString &name) { m_nameGenre = name; }
+    QString nameGenre() const { return m_nameGenre; }
+
+    QLabel *genreLabel() const { return titleLine(); }
+
+protected:
+    QString titleLineText() const override { return m_nameGenre; }
+
+private:
+    QString m_nameGenre;
+};
