@@ -240,7 +240,7 @@ void NewSearchViewController::getSearchInfoFromWebserviceSuccessfullyWith(const 
         noResult->show();
     }
     shown->show();
-    shown->reloadData();
+    reload(shown);
     otherTableView()->hide();
     m_activityIndicator->stopAnimating();
 }
@@ -249,7 +249,7 @@ void NewSearchViewController::getSearchInfoFromWebserviceError(const QString &)
 {
     loadViewIfNeeded();
     m_currentSearchResults.clear();
-    selectedTableView()->reloadData();
+    reload(selectedTableView());
     m_activityIndicator->stopAnimating();
 }
 
@@ -287,7 +287,17 @@ void NewSearchViewController::didSelectRow(TableView *table, const IndexPath &pa
 
 void NewSearchViewController::didScroll(TableView *)
 {
-    Keyboard::dismiss(this);
+    // Only the member's scrolling puts the keyboard away: an answer that shortens the list moves
+    // it too, while the member may be typing the next query.
+    if (!m_reloading)
+        Keyboard::dismiss(this);
+}
+
+void NewSearchViewController::reload(TableView *table)
+{
+    m_reloading = true;
+    table->reloadData();
+    m_reloading = false;
 }
 
 void NewSearchViewController::backButtonPressed()

@@ -86,9 +86,11 @@ private:
     bool isLatest(int ticket, bool allResults) const;
     void selectTab(bool allResults);
     TableView *makeTable(QWidget **footer, QLabel **label);
+    void reload(TableView *table);
 
     bool m_isAllResultShow = true;
     bool m_firstAppearance = true;
+    bool m_reloading = false;
     std::optional<QString> m_currentSearchString;
     QList<SearchRow> m_currentSearchResults;
     int m_lastTicket = 0;

@@ -5,6 +5,7 @@
 #include "platform/ui/imageview.h"
 #include "shell/shellstyle.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 
 namespace {
@@ -22,6 +23,8 @@ SearchRow SearchRow::of(const SearchResult &result)
     SearchRow row;
     row.result = result;
     row.title = Html::decodeEntities(result.sTitle.value_or(QString()));
+    row.shownTitle =
+        QFontMetricsF(SearchCell::titleFont()).elidedText(row.title, Qt::ElideRight, SearchCell::TextWidth);
     row.type = Html::decodeEntities(result.sType.value_or(QString()));
     row.date = Html::decodeEntities(result.sDate.value_or(QString()));
     row.hasPicture = result.hasPicture();
@@ -38,6 +41,11 @@ QList<SearchRow> SearchRow::prepare(const SearchResults &results)
     return rows;
 }
 
+QFont SearchCell::titleFont()
+{
+    return ShellStyle::boldSystemFont(13);
+}
+
 SearchCell::SearchCell(QWidget *parent)
     : TableViewCell(ReuseIdentifier, parent)
 {
@@ -46,7 +54,7 @@ SearchCell::SearchCell(QWidget *parent)
     m_userImageView = new ImageView(content);
     m_userImageView->setGeometry(10, 10, 60, 60);
     m_userImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_titleLabel = ShellStyle::plainLabel(content, ShellStyle::boldSystemFont(13), Qt::black, QRect(80, 10, 230, 18));
+    m_titleLabel = ShellStyle::plainLabel(content, titleFont(), Qt::black, QRect(80, 10, TextWidth, 18));
     const QColor grey = ShellStyle::color(QStringLiteral("828282"));
     m_typeLabel = ShellStyle::plainLabel(content, ShellStyle::systemFont(12),
                                          ShellStyle::color(QStringLiteral("0084c9")), QRect(80, 30, 230, 16));
@@ -60,7 +68,7 @@ SearchCell::SearchCell(QWidget *parent)
 
 void SearchCell::showRow(const SearchRow &row)
 {
-    m_titleLabel->setText(row.title);
+    m_titleLabel->setText(row.shownTitle);
     m_typeLabel->setText(row.type);
     m_dateLabel->setText(row.date);
     FeedImages::load(m_userImageView, row.result.sUserImageUrl.value_or(QString()), Placeholder,

@@ -3,6 +3,7 @@
 #include "people/searchmodels.h"
 #include "platform/ui/tableview.h"
 
+#include <QFont>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,7 @@ struct SearchRow
 {
     SearchResult result;
     QString title; // entity-decoded
+    QString shownTitle; // the title cut to its line, with an ellipsis when it is longer
     QString type; // entity-decoded
     QString date; // entity-decoded
     bool hasPicture = false;
@@ -32,6 +34,8 @@ public:
     static inline const QString ReuseIdentifier = QStringLiteral("SearchCellID");
     static constexpr int RowHeightWithPicture = 169;
     static constexpr int RowHeightWithoutPicture = 89;
+    static constexpr int TextWidth = 230;
+    static QFont titleFont();
 
     explicit SearchCell(QWidget *parent = nullptr);
 

@@ -200,7 +200,11 @@ private slots:
 
         SearchCell *status = shell.cell(1);
         QVERIFY(status);
-        QCOMPARE(status->titleLabel()->text(), QStringLiteral("Rowing at dawn again & loving it"));
+        QCOMPARE(shell.titles().at(1), QStringLiteral("Rowing at dawn again & loving it"));
+        // A title longer than its line ends in an ellipsis.
+        QVERIFY2(status->titleLabel()->text().startsWith(QStringLiteral("Rowing at dawn again & ")),
+                 qPrintable(status->titleLabel()->text()));
+        QVERIFY(status->titleLabel()->text().endsWith(QChar(0x2026)));
         QCOMPARE(status->titleLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(status->typeLabel()->text(), QStringLiteral("user_status"));
         QCOMPARE(status->dateLabel()->text(), QStringLiteral("45 minutes ago"));
