@@ -51,5 +51,6 @@ ListCase homeFeedList();
 ListCase marketplaceList();
 ListCase plainTableList();
 ListCase photoGridList();
+ListCase songList();
 
 }

@@ -353,6 +353,14 @@ Route conversation(qint32 friendId, qint32 threadId)
                        sitePage(QStringLiteral("/mobile/mail/thread_%1/").arg(threadId)));
 }
 
+Route conversationWith(const std::shared_ptr<User> &member)
+{
+    const qint32 memberId = member ? member->uID.value_or(0) : 0;
+    return screenRoute(ScreenNames::ChatViewController,
+                       {{RouteKeys::CurrentFriend, QVariant::fromValue(member)}, {RouteKeys::IsUserBlocked, false}},
+                       memberPage(memberId));
+}
+
 Route statusComposer(const std::shared_ptr<User> &member)
 {
     return screenRoute(ScreenNames::StatusViewController, {{RouteKeys::CurrentUser, QVariant::fromValue(member)}},

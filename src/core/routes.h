@@ -242,6 +242,8 @@ Route recentPhotos(const QString &parentView, qint32 userId, qint32 pageId);
 Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode);
 // A conversation named by a push: the member and the thread.
 Route conversation(qint32 friendId, qint32 threadId);
+// A conversation with a member opened from their profile: the member is the addressee, not blocked.
+Route conversationWith(const std::shared_ptr<User> &member);
 Route statusComposer(const std::shared_ptr<User> &member);
 // The status composer on an event's wall: the event (the events module's
 // std::shared_ptr<EventObject>, whose owner is the posts' owner) and its id.

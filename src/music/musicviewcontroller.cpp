@@ -6,13 +6,13 @@
 #include "music/musicmanager.h"
 #include "shell/routeopener.h"
 
-QString MusicViewController::kindOfTab(int tab)
+QString SongListViewController::kindOfTab(int tab)
 {
     static const QString kinds[] = {QStringLiteral("all"), QStringLiteral("my"), QStringLiteral("friend")};
     return kinds[qBound(0, tab, 2)];
 }
 
-MusicViewController::Declaration MusicViewController::declaration()
+SongListViewController::Declaration SongListViewController::declaration()
 {
     Declaration declaration;
     declaration.chrome.tabTitles = {Phrases::decodedPhrase(QStringLiteral("music.all_songs")),
@@ -51,8 +51,21 @@ MusicViewController::Declaration MusicViewController::declaration()
     return declaration;
 }
 
-MusicViewController::MusicViewController(QWidget *parent)
+SongListViewController::SongListViewController(QWidget *parent)
     : ModuleList<SongRow>(declaration(), parent)
+{
+}
+
+void SongListViewController::viewWillAppear(bool animated)
+{
+    ModuleList<SongRow>::viewWillAppear(animated);
+    // Back from a song: its counts may have changed.
+    if (tableView())
+        tableView()->reloadData();
+}
+
+MusicViewController::MusicViewController(QWidget *parent)
+    : SongListViewController(parent)
 {
     setShowsCategoryButton(true);
 }
@@ -83,7 +96,7 @@ void MusicViewController::leadingRowChosen(int row)
 }
 
 GenreDetailViewController::GenreDetailViewController(QWidget *parent)
-    : ModuleList<SongRow>(MusicViewController::declaration(), parent)
+    : SongListViewController(parent)
 {
     setShowsBackButton(true);
 }

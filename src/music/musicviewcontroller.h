@@ -5,10 +5,10 @@
 
 class QLabel;
 
-// The music module's home screen: all, my and friends' songs by tab, and a button that opens the
-// genre panel on the right. A genre chosen there opens that genre's songs over the list; the
-// panel's album rows open the album list.
-class MusicViewController : public ModuleList<SongRow>
+// What both song lists share: all, my and friends' songs by tab, each row opening the song
+// screen. A row shares its song with the screen it opened, so the likes and comments made there
+// show when the list comes back.
+class SongListViewController : public ModuleList<SongRow>
 {
     Q_OBJECT
 public:
@@ -16,9 +16,22 @@ public:
 
     // The list kind a tab asks for: "all", "my", "friend".
     static QString kindOfTab(int tab);
-    // The list as both song lists state it; each request carries the list's genre (0: all).
+    // Each request carries the list's genre (0: all).
     static Declaration declaration();
 
+protected:
+    explicit SongListViewController(QWidget *parent = nullptr);
+
+    void viewWillAppear(bool animated) override;
+};
+
+// The music module's home screen, with a button that opens the genre panel on the right. A
+// genre chosen there opens that genre's songs over the list; the panel's album rows open the
+// album list.
+class MusicViewController : public SongListViewController
+{
+    Q_OBJECT
+public:
     explicit MusicViewController(QWidget *parent = nullptr);
 
     // The panel's choices: a genre's songs, or the album list of the site or of the member.
@@ -32,7 +45,7 @@ protected:
 
 // The songs of one genre, pushed over the song list: the same tabs under a back bar and the
 // genre's name.
-class GenreDetailViewController : public ModuleList<SongRow>
+class GenreDetailViewController : public SongListViewController
 {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/chatcells.h"
+#include "messages/chatsession.h"
 #include "messages/chatviewcontroller.h"
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
@@ -121,14 +122,6 @@ class TestChatScreen : public QObject
 
     void setMailMode(bool mail) { SessionState::shared().isMailModuleExisted = mail; }
 
-    bool connectSocket()
-    {
-        SocketClient &socket = SocketClient::defaultManager();
-        socket.setIsAppExit(false);
-        socket.openSocket();
-        return QTest::qWaitFor([&] { return socket.isConnected(); }, 10000);
-    }
-
     // Events the server received from the client, by name.
     QList<QJsonObject> sent(const QString &name) { return m_server.events(name); }
 
@@ -186,24 +179,18 @@ private slots:
         SecretStore::shared().setValue(SecretStore::Token, Token);
         m_site = testsupport::startSite();
         QVERIFY(m_server.start());
-        Settings &settings = Settings::standard();
-        settings.setInteger(QStringLiteral("userID"), Me);
-        settings.setString(QStringLiteral("chatServerUrl"), m_server.url());
-        settings.setString(QStringLiteral("chatServerKey"), m_server.options().key);
-        settings.setInteger(SocketClient::PortSettingKey, m_server.port());
-        SecretStore::shared().setValue(SecretStore::MessageKey, m_server.keyFor(Me));
+        chatsession::signIn(m_server, Me);
         Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
         Animations::setDurationScale(0);
         MessagesScreens::registerScreens();
-        QVERIFY(connectSocket());
+        QVERIFY(chatsession::connectSocket());
         m_alerts = new RecordingAlertPresenter;
     }
 
     void cleanupTestCase()
     {
         delete m_alerts;
-        SocketClient::defaultManager().setIsAppExit(true);
-        SocketClient::defaultManager().disconnectSocket();
+        chatsession::closeSocket();
         m_site.reset();
         QTest::qWait(100);
     }
@@ -211,7 +198,7 @@ private slots:
     void init()
     {
         setMailMode(false);
-        QVERIFY(connectSocket());
+        QVERIFY(chatsession::connectSocket());
         m_site->clearRequests();
         m_server.clearRecords();
         m_alerts->clear();

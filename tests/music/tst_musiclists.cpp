@@ -238,7 +238,13 @@ private slots:
         QCOMPARE(song->songID(), shell.list->rowAt(1)->song->sSongID);
         // The screen shares the row's song, so the counts it changes show in the list.
         QCOMPARE(song->currentObj(), shell.list->rowAt(1)->song);
+        QTRY_VERIFY(song->viewHeader());
+        song->currentObj()->sTotalComment = 41;
         song->backButtonPressed();
+        shell.navigation->finishTransition();
+        auto *cell = qobject_cast<AllSongsCell *>(shell.list->tableView()->cellForRow({1, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->labelTotalComment()->text(), QStringLiteral("41"));
     }
 
     void thePanelLeadsToAlbumsAndGenres()

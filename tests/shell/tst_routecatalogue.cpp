@@ -56,6 +56,7 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("conversation, chat mode"), Routes::conversation(mail, false));
     add(QStringLiteral("conversation by push"), Routes::conversation(8, 5));
     add(QStringLiteral("status composer"), Routes::statusComposer(member));
+    add(QStringLiteral("conversation from a profile"), Routes::conversationWith(member));
     add(QStringLiteral("photo composer"), Routes::photoComposer(member));
     add(QStringLiteral("photo composer, own profile"), Routes::photoComposer(member, true));
     add(QStringLiteral("photo composer, friend"), Routes::friendPhotoComposer(member));

@@ -13,6 +13,13 @@ namespace {
 
 constexpr int threadsPerPage = 10;
 
+// Tests page through the five demo threads by setting the site's "mailThreadsPerPage" property.
+int pageSizeOf(const FixtureSite &site)
+{
+    const int configured = site.property("mailThreadsPerPage").toInt();
+    return configured > 0 ? configured : threadsPerPage;
+}
+
 struct MailMessage
 {
     int from;
@@ -91,8 +98,9 @@ void install(FixtureSite &site)
 
     site.onApi(QStringLiteral("accountapi.getEmail"), [&site, state](const Request &request) {
         const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
+        const int size = pageSizeOf(site);
         QJsonArray emails;
-        for (qsizetype i = (page - 1) * threadsPerPage; i < state->threads.size() && i < page * threadsPerPage; ++i)
+        for (qsizetype i = qsizetype(page - 1) * size; i < state->threads.size() && i < qsizetype(page) * size; ++i)
             emails.append(threadSummary(site, state->threads.at(i)));
         return Response::output(QJsonObject{{"emails", emails}});
     });

@@ -1,0 +1,368 @@
+#include "messages/chatfriendlistviewcontroller.h"
+
+#include "core/apioperation.h"
+#include "core/phrases.h"
+#include "core/routes.h"
+#include "core/sessionstate.h"
+#include "core/usermanager.h"
+#include "feed/feedimages.h"
+#include "messages/logging.h"
+#include "platform/html.h"
+#include "platform/settings.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "shell/routeopener.h"
+#include "shell/shellstyle.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int ImageSize = 40;
+constexpr int MarkerSize = 12;
+
+qint32 storedUserId()
+{
+    return qint32(Settings::standard().integerForKey(QStringLiteral("userID")));
+}
+
+}
+
+ChatListCell::ChatListCell(QWidget *parent)
+    : TableViewCell(ReuseIdentifier, parent)
+{
+    QWidget *content = contentView();
+    m_friendImageView = new ImageView(content);
+    m_friendImageView->setContentMode(ImageView::ContentMode::AspectFill);
+    m_friendImageView->setCornerRadius(4);
+    m_friendNameLabel = new QLabel(content);
+    m_friendNameLabel->setTextFormat(Qt::PlainText);
+    m_friendNameLabel->setFont(ShellStyle::systemFont(13));
+    ShellStyle::setLabelColors(m_friendNameLabel, ShellStyle::color(QStringLiteral("333333")));
+    m_activeImageView = new ImageView(content);
+}
+
+void ChatListCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    const int h = height();
+    m_friendImageView->setGeometry(10, (h - ImageSize) / 2, ImageSize, ImageSize);
+    const int nameX = m_friendImageView->geometry().right() + 11;
+    const int markerX = width() - 15 - MarkerSize;
+    m_friendNameLabel->setGeometry(nameX, 0, markerX - 8 - nameX, h);
+    m_activeImageView->setGeometry(markerX, (h - MarkerSize) / 2, MarkerSize, MarkerSize);
+}
+
+ChatFriendListViewController::ChatFriendListViewController(QWidget *parent)
+    : ViewController(parent)
+{
+    ShellStyle::setBackgroundColor(this, Qt::white);
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(SearchDelayMs);
+    connect(&m_searchTimer, &QTimer::timeout, this, [this] { searchWithString(m_currentSearchString); });
+}
+
+ChatFriendListViewController::~ChatFriendListViewController() = default;
+
+void ChatFriendListViewController::viewDidLoad()
+{
+    const int w = width();
+    const int h = height();
+    m_mailMode = SessionState::shared().isMailModuleExisted;
+
+    const QRect searchFrame(75, 30, w - 85, 30);
+    m_searchBackground = new ImageView(this);
+    m_searchBackground->setImage(QStringLiteral("chat_search_bg"));
+    m_searchBackground->setGeometry(searchFrame);
+    m_searchTextField = new QLineEdit(this);
+    m_searchTextField->setGeometry(searchFrame);
+    m_searchTextField->setFrame(false);
+    m_searchTextField->setFont(ShellStyle::systemFont(12));
+    m_searchTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette palette = m_searchTextField->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Qt::black);
+    m_searchTextField->setPalette(palette);
+    // The magnifier sits inside the field's right end.
+    m_searchTextField->setTextMargins(10, 0, 30, 0);
+    m_searchTextField->setPlaceholderText(Phrases::phrase(QStringLiteral("friend.search")));
+    m_searchTextField->installEventFilter(this);
+    connect(m_searchTextField, &QLineEdit::textEdited, this, [this](const QString &text) { searchTextEdited(text); });
+    connect(m_searchTextField, &QLineEdit::returnPressed, this, [this] { searchReturnPressed(); });
+
+    m_searchButton = new Button(m_searchTextField);
+    m_searchButton->setImage(QStringLiteral("search_button.png"));
+    m_searchButton->setGeometry(searchFrame.width() - 30, 0, 30, 30);
+
+    m_lineBreakImageView = new ImageView(this);
+    m_lineBreakImageView->setImage(QStringLiteral("line_break.png"));
+    m_lineBreakImageView->setGeometry(65, searchFrame.bottom() + 1 + 10, 250, 1);
+
+    const int tableY = m_lineBreakImageView->y() + 2;
+    m_friendTableView = new TableView(this, TableView::Style::Plain);
+    m_friendTableView->setGeometry(65, tableY, 250, h - tableY);
+    m_friendTableView->setBackgroundColor(Qt::white);
+    m_friendTableView->setDataSource(this);
+    m_friendTableView->setDelegate(this);
+    m_friendTableView->hide();
+    QPointer<ChatFriendListViewController> self(this);
+    m_friendTableView->addPullToRefresh([self] {
+        if (self)
+            self->insertRowAtTop();
+    });
+    m_friendTableView->addInfiniteScrolling([self] {
+        if (self)
+            self->insertRowAtBottom();
+    });
+
+    m_noFriendLabel = new QLabel(NoFriendText);
+    m_noFriendLabel->setTextFormat(Qt::PlainText);
+    m_noFriendLabel->setAlignment(Qt::AlignCenter);
+    m_noFriendLabel->setFont(ShellStyle::systemFont(14));
+    ShellStyle::setLabelColors(m_noFriendLabel, ShellStyle::color(QStringLiteral("41a3d7")));
+    m_noFriendLabel->resize(250, 40);
+    m_noFriendLabel->hide();
+
+    m_zeroFooterView = new QWidget;
+    m_zeroFooterView->resize(0, 0);
+    m_friendTableView->setTableFooterView(m_zeroFooterView);
+
+    m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
+    m_activityIndicator->centerAt(QPoint(w / 2 + 35, tableY + (h - tableY) / 2 - 50));
+    m_activityIndicator->startAnimating();
+}
+
+void ChatFriendListViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    loadViewIfNeeded();
+    m_currentFriends.clear();
+    m_shownNames.clear();
+    m_page = 1;
+    m_friendTableView->reloadData();
+    m_friendTableView->hide();
+    qint32 member = 0;
+    if (const std::shared_ptr<User> &user = SessionState::shared().userGlobal)
+        member = user->uID.value_or(0);
+    requestFriends(member != 0 ? member : storedUserId(), 1, true);
+    m_activityIndicator->startAnimating();
+}
+
+void ChatFriendListViewController::insertRowAtTop()
+{
+    m_page = 1;
+    m_isShouldRefreshTable = true;
+    requestFriends(storedUserId(), 1, true);
+}
+
+void ChatFriendListViewController::insertRowAtBottom()
+{
+    m_isShouldRefreshTable = false;
+    requestFriends(storedUserId(), m_page, false);
+}
+
+void ChatFriendListViewController::requestFriends(qint32 userId, int page, bool replaces)
+{
+    if (replaces)
+        ++m_generation;
+    const quint64 generation = m_generation;
+    Api::call<UserList>(
+        UserManager::friendsOperation(userId, page), this,
+        [this, generation, replaces](const UserList &friends) {
+            if (generation == m_generation)
+                friendsAnswered(friends, replaces);
+            else
+                stopSupersededSpinner(replaces);
+        },
+        [this, generation, replaces](const Api::Error &error) {
+            qCInfo(lcMessages).noquote() << "Get friends error" << error.description;
+            if (generation == m_generation)
+                friendsFailed();
+            else
+                stopSupersededSpinner(replaces);
+        });
+}
+
+void ChatFriendListViewController::stopSupersededSpinner(bool replaces)
+{
+    // The rows stay as the newer request leaves them; only the indicator of this one stops.
+    if (replaces)
+        m_friendTableView->stopRefreshAnimation();
+    else
+        m_friendTableView->stopInfiniteScrollingAnimation();
+}
+
+void ChatFriendListViewController::friendsAnswered(const UserList &friends, bool replaces)
+{
+    if (!friends.empty()) {
+        // Page 1 (a load or a pull) replaces whatever is listed, search results included.
+        if (replaces) {
+            m_currentFriends.clear();
+            m_shownNames.clear();
+            m_page = 1;
+        }
+        m_currentFriends.append(friends);
+        ++m_page;
+        showRows();
+    } else if (m_currentFriends.empty()) {
+        showEmptyState();
+    }
+    stopSpinners();
+}
+
+void ChatFriendListViewController::friendsFailed()
+{
+    m_currentFriends.clear();
+    m_shownNames.clear();
+    showEmptyState();
+    // The spinners stop, so the member can pull again.
+    stopSpinners();
+}
+
+void ChatFriendListViewController::searchTextEdited(const QString &text)
+{
+    m_searchTimer.stop();
+    m_currentSearchString = text;
+    m_searchTimer.start();
+}
+
+void ChatFriendListViewController::searchReturnPressed()
+{
+    // The return key only puts the keyboard away: the search waiting for its second is dropped.
+    m_searchTimer.stop();
+    m_searchTextField->clearFocus();
+}
+
+void ChatFriendListViewController::searchWithString(const QString &text)
+{
+    m_friendTableView->hide();
+    const quint64 generation = ++m_generation;
+    Api::call<UserList>(
+        UserManager::memberSearchOperation(storedUserId(), text), this,
+        [this, generation](const UserList &friends) {
+            if (generation == m_generation)
+                searchAnswered(friends);
+        },
+        [this, generation](const Api::Error &error) {
+            // The typed text is the member's own: it is not logged.
+            qCInfo(lcMessages).noquote() << "Search friends error" << error.description;
+            if (generation == m_generation)
+                m_activityIndicator->stopAnimating();
+        });
+    m_activityIndicator->startAnimating();
+}
+
+void ChatFriendListViewController::searchAnswered(const UserList &friends)
+{
+    m_currentFriends = friends;
+    m_shownNames.clear();
+    if (friends.empty()) {
+        m_noFriendLabel->show();
+        m_friendTableView->setTableFooterView(m_noFriendLabel);
+    } else {
+        m_noFriendLabel->hide();
+        m_friendTableView->setTableFooterView(m_zeroFooterView);
+    }
+    m_friendTableView->show();
+    m_friendTableView->reloadData();
+    m_activityIndicator->stopAnimating();
+}
+
+void ChatFriendListViewController::showRows()
+{
+    m_friendTableView->reloadData();
+    m_friendTableView->show();
+    m_noFriendLabel->hide();
+    m_friendTableView->setTableFooterView(m_zeroFooterView);
+}
+
+void ChatFriendListViewController::showEmptyState()
+{
+    m_friendTableView->reloadData();
+    m_noFriendLabel->show();
+    m_friendTableView->setTableFooterView(m_noFriendLabel);
+    m_friendTableView->show();
+}
+
+void ChatFriendListViewController::stopSpinners()
+{
+    m_friendTableView->stopInfiniteScrollingAnimation();
+    m_friendTableView->stopRefreshAnimation();
+    m_activityIndicator->stopAnimating();
+}
+
+const QString &ChatFriendListViewController::shownName(const User &user)
+{
+    auto it = m_shownNames.find(&user);
+    if (it == m_shownNames.end())
+        it = m_shownNames.insert(&user, Html::decodeEntities(user.uFullName.value_or(QString())));
+    return *it;
+}
+
+int ChatFriendListViewController::numberOfSections(TableView *)
+{
+    return m_currentFriends.empty() ? 0 : 1;
+}
+
+int ChatFriendListViewController::numberOfRows(TableView *, int)
+{
+    return int(m_currentFriends.size());
+}
+
+qreal ChatFriendListViewController::heightForRow(TableView *, const IndexPath &)
+{
+    return ChatListCell::RowHeight;
+}
+
+TableViewCell *ChatFriendListViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    auto *cell = qobject_cast<ChatListCell *>(table->dequeueReusableCell(ChatListCell::ReuseIdentifier));
+    if (!cell) {
+        cell = new ChatListCell;
+        cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+        cell->activeImageView()->setVisible(!m_mailMode);
+    }
+    if (path.row < 0 || path.row >= m_currentFriends.size())
+        return cell;
+    const User &user = *m_currentFriends.at(path.row);
+    FeedImages::load(cell->friendImageView(), user.uImage.value_or(QString()), QStringLiteral("no-image.png"),
+                     FeedImages::Appearance::Plain);
+    cell->friendNameLabel()->setText(shownName(user));
+    cell->activeImageView()->setImage(user.uIsActive.value_or(false) ? QStringLiteral("online_icon")
+                                                                     : QStringLiteral("offline_icon"));
+    return cell;
+}
+
+void ChatFriendListViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    table->deselectRow(path);
+    if (path.row < 0 || path.row >= m_currentFriends.size())
+        return;
+    const std::shared_ptr<User> user = m_currentFriends.at(path.row);
+    m_searchTimer.stop();
+    m_searchTextField->clear();
+    m_searchTextField->clearFocus();
+    if (m_mailMode)
+        RouteOpener::open(this, Routes::profile(user->uID.value_or(0)));
+    else
+        RouteOpener::open(this, Routes::conversationWith(user));
+}
+
+void ChatFriendListViewController::didScroll(TableView *)
+{
+    m_searchTextField->clearFocus();
+}
+
+bool ChatFriendListViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchTextField) {
+        if (event->type() == QEvent::FocusIn)
+            m_searchButton->hide();
+        else if (event->type() == QEvent::FocusOut)
+            m_searchButton->show();
+    }
+    return ViewController::eventFilter(watched, event);
+}

@@ -1,0 +1,333 @@
+// The friend requests of the friend pop-up against the fixture site: the manager's requests,
+// answers and failures, and the list with Confirm, Deny and View Profile acting on their own row's
+// request, undone when the site refuses.
+#include "core/entities.h"
+#include "core/phrases.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+#include "messages/friendrequestmanager.h"
+#include "messages/friendrequestsviewcontroller.h"
+#include "platform/secretstore.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "shell/custombutton.h"
+#include "shell/popupdelegates.h"
+#include "support/delegaterecorder.h"
+#include "support/failuretable.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+
+using fixture::Response;
+
+namespace {
+
+const QString Token = QStringLiteral("friend-requests-token-3a9c");
+
+class Recorder : public FriendRequestDelegate, public testsupport::DelegateRecorder
+{
+public:
+    QStringList rows;
+    void getFriendRequestSuccessWith(const FriendRequestList &requests) override
+    {
+        rows.clear();
+        for (const std::shared_ptr<FriendRequest> &r : requests)
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(r->fRequestID.value_or("∅"), QString::number(r->fUserID.value_or(-1)),
+                             r->fName.value_or("∅"), r->fImage.value_or("∅"), r->fTime.value_or("∅"));
+        record(QStringLiteral("pending"), {requests.size()});
+    }
+    void getFriendRequestError(const QString &error) override { recordFailure(QStringLiteral("pendingError"), error); }
+    void postAcceptFriendSuccess(const QString &text) override { record(QStringLiteral("accepted"), {text}); }
+    void postAcceptFriendError(const QString &error) override { recordFailure(QStringLiteral("acceptError"), error); }
+    void postDenyFriendSuccess(const QString &text) override { record(QStringLiteral("denied"), {text}); }
+    void postDenyFriendError(const QString &error) override { recordFailure(QStringLiteral("denyError"), error); }
+};
+
+// The shell's base screen, as the list's delegate.
+class Opener : public QObject, public FriendRequestViewControllerDelegate
+{
+public:
+    QStringList calls;
+    void viewOtherUserProfileWithUserID(qint32 userId) override { calls << QStringLiteral("row:%1").arg(userId); }
+    void pushToProfileUserJustAddWithUserID(qint32 userId) override
+    {
+        calls << QStringLiteral("viewProfile:%1").arg(userId);
+    }
+};
+
+QStringList names(const FriendRequestsViewController &screen)
+{
+    QStringList list;
+    for (const std::shared_ptr<FriendRequest> &request : screen.friendRequestArray())
+        list << request->fName.value_or(QString());
+    return list;
+}
+
+FriendRequestCell *cellAt(const FriendRequestsViewController &screen, int row)
+{
+    return qobject_cast<FriendRequestCell *>(screen.friendRequestTable()->cellForRow(IndexPath{0, row}));
+}
+
+} // namespace
+
+class TestFriendRequests : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    RecordingAlertPresenter *m_alerts = nullptr;
+
+    std::unique_ptr<FriendRequestsViewController> shownList(Opener *opener)
+    {
+        auto screen = std::make_unique<FriendRequestsViewController>();
+        screen->setDelegate(opener);
+        screen->resize(310, 400);
+        screen->show();
+        return screen;
+    }
+
+    QStringList answered(const QString &method)
+    {
+        QStringList ids;
+        for (const fixture::Request &request : m_site->requestsFor(method))
+            ids << request.param("request_id");
+        return ids;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SecretStore::shared().setValue(SecretStore::Token, Token);
+        Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+        m_alerts = new RecordingAlertPresenter;
+    }
+
+    void cleanupTestCase() { delete m_alerts; }
+
+    // A fresh site each time: answering a request takes it off the site's pending list.
+    void init()
+    {
+        m_site = testsupport::startSite();
+        m_alerts->clear();
+    }
+
+    void cleanup() { testsupport::stopSite(m_site); }
+
+    void pendingRequests()
+    {
+        FriendRequestManager manager;
+        Recorder recorder;
+        manager.setDelegateFriendRequest(&recorder);
+        manager.getFriendRequestFromWebServiceWithUserID(1);
+        QTRY_COMPARE(recorder.calls(), QStringList{"pending:3"});
+        QCOMPARE(recorder.rows.first(),
+                 QStringLiteral("81|8|Ingrid Halvorsen|%1pictures/member-8.png|2 hours ago").arg(m_site->url()));
+        const fixture::Request request = m_site->requestsFor("accountapi.getPendingFriendRequest").first();
+        QCOMPARE(request.verb, QByteArray("GET"));
+        QCOMPARE(request.params,
+                 (QMap<QString, QString>{{"method", "accountapi.getPendingFriendRequest"}, {"token", Token}}));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addRow("output an object") << R"({"request_id":"5"})" << QStringList{};
+        QTest::addRow("output a text") << R"("none")" << QStringList{};
+        QTest::addRow("empty list") << "[]" << QStringList{};
+        QTest::addRow("nulls read as the key's name")
+            << R"([{"request_id":null,"user_id":null,"full_name":null,"user_image_path":null,"time_phrase":null}])"
+            << QStringList{"request_id|0|full_name|user_image_path|time_phrase"};
+        QTest::addRow("missing keys") << "[{}]" << QStringList{"∅|0|∅|∅|∅"};
+        QTest::addRow("numbers as numbers, non-objects skipped")
+            << R"([3, {"request_id":7,"user_id":"12","full_name":"A &amp; B"}, null])"
+            << QStringList{"7|12|A &amp; B|∅|∅"};
+        QTest::addRow("unreadable id") << R"([{"request_id":"9","user_id":"x"}])" << QStringList{"9|0|∅|∅|∅"};
+    }
+
+    void answers()
+    {
+        QFETCH(QString, output);
+        m_site->scriptNext(
+            "accountapi.getPendingFriendRequest",
+            Response::text(QByteArray(R"({"output":)") + output.toUtf8() + '}', 200, "application/json"));
+        FriendRequestManager manager;
+        Recorder recorder;
+        manager.setDelegateFriendRequest(&recorder);
+        manager.getFriendRequestFromWebServiceWithUserID(1);
+        QTRY_COMPARE(recorder.names(), QStringList{"pending"});
+        QTEST(recorder.rows, "rows");
+    }
+
+    void approvalAndRefusal()
+    {
+        FriendRequestManager manager;
+        Recorder recorder;
+        manager.setDelegateFriendRequest(&recorder);
+        manager.postAcceptFriendWithFriendID(QStringLiteral("82"));
+        manager.postDenyFriendWithFriendID(QStringLiteral("83"));
+        QTRY_COMPARE(recorder.count(), 2);
+        QCOMPARE(recorder.calls(), (QStringList{"accepted:", "denied:"}));
+        const fixture::Request approve = m_site->requestsFor("accountapi.approveFriendRequest").first();
+        QCOMPARE(approve.verb, QByteArray("POST"));
+        QCOMPARE(approve.params,
+                 (QMap<QString, QString>{
+                     {"method", "accountapi.approveFriendRequest"}, {"request_id", "82"}, {"token", Token}}));
+        QCOMPARE(answered("accountapi.denyFriendRequest"), QStringList{"83"});
+        // Both left the site's pending list; answering one again is refused.
+        manager.getFriendRequestFromWebServiceWithUserID(1);
+        QTRY_COMPARE(recorder.count(), 3);
+        QCOMPARE(recorder.rows.size(), 1);
+        manager.postAcceptFriendWithFriendID(QStringLiteral("82"));
+        QTRY_COMPARE(recorder.count(), 4);
+        QCOMPARE(recorder.records().last().name, QStringLiteral("acceptError"));
+        QVERIFY(!recorder.records().last().text().contains(Token));
+    }
+
+    void failures_data()
+    {
+        using testsupport::Outcome;
+        testsupport::addFailureRows({{QStringLiteral("pending"), Outcome::Success, false, Outcome::Success},
+                                     {QStringLiteral("accept"), Outcome::Success},
+                                     {QStringLiteral("deny"), Outcome::Success}});
+    }
+
+    void failures()
+    {
+        QFETCH(QString, operation);
+        static const QHash<QString, QPair<QString, QString>> methods{
+            {QStringLiteral("pending"),
+             {QStringLiteral("accountapi.getPendingFriendRequest"), QStringLiteral("pendingError")}},
+            {QStringLiteral("accept"),
+             {QStringLiteral("accountapi.approveFriendRequest"), QStringLiteral("acceptError")}},
+            {QStringLiteral("deny"), {QStringLiteral("accountapi.denyFriendRequest"), QStringLiteral("denyError")}},
+        };
+        const auto [method, errorName] = methods.value(operation);
+        FriendRequestManager manager;
+        Recorder recorder;
+        manager.setDelegateFriendRequest(&recorder);
+        const auto send = [&, operation = operation] {
+            if (operation == QLatin1StringView("pending"))
+                manager.getFriendRequestFromWebServiceWithUserID(1);
+            else if (operation == QLatin1StringView("accept"))
+                manager.postAcceptFriendWithFriendID(QStringLiteral("81"));
+            else
+                manager.postDenyFriendWithFriendID(QStringLiteral("81"));
+        };
+        testsupport::runFailureRow(*m_site, method, recorder, send, {Token}, errorName);
+    }
+
+    void theListLoadsBeforeItsViewExists()
+    {
+        Opener opener;
+        FriendRequestsViewController screen;
+        screen.setDelegate(&opener);
+        screen.resize(310, 400);
+        // The shell asks for the load before it places the view.
+        screen.viewWillAppear(false);
+        QVERIFY(screen.activityIndicator()->isAnimating());
+        QTRY_COMPARE(names(screen), (QStringList{"Ingrid Halvorsen", "Yusuf Demir", "Chloé Marchand"}));
+        QVERIFY(!screen.activityIndicator()->isAnimating());
+        QVERIFY(!screen.friendRequestTable()->isHidden());
+        QVERIFY(screen.noFriendRequestLabel()->isHidden());
+    }
+
+    void noPendingRequests()
+    {
+        m_site->scriptNext("accountapi.getPendingFriendRequest", Response::output(QJsonArray()));
+        Opener opener;
+        auto screen = shownList(&opener);
+        QTRY_VERIFY(screen->noFriendRequestLabel()->isVisible());
+        QCOMPARE(screen->noFriendRequestLabel()->text(), QStringLiteral("No new requests."));
+        QCOMPARE(screen->noFriendRequestLabel()->palette().color(QPalette::WindowText), QColor(0x41, 0xa3, 0xd7));
+        QVERIFY(screen->friendRequestTable()->isHidden());
+        QVERIFY(!screen->activityIndicator()->isAnimating());
+    }
+
+    void confirmAndViewProfile()
+    {
+        Opener opener;
+        auto screen = shownList(&opener);
+        QTRY_COMPARE(screen->friendRequestArray().size(), 3);
+        FriendRequestCell *cell = cellAt(*screen, 1);
+        QVERIFY(!cell->reviewButton()->isVisible());
+        QTest::mouseClick(cell->acceptButton(), Qt::LeftButton);
+        // At once: "Confirmed", greyed; Deny gone and View Profile in its place.
+        cell = cellAt(*screen, 1);
+        QVERIFY(!cell->acceptButton()->isEnabled());
+        QCOMPARE(cell->acceptButton()->title(), QStringLiteral("Confirmed"));
+        QVERIFY(!cell->denyButton()->isVisible());
+        QVERIFY(cell->reviewButton()->isVisible());
+        QVERIFY(!cellAt(*screen, 0)->isConfirmedLook());
+        QTRY_COMPARE(answered("accountapi.approveFriendRequest"), QStringList{"82"});
+        QCOMPARE(screen->friendRequestArray().size(), 3);
+        QTest::mouseClick(cell->reviewButton(), Qt::LeftButton);
+        // A tap beside the buttons opens the profile too.
+        screen->didSelectRow(screen->friendRequestTable(), IndexPath{0, 2});
+        QCOMPARE(opener.calls, (QStringList{"viewProfile:9", "row:10"}));
+        QTest::qWait(100);
+        QCOMPARE(m_alerts->count(), 0);
+    }
+
+    void denyActsOnItsOwnRowAfterRowsAboveLeft()
+    {
+        Opener opener;
+        auto screen = shownList(&opener);
+        QTRY_COMPARE(screen->friendRequestArray().size(), 3);
+        QTest::mouseClick(cellAt(*screen, 0)->denyButton(), Qt::LeftButton);
+        QCOMPARE(names(*screen), (QStringList{"Yusuf Demir", "Chloé Marchand"}));
+        QTRY_COMPARE(answered("accountapi.denyFriendRequest"), QStringList{"81"});
+        // The cells shown now act on the requests they show.
+        QTest::mouseClick(cellAt(*screen, 1)->acceptButton(), Qt::LeftButton);
+        QTRY_COMPARE(answered("accountapi.approveFriendRequest"), QStringList{"83"});
+        QVERIFY(screen->isConfirmed(screen->friendRequestArray().at(1).get()));
+        QTest::mouseClick(cellAt(*screen, 0)->denyButton(), Qt::LeftButton);
+        QTRY_COMPARE(answered("accountapi.denyFriendRequest"), (QStringList{"81", "82"}));
+        QTest::mouseClick(cellAt(*screen, 0)->reviewButton(), Qt::LeftButton);
+        QCOMPARE(opener.calls, QStringList{"viewProfile:10"});
+        // The confirmed look stayed with Chloé's request as it moved up a row.
+        QVERIFY(cellAt(*screen, 0)->isConfirmedLook());
+        QCOMPARE(cellAt(*screen, 0)->nameLabel()->text(), QStringLiteral("Chloé Marchand"));
+        // A confirmed row's Confirm is disabled: nothing more goes out.
+        QTest::mouseClick(cellAt(*screen, 0)->acceptButton(), Qt::LeftButton);
+        QCOMPARE(answered("accountapi.approveFriendRequest").size(), 1);
+    }
+
+    void aRefusedAnswerIsUndone()
+    {
+        Opener opener;
+        auto screen = shownList(&opener);
+        QTRY_COMPARE(screen->friendRequestArray().size(), 3);
+        m_site->scriptNext("accountapi.approveFriendRequest", Response::text("down", 503));
+        QTest::mouseClick(cellAt(*screen, 0)->acceptButton(), Qt::LeftButton);
+        QVERIFY(cellAt(*screen, 0)->isConfirmedLook());
+        QTRY_COMPARE(m_alerts->count(), 1);
+        QVERIFY(!cellAt(*screen, 0)->isConfirmedLook());
+        QVERIFY(cellAt(*screen, 0)->acceptButton()->isEnabled());
+        QVERIFY(m_alerts->last().message.contains(QStringLiteral("Ingrid Halvorsen")));
+
+        // A refusal the site answers for a request it no longer has: the row comes back in place.
+        m_site->scriptNext("accountapi.denyFriendRequest", Response::json(QJsonObject{{"error", "gone"}}, 404));
+        QTest::mouseClick(cellAt(*screen, 1)->denyButton(), Qt::LeftButton);
+        QCOMPARE(names(*screen), (QStringList{"Ingrid Halvorsen", "Chloé Marchand"}));
+        QTRY_COMPARE(m_alerts->count(), 2);
+        QCOMPARE(names(*screen), (QStringList{"Ingrid Halvorsen", "Yusuf Demir", "Chloé Marchand"}));
+
+        // Denying every row leaves the table empty, without the empty-list text.
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(cellAt(*screen, 0)->denyButton(), Qt::LeftButton);
+        QVERIFY(screen->friendRequestArray().isEmpty());
+        QVERIFY(screen->noFriendRequestLabel()->isHidden());
+        QTRY_COMPARE(answered("accountapi.denyFriendRequest").size(), 4);
+        QTest::qWait(100);
+        QCOMPARE(m_alerts->count(), 2);
+    }
+};
+
+QUORVIA_TEST_MAIN(TestFriendRequests)
+#include "tst_friendrequests.moc"
