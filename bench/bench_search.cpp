@@ -4,13 +4,11 @@
 // on every edit, and a bare list widget given the same 100 titles and painted. Targets: 1 ms per
 // key, 16 ms to paint.
 #include "benchprocess.h"
-#include "core/config.h"
-#include "core/phrases.h"
+#include "benchsite.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "harness.h"
 #include "people/newsearchviewcontroller.h"
-#include "platform/paths.h"
 #include "platform/ui/sidepanelcontroller.h"
 
 #include <QApplication>
@@ -18,7 +16,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -69,25 +66,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     bench::prepareApplication(app, home.path());
 
-    // The site makes its pictures on its own thread.
-    QThread siteThread;
-    fixture::FixtureSite site;
-    site.moveToThread(&siteThread);
-    siteThread.start();
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        &site,
-        [&site, &listening] {
-            site.installDemoData();
-            listening = site.listen();
-        },
-        Qt::BlockingQueuedConnection);
-    if (!listening) {
-        std::fprintf(stderr, "fixture site cannot listen\n");
+    bench::SiteOnThread siteOnThread;
+    if (!siteOnThread.start())
         return 1;
-    }
-    Config::getInstance().loadFrom(site.writeConfig(AppPaths::resourcesDir()));
-    Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+    fixture::FixtureSite &site = siteOnThread.site;
 
     // The overlay over the shell, as the menu opens it.
     SidePanelController shell;
@@ -166,9 +148,5 @@ int main(int argc, char *argv[])
     shell.hide();
     bareWindow.hide();
     std::fflush(stdout);
-    QMetaObject::invokeMethod(
-        &site, [&site] { site.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
-    siteThread.quit();
-    siteThread.wait();
     return bench::finish("bench_search");
 }
