@@ -55,6 +55,7 @@ QJsonArray distinctFeedItems(const fixture::FixtureSite &site, int count, const 
 ListCase homeFeedList();
 ListCase memberWallList();
 ListCase marketplaceList();
+ListCase eventList();
 ListCase plainTableList();
 ListCase photoGridList();
 ListCase songList();
