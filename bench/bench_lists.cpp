@@ -40,7 +40,7 @@ constexpr double MemoryAllowanceMiB = 40;
 std::vector<bench::ListCase> lists()
 {
     return {bench::homeFeedList(),  bench::memberWallList(), bench::marketplaceList(), bench::eventList(),
-            bench::photoGridList(), bench::songList(),       bench::plainTableList()};
+            bench::photoGridList(), bench::songList(),       bench::inboxList(),       bench::plainTableList()};
 }
 
 void run(bench::ListEnvironment &environment, const bench::ListCase &list)

@@ -59,5 +59,6 @@ ListCase eventList();
 ListCase plainTableList();
 ListCase photoGridList();
 ListCase songList();
+ListCase inboxList();
 
 }
