@@ -570,6 +570,13 @@ Route page(qint32 pageId)
                        sitePage(QStringLiteral("/mobile/pages/%1/").arg(pageId)));
 }
 
+Route pushedPage(qint32 pageId)
+{
+    return screenRoute(ScreenNames::PageContentViewController,
+                       {{RouteKeys::CurrentPageID, pageId}, {RouteKeys::IsNeededToPushBack, true}},
+                       sitePage(QStringLiteral("/mobile/pages/%1/").arg(pageId)));
+}
+
 Route rightPanel(const QString &screen)
 {
     Route route = screenRoute(screen, {}, {});

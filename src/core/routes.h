@@ -306,6 +306,8 @@ Route homeFeed(bool showFriendRequests = false);
 Route inbox();
 // A page of the site (`pageId`) as the centre panel.
 Route page(qint32 pageId);
+// A page of the site pushed over the opening screen; its back button pops it.
+Route pushedPage(qint32 pageId);
 // A panel on the right; the chat-friend list is the usual one.
 Route rightPanel(const QString &screen);
 Route chatFriendList();

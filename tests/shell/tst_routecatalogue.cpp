@@ -83,6 +83,7 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("home feed"), Routes::homeFeed(true));
     add(QStringLiteral("inbox"), Routes::inbox());
     add(QStringLiteral("page"), Routes::page(4));
+    add(QStringLiteral("page, pushed"), Routes::pushedPage(4));
     add(QStringLiteral("chat friend list"), Routes::chatFriendList());
     add(QStringLiteral("search"), Routes::search());
     add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));
