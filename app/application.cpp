@@ -11,6 +11,7 @@
 #include "messages/messagesscreens.h"
 #include "messages/socketclient.h"
 #include "music/musicscreens.h"
+#include "people/peoplescreens.h"
 #include "photos/photoscreens.h"
 #include "videos/videosscreens.h"
 
@@ -31,6 +32,8 @@ void registerScreens()
     FeedScreens::registerScreens();
     // The full-screen photo viewer that feed rows, the item screen and photo lists lay over themselves.
     PhotoScreens::registerScreens();
+    // The own profile, other members' profiles and member lists.
+    PeopleScreens::registerScreens();
     // The conversation screen.
     MessagesScreens::registerScreens();
     // The option chooser and the listing form.

@@ -39,8 +39,8 @@ constexpr double MemoryAllowanceMiB = 40;
 // The lists of the client; a module adds its own here.
 std::vector<bench::ListCase> lists()
 {
-    return {bench::homeFeedList(), bench::marketplaceList(), bench::photoGridList(), bench::songList(),
-            bench::plainTableList()};
+    return {bench::homeFeedList(),  bench::memberWallList(), bench::marketplaceList(),
+            bench::photoGridList(), bench::songList(),       bench::plainTableList()};
 }
 
 void run(bench::ListEnvironment &environment, const bench::ListCase &list)

@@ -16,12 +16,8 @@
 
 namespace bench {
 
-namespace {
-
-constexpr int ItemCount = 1000;
-
 // Every item of the demo feed, page by page, as the site writes them.
-QJsonArray demoItems()
+static QJsonArray demoFeedItems()
 {
     QJsonArray items;
     for (int page = 1;; ++page) {
@@ -43,6 +39,8 @@ QJsonArray demoItems()
             items.append(item);
     }
 }
+
+namespace {
 
 // Gives every picture address of `value` a name of its own.
 QJsonValue distinctPictures(const QJsonValue &value, const QString &prefix, const QString &pictures, int &serial)
@@ -66,20 +64,32 @@ QJsonValue distinctPictures(const QJsonValue &value, const QString &prefix, cons
     return value;
 }
 
+}
+
+QJsonArray distinctFeedItems(const fixture::FixtureSite &site, int count, const QString &prefix)
+{
+    static const QJsonArray demo = demoFeedItems();
+    const QString pictures = site.pictureUrl(QStringLiteral("x")).chopped(5);
+    QJsonArray items;
+    for (int i = 0; i < count && !demo.isEmpty(); ++i) {
+        QJsonObject item = demo.at(i % demo.size()).toObject();
+        item.insert(QStringLiteral("feed_id"), 100000 + i);
+        int serial = 0;
+        items.append(distinctPictures(item, prefix + QStringLiteral("%1-").arg(i), pictures, serial));
+    }
+    return items;
+}
+
+namespace {
+
+constexpr int ItemCount = 1000;
+
 class HomeFeed : public ListUnderTest
 {
 public:
     explicit HomeFeed(ListEnvironment &environment, int round)
     {
-        static const QJsonArray demo = demoItems();
-        const QString pictures = environment.site.pictureUrl(QStringLiteral("x")).chopped(5);
-        QJsonArray items;
-        for (int i = 0; i < ItemCount && !demo.isEmpty(); ++i) {
-            QJsonObject item = demo.at(i % demo.size()).toObject();
-            item.insert(QStringLiteral("feed_id"), 100000 + i);
-            int serial = 0;
-            items.append(distinctPictures(item, QStringLiteral("feed-%1-%2-").arg(round).arg(i), pictures, serial));
-        }
+        const QJsonArray items = distinctFeedItems(environment.site, ItemCount, QStringLiteral("feed-%1-").arg(round));
         environment.onSite([&environment, items] {
             environment.site.scriptNext(QStringLiteral("accountapi.getFeed"), fixture::Response::output(items));
         });

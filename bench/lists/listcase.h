@@ -7,6 +7,7 @@
 // bench_lists.cpp.
 
 #include <QAbstractScrollArea>
+#include <QJsonArray>
 #include <QString>
 
 #include <functional>
@@ -47,7 +48,12 @@ struct ListCase
     std::function<std::unique_ptr<ListUnderTest>(ListEnvironment &environment, int round)> make;
 };
 
+// `count` items of the demo feed (repeated as needed), every picture at an address of its own
+// that starts with `prefix`.
+QJsonArray distinctFeedItems(const fixture::FixtureSite &site, int count, const QString &prefix);
+
 ListCase homeFeedList();
+ListCase memberWallList();
 ListCase marketplaceList();
 ListCase plainTableList();
 ListCase photoGridList();

@@ -25,6 +25,7 @@ const QStringList &all()
         ProfilePageViewController,
         FriendProfileViewController,
         FriendRequestsViewController,
+        MemberViewController,
         PageViewController,
         PageContentViewController,
         ChatFriendListViewController,
@@ -212,6 +213,26 @@ Route ownProfile(qint32 userId, const std::shared_ptr<User> &member)
     return centerRoute(ScreenNames::ProfilePageViewController, values, memberPage(userId));
 }
 
+Route member(qint32 userId, const std::shared_ptr<User> &signedIn)
+{
+    if (!signedIn || signedIn->uID.value_or(0) != userId)
+        return profile(userId);
+    Route route = ownProfile(userId, signedIn);
+    route.presentation = Route::Presentation::Push;
+    return route;
+}
+
+Route memberList(const QString &superView, qint32 pageId, qint32 friendId)
+{
+    const QString fallback = superView == QLatin1StringView("PageView")
+        ? sitePage(QStringLiteral("/mobile/pages/%1/like/").arg(pageId))
+        : sitePage(QStringLiteral("/mobile/user/profile/user_%1/friend/").arg(friendId));
+    return screenRoute(
+        ScreenNames::MemberViewController,
+        {{RouteKeys::SuperView, superView}, {RouteKeys::CurrentPageId, pageId}, {RouteKeys::CurrentFriendId, friendId}},
+        fallback);
+}
+
 Route item(const QString &type, qint32 id, const QString &fallbackLink)
 {
     const auto screen = itemScreens().constFind(type);
@@ -359,6 +380,13 @@ Route conversationWith(const std::shared_ptr<User> &member)
     return screenRoute(ScreenNames::ChatViewController,
                        {{RouteKeys::CurrentFriend, QVariant::fromValue(member)}, {RouteKeys::IsUserBlocked, false}},
                        memberPage(memberId));
+}
+
+Route statusComposer(const std::shared_ptr<User> &member, const QString &wallKind)
+{
+    Route route = statusComposer(member);
+    route.values.insert(RouteKeys::ParentViewString, wallKind);
+    return route;
 }
 
 Route statusComposer(const std::shared_ptr<User> &member)

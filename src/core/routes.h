@@ -33,6 +33,7 @@ inline const QString ListWorldAlbumViewController = QStringLiteral("ListWorldAlb
 inline const QString ProfilePageViewController = QStringLiteral("ProfilePageViewController");
 inline const QString FriendProfileViewController = QStringLiteral("FriendProfileViewController");
 inline const QString FriendRequestsViewController = QStringLiteral("FriendRequestsViewController");
+inline const QString MemberViewController = QStringLiteral("MemberViewController");
 inline const QString PageViewController = QStringLiteral("PageViewController");
 inline const QString PageContentViewController = QStringLiteral("PageContentViewController");
 // Conversations.
@@ -123,6 +124,8 @@ inline const QString SuperViewName = QStringLiteral("superViewName"); // QString
 inline const QString CurrentPageID = QStringLiteral("currentPageID"); // int
 inline const QString CurrentUserID = QStringLiteral("currentUserID"); // int
 inline const QString CurrentPageId = QStringLiteral("currentPageId"); // int
+inline const QString SuperView = QStringLiteral("superView"); // QString ("PageView", "FriendProfileView")
+inline const QString CurrentFriendId = QStringLiteral("currentFriendId"); // int
 inline const QString ParentView = QStringLiteral("parentView"); // QString
 inline const QString CurrentAlbumID = QStringLiteral("currentAlbumID"); // int
 inline const QString CurrentAlbumName = QStringLiteral("currentAlbumName"); // QString
@@ -206,6 +209,12 @@ Route centerWebPage(const QString &link, bool wrapped = true);
 Route profile(qint32 userId);
 // The signed-in member's own profile: it carries the member (when known) and the id.
 Route ownProfile(qint32 userId, const std::shared_ptr<User> &member);
+// A member picked from a list: the own profile, pushed, when it is the signed-in member
+// (`signedIn`), else the member's profile.
+Route member(qint32 userId, const std::shared_ptr<User> &signedIn);
+// A paged member list: "PageView" the members of page `pageId`, "FriendProfileView" the friends
+// of member `friendId`.
+Route memberList(const QString &superView, qint32 pageId, qint32 friendId);
 // An item by its type (exact, case-sensitive) and id: the item screen of its module (the comments
 // screen for statuses, photos, comments and links), else `fallbackLink` in the web screen.
 Route item(const QString &type, qint32 id, const QString &fallbackLink);
@@ -245,6 +254,8 @@ Route conversation(qint32 friendId, qint32 threadId);
 // A conversation with a member opened from their profile: the member is the addressee, not blocked.
 Route conversationWith(const std::shared_ptr<User> &member);
 Route statusComposer(const std::shared_ptr<User> &member);
+// The status composer on a wall of a profile: `wallKind` "MyProfile" or "FriendProfile".
+Route statusComposer(const std::shared_ptr<User> &member, const QString &wallKind);
 // The status composer on an event's wall: the event (the events module's
 // std::shared_ptr<EventObject>, whose owner is the posts' owner) and its id.
 Route eventStatusComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member);

@@ -175,13 +175,13 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
 
     feed->fID = number(item, "feed_id"_L1, nullId);
     feed->fItemID = number(item, "item_id"_L1, nullId);
-    if (eventWall)
-        feed->fCanDelete = truth(item, "can_delete"_L1);
     if (home) {
         feed->fParentID = number(item, "parent_feed_id"_L1);
         feed->fParentModule = textOrEmpty(item, "parent_module_id"_L1);
-        feed->fCanDelete = truth(item, "can_delete"_L1);
     }
+    // Walls offer delete only where the site allows it, as the home feed does.
+    if (source != Source::SingleItem)
+        feed->fCanDelete = truth(item, "can_delete"_L1);
 
     const QJsonValue quorviaValue = item.value("quorvia"_L1);
     const QJsonObject quorvia = quorviaValue.toObject();

@@ -108,8 +108,8 @@ private slots:
         rowFor("status_full", "HWS", "fIsLiked", true);
         rowFor("status_full", "HWS", "fIsCommentEnabled", true);
         rowFor("status_full", "HWS", "fIsPostedEnabled", false);
-        rowFor("status_full", "H", "fCanDelete", true);
-        rowFor("status_full", "WS", "fCanDelete", Unset);
+        rowFor("status_full", "HW", "fCanDelete", true);
+        rowFor("status_full", "S", "fCanDelete", Unset);
         rowFor("status_full", "HW", "fIsShareEnabled", true);
         rowFor("status_full", "S", "fIsShareEnabled", false);
         rowFor("status_full", "HWS", "fLinkContent", Unset);
@@ -135,7 +135,7 @@ private slots:
         rowFor("status_nulls", "HWS", "fIsLiked", false);
         rowFor("status_nulls", "HWS", "fIsCommentEnabled", false);
         rowFor("status_nulls", "HWS", "fIsPostedEnabled", false);
-        rowFor("status_nulls", "H", "fCanDelete", false);
+        rowFor("status_nulls", "HW", "fCanDelete", false);
         rowFor("status_nulls", "HW", "fIsShareEnabled", false);
         rowFor("status_nulls", "S", "fIsShareEnabled", true);
 
@@ -153,7 +153,7 @@ private slots:
         rowFor("status_absent", "HWS", "fLink", empty);
         rowFor("status_absent", "HWS", "fNumberLikes", 0);
         rowFor("status_absent", "HWS", "fIsLiked", false);
-        rowFor("status_absent", "H", "fCanDelete", false);
+        rowFor("status_absent", "HW", "fCanDelete", false);
         rowFor("status_absent", "HW", "fIsShareEnabled", true);
         rowFor("status_absent", "S", "fIsShareEnabled", false);
 

@@ -47,6 +47,10 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("centre web page"), Routes::centerWebPage(site + QStringLiteral("x/")));
     add(QStringLiteral("profile"), Routes::profile(7));
     add(QStringLiteral("own profile"), Routes::ownProfile(3, member));
+    add(QStringLiteral("own profile from a list"), Routes::member(3, member));
+    add(QStringLiteral("member from a list"), Routes::member(7, member));
+    add(QStringLiteral("friends of a member"), Routes::memberList(QStringLiteral("FriendProfileView"), 0, 7));
+    add(QStringLiteral("members of a page"), Routes::memberList(QStringLiteral("PageView"), 4, 0));
     add(QStringLiteral("comments"), Routes::comments(status));
     add(QStringLiteral("comments by id"), Routes::itemComments(42, QStringLiteral("photo")));
     add(QStringLiteral("share"), Routes::share(status));
@@ -56,6 +60,7 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("conversation, chat mode"), Routes::conversation(mail, false));
     add(QStringLiteral("conversation by push"), Routes::conversation(8, 5));
     add(QStringLiteral("status composer"), Routes::statusComposer(member));
+    add(QStringLiteral("status composer, friend"), Routes::statusComposer(member, WallKinds::FriendProfile));
     add(QStringLiteral("conversation from a profile"), Routes::conversationWith(member));
     add(QStringLiteral("photo composer"), Routes::photoComposer(member));
     add(QStringLiteral("photo composer, own profile"), Routes::photoComposer(member, true));
@@ -182,13 +187,15 @@ private slots:
             QVERIFY2(reached.contains(screen), qPrintable(screen));
     }
 
-    // A tap that did nothing: a friend's picture in a row opens the friend's site page.
-    void friendPictureOpensItsSitePage()
+    // A friend's picture in a row opens the friend's profile; the friend's site page, with the
+    // token, stands in where the profile screen is missing.
+    void friendPictureOpensTheProfile()
     {
-        std::unique_ptr<ViewController> opened(RouteOpener::make(Routes::profile(7)));
-        auto *web = qobject_cast<WebViewWithBackController *>(opened.get());
-        QVERIFY(web);
-        QCOMPARE(web->linkForWebView(),
+        const Route route = Routes::profile(7);
+        std::unique_ptr<ViewController> opened(RouteOpener::make(route));
+        QVERIFY(opened);
+        QCOMPARE(QString::fromLatin1(opened->metaObject()->className()), ScreenNames::FriendProfileViewController);
+        QCOMPARE(route.fallbackLink,
                  m_site->url() + QStringLiteral("index.php?do=/mobile/user/profile/user_7/&loginToken=tok"));
     }
 

@@ -8,6 +8,11 @@
 //                       site itself (which then answers the key registration); "": none.
 //   "chatServerSecret"  the chat secret the sign-in answer hands out (what that chat server
 //                       expects); unset: session::ChatServerSecret.
+//   "refuseProfilePicture"  true: the site turns every new profile picture down.
+//
+// Members stand with the demo account as demoRelation() says (friend, stranger, asked, with or
+// without a cover); member RefusingMemberId turns friend requests down. "accountapi.getLikes"
+// answers a page's members.
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
@@ -115,20 +120,24 @@ Response userInfo(const FixtureSite &site, const Request &request)
     if (!member)
         return Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{}}});
     const QString picture = absolute(site, member->picture);
+    const DemoRelation relation = demoRelation(member->id);
     QJsonObject output{
         {QStringLiteral("user_id"), QString::number(member->id)},
         {QStringLiteral("user_name"), member->userName},
         {QStringLiteral("full_name"), member->fullName},
         {QStringLiteral("email"), member->email},
-        {QStringLiteral("is_friend"), member->id != demoAccount().id},
-        {QStringLiteral("is_friend_request"), false},
-        {QStringLiteral("total_friend"), 4},
+        {QStringLiteral("is_friend"), relation.isFriend},
+        {QStringLiteral("is_friend_request"), relation.isFriendRequested ? QJsonValue(1) : QJsonValue::Null},
+        {QStringLiteral("total_friend"), relation.mutualFriends},
         {QStringLiteral("photo_75px_square"), picture},
         {QStringLiteral("photo_120px_square"), picture},
         {QStringLiteral("photo_200px_square"), picture},
-        {QStringLiteral("cover_photo_exists"), QStringLiteral("1")},
+        // A member without a cover is told by a null "cover_photo_exists".
+        {QStringLiteral("cover_photo_exists"), relation.hasCover ? QJsonValue(QStringLiteral("1")) : QJsonValue::Null},
         {QStringLiteral("cover_photo"),
-         QJsonObject{{QStringLiteral("1024"), site.pictureUrl(QStringLiteral("cover-%1").arg(member->id))}}},
+         relation.hasCover ? QJsonValue(QJsonObject{
+                                 {QStringLiteral("1024"), site.pictureUrl(QStringLiteral("cover-%1").arg(member->id))}})
+                           : QJsonValue(false)},
         {QStringLiteral("info"),
          QJsonObject{{QStringLiteral("Location"), QStringLiteral("Lisbon")},
                      {QStringLiteral("Age"), QStringLiteral("34")},
@@ -199,6 +208,20 @@ QList<const DemoMember *> friendsOf(int userId)
     return friends;
 }
 
+// The members who like a page: every demo member but the page's number, ten to a page, with the
+// picture under "user_image_path".
+Response pageMembers(const FixtureSite &site, const Request &request)
+{
+    if (request.param(QStringLiteral("type")) != QLatin1StringView("pages"))
+        return Response::output(QJsonArray());
+    const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
+    const QList<const DemoMember *> members = friendsOf(request.param(QStringLiteral("item_id")).toInt());
+    QJsonArray output;
+    for (qsizetype i = (page - 1) * FriendsPerPage; i < members.size() && i < page * FriendsPerPage; ++i)
+        output.append(memberRecord(site, *members.at(i)));
+    return Response::output(output);
+}
+
 Response friendsPage(const FixtureSite &site, const Request &request)
 {
     const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
@@ -237,8 +260,20 @@ Response done(const QString &message)
     return Response::output(QJsonObject{{QStringLiteral("result"), 1}, {QStringLiteral("message"), message}});
 }
 
+// A friend request: sent, unless the member turns every request down.
+Response addFriendRequest(const Request &request)
+{
+    if (request.param(QStringLiteral("user_id")).toInt() == RefusingMemberId)
+        return Response::output(
+            QJsonObject{{QStringLiteral("error"), QStringLiteral("This member does not take friend requests.")}});
+    return done(QStringLiteral("Friend request sent."));
+}
+
+// The site property "refuseProfilePicture" set makes the site turn new profile pictures down.
 Response uploadProfilePicture(const FixtureSite &site, const Request &request)
 {
+    if (site.property("refuseProfilePicture").toBool())
+        return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("The picture is too large.")}});
     const Part *image = request.part(QStringLiteral("image"));
     if (!image || image->data.isEmpty())
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("No picture received.")}}, 400);
@@ -301,10 +336,10 @@ void install(FixtureSite &site)
                [](const Request &) { return done(QStringLiteral("Logged out.")); });
     site.onApi(QStringLiteral("accountapi.getUserInfo"), [s](const Request &r) { return userInfo(*s, r); });
     site.onApi(QStringLiteral("accountapi.getFriends"), [s](const Request &r) { return friendsPage(*s, r); });
+    site.onApi(QStringLiteral("accountapi.getLikes"), [s](const Request &r) { return pageMembers(*s, r); });
     site.onApi(QStringLiteral("accountapi.searchFriend"), [s](const Request &r) { return searchFriend(*s, r); });
     site.onApi(QStringLiteral("accountapi.getSearchFriend"), [s](const Request &r) { return getSearchFriend(*s, r); });
-    site.onApi(QStringLiteral("accountapi.addFriendRequest"),
-               [](const Request &) { return done(QStringLiteral("Friend request sent.")); });
+    site.onApi(QStringLiteral("accountapi.addFriendRequest"), &addFriendRequest);
     site.onApi(QStringLiteral("accountapi.registerAPNS"),
                [](const Request &) { return done(QStringLiteral("Device registered.")); });
     site.onApi(QStringLiteral("accountapi.uploadProfilePic"),

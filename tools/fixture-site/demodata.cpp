@@ -49,6 +49,35 @@ QString demoPassword()
     return QStringLiteral("demo1234");
 }
 
+DemoRelation demoRelation(int id)
+{
+    DemoRelation relation;
+    if (id == demoAccount().id)
+        return relation;
+    switch (id) {
+    case 2:
+        relation.isFriend = true;
+        break;
+    case 3:
+        relation.hasCover = false;
+        break;
+    case 4:
+        relation.isFriendRequested = true;
+        break;
+    case 5:
+        relation.isFriend = true;
+        relation.isFriendRequested = true;
+        relation.hasCover = false;
+        break;
+    default:
+        relation.isFriend = id % 2 == 0;
+        relation.hasCover = id % 3 != 0;
+        break;
+    }
+    relation.mutualFriends = relation.isFriend ? id % 5 + 1 : 0;
+    return relation;
+}
+
 const DemoMember *demoMember(int id)
 {
     for (const DemoMember &m : demoMembers()) {

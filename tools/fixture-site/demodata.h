@@ -26,6 +26,21 @@ const QList<DemoMember> &demoMembers();
 const DemoMember &demoAccount();
 // The demo account's password on the demo site (demo data, not a credential of the client).
 QString demoPassword();
+// How the demo account stands with another member, and whether that member has a cover picture:
+// member 2 is a friend with a cover, 3 a stranger without one, 4 asked to be friends (cover), 5 a
+// friend with a request still open (no cover); the rest alternate, friends on even ids, covers
+// where the id is not a multiple of 3.
+struct DemoRelation
+{
+    bool isFriend = false;
+    bool isFriendRequested = false;
+    bool hasCover = true;
+    int mutualFriends = 0;
+};
+DemoRelation demoRelation(int id);
+// The member who turns every friend request down.
+constexpr int RefusingMemberId = 7;
+
 // nullptr when no member has that id.
 const DemoMember *demoMember(int id);
 

@@ -1,0 +1,83 @@
+#include "people/infoviewcontroller.h"
+
+#include "core/phrases.h"
+#include "feed/feedtopbar.h"
+#include "people/peoplestyle.h"
+#include "platform/html.h"
+
+#include <QLabel>
+
+namespace {
+
+const QColor PanelColour(0xe7, 0xe7, 0xe7);
+const QColor ValueColour(0x93, 0x93, 0x93);
+constexpr int BoxMargin = 10;
+constexpr int TitleHeight = 34;
+constexpr int RowHeight = 30;
+const QString Indent = QStringLiteral("   ");
+
+}
+
+InfoViewController::InfoViewController(QWidget *parent)
+    : ViewController(parent)
+{
+    // The labels exist before the view loads, so a host may fill the panel at once.
+    FeedTopBar::setBackgroundColor(this, PanelColour);
+    m_box = new QWidget(this);
+    m_box->setObjectName(QStringLiteral("infoTableView"));
+    m_box->setStyleSheet(QStringLiteral("#infoTableView { background: white; border: 1px solid #d0d0d0; }"));
+    m_title = PeopleStyle::plainLabel(m_box, 15, true, Qt::black);
+    for (int i = 0; i < RowCount; ++i) {
+        m_titles.append(PeopleStyle::plainLabel(m_box, 13, false, Qt::black));
+        m_values.append(PeopleStyle::plainLabel(m_box, 13, false, ValueColour));
+    }
+}
+
+void InfoViewController::viewDidLoad()
+{
+    const QStringList keys{QStringLiteral("profile.gender"),         QStringLiteral("profile.age"),
+                           QStringLiteral("profile.last_login"),     QStringLiteral("profile.member_since"),
+                           QStringLiteral("profile.membership"),     QStringLiteral("user.view_profile"),
+                           QStringLiteral("profile.rss_subscribers")};
+    for (int i = 0; i < RowCount; ++i)
+        m_titles.at(i)->setText(Indent + Phrases::decodedPhrase(keys.at(i)));
+    m_title->setText(Phrases::decodedPhrase(QStringLiteral("profile.basic_info")));
+    layoutBox();
+}
+
+void InfoViewController::loadInfoForUser(const std::shared_ptr<User> &user)
+{
+    loadViewIfNeeded();
+    const User empty;
+    const User &member = user ? *user : empty;
+    const std::optional<QString> values[] = {member.uGender, member.uBirthday, member.uLastLogin, member.uMemberSince,
+                                             member.uMembership};
+    for (int i = 0; i < 5; ++i)
+        m_values.at(i)->setText(Indent + Html::decodeEntities(values[i].value_or(QString())));
+}
+
+void InfoViewController::loadInfoForPage()
+{
+    loadViewIfNeeded();
+    for (QLabel *value : std::as_const(m_values))
+        value->setText(QString());
+}
+
+void InfoViewController::resizeEvent(QResizeEvent *event)
+{
+    ViewController::resizeEvent(event);
+    layoutBox();
+}
+
+void InfoViewController::layoutBox()
+{
+    const int boxWidth = width() - 2 * BoxMargin;
+    m_box->setGeometry(BoxMargin, BoxMargin, boxWidth, TitleHeight + RowCount * RowHeight + 6);
+    m_title->setGeometry(10, 0, boxWidth - 20, TitleHeight);
+    const int half = boxWidth / 2;
+    for (int i = 0; i < RowCount; ++i) {
+        const int y = TitleHeight + i * RowHeight;
+        m_titles.at(i)->setGeometry(0, y, half, RowHeight);
+        m_values.at(i)->setGeometry(half, y, boxWidth - half - 4, RowHeight);
+    }
+}

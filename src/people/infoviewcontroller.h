@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/entities.h"
+#include "platform/ui/viewcontroller.h"
+
+#include <QList>
+
+#include <memory>
+
+class QLabel;
+
+// The panel behind the "info" tab of the profile-like screens: a titled box of seven rows of a
+// person's basic facts. Hosts fill it from a member (five values) or blank it for a page.
+class InfoViewController : public ViewController
+{
+    Q_OBJECT
+public:
+    static constexpr int RowCount = 7;
+
+    explicit InfoViewController(QWidget *parent = nullptr);
+
+    // Fills gender, age, last login, member since and membership; the other two keep their text.
+    void loadInfoForUser(const std::shared_ptr<User> &user);
+    // Blanks all seven values.
+    void loadInfoForPage();
+
+    QWidget *infoTableView() const { return m_box; }
+    QLabel *viewTitleLabel() const { return m_title; }
+    // In the order gender, age, last login, member since, membership, profile views, RSS
+    // subscribers.
+    const QList<QLabel *> &titleLabels() const { return m_titles; }
+    const QList<QLabel *> &valueLabels() const { return m_values; }
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutBox();
+
+    QWidget *m_box = nullptr;
+    QLabel *m_title = nullptr;
+    QList<QLabel *> m_titles;
+    QList<QLabel *> m_values;
+};

@@ -1,0 +1,3 @@
+#include "people/logging.h"
+
+Q_LOGGING_CATEGORY(lcPeople, "quorvia.people")

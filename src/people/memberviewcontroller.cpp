@@ -1,0 +1,138 @@
+#include "people/memberviewcontroller.h"
+
+#include "core/sessionstate.h"
+#include "feed/feedtopbar.h"
+#include "feed/friendcell.h"
+#include "people/logging.h"
+#include "people/peoplerequests.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/pagedlist.h"
+#include "shell/routeopener.h"
+
+#include <QLabel>
+
+namespace {
+
+const QColor ListBackground(0xdd, 0xdd, 0xdd);
+constexpr int TableInset = 10;
+
+}
+
+MemberViewController::MemberViewController(QWidget *parent)
+    : ViewController(parent)
+    , m_pager([this](const MemberPager::Ticket &ticket, const MemberPager::Reply &reply) { fetch(ticket, reply); })
+{
+}
+
+MemberViewController::~MemberViewController() = default;
+
+QLabel *MemberViewController::noFriendLabel() const
+{
+    return m_list ? m_list->footerLabel() : nullptr;
+}
+
+ActivityIndicator *MemberViewController::activityIndicator() const
+{
+    return m_list ? m_list->activityIndicator() : nullptr;
+}
+
+void MemberViewController::viewDidLoad()
+{
+    FeedTopBar::setBackgroundColor(this, ListBackground);
+    m_top = StatusBarHeight;
+    const FeedTopBar::Parts bar = FeedTopBar::build(this, m_top, QStringLiteral("Comment"), QRect(-25, 0, 150, 44), 15);
+    m_backButton = bar.backButton;
+    connect(m_backButton, &Button::clicked, this, &MemberViewController::backButtonPressed);
+
+    m_table = new TableView(this, TableView::Style::Plain);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setBackgroundColor(Qt::transparent);
+    m_tableHeader = new QWidget;
+    m_tableHeader->resize(0, 10);
+    m_table->setTableHeaderView(m_tableHeader);
+
+    m_list = new PagedList(this, m_table, &m_pager);
+    m_list->setEmptyText(NoFriendsText);
+    layoutContent();
+    m_list->start();
+}
+
+void MemberViewController::resizeEvent(QResizeEvent *event)
+{
+    ViewController::resizeEvent(event);
+    if (isViewLoaded())
+        layoutContent();
+}
+
+void MemberViewController::layoutContent()
+{
+    const int top = m_top + BarHeight;
+    m_table->setGeometry(TableInset, top, width() - 2 * TableInset, height() - top);
+    m_tableHeader->resize(m_table->width(), 10);
+    m_list->layout();
+}
+
+void MemberViewController::fetch(const MemberPager::Ticket &ticket, const MemberPager::Reply &reply)
+{
+    const std::optional<Api::Operation<UserList>> operation =
+        MemberLists::membersOperation(m_superView, m_currentPageId, m_currentFriendId, ticket.page);
+    // A mode this screen does not know lists nobody: nothing is asked.
+    if (!operation)
+        return;
+    Api::call<UserList>(
+        *operation, this, [reply](const UserList &members) { reply.answered(members); },
+        [reply](const Api::Error &error) {
+            qCWarning(lcPeople).noquote() << "Member list failed:" << error.description;
+            reply.failed(error.description);
+        });
+}
+
+void MemberViewController::backButtonPressed()
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+int MemberViewController::numberOfSections(TableView *)
+{
+    return int(m_pager.count());
+}
+
+int MemberViewController::numberOfRows(TableView *, int)
+{
+    return 1;
+}
+
+qreal MemberViewController::heightForRow(TableView *, const IndexPath &)
+{
+    return RowHeight;
+}
+
+qreal MemberViewController::heightForHeader(TableView *, int section)
+{
+    return section == 0 ? 0 : SectionGap;
+}
+
+TableViewCell *MemberViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    auto *cell = static_cast<FriendCell *>(table->dequeueReusableCell(FriendCell::ReuseIdentifier));
+    if (!cell)
+        cell = new FriendCell;
+    const std::shared_ptr<User> member = m_pager.at(path.section);
+    cell->friendNameLabel()->setText(member ? member->uFullName.value_or(QString()) : QString());
+    cell->loadPicture(member ? member->uImage.value_or(QString()) : QString());
+    return cell;
+}
+
+void MemberViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    table->deselectRow(path);
+    const std::shared_ptr<User> member = m_pager.at(path.section);
+    if (!member)
+        return;
+    const Route route = Routes::member(member->uID.value_or(0), SessionState::shared().userGlobal);
+    emit routeOpened(route);
+    RouteOpener::open(this, route);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/apioperation.h"
+#include "core/entities.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// The site requests of the profile screens and member lists that need more than the member
+// manager's delegate gives: the friend request and the avatar upload tell a refusal apart from a
+// success (so the screen can undo its immediate change), and a page's members.
+namespace PeopleRequests {
+
+// The site's refusal text, when the answer carries one ("error" at the top or inside "output").
+struct Outcome
+{
+    std::optional<QString> refusal;
+};
+
+// The answer's refusal, if any ("error" at the top or inside "output").
+Outcome outcomeOf(const Api::Answer &answer);
+// The same request as `operation`, read for a refusal: the site turns some requests down with an
+// "error" in a well-formed answer.
+template<class Result> Api::Operation<Outcome> refusable(const Api::Operation<Result> &operation)
+{
+    const Api::Request &request = operation.request();
+    Api::Operation<Outcome> refusable(request.method, request.params, request.withoutOutput, &outcomeOf);
+    refusable.sentAs(request.form);
+    return refusable;
+}
+
+Api::Operation<Outcome> addFriendOperation(qint32 friendId);
+// The picked picture as the new avatar ("edit_profile" 1, JPEG at quality 0.2).
+Api::Operation<Outcome> uploadProfilePictureOperation(const QImage &image);
+// One page of the members who like a page.
+Api::Operation<UserList> pageMembersOperation(qint32 pageId, qint32 page);
+UserList pageMembersFrom(const QJsonValue &records);
+
+}
+
+// The two kinds of member list and what a tapped member opens.
+namespace MemberLists {
+
+inline const QString PageView = QStringLiteral("PageView");
+inline const QString FriendProfileView = QStringLiteral("FriendProfileView");
+
+// The request of one page in `mode` ("PageView": `pageId`'s members, "FriendProfileView":
+// `friendId`'s friends); none for any other mode.
+std::optional<Api::Operation<UserList>> membersOperation(const QString &mode, qint32 pageId, qint32 friendId,
+                                                         qint32 page);
+
+}

@@ -1,0 +1,82 @@
+#include "people/profileheader.h"
+
+#include "core/phrases.h"
+#include "platform/html.h"
+
+namespace ProfileHeader {
+
+namespace {
+
+constexpr int CoverHeight = 150;
+constexpr int PostButtonHeight = 40;
+
+}
+
+bool hasCover(const User &member)
+{
+    return member.uCoverImageUrl.has_value();
+}
+
+Geometry geometry(Kind kind, int width, bool withCover)
+{
+    Geometry g;
+    g.height = withCover ? 280 : 160;
+    g.cover = QRect(0, 0, width, CoverHeight);
+    const int postY = withCover ? 240 : 120;
+    // The two post buttons split the row; the right one takes the half point the left leaves.
+    const int half = width / 2;
+    g.statusButton = QRect(0, postY, half, PostButtonHeight);
+    g.photoButton = QRect(half, postY, width - half, PostButtonHeight);
+    if (kind == Kind::Own) {
+        const int lift = withCover ? 0 : 120;
+        g.avatar = QRect(15, 125 - lift, 98, 98);
+        g.name = QRect(120, 160 - lift, 200, 22);
+        g.location = QRect(122, 185 - lift, 200, 15);
+        g.birthday = QRect(122, 205 - lift, 200, 10);
+    } else {
+        const int avatarLift = withCover ? 0 : 120;
+        const int lift = withCover ? 0 : 150;
+        g.avatar = QRect(15, 125 - avatarLift, 98, 98);
+        g.name = QRect(125, 155 - lift, 180, 22);
+        g.friendButton = QRect(125, 185 - lift, 90, 32);
+        g.messageButton = QRect(218, 185 - lift, 90, 32);
+        g.birthday = QRect(125, 227 - lift, 200, 10);
+    }
+    return g;
+}
+
+int rowHeight(const User *member)
+{
+    return member && hasCover(*member) ? 280 : 160;
+}
+
+FriendState friendState(const User &member)
+{
+    if (member.uIsFriendRequested.value_or(false))
+        return FriendState::Requested;
+    if (member.uIsFriend.value_or(false))
+        return FriendState::Friend;
+    return FriendState::Stranger;
+}
+
+QString friendButtonTitle(const User &member)
+{
+    switch (friendState(member)) {
+    case FriendState::Requested:
+        return Phrases::decodedPhrase(QStringLiteral("profile.pending_friend_confirmation"));
+    case FriendState::Friend:
+        return QStringLiteral("%1 (%2)")
+            .arg(Phrases::decodedPhrase(QStringLiteral("profile.friends")))
+            .arg(member.uNumberMutualFriends.value_or(0));
+    case FriendState::Stranger:
+        break;
+    }
+    return Phrases::decodedPhrase(QStringLiteral("profile.add_to_friends"));
+}
+
+QString locationLine(const User &member)
+{
+    return QStringLiteral("Live in") + Html::decodeEntities(member.uLocation.value_or(QString()));
+}
+
+}

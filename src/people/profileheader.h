@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/entities.h"
+
+#include <QRect>
+#include <QString>
+
+// The header row of the two profile screens, as plain values: where each part sits (for a member
+// with or without a cover picture), and what the friend button of another member's profile says
+// and does.
+namespace ProfileHeader {
+
+enum class Kind {
+    Own, // the signed-in member: avatar, name, location, birthday and the two post buttons
+    Member, // another member: avatar, name, friend and message buttons, birthday, post buttons
+};
+
+struct Geometry
+{
+    int height = 0;
+    QRect cover;
+    QRect avatar;
+    QRect name;
+    QRect location; // own profile only
+    QRect birthday;
+    QRect friendButton; // member profile only
+    QRect messageButton; // member profile only
+    QRect statusButton;
+    QRect photoButton;
+};
+
+// A cover counts when the member has one at all, even an empty address.
+bool hasCover(const User &member);
+Geometry geometry(Kind kind, int width, bool hasCover);
+// The header row's height for `member` (none yet: no cover).
+int rowHeight(const User *member);
+
+enum class FriendState { Requested, Friend, Stranger };
+// "Requested" wins over "friend": a request under way says so whatever else is known.
+FriendState friendState(const User &member);
+QString friendButtonTitle(const User &member);
+
+// The own profile's location line: "Live in" straight followed by the decoded place.
+QString locationLine(const User &member);
+
+}

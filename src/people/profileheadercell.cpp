@@ -1,0 +1,171 @@
+#include "people/profileheadercell.h"
+
+#include "core/global.h"
+#include "core/phrases.h"
+#include "feed/feedtopbar.h"
+#include "people/peoplestyle.h"
+#include "platform/html.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/pictures.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QUrl>
+
+namespace {
+
+const QColor CoverBackground(0xd3, 0xd3, 0xd3);
+const QColor ButtonBackground(0xe7, 0xe7, 0xe7);
+const QColor SmallTextColour(0x93, 0x93, 0x93);
+const QString NoImage = QStringLiteral("no-image.png");
+
+Button *greyButton(QWidget *parent)
+{
+    auto *button = new Button(parent);
+    button->setBackgroundColor(ButtonBackground);
+    button->setTitleColor(Qt::black);
+    button->setFont(FeedTopBar::systemFont(11));
+    return button;
+}
+
+}
+
+ProfileHeaderCell::ProfileHeaderCell(ProfileHeader::Kind kind, QWidget *parent)
+    : TableViewCell(ReuseIdentifier, parent)
+    , m_kind(kind)
+{
+    setSelectionStyle(SelectionStyle::None);
+    setBackgroundColor(Qt::white);
+    QWidget *content = contentView();
+
+    m_cover = new Button(content);
+    m_cover->setBackgroundColor(CoverBackground);
+    m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_avatar = new Button(content);
+    m_avatar->setCornerRadius(49);
+    m_avatar->setBackgroundColor(Qt::white);
+    m_avatar->setBackgroundImage(NoImage);
+    if (kind == ProfileHeader::Kind::Own)
+        connect(m_avatar, &Button::clicked, this, &ProfileHeaderCell::avatarTapped);
+    else
+        m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_name = PeopleStyle::plainLabel(content, 20, true, Qt::black);
+    m_birthday = PeopleStyle::plainLabel(content, 11, false, SmallTextColour);
+    if (kind == ProfileHeader::Kind::Own) {
+        m_location = PeopleStyle::plainLabel(content, 11, false, SmallTextColour);
+    } else {
+        m_friendButton = greyButton(content);
+        connect(m_friendButton, &Button::clicked, this, &ProfileHeaderCell::friendButtonTapped);
+        m_messageButton = greyButton(content);
+        m_messageButton->setTitle(Phrases::decodedPhrase(QStringLiteral("friend.message")));
+        connect(m_messageButton, &Button::clicked, this, &ProfileHeaderCell::messageButtonTapped);
+    }
+    m_statusButton = postButton(QStringLiteral("status_button_hightlighted.png"), QStringLiteral("feed.status"));
+    connect(m_statusButton, &Button::clicked, this, &ProfileHeaderCell::statusButtonTapped);
+    m_photoButton = postButton(QStringLiteral("photo_button_hightlighted.png"), QStringLiteral("user.photo"));
+    connect(m_photoButton, &Button::clicked, this, &ProfileHeaderCell::photoButtonTapped);
+    // The avatar overlaps the cover's lower edge.
+    m_avatar->raise();
+}
+
+ProfileHeaderCell *ProfileHeaderCell::take(TableView *table, ProfileHeader::Kind kind,
+                                           const std::shared_ptr<User> &member, const QImage &avatar,
+                                           const std::function<void(ProfileHeaderCell *)> &connectNew)
+{
+    auto *cell = static_cast<ProfileHeaderCell *>(table->dequeueReusableCell(ReuseIdentifier));
+    if (!cell) {
+        cell = new ProfileHeaderCell(kind);
+        connectNew(cell);
+    }
+    cell->resize(table->viewport()->width(), ProfileHeader::rowHeight(member.get()));
+    cell->show(member, avatar);
+    return cell;
+}
+
+Button *ProfileHeaderCell::postButton(const QString &picture, const QString &phraseKey)
+{
+    auto *button = new Button(contentView());
+    button->setBackgroundImage(picture, Button::Normal);
+    button->setBackgroundImage(picture, Button::Highlighted);
+    const QString title = Phrases::decodedPhrase(phraseKey);
+    button->setTitle(title, Button::Normal);
+    button->setTitle(title, Button::Highlighted);
+    button->setTitleColor(Qt::white, Button::Normal);
+    button->setTitleColor(Qt::white, Button::Highlighted);
+    const QFont font = FeedTopBar::systemFont(13);
+    button->setFont(font);
+    // The background's picture sits left of the middle; the title moves clear of it.
+    button->setTitleEdgeInsets(QMargins(QFontMetrics(font).horizontalAdvance(title) - 14, -2, 0, 0));
+    return button;
+}
+
+void ProfileHeaderCell::show(const std::shared_ptr<User> &member, const QImage &avatar)
+{
+    const User empty;
+    const User &user = member ? *member : empty;
+    m_hasCover = ProfileHeader::hasCover(user);
+    m_cover->setVisible(m_hasCover);
+    if (m_hasCover)
+        loadPicture(m_cover, user.uCoverImageUrl.value_or(QString()), QString());
+    if (!avatar.isNull()) {
+        ImageLoader::shared().cancel(m_avatar);
+        m_avatarLink.clear();
+        m_avatar->setBackgroundImage(avatar);
+    } else {
+        loadPicture(m_avatar, user.uImage.value_or(QString()), NoImage);
+    }
+    m_name->setText(Html::decodeEntities(user.uFullName.value_or(QString())));
+    m_birthday->setText(user.uBirthday.value_or(QString()));
+    if (m_location)
+        m_location->setText(ProfileHeader::locationLine(user));
+    if (m_friendButton)
+        m_friendButton->setTitle(ProfileHeader::friendButtonTitle(user));
+    layoutSubviews();
+}
+
+void ProfileHeaderCell::loadPicture(Button *button, const QString &link, const QString &placeholder)
+{
+    QString &shown = button == m_cover ? m_coverLink : m_avatarLink;
+    if (shown == link && !link.isEmpty())
+        return;
+    shown = link;
+    if (!placeholder.isEmpty())
+        button->setBackgroundImage(placeholder);
+    else
+        button->setBackgroundImage(QImage());
+    const QUrl url(link);
+    if (!ImageLoader::isLoadable(url))
+        return;
+    const QSize size = button == m_cover ? QSize(qMax(1, width()), 150) : QSize(98, 98);
+    QPointer<Button> target(button);
+    ImageLoader::shared().load(
+        url, button,
+        [target](const QImage &image) {
+            if (target && !image.isNull())
+                target->setBackgroundImage(image);
+        },
+        ImageLoader::Variant{
+            QStringLiteral("header-%1x%2").arg(size.width()).arg(size.height()),
+            [size](const QImage &decoded) { return Global::defaultGlobal().imageAfterCrop(decoded, QSizeF(size)); }});
+}
+
+void ProfileHeaderCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    const ProfileHeader::Geometry g = ProfileHeader::geometry(m_kind, width(), m_hasCover);
+    m_cover->setGeometry(g.cover);
+    m_avatar->setGeometry(g.avatar);
+    m_name->setGeometry(g.name);
+    m_birthday->setGeometry(g.birthday);
+    if (m_location)
+        m_location->setGeometry(g.location);
+    if (m_friendButton) {
+        m_friendButton->setGeometry(g.friendButton);
+        m_messageButton->setGeometry(g.messageButton);
+    }
+    m_statusButton->setGeometry(g.statusButton);
+    m_photoButton->setGeometry(g.photoButton);
+}

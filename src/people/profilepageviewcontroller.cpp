@@ -1,0 +1,189 @@
+#include "people/profilepageviewcontroller.h"
+
+#include "core/routes.h"
+#include "core/sessionstate.h"
+#include "feed/feedtopbar.h"
+#include "people/infoviewcontroller.h"
+#include "people/logging.h"
+#include "people/peoplerequests.h"
+#include "people/profileheadercell.h"
+#include "people/profiletabs.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imagepicker.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/routeopener.h"
+#include "shell/shellstyle.h"
+
+ProfilePageViewController::ProfilePageViewController(QWidget *parent)
+    : NagationBaseViewController(parent)
+{
+}
+
+ProfilePageViewController::~ProfilePageViewController() = default;
+
+InfoViewController *ProfilePageViewController::infoViewController() const
+{
+    return m_tabs ? m_tabs->infoViewController() : nullptr;
+}
+
+ViewController *ProfilePageViewController::listAlbumViewController() const
+{
+    return m_tabs ? m_tabs->photosViewController() : nullptr;
+}
+
+TableView *ProfilePageViewController::profileFeedTableView() const
+{
+    return m_wall ? m_wall->table() : nullptr;
+}
+
+void ProfilePageViewController::viewDidLoad()
+{
+    NagationBaseViewController::viewDidLoad();
+    FeedTopBar::setBackgroundColor(this, Qt::white);
+    const qint32 memberId = m_currentUser ? m_currentUser->uID.value_or(0) : 0;
+
+    // The tabs' views lie above the wall: a wall answer that shows the table while another tab
+    // is chosen stays covered.
+    m_wall = new ProfileWall(this, this, WallPaging::EmptyAnswer::StepsBack);
+    m_wall->setMemberId(memberId);
+
+    m_tabs = new ProfileTabs(this, m_wall, Routes::albums(Routes::PhotoViews::Profile, memberId, 0));
+    m_tabs->infoViewController()->loadInfoForUser(m_currentUser);
+
+    layoutContent();
+    m_wall->restart();
+
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("StatusUploaded"),
+                                                    [this](const NamedNotification &) { statusUploaded(); });
+}
+
+void ProfilePageViewController::viewWillAppear(bool animated)
+{
+    NagationBaseViewController::viewWillAppear(animated);
+    NavigationController *navigation = navigationController();
+    if (m_backButton || !navigation || navigation->viewControllers().value(0) == this)
+        return;
+    // The desktop has no swipe back.
+    sidebarButton()->hide();
+    m_backButton = ShellStyle::addBackButton(navigationbarBackground());
+    m_backButton->show();
+    connect(m_backButton, &Button::clicked, this, [this] {
+        if (NavigationController *stack = navigationController())
+            stack->popViewController(true);
+    });
+}
+
+void ProfilePageViewController::resizeEvent(QResizeEvent *event)
+{
+    NagationBaseViewController::resizeEvent(event);
+    if (isViewLoaded())
+        layoutContent();
+}
+
+void ProfilePageViewController::layoutContent()
+{
+    const QRect bar = navigationbarBackground()->geometry();
+    m_tabs->layout(bar.y() + bar.height());
+}
+
+qreal ProfilePageViewController::wallHeaderHeight() const
+{
+    return ProfileHeader::rowHeight(m_currentUser.get());
+}
+
+TableViewCell *ProfilePageViewController::wallHeaderCell(TableView *table)
+{
+    m_headerCell = ProfileHeaderCell::take(
+        table, ProfileHeader::Kind::Own, m_currentUser, m_isShouldReloadProfile ? m_profileImage : QImage(),
+        [this](ProfileHeaderCell *cell) {
+            connect(cell, &ProfileHeaderCell::avatarTapped, this, &ProfilePageViewController::profileButtonPressed);
+            connect(cell, &ProfileHeaderCell::statusButtonTapped, this,
+                    &ProfilePageViewController::statusButtonPressed);
+            connect(cell, &ProfileHeaderCell::photoButtonTapped, this,
+                    &ProfilePageViewController::uploadpPhotoButtonPressed);
+        });
+    return m_headerCell;
+}
+
+void ProfilePageViewController::statusButtonPressed()
+{
+    m_wall->open(Routes::statusComposer(m_currentUser, WallKinds::MyProfile));
+}
+
+void ProfilePageViewController::uploadpPhotoButtonPressed()
+{
+    m_wall->open(Routes::photoComposer(m_currentUser, true));
+}
+
+void ProfilePageViewController::statusUploaded()
+{
+    m_wall->refresh();
+}
+
+void ProfilePageViewController::getUserInfoFromWebserviceSuccessfullyWith(const std::shared_ptr<User> &user)
+{
+    // Another member's data never turns this screen into their profile.
+    const std::shared_ptr<User> &signedIn = SessionState::shared().userGlobal;
+    if (!user || !signedIn || user->uID.value_or(0) != signedIn->uID.value_or(-1))
+        return;
+    m_currentUser = user;
+    if (!isViewLoaded())
+        return;
+    m_tabs->infoViewController()->loadInfoForUser(user);
+    m_wall->setMemberId(user->uID.value_or(0));
+    m_wall->restart(false);
+}
+
+// The avatar
+
+void ProfilePageViewController::profileButtonPressed()
+{
+    m_isProfileButtonPressed = true;
+    QPointer<ProfilePageViewController> self(this);
+    ImagePicker::present(ImagePicker::Source::PhotoLibrary, 1, this, [self](const QList<QImage> &images) {
+        if (!self)
+            return;
+        const bool picked = self->m_isProfileButtonPressed && !images.isEmpty() && !images.first().isNull();
+        self->m_isProfileButtonPressed = false;
+        if (picked)
+            self->avatarPicked(images.first());
+    });
+}
+
+void ProfilePageViewController::avatarPicked(const QImage &image)
+{
+    const QImage previous = m_profileImage;
+    const bool hadPicked = m_isShouldReloadProfile;
+    m_profileImage = image;
+    m_isShouldReloadProfile = true;
+    m_wall->reloadHeader();
+
+    Api::call<PeopleRequests::Outcome>(
+        PeopleRequests::uploadProfilePictureOperation(image), this,
+        [this, previous, hadPicked, image](const PeopleRequests::Outcome &outcome) {
+            if (outcome.refusal) {
+                if (m_profileImage == image)
+                    avatarRefused(previous, hadPicked, *outcome.refusal);
+                emit avatarUploadFinished(false);
+                return;
+            }
+            emit avatarUploadFinished(true);
+        },
+        [this, previous, hadPicked, image](const Api::Error &error) {
+            if (m_profileImage == image)
+                avatarRefused(previous, hadPicked, error.description);
+            emit avatarUploadFinished(false);
+        });
+}
+
+void ProfilePageViewController::avatarRefused(const QImage &previous, bool hadPicked, const QString &why)
+{
+    qCWarning(lcPeople).noquote() << "Profile picture not uploaded:" << why;
+    m_profileImage = previous;
+    m_isShouldReloadProfile = hadPicked;
+    m_wall->reloadHeader();
+    Alert::show(QString(), QStringLiteral("Your profile picture could not be changed. Please try again."), this);
+}

@@ -1,0 +1,384 @@
+#include "people/profilewall.h"
+
+#include "core/global.h"
+#include "core/phrases.h"
+#include "core/sessionstate.h"
+#include "feed/feedmanager.h"
+#include "people/logging.h"
+#include "people/peoplerequests.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/viewcontroller.h"
+#include "shell/routeopener.h"
+
+#include <QLabel>
+#include <QtMath>
+
+namespace {
+
+const QColor WallBackground(0xe7, 0xe7, 0xe7);
+const QString WallCellHost = QStringLiteral("ProfileView");
+
+}
+
+ProfileWall::ProfileWall(ViewController *screen, ProfileWallHeader *header, WallPaging::EmptyAnswer emptyAnswer)
+    : QObject(screen)
+    , m_screen(screen)
+    , m_header(header)
+    , m_paging(emptyAnswer)
+{
+    m_table = new TableView(screen, TableView::Style::Plain);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setBackgroundColor(WallBackground);
+    m_table->hide();
+
+    m_noFeedLabel = new QLabel(NoFeedsText);
+    m_noFeedLabel->setTextFormat(Qt::PlainText);
+    m_noFeedLabel->setFont(FeedLayout::systemFont(15));
+    m_noFeedLabel->setAlignment(Qt::AlignCenter);
+    m_noFeedLabel->setAutoFillBackground(true);
+    QPalette p = m_noFeedLabel->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    m_noFeedLabel->setPalette(p);
+    m_noFeedLabel->resize(0, 40);
+    m_noFeedLabel->hide();
+    m_table->setTableFooterView(m_noFeedLabel);
+
+    QPointer<ProfileWall> self(this);
+    m_table->addPullToRefresh([self] {
+        if (self)
+            self->refresh();
+    });
+    m_table->addInfiniteScrolling([self] {
+        if (self)
+            self->loadMore();
+    });
+    m_table->setShowsInfiniteScrolling(true);
+
+    m_spinner = new ActivityIndicator(ActivityIndicator::Style::Gray, screen);
+}
+
+ProfileWall::~ProfileWall()
+{
+    // The table belongs to the screen and may outlive this object by a moment.
+    m_table->setDataSource(nullptr);
+    m_table->setDelegate(nullptr);
+}
+
+void ProfileWall::layout(const QRect &frame)
+{
+    m_table->setGeometry(frame);
+    m_noFeedLabel->setGeometry(0, 5, m_table->viewport()->width(), 40);
+    if (m_screen)
+        m_spinner->centerAt(QPoint(m_screen->width() / 2, m_screen->height() / 2));
+}
+
+void ProfileWall::reloadHeader()
+{
+    m_table->reloadData();
+}
+
+// Paging
+
+void ProfileWall::restart(bool hideTable)
+{
+    m_feeds.clear();
+    ++m_rowsStart;
+    m_presentations.clear();
+    m_table->reloadData();
+    if (hideTable)
+        m_table->hide();
+    m_spinner->startAnimating();
+    send(m_paging.restart());
+}
+
+void ProfileWall::refresh()
+{
+    send(m_paging.refresh());
+}
+
+void ProfileWall::loadMore()
+{
+    if (const std::optional<WallPaging::Ticket> ticket = m_paging.loadMore())
+        send(*ticket);
+}
+
+void ProfileWall::send(const WallPaging::Ticket &ticket)
+{
+    Api::call<FeedList>(
+        FeedManager::profileFeedOperation(m_memberId, ticket.page), this,
+        [this, ticket](const FeedList &feeds) { receive(ticket, feeds); },
+        [this, ticket](const Api::Error &error) { fail(ticket, error.description); });
+}
+
+void ProfileWall::receive(const WallPaging::Ticket &ticket, const FeedList &feeds)
+{
+    // A wall's title line comes with the site's mark-up, which is shown as plain text.
+    for (const std::shared_ptr<Feed> &feed : feeds) {
+        if (feed->fTitle)
+            feed->fTitle = Global::defaultGlobal().flattenHTML(*feed->fTitle);
+    }
+    const WallPaging::Outcome outcome = m_paging.answered(ticket, feeds.size(), !m_feeds.isEmpty());
+    switch (outcome) {
+    case WallPaging::Outcome::Stale:
+        return;
+    case WallPaging::Outcome::Replaced:
+        m_feeds = feeds;
+        ++m_rowsStart;
+        m_presentations.clear();
+        showEmptyLabel(false);
+        break;
+    case WallPaging::Outcome::Appended:
+        m_feeds.append(feeds);
+        showEmptyLabel(false);
+        break;
+    case WallPaging::Outcome::Empty:
+        showEmptyLabel(true);
+        break;
+    case WallPaging::Outcome::Unchanged:
+    case WallPaging::Outcome::Failed:
+        break;
+    }
+    m_table->reloadData();
+    m_table->show();
+    finishAnswer();
+    emit answered(outcome);
+}
+
+void ProfileWall::fail(const WallPaging::Ticket &ticket, const QString &error)
+{
+    qCWarning(lcPeople).noquote() << "Wall failed:" << error;
+    const WallPaging::Outcome outcome = m_paging.failed(ticket);
+    if (outcome == WallPaging::Outcome::Stale)
+        return;
+    // Not a spinner turning for ever: an empty wall says so, and a pull tries again.
+    if (m_feeds.isEmpty()) {
+        showEmptyLabel(true);
+        m_table->show();
+    }
+    finishAnswer();
+    emit answered(outcome);
+}
+
+void ProfileWall::finishAnswer()
+{
+    m_spinner->stopAnimating();
+    m_table->stopRefreshAnimation();
+    m_table->stopInfiniteScrollingAnimation();
+}
+
+void ProfileWall::showEmptyLabel(bool shown)
+{
+    m_noFeedLabel->setVisible(shown);
+    m_table->setTableFooterView(shown ? m_noFeedLabel : nullptr);
+}
+
+// Table
+
+int ProfileWall::numberOfSections(TableView *)
+{
+    if (!m_header->hasWallHeader())
+        return 0;
+    return 1 + int(m_feeds.size());
+}
+
+int ProfileWall::numberOfRows(TableView *, int)
+{
+    return 1;
+}
+
+qreal ProfileWall::heightForRow(TableView *, const IndexPath &path)
+{
+    if (path.section == 0)
+        return m_header->wallHeaderHeight();
+    const std::shared_ptr<Feed> feed = m_feeds.value(path.section - 1);
+    return feed ? m_presentations.rowHeight(feed) : 0;
+}
+
+qreal ProfileWall::heightForHeader(TableView *, int section)
+{
+    return section == 0 ? 0 : FeedLayout::SectionGap;
+}
+
+TableViewCell *ProfileWall::cellForRow(TableView *table, const IndexPath &path)
+{
+    if (path.section == 0)
+        return m_header->wallHeaderCell(table);
+    auto *cell = static_cast<CustomFeedCell *>(table->dequeueReusableCell(CustomFeedCell::ReuseIdentifier));
+    if (!cell) {
+        cell = new CustomFeedCell;
+        cell->setSuperViewName(WallCellHost);
+    }
+    const std::shared_ptr<Feed> feed = m_feeds.value(path.section - 1);
+    const FeedPresentation &presentation = m_presentations.presentationFor(feed);
+    cell->resize(table->viewport()->width(), qCeil(presentation.rowHeight));
+    cell->isImageInteractionAllowed = true;
+    cell->fillWithFeed(feed, path.section - 1, this, this, &presentation);
+    return cell;
+}
+
+void ProfileWall::didSelectRow(TableView *table, const IndexPath &path)
+{
+    table->deselectRow(path);
+    if (path.section == 0)
+        return;
+    if (const std::shared_ptr<Feed> feed = m_feeds.value(path.section - 1))
+        open(Routes::feedRow(feed));
+}
+
+ViewController *ProfileWall::open(const Route &route)
+{
+    if (!route.isValid() || !m_screen)
+        return nullptr;
+    emit routeOpened(route);
+    return RouteOpener::open(m_screen, route);
+}
+
+qsizetype ProfileWall::positionOf(const std::shared_ptr<Feed> &feed) const
+{
+    if (!feed)
+        return -1;
+    for (qsizetype i = 0; i < m_feeds.size(); ++i) {
+        if (m_feeds.at(i).get() == feed.get())
+            return i;
+    }
+    return -1;
+}
+
+// Cell actions: items are found by identity, since rows above them may have gone.
+
+void ProfileWall::likeButtonPressedWithNumberLikes(int numberLikes, int, const std::shared_ptr<Feed> &feed)
+{
+    if (positionOf(feed) >= 0)
+        feed->fNumberLikes = numberLikes;
+}
+
+void ProfileWall::commentButtonPressedAtFeedIndex(int, const std::shared_ptr<Feed> &feed)
+{
+    if (positionOf(feed) >= 0)
+        open(Routes::comments(feed));
+}
+
+void ProfileWall::commentLabelTappedAtFeed(const std::shared_ptr<Feed> &feed)
+{
+    if (positionOf(feed) >= 0)
+        open(Routes::comments(feed));
+}
+
+void ProfileWall::shareButtonPressWithFeed(const std::shared_ptr<Feed> &feed)
+{
+    if (feed)
+        open(Routes::share(feed));
+}
+
+void ProfileWall::linkImageTappedWith(const QString &link)
+{
+    // The token goes only to the site's own pages, never to a link a member shared.
+    open(Routes::linkPreview(link));
+}
+
+void ProfileWall::didSelectUserWithUserId(qint32 userId)
+{
+    open(Routes::member(userId, SessionState::shared().userGlobal));
+}
+
+void ProfileWall::likeLabelTappedAtFeed(const std::shared_ptr<Feed> &feed)
+{
+    const qsizetype position = positionOf(feed);
+    if (position >= 0)
+        m_table->reloadSections({int(position) + 1}, TableView::RowAnimation::Middle);
+}
+
+void ProfileWall::photoTappedWith(const QString &imageLink, const std::shared_ptr<Feed> &feed)
+{
+    openPhotoViewer({imageLink}, 0, feed);
+}
+
+void ProfileWall::galleryTappedWithImages(const QStringList &images, int currentImageIndex,
+                                          const std::shared_ptr<Feed> &currentFeed)
+{
+    openPhotoViewer(images, currentImageIndex, currentFeed);
+}
+
+void ProfileWall::openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed)
+{
+    // The viewer pairs the tapped picture with the item's photo at the same place.
+    if (!feed || !Routes::canOpenPhotoViewer(*feed, index))
+        return;
+    if (ViewController *viewer = open(Routes::photoViewer(feed, images, index, this)))
+        m_photoViewerController = viewer;
+}
+
+// Delete and report
+
+QStringList ProfileWall::sheetButtons(const Feed &feed)
+{
+    QStringList buttons;
+    if (feed.fItemID.value_or(0) == 0)
+        return buttons;
+    if (feed.fCanDelete.value_or(false))
+        buttons << Phrases::decodedPhrase(QStringLiteral("feed.delete"));
+    buttons << Phrases::decodedPhrase(QStringLiteral("feed.report"));
+    return buttons;
+}
+
+void ProfileWall::reportButtonPressedAtFeed(const std::shared_ptr<Feed> &feed)
+{
+    if (!feed || !m_screen)
+        return;
+    const QStringList buttons = sheetButtons(*feed);
+    if (buttons.isEmpty())
+        return;
+    const bool canDelete = buttons.size() == 2;
+    QPointer<ProfileWall> self(this);
+    Alert::showActionSheet(QString(), Phrases::decodedPhrase(QStringLiteral("feed.cancel")), buttons, m_screen,
+                           [self, feed, canDelete](int index) {
+                               if (!self)
+                                   return;
+                               if (canDelete && index == 0)
+                                   self->deleteFeed(feed);
+                               else if (index == (canDelete ? 1 : 0))
+                                   self->open(Routes::report(*feed));
+                           });
+}
+
+void ProfileWall::deleteFeed(const std::shared_ptr<Feed> &feed)
+{
+    const qsizetype position = positionOf(feed);
+    if (position < 0 || !feed->fCanDelete.value_or(false))
+        return;
+    m_feeds.removeAt(position);
+    m_presentations.remove(feed.get());
+    m_table->deleteSections({int(position) + 1}, TableView::RowAnimation::Top);
+    const quint64 start = m_rowsStart;
+    // The site may turn the delete down in a well-formed answer: that is a failure too.
+    Api::call<PeopleRequests::Outcome>(
+        PeopleRequests::refusable(
+            FeedManager::deleteOperation(feed->fItemID.value_or(0), feed->fType.value_or(QString()))),
+        this,
+        [this, feed, position, start](const PeopleRequests::Outcome &outcome) {
+            if (!outcome.refusal) {
+                qCInfo(lcPeople) << "Delete Feed";
+                return;
+            }
+            qCWarning(lcPeople).noquote() << "Delete refused:" << *outcome.refusal;
+            deleteRefused(feed, position, start);
+        },
+        [this, feed, position, start](const Api::Error &error) {
+            qCWarning(lcPeople).noquote() << "Delete Error" << error.description;
+            deleteRefused(feed, position, start);
+        });
+}
+
+void ProfileWall::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 start)
+{
+    // Rows started over since then show the site's own list, with the item if it is still there.
+    if (start == m_rowsStart && positionOf(feed) < 0) {
+        m_feeds.insert(qBound<qsizetype>(0, position, m_feeds.size()), feed);
+        showEmptyLabel(false);
+        m_table->reloadData();
+    }
+    if (m_screen)
+        Alert::show(QString(), QStringLiteral("The item could not be deleted. Please try again."), m_screen);
+}

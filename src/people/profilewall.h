@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/entities.h"
+#include "core/routes.h"
+#include "feed/customfeedcell.h"
+#include "feed/feedlayout.h"
+#include "feed/feedparser.h"
+#include "feed/galleryviewcontroller.h"
+#include "feed/photovieweractiondelegate.h"
+#include "people/wallpaging.h"
+#include "platform/ui/tableview.h"
+
+#include <QObject>
+#include <QPointer>
+
+class ActivityIndicator;
+class QLabel;
+class ViewController;
+
+// The row above a wall's items (the profile header), supplied by the screen that shows the wall.
+class ProfileWallHeader
+{
+public:
+    virtual ~ProfileWallHeader() = default;
+    // False while there is nothing to show at all (a member whose data has not arrived): the
+    // table then has no section.
+    virtual bool hasWallHeader() const { return true; }
+    virtual qreal wallHeaderHeight() const = 0;
+    virtual TableViewCell *wallHeaderCell(TableView *table) = 0;
+};
+
+// A member's wall as a profile screen shows it: section 0 is the screen's header row, every
+// further section one item of the member's feed in the shared feed cell, drawn 10 points in from
+// each side, with the row layout cached per item. It pages through the wall (first page, pull to
+// refresh, load more at the end, restart), answers the cells' actions and opens what a row leads
+// to. Each request carries its own ticket, so an answer only ever lands on the wall that asked
+// for it, and only while the wall is still at the same start.
+//
+// The screen owns the wall, lays out its table and shows or hides it with its tabs.
+class ProfileWall : public QObject,
+                    public TableViewDataSource,
+                    public TableViewDelegate,
+                    public FeedActionDelegate,
+                    public GalleryActionDelegate,
+                    public PhotoViewerActionDelegate
+{
+    Q_OBJECT
+public:
+    static inline const QString NoFeedsText = QStringLiteral("  No Feeds Found");
+
+    ProfileWall(ViewController *screen, ProfileWallHeader *header, WallPaging::EmptyAnswer emptyAnswer);
+    ~ProfileWall() override;
+
+    // Whose wall it is; requests ask for this member's feed.
+    void setMemberId(qint32 memberId) { m_memberId = memberId; }
+    qint32 memberId() const { return m_memberId; }
+    // The member whose items may be deleted when the site does not say so (0: none).
+    TableView *table() const { return m_table; }
+    QLabel *noFeedLabel() const { return m_noFeedLabel; }
+    ActivityIndicator *activityIndicator() const { return m_spinner; }
+    const FeedList &currentFeeds() const { return m_feeds; }
+    int page() const { return m_paging.page(); }
+
+    // Page 1 over an emptied wall; the table waits hidden behind the spinner when `hideTable`.
+    void restart(bool hideTable = true);
+    // Page 1 replacing the rows when it brings any (pull to refresh, a new post).
+    void refresh();
+    // The next page.
+    void loadMore();
+    // Lays the table out in `frame` of the screen and centres the spinner on the screen.
+    void layout(const QRect &frame);
+    // The header row changed (the member's data, a new avatar).
+    void reloadHeader();
+
+    // TableViewDataSource, TableViewDelegate
+    int numberOfSections(TableView *table) override;
+    int numberOfRows(TableView *table, int section) override;
+    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
+    qreal heightForRow(TableView *table, const IndexPath &path) override;
+    qreal heightForHeader(TableView *table, int section) override;
+    void didSelectRow(TableView *table, const IndexPath &path) override;
+
+    // FeedActionDelegate, GalleryActionDelegate, PhotoViewerActionDelegate
+    void likeButtonPressedWithNumberLikes(int numberLikes, int feedIndex, const std::shared_ptr<Feed> &feed) override;
+    void commentButtonPressedAtFeedIndex(int feedIndex, const std::shared_ptr<Feed> &feed) override;
+    void shareButtonPressWithFeed(const std::shared_ptr<Feed> &feed) override;
+    void photoTappedWith(const QString &imageLink, const std::shared_ptr<Feed> &feed) override;
+    void linkImageTappedWith(const QString &link) override;
+    void didSelectUserWithUserId(qint32 userId) override;
+    void reportButtonPressedAtFeed(const std::shared_ptr<Feed> &feed) override;
+    void galleryTappedWithImages(const QStringList &images, int currentImageIndex,
+                                 const std::shared_ptr<Feed> &currentFeed) override;
+    void likeLabelTappedAtFeed(const std::shared_ptr<Feed> &feed) override;
+    void commentLabelTappedAtFeed(const std::shared_ptr<Feed> &feed) override;
+
+    // The report sheet's choices for an item: "Delete" only when the site lets the member delete
+    // it, "Report" for any item the site can name.
+    static QStringList sheetButtons(const Feed &feed);
+    // Takes the item off the wall and asks the site to delete it; a refusal puts it back.
+    void deleteFeed(const std::shared_ptr<Feed> &feed);
+    ViewController *photoViewerController() const { return m_photoViewerController; }
+    // Opens a route from the screen; returns the screen opened.
+    ViewController *open(const Route &route);
+
+signals:
+    // Every route the wall opens (tests and diagnostics).
+    void routeOpened(const Route &route);
+    // Every answer, after the rows changed.
+    void answered(WallPaging::Outcome outcome);
+
+private:
+    void send(const WallPaging::Ticket &ticket);
+    void receive(const WallPaging::Ticket &ticket, const FeedList &feeds);
+    void fail(const WallPaging::Ticket &ticket, const QString &error);
+    void finishAnswer();
+    void showEmptyLabel(bool shown);
+    qsizetype positionOf(const std::shared_ptr<Feed> &feed) const;
+    void openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed);
+    void deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 start);
+
+    QPointer<ViewController> m_screen;
+    ProfileWallHeader *m_header;
+    WallPaging m_paging;
+    qint32 m_memberId = 0;
+    FeedList m_feeds;
+    // Bumped whenever the rows start over, so a refused delete puts its item back only into the
+    // rows it was taken from.
+    quint64 m_rowsStart = 0;
+    FeedPresentationCache m_presentations;
+    TableView *m_table = nullptr;
+    QLabel *m_noFeedLabel = nullptr;
+    ActivityIndicator *m_spinner = nullptr;
+    QPointer<ViewController> m_photoViewerController;
+};

@@ -1,0 +1,158 @@
+// The member lists against the fixture site: a member's friends and a page's members, page by
+// page, what a tapped member opens, and the empty and failed lists.
+#include "core/sessionstate.h"
+#include "feed/friendcell.h"
+#include "people/memberviewcontroller.h"
+#include "people/peoplescreens.h"
+#include "people/profilepageviewcontroller.h"
+#include "peopletesting.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/button.h"
+
+#include <QJsonArray>
+#include <QLabel>
+
+using namespace peopletesting;
+
+namespace {
+
+const QString GetFriends = QStringLiteral("accountapi.getFriends");
+const QString GetLikes = QStringLiteral("accountapi.getLikes");
+
+}
+
+class TestMemberList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_site = start(QStringLiteral("list-token"), &m_member);
+        QVERIFY(m_site);
+        PeopleScreens::registerScreens();
+    }
+
+    void init() { m_site->clearRequests(); }
+    void cleanup() { m_stack.reset(); }
+
+    void modes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("idKey");
+        QTest::addRow("friends") << "FriendProfileView" << GetFriends << "user_id";
+        QTest::addRow("page members") << "PageView" << GetLikes << "item_id";
+    }
+
+    // Page 1, then the next page at the end; a pull keeps only the new page 1 and the next
+    // load-more asks page 2 again.
+    void modes()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, method);
+        QFETCH(QString, idKey);
+        MemberViewController *screen = open(mode, 4);
+        QTRY_COMPARE(screen->currentUsers().size(), 10);
+        const fixture::Request first = m_site->requestsFor(method).constFirst();
+        QCOMPARE(first.param(idKey), QStringLiteral("4"));
+        QCOMPARE(first.param(QStringLiteral("page")), QStringLiteral("1"));
+        if (method == GetLikes)
+            QCOMPARE(first.param(QStringLiteral("type")), QStringLiteral("pages"));
+        QVERIFY(!screen->activityIndicator()->isAnimating());
+        QVERIFY(screen->memberTableView()->isVisibleTo(screen));
+        QCOMPARE(screen->memberTableView()->numberOfSections(), 10);
+        auto *cell = qobject_cast<FriendCell *>(screen->memberTableView()->cellForRow(IndexPath{0, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->friendNameLabel()->text(), screen->currentUsers().first()->uFullName.value_or(QString()));
+
+        screen->memberTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(screen->currentUsers().size(), 11);
+        QCOMPARE(m_site->requestsFor(method).constLast().param(QStringLiteral("page")), QStringLiteral("2"));
+        screen->memberTableView()->triggerPullToRefresh();
+        QTRY_COMPARE(screen->currentUsers().size(), 10);
+        screen->memberTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(screen->currentUsers().size(), 11);
+        QCOMPARE(m_site->requestsFor(method).constLast().param(QStringLiteral("page")), QStringLiteral("2"));
+    }
+
+    void unknownModeAsksNothing()
+    {
+        MemberViewController *screen = open(QStringLiteral("SidebarView"), 4);
+        QTest::qWait(100);
+        QVERIFY(m_site->requestsFor(GetFriends).isEmpty());
+        QVERIFY(m_site->requestsFor(GetLikes).isEmpty());
+        QVERIFY(screen->activityIndicator()->isAnimating());
+        QVERIFY(!screen->memberTableView()->isVisibleTo(screen));
+    }
+
+    void emptyOrFailedFirstPage_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("no friends") << false;
+        QTest::addRow("failed") << true;
+    }
+
+    void emptyOrFailedFirstPage()
+    {
+        QFETCH(bool, fails);
+        m_site->scriptNext(GetFriends,
+                           fails ? fixture::Response::text("down", 500) : fixture::Response::output(QJsonArray()));
+        MemberViewController *screen = open(QStringLiteral("FriendProfileView"), 4);
+        QTRY_VERIFY(screen->noFriendLabel()->isVisibleTo(screen));
+        QCOMPARE(screen->noFriendLabel()->text(), QStringLiteral("  No Feeds Found"));
+        QVERIFY(screen->memberTableView()->isVisibleTo(screen));
+        QVERIFY(!screen->activityIndicator()->isAnimating());
+        QCOMPARE(screen->memberTableView()->numberOfSections(), 0);
+    }
+
+    // The signed-in member in a list opens the own profile, pushed; anyone else their profile.
+    void tapOpensTheMember()
+    {
+        MemberViewController *screen = open(QStringLiteral("FriendProfileView"), 4);
+        QTRY_COMPARE(screen->currentUsers().size(), 10);
+        QSignalSpy routes(screen, &MemberViewController::routeOpened);
+        const auto &users = screen->currentUsers();
+        const qsizetype own = std::distance(users.cbegin(), std::find_if(users.cbegin(), users.cend(), [](auto &u) {
+                                                return u->uID.value_or(0) == fixture::demoAccount().id;
+                                            }));
+        QVERIFY(own < users.size());
+        const int other = own == 0 ? 1 : 0;
+
+        screen->didSelectRow(screen->memberTableView(), IndexPath{int(own), 0});
+        QCOMPARE(routes.size(), 1);
+        Route route = routes.at(0).first().value<Route>();
+        QCOMPARE(route.screen, ScreenNames::ProfilePageViewController);
+        QCOMPARE(route.presentation, Route::Presentation::Push);
+        QCOMPARE(route.values.value(RouteKeys::CurrentUser).value<std::shared_ptr<User>>(), m_member);
+        auto *ownProfile = qobject_cast<ProfilePageViewController *>(m_stack->top());
+        QVERIFY(ownProfile);
+        // Pushed over the list, the own profile has a way back.
+        QVERIFY(ownProfile->backButton() && ownProfile->backButton()->isVisibleTo(ownProfile));
+        ownProfile->backButton()->click();
+        QTRY_COMPARE(m_stack->top(), screen);
+
+        screen->didSelectRow(screen->memberTableView(), IndexPath{other, 0});
+        route = routes.at(1).first().value<Route>();
+        QCOMPARE(route.screen, ScreenNames::FriendProfileViewController);
+        QCOMPARE(route.values.value(RouteKeys::CurrentUserId).toInt(), users.at(other)->uID.value_or(0));
+    }
+
+private:
+    MemberViewController *open(const QString &mode, int id)
+    {
+        auto *screen = new MemberViewController;
+        screen->setSuperView(mode);
+        screen->setCurrentPageId(id);
+        screen->setCurrentFriendId(id);
+        m_stack = std::make_unique<screentesting::Stack>(screen);
+        return screen;
+    }
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    std::shared_ptr<User> m_member;
+    std::unique_ptr<screentesting::Stack> m_stack;
+};
+
+QUORVIA_TEST_MAIN(TestMemberList)
+#include "tst_memberlist.moc"

@@ -1,0 +1,261 @@
+// Another member's profile against the fixture site: the member loaded by id, the header that
+// appears with the wall, the friend button in every state (with a refused request), the message
+// button, the member wall's paging, and two profiles open at once.
+#include "core/entitystore.h"
+#include "core/sessionstate.h"
+#include "people/friendprofileviewcontroller.h"
+#include "people/infoviewcontroller.h"
+#include "people/peoplescreens.h"
+#include "people/profileheadercell.h"
+#include "peopletesting.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+
+#include <QJsonArray>
+#include <QLabel>
+
+using namespace peopletesting;
+
+namespace {
+
+const QString AddFriend = QStringLiteral("accountapi.addFriendRequest");
+
+}
+
+class TestMemberProfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_site = start(QStringLiteral("member-token"), &m_member);
+        QVERIFY(m_site);
+        PeopleScreens::registerScreens();
+    }
+
+    void init()
+    {
+        m_site->clearRequests();
+        m_alerts.clear();
+    }
+
+    void cleanup() { m_stacks.clear(); }
+
+    // Nothing but the spinner until the member arrives; header and wall come with the first page.
+    void memberThenWall()
+    {
+        auto *screen = open(2, false);
+        QCOMPARE(screen->profileFeedTableView()->numberOfSections(), 0);
+        QVERIFY(!screen->profileFeedTableView()->isVisibleTo(screen));
+        QVERIFY(waitForAnswer(screen->wall()));
+        const fixture::Request info = m_site->requestsFor(GetUserInfo).constFirst();
+        QCOMPARE(info.param(QStringLiteral("user_id")), QStringLiteral("2"));
+        QCOMPARE(info.param(QStringLiteral("login")), QStringLiteral("true"));
+        QVERIFY(screen->isUserInfoLoaded());
+        QVERIFY(screen->profileFeedTableView()->isVisibleTo(screen));
+        QVERIFY(!screen->wall()->activityIndicator()->isAnimating());
+        QCOMPARE(screen->profileFeedTableView()->numberOfSections(), 1 + screen->wall()->currentFeeds().size());
+        QCOMPARE(wallPagesAsked(*m_site, 2), QStringList{QStringLiteral("1")});
+        ProfileHeaderCell *header = screen->headerCell();
+        QVERIFY(header);
+        QCOMPARE(header->userNameLabel()->text(), fixture::demoMember(2)->fullName);
+        // A friend with three friends in common.
+        QCOMPARE(header->friendRequestButton()->title(), QStringLiteral("Friends (3)"));
+        QCOMPARE(header->messageButton()->title(), QStringLiteral("Message"));
+        QCOMPARE(header->height(), 280);
+        QCOMPARE(screen->infoViewController()->valueLabels().at(4)->text(), QStringLiteral("   Registered User"));
+        QCOMPARE(screen->backButton()->title(), Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")));
+    }
+
+    void memberWithoutCover()
+    {
+        auto *screen = open(3);
+        ProfileHeaderCell *header = screen->headerCell();
+        QCOMPARE(header->height(), 160);
+        QVERIFY(!header->timelineButton()->isVisibleTo(header));
+        QCOMPARE(header->profileButton()->y(), 5);
+        QCOMPARE(header->friendRequestButton()->y(), 35);
+        QCOMPARE(header->statusButton()->y(), 120);
+    }
+
+    void memberDataFails()
+    {
+        m_site->scriptNext(GetUserInfo, fixture::Response::text("down", 500));
+        auto *screen = open(2, false);
+        QSignalSpy loaded(screen, &FriendProfileViewController::memberLoaded);
+        QVERIFY(loaded.wait());
+        QCOMPARE(loaded.first().first().toBool(), false);
+        QCOMPARE(screen->profileFeedTableView()->numberOfSections(), 0);
+        QVERIFY(!screen->profileFeedTableView()->isVisibleTo(screen));
+        QVERIFY(screen->wall()->activityIndicator()->isAnimating());
+        QVERIFY(m_site->requestsFor(GetFeed).isEmpty());
+    }
+
+    // The friend button by the friendship the site tells, "requested" tested first.
+    void friendButton_data()
+    {
+        QTest::addColumn<int>("memberId");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("opensFriends");
+        QTest::addRow("friend") << 2 << "Friends (3)" << true;
+        QTest::addRow("requested") << 4 << "Pending Friend Confirmation" << false;
+        QTest::addRow("friend, requested") << 5 << "Pending Friend Confirmation" << false;
+    }
+
+    void friendButton()
+    {
+        QFETCH(int, memberId);
+        QFETCH(QString, title);
+        QFETCH(bool, opensFriends);
+        auto *screen = open(memberId);
+        QCOMPARE(screen->headerCell()->friendRequestButton()->title(), title);
+        QSignalSpy routes(screen->wall(), &ProfileWall::routeOpened);
+        screen->headerCell()->friendRequestButton()->click();
+        QTest::qWait(50);
+        QVERIFY(m_site->requestsFor(AddFriend).isEmpty());
+        QCOMPARE(routes.size(), opensFriends ? 1 : 0);
+        if (opensFriends) {
+            const Route route = routes.first().first().value<Route>();
+            QCOMPARE(route.screen, ScreenNames::MemberViewController);
+            QCOMPARE(route.values.value(RouteKeys::SuperView).toString(), QStringLiteral("FriendProfileView"));
+            QCOMPARE(route.values.value(RouteKeys::CurrentFriendId).toInt(), memberId);
+            QCOMPARE(m_stacks.back()->top()->metaObject()->className(), "MemberViewController");
+        }
+    }
+
+    // A stranger gets one request however often the button is tapped; a refusal puts the button
+    // back and tells the member.
+    void friendRequest_data()
+    {
+        QTest::addColumn<int>("memberId");
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("sent") << 3 << false;
+        QTest::addRow("refused") << fixture::RefusingMemberId << true;
+    }
+
+    void friendRequest()
+    {
+        QFETCH(int, memberId);
+        QFETCH(bool, refused);
+        auto *screen = open(memberId);
+        Button *button = screen->headerCell()->friendRequestButton();
+        QCOMPARE(button->title(), QStringLiteral("Add to Friends"));
+        QSignalSpy finished(screen, &FriendProfileViewController::friendRequestFinished);
+        button->click();
+        QCOMPARE(button->title(), QStringLiteral("Pending Friend Confirmation"));
+        button->click();
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first().first().toBool(), !refused);
+        QTest::qWait(50);
+        const QList<fixture::Request> sent = m_site->requestsFor(AddFriend);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().verb, QByteArray("POST"));
+        QCOMPARE(sent.first().param(QStringLiteral("user_id")), QString::number(memberId));
+        QCOMPARE(screen->currentUser()->uIsFriendRequested.value_or(false), !refused);
+        QCOMPARE(button->title(),
+                 refused ? QStringLiteral("Add to Friends") : QStringLiteral("Pending Friend Confirmation"));
+        QCOMPARE(m_alerts.count(), refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(m_alerts.last().message, QStringLiteral("This member does not take friend requests."));
+    }
+
+    void messageButtonOpensTheConversation()
+    {
+        auto *screen = open(2);
+        QSignalSpy routes(screen->wall(), &ProfileWall::routeOpened);
+        screen->headerCell()->messageButton()->click();
+        QCOMPARE(routes.size(), 1);
+        const Route route = routes.first().first().value<Route>();
+        QCOMPARE(route.screen, ScreenNames::ChatViewController);
+        QCOMPARE(route.values.value(RouteKeys::CurrentFriend).value<std::shared_ptr<User>>(), screen->currentUser());
+        QCOMPARE(route.values.value(RouteKeys::IsUserBlocked).toBool(), false);
+    }
+
+    // The member wall asks the next page when it scrolls, and keeps that page after an empty
+    // answer; a pull starts over and the next load-more asks page 2.
+    void memberWallPaging()
+    {
+        auto *screen = open(2);
+        ProfileWall *wall = screen->wall();
+        const qsizetype first = wall->currentFeeds().size();
+        QCOMPARE(first, 10);
+        wall->loadMore();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wall->page(), 2);
+        m_site->scriptNext(GetFeed, fixture::Response::output(QJsonArray()));
+        wall->loadMore();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wall->page(), 3);
+        wall->loadMore();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wallPagesAsked(*m_site, 2), (QStringList{"1", "2", "3", "4"}));
+
+        m_site->scriptNext(GetFeed, fixture::Response::text("down", 500));
+        wall->loadMore();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wall->page(), 4);
+
+        wall->table()->triggerPullToRefresh();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wall->currentFeeds().size(), first);
+        wall->loadMore();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wallPagesAsked(*m_site, 2).constLast(), QStringLiteral("2"));
+    }
+
+    // Coming back from a pushed screen reloads the wall from page 1; the member is not asked again.
+    void laterAppearanceReloadsTheWall()
+    {
+        auto *screen = open(2);
+        m_stacks.back()->navigation->pushViewController(new ViewController, false);
+        m_site->clearRequests();
+        m_stacks.back()->navigation->popViewController(false);
+        QVERIFY(waitForAnswer(screen->wall()));
+        QCOMPARE(wallPagesAsked(*m_site, 2), QStringList{QStringLiteral("1")});
+        QVERIFY(m_site->requestsFor(GetUserInfo).isEmpty());
+    }
+
+    // Two profiles open at once, both restarting on a new post: each shows its own member and
+    // that member's wall only.
+    void twoProfilesKeepTheirOwnAnswers()
+    {
+        auto *first = open(2);
+        auto *second = open(6);
+        m_site->clearRequests();
+        QSignalSpy firstLoaded(first, &FriendProfileViewController::memberLoaded);
+        QSignalSpy secondLoaded(second, &FriendProfileViewController::memberLoaded);
+        NotificationCenter::defaultCenter().post(QStringLiteral("StatusUploaded"));
+        QTRY_VERIFY(!firstLoaded.isEmpty() && !secondLoaded.isEmpty());
+        QTRY_VERIFY(!first->wall()->currentFeeds().isEmpty());
+        QTRY_VERIFY(!second->wall()->currentFeeds().isEmpty());
+        for (const auto &[screen, id] : {std::pair{first, 2}, std::pair{second, 6}}) {
+            QCOMPARE(screen->currentUser()->uID, std::optional<qint32>(id));
+            QCOMPARE(screen->headerCell()->userNameLabel()->text(), fixture::demoMember(id)->fullName);
+            for (const auto &feed : screen->wall()->currentFeeds())
+                QCOMPARE(feed->fUserName.value_or(QString()), fixture::demoMember(id)->fullName);
+        }
+    }
+
+private:
+    FriendProfileViewController *open(int memberId, bool waitForWall = true)
+    {
+        auto *screen = new FriendProfileViewController;
+        screen->setCurrentUserId(memberId);
+        m_stacks.push_back(std::make_unique<screentesting::Stack>(screen));
+        if (waitForWall && !waitForAnswer(screen->wall()))
+            qWarning("the wall did not answer");
+        return screen;
+    }
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    std::shared_ptr<User> m_member;
+    std::vector<std::unique_ptr<screentesting::Stack>> m_stacks;
+    RecordingAlertPresenter m_alerts;
+};
+
+QUORVIA_TEST_MAIN(TestMemberProfile)
+#include "tst_memberprofile.moc"

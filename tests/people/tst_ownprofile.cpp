@@ -1,0 +1,391 @@
+// The own profile against the fixture site: the header with and without a cover, the tabs, the
+// info panel, the avatar change and its refusal, the wall's paging, restarts and deletes, and
+// member data that is not the member's.
+#include "core/entitystore.h"
+#include "core/sessionstate.h"
+#include "feed/customfeedcell.h"
+#include "people/infoviewcontroller.h"
+#include "people/peoplescreens.h"
+#include "people/profileheadercell.h"
+#include "people/profilepageviewcontroller.h"
+#include "people/profiletabs.h"
+#include "peopletesting.h"
+#include "photos/photoscreens.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+
+#include <QJsonArray>
+#include <QLabel>
+
+using namespace peopletesting;
+
+class TestOwnProfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_site = start(QStringLiteral("own-token"), &m_member);
+        QVERIFY(m_site);
+        PhotoScreens::registerScreens();
+        PeopleScreens::registerScreens();
+        m_member->uCoverImageUrl = m_site->pictureUrl(QStringLiteral("cover-1"));
+        m_member->uLocation = QStringLiteral("Lisbon");
+        m_member->uBirthday = QStringLiteral("May 4");
+        m_member->uGender = QStringLiteral("Female");
+    }
+
+    void init()
+    {
+        m_site->clearRequests();
+        m_alerts.clear();
+    }
+
+    void headerWithAndWithoutCover_data()
+    {
+        QTest::addColumn<bool>("hasCover");
+        QTest::addColumn<QString>("coverLink");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("avatarY");
+        QTest::addColumn<int>("postY");
+        QTest::addRow("cover") << true << m_site->pictureUrl(QStringLiteral("cover-1")) << 280 << 125 << 240;
+        QTest::addRow("empty cover address") << true << QString() << 280 << 125 << 240;
+        QTest::addRow("no cover") << false << QString() << 160 << 5 << 120;
+    }
+
+    void headerWithAndWithoutCover()
+    {
+        QFETCH(bool, hasCover);
+        QFETCH(QString, coverLink);
+        QFETCH(int, height);
+        QFETCH(int, avatarY);
+        QFETCH(int, postY);
+        auto member = EntityStore::shared().create<User>();
+        *member = *m_member;
+        member->uCoverImageUrl = hasCover ? std::optional<QString>(coverLink) : std::nullopt;
+        auto *screen = shown(member);
+        TableView *table = screen->profileFeedTableView();
+        QVERIFY(table->isVisibleTo(screen));
+        QCOMPARE(table->numberOfSections(), 11);
+        ProfileHeaderCell *header = screen->headerCell();
+        QVERIFY(header);
+        QCOMPARE(header->height(), height);
+        QCOMPARE(header->timelineButton()->isVisibleTo(header), hasCover);
+        QCOMPARE(header->profileButton()->y(), avatarY);
+        QCOMPARE(header->statusButton()->y(), postY);
+        QCOMPARE(header->sharePhotoButton()->y(), postY);
+        QCOMPARE(header->userNameLabel()->text(), fixture::demoAccount().fullName);
+        QCOMPARE(header->locationLabel()->text(), QStringLiteral("Live inLisbon"));
+        QCOMPARE(header->birthdayLabel()->text(), QStringLiteral("May 4"));
+        QCOMPARE(wallPagesAsked(*m_site, 1), QStringList{QStringLiteral("1")});
+        // Wall cells are drawn 10 points in from each side.
+        auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(IndexPath{1, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->card()->x(), 10);
+        // The site's mark-up in the title line is not shown.
+        for (const auto &feed : screen->wall()->currentFeeds())
+            QVERIFY2(!feed->fTitle.value_or(QString()).contains(QLatin1Char('<')), qPrintable(*feed->fTitle));
+    }
+
+    void tabs()
+    {
+        // The first page is slow: the wall tab shows the table before it arrives.
+        fixture::Response slow = fixture::Response::output(QJsonArray());
+        slow.delayMs = 300;
+        m_site->scriptNext(GetFeed, slow);
+        auto *screen = new ProfilePageViewController;
+        screen->setCurrentUser(m_member);
+        screentesting::Stack stack(screen);
+        ProfileTabs *tabs = screen->tabs();
+        TableView *table = screen->profileFeedTableView();
+        QVERIFY(!table->isVisibleTo(screen));
+        QCOMPARE(tabs->buttonPressedIndex(), int(ProfileTabs::None));
+        QCOMPARE(tabs->backgroundOf(ProfileTabs::Wall), QStringLiteral("blue_button_bg.png"));
+        tabs->wallButtonPressed();
+        QVERIFY(table->isVisibleTo(screen));
+        QVERIFY(waitForAnswer(screen->wall()));
+
+        QSignalSpy chosen(tabs, &ProfileTabs::tabChosen);
+        tabs->infoButtonPressed();
+        tabs->infoButtonPressed();
+        QCOMPARE(chosen.size(), 1);
+        QVERIFY(screen->infoViewController()->isVisibleTo(screen));
+        QVERIFY(!table->isVisibleTo(screen));
+        QCOMPARE(tabs->backgroundOf(ProfileTabs::Info), QStringLiteral("blue_button_bg.png"));
+        QCOMPARE(tabs->backgroundOf(ProfileTabs::Wall), QStringLiteral("black_button_bg.png"));
+        QCOMPARE(screen->infoViewController()->valueLabels().at(0)->text(), QStringLiteral("   Female"));
+
+        QVERIFY(screen->listAlbumViewController());
+        tabs->photoButtonPressed();
+        QVERIFY(screen->listAlbumViewController()->isVisibleTo(screen));
+        QVERIFY(!screen->infoViewController()->isVisibleTo(screen));
+        // The member's own albums, inside the profile.
+        QTRY_VERIFY(!m_site->requestsFor(QStringLiteral("accountapi.getPhotoAlbums")).isEmpty());
+        QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.getPhotoAlbums"))
+                     .constLast()
+                     .param(QStringLiteral("user_id")),
+                 QStringLiteral("1"));
+    }
+
+    void avatarChange_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("taken") << false;
+        QTest::addRow("refused") << true;
+    }
+
+    void avatarChange()
+    {
+        QFETCH(bool, refused);
+        m_site->setProperty("refuseProfilePicture", refused);
+        auto *screen = shown(m_member);
+        screentesting::PickerDouble picker;
+        picker.pictures = {screentesting::picture(qRgb(200, 30, 30))};
+        QSignalSpy finished(screen, &ProfilePageViewController::avatarUploadFinished);
+        screen->profileButtonPressed();
+        // Shown at once, before the site answers.
+        QVERIFY(screen->isShouldReloadProfile());
+        QCOMPARE(screen->headerCell()->profileButton()->backgroundImage(), picker.pictures.first());
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first().first().toBool(), !refused);
+        const fixture::Request upload = m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).constLast();
+        QCOMPARE(upload.param(QStringLiteral("edit_profile")), QStringLiteral("1"));
+        QVERIFY(upload.part(QStringLiteral("image")));
+        QCOMPARE(picker.sources, QList<ImagePicker::Source>{ImagePicker::Source::PhotoLibrary});
+
+        // The table reloads: the header shows the new picture, or the old one again when refused.
+        screen->profileFeedTableView()->reloadData();
+        QCOMPARE(screen->isShouldReloadProfile(), !refused);
+        QCOMPARE(screen->headerCell()->profileButton()->backgroundImage() == picker.pictures.first(), !refused);
+        QCOMPARE(m_alerts.count(), refused ? 1 : 0);
+        m_site->setProperty("refuseProfilePicture", false);
+    }
+
+    void cancelledPickerChangesNothing()
+    {
+        auto *screen = shown(m_member);
+        screentesting::PickerDouble picker;
+        screen->profileButtonPressed();
+        QTest::qWait(50);
+        QVERIFY(!screen->isShouldReloadProfile());
+        QVERIFY(m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).isEmpty());
+    }
+
+    // A post made while another screen covers the profile restarts the wall at page 1.
+    void statusUploadedRestartsTheWall()
+    {
+        auto *screen = shown(m_member);
+        screen->wall()->loadMore();
+        QVERIFY(waitForAnswer(screen->wall()));
+        QCOMPARE(screen->wall()->currentFeeds().size(), 20);
+        m_stack->navigation->pushViewController(new ViewController, false);
+        m_site->clearRequests();
+        NotificationCenter::defaultCenter().post(QStringLiteral("StatusUploaded"));
+        QVERIFY(waitForAnswer(screen->wall()));
+        QCOMPARE(wallPagesAsked(*m_site, 1), QStringList{QStringLiteral("1")});
+        QCOMPARE(screen->wall()->currentFeeds().size(), 10);
+        screen->wall()->loadMore();
+        QVERIFY(waitForAnswer(screen->wall()));
+        QCOMPARE(wallPagesAsked(*m_site, 1).constLast(), QStringLiteral("2"));
+    }
+
+    // The own wall steps back on an empty answer: an empty first page leaves page 0, so the next
+    // scroll asks page 1; a failed load-more asks the same page again.
+    void emptyAndFailedAnswers()
+    {
+        m_site->scriptNext(GetFeed, fixture::Response::output(QJsonArray()));
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        QVERIFY(wall->currentFeeds().isEmpty());
+        QCOMPARE(wall->page(), 0);
+        QVERIFY(wall->noFeedLabel()->isVisibleTo(screen));
+        QCOMPARE(wall->noFeedLabel()->text(), QStringLiteral("  No Feeds Found"));
+        QVERIFY(!wall->activityIndicator()->isAnimating());
+        // The header row is there with no item under it.
+        QCOMPARE(wall->table()->numberOfSections(), 1);
+
+        wall->loadMore();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wallPagesAsked(*m_site, 1).constLast(), QStringLiteral("1"));
+        QCOMPARE(wall->currentFeeds().size(), 10);
+        QVERIFY(!wall->noFeedLabel()->isVisibleTo(screen));
+
+        m_site->scriptNext(GetFeed, fixture::Response::text("down", 500));
+        wall->loadMore();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wallPagesAsked(*m_site, 1).constLast(), QStringLiteral("2"));
+        QCOMPARE(wall->currentFeeds().size(), 10);
+        wall->loadMore();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wallPagesAsked(*m_site, 1).constLast(), QStringLiteral("2"));
+        QCOMPARE(wall->currentFeeds().size(), 20);
+    }
+
+    // Delete is offered only on items the site lets the member delete; a refused delete brings the
+    // row back and says so.
+    void deleteOfferedOnlyWhereAllowed()
+    {
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        const FeedList feeds = wall->currentFeeds();
+        auto own = std::find_if(feeds.cbegin(), feeds.cend(),
+                                [](const auto &feed) { return feed->fCanDelete.value_or(false); });
+        QVERIFY(own != feeds.cend());
+        wall->reportButtonPressedAtFeed(*own);
+        QCOMPARE(m_alerts.last().otherButtons,
+                 (QStringList{Phrases::decodedPhrase(QStringLiteral("feed.delete")),
+                              Phrases::decodedPhrase(QStringLiteral("feed.report"))}));
+
+        auto other = EntityStore::shared().create<Feed>();
+        other->fItemID = 5;
+        other->fCanDelete = false;
+        QCOMPARE(ProfileWall::sheetButtons(*other), QStringList{Phrases::decodedPhrase(QStringLiteral("feed.report"))});
+        other->fItemID = 0;
+        QVERIFY(ProfileWall::sheetButtons(*other).isEmpty());
+        // Delete on an item that may not be deleted does nothing.
+        wall->deleteFeed(feeds.at(0)->fCanDelete.value_or(false) ? other : feeds.at(0));
+        QCOMPARE(wall->currentFeeds().size(), 10);
+    }
+
+    void deleteAndItsRefusal_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("deleted") << false;
+        QTest::addRow("refused") << true;
+    }
+
+    void deleteAndItsRefusal()
+    {
+        QFETCH(bool, refused);
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        const FeedList feeds = wall->currentFeeds();
+        qsizetype position = -1;
+        for (qsizetype i = 1; i < feeds.size() && position < 0; ++i) {
+            if (feeds.at(i)->fCanDelete.value_or(false))
+                position = i;
+        }
+        QVERIFY(position > 0);
+        const std::shared_ptr<Feed> victim = feeds.at(position);
+        if (refused)
+            m_site->scriptNext(
+                QStringLiteral("accountapi.deleteFeed"),
+                fixture::Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("No.")}}));
+        wall->deleteFeed(victim);
+        QCOMPARE(wall->currentFeeds().size(), 9);
+        QCOMPARE(wall->table()->numberOfSections(), 10);
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.deleteFeed")).size(), 1);
+        const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.deleteFeed")).constFirst();
+        QCOMPARE(request.param(QStringLiteral("item_id")), QString::number(victim->fItemID.value_or(0)));
+        QCOMPARE(request.param(QStringLiteral("type_id")), victim->fType.value_or(QString()));
+        if (refused) {
+            QTRY_COMPARE(wall->currentFeeds().size(), 10);
+            QCOMPARE(wall->currentFeeds().at(position), victim);
+            QCOMPARE(m_alerts.count(), 1);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(wall->currentFeeds().size(), 9);
+            QCOMPARE(m_alerts.count(), 0);
+        }
+    }
+
+    // Row taps open what the item leads to; a shared link opens as it is, and the login token goes
+    // only to the site's own pages.
+    void rowTapsAndLinks()
+    {
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        QSignalSpy routes(wall, &ProfileWall::routeOpened);
+        const auto routeAt = [&routes](int i) { return routes.at(i).first().value<Route>(); };
+
+        wall->linkImageTappedWith(QStringLiteral("https://elsewhere.test/story?id=4"));
+        QCOMPARE(routeAt(0).values.value(RouteKeys::LinkForWebView).toString(),
+                 QStringLiteral("https://elsewhere.test/story?id=4"));
+        wall->linkImageTappedWith(m_site->url() + QStringLiteral("blog/4/"));
+        const QString siteLink = routeAt(1).values.value(RouteKeys::LinkForWebView).toString();
+        QCOMPARE(siteLink, m_site->url() + QStringLiteral("mobile/blog/4/&loginToken=own-token"));
+
+        const FeedList feeds = wall->currentFeeds();
+        for (qsizetype i = 0; i < feeds.size(); ++i) {
+            const QString type = feeds.at(i)->fType.value_or(QString());
+            if (type != QLatin1StringView("friend") && type != QLatin1StringView("user_status"))
+                continue;
+            const qsizetype before = routes.size();
+            wall->didSelectRow(wall->table(), IndexPath{int(i) + 1, 0});
+            QCOMPARE(routes.size(), before + 1);
+            const Route route = routeAt(int(before));
+            if (type == QLatin1StringView("friend")) {
+                QCOMPARE(route.screen, ScreenNames::FriendProfileViewController);
+                QCOMPARE(route.values.value(RouteKeys::CurrentUserId).toInt(), feeds.at(i)->fFriendID.value_or(-1));
+            } else {
+                QCOMPARE(route.screen, ScreenNames::CommentViewController);
+                QCOMPARE(route.values.value(RouteKeys::CurrentFeed).value<std::shared_ptr<Feed>>(), feeds.at(i));
+            }
+            if (m_stack->top() != screen)
+                m_stack->navigation->popViewController(false);
+        }
+        // The header row opens nothing.
+        const qsizetype before = routes.size();
+        wall->didSelectRow(wall->table(), IndexPath{0, 0});
+        QCOMPARE(routes.size(), before);
+    }
+
+    // Actions of a cell whose item is no longer on the wall change nothing and open nothing.
+    void actionsForItemsNoLongerShown()
+    {
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        QSignalSpy routes(wall, &ProfileWall::routeOpened);
+        auto gone = EntityStore::shared().create<Feed>();
+        gone->fItemID = 77;
+        gone->fNumberLikes = 3;
+        wall->likeButtonPressedWithNumberLikes(9, 0, gone);
+        wall->commentButtonPressedAtFeedIndex(0, gone);
+        wall->likeLabelTappedAtFeed(gone);
+        wall->commentLabelTappedAtFeed(gone);
+        QCOMPARE(gone->fNumberLikes, std::optional<qint32>(3));
+        QCOMPARE(routes.size(), 0);
+        // A like on a shown item is kept by the item, so the row keeps it when it is shown again.
+        const std::shared_ptr<Feed> shownItem = wall->currentFeeds().at(2);
+        wall->likeButtonPressedWithNumberLikes(41, 0, shownItem);
+        QCOMPARE(shownItem->fNumberLikes, std::optional<qint32>(41));
+    }
+
+    // Another member's data reaching the own profile never turns it into their profile.
+    void anotherMembersDataIsIgnored()
+    {
+        auto *screen = shown(m_member);
+        auto stranger = EntityStore::shared().create<User>();
+        stranger->uID = 3;
+        stranger->uFullName = QStringLiteral("Aiko Tanabe");
+        m_site->clearRequests();
+        screen->getUserInfoFromWebserviceSuccessfullyWith(stranger);
+        QCOMPARE(screen->currentUser(), m_member);
+        QTest::qWait(50);
+        QVERIFY(wallPagesAsked(*m_site, 3).isEmpty());
+    }
+
+    void cleanup() { m_stack.reset(); }
+
+private:
+    ProfilePageViewController *shown(const std::shared_ptr<User> &member)
+    {
+        auto *screen = new ProfilePageViewController;
+        screen->setCurrentUser(member);
+        m_stack = std::make_unique<screentesting::Stack>(screen);
+        if (!waitForAnswer(screen->wall()))
+            qWarning("the wall did not answer");
+        return screen;
+    }
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    std::shared_ptr<User> m_member;
+    std::unique_ptr<screentesting::Stack> m_stack;
+    RecordingAlertPresenter m_alerts;
+};
+
+QUORVIA_TEST_MAIN(TestOwnProfile)
+#include "tst_ownprofile.moc"
