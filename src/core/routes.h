@@ -267,6 +267,9 @@ Route friendPhotoComposer(const std::shared_ptr<User> &friendUser);
 // The photo posting screen on a page's wall; `member` is the signed-in member, who may post as the
 // page when they own it.
 Route pagePhotoComposer(const std::shared_ptr<Page> &page, const std::shared_ptr<User> &member);
+// The status composer on a page's wall; `member` is the signed-in member, who may post as the
+// page when they own it.
+Route pageStatusComposer(const std::shared_ptr<Page> &page, const std::shared_ptr<User> &member);
 // The photo posting screen on an event's wall: the event (the events module's
 // std::shared_ptr<EventObject>, whose owner is the posts' owner) and its id.
 Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member);
@@ -294,6 +297,8 @@ Route linkPreview(const QString &link);
 // A feed row: the item screen by the item's type, a shared item's comments, a friend's profile, a
 // shared outside link as it is, anything else its site page.
 Route feedRow(const std::shared_ptr<Feed> &feed);
+// A row of a page's wall: as a feed row, and a comment written on the page opens its comments.
+Route pageWallRow(const std::shared_ptr<Feed> &feed);
 // A notification row: a member's profile when no item is named, else the item.
 Route notification(const Notification &notification);
 // The home feed as the centre panel; it opens the friend requests once when `showFriendRequests`.
@@ -302,6 +307,9 @@ Route homeFeed(bool showFriendRequests = false);
 Route inbox();
 // A page of the site (`pageId`) as the centre panel.
 Route page(qint32 pageId);
+// A page of the site (`pageId`) pushed over the opening screen (from the page list, search or a
+// row naming a page); its back button pops it.
+Route pushedPage(qint32 pageId);
 // A panel on the right; the chat-friend list is the usual one.
 Route rightPanel(const QString &screen);
 Route chatFriendList();

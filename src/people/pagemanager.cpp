@@ -22,8 +22,7 @@ std::optional<QString> pageText(const QJsonObject &object, QLatin1StringView key
     return JsonRead::text(object, key, QStringLiteral(""));
 }
 
-template<class Delegate>
-Api::Failed<Delegate> reportedAs(void (Delegate::*method)(const QString &), const char *what)
+template<class Delegate> Api::Failed<Delegate> reportedAs(void (Delegate::*method)(const QString &), const char *what)
 {
     return [method, what](Delegate &receiver, const Api::Error &error) {
         qCInfo(lcPeople).noquote() << what << error.description;
@@ -208,11 +207,10 @@ void PageManager::unlikePageWithPageID(qint32 pageId)
 
 void PageManager::getMembersOfPageWithPageId(qint32 pageId, qint32 page)
 {
-    Api::send<PageManagerDelegate, UserList>(
-        membersOperation(pageId, page), this, Api::target(m_pageManagerDelegate),
-        &PageManagerDelegate::getPageMembersSuccessfullyWithMembers,
-        [](PageManagerDelegate &target, const Api::Error &error) {
-            qCInfo(lcPeople).noquote() << "Page members:" << error.fullDescription;
-            target.getPageMembersError(error.fullDescription);
-        });
+    Api::send<PageManagerDelegate, UserList>(membersOperation(pageId, page), this, Api::target(m_pageManagerDelegate),
+                                             &PageManagerDelegate::getPageMembersSuccessfullyWithMembers,
+                                             [](PageManagerDelegate &target, const Api::Error &error) {
+                                                 qCInfo(lcPeople).noquote() << "Page members:" << error.fullDescription;
+                                                 target.getPageMembersError(error.fullDescription);
+                                             });
 }

@@ -46,14 +46,16 @@ public:
     virtual void getPageContentSuccessfullyWith(const FeedCallBack &callBack, const QJsonValue &jsonDict,
                                                 const std::shared_ptr<Page> &pageContent)
     {
-        Q_UNUSED(callBack) Q_UNUSED(jsonDict) Q_UNUSED(pageContent)
+        Q_UNUSED(callBack)
+        Q_UNUSED(jsonDict)
+        Q_UNUSED(pageContent)
     }
     virtual void getPageContentError(const QString &error) { Q_UNUSED(error) }
     virtual void getFeedForPageSuccessfully(const FeedList &feeds) { Q_UNUSED(feeds) }
     virtual void getFeedForPageError(const QString &error) { Q_UNUSED(error) }
-    virtual void likePageWithPageIDSuccessfully() {}
+    virtual void likePageWithPageIDSuccessfully() { }
     virtual void likePageWithPageIDError(const QString &error) { Q_UNUSED(error) }
-    virtual void unlikePageWithPageIDSuccessfully() {}
+    virtual void unlikePageWithPageIDSuccessfully() { }
     virtual void unlikePageWithPageIDError(const QString &error) { Q_UNUSED(error) }
     virtual void getPageMembersSuccessfullyWithMembers(const UserList &members) { Q_UNUSED(members) }
     virtual void getPageMembersError(const QString &error) { Q_UNUSED(error) }

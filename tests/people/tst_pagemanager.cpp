@@ -129,7 +129,8 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<feedtests::Params>("params");
         QTest::newRow("pages") << "pages"
-                               << feedtests::Params{{"method", "accountapi.getAllPage"}, {"page", "2"}, {"token", Token}};
+                               << feedtests::Params{
+                                      {"method", "accountapi.getAllPage"}, {"page", "2"}, {"token", Token}};
         QTest::newRow("page") << "page"
                               << feedtests::Params{{"method", "accountapi.getItem"},
                                                    {"module", "pages"},
@@ -218,14 +219,16 @@ private slots:
         QTest::addColumn<std::optional<qint32>>("likeId");
         QTest::addColumn<std::optional<QString>>("title");
         QTest::addColumn<std::optional<QString>>("image");
-        QTest::newRow("complete") << object(R"({"page_id":4,"title":"A","user_image_path":"u","is_liked":2})") << std::optional<qint32>(2)
-                                  << std::optional<QString>("A") << std::optional<QString>("u");
+        QTest::newRow("complete") << object(R"({"page_id":4,"title":"A","user_image_path":"u","is_liked":2})")
+                                  << std::optional<qint32>(2) << std::optional<QString>("A")
+                                  << std::optional<QString>("u");
         QTest::newRow("nulls") << object(R"({"page_id":4,"title":null,"user_image_path":null,"is_liked":null})")
                                << std::optional<qint32>(0) << std::optional<QString>("") << std::optional<QString>("");
-        QTest::newRow("missing") << object(R"({"page_id":4})") << std::optional<qint32>(0)
-                                 << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("missing") << object(R"({"page_id":4})") << std::optional<qint32>(0) << std::optional<QString>()
+                                 << std::optional<QString>();
         QTest::newRow("wrong kinds") << object(R"({"page_id":4,"title":[1],"user_image_path":{},"is_liked":"7"})")
-                                     << std::optional<qint32>(7) << std::optional<QString>() << std::optional<QString>();
+                                     << std::optional<qint32>(7) << std::optional<QString>()
+                                     << std::optional<QString>();
     }
     void pageRecords()
     {
@@ -248,14 +251,15 @@ private slots:
         QTest::addColumn<std::optional<QString>>("image");
         QTest::addColumn<qint32>("likeId");
         QTest::addColumn<qint32>("owner");
-        QTest::newRow("sizes") << object(R"({"page_id":3,"owner_user_id":"9","is_liked":7,"photo_sizes":{"50":"s","200":"big"}})")
-                               << std::optional<QString>("big") << 7 << 9;
-        QTest::newRow("null sizes, no like") << object(R"({"page_id":3,"photo_sizes":null})") << std::optional<QString>("")
-                                             << 0 << 0;
-        QTest::newRow("no sizes, null owner") << object(R"({"page_id":3,"owner_user_id":null})")
-                                              << std::optional<QString>() << 0 << 0;
-        QTest::newRow("sizes of a wrong kind") << object(R"({"page_id":3,"photo_sizes":"big"})")
-                                               << std::optional<QString>() << 0 << 0;
+        QTest::newRow("sizes")
+            << object(R"({"page_id":3,"owner_user_id":"9","is_liked":7,"photo_sizes":{"50":"s","200":"big"}})")
+            << std::optional<QString>("big") << 7 << 9;
+        QTest::newRow("null sizes, no like")
+            << object(R"({"page_id":3,"photo_sizes":null})") << std::optional<QString>("") << 0 << 0;
+        QTest::newRow("no sizes, null owner")
+            << object(R"({"page_id":3,"owner_user_id":null})") << std::optional<QString>() << 0 << 0;
+        QTest::newRow("sizes of a wrong kind")
+            << object(R"({"page_id":3,"photo_sizes":"big"})") << std::optional<QString>() << 0 << 0;
     }
     void onePage()
     {
@@ -339,14 +343,12 @@ private slots:
         QTest::addColumn<QList<qint32>>("photoIds");
         QTest::newRow("one") << object(R"({"item_id":41,"quorvia":{"type_id":"photo"},"feed_image":["a"]})") << "a"
                              << QList<qint32>{41};
-        QTest::newRow("three")
-            << object(R"({"item_id":41,"quorvia":{"type_id":"photo"},"feed_image":["a","b","c"],
+        QTest::newRow("three") << object(R"({"item_id":41,"quorvia":{"type_id":"photo"},"feed_image":["a","b","c"],
                          "photo_info":[{},{},{}],"photos_id":[7,"8",9]})")
-            << "a;b;c" << QList<qint32>{7, 8, 9};
-        QTest::newRow("short ids")
-            << object(R"({"item_id":41,"quorvia":{"type_id":"photo"},"feed_image":["a","b"],
+                               << "a;b;c" << QList<qint32>{7, 8, 9};
+        QTest::newRow("short ids") << object(R"({"item_id":41,"quorvia":{"type_id":"photo"},"feed_image":["a","b"],
                          "photo_info":[{},{}],"photos_id":[7]})")
-            << "a;b" << QList<qint32>{7, 0};
+                                   << "a;b" << QList<qint32>{7, 0};
         QTest::newRow("null pictures") << object(R"({"item_id":41,"quorvia":{"type_id":"photo"},"feed_image":null})")
                                        << QString() << QList<qint32>{};
         QTest::newRow("link") << object(R"({"item_id":41,"quorvia":{"type_id":"link"},"feed_image":["p","q"],

@@ -68,6 +68,8 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("photo composer, page"),
         Routes::pagePhotoComposer(EntityStore::shared().create<Page>(), member));
     add(QStringLiteral("photo composer, event"), Routes::eventPhotoComposer(QVariant(), 6, member));
+    add(QStringLiteral("status composer, page"),
+        Routes::pageStatusComposer(EntityStore::shared().create<Page>(), member));
     add(QStringLiteral("status composer, event"), Routes::eventStatusComposer(QVariant(), 6, member));
     add(QStringLiteral("album picker"), Routes::albumPicker());
     add(QStringLiteral("report"), Routes::report(*status));
@@ -82,6 +84,7 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("home feed"), Routes::homeFeed(true));
     add(QStringLiteral("inbox"), Routes::inbox());
     add(QStringLiteral("page"), Routes::page(4));
+    add(QStringLiteral("page, pushed"), Routes::pushedPage(4));
     add(QStringLiteral("chat friend list"), Routes::chatFriendList());
     add(QStringLiteral("search"), Routes::search());
     add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));

@@ -17,7 +17,7 @@ constexpr int OwnWallFirstItem = 6101;
 constexpr int OwnWallLastItem = 6299;
 
 const char *const Titles[] = {"Harbour Bakery", "Trail Runners", "Quiet Reading Club", "Night Owls",
-                              "Sunday Market", "Closed Circle", "Garden Swap"};
+                              "Sunday Market",  "Closed Circle", "Garden Swap"};
 const char *const Categories[] = {"Food &amp; Drink", "Sports", "Books", "Music", "Shopping"};
 
 QString titleOf(int pageId)
@@ -52,8 +52,7 @@ QJsonObject listRecord(const FixtureSite &site, int pageId)
     return QJsonObject{
         {QStringLiteral("page_id"), pageId},
         {QStringLiteral("title"), titleOf(pageId)},
-        {QStringLiteral("category_name"),
-         QString::fromLatin1(Categories[(pageId - 1) % int(std::size(Categories))])},
+        {QStringLiteral("category_name"), QString::fromLatin1(Categories[(pageId - 1) % int(std::size(Categories))])},
         {QStringLiteral("user_image_path"), site.pictureUrl(QStringLiteral("page-%1").arg(pageId))},
         {QStringLiteral("is_liked"), likeIdOf(pageId)},
         {QStringLiteral("total_like"), 3 + pageId * 2},
@@ -145,7 +144,8 @@ QJsonArray shortWall(int pageId, int page)
         return items;
     for (int j = 0; j < 2; ++j) {
         QJsonObject status = wallItem(8500 + pageId * 10 + j, 6500 + pageId * 10 + j, QStringLiteral("user_status"), j);
-        status.insert(QStringLiteral("feed_status"), QStringLiteral("News from %1, part %2").arg(titleOf(pageId)).arg(j + 1));
+        status.insert(QStringLiteral("feed_status"),
+                      QStringLiteral("News from %1, part %2").arg(titleOf(pageId)).arg(j + 1));
         items.append(status);
     }
     return items;
@@ -219,8 +219,9 @@ Response pages::wallPage(const FixtureSite &site, const Request &request)
     QStringList order;
     for (const Part &part : request.parts)
         order << part.name;
-    if (order != QStringList{QStringLiteral("method"), QStringLiteral("page"), QStringLiteral("token"),
-                             QStringLiteral("callback")})
+    if (order !=
+        QStringList{QStringLiteral("method"), QStringLiteral("page"), QStringLiteral("token"),
+                    QStringLiteral("callback")})
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Bad wall request")}}, 400);
     const QJsonObject callback = QJsonDocument::fromJson(request.part(QStringLiteral("callback"))->data).object();
     const int id = callback.value(QLatin1StringView("item_id")).toString().toInt();
