@@ -46,7 +46,7 @@ void registerScreens()
     BlogsScreens::registerScreens();
     // The forum home, a forum, a thread, a post, and the composers of threads and replies.
     ForumScreens::registerScreens();
-    // The event screen.
+    // The event list, its category panel, a category's events, the event screen and the event form.
     EventsScreens::registerScreens();
 }
 

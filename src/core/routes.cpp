@@ -56,6 +56,8 @@ const QStringList &all()
         EvenListViewController,
         EventCategoryViewController,
         EventItemViewController,
+        EventCategoryItemVC,
+        EventCreatNewVC,
         VideoListViewController,
         VideoCategoryViewController,
         VideoItemViewController,
@@ -505,6 +507,11 @@ Route newListing()
     return screenRoute(ScreenNames::CreateListtingViewController, {}, sitePage(QStringLiteral("/marketplace/add/")));
 }
 
+Route newEvent()
+{
+    return screenRoute(ScreenNames::EventCreatNewVC, {}, sitePage(QStringLiteral("/event/add/")));
+}
+
 Route report(const Feed &feed)
 {
     return webPage(
@@ -621,6 +628,13 @@ Route blogCategory(qint32 categoryId, const QString &name)
     return screenRoute(ScreenNames::BlogCategoryItemViewController,
                        {{RouteKeys::CategoryID, categoryId}, {RouteKeys::NameCategory, name}},
                        sitePage(QStringLiteral("/mobile/blog/category_%1/").arg(categoryId)));
+}
+
+Route eventCategory(qint32 categoryId, const QString &name)
+{
+    return screenRoute(ScreenNames::EventCategoryItemVC,
+                       {{RouteKeys::CategoryID, categoryId}, {RouteKeys::NameCategory, name}},
+                       sitePage(QStringLiteral("/mobile/event/category_%1/").arg(categoryId)));
 }
 
 Route videoCategory(qint32 categoryId, const QString &name)

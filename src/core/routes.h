@@ -67,6 +67,8 @@ inline const QString ListTrackAlbumVC = QStringLiteral("ListTrackAlbumVC");
 inline const QString EvenListViewController = QStringLiteral("EvenListViewController");
 inline const QString EventCategoryViewController = QStringLiteral("EventCategoryViewController");
 inline const QString EventItemViewController = QStringLiteral("EventItemViewController");
+inline const QString EventCategoryItemVC = QStringLiteral("EventCategoryItemVC");
+inline const QString EventCreatNewVC = QStringLiteral("EventCreatNewVC");
 inline const QString VideoListViewController = QStringLiteral("VideoListViewController");
 inline const QString VideoCategoryViewController = QStringLiteral("VideoCategoryViewController");
 inline const QString VideoItemViewController = QStringLiteral("VideoItemViewController");
@@ -292,6 +294,8 @@ Route musicAlbums(const QString &type, const QString &name);
 Route musicAlbum(qint32 albumId, const QVariant &album);
 // The form that puts a new listing on the marketplace.
 Route newListing();
+// The form that creates an event.
+Route newEvent();
 // A link preview: the mobile form of the link, with the login token only when it is a site link.
 Route linkPreview(const QString &link);
 // A feed row: the item screen by the item's type, a shared item's comments, a friend's profile, a
@@ -320,6 +324,8 @@ PanelRoutes module(const QString &moduleName, const QString &link);
 Route videoCategory(qint32 categoryId, const QString &name);
 // The blog entries of one category, pushed over the blog list.
 Route blogCategory(qint32 categoryId, const QString &name);
+// The events of one category, pushed over the event list.
+Route eventCategory(qint32 categoryId, const QString &name);
 // A video's player page over the opening screen (an http or https address).
 Route videoPlayer(const QUrl &address);
 // A forum thread, a forum post with its "View Thread" button, and the reply composer of a thread,

@@ -30,39 +30,6 @@ constexpr int PhotoSpacing = 10;
 
 const QString AddingText = QStringLiteral("Adding... ");
 
-CustomTextField *textField(QWidget *form, const QString &placeholder, const QRect &frame)
-{
-    auto *field = new CustomTextField(form);
-    field->awakeFromNib();
-    field->setPlaceholderText(placeholder);
-    field->setGeometry(frame);
-    return field;
-}
-
-// A choice button: the current choice (or what to choose) on a white row, with a mark at its end.
-Button *choiceButton(QWidget *form, const QString &title, const QRect &frame)
-{
-    auto *button = new Button(form);
-    button->setGeometry(frame);
-    button->setBackgroundColor(Qt::white);
-    button->setTitle(title);
-    button->setTitleColor(ShellStyle::color(QStringLiteral("232323")));
-    button->setFont(ShellStyle::systemFont(13));
-    button->setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    button->setContentEdgeInsets(QMargins(Margin, 0, Margin, 0));
-    return button;
-}
-
-QLabel *caption(QWidget *form, const QString &text, const QRect &frame)
-{
-    auto *label = new QLabel(text, form);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(ShellStyle::systemFont(13));
-    ShellStyle::setLabelColors(label, ShellStyle::color(QStringLiteral("828282")));
-    label->setGeometry(frame);
-    return label;
-}
-
 // The strip's picture: the photo cropped to fill the square, at twice its size for sharp screens.
 QImage thumbnail(const QImage &image)
 {
@@ -147,6 +114,15 @@ void CreateListtingViewController::buildForm(QWidget *form)
     m_collecionView->setWidget(strip);
     ShellStyle::setBackgroundColor(m_collecionView->viewport(), ShellStyle::color(QStringLiteral("dddddd")));
 
+    bindChoice(ChooseOptionVC::MarketplaceCategory, m_buttonCategory,
+               [this](const QVariant &id) { m_categoryID = id.toInt(); });
+    bindChoice(ChooseOptionVC::Currency, m_buttonCurrency,
+               [this](const QVariant &id) { m_currencyID = id.toString(); });
+    bindChoice(ChooseOptionVC::Country, m_buttonCountry, [this](const QVariant &id) { m_countryID = id.toString(); });
+    bindChoice(ChooseOptionVC::ListtingPrivacy, m_buttonListtingPrivacy,
+               [this](const QVariant &id) { m_listtingPrivacyID = id.toInt(); });
+    bindChoice(ChooseOptionVC::CommentPrivacy, m_buttonCommentPrivacy,
+               [this](const QVariant &id) { m_commentPrivacyID = id.toInt(); });
     connect(m_buttonCategory, &Button::clicked, this, &CreateListtingViewController::chooseCategoryAction);
     connect(m_buttonCurrency, &Button::clicked, this, &CreateListtingViewController::currencyAction);
     connect(m_buttonCountry, &Button::clicked, this, &CreateListtingViewController::countryAction);
@@ -161,34 +137,6 @@ void CreateListtingViewController::resizeEvent(QResizeEvent *event)
     if (m_scrollView) {
         const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
         m_scrollView->setGeometry(0, barBottom, width(), height() - barBottom);
-    }
-}
-
-void CreateListtingViewController::optionChosen(const OptionChoice &choice)
-{
-    switch (choice.kind) {
-    case ChooseOptionVC::MarketplaceCategory:
-        m_buttonCategory->setTitle(choice.name);
-        m_categoryID = choice.id.toInt();
-        break;
-    case ChooseOptionVC::Currency:
-        m_buttonCurrency->setTitle(choice.name);
-        m_currencyID = choice.id.toString();
-        break;
-    case ChooseOptionVC::Country:
-        m_buttonCountry->setTitle(choice.name);
-        m_countryID = choice.id.toString();
-        break;
-    case ChooseOptionVC::ListtingPrivacy:
-        m_buttonListtingPrivacy->setTitle(choice.name);
-        m_listtingPrivacyID = choice.id.toInt();
-        break;
-    case ChooseOptionVC::CommentPrivacy:
-        m_buttonCommentPrivacy->setTitle(choice.name);
-        m_commentPrivacyID = choice.id.toInt();
-        break;
-    default:
-        break;
     }
 }
 

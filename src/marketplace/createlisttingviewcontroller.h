@@ -72,7 +72,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     std::optional<QString> firstFailingCheck() const override;
     void send() override;
-    void optionChosen(const OptionChoice &choice) override;
 
 private:
     void buildForm(QWidget *form);

@@ -5,6 +5,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/customtextfield.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/shellstyle.h"
 
@@ -117,4 +118,52 @@ ChooseOptionVC *OptionFormViewController::pushToOptionViewWithType(int kind)
     }
     navigation->pushViewController(chooser, true);
     return chooser;
+}
+
+void OptionFormViewController::bindChoice(int kind, Button *button, std::function<void(const QVariant &)> store)
+{
+    m_choices.insert(kind, ChoiceBinding{button, std::move(store)});
+}
+
+void OptionFormViewController::optionChosen(const OptionChoice &choice)
+{
+    const auto binding = m_choices.constFind(choice.kind);
+    if (binding == m_choices.constEnd())
+        return;
+    if (binding->button)
+        binding->button->setTitle(choice.name);
+    if (binding->store)
+        binding->store(choice.id);
+}
+
+CustomTextField *OptionFormViewController::textField(QWidget *form, const QString &placeholder, const QRect &frame)
+{
+    auto *field = new CustomTextField(form);
+    field->awakeFromNib();
+    field->setPlaceholderText(placeholder);
+    field->setGeometry(frame);
+    return field;
+}
+
+Button *OptionFormViewController::choiceButton(QWidget *form, const QString &title, const QRect &frame)
+{
+    auto *button = new Button(form);
+    button->setGeometry(frame);
+    button->setBackgroundColor(Qt::white);
+    button->setTitle(title);
+    button->setTitleColor(ShellStyle::color(QStringLiteral("232323")));
+    button->setFont(ShellStyle::systemFont(13));
+    button->setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    button->setContentEdgeInsets(QMargins(FormMargin, 0, FormMargin, 0));
+    return button;
+}
+
+QLabel *OptionFormViewController::caption(QWidget *form, const QString &text, const QRect &frame)
+{
+    auto *label = new QLabel(text, form);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(ShellStyle::systemFont(13));
+    ShellStyle::setLabelColors(label, ShellStyle::color(QStringLiteral("828282")));
+    label->setGeometry(frame);
+    return label;
 }

@@ -5,10 +5,14 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class Button;
+class CustomTextField;
+class QLabel;
 class QVActivityIndicatorViewController;
 
 // The base of the forms that post new content with choices made on the option chooser (a new
@@ -45,15 +49,30 @@ protected:
     virtual std::optional<QString> firstFailingCheck() const = 0;
     // Sends the form; it calls setBusy(true) for as long as the answer is awaited.
     virtual void send() = 0;
-    // A choice made on a chooser this form opened (its row is already remembered).
-    virtual void optionChosen(const OptionChoice &choice) = 0;
+    // A choice made on a chooser this form opened (its row is already remembered): the button
+    // bound to its kind takes the choice's name and the value its id.
+    virtual void optionChosen(const OptionChoice &choice);
+    void bindChoice(int kind, Button *button, std::function<void(const QVariant &id)> store);
 
     // Busy: DONE is dimmed and takes no taps; with `overlayText` the busy overlay covers the form.
     void setBusy(bool busy, const QString &overlayText = {});
+
+    // The parts of a form, as every form of this kind draws them.
+    static constexpr int FormMargin = 10;
+    static CustomTextField *textField(QWidget *form, const QString &placeholder, const QRect &frame);
+    // A choice button: the current choice (or what to choose) on a white row.
+    static Button *choiceButton(QWidget *form, const QString &title, const QRect &frame);
+    static QLabel *caption(QWidget *form, const QString &text, const QRect &frame);
 
 private:
     Button *m_doneButton = nullptr;
     QVActivityIndicatorViewController *m_activityIndicator = nullptr;
     QHash<int, std::optional<IndexPath>> m_rememberedRows;
+    struct ChoiceBinding
+    {
+        Button *button = nullptr;
+        std::function<void(const QVariant &)> store;
+    };
+    QHash<int, ChoiceBinding> m_choices;
     bool m_busy = false;
 };

@@ -1,6 +1,7 @@
 #include "people/peoplescreens.h"
 
 #include "core/entities.h"
+#include "core/entitystore.h"
 #include "core/routes.h"
 #include "core/sessionstate.h"
 #include "people/friendprofileviewcontroller.h"
@@ -19,6 +20,11 @@ QObject *makeOwnProfile(const QVariantMap &values)
     std::shared_ptr<User> member = values.value(RouteKeys::CurrentUser).value<std::shared_ptr<User>>();
     if (!member)
         member = SessionState::shared().userGlobal;
+    // Before the member's data has come, the profile still shows the member's own wall.
+    if (!member) {
+        member = EntityStore::shared().create<User>();
+        member->uID = values.value(RouteKeys::CurrentUserId).toInt();
+    }
     screen->setCurrentUser(member);
     return screen;
 }

@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QUrl>
 
 namespace {
@@ -18,6 +19,25 @@ namespace {
 const QColor CoverBackground(0xd3, 0xd3, 0xd3);
 const QColor ButtonBackground(0xe7, 0xe7, 0xe7);
 const QColor SmallTextColour(0x93, 0x93, 0x93);
+constexpr qreal AvatarRing = 4;
+
+// The round avatar with its white ring.
+class AvatarButton : public Button
+{
+public:
+    using Button::Button;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        Button::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, AvatarRing));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(AvatarRing / 2, AvatarRing / 2, -AvatarRing / 2, -AvatarRing / 2));
+    }
+};
 
 Button *greyButton(QWidget *parent, int fontSize = 11)
 {
@@ -42,7 +62,7 @@ ProfileHeaderCell::ProfileHeaderCell(ProfileHeader::Kind kind, QWidget *parent)
     m_cover->setBackgroundColor(CoverBackground);
     m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_avatar = new Button(content);
+    m_avatar = new AvatarButton(content);
     m_avatar->setCornerRadius(49);
     m_avatar->setBackgroundColor(Qt::white);
     m_avatar->setBackgroundImage(PeopleStyle::NoImage);

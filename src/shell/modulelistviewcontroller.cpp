@@ -85,8 +85,9 @@ void ModuleListViewController::layoutList()
     int top = bar.y() + bar.height();
     if (m_barButton)
         m_barButton->setGeometry(bar.width() - 40, 0, 38, BarHeight);
+    // Beside the bar's own button, the category button stands to its left.
     if (m_categoryButton)
-        m_categoryButton->setGeometry(bar.width() - 45, 7, 30, 30);
+        m_categoryButton->setGeometry(bar.width() - (m_barButton ? 85 : 45), 7, 30, 30);
     if (m_titleLine) {
         m_titleLine->setGeometry(10, top, width() - 10, TitleLineHeight);
         top += TitleLineHeight;

@@ -333,6 +333,40 @@ private slots:
         QCOMPARE(routes.size(), before);
     }
 
+    // A tapped picture lays the photo viewer over the profile, on the tapped picture and its photo;
+    // a picture without a photo behind it opens nothing.
+    void photoViewer()
+    {
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        QSignalSpy routes(wall, &ProfileWall::routeOpened);
+        std::shared_ptr<Feed> strip;
+        for (int page = 0; !strip && page < 3; ++page) {
+            for (const auto &feed : wall->currentFeeds()) {
+                if (feed->photoForFeed.size() >= 2)
+                    strip = feed;
+            }
+            if (!strip) {
+                wall->loadMore();
+                QVERIFY(waitForAnswer(wall));
+            }
+        }
+        QVERIFY(strip);
+        const QStringList links = strip->fImage.value_or(QString()).split(QLatin1Char(';'));
+        wall->galleryTappedWithImages(links, 1, strip);
+        QCOMPARE(routes.size(), 1);
+        const Route route = routes.first().first().value<Route>();
+        QCOMPARE(route.screen, ScreenNames::PhotoViewerController);
+        QCOMPARE(route.presentation, Route::Presentation::Overlay);
+        QCOMPARE(route.values.value(RouteKeys::ImageIndex).toInt(), 1);
+        QCOMPARE(route.values.value(RouteKeys::NumberLikes).toInt(), strip->fNumberLikes.value_or(0));
+
+        auto bare = EntityStore::shared().create<Feed>();
+        bare->fImage = links.first();
+        wall->photoTappedWith(links.first(), bare);
+        QCOMPARE(routes.size(), 1);
+    }
+
     // Actions of a cell whose item is no longer on the wall change nothing and open nothing.
     void actionsForItemsNoLongerShown()
     {

@@ -74,6 +74,7 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("album picker"), Routes::albumPicker());
     add(QStringLiteral("report"), Routes::report(*status));
     add(QStringLiteral("new listing"), Routes::newListing());
+    add(QStringLiteral("new event"), Routes::newEvent());
     add(QStringLiteral("song from a list"), Routes::song(42, QVariant()));
     add(QStringLiteral("track list"), Routes::trackList(11, QVariant()));
     add(QStringLiteral("music genre"), Routes::musicGenre(3, QStringLiteral("Jazz & Blues")));
@@ -90,6 +91,7 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));
     add(QStringLiteral("video category"), Routes::videoCategory(4, QStringLiteral("Travel")));
     add(QStringLiteral("blog category"), Routes::blogCategory(2, QStringLiteral("Food &amp; Drink")));
+    add(QStringLiteral("event category"), Routes::eventCategory(3, QStringLiteral("Arts &amp; Crafts")));
     add(QStringLiteral("forum thread"), Routes::forumThread(501));
     add(QStringLiteral("forum post"), Routes::forumPost(7001));
     add(QStringLiteral("reply composer"), Routes::replyComposer(501, QStringLiteral("[quote]x[/quote]")));

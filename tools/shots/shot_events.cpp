@@ -1,12 +1,51 @@
-// Shots of the events: the event screen's Info tab with its wall, and its Member tab.
+// Shots of the events: the list, the category panel beside it, the event form, and the event
+// screen's Info tab with its wall and its Member tab.
 #include "shots.h"
 
+#include "events/evenlistviewcontroller.h"
+#include "events/eventcategoryviewcontroller.h"
+#include "events/eventcreatnewvc.h"
 #include "events/eventitemviewcontroller.h"
 #include "fixture-site/area_events.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/customtextfield.h"
 
 namespace {
+
+QWidget *listShot(shots::Context &context)
+{
+    auto *list = new EvenListViewController;
+    SidePanelController *container = shots::moduleShell(list, new EventCategoryViewController);
+    context.waitUntil([list] { return !list->rows().isEmpty(); });
+    context.settle(800);
+    return container;
+}
+
+QWidget *panelShot(shots::Context &context)
+{
+    auto *list = new EvenListViewController;
+    auto *panel = new EventCategoryViewController;
+    SidePanelController *container = shots::moduleShell(list, panel);
+    context.waitUntil([list] { return !list->rows().isEmpty(); });
+    list->showCategoryMenu();
+    container->finishTransition();
+    context.waitUntil([panel] { return !panel->arrayCategory().isEmpty(); });
+    context.settle(600);
+    return container;
+}
+
+QWidget *formShot(shots::Context &context)
+{
+    auto *form = new EventCreatNewVC;
+    NavigationController *navigation = shots::pushedScreen(form);
+    form->tfNameEvent()->setText(QStringLiteral("Harbour summer party"));
+    form->tfLocation()->setText(QStringLiteral("Community Hall"));
+    form->endTimeOpened();
+    context.settle(300);
+    return navigation;
+}
 
 EventItemViewController *eventScreen(shots::Context &context, NavigationController **navigation)
 {
@@ -45,6 +84,9 @@ QWidget *membersShot(shots::Context &context)
     return navigation;
 }
 
+shots::Registration list("events-list", &listShot, 800);
+shots::Registration panel("events-category-panel", &panelShot, 600);
+shots::Registration form("events-form", &formShot, 300);
 shots::Registration info("events-screen-info", &infoShot, 800);
 shots::Registration wall("events-screen-wall", &wallShot, 800);
 shots::Registration members("events-screen-members", &membersShot, 800);

@@ -1,0 +1,128 @@
+#include "events/eventlistcell.h"
+
+#include "core/phrases.h"
+#include "feed/feedimages.h"
+#include "platform/html.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "shell/shellstyle.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace {
+
+constexpr int CardMargin = 10;
+constexpr int PictureSize = 90;
+constexpr int TextX = 110;
+constexpr int BarTop = 104;
+constexpr int BarHeight = 26;
+constexpr int TitleWidth = 180;
+
+QFont rowTitleFont()
+{
+    return ShellStyle::boldSystemFont(13);
+}
+
+QFont rowDescriptionFont()
+{
+    return ShellStyle::systemFont(11);
+}
+
+Button *barButton(QWidget *parent)
+{
+    auto *button = new Button(parent);
+    button->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
+    button->setTitleColor(Qt::white);
+    button->setFont(ShellStyle::systemFont(12));
+    return button;
+}
+
+}
+
+EventRow EventRow::of(const EventObject &event)
+{
+    EventRow row;
+    row.event = event;
+    // Measured once here, so filling a row while scrolling measures nothing.
+    row.title = QFontMetrics(rowTitleFont()).elidedText(Html::decodeEntities(event.eTitle), Qt::ElideRight, TitleWidth);
+    row.postedBy = QStringLiteral("by %1").arg(Html::decodeEntities(event.eNameUser));
+    row.startDate =
+        QStringLiteral("%1 %2").arg(Html::decodeEntities(event.eStartDate), Html::decodeEntities(event.eTimePhrase));
+    row.description = Html::decodeEntities(event.eDescription);
+    return row;
+}
+
+QList<std::shared_ptr<EventRow>> EventRow::prepare(const EventList &events)
+{
+    QList<std::shared_ptr<EventRow>> rows;
+    rows.reserve(events.size());
+    for (const EventObject &event : events)
+        rows.append(std::make_shared<EventRow>(of(event)));
+    return rows;
+}
+
+EventListCell::EventListCell(QWidget *parent)
+    : TableViewCell(ReuseIdentifier, parent)
+{
+    setBackgroundColor(Qt::transparent);
+    setSelectionStyle(SelectionStyle::None);
+    m_card = new QWidget(contentView());
+    m_card->setAutoFillBackground(true);
+    ShellStyle::setBackgroundColor(m_card, Qt::white);
+
+    m_eventImageView = new ImageView(m_card);
+    m_eventImageView->setGeometry(CardMargin, CardMargin, PictureSize, PictureSize);
+    m_eventImageView->setContentMode(ImageView::ContentMode::AspectFill);
+    m_eventImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    const QColor grey = ShellStyle::color(QStringLiteral("828282"));
+    m_labelTitleEvent = ShellStyle::plainLabel(m_card, rowTitleFont(), Qt::black, QRect(TextX, 8, TitleWidth, 20));
+    m_labelPostedBy = ShellStyle::plainLabel(m_card, ShellStyle::systemFont(11), grey, QRect(TextX, 28, 180, 16));
+    m_labelStartDate = ShellStyle::plainLabel(m_card, ShellStyle::systemFont(11),
+                                              ShellStyle::color(QStringLiteral("2980B9")), QRect(TextX, 44, 180, 16));
+    // Two whole lines of the description; the rest is cut off below them.
+    const int twoLines = 2 * QFontMetrics(rowDescriptionFont()).lineSpacing();
+    m_labelDescription = ShellStyle::plainLabel(
+        m_card, rowDescriptionFont(), ShellStyle::color(QStringLiteral("232323")), QRect(TextX, 62, 180, twoLines));
+    m_labelDescription->setWordWrap(true);
+    m_labelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_totalLike = ShellStyle::plainLabel(m_card, ShellStyle::systemFont(12), grey,
+                                         QRect(CardMargin, BarTop, PictureSize, BarHeight));
+    m_likeButton = barButton(m_card);
+    m_commentButton = barButton(m_card);
+    m_commentButton->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.comment")));
+    connect(m_likeButton, &Button::clicked, this, [this] { emit likePressed(m_eventID); });
+    connect(m_commentButton, &Button::clicked, this, [this] { emit commentPressed(m_eventID); });
+}
+
+void EventListCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    const int w = width() - 2 * CardMargin;
+    m_card->setGeometry(CardMargin, 0, w, RowHeight - 10);
+    const int textWidth = qMax(0, w - TextX - CardMargin);
+    for (QLabel *label : {m_labelTitleEvent, m_labelPostedBy, m_labelStartDate, m_labelDescription})
+        label->resize(textWidth, label->height());
+    m_commentButton->setGeometry(w - CardMargin - 75, BarTop, 75, BarHeight);
+    m_likeButton->setGeometry(w - 2 * CardMargin - 150, BarTop, 75, BarHeight);
+}
+
+void EventListCell::showRow(const EventRow &row)
+{
+    m_eventID = row.event.eEventID;
+    m_labelTitleEvent->setText(row.title);
+    m_labelPostedBy->setText(row.postedBy);
+    m_labelStartDate->setText(row.startDate);
+    m_labelDescription->setText(row.description);
+    m_totalLike->setText(QString::number(row.event.eTotalLike));
+    m_likeButton->setTitle(
+        Phrases::decodedPhrase(row.event.eIsLiked ? QStringLiteral("feed.unlike") : QStringLiteral("feed.like")));
+    // An event the site gave no id offers no like; one whose like is on its way takes no press.
+    m_likeButton->setVisible(row.event.eEventID != 0);
+    m_likeButton->setEnabled(!row.likePending);
+    m_commentButton->setVisible(row.event.eEventID != 0);
+    FeedImages::load(m_eventImageView, row.event.eImagePath, QStringLiteral("no-image.png"),
+                     FeedImages::Appearance::Plain);
+}

@@ -1,0 +1,252 @@
+// The event lists and the category panel against the fixture site: what each tab asks for, the
+// total that ends paging, the rows' texts, a like that lands on its own event after the member
+// switched tab, a failed like, the panel's choice opening that category's events, and the bar's
+// buttons.
+
+#include "../feed/screentesting.h"
+#include "events/evenlistviewcontroller.h"
+#include "events/eventcategoryviewcontroller.h"
+#include "events/eventcreatnewvc.h"
+#include "events/eventitemviewcontroller.h"
+#include "events/eventsscreens.h"
+#include "fixture-site/area_events.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QSignalSpy>
+
+using namespace fixture::events;
+
+namespace {
+
+const QString Events = QStringLiteral("accountapi.getEventsV2");
+const QString Like = QStringLiteral("accountapi.like");
+
+// The shell's panels: the event list in a bar-less stack in the centre, the category panel on the
+// right, shown.
+struct Shell
+{
+    std::unique_ptr<SidePanelController> container = std::make_unique<SidePanelController>();
+    EvenListViewController *list = new EvenListViewController;
+    NavigationController *navigation = new NavigationController(list);
+    EventCategoryViewController *panel = new EventCategoryViewController;
+
+    Shell()
+    {
+        navigation->setNavigationBarHidden(true);
+        container->resize(ViewController::DefaultSize);
+        container->setCenterPanel(navigation);
+        container->setRightPanel(panel);
+        container->show();
+    }
+};
+
+int rows(const ModuleListViewController *list)
+{
+    return list->tableView()->numberOfSections();
+}
+
+EventListCell *cellAt(EvenListViewController *list, int section)
+{
+    list->tableView()->scrollToRow({section, 0}, TableView::ScrollPosition::Top, false);
+    return qobject_cast<EventListCell *>(list->tableView()->cellForRow({section, 0}));
+}
+
+} // namespace
+
+class TestEventLists : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+
+    QStringList asked() const
+    {
+        QStringList result;
+        for (const fixture::Request &request : m_site->requestsFor(Events))
+            result << QStringLiteral("%1/%2/%3")
+                          .arg(request.param("view"), request.param("category"), request.param("page"));
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_site = screentesting::start(QStringLiteral("event-lists-token"));
+        Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+        EventsScreens::registerScreens();
+    }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
+    void init()
+    {
+        QTest::qWait(200);
+        m_site->clearRequests();
+    }
+
+    void tabsAndPaging()
+    {
+        Shell shell;
+        EvenListViewController *list = shell.list;
+        QTRY_COMPARE(rows(list), PageSize);
+        QCOMPARE(asked(), QStringList{"all/0/1"});
+        QCOMPARE(list->leftBottomButton()->title(), QStringLiteral("All Events"));
+        QCOMPARE(list->rightButtonButton()->title(), QStringLiteral("Friends' Events"));
+        QVERIFY(list->searchButton()->isHidden());
+
+        EventListCell *cell = cellAt(list, 0);
+        QVERIFY(cell);
+        // Titles are decoded and, when too long for the row, cut with an ellipsis.
+        QCOMPARE(cell->labelTitleEvent()->text(), QStringLiteral("Harbour summer party"));
+        QVERIFY(list->rowAt(1)->title.startsWith(QStringLiteral("Five-a-side")));
+        QCOMPARE(cell->labelTitleEvent()->textFormat(), Qt::PlainText);
+        QVERIFY(cell->labelPostedBy()->text().startsWith(QStringLiteral("by ")));
+        QCOMPARE(cell->labelStartDate()->text(), QStringLiteral("March 1, 2026 7:30 pm"));
+        QVERIFY(cell->labelDescription()->text().contains(QStringLiteral("friends & snacks")));
+        QCOMPARE(cell->likeButton()->title(), QStringLiteral("Like"));
+        QCOMPARE(cellAt(list, 1)->likeButton()->title(), QStringLiteral("Unlike")); // "is_liked": 1
+
+        list->loadMoreList();
+        QTRY_COMPARE(rows(list), 2 * PageSize);
+        list->loadMoreList();
+        QTRY_COMPARE(rows(list), EventCount);
+        // All of the total are there: nothing more is asked.
+        list->loadMoreList();
+        QTest::qWait(200);
+        QCOMPARE(asked(), (QStringList{"all/0/1", "all/0/2", "all/0/3"}));
+
+        // The member's own events fit one page and its total: the end of the table asks nothing.
+        list->centerBottomButton()->click();
+        QTRY_COMPARE(asked().last(), QStringLiteral("my/0/1"));
+        QTRY_COMPARE(rows(list), 8);
+        list->loadMoreList();
+        list->rightButtonButton()->click();
+        QTRY_COMPARE(asked().last(), QStringLiteral("friend/0/1"));
+        // The tab shown does nothing.
+        list->rightButtonButton()->click();
+        QTest::qWait(100);
+        QCOMPARE(asked().size(), 5);
+    }
+
+    // A like sent on one tab lands on its own event, whatever the member shows when it comes back;
+    // while it runs, the row takes no other press.
+    void likeLandsOnItsEventAfterATabSwitch()
+    {
+        Shell shell;
+        EvenListViewController *list = shell.list;
+        QTRY_COMPARE(rows(list), PageSize);
+        list->centerBottomButton()->click();
+        QTRY_COMPARE(list->rowAt(2) ? list->rowAt(2)->event.eEventID : 0, FirstEventId + 6);
+        const qint32 liked = FirstEventId + 6;
+        const int before = list->rowAt(2)->event.eTotalLike;
+        QVERIFY(!list->rowAt(2)->event.eIsLiked);
+
+        fixture::Response late = fixture::Response::output(QJsonObject{{"like", true}});
+        late.delayMs = 600;
+        m_site->scriptNext(Like, late);
+        QSignalSpy answered(list, &EventListBase::likeAnswered);
+        cellAt(list, 2)->likeButton()->click();
+        QVERIFY(!cellAt(list, 2)->likeButton()->isEnabled());
+        list->likeEvent(liked); // a second press while the first runs
+        list->leftBottomButton()->click();
+        QTRY_COMPARE(rows(list), PageSize);
+        QTRY_COMPARE(answered.size(), 1);
+
+        const QList<fixture::Request> likes = m_site->requestsFor(Like);
+        QCOMPARE(likes.size(), 1);
+        QCOMPARE(likes.first().param("item_id"), QString::number(liked));
+        QCOMPARE(likes.first().param("type"), QStringLiteral("event"));
+        // On the all-events tab: that event follows, the row at its old place does not.
+        QCOMPARE(list->rowAt(6)->event.eEventID, liked);
+        QVERIFY(list->rowAt(6)->event.eIsLiked);
+        QCOMPARE(list->rowAt(6)->event.eTotalLike, before + 1);
+        QCOMPARE(cellAt(list, 6)->likeButton()->title(), QStringLiteral("Unlike"));
+        QCOMPARE(cellAt(list, 6)->totalLike()->text(), QString::number(before + 1));
+        QCOMPARE(list->rowAt(2)->event.eEventID, FirstEventId + 2);
+        QVERIFY(!list->rowAt(2)->event.eIsLiked);
+    }
+
+    // An unlike the site refuses changes nothing and says so.
+    void failedUnlike()
+    {
+        RecordingAlertPresenter alerts;
+        Shell shell;
+        EvenListViewController *list = shell.list;
+        QTRY_COMPARE(rows(list), PageSize);
+        const EventObject before = list->rowAt(1)->event;
+        QVERIFY(before.eIsLiked);
+        m_site->scriptNext(QStringLiteral("accountapi.unlike"), fixture::Response::text("down", 500));
+        QSignalSpy answered(list, &EventListBase::likeAnswered);
+        cellAt(list, 1)->likeButton()->click();
+        QTRY_COMPARE(answered.size(), 1);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().message, EventListBase::RetryText);
+        QCOMPARE(list->rowAt(1)->event, before);
+        QVERIFY(cellAt(list, 1)->likeButton()->isEnabled());
+    }
+
+    void rowsAndButtonsOpenTheirScreens()
+    {
+        Shell shell;
+        EvenListViewController *list = shell.list;
+        QTRY_COMPARE(rows(list), PageSize);
+        list->didSelectRow(list->tableView(), IndexPath{3, 0});
+        shell.navigation->finishTransition();
+        auto *event = qobject_cast<EventItemViewController *>(shell.navigation->topViewController());
+        QVERIFY(event);
+        QCOMPARE(event->eventID(), FirstEventId + 3);
+        shell.navigation->popViewController(false);
+        shell.navigation->finishTransition();
+
+        QVERIFY(list->barButton());
+        QVERIFY(list->categoryButton());
+        QVERIFY(list->barButton()->geometry().left() >= list->categoryButton()->geometry().right());
+        list->barButton()->click();
+        shell.navigation->finishTransition();
+        QVERIFY(qobject_cast<EventCreatNewVC *>(shell.navigation->topViewController()));
+    }
+
+    // The panel lists the event categories; a choice opens that category's events, whose every
+    // request carries its id.
+    void categoryPanel()
+    {
+        Shell shell;
+        QTRY_COMPARE(rows(shell.list), PageSize);
+        shell.list->showCategoryMenu();
+        shell.container->finishTransition();
+        QTRY_COMPARE(shell.panel->arrayCategory().size(), 6);
+        QCOMPARE(shell.panel->arrayCategory().at(2)->cName, QStringLiteral("Arts & Crafts"));
+        QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.getEventCategories")).first().param("category"),
+                 QStringLiteral("0"));
+
+        shell.panel->didSelectRow(shell.panel->categoryTableView(), IndexPath{0, 2});
+        shell.container->finishTransition();
+        shell.navigation->finishTransition();
+        auto *category = qobject_cast<EventCategoryItemVC *>(shell.navigation->topViewController());
+        QVERIFY(category);
+        QCOMPARE(category->categoryID(), 3);
+        QCOMPARE(category->categoryLabel()->text(), QStringLiteral("Arts & Crafts"));
+        QVERIFY(category->sidebarButton()->isHidden());
+        QVERIFY(!category->barButton());
+        QTRY_COMPARE(asked().last(), QStringLiteral("all/3/1"));
+        QTRY_VERIFY(rows(category) > 0);
+        for (const auto &row : category->rows())
+            QCOMPARE((row->event.eEventID - FirstEventId) % 6, 2); // every sixth event is in category 3
+        category->centerBottomButton()->click();
+        QTRY_COMPARE(asked().last(), QStringLiteral("my/3/1"));
+    }
+
+    void noListShowsNoEventFound()
+    {
+        m_site->scriptNext(Events, fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}}));
+        Shell shell;
+        QTRY_COMPARE(shell.list->emptyLabel()->text(), EventListBase::NoEventText);
+        QVERIFY(shell.list->emptyLabel()->isVisible());
+    }
+};
+
+QUORVIA_TEST_MAIN(TestEventLists)
+#include "tst_eventlists.moc"
