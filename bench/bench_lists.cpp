@@ -39,7 +39,7 @@ constexpr double MemoryAllowanceMiB = 40;
 // The lists of the client; a module adds its own here.
 std::vector<bench::ListCase> lists()
 {
-    return {bench::homeFeedList(),  bench::memberWallList(), bench::marketplaceList(),
+    return {bench::homeFeedList(),  bench::memberWallList(), bench::allPagesList(),  bench::marketplaceList(),
             bench::photoGridList(), bench::songList(),       bench::plainTableList()};
 }
 

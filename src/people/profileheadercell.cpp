@@ -151,7 +151,8 @@ void ProfileHeaderCell::showPage(const std::shared_ptr<Page> &page, const QImage
     const Page empty;
     const Page &shown = page ? *page : empty;
     showAvatar(shown.pImageUrl.value_or(QString()), picture);
-    m_name->setText(Html::decodeEntities(shown.pTitle.value_or(QString())));
+    m_name->setToolTip(Html::decodeEntities(shown.pTitle.value_or(QString())));
+    m_name->setText(m_name->toolTip());
     if (m_likeButton) {
         m_likeButton->setTitle(ProfileHeader::pageLikeTitle(shown));
         m_memberButton->setTitle(ProfileHeader::pageMembersTitle(shown));
@@ -213,6 +214,9 @@ void ProfileHeaderCell::layoutSubviews()
     if (m_likeButton) {
         m_likeButton->setGeometry(g.likeButton);
         m_memberButton->setGeometry(g.memberButton);
+        // A long page title ends in an ellipsis; the whole title is the label's tip.
+        const QString title = m_name->toolTip();
+        m_name->setText(m_name->fontMetrics().elidedText(title, Qt::ElideRight, g.name.width()));
     }
     m_statusButton->setGeometry(g.statusButton);
     m_photoButton->setGeometry(g.photoButton);

@@ -199,7 +199,7 @@ private slots:
         const Page &own = *first.pages.first();
         QCOMPARE(own.pID, OwnPageId);
         QCOMPARE(own.pTitle, QStringLiteral("Harbour Bakery &amp; Tea Room"));
-        QCOMPARE(own.pCategory, QStringLiteral("Food &amp; Drink"));
+        QCOMPARE(first.pages.at(4)->pCategory, QStringLiteral("Food &amp; Drink"));
         QVERIFY(own.pImageUrl->startsWith(m_site->url()));
         QCOMPARE(own.pLikeID, 1);
 

@@ -128,6 +128,7 @@ private slots:
         auto *cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{0, 0}));
         QVERIFY(cell);
         QCOMPARE(cell->pageNameLabel()->text(), QStringLiteral("Harbour Bakery & Tea Room"));
+        cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{4, 0}));
         QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food &amp; Drink"));
 
         QSignalSpy routes(list, &PageViewController::routeOpened);
@@ -174,7 +175,8 @@ private slots:
         QCOMPARE(screen->pageFeedTableView()->numberOfSections(), 1 + 6);
         ProfileHeaderCell *header = screen->headerCell();
         QVERIFY(header);
-        QCOMPARE(header->userNameLabel()->text(), QStringLiteral("Harbour Bakery & Tea Room"));
+        QCOMPARE(header->userNameLabel()->toolTip(), QStringLiteral("Harbour Bakery & Tea Room"));
+        QVERIFY(header->userNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
         QCOMPARE(header->likeButton()->title(), QStringLiteral("Unlike"));
         QCOMPARE(header->memberButton()->title(), QStringLiteral("Members (%1)").arg(3 + OwnPageId * 2));
         QCOMPARE(screen->backButton()->title(), Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")));

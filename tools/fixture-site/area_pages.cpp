@@ -18,7 +18,7 @@ constexpr int OwnWallLastItem = 6299;
 
 const char *const Titles[] = {"Harbour Bakery", "Trail Runners", "Quiet Reading Club", "Night Owls",
                               "Sunday Market",  "Closed Circle", "Garden Swap"};
-const char *const Categories[] = {"Food &amp; Drink", "Sports", "Books", "Music", "Shopping"};
+const char *const Categories[] = {"Bakery", "Sports", "Books", "Music", "Food &amp; Drink"};
 
 QString titleOf(int pageId)
 {
@@ -219,9 +219,12 @@ Response pages::wallPage(const FixtureSite &site, const Request &request)
     QStringList order;
     for (const Part &part : request.parts)
         order << part.name;
-    if (order !=
-        QStringList{QStringLiteral("method"), QStringLiteral("page"), QStringLiteral("token"),
-                    QStringLiteral("callback")})
+    // A request sent without a login token (a signed-out client) simply has no "token" part.
+    const QStringList expected = request.part(QStringLiteral("token"))
+        ? QStringList{QStringLiteral("method"), QStringLiteral("page"), QStringLiteral("token"),
+                      QStringLiteral("callback")}
+        : QStringList{QStringLiteral("method"), QStringLiteral("page"), QStringLiteral("callback")};
+    if (order != expected)
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Bad wall request")}}, 400);
     const QJsonObject callback = QJsonDocument::fromJson(request.part(QStringLiteral("callback"))->data).object();
     const int id = callback.value(QLatin1StringView("item_id")).toString().toInt();

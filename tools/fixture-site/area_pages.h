@@ -11,7 +11,8 @@ namespace fixture::pages {
 inline constexpr int PageCount = 23;
 inline constexpr int PageSize = 10;
 // Pages with something of their own, shown by id ("accountapi.getItem" with "module" "pages"):
-// - the demo account's own page, entity-escaped title, liked ("is_liked" 1), whose wall has every
+// - the demo account's own page, entity-escaped title (the fifth page has an entity-escaped
+//   category), liked ("is_liked" 1), whose wall has every
 //   kind of item over WallPageCount pages, then an empty one;
 inline constexpr int OwnPageId = 1;
 inline constexpr int WallPageCount = 2;
@@ -31,7 +32,7 @@ inline const QString LikeRefusal = QStringLiteral("You cannot like this page.");
 Response pageItem(const FixtureSite &site, const Request &request);
 // A wall page for a page's feed callback (a request of "accountapi.getFeed" whose callback names
 // the module "pages"); refused unless "callback" comes as a form part after "method", "page" and
-// "token".
+// "token" (when there is one).
 Response wallPage(const FixtureSite &site, const Request &request);
 // The answer to a delete of an item of the own page's wall (taken, though the wall keeps showing
 // it), or none for any other item.
