@@ -12,6 +12,7 @@
 #include "messages/socketclient.h"
 #include "music/musicscreens.h"
 #include "people/peoplescreens.h"
+#include "people/searchscreens.h"
 #include "photos/photoscreens.h"
 #include "videos/videosscreens.h"
 
@@ -48,6 +49,8 @@ void registerScreens()
     ForumScreens::registerScreens();
     // The event list, its category panel, a category's events, the event screen and the event form.
     EventsScreens::registerScreens();
+    // The search overlay the menu's search entry lays over the shell.
+    SearchScreens::registerScreens();
 }
 
 }

@@ -3,6 +3,7 @@
 // step + repaint). Beside it, in the same process, a plain-Qt baseline: ten labels holding the same
 // pictures pre-scaled, in a strip moved the same way. Prints both and their ratio.
 #include "benchprocess.h"
+#include "benchsite.h"
 #include "core/config.h"
 #include "core/entitystore.h"
 #include "core/phrases.h"
@@ -136,25 +137,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     bench::prepareApplication(app, home.path());
 
-    // The site makes its pictures on its own thread.
-    QThread siteThread;
-    fixture::FixtureSite site;
-    site.moveToThread(&siteThread);
-    siteThread.start();
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        &site,
-        [&site, &listening] {
-            site.installDemoData();
-            listening = site.listen();
-        },
-        Qt::BlockingQueuedConnection);
-    if (!listening) {
-        std::fprintf(stderr, "fixture site cannot listen\n");
+    bench::SiteOnThread siteOnThread;
+    if (!siteOnThread.start())
         return 1;
-    }
-    Config::getInstance().loadFrom(site.writeConfig(AppPaths::resourcesDir()));
-    Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+    fixture::FixtureSite &site = siteOnThread.site;
 
     QStringList links;
     for (int i = 0; i < PhotoCount; ++i)
@@ -244,9 +230,5 @@ int main(int argc, char *argv[])
                 paging.worst / qMax(0.001, basePaging.worst));
 
     std::fflush(stdout);
-    QMetaObject::invokeMethod(
-        &site, [&site] { site.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
-    siteThread.quit();
-    siteThread.wait();
     return 0;
 }

@@ -56,8 +56,10 @@ ListCase homeFeedList();
 ListCase memberWallList();
 ListCase allPagesList();
 ListCase marketplaceList();
+ListCase eventList();
 ListCase plainTableList();
 ListCase photoGridList();
 ListCase songList();
+ListCase inboxList();
 
 }

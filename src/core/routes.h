@@ -311,8 +311,7 @@ Route homeFeed(bool showFriendRequests = false);
 Route inbox();
 // A page of the site (`pageId`) as the centre panel.
 Route page(qint32 pageId);
-// A page of the site (`pageId`) pushed over the opening screen (from the page list, search or a
-// row naming a page); its back button pops it.
+// A page of the site pushed over the opening screen; its back button pops it.
 Route pushedPage(qint32 pageId);
 // A panel on the right; the chat-friend list is the usual one.
 Route rightPanel(const QString &screen);

@@ -12,6 +12,8 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/pictures.h"
+#include "platform/ui/sidepanelcontroller.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
@@ -73,7 +75,10 @@ void ChatFriendListViewController::viewDidLoad()
     const int h = height();
     m_mailMode = SessionState::shared().isMailModuleExisted;
 
-    const QRect searchFrame(75, 30, w - 85, 30);
+    // The part of the view the shell reveals: its right 255 points (the whole panel on the desktop,
+    // where the shell gives the right panel just that width).
+    const int left = qMax(0, w - SidePanelController::PanelWidth);
+    const QRect searchFrame(left + 10, 30, w - left - 20, 30);
     m_searchBackground = new ImageView(this);
     m_searchBackground->setImage(QStringLiteral("chat_search_bg"));
     m_searchBackground->setGeometry(searchFrame);
@@ -82,6 +87,8 @@ void ChatFriendListViewController::viewDidLoad()
     m_searchTextField->setFrame(false);
     m_searchTextField->setFont(ShellStyle::systemFont(12));
     m_searchTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Editing starts with a click, as a tap starts it on the phone; showing the panel does not.
+    m_searchTextField->setFocusPolicy(Qt::ClickFocus);
     QPalette palette = m_searchTextField->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Qt::black);
@@ -94,16 +101,16 @@ void ChatFriendListViewController::viewDidLoad()
     connect(m_searchTextField, &QLineEdit::returnPressed, this, [this] { searchReturnPressed(); });
 
     m_searchButton = new Button(m_searchTextField);
-    m_searchButton->setImage(QStringLiteral("search_button.png"));
+    m_searchButton->setImage(Pictures::image(QStringLiteral("search_button.png"), QSize(18, 18)));
     m_searchButton->setGeometry(searchFrame.width() - 30, 0, 30, 30);
 
     m_lineBreakImageView = new ImageView(this);
     m_lineBreakImageView->setImage(QStringLiteral("line_break.png"));
-    m_lineBreakImageView->setGeometry(65, searchFrame.bottom() + 1 + 10, 250, 1);
+    m_lineBreakImageView->setGeometry(left, searchFrame.bottom() + 1 + 10, w - left - 5, 1);
 
     const int tableY = m_lineBreakImageView->y() + 2;
     m_friendTableView = new TableView(this, TableView::Style::Plain);
-    m_friendTableView->setGeometry(65, tableY, 250, h - tableY);
+    m_friendTableView->setGeometry(left, tableY, w - left - 5, h - tableY);
     m_friendTableView->setBackgroundColor(Qt::white);
     m_friendTableView->setDataSource(this);
     m_friendTableView->setDelegate(this);
@@ -123,7 +130,7 @@ void ChatFriendListViewController::viewDidLoad()
     m_noFriendLabel->setAlignment(Qt::AlignCenter);
     m_noFriendLabel->setFont(ShellStyle::systemFont(14));
     ShellStyle::setLabelColors(m_noFriendLabel, ShellStyle::color(QStringLiteral("41a3d7")));
-    m_noFriendLabel->resize(250, 40);
+    m_noFriendLabel->resize(w - left - 5, 40);
     m_noFriendLabel->hide();
 
     m_zeroFooterView = new QWidget;
@@ -131,7 +138,7 @@ void ChatFriendListViewController::viewDidLoad()
     m_friendTableView->setTableFooterView(m_zeroFooterView);
 
     m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
-    m_activityIndicator->centerAt(QPoint(w / 2 + 35, tableY + (h - tableY) / 2 - 50));
+    m_activityIndicator->centerAt(QPoint(left + (w - left) / 2, tableY + (h - tableY) / 2 - 50));
     m_activityIndicator->startAnimating();
 }
 

@@ -46,7 +46,14 @@ InboxList::InboxList(ViewController *screen, const QRect &tableFrame)
     m_list->layout();
 }
 
-InboxList::~InboxList() = default;
+InboxList::~InboxList()
+{
+    // The screen deletes its table after this list: it must not ask the list for rows meanwhile.
+    if (m_table) {
+        m_table->setDataSource(nullptr);
+        m_table->setDelegate(nullptr);
+    }
+}
 
 void InboxList::start()
 {

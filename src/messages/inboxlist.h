@@ -87,7 +87,7 @@ private:
 
     QPointer<ViewController> m_screen;
     std::unique_ptr<Pager<Mail>> m_pager;
-    TableView *m_table = nullptr;
+    QPointer<TableView> m_table;
     PagedList *m_list = nullptr;
     bool m_mailMode = false;
     QHash<const Mail *, RowText> m_rowTexts;

@@ -60,6 +60,8 @@ void PageContentViewController::viewDidLoad()
     m_wall->setFetch([this](const WallPaging::Ticket &ticket, std::function<void(const FeedList &)> done,
                             std::function<void(const QString &)> failed) { fetchWall(ticket, done, failed); });
     m_wall->setRowRoute(&Routes::pageWallRow);
+    // The page's wall does not say who may delete; its owner may delete any item on it.
+    m_wall->setDeleteRule([this](const Feed &) { return isOwnedByMember(); });
 
     m_tabs = new ProfileTabs(this, m_wall, Routes::albums(Routes::PhotoViews::Page, 0, m_currentPageID));
     m_tabs->infoViewController()->loadInfoForPage();
@@ -125,14 +127,7 @@ void PageContentViewController::askWall(int page, const std::function<void(const
         return;
     }
     Api::call<FeedList>(
-        PageManager::wallOperation(m_callBackData, page), this,
-        [this, done](const FeedList &feeds) {
-            // The page's wall does not say who may delete; its owner may delete any item on it.
-            const bool owner = isOwnedByMember();
-            for (const std::shared_ptr<Feed> &feed : feeds)
-                feed->fCanDelete = owner;
-            done(feeds);
-        },
+        PageManager::wallOperation(m_callBackData, page), this, [done](const FeedList &feeds) { done(feeds); },
         [failed](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Page wall failed:" << error.description;
             failed(error.description);

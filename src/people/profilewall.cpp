@@ -121,7 +121,7 @@ void ProfileWall::send(const WallPaging::Ticket &ticket)
         return;
     }
     Api::call<FeedList>(
-        FeedManager::profileFeedOperation(m_memberId, ticket.page), this,
+        m_feedSource ? m_feedSource(ticket.page) : FeedManager::profileFeedOperation(m_memberId, ticket.page), this,
         [this, ticket](const FeedList &feeds) { receive(ticket, feeds); },
         [this, ticket](const Api::Error &error) { fail(ticket, error.description); });
 }
@@ -326,12 +326,17 @@ void ProfileWall::openPhotoViewer(const QStringList &images, int index, const st
 
 // Delete and report
 
-QStringList ProfileWall::sheetButtons(const Feed &feed)
+bool ProfileWall::canDelete(const Feed &feed) const
+{
+    return m_deleteRule ? m_deleteRule(feed) : feed.fCanDelete.value_or(false);
+}
+
+QStringList ProfileWall::sheetButtons(const Feed &feed) const
 {
     QStringList buttons;
     if (feed.fItemID.value_or(0) == 0)
         return buttons;
-    if (feed.fCanDelete.value_or(false))
+    if (canDelete(feed))
         buttons << Phrases::decodedPhrase(QStringLiteral("feed.delete"));
     buttons << Phrases::decodedPhrase(QStringLiteral("feed.report"));
     return buttons;
@@ -360,7 +365,7 @@ void ProfileWall::reportButtonPressedAtFeed(const std::shared_ptr<Feed> &feed)
 void ProfileWall::deleteFeed(const std::shared_ptr<Feed> &feed)
 {
     const qsizetype position = positionOf(feed);
-    if (position < 0 || !feed->fCanDelete.value_or(false))
+    if (position < 0 || !canDelete(*feed))
         return;
     m_feeds.removeAt(position);
     m_presentations.remove(feed.get());

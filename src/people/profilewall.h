@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/entities.h"
 #include "core/routes.h"
 #include "feed/customfeedcell.h"
@@ -64,7 +65,14 @@ public:
     // Whose wall it is; requests ask for this member's feed.
     void setMemberId(qint32 memberId) { m_memberId = memberId; }
     qint32 memberId() const { return m_memberId; }
-    // The member whose items may be deleted when the site does not say so (0: none).
+    // Another wall than a member's (a page's): the request of one page of it.
+    using FeedSource = std::function<Api::Operation<FeedList>(int page)>;
+    void setFeedSource(FeedSource source) { m_feedSource = std::move(source); }
+    // Which items the member may delete; by default those the site marks so ("can_delete").
+    using DeleteRule = std::function<bool(const Feed &feed)>;
+    void setDeleteRule(DeleteRule rule) { m_deleteRule = std::move(rule); }
+    bool canDelete(const Feed &feed) const;
+
     TableView *table() const { return m_table; }
     QLabel *noFeedLabel() const { return m_noFeedLabel; }
     ActivityIndicator *activityIndicator() const { return m_spinner; }
@@ -105,7 +113,7 @@ public:
 
     // The report sheet's choices for an item: "Delete" only when the site lets the member delete
     // it, "Report" for any item the site can name.
-    static QStringList sheetButtons(const Feed &feed);
+    QStringList sheetButtons(const Feed &feed) const;
     // Takes the item off the wall and asks the site to delete it; a refusal puts it back.
     void deleteFeed(const std::shared_ptr<Feed> &feed);
     ViewController *photoViewerController() const { return m_photoViewerController; }
@@ -134,6 +142,8 @@ private:
     std::function<Route(const std::shared_ptr<Feed> &)> m_rowRoute;
     WallPaging m_paging;
     qint32 m_memberId = 0;
+    FeedSource m_feedSource;
+    DeleteRule m_deleteRule;
     FeedList m_feeds;
     // Bumped whenever the rows start over, so a refused delete puts its item back only into the
     // rows it was taken from.

@@ -7,11 +7,16 @@
 #include "fixture-site/fixturesite.h"
 #include "messages/friendrequestmanager.h"
 #include "messages/friendrequestsviewcontroller.h"
+#include "messages/messagesscreens.h"
 #include "platform/secretstore.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/navigationcontroller.h"
 #include "shell/custombutton.h"
+#include "shell/custompopupviewcontroller.h"
+#include "shell/nagationbaseviewcontroller.h"
 #include "shell/popupdelegates.h"
+#include "shell/webviewwithbackcontroller.h"
 #include "support/delegaterecorder.h"
 #include "support/failuretable.h"
 #include "support/testsupport.h"
@@ -105,6 +110,7 @@ private slots:
         SecretStore::shared().setValue(SecretStore::Token, Token);
         Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
         m_alerts = new RecordingAlertPresenter;
+        MessagesScreens::registerScreens();
     }
 
     void cleanupTestCase() { delete m_alerts; }
@@ -296,6 +302,30 @@ private slots:
         // A confirmed row's Confirm is disabled: nothing more goes out.
         QTest::mouseClick(cellAt(*screen, 0)->acceptButton(), Qt::LeftButton);
         QCOMPARE(answered("accountapi.approveFriendRequest").size(), 1);
+    }
+
+    void theFriendPopupOfTheTopBarOpensTheProfile()
+    {
+        auto *base = new NagationBaseViewController;
+        NavigationController navigation(base);
+        navigation.setNavigationBarHidden(true);
+        navigation.resize(ViewController::DefaultSize);
+        navigation.show();
+        base->friendButton()->click();
+        QVERIFY(base->popupForFriendRequest());
+        auto *list = base->popupForFriendRequest()->findChild<FriendRequestsViewController *>();
+        QVERIFY(list);
+        QCOMPARE(list->delegate(), static_cast<FriendRequestViewControllerDelegate *>(base));
+        QTRY_COMPARE(list->friendRequestArray().size(), 3);
+        QTest::mouseClick(cellAt(*list, 2)->acceptButton(), Qt::LeftButton);
+        QTest::mouseClick(cellAt(*list, 2)->reviewButton(), Qt::LeftButton);
+        navigation.finishTransition();
+        // Chloé's profile (member 10), or its site page while the profile screen is not registered.
+        ViewController *top = navigation.topViewController();
+        QVERIFY(top != base);
+        if (auto *web = qobject_cast<WebViewWithBackController *>(top))
+            QVERIFY(web->linkForWebView().contains(QStringLiteral("user_10/")));
+        QTRY_VERIFY(!base->popupForFriendRequest());
     }
 
     void aRefusedAnswerIsUndone()

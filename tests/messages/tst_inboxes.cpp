@@ -20,6 +20,9 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/custompopupviewcontroller.h"
+#include "shell/nagationbaseviewcontroller.h"
 #include "shell/pagedlist.h"
 #include "shell/popupcell.h"
 #include "shell/popupdelegates.h"
@@ -337,6 +340,50 @@ private slots:
         QTRY_COMPARE(orphan->inbox()->pager().count(), 5);
         orphan->inbox()->didSelectRow(orphan->inbox()->messageTableView(), IndexPath{0, 0});
         QTRY_COMPARE(sent("send:read"), (QStringList{"3", "2"}));
+    }
+
+    void theMailPopupOfTheTopBarOpensTheConversation()
+    {
+        auto *base = new NagationBaseViewController;
+        NavigationController navigation(base);
+        navigation.setNavigationBarHidden(true);
+        navigation.resize(ViewController::DefaultSize);
+        navigation.show();
+        base->mailButton()->click();
+        QVERIFY(base->popupForMessage());
+        auto *inbox = base->popupForMessage()->findChild<MessageViewController *>();
+        QVERIFY(inbox);
+        QCOMPARE(inbox->messageActionDelegate(), static_cast<MessageActionDelegate *>(base));
+        QTRY_COMPARE(inbox->inbox()->pager().count(), 5);
+        inbox->inbox()->didSelectRow(inbox->inbox()->messageTableView(), IndexPath{0, 2});
+        navigation.finishTransition();
+        auto *chat = qobject_cast<ChatViewController *>(navigation.topViewController());
+        QVERIFY(chat);
+        QCOMPARE(chat->currentFriend()->uID.value(), 4);
+        QTRY_COMPARE(sent("send:read"), QStringList{"4"});
+        QTRY_VERIFY(!base->popupForMessage());
+    }
+
+    void theFullScreenInboxBarShowsTheSidePanels()
+    {
+        auto *screen = new MessageViewWithBackViewController;
+        auto *navigation = new NavigationController(screen);
+        navigation->setNavigationBarHidden(true);
+        SidePanelController container;
+        container.resize(ViewController::DefaultSize);
+        container.setLeftPanel(new ViewController);
+        container.setRightPanel(new ViewController);
+        container.setCenterPanel(navigation);
+        container.show();
+        container.finishTransition();
+        QTest::mouseClick(screen->writeMailButton(), Qt::LeftButton);
+        container.finishTransition();
+        QCOMPARE(container.visiblePanel(), SidePanelController::Visible::Right);
+        container.showCenterPanel(false);
+        container.finishTransition();
+        QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+        container.finishTransition();
+        QCOMPARE(container.visiblePanel(), SidePanelController::Visible::Left);
     }
 
     void theFullScreenInboxOpensTheConversation_data()

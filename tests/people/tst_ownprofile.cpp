@@ -4,6 +4,7 @@
 #include "core/entitystore.h"
 #include "core/sessionstate.h"
 #include "feed/customfeedcell.h"
+#include "feed/feedmanager.h"
 #include "people/infoviewcontroller.h"
 #include "people/peoplescreens.h"
 #include "people/profileheadercell.h"
@@ -242,9 +243,13 @@ private slots:
         auto other = EntityStore::shared().create<Feed>();
         other->fItemID = 5;
         other->fCanDelete = false;
-        QCOMPARE(ProfileWall::sheetButtons(*other), QStringList{Phrases::decodedPhrase(QStringLiteral("feed.report"))});
+        QCOMPARE(wall->sheetButtons(*other), QStringList{Phrases::decodedPhrase(QStringLiteral("feed.report"))});
+        // A wall with a rule of its own (a page's: its owner deletes) offers delete by that rule.
+        wall->setDeleteRule([](const Feed &feed) { return feed.fItemID == 5; });
+        QCOMPARE(wall->sheetButtons(*other).size(), 2);
+        wall->setDeleteRule({});
         other->fItemID = 0;
-        QVERIFY(ProfileWall::sheetButtons(*other).isEmpty());
+        QVERIFY(wall->sheetButtons(*other).isEmpty());
         // Delete on an item that may not be deleted does nothing.
         wall->deleteFeed(feeds.at(0)->fCanDelete.value_or(false) ? other : feeds.at(0));
         QCOMPARE(wall->currentFeeds().size(), 10);
@@ -386,6 +391,19 @@ private slots:
         const std::shared_ptr<Feed> shownItem = wall->currentFeeds().at(2);
         wall->likeButtonPressedWithNumberLikes(41, 0, shownItem);
         QCOMPARE(shownItem->fNumberLikes, std::optional<qint32>(41));
+    }
+
+    // A wall of another kind (a page's) names its own request for each page.
+    void wallOfAnotherSource()
+    {
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        wall->setFeedSource([](int page) { return FeedManager::profileFeedOperation(6, page + 10); });
+        m_site->clearRequests();
+        wall->restart();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wallPagesAsked(*m_site, 6), QStringList{QStringLiteral("11")});
+        QVERIFY(wallPagesAsked(*m_site, 1).isEmpty());
     }
 
     // Another member's data reaching the own profile never turns it into their profile.

@@ -310,9 +310,9 @@ private slots:
                  QStringLiteral("PageProfile"));
 
         const std::shared_ptr<Feed> first = screen->wall()->currentFeeds().constFirst();
-        QCOMPARE(ProfileWall::sheetButtons(*first).contains(Phrases::decodedPhrase(QStringLiteral("feed.delete"))),
+        QCOMPARE(screen->wall()->sheetButtons(*first).contains(Phrases::decodedPhrase(QStringLiteral("feed.delete"))),
                  owner);
-        QVERIFY(ProfileWall::sheetButtons(*first).contains(Phrases::decodedPhrase(QStringLiteral("feed.report"))));
+        QVERIFY(screen->wall()->sheetButtons(*first).contains(Phrases::decodedPhrase(QStringLiteral("feed.report"))));
     }
 
     void rowHeights()

@@ -5,9 +5,11 @@
 #include "fixture-site/fixturesite.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/appearance.h"
+#include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/viewcontroller.h"
+#include "shell/topbarviewcontroller.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -59,6 +61,17 @@ SidePanelController *moduleShell(ViewController *list, ViewController *panel)
     container->setRightPanel(panel);
     container->show();
     return container;
+}
+
+NavigationController *withBadgeButtonClicked(TopBarViewController *screen,
+                                             Button *(TopBarViewController::*button)() const)
+{
+    auto *navigation = new NavigationController(screen);
+    navigation->setNavigationBarHidden(true);
+    navigation->resize(ViewController::DefaultSize);
+    navigation->show();
+    (screen->*button)()->click();
+    return navigation;
 }
 
 NavigationController *pushedScreen(ViewController *screen)

@@ -77,11 +77,7 @@ protected:
 template<class Screen> QWidget *withPopup(shots::Context &context, Button *(TopBarViewController::*button)() const)
 {
     auto *screen = new Screen;
-    auto *navigation = new NavigationController(screen);
-    navigation->setNavigationBarHidden(true);
-    navigation->resize(ViewController::DefaultSize);
-    navigation->show();
-    (screen->*button)()->click();
+    NavigationController *navigation = shots::withBadgeButtonClicked(screen, button);
     context.waitUntil([screen] {
         const auto *popup = screen->popupForNotification();
         if (!popup)

@@ -8,6 +8,8 @@
 class NavigationController;
 class QWidget;
 class SidePanelController;
+class TopBarViewController;
+class Button;
 class ViewController;
 
 namespace fixture {
@@ -42,6 +44,9 @@ using ShotFunction = std::function<QWidget *(Context &context)>;
 // A module's list as the centre panel (in a bar-less stack) with its category panel on the right,
 // shown at the phone's size.
 SidePanelController *moduleShell(ViewController *list, ViewController *panel);
+// A top-bar screen at the root of a shown bar-less stack, with one of its badge buttons clicked.
+NavigationController *withBadgeButtonClicked(TopBarViewController *screen,
+                                             Button *(TopBarViewController::*button)() const);
 // `screen` pushed over an empty screen in a shown bar-less stack.
 NavigationController *pushedScreen(ViewController *screen);
 

@@ -34,6 +34,7 @@ public:
     void setContentEdgeInsets(const QMargins &insets);
     void setContentAlignment(Qt::Alignment alignment);
     void setBackgroundColor(const QColor &color);
+    QColor backgroundColor() const { return m_backgroundColor; }
     void setCornerRadius(qreal radius);
     void setShowsTouchWhenHighlighted(bool shows);
     void setAdjustsFontSizeToFitWidth(bool adjusts);

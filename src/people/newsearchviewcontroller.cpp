@@ -1,0 +1,314 @@
+#include "people/newsearchviewcontroller.h"
+
+#include "core/phrases.h"
+#include "people/logging.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/keyboard.h"
+#include "shell/routeopener.h"
+#include "shell/shellstyle.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+const QString SelectedTabColor = QStringLiteral("0084c9");
+constexpr int BackButtonRight = 68;
+
+void styleTab(Button *tab, bool selected)
+{
+    tab->setBackgroundColor(selected ? ShellStyle::color(SelectedTabColor) : QColor(Qt::white));
+    tab->setTitleColor(selected ? Qt::white : Qt::black);
+}
+
+}
+
+NewSearchViewController::NewSearchViewController(QWidget *parent)
+    : ViewController(parent)
+    , m_searchTimer(new QTimer(this))
+{
+    resize(DefaultSize);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(SearchDelayMs);
+    connect(m_searchTimer, &QTimer::timeout, this,
+            [this] { searchWithString(m_currentSearchString.value_or(QString())); });
+}
+
+void NewSearchViewController::viewDidLoad()
+{
+    const int w = width();
+    const int h = height();
+    const int top = StatusBarHeight;
+    ShellStyle::setBackgroundColor(this, ShellStyle::color(QStringLiteral("d4d4d4")));
+
+    // The bar: the back button and the query field.
+    auto *bar = new ImageView(this);
+    bar->setGeometry(0, top, 320, BarHeight);
+    bar->setImage(QStringLiteral("navigation_bar_background"));
+    m_backButton = new Button(bar);
+    m_backButton->setGeometry(-22, 0, 90, BarHeight);
+    m_backButton->setImage(QStringLiteral("arrow_left.png"));
+    m_backButton->setTitle(QStringLiteral("Back"));
+    m_backButton->setTitleColor(Qt::white);
+    m_backButton->setFont(ShellStyle::systemFont(15));
+    m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
+    connect(m_backButton, &Button::clicked, this, &NewSearchViewController::backButtonPressed);
+
+    m_searchTextField = new QLineEdit(bar);
+    m_searchTextField->setGeometry(BackButtonRight, 5, 235, 30);
+    m_searchTextField->setFont(ShellStyle::systemFont(12));
+    m_searchTextField->setPlaceholderText(QStringLiteral("Search"));
+    m_searchTextField->setStyleSheet(
+        QStringLiteral("QLineEdit { background: black; color: white; border: 2px solid #414141; }"));
+    QPalette fieldPalette = m_searchTextField->palette();
+    fieldPalette.setColor(QPalette::PlaceholderText, ShellStyle::color(QStringLiteral("8c8c8c")));
+    m_searchTextField->setPalette(fieldPalette);
+    // The blank left view insets the text; the magnifier on the right keeps clear of it.
+    m_searchTextField->setTextMargins(10, 0, 30, 0);
+    m_searchTextField->installEventFilter(this);
+    connect(m_searchTextField, &QLineEdit::textEdited, this, &NewSearchViewController::searchTextEdited);
+    m_searchButton = new Button(m_searchTextField);
+    m_searchButton->setGeometry(235 - 30, 0, 30, 30);
+    m_searchButton->setImage(QStringLiteral("search_button.png"));
+    m_searchButton->setFocusPolicy(Qt::NoFocus);
+
+    // The tabs.
+    const int tabsTop = top + BarHeight;
+    m_allResultsButton = new Button(this);
+    m_allResultsButton->setGeometry(0, tabsTop, w / 2, TabHeight);
+    m_allResultsButton->setTitle(Phrases::decodedPhrase(QStringLiteral("search.all_results")));
+    m_allMembersButton = new Button(this);
+    m_allMembersButton->setGeometry(w / 2, tabsTop, w - w / 2, TabHeight);
+    m_allMembersButton->setTitle(Phrases::decodedPhrase(QStringLiteral("search.members")));
+    for (Button *tab : {m_allResultsButton, m_allMembersButton})
+        tab->setFont(ShellStyle::systemFont(13));
+    styleTab(m_allResultsButton, true);
+    styleTab(m_allMembersButton, false);
+    connect(m_allResultsButton, &Button::clicked, this, &NewSearchViewController::allResultButtonPressed);
+    connect(m_allMembersButton, &Button::clicked, this, &NewSearchViewController::allMembersButtonPressed);
+
+    // One table per tab, both showing the same rows; hidden until an answer arrives.
+    const QRect tables(0, tabsTop + TabHeight, w, h - tabsTop - TabHeight);
+    m_searchAllTableView = makeTable(&m_viewForNoAllResult, &m_noAllResultLabel);
+    m_searchMemberTableView = makeTable(&m_viewForNoMemberResult, &m_noMemberResultLabel);
+    for (TableView *table : {m_searchAllTableView, m_searchMemberTableView})
+        table->setGeometry(tables);
+
+    m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
+    m_activityIndicator->centerAt(QPoint(w / 2, h / 2));
+    m_activityIndicator->raise();
+
+    m_currentSearchResults.clear();
+    m_isAllResultShow = true;
+}
+
+TableView *NewSearchViewController::makeTable(QWidget **footer, QLabel **label)
+{
+    auto *table = new TableView(this, TableView::Style::Plain);
+    table->setBackgroundColor(Qt::transparent);
+    table->setDataSource(this);
+    table->setDelegate(this);
+    table->hide();
+
+    auto *noResult = new QWidget;
+    noResult->resize(width(), 60);
+    auto *text =
+        ShellStyle::plainLabel(noResult, ShellStyle::systemFont(15), Qt::black, QRect(10, 10, width() - 20, 40));
+    ShellStyle::setLabelColors(text, Qt::black, Qt::white);
+    text->setAutoFillBackground(true);
+    // The phrase as the site wrote it, after two blanks.
+    text->setText(QStringLiteral("  ") + Phrases::phrase(QStringLiteral("search.no_search_results_found")));
+    table->setTableFooterView(noResult);
+    noResult->hide();
+    *footer = noResult;
+    *label = text;
+    return table;
+}
+
+void NewSearchViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    // The overlay opens ready for typing.
+    if (m_firstAppearance)
+        m_searchTextField->setFocus();
+    m_firstAppearance = false;
+}
+
+bool NewSearchViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The magnifier shows while the member is not typing.
+    if (watched == m_searchTextField && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_searchButton->setVisible(event->type() == QEvent::FocusOut);
+    return ViewController::eventFilter(watched, event);
+}
+
+TableView *NewSearchViewController::selectedTableView() const
+{
+    return m_isAllResultShow ? m_searchAllTableView : m_searchMemberTableView;
+}
+
+TableView *NewSearchViewController::otherTableView() const
+{
+    return m_isAllResultShow ? m_searchMemberTableView : m_searchAllTableView;
+}
+
+bool NewSearchViewController::isSearchPending() const
+{
+    return m_searchTimer->isActive();
+}
+
+void NewSearchViewController::searchTextEdited(const QString &text)
+{
+    m_searchTimer->stop();
+    m_currentSearchString = text;
+    if (!text.isEmpty() && !text.contains(QLatin1Char('\n')))
+        m_searchTimer->start();
+}
+
+void NewSearchViewController::searchWithString(const QString &text)
+{
+    m_searchTimer->stop();
+    requestResults(text, true);
+}
+
+void NewSearchViewController::requestResults(const QString &text, bool typed)
+{
+    if (text.isEmpty())
+        return;
+    loadViewIfNeeded();
+    const bool allResults = m_isAllResultShow;
+    const int ticket = ++m_lastTicket;
+    m_lastTicketAllResults = allResults;
+    Api::call<SearchResults>(
+        SearchManager::searchOperation(text, allResults ? AllType : MemberType, allResults ? 1 : 0), this,
+        [this, ticket, allResults](const SearchResults &results) {
+            if (isLatest(ticket, allResults))
+                getSearchInfoFromWebserviceSuccessfullyWith(results);
+        },
+        [this, ticket, allResults](const Api::Error &error) {
+            // The member's query stays out of the log.
+            qCWarning(lcPeople).noquote() << "search failed:" << error.description;
+            if (isLatest(ticket, allResults))
+                getSearchInfoFromWebserviceError(QString());
+        });
+    if (!typed)
+        return;
+    selectedTableView()->hide();
+    m_activityIndicator->startAnimating();
+}
+
+bool NewSearchViewController::isLatest(int ticket, bool allResults) const
+{
+    return ticket == m_lastTicket && allResults == m_isAllResultShow;
+}
+
+void NewSearchViewController::selectTab(bool allResults)
+{
+    loadViewIfNeeded();
+    styleTab(m_allResultsButton, allResults);
+    styleTab(m_allMembersButton, !allResults);
+    m_isAllResultShow = allResults;
+    if (!m_currentSearchString.value_or(QString()).isEmpty())
+        requestResults(*m_currentSearchString, false);
+}
+
+void NewSearchViewController::allResultButtonPressed()
+{
+    selectTab(true);
+}
+
+void NewSearchViewController::allMembersButtonPressed()
+{
+    selectTab(false);
+}
+
+void NewSearchViewController::getSearchInfoFromWebserviceSuccessfullyWith(const SearchResults &results)
+{
+    loadViewIfNeeded();
+    m_currentSearchResults = SearchRow::prepare(results);
+    TableView *shown = selectedTableView();
+    QWidget *noResult = m_isAllResultShow ? m_viewForNoAllResult : m_viewForNoMemberResult;
+    if (!m_currentSearchResults.isEmpty()) {
+        m_viewForNoAllResult->hide();
+        m_viewForNoMemberResult->hide();
+    } else {
+        noResult->show();
+    }
+    shown->show();
+    reload(shown);
+    otherTableView()->hide();
+    m_activityIndicator->stopAnimating();
+}
+
+void NewSearchViewController::getSearchInfoFromWebserviceError(const QString &)
+{
+    loadViewIfNeeded();
+    m_currentSearchResults.clear();
+    reload(selectedTableView());
+    m_activityIndicator->stopAnimating();
+}
+
+int NewSearchViewController::numberOfRows(TableView *, int)
+{
+    return int(m_currentSearchResults.size());
+}
+
+TableViewCell *NewSearchViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    auto *cell = static_cast<SearchCell *>(table->dequeueReusableCell(SearchCell::ReuseIdentifier));
+    if (!cell)
+        cell = new SearchCell;
+    cell->showRow(m_currentSearchResults.at(path.row));
+    return cell;
+}
+
+qreal NewSearchViewController::heightForRow(TableView *, const IndexPath &path)
+{
+    return m_currentSearchResults.at(path.row).height;
+}
+
+void NewSearchViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    table->deselectRow(path);
+    if (path.row < 0 || path.row >= m_currentSearchResults.size())
+        return;
+    const Route route = m_currentSearchResults.at(path.row).result.route();
+    if (!route.isValid()) {
+        qCInfo(lcPeople) << "a search hit with nothing to open";
+        return;
+    }
+    RouteOpener::open(this, route);
+}
+
+void NewSearchViewController::didScroll(TableView *)
+{
+    // Only the member's scrolling puts the keyboard away: an answer that shortens the list moves
+    // it too, while the member may be typing the next query.
+    if (!m_reloading)
+        Keyboard::dismiss(this);
+}
+
+void NewSearchViewController::reload(TableView *table)
+{
+    m_reloading = true;
+    table->reloadData();
+    m_reloading = false;
+}
+
+void NewSearchViewController::backButtonPressed()
+{
+    Keyboard::dismiss(this);
+    m_searchTimer->stop();
+    Animations::animate(QStringLiteral("Hide Search View"), this, Animations::ViewState::zoom(1, 1),
+                        Animations::ViewState::zoom(1, 0), CloseDurationMs, [this] {
+                            if (parentViewController())
+                                removeFromParentViewController();
+                            else
+                                hide();
+                        });
+}

@@ -1,0 +1,94 @@
+#include "people/searchcell.h"
+
+#include "feed/feedimages.h"
+#include "platform/html.h"
+#include "platform/ui/imageview.h"
+#include "shell/shellstyle.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+
+namespace {
+
+const QString Placeholder = QStringLiteral("no-image.png");
+
+// Where the date line stands under a picture; without one it moves up under the type line.
+constexpr QRect DateUnderPicture(80, 147, 230, 15);
+constexpr int DateGap = 5;
+
+}
+
+SearchRow SearchRow::of(const SearchResult &result)
+{
+    SearchRow row;
+    row.result = result;
+    row.title = Html::decodeEntities(result.sTitle.value_or(QString()));
+    row.shownTitle =
+        QFontMetricsF(SearchCell::titleFont()).elidedText(row.title, Qt::ElideRight, SearchCell::TextWidth);
+    row.type = Html::decodeEntities(result.sType.value_or(QString()));
+    row.date = Html::decodeEntities(result.sDate.value_or(QString()));
+    row.hasPicture = result.hasPicture();
+    row.height = row.hasPicture ? SearchCell::RowHeightWithPicture : SearchCell::RowHeightWithoutPicture;
+    return row;
+}
+
+QList<SearchRow> SearchRow::prepare(const SearchResults &results)
+{
+    QList<SearchRow> rows;
+    rows.reserve(results.size());
+    for (const SearchResult &result : results)
+        rows.append(of(result));
+    return rows;
+}
+
+QFont SearchCell::titleFont()
+{
+    return ShellStyle::boldSystemFont(13);
+}
+
+SearchCell::SearchCell(QWidget *parent)
+    : TableViewCell(ReuseIdentifier, parent)
+{
+    setBackgroundColor(ShellStyle::color(QStringLiteral("f4f4f4")));
+    QWidget *content = contentView();
+    m_userImageView = new ImageView(content);
+    m_userImageView->setGeometry(10, 10, 60, 60);
+    m_userImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_titleLabel = ShellStyle::plainLabel(content, titleFont(), Qt::black, QRect(80, 10, TextWidth, 18));
+    const QColor grey = ShellStyle::color(QStringLiteral("828282"));
+    m_typeLabel = ShellStyle::plainLabel(content, ShellStyle::systemFont(12),
+                                         ShellStyle::color(QStringLiteral("0084c9")), QRect(80, 30, 230, 16));
+    m_subImageView = new ImageView(content);
+    m_subImageView->setGeometry(80, 52, 160, 90);
+    m_subImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dateLabel = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, DateUnderPicture);
+    m_separator = new QWidget(content);
+    ShellStyle::setBackgroundColor(m_separator, ShellStyle::color(QStringLiteral("dcdcdc")));
+}
+
+void SearchCell::showRow(const SearchRow &row)
+{
+    m_titleLabel->setText(row.shownTitle);
+    m_typeLabel->setText(row.type);
+    m_dateLabel->setText(row.date);
+    FeedImages::load(m_userImageView, row.result.sUserImageUrl.value_or(QString()), Placeholder,
+                     FeedImages::Appearance::Plain);
+    m_isSubImageExisted = row.hasPicture;
+    if (m_isSubImageExisted)
+        FeedImages::load(m_subImageView, row.result.sImageUrl.value_or(QString()), Placeholder,
+                         FeedImages::Appearance::Plain);
+    layoutSubviews();
+}
+
+void SearchCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    m_subImageView->setVisible(m_isSubImageExisted);
+    const QRect type = m_typeLabel->geometry();
+    if (m_isSubImageExisted)
+        m_dateLabel->setGeometry(DateUnderPicture);
+    else
+        m_dateLabel->setGeometry(type.x(), type.y() + type.height() + DateGap, DateUnderPicture.width(),
+                                 DateUnderPicture.height());
+    m_separator->setGeometry(0, height() - 1, width(), 1);
+}

@@ -1,0 +1,66 @@
+#include "people/searchparser.h"
+
+#include "core/jsonread.h"
+#include "people/logging.h"
+
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A JSON null reads as the empty text.
+std::optional<QString> hitText(const QJsonObject &hit, QLatin1StringView key)
+{
+    return JsonRead::text(hit, key, QString());
+}
+
+SearchResult hitFrom(const QJsonObject &hit)
+{
+    SearchResult result;
+    result.sTitle = hitText(hit, "item_title"_L1);
+    result.sDate = hitText(hit, "time_phrase"_L1);
+    result.sImageUrl = hitText(hit, "item_display_photo_mobile"_L1);
+    result.sItemID = hitText(hit, "item_id"_L1);
+    result.sType = hitText(hit, "item_type_id"_L1);
+    result.sUserID = hitText(hit, "user_id"_L1);
+    result.sUserImageUrl = hitText(hit, "user_image"_L1);
+    result.sUserName = hitText(hit, "full_name"_L1);
+    result.sLink = hitText(hit, "item_link"_L1);
+    return result;
+}
+
+User_Search memberFrom(const QJsonObject &member)
+{
+    User_Search found;
+    found.uID = JsonRead::integer(member, "user_id"_L1);
+    found.uName = JsonRead::text(member, "user_name"_L1);
+    found.uFullName = JsonRead::text(member, "full_name"_L1);
+    found.uImage = JsonRead::text(member, "user_image"_L1);
+    found.uEmail = JsonRead::text(member, "email"_L1);
+    found.gender = JsonRead::integer(member, "gender"_L1);
+    return found;
+}
+
+}
+
+SearchResults SearchParser::parseResults(const QJsonValue &output)
+{
+    const QJsonObject answer = output.toObject();
+    if (JsonRead::integer(answer, "count"_L1).value_or(0) < 1) {
+        qCDebug(lcPeople) << "search answer without hits";
+        return {};
+    }
+    SearchResults hits;
+    for (const QJsonObject &hit : JsonRead::objects(answer.value("aSearchResults"_L1)))
+        hits.append(hitFrom(hit));
+    return hits;
+}
+
+UserSearchResults SearchParser::parseMembers(const QJsonValue &output)
+{
+    UserSearchResults members;
+    for (const QJsonObject &member : JsonRead::objects(output))
+        members.append(memberFrom(member));
+    return members;
+}

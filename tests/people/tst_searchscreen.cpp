@@ -1,0 +1,313 @@
+// The search overlay against the fixture site: the one-second wait after typing, the two tabs and
+// what each sends, the rows with and without a picture, the empty answer, answers that arrive out
+// of order, a failure, a tapped hit pushed over the shell, and closing.
+
+#include "../feed/screentesting.h"
+#include "feed/commentviewcontroller.h"
+#include "feed/feedscreens.h"
+#include "people/newsearchviewcontroller.h"
+#include "people/searchscreens.h"
+#include "platform/ui/activityindicator.h"
+#include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/routeopener.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString SiteSearch = QStringLiteral("accountapi.getSearchResult");
+const QColor Selected(0x00, 0x84, 0xc9);
+
+// The shell with the overlay over it, as the menu's search entry opens it: the side-panel
+// container at the root of the window's stack, the overlay a child of the container.
+struct Shell
+{
+    std::unique_ptr<NavigationController> navigation;
+    SidePanelController *container = new SidePanelController;
+    QPointer<NewSearchViewController> search;
+
+    Shell()
+    {
+        container->setCenterPanel(new ViewController);
+        navigation = std::make_unique<NavigationController>(container);
+        navigation->setNavigationBarHidden(true);
+        navigation->resize(ViewController::DefaultSize);
+        navigation->show();
+        search = qobject_cast<NewSearchViewController *>(RouteOpener::makeScreen(Routes::search()));
+        container->addOverlay(search);
+    }
+    TableView *table() const { return search->selectedTableView(); }
+    int rows() const { return table()->numberOfRows(0); }
+    SearchCell *cell(int row) const { return qobject_cast<SearchCell *>(table()->cellForRow({0, row})); }
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const SearchRow &row : search->currentSearchResults())
+            list << row.title;
+        return list;
+    }
+};
+
+QColor background(Button *tab)
+{
+    return tab->backgroundColor();
+}
+
+}
+
+class TestSearchScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+
+    // Each search as "type/page/query".
+    QStringList asked() const
+    {
+        QStringList result;
+        for (const fixture::Request &request : m_site->requestsFor(SiteSearch))
+            result << QStringLiteral("%1/%2/%3").arg(request.param("type"), request.param("page"), request.param("q"));
+        return result;
+    }
+    // Types `text` into the field as the member would.
+    static void type(Shell &shell, const QString &text) { QTest::keyClicks(shell.search->searchTextField(), text); }
+
+private slots:
+    void initTestCase()
+    {
+        m_site = screentesting::start(QStringLiteral("search-screen-token"));
+        QVariantMap phrases;
+        for (auto it = Phrases::phraseDict()->cbegin(); it != Phrases::phraseDict()->cend(); ++it)
+            phrases.insert(it.key(), it.value());
+        phrases.insert(QStringLiteral("search.all_results"), QStringLiteral("All &amp; Everything"));
+        phrases.insert(QStringLiteral("search.members"), QStringLiteral("Members"));
+        phrases.insert(QStringLiteral("search.no_search_results_found"), QStringLiteral("No results &amp; no luck."));
+        Phrases::setPhraseDict(phrases);
+        SearchScreens::registerScreens();
+        FeedScreens::registerScreens();
+    }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
+    void init()
+    {
+        // Answers a closed overlay still had on their way land before this test starts.
+        QTest::qWait(200);
+        m_site->clearRequests();
+    }
+
+    // The overlay opens on the all-results tab, with nothing shown and nothing asked; a tab
+    // tapped before anything was typed only swaps the colours.
+    void opensQuietly()
+    {
+        Shell shell;
+        NewSearchViewController *search = shell.search;
+        QVERIFY(search);
+        QVERIFY(search->isVisible());
+        QVERIFY(search->isAllResultShow());
+        QVERIFY(search->searchAllTableView()->isHidden());
+        QVERIFY(search->searchMemberTableView()->isHidden());
+        QVERIFY(!search->activityIndicator()->isAnimating());
+        QCOMPARE(search->allResultsButton()->title(), QStringLiteral("All & Everything"));
+        QCOMPARE(search->searchTextField()->placeholderText(), QStringLiteral("Search"));
+        QCOMPARE(search->noAllResultLabel()->text(), QStringLiteral("  No results &amp; no luck."));
+
+        search->allMembersButton()->click();
+        QVERIFY(!search->isAllResultShow());
+        QCOMPARE(search->allMembersButton()->title(Button::Normal), QStringLiteral("Members"));
+        search->allResultButtonPressed();
+        QVERIFY(search->isAllResultShow());
+        QTest::qWait(200);
+        QVERIFY(asked().isEmpty());
+    }
+
+    // Quick edits send one request, a second after the last; emptying the field or a line feed
+    // sends nothing.
+    void oneRequestAfterThePause()
+    {
+        Shell shell;
+        NewSearchViewController *search = shell.search;
+        QElapsedTimer sinceLastKey;
+        for (const QString &letter : {QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("l")}) {
+            type(shell, letter);
+            sinceLastKey.start();
+            QTest::qWait(250);
+        }
+        QVERIFY(search->isSearchPending());
+        QVERIFY(asked().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(asked().size(), 1, 3000);
+        QVERIFY2(sinceLastKey.elapsed() >= NewSearchViewController::SearchDelayMs - 50,
+                 qPrintable(QString::number(sinceLastKey.elapsed())));
+        QCOMPARE(asked(), QStringList{"all/1/cel"});
+        QTRY_COMPARE(shell.rows(), 3);
+        QVERIFY(!search->activityIndicator()->isAnimating());
+        QVERIFY(search->searchAllTableView()->isVisible());
+
+        // Emptying the field during the wait cancels the search.
+        type(shell, QStringLiteral("x"));
+        QVERIFY(search->isSearchPending());
+        search->searchTextField()->selectAll();
+        QTest::keyClick(search->searchTextField(), Qt::Key_Backspace);
+        QCOMPARE(search->currentSearchString(), QString());
+        QVERIFY(!search->isSearchPending());
+        // A line feed in the query schedules nothing.
+        search->searchTextEdited(QStringLiteral("cel\nlo"));
+        QVERIFY(!search->isSearchPending());
+        QTest::qWait(NewSearchViewController::SearchDelayMs + 300);
+        QCOMPARE(asked().size(), 1);
+    }
+
+    // The members tab asks for "user" and page 0, the all-results tab for "all" and page 1; with
+    // a query a tab searches at once, without the spinner, and its table shows the answer.
+    void tabsSearchAtOnce()
+    {
+        Shell shell;
+        NewSearchViewController *search = shell.search;
+        search->searchTextEdited(QStringLiteral("lena"));
+        search->searchWithString(QStringLiteral("lena"));
+        // Lena, and an entry she wrote.
+        QTRY_COMPARE(shell.rows(), 2);
+        search->allMembersButton()->click();
+        QVERIFY(!search->activityIndicator()->isAnimating());
+        QTRY_COMPARE(asked(), (QStringList{"all/1/lena", "user/0/lena"}));
+        QCOMPARE(background(search->allMembersButton()), Selected);
+        QCOMPARE(background(search->allResultsButton()), QColor(Qt::white));
+        QTRY_VERIFY(search->searchMemberTableView()->isVisible());
+        QVERIFY(search->searchAllTableView()->isHidden());
+        QCOMPARE(shell.titles(), QStringList{"Lena Vogt"});
+
+        search->allResultsButton()->click();
+        QTRY_COMPARE(asked().size(), 3);
+        QCOMPARE(asked().last(), QStringLiteral("all/1/lena"));
+        QCOMPARE(background(search->allResultsButton()), Selected);
+        QTRY_VERIFY(search->searchAllTableView()->isVisible());
+        QVERIFY(search->searchMemberTableView()->isHidden());
+    }
+
+    // A hit with a picture is 169 points high and shows it; one without is 89 high, its picture
+    // hidden and its date line 5 points under its type line. Site text is decoded plain text.
+    void rowsWithAndWithoutPicture()
+    {
+        Shell shell;
+        shell.search->searchWithString(QStringLiteral("rowing"));
+        QTRY_COMPARE(shell.rows(), 6);
+        TableView *table = shell.table();
+        QCOMPARE(table->rectForRow({0, 1}).height(), qreal(SearchCell::RowHeightWithoutPicture));
+        QCOMPARE(table->rectForRow({0, 2}).height(), qreal(SearchCell::RowHeightWithPicture));
+
+        SearchCell *status = shell.cell(1);
+        QVERIFY(status);
+        QCOMPARE(shell.titles().at(1), QStringLiteral("Rowing at dawn again & loving it"));
+        // A title longer than its line ends in an ellipsis.
+        QVERIFY2(status->titleLabel()->text().startsWith(QStringLiteral("Rowing at dawn again & ")),
+                 qPrintable(status->titleLabel()->text()));
+        QVERIFY(status->titleLabel()->text().endsWith(QChar(0x2026)));
+        QCOMPARE(status->titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(status->typeLabel()->text(), QStringLiteral("user_status"));
+        QCOMPARE(status->dateLabel()->text(), QStringLiteral("45 minutes ago"));
+        QVERIFY(!status->isSubImageExisted());
+        QVERIFY(status->subImageView()->isHidden());
+        const QRect typeLine = status->typeLabel()->geometry();
+        QCOMPARE(status->dateLabel()->x(), typeLine.x());
+        QCOMPARE(status->dateLabel()->y(), typeLine.y() + typeLine.height() + 5);
+
+        SearchCell *photo = shell.cell(2);
+        QVERIFY(photo->isSubImageExisted());
+        QVERIFY(photo->subImageView()->isVisible());
+        QVERIFY(photo->dateLabel()->y() > photo->subImageView()->geometry().bottom());
+        // The pictures arrive from the site, cropped to their views.
+        QTRY_COMPARE(photo->subImageView()->image().size(), photo->subImageView()->size());
+        QTRY_COMPARE(photo->userImageView()->image().size(), photo->userImageView()->size());
+    }
+
+    // The site's popular hits beside "count" 0 are no hits: the table shows its no-result line.
+    void noResults()
+    {
+        Shell shell;
+        shell.search->searchWithString(QStringLiteral("zzz"));
+        QTRY_VERIFY(shell.search->searchAllTableView()->isVisible());
+        QCOMPARE(shell.rows(), 0);
+        QVERIFY(shell.search->viewForNoAllResult()->isVisible());
+        QVERIFY(!shell.search->activityIndicator()->isAnimating());
+
+        // Hits found later hide it.
+        shell.search->searchWithString(QStringLiteral("cello"));
+        QTRY_COMPARE(shell.rows(), 3);
+        QVERIFY(shell.search->viewForNoAllResult()->isHidden());
+    }
+
+    // An older query's answer that arrives last, or an answer for the tab left since, never
+    // replaces the rows of the newer request.
+    void staleAnswersAreDropped()
+    {
+        Shell shell;
+        NewSearchViewController *search = shell.search;
+        search->searchWithString(QStringLiteral("slow rowing"));
+        search->searchWithString(QStringLiteral("cello"));
+        QTRY_COMPARE(shell.rows(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SiteSearch).size(), 2, 3000);
+        QTest::qWait(1800); // the slow answer has come and gone
+        QCOMPARE(shell.rows(), 3);
+        QCOMPARE(shell.titles().first(), QStringLiteral("Cello Lovers"));
+
+        // The all-results answer arrives after the member switched to the members tab.
+        fixture::Response late = fixture::Response::output(
+            QJsonObject{{"count", 1},
+                        {"aSearchResults", QJsonArray{QJsonObject{{"item_title", "Late"}, {"item_type_id", "blog"}}}}});
+        late.delayMs = 600;
+        m_site->scriptNext(SiteSearch, late);
+        search->searchTextEdited(QStringLiteral("lena"));
+        search->searchWithString(QStringLiteral("lena"));
+        search->allMembersButtonPressed();
+        QTRY_COMPARE(shell.titles(), QStringList{"Lena Vogt"});
+        QTest::qWait(900);
+        QCOMPARE(shell.titles(), QStringList{"Lena Vogt"});
+        QVERIFY(search->searchMemberTableView()->isVisible());
+        QVERIFY(search->searchAllTableView()->isHidden());
+    }
+
+    // A failed search empties the rows, keeps the typed search's table hidden and stops the spinner.
+    void failureClearsTheRows()
+    {
+        Shell shell;
+        shell.search->searchWithString(QStringLiteral("cello"));
+        QTRY_COMPARE(shell.rows(), 3);
+        m_site->scriptNext(SiteSearch, fixture::Response::html("<b>down</b>", 500));
+        shell.search->searchWithString(QStringLiteral("rowing"));
+        QVERIFY(shell.search->activityIndicator()->isAnimating());
+        QTRY_VERIFY(!shell.search->activityIndicator()->isAnimating());
+        QCOMPARE(shell.rows(), 0);
+        QVERIFY(shell.search->searchAllTableView()->isHidden());
+    }
+
+    // A tapped hit opens its screen on the stack that holds the shell; going back shows the
+    // overlay as it was. Closing removes the overlay.
+    void tappedHitAndClosing()
+    {
+        Shell shell;
+        NewSearchViewController *search = shell.search;
+        search->searchWithString(QStringLiteral("rowing"));
+        QTRY_COMPARE(shell.rows(), 6);
+        search->didSelectRow(shell.table(), {0, 1});
+        shell.navigation->finishTransition();
+        QCOMPARE(shell.navigation->viewControllers().size(), 2);
+        ViewController *opened = shell.navigation->topViewController();
+        QVERIFY(qobject_cast<CommentViewController *>(opened));
+        QCOMPARE(qobject_cast<CommentViewController *>(opened)->itemID(), 1204);
+
+        shell.navigation->popViewController(false);
+        shell.navigation->finishTransition();
+        QVERIFY(search->isVisible());
+        QCOMPARE(shell.rows(), 6);
+
+        search->backButton()->click();
+        QTRY_VERIFY(!search || search->parentViewController() == nullptr);
+        QVERIFY(!shell.container->childViewControllers().contains(search));
+    }
+};
+
+QUORVIA_TEST_MAIN(TestSearchScreen)
+#include "tst_searchscreen.moc"
