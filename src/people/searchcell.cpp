@@ -83,6 +83,8 @@ void SearchCell::showRow(const SearchRow &row)
 void SearchCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
+    if (!m_separator)
+        return;
     m_subImageView->setVisible(m_isSubImageExisted);
     const QRect type = m_typeLabel->geometry();
     if (m_isSubImageExisted)

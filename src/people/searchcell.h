@@ -52,11 +52,11 @@ protected:
     void layoutSubviews() override;
 
 private:
-    ImageView *m_userImageView;
-    QLabel *m_titleLabel;
-    QLabel *m_typeLabel;
-    ImageView *m_subImageView;
-    QLabel *m_dateLabel;
-    QWidget *m_separator;
+    ImageView *m_userImageView = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_typeLabel = nullptr;
+    ImageView *m_subImageView = nullptr;
+    QLabel *m_dateLabel = nullptr;
+    QWidget *m_separator = nullptr;
     bool m_isSubImageExisted = false;
 };

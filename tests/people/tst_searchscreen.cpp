@@ -218,6 +218,23 @@ private slots:
         QVERIFY(photo->isSubImageExisted());
         QVERIFY(photo->subImageView()->isVisible());
         QVERIFY(photo->dateLabel()->y() > photo->subImageView()->geometry().bottom());
+        // Scrolling the results puts the keyboard away.
+        shell.navigation->activateWindow();
+        QApplication::setActiveWindow(shell.navigation.get());
+        shell.search->searchTextField()->setFocus();
+        QTRY_VERIFY(shell.search->searchTextField()->hasFocus());
+        table->setContentOffset(200);
+        QVERIFY(!shell.search->searchTextField()->hasFocus());
+        // An answer that shortens the list moves it too, but leaves the member typing.
+        shell.search->searchTextField()->setFocus();
+        QTRY_VERIFY(shell.search->searchTextField()->hasFocus());
+        shell.search->searchWithString(QStringLiteral("lena"));
+        QTRY_COMPARE(shell.rows(), 2);
+        QCOMPARE(table->contentOffset(), 0.0);
+        QVERIFY(shell.search->searchTextField()->hasFocus());
+        shell.search->searchWithString(QStringLiteral("rowing"));
+        QTRY_COMPARE(shell.rows(), 6);
+
         // The pictures arrive from the site, cropped to their views.
         QTRY_COMPARE(photo->subImageView()->image().size(), photo->subImageView()->size());
         QTRY_COMPARE(photo->userImageView()->image().size(), photo->userImageView()->size());
