@@ -39,8 +39,9 @@ constexpr double MemoryAllowanceMiB = 40;
 // The lists of the client; a module adds its own here.
 std::vector<bench::ListCase> lists()
 {
-    return {bench::homeFeedList(),  bench::memberWallList(), bench::marketplaceList(), bench::eventList(),
-            bench::photoGridList(), bench::songList(),       bench::inboxList(),       bench::plainTableList()};
+    return {bench::homeFeedList(),    bench::memberWallList(), bench::allPagesList(),
+            bench::marketplaceList(), bench::eventList(),      bench::photoGridList(),
+            bench::songList(),        bench::inboxList(),      bench::plainTableList()};
 }
 
 void run(bench::ListEnvironment &environment, const bench::ListCase &list)

@@ -54,6 +54,7 @@ QJsonArray distinctFeedItems(const fixture::FixtureSite &site, int count, const 
 
 ListCase homeFeedList();
 ListCase memberWallList();
+ListCase allPagesList();
 ListCase marketplaceList();
 ListCase eventList();
 ListCase plainTableList();

@@ -96,6 +96,7 @@ const QHash<QString, ItemScreen> &itemScreens()
         {QStringLiteral("forum"), {ThreadViewController, RouteKeys::ThreadID}},
         {QStringLiteral("forum_post"), {PostSingleViewController, RouteKeys::PostID}},
         {QStringLiteral("blog"), {BlogCommentViewController, RouteKeys::BlogID}},
+        {QStringLiteral("pages"), {PageContentViewController, RouteKeys::CurrentPageID}},
     };
     return screens;
 }
@@ -243,6 +244,8 @@ Route item(const QString &type, qint32 id, const QString &fallbackLink)
     Route route = screenRoute(screen->screen, {{screen->idKey, id}}, orFrontPage(fallbackLink));
     if (route.screen == ScreenNames::CommentViewController)
         route.values.insert(RouteKeys::ItemType, type);
+    if (route.screen == ScreenNames::PageContentViewController)
+        route.values.insert(RouteKeys::IsNeededToPushBack, true);
     return route;
 }
 
@@ -441,6 +444,14 @@ Route pagePhotoComposer(const std::shared_ptr<Page> &page, const std::shared_ptr
     return route;
 }
 
+Route pageStatusComposer(const std::shared_ptr<Page> &page, const std::shared_ptr<User> &member)
+{
+    Route route = statusComposer(member, WallKinds::PageProfile);
+    route.values.insert(RouteKeys::CurrentPage, QVariant::fromValue(page));
+    route.values.insert(RouteKeys::CurrentPageId, page ? page->pID.value_or(0) : 0);
+    return route;
+}
+
 Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member)
 {
     return onEventWall(photoComposer(member), event, eventId);
@@ -536,6 +547,14 @@ Route feedRow(const std::shared_ptr<Feed> &feed)
     if (type == QLatin1StringView("link"))
         return webPage(entry.fLink.value_or(QString()));
     return item(type, entry.fItemID.value_or(0), itemPage(entry));
+}
+
+Route pageWallRow(const std::shared_ptr<Feed> &feed)
+{
+    // Comments written on a page's wall open with their comments, as statuses do.
+    if (feed && feed->fType == QStringLiteral("pages_comment"))
+        return comments(feed);
+    return feedRow(feed);
 }
 
 Route notification(const Notification &notification)

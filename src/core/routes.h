@@ -269,6 +269,9 @@ Route friendPhotoComposer(const std::shared_ptr<User> &friendUser);
 // The photo posting screen on a page's wall; `member` is the signed-in member, who may post as the
 // page when they own it.
 Route pagePhotoComposer(const std::shared_ptr<Page> &page, const std::shared_ptr<User> &member);
+// The status composer on a page's wall; `member` is the signed-in member, who may post as the
+// page when they own it.
+Route pageStatusComposer(const std::shared_ptr<Page> &page, const std::shared_ptr<User> &member);
 // The photo posting screen on an event's wall: the event (the events module's
 // std::shared_ptr<EventObject>, whose owner is the posts' owner) and its id.
 Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member);
@@ -298,6 +301,8 @@ Route linkPreview(const QString &link);
 // A feed row: the item screen by the item's type, a shared item's comments, a friend's profile, a
 // shared outside link as it is, anything else its site page.
 Route feedRow(const std::shared_ptr<Feed> &feed);
+// A row of a page's wall: as a feed row, and a comment written on the page opens its comments.
+Route pageWallRow(const std::shared_ptr<Feed> &feed);
 // A notification row: a member's profile when no item is named, else the item.
 Route notification(const Notification &notification);
 // The home feed as the centre panel; it opens the friend requests once when `showFriendRequests`.

@@ -170,7 +170,7 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
 {
     auto feed = EntityStore::shared().create<Feed>();
     const bool home = source == Source::HomeFeed;
-    const bool eventWall = source == Source::EventWall;
+    const bool eventWall = source == Source::EventWall || source == Source::PageWall;
     const qint32 nullId = eventWall ? 0 : NullNumber;
 
     feed->fID = number(item, "feed_id"_L1, nullId);
@@ -180,7 +180,7 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
         feed->fParentModule = textOrEmpty(item, "parent_module_id"_L1);
     }
     // Walls offer delete only where the site allows it, as the home feed does.
-    if (source != Source::SingleItem)
+    if (source != Source::SingleItem && source != Source::PageWall)
         feed->fCanDelete = truth(item, "can_delete"_L1);
 
     const QJsonValue quorviaValue = item.value("quorvia"_L1);

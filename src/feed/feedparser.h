@@ -23,8 +23,10 @@ namespace FeedParser {
 // also reads sharing the other way round, pictures of "photo" items only (preferring "photo_sizes")
 // and no shared item. An event's wall reads ids that are null as 0 (no like, comment or report may
 // act on a made-up item), its sharing and delete rights from "can_share_item_on_feed" and
-// "can_delete", pictures of "photo" items and link texts only, and no shared item.
-enum class Source { HomeFeed, MemberWall, SingleItem, EventWall };
+// "can_delete", pictures of "photo" items and link texts only, and no shared item. A page's wall
+// reads as an event's, but leaves the delete right unset: the page screen grants it to the page's
+// owner.
+enum class Source { HomeFeed, MemberWall, SingleItem, EventWall, PageWall };
 
 std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source);
 

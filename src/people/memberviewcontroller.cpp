@@ -5,19 +5,13 @@
 #include "feed/friendcell.h"
 #include "people/logging.h"
 #include "people/peoplerequests.h"
+#include "people/peoplestyle.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 
 #include <QLabel>
-
-namespace {
-
-const QColor ListBackground(0xdd, 0xdd, 0xdd);
-constexpr int TableInset = 10;
-
-}
 
 MemberViewController::MemberViewController(QWidget *parent)
     : ViewController(parent)
@@ -39,7 +33,7 @@ ActivityIndicator *MemberViewController::activityIndicator() const
 
 void MemberViewController::viewDidLoad()
 {
-    FeedTopBar::setBackgroundColor(this, ListBackground);
+    FeedTopBar::setBackgroundColor(this, PeopleStyle::ListBackground);
     m_top = StatusBarHeight;
     const FeedTopBar::Parts bar = FeedTopBar::build(this, m_top, QStringLiteral("Comment"), QRect(-25, 0, 150, 44), 15);
     m_backButton = bar.backButton;
@@ -69,7 +63,7 @@ void MemberViewController::resizeEvent(QResizeEvent *event)
 void MemberViewController::layoutContent()
 {
     const int top = m_top + BarHeight;
-    m_table->setGeometry(TableInset, top, width() - 2 * TableInset, height() - top);
+    m_table->setGeometry(PeopleStyle::ListInset, top, width() - 2 * PeopleStyle::ListInset, height() - top);
     m_tableHeader->resize(m_table->width(), 10);
     m_list->layout();
 }

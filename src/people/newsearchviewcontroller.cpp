@@ -183,7 +183,6 @@ void NewSearchViewController::requestResults(const QString &text, bool typed)
     loadViewIfNeeded();
     const bool allResults = m_isAllResultShow;
     const int ticket = ++m_lastTicket;
-    m_lastTicketAllResults = allResults;
     Api::call<SearchResults>(
         SearchManager::searchOperation(text, allResults ? AllType : MemberType, allResults ? 1 : 0), this,
         [this, ticket, allResults](const SearchResults &results) {

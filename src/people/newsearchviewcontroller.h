@@ -94,7 +94,6 @@ private:
     std::optional<QString> m_currentSearchString;
     QList<SearchRow> m_currentSearchResults;
     int m_lastTicket = 0;
-    bool m_lastTicketAllResults = true;
 
     QTimer *m_searchTimer;
     QLineEdit *m_searchTextField = nullptr;

@@ -6,6 +6,8 @@
 #include "core/sessionstate.h"
 #include "people/friendprofileviewcontroller.h"
 #include "people/memberviewcontroller.h"
+#include "people/pagecontentviewcontroller.h"
+#include "people/pageviewcontroller.h"
 #include "people/profilepageviewcontroller.h"
 
 #include <QVariantMap>
@@ -43,6 +45,19 @@ QObject *makeMemberList(const QVariantMap &values)
     return screen;
 }
 
+QObject *makePageList(const QVariantMap &)
+{
+    return new PageViewController;
+}
+
+QObject *makePage(const QVariantMap &values)
+{
+    auto *screen = new PageContentViewController;
+    screen->setCurrentPageID(values.value(RouteKeys::CurrentPageID).toInt());
+    screen->setIsNeededToPushBack(values.value(RouteKeys::IsNeededToPushBack).toBool());
+    return screen;
+}
+
 }
 
 namespace PeopleScreens {
@@ -53,6 +68,8 @@ void registerScreens()
     factory.registerScreen(ScreenNames::ProfilePageViewController, &makeOwnProfile);
     factory.registerScreen(ScreenNames::FriendProfileViewController, &makeMemberProfile);
     factory.registerScreen(ScreenNames::MemberViewController, &makeMemberList);
+    factory.registerScreen(ScreenNames::PageViewController, &makePageList);
+    factory.registerScreen(ScreenNames::PageContentViewController, &makePage);
 }
 
 }

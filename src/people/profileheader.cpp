@@ -27,7 +27,15 @@ Geometry geometry(Kind kind, int width, bool withCover)
     const int half = width / 2;
     g.statusButton = QRect(0, postY, half, PostButtonHeight);
     g.photoButton = QRect(half, postY, width - half, PostButtonHeight);
-    if (kind == Kind::Own) {
+    if (kind == Kind::Page) {
+        g.height = 160;
+        g.statusButton.moveTop(120);
+        g.photoButton.moveTop(120);
+        g.avatar = QRect(5, 5, 98, 98);
+        g.name = QRect(110, 40, qMax(0, width - 120), 22);
+        g.likeButton = QRect(110, 67, 100, 25);
+        g.memberButton = QRect(213, 67, 100, 25);
+    } else if (kind == Kind::Own) {
         const int lift = withCover ? 0 : 120;
         g.avatar = QRect(15, 125 - lift, 98, 98);
         g.name = QRect(120, 160 - lift, 200, 22);
@@ -72,6 +80,26 @@ QString friendButtonTitle(const User &member)
         break;
     }
     return Phrases::decodedPhrase(QStringLiteral("profile.add_to_friends"));
+}
+
+QString pageLikeTitle(const Page &page)
+{
+    return Phrases::decodedPhrase(page.pLikeID.value_or(0) < 1 ? QStringLiteral("pages.like")
+                                                               : QStringLiteral("pages.unlike"));
+}
+
+QString pageMembersTitle(const Page &page)
+{
+    QString phrase = Phrases::phrase(QStringLiteral("pages.members_total"));
+    phrase.remove(QStringLiteral(" ({total})"));
+    return QStringLiteral("%1 (%2)").arg(Html::decodeEntities(phrase)).arg(page.pNumberLikes.value_or(0));
+}
+
+PageLikeChange pageLikeToggled(qint32 likeId, qint32 loadedLikeId)
+{
+    if (likeId < 1)
+        return {loadedLikeId >= 1 ? loadedLikeId : 1, true};
+    return {0, false};
 }
 
 QString locationLine(const User &member)

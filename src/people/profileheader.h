@@ -13,6 +13,7 @@ namespace ProfileHeader {
 enum class Kind {
     Own, // the signed-in member: avatar, name, location, birthday and the two post buttons
     Member, // another member: avatar, name, friend and message buttons, birthday, post buttons
+    Page, // a page of the site: picture, title, like and members buttons, post buttons
 };
 
 struct Geometry
@@ -25,6 +26,8 @@ struct Geometry
     QRect birthday;
     QRect friendButton; // member profile only
     QRect messageButton; // member profile only
+    QRect likeButton; // page only
+    QRect memberButton; // page only
     QRect statusButton;
     QRect photoButton;
 };
@@ -39,6 +42,19 @@ enum class FriendState { Requested, Friend, Stranger };
 // "Requested" wins over "friend": a request under way says so whatever else is known.
 FriendState friendState(const User &member);
 QString friendButtonTitle(const User &member);
+
+// A page's header: "pages.like" while the member does not like the page (a like id below 1),
+// else "pages.unlike"; the members button is the phrase without its " ({total})", then the count.
+QString pageLikeTitle(const Page &page);
+QString pageMembersTitle(const Page &page);
+// What a tap on the like button does to a page whose like id is `likeId`, when the page came with
+// `loadedLikeId`: a like restores the id the site gave (at least 1), an unlike stores 0.
+struct PageLikeChange
+{
+    qint32 likeId = 0;
+    bool like = false;
+};
+PageLikeChange pageLikeToggled(qint32 likeId, qint32 loadedLikeId);
 
 // The own profile's location line: "Live in " and the decoded place; empty without a place.
 QString locationLine(const User &member);

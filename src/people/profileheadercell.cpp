@@ -20,7 +20,6 @@ namespace {
 const QColor CoverBackground(0xd3, 0xd3, 0xd3);
 const QColor ButtonBackground(0xe7, 0xe7, 0xe7);
 const QColor SmallTextColour(0x93, 0x93, 0x93);
-const QString NoImage = QStringLiteral("no-image.png");
 constexpr qreal AvatarRing = 4;
 
 // The round avatar with its white ring.
@@ -41,12 +40,12 @@ protected:
     }
 };
 
-Button *greyButton(QWidget *parent)
+Button *greyButton(QWidget *parent, int fontSize = 11)
 {
     auto *button = new Button(parent);
     button->setBackgroundColor(ButtonBackground);
     button->setTitleColor(Qt::black);
-    button->setFont(FeedTopBar::systemFont(11));
+    button->setFont(FeedTopBar::systemFont(fontSize));
     return button;
 }
 
@@ -67,8 +66,8 @@ ProfileHeaderCell::ProfileHeaderCell(ProfileHeader::Kind kind, QWidget *parent)
     m_avatar = new AvatarButton(content);
     m_avatar->setCornerRadius(49);
     m_avatar->setBackgroundColor(Qt::white);
-    m_avatar->setBackgroundImage(NoImage);
-    if (kind == ProfileHeader::Kind::Own)
+    m_avatar->setBackgroundImage(PeopleStyle::NoImage);
+    if (kind != ProfileHeader::Kind::Member)
         connect(m_avatar, &Button::clicked, this, &ProfileHeaderCell::avatarTapped);
     else
         m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -79,6 +78,13 @@ ProfileHeaderCell::ProfileHeaderCell(ProfileHeader::Kind kind, QWidget *parent)
     m_birthday = PeopleStyle::plainLabel(content, 11, false, SmallTextColour);
     if (kind == ProfileHeader::Kind::Own) {
         m_location = PeopleStyle::plainLabel(content, 11, false, SmallTextColour);
+    } else if (kind == ProfileHeader::Kind::Page) {
+        m_hasCover = false;
+        m_cover->hide();
+        m_likeButton = greyButton(content, 10);
+        connect(m_likeButton, &Button::clicked, this, &ProfileHeaderCell::likeButtonTapped);
+        m_memberButton = greyButton(content, 10);
+        connect(m_memberButton, &Button::clicked, this, &ProfileHeaderCell::memberButtonTapped);
     } else {
         m_friendButton = greyButton(content);
         connect(m_friendButton, &Button::clicked, this, &ProfileHeaderCell::friendButtonTapped);
@@ -133,13 +139,7 @@ void ProfileHeaderCell::show(const std::shared_ptr<User> &member, const QImage &
     m_cover->setVisible(m_hasCover);
     if (m_hasCover)
         loadPicture(m_cover, user.uCoverImageUrl.value_or(QString()), QString());
-    if (!avatar.isNull()) {
-        ImageLoader::shared().cancel(m_avatar);
-        m_avatarLink.clear();
-        m_avatar->setBackgroundImage(avatar);
-    } else {
-        loadPicture(m_avatar, user.uImage.value_or(QString()), NoImage);
-    }
+    showAvatar(user.uImage.value_or(QString()), avatar);
     m_name->setText(Html::decodeEntities(user.uFullName.value_or(QString())));
     m_birthday->setText(user.uBirthday.value_or(QString()));
     if (m_location)
@@ -147,6 +147,31 @@ void ProfileHeaderCell::show(const std::shared_ptr<User> &member, const QImage &
     if (m_friendButton)
         m_friendButton->setTitle(ProfileHeader::friendButtonTitle(user));
     layoutSubviews();
+}
+
+void ProfileHeaderCell::showPage(const std::shared_ptr<Page> &page, const QImage &picture)
+{
+    const Page empty;
+    const Page &shown = page ? *page : empty;
+    showAvatar(shown.pImageUrl.value_or(QString()), picture);
+    m_name->setToolTip(Html::decodeEntities(shown.pTitle.value_or(QString())));
+    m_name->setText(m_name->toolTip());
+    if (m_likeButton) {
+        m_likeButton->setTitle(ProfileHeader::pageLikeTitle(shown));
+        m_memberButton->setTitle(ProfileHeader::pageMembersTitle(shown));
+    }
+    layoutSubviews();
+}
+
+void ProfileHeaderCell::showAvatar(const QString &link, const QImage &picked)
+{
+    if (!picked.isNull()) {
+        ImageLoader::shared().cancel(m_avatar);
+        m_avatarLink.clear();
+        m_avatar->setBackgroundImage(picked);
+    } else {
+        loadPicture(m_avatar, link, PeopleStyle::NoImage);
+    }
 }
 
 void ProfileHeaderCell::loadPicture(Button *button, const QString &link, const QString &placeholder)
@@ -188,6 +213,13 @@ void ProfileHeaderCell::layoutSubviews()
     if (m_friendButton) {
         m_friendButton->setGeometry(g.friendButton);
         m_messageButton->setGeometry(g.messageButton);
+    }
+    if (m_likeButton) {
+        m_likeButton->setGeometry(g.likeButton);
+        m_memberButton->setGeometry(g.memberButton);
+        // A long page title ends in an ellipsis; the whole title is the label's tip.
+        const QString title = m_name->toolTip();
+        m_name->setText(m_name->fontMetrics().elidedText(title, Qt::ElideRight, g.name.width()));
     }
     m_statusButton->setGeometry(g.statusButton);
     m_photoButton->setGeometry(g.photoButton);

@@ -106,6 +106,20 @@ void ProfileWall::loadMore()
 
 void ProfileWall::send(const WallPaging::Ticket &ticket)
 {
+    if (m_fetch) {
+        QPointer<ProfileWall> self(this);
+        m_fetch(
+            ticket,
+            [self, ticket](const FeedList &feeds) {
+                if (self)
+                    self->receive(ticket, feeds);
+            },
+            [self, ticket](const QString &error) {
+                if (self)
+                    self->fail(ticket, error);
+            });
+        return;
+    }
     Api::call<FeedList>(
         m_feedSource ? m_feedSource(ticket.page) : FeedManager::profileFeedOperation(m_memberId, ticket.page), this,
         [this, ticket](const FeedList &feeds) { receive(ticket, feeds); },
@@ -224,7 +238,7 @@ void ProfileWall::didSelectRow(TableView *table, const IndexPath &path)
     if (path.section == 0)
         return;
     if (const std::shared_ptr<Feed> feed = m_feeds.value(path.section - 1))
-        open(Routes::feedRow(feed));
+        open(m_rowRoute ? m_rowRoute(feed) : Routes::feedRow(feed));
 }
 
 ViewController *ProfileWall::open(const Route &route)

@@ -12,8 +12,8 @@
 #include "platform/ui/tableview.h"
 
 #include <QObject>
-
 #include <QPointer>
+
 #include <functional>
 
 class ActivityIndicator;
@@ -54,6 +54,14 @@ public:
     ProfileWall(ViewController *screen, ProfileWallHeader *header, WallPaging::EmptyAnswer emptyAnswer);
     ~ProfileWall() override;
 
+    // How the wall asks for a page of items, for walls that are not a member's feed (a page's):
+    // the request of `ticket`, answering through `done` or `failed` (each safe to call after the
+    // wall is gone). Without it the wall asks for the member's feed.
+    using Fetch = std::function<void(const WallPaging::Ticket &ticket, std::function<void(const FeedList &)> done,
+                                     std::function<void(const QString &)> failed)>;
+    void setFetch(Fetch fetch) { m_fetch = std::move(fetch); }
+    // What a tapped row opens; a feed row's route unless set.
+    void setRowRoute(std::function<Route(const std::shared_ptr<Feed> &)> rowRoute) { m_rowRoute = std::move(rowRoute); }
     // Whose wall it is; requests ask for this member's feed.
     void setMemberId(qint32 memberId) { m_memberId = memberId; }
     qint32 memberId() const { return m_memberId; }
@@ -130,6 +138,8 @@ private:
 
     QPointer<ViewController> m_screen;
     ProfileWallHeader *m_header;
+    Fetch m_fetch;
+    std::function<Route(const std::shared_ptr<Feed> &)> m_rowRoute;
     WallPaging m_paging;
     qint32 m_memberId = 0;
     FeedSource m_feedSource;

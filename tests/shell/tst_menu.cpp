@@ -381,8 +381,7 @@ private slots:
         menu->didSelectRow(table, IndexPath{4, 0});
         QCOMPARE(nameOf(container->centerPanel()), ScreenNames::WebViewController);
         menu->didSelectRow(table, IndexPath{3, 0});
-        QCOMPARE(nameOf(container->centerPanel()),
-                 QStringLiteral("wrapped WebViewController")); // its site page for now
+        QCOMPARE(nameOf(container->centerPanel()), QStringLiteral("wrapped ") + ScreenNames::PageContentViewController);
         QCOMPARE(menu->indexViewSelected(), (IndexPath{3, 0}));
 
         // Choosing the news feed after another row builds a new home feed.

@@ -68,6 +68,8 @@ QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("photo composer, page"),
         Routes::pagePhotoComposer(EntityStore::shared().create<Page>(), member));
     add(QStringLiteral("photo composer, event"), Routes::eventPhotoComposer(QVariant(), 6, member));
+    add(QStringLiteral("status composer, page"),
+        Routes::pageStatusComposer(EntityStore::shared().create<Page>(), member));
     add(QStringLiteral("status composer, event"), Routes::eventStatusComposer(QVariant(), 6, member));
     add(QStringLiteral("album picker"), Routes::albumPicker());
     add(QStringLiteral("report"), Routes::report(*status));

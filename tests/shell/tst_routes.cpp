@@ -88,16 +88,21 @@ void TestRoutes::notificationRows_data()
                                       << web(QStringLiteral("{site}mobile/photo/7/") + token)
                                       << QStringLiteral("{site}mobile/photo/7/") + token;
     QTest::addRow("outside link: no token")
-        << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9)
+        << QVariant(QStringLiteral("quiz")) << QVariant() << QVariant(9)
         << QStringLiteral("https://elsewhere.example/a/9/") << QStringLiteral("WebViewWithBackController")
         << web(QStringLiteral("https://elsewhere.example/a/9/")) << QStringLiteral("https://elsewhere.example/a/9/");
     QTest::addRow("lookalike host: no token")
-        << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9)
+        << QVariant(QStringLiteral("quiz")) << QVariant() << QVariant(9)
         << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}") << QStringLiteral("WebViewWithBackController")
         << web(QStringLiteral("http://127.0.0.1.elsewhere.example/{site}mobile/"))
         << QStringLiteral("http://127.0.0.1.elsewhere.example/{site}mobile/");
-    QTest::addRow("no link") << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9) << QString()
+    QTest::addRow("no link") << QVariant(QStringLiteral("quiz")) << QVariant() << QVariant(9) << QString()
                              << QStringLiteral("WebViewWithBackController") << web(QString()) << QString();
+    QTest::addRow("page") << QVariant(QStringLiteral("pages")) << QVariant() << QVariant(9)
+                          << QStringLiteral("{site}pages/9/") << QStringLiteral("PageContentViewController")
+                          << QVariantMap{{QStringLiteral("currentPageID"), 9},
+                                         {QStringLiteral("isNeededToPushBack"), true}}
+                          << QStringLiteral("{site}mobile/pages/9/") + token;
     // An item or member without an address still opens a page: the site's front page, the member's page.
     QTest::addRow("item without a link") << QVariant(QStringLiteral("blog")) << QVariant() << QVariant(9) << QString()
                                          << QStringLiteral("BlogCommentViewController")

@@ -183,7 +183,9 @@ Response getEvent(const EventState &state, const FixtureSite &site, const Reques
     return Response::output(fixture::resolveAddresses(json, site));
 }
 
-QJsonObject wallItem(int feedId, int itemId, const QString &type, int index)
+}
+
+QJsonObject fixture::events::wallItem(int feedId, int itemId, const QString &type, int index)
 {
     const fixture::DemoMember &author = fixture::demoMembers().at(index % fixture::demoMembers().size());
     return QJsonObject{
@@ -206,6 +208,8 @@ QJsonObject wallItem(int feedId, int itemId, const QString &type, int index)
         {QStringLiteral("can_delete"), 0},
     };
 }
+
+namespace {
 
 // The wall of WallEventId: every kind of item the event screen shows.
 QJsonArray wallOf(int page)

@@ -27,6 +27,10 @@ inline const QString RefusedTitle = QStringLiteral("Refuse me");
 inline const QString NullTitle = QStringLiteral("Answer null");
 inline const QString RefusalText = QStringLiteral("You cannot create events yet.");
 
+// A wall item of `type` by the demo member at `index` (its author), liked by nobody, with a site
+// link and no status; the event and page walls start from it.
+QJsonObject wallItem(int feedId, int itemId, const QString &type, int index);
+
 // The wall page of an event's feed callback (a request of "accountapi.getFeed" with "callback").
 Response wallPage(const FixtureSite &site, const Request &request);
 

@@ -8,6 +8,7 @@
 #include "fixture-site/area_blogs.h"
 #include "fixture-site/area_events.h"
 #include "fixture-site/area_forums.h"
+#include "fixture-site/area_pages.h"
 #include "fixture-site/area_photos.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
@@ -321,9 +322,10 @@ Response itemsPage(const QList<Item> &items, int page, const FixtureSite &site)
 
 Response getFeed(FeedState &state, const FixtureSite &site, const Request &request)
 {
-    // An event's wall is asked for by its feed callback.
+    // Event and page walls are asked for by their feed callback.
     if (request.hasParam(QStringLiteral("callback")))
-        return fixture::events::wallPage(site, request);
+        return fixture::pages::isPageCallback(request) ? fixture::pages::wallPage(site, request)
+                                                       : fixture::events::wallPage(site, request);
     const int page = intParam(request, "page", 1);
     if (!request.hasParam(QStringLiteral("user_id")))
         return itemsPage(state.items, page, site);
@@ -342,6 +344,8 @@ Response getFeed(FeedState &state, const FixtureSite &site, const Request &reque
 
 Response getItem(FeedState &state, const FixtureSite &site, const Request &request)
 {
+    if (request.param(QStringLiteral("module")) == QLatin1StringView("pages"))
+        return fixture::pages::pageItem(site, request);
     const Item *item = findItem(state, request.param(QStringLiteral("type_id")), intParam(request, "item_id"));
     if (!item)
         return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null},
@@ -536,6 +540,8 @@ Response comment(FeedState &state, const Request &request)
 
 Response deleteFeed(FeedState &state, const Request &request)
 {
+    if (std::optional<Response> pageItem = fixture::pages::deleteWallItem(request))
+        return *pageItem;
     const QString type = request.param(QStringLiteral("type_id"));
     const int itemId = intParam(request, "item_id");
     for (qsizetype i = 0; i < state.items.size(); ++i) {
@@ -693,6 +699,8 @@ void install(FixtureSite &site)
     site.onApi(QStringLiteral("accountapi.getFeed"), [state, s](const Request &r) { return getFeed(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.getItem"), [state, s](const Request &r) { return getItem(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.like"), [state, s](const Request &r) {
+        if (fixture::pages::isPageLike(r))
+            return fixture::pages::likeAnswer(r);
         if (std::optional<Response> refused = refusedPhotoLike(*s, r))
             return *refused;
         if (closedBlog(r))
@@ -700,6 +708,8 @@ void install(FixtureSite &site)
         return like(*state, r);
     });
     site.onApi(QStringLiteral("accountapi.unlike"), [state, s](const Request &r) {
+        if (fixture::pages::isPageLike(r))
+            return fixture::pages::likeAnswer(r);
         if (std::optional<Response> refused = refusedPhotoLike(*s, r))
             return *refused;
         if (closedBlog(r))

@@ -1,5 +1,6 @@
 // Shots of the profiles: the own profile on each of its tabs, another member's profile as a friend
-// and as a stranger without a cover, and a member's friends, on the demo site's members and walls.
+// and as a stranger without a cover, and a member's friends, on the demo site's members and walls;
+// and of the pages: the page list, and the member's own page on its wall and info tabs.
 #include "shots.h"
 
 #include "core/entitystore.h"
@@ -10,6 +11,8 @@
 #include "fixture-site/fixturesite.h"
 #include "people/friendprofileviewcontroller.h"
 #include "people/memberviewcontroller.h"
+#include "people/pagecontentviewcontroller.h"
+#include "people/pageviewcontroller.h"
 #include "people/peoplescreens.h"
 #include "people/profilepageviewcontroller.h"
 #include "people/profiletabs.h"
@@ -96,5 +99,39 @@ QWidget *friendsOfAMember(shots::Context &context)
 }
 
 shots::Registration friendsShot("members-friends", &friendsOfAMember, 1200);
+
+QWidget *pageList(shots::Context &context)
+{
+    prepare();
+    signedInMember(context);
+    auto *screen = new PageViewController;
+    auto *navigation = new NavigationController(screen);
+    navigation->setNavigationBarHidden(true);
+    navigation->resize(ViewController::DefaultSize);
+    navigation->show();
+    context.waitUntil([screen] { return !screen->newPages().isEmpty(); });
+    return navigation;
+}
+
+shots::Registration pageListShot("pages-list", &pageList, 1500);
+
+QWidget *ownPage(shots::Context &context, ProfileTabs::Tab tab)
+{
+    prepare();
+    signedInMember(context);
+    auto *screen = new PageContentViewController;
+    screen->setCurrentPageID(1);
+    screen->setIsNeededToPushBack(true);
+    NavigationController *navigation = shots::pushedScreen(screen);
+    context.waitUntil([screen] { return !screen->wall()->currentFeeds().isEmpty(); });
+    if (tab == ProfileTabs::Info)
+        screen->tabs()->infoButtonPressed();
+    return navigation;
+}
+
+shots::Registration pageWall(
+    "page-wall", [](shots::Context &c) { return ownPage(c, ProfileTabs::Wall); }, 1500);
+shots::Registration pageInfo(
+    "page-info", [](shots::Context &c) { return ownPage(c, ProfileTabs::Info); }, 600);
 
 }

@@ -1,0 +1,65 @@
+#include "people/pagecell.h"
+
+#include "feed/feedimages.h"
+#include "people/peoplestyle.h"
+#include "platform/html.h"
+#include "platform/ui/imageview.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr int PictureSize = 86;
+constexpr int TextLeft = PictureSize + 12;
+
+}
+
+QList<std::shared_ptr<PageRow>> PageRow::prepare(const QList<std::shared_ptr<Page>> &pages)
+{
+    QList<std::shared_ptr<PageRow>> rows;
+    rows.reserve(pages.size());
+    for (const std::shared_ptr<Page> &page : pages) {
+        auto row = std::make_shared<PageRow>();
+        row->page = page;
+        row->title = Html::decodeEntities(page->pTitle.value_or(QString()));
+        row->category = page->pCategory.value_or(QString());
+        rows.append(row);
+    }
+    return rows;
+}
+
+PageCell::PageCell(QWidget *parent)
+    : TableViewCell(ReuseIdentifier, parent)
+{
+    setSelectionStyle(SelectionStyle::None);
+    setBackgroundColor(Qt::white);
+    QWidget *content = contentView();
+    m_pageImageView = new ImageView(content);
+    m_pageImageView->setGeometry(0, 0, PictureSize, PictureSize);
+    m_pageImageView->setImage(PeopleStyle::NoImage);
+    m_pageImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pageNameLabel = PeopleStyle::plainLabel(content, 14, true, Qt::black);
+    m_pageNameLabel->setText(QStringLiteral("Summertime"));
+    m_pageTitleLabel = PeopleStyle::plainLabel(content, 12, false, Qt::black);
+    m_pageTitleLabel->setText(QStringLiteral("Title"));
+    m_arrowImageView = new ImageView(content);
+    m_arrowImageView->setImage(QStringLiteral("arrowright.png"));
+    m_arrowImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PageCell::showRow(const PageRow &row)
+{
+    m_pageNameLabel->setText(row.title);
+    m_pageTitleLabel->setText(row.category);
+    FeedImages::load(m_pageImageView, row.page->pImageUrl.value_or(QString()), PeopleStyle::NoImage,
+                     FeedImages::Appearance::Plain);
+}
+
+void PageCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    const int textWidth = qMax(0, width() - TextLeft - 45);
+    m_pageNameLabel->setGeometry(TextLeft, 10, qMin(180, textWidth + 20), 17);
+    m_pageTitleLabel->setGeometry(TextLeft, 10 + 17 + 5, qMin(180, textWidth + 20), 15);
+    m_arrowImageView->setGeometry(width() - 45, (height() - 22) / 2, 12, 22);
+}

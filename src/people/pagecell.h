@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/entities.h"
+#include "platform/ui/tableview.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class ImageView;
+class QLabel;
+
+// A page of the page list with what its row shows, worked out once per answer so scrolling only
+// hands texts over: the title decoded, the category as the site sent it.
+struct PageRow
+{
+    std::shared_ptr<Page> page;
+    QString title;
+    QString category;
+
+    static QList<std::shared_ptr<PageRow>> prepare(const QList<std::shared_ptr<Page>> &pages);
+};
+
+// A row of the page list: the page's picture, its title and category, and an arrow.
+class PageCell : public TableViewCell
+{
+    Q_OBJECT
+public:
+    static inline const QString ReuseIdentifier = QStringLiteral("Cell");
+    static constexpr int RowHeight = 86;
+
+    explicit PageCell(QWidget *parent = nullptr);
+
+    ImageView *pageImageView() const { return m_pageImageView; }
+    QLabel *pageNameLabel() const { return m_pageNameLabel; }
+    QLabel *pageTitleLabel() const { return m_pageTitleLabel; }
+    ImageView *arrowImageView() const { return m_arrowImageView; }
+
+    void showRow(const PageRow &row);
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    ImageView *m_pageImageView;
+    QLabel *m_pageNameLabel;
+    QLabel *m_pageTitleLabel;
+    ImageView *m_arrowImageView;
+};

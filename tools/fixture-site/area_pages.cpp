@@ -1,0 +1,252 @@
+#include "fixture-site/area_pages.h"
+
+#include "fixture-site/area_events.h"
+#include "fixture-site/demodata.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace fixture::pages;
+
+namespace fixture {
+
+namespace {
+
+// Item ids of the own page's wall.
+constexpr int OwnWallFirstItem = 6101;
+constexpr int OwnWallLastItem = 6299;
+
+const char *const Titles[] = {"Harbour Bakery", "Trail Runners", "Quiet Reading Club", "Night Owls",
+                              "Sunday Market",  "Closed Circle", "Garden Swap"};
+const char *const Categories[] = {"Bakery", "Sports", "Books", "Music", "Food &amp; Drink"};
+
+QString titleOf(int pageId)
+{
+    if (pageId == OwnPageId)
+        return QStringLiteral("Harbour Bakery &amp; Tea Room");
+    const int count = int(std::size(Titles));
+    const QString base = QString::fromLatin1(Titles[(pageId - 1) % count]);
+    return pageId <= count ? base : QStringLiteral("%1 %2").arg(base).arg(pageId);
+}
+
+int likeIdOf(int pageId)
+{
+    if (pageId == OwnPageId)
+        return 1;
+    if (pageId == LikedSevenPageId)
+        return 7;
+    return 0;
+}
+
+int ownerOf(int pageId)
+{
+    if (pageId == OwnPageId)
+        return demoAccount().id;
+    return demoMembers().at(pageId % demoMembers().size()).id == demoAccount().id
+        ? demoMembers().at((pageId + 1) % demoMembers().size()).id
+        : demoMembers().at(pageId % demoMembers().size()).id;
+}
+
+QJsonObject listRecord(const FixtureSite &site, int pageId)
+{
+    return QJsonObject{
+        {QStringLiteral("page_id"), pageId},
+        {QStringLiteral("title"), titleOf(pageId)},
+        {QStringLiteral("category_name"), QString::fromLatin1(Categories[(pageId - 1) % int(std::size(Categories))])},
+        {QStringLiteral("user_image_path"), site.pictureUrl(QStringLiteral("page-%1").arg(pageId))},
+        {QStringLiteral("is_liked"), likeIdOf(pageId)},
+        {QStringLiteral("total_like"), 3 + pageId * 2},
+        {QStringLiteral("total_comment"), pageId % 4},
+    };
+}
+
+Response pageList(const FixtureSite &site, const Request &request)
+{
+    const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
+    QJsonArray output;
+    for (int id = (page - 1) * PageSize + 1; id <= PageCount && id <= page * PageSize; ++id)
+        output.append(listRecord(site, id));
+    return Response::output(output);
+}
+
+QJsonObject wallItem(int feedId, int itemId, const QString &type, int index)
+{
+    QJsonObject item = events::wallItem(feedId, itemId, type, index);
+    // A page's wall tells nothing about delete rights.
+    item.remove(QStringLiteral("can_delete"));
+    return item;
+}
+
+// The own page's wall: every kind of item the page screen shows.
+QJsonArray ownWall(int page)
+{
+    QJsonArray items;
+    if (page == 1) {
+        QJsonObject single = wallItem(8101, 6101, QStringLiteral("photo"), 1);
+        single.insert(QStringLiteral("feed_status"), QStringLiteral("Fresh loaves &amp; buns this morning."));
+        single.insert(QStringLiteral("feed_image"), QJsonArray{QStringLiteral("pic:page-wall-1")});
+        items.append(single);
+
+        QJsonObject three = wallItem(8102, 6102, QStringLiteral("photo"), 2);
+        QJsonArray images;
+        QJsonArray infos;
+        QJsonArray ids;
+        for (int j = 0; j < 3; ++j) {
+            images.append(QStringLiteral("pic:page-wall-2-%1").arg(j));
+            infos.append(QJsonObject{{QStringLiteral("total_like"), j + 2},
+                                     {QStringLiteral("total_comment"), j},
+                                     {QStringLiteral("is_liked"), j == 0 ? 1 : 0}});
+            ids.append(6201 + j);
+        }
+        three.insert(QStringLiteral("feed_image"), images);
+        three.insert(QStringLiteral("photo_info"), infos);
+        three.insert(QStringLiteral("photos_id"), ids);
+        items.append(three);
+
+        QJsonObject comment = wallItem(8103, 6103, QStringLiteral("pages_comment"), 3);
+        comment.insert(QStringLiteral("feed_status"), QStringLiteral("Will you bake rye on Saturday?"));
+        comment.insert(QStringLiteral("feed_is_liked"), 1);
+        comment.insert(QStringLiteral("feed_total_like"), 4);
+        items.append(comment);
+
+        QJsonObject foreign = wallItem(8104, 6104, QStringLiteral("link"), 4);
+        foreign.insert(QStringLiteral("feed_link"), QStringLiteral("https://elsewhere.example/bread?id=4"));
+        foreign.insert(QStringLiteral("feed_title"), QStringLiteral("The science of sourdough"));
+        foreign.insert(QStringLiteral("feed_title_extra"), QStringLiteral("elsewhere.example"));
+        foreign.insert(QStringLiteral("feed_content"), QStringLiteral("Flour, water &amp; time."));
+        foreign.insert(QStringLiteral("feed_image"), QJsonArray{QStringLiteral("pic:page-link")});
+        items.append(foreign);
+
+        QJsonObject status = wallItem(8105, 6105, QStringLiteral("user_status"), 5);
+        status.insert(QStringLiteral("feed_status"),
+                      QStringLiteral("Opening hours over the holidays: seven till two, every day but Monday. "
+                                     "Orders for cakes by Thursday, please."));
+        items.append(status);
+
+        QJsonObject event = wallItem(8106, events::InvitedEventId, QStringLiteral("event"), 6);
+        event.insert(QStringLiteral("feed_link"),
+                     QStringLiteral("site:index.php?do=/event/%1/").arg(events::InvitedEventId));
+        items.append(event);
+    } else if (page <= WallPageCount) {
+        for (int j = 0; j < 3; ++j) {
+            QJsonObject status = wallItem(8200 + page * 10 + j, 6200 + page * 10 + j, QStringLiteral("user_status"), j);
+            status.insert(QStringLiteral("feed_status"), QStringLiteral("Older news %1.%2").arg(page).arg(j + 1));
+            items.append(status);
+        }
+    }
+    return items;
+}
+
+QJsonArray shortWall(int pageId, int page)
+{
+    QJsonArray items;
+    if (page != 1)
+        return items;
+    for (int j = 0; j < 2; ++j) {
+        QJsonObject status = wallItem(8500 + pageId * 10 + j, 6500 + pageId * 10 + j, QStringLiteral("user_status"), j);
+        status.insert(QStringLiteral("feed_status"),
+                      QStringLiteral("News from %1, part %2").arg(titleOf(pageId)).arg(j + 1));
+        items.append(status);
+    }
+    return items;
+}
+
+Response refusal(const QString &text)
+{
+    return Response::output(QJsonObject{{QStringLiteral("error"), text}});
+}
+
+}
+
+std::optional<Response> pages::deleteWallItem(const Request &request)
+{
+    const int itemId = request.param(QStringLiteral("item_id")).toInt();
+    if (itemId < OwnWallFirstItem || itemId > OwnWallLastItem)
+        return std::nullopt;
+    return Response::output(true);
+}
+
+bool pages::isPageLike(const Request &request)
+{
+    return request.param(QStringLiteral("type")) == QLatin1StringView("pages");
+}
+
+Response pages::likeAnswer(const Request &request)
+{
+    if (request.param(QStringLiteral("item_id")).toInt() == RefusingPageId)
+        return refusal(LikeRefusal);
+    return Response::output(QJsonObject{{QStringLiteral("notice"), QStringLiteral("Done.")}});
+}
+
+bool pages::isPageCallback(const Request &request)
+{
+    const QJsonObject callback = QJsonDocument::fromJson(request.param(QStringLiteral("callback")).toUtf8()).object();
+    return callback.value(QLatin1StringView("module")) == QLatin1StringView("pages");
+}
+
+Response pages::pageItem(const FixtureSite &site, const Request &request)
+{
+    const int id = request.param(QStringLiteral("item_id")).toInt();
+    if (id < 1 || id > PageCount)
+        return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null},
+                                          {QStringLiteral("error"), QStringLiteral("Page not found")}});
+    QJsonObject output = listRecord(site, id);
+    output.remove(QStringLiteral("user_image_path"));
+    output.insert(QStringLiteral("owner_user_id"), ownerOf(id));
+    output.insert(QStringLiteral("photo_sizes"),
+                  QJsonObject{{QStringLiteral("50"), site.pictureUrl(QStringLiteral("page-%1-small").arg(id))},
+                              {QStringLiteral("200"), site.pictureUrl(QStringLiteral("page-%1").arg(id))}});
+    if (id == EmptyWallPageId) {
+        output.insert(QStringLiteral("photo_sizes"), QJsonValue::Null);
+        output.remove(QStringLiteral("is_liked"));
+    }
+    if (id != NoCallbackPageId) {
+        output.insert(QStringLiteral("feed_callback"),
+                      QJsonObject{{QStringLiteral("module"), QStringLiteral("pages")},
+                                  {QStringLiteral("table_prefix"), QStringLiteral("pages_")},
+                                  {QStringLiteral("ajax_request"), QStringLiteral("pages.addFeedComment")},
+                                  {QStringLiteral("item_id"), QString::number(id)},
+                                  {QStringLiteral("disable_share"), false},
+                                  {QStringLiteral("feed_comment"), QStringLiteral("pages_comment")},
+                                  {QStringLiteral("extra"), QJsonObject{{QStringLiteral("kept"), true}}}});
+    }
+    return Response::output(output);
+}
+
+Response pages::wallPage(const FixtureSite &site, const Request &request)
+{
+    // The site reads the callback only as a form part that follows the other fields.
+    QStringList order;
+    for (const Part &part : request.parts)
+        order << part.name;
+    // A request sent without a login token (a signed-out client) simply has no "token" part.
+    const QStringList expected = request.part(QStringLiteral("token"))
+        ? QStringList{QStringLiteral("method"), QStringLiteral("page"), QStringLiteral("token"),
+                      QStringLiteral("callback")}
+        : QStringList{QStringLiteral("method"), QStringLiteral("page"), QStringLiteral("callback")};
+    if (order != expected)
+        return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Bad wall request")}}, 400);
+    const QJsonObject callback = QJsonDocument::fromJson(request.part(QStringLiteral("callback"))->data).object();
+    const int id = callback.value(QLatin1StringView("item_id")).toString().toInt();
+    const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
+    QJsonArray items;
+    if (id == OwnPageId)
+        items = ownWall(page);
+    else if (id != EmptyWallPageId && id >= 1 && id <= PageCount)
+        items = shortWall(id, page);
+    return Response::output(resolveAddresses(items, site));
+}
+
+namespace {
+
+void install(FixtureSite &site)
+{
+    const FixtureSite *s = &site;
+    site.onApi(QStringLiteral("accountapi.getAllPage"), [s](const Request &r) { return pageList(*s, r); });
+}
+
+AreaRegistration registration("pages", &install);
+
+}
+
+}
