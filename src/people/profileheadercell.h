@@ -3,6 +3,7 @@
 #include "core/entities.h"
 #include "people/profileheader.h"
 #include "platform/ui/tableview.h"
+#include "shell/textlabel.h"
 
 #include <QImage>
 
@@ -12,7 +13,6 @@
 
 class Button;
 class QLabel;
-class TextLabel;
 
 // The header row of a profile: cover picture, round avatar, name, and below them the own
 // profile's location and birthday or another member's friend and message buttons and birthday,
