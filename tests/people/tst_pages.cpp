@@ -142,7 +142,9 @@ private slots:
         QTRY_COMPARE(list->newPages().size(), PageSize);
         auto *cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{0, 0}));
         QVERIFY(cell);
-        QCOMPARE(cell->pageNameLabel()->text(), QStringLiteral("Harbour Bakery & Tea Room"));
+        QCOMPARE(list->newPages().constFirst()->fullTitle, QStringLiteral("Harbour Bakery & Tea Room"));
+        QVERIFY(cell->pageNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
+        QCOMPARE(cell->pageNameLabel()->text(), list->newPages().constFirst()->title);
         cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{4, 0}));
         QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food &amp; Drink"));
 
