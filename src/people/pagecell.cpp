@@ -1,10 +1,12 @@
 #include "people/pagecell.h"
 
 #include "feed/feedimages.h"
+#include "feed/feedtopbar.h"
 #include "people/peoplestyle.h"
 #include "platform/html.h"
 #include "platform/ui/imageview.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -21,11 +23,18 @@ QList<std::shared_ptr<PageRow>> PageRow::prepare(const QList<std::shared_ptr<Pag
     for (const std::shared_ptr<Page> &page : pages) {
         auto row = std::make_shared<PageRow>();
         row->page = page;
-        row->title = Html::decodeEntities(page->pTitle.value_or(QString()));
+        row->fullTitle = Html::decodeEntities(page->pTitle.value_or(QString()));
+        row->title =
+            QFontMetrics(PageCell::titleFont()).elidedText(row->fullTitle, Qt::ElideRight, PageCell::TextWidth);
         row->category = page->pCategory.value_or(QString());
         rows.append(row);
     }
     return rows;
+}
+
+QFont PageCell::titleFont()
+{
+    return FeedTopBar::systemFont(14, true);
 }
 
 PageCell::PageCell(QWidget *parent)
@@ -39,6 +48,7 @@ PageCell::PageCell(QWidget *parent)
     m_pageImageView->setImage(PeopleStyle::NoImage);
     m_pageImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pageNameLabel = PeopleStyle::plainLabel(content, 14, true, Qt::black);
+    m_pageNameLabel->setFont(titleFont());
     m_pageNameLabel->setText(QStringLiteral("Summertime"));
     m_pageTitleLabel = PeopleStyle::plainLabel(content, 12, false, Qt::black);
     m_pageTitleLabel->setText(QStringLiteral("Title"));
@@ -58,8 +68,7 @@ void PageCell::showRow(const PageRow &row)
 void PageCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
-    const int textWidth = qMax(0, width() - TextLeft - 45);
-    m_pageNameLabel->setGeometry(TextLeft, 10, qMin(180, textWidth + 20), 17);
-    m_pageTitleLabel->setGeometry(TextLeft, 10 + 17 + 5, qMin(180, textWidth + 20), 15);
+    m_pageNameLabel->setGeometry(TextLeft, 10, TextWidth, 17);
+    m_pageTitleLabel->setGeometry(TextLeft, 10 + 17 + 5, TextWidth, 15);
     m_arrowImageView->setGeometry(width() - 45, (height() - 22) / 2, 12, 22);
 }

@@ -12,11 +12,13 @@ class ImageView;
 class QLabel;
 
 // A page of the page list with what its row shows, worked out once per answer so scrolling only
-// hands texts over: the title decoded, the category as the site sent it.
+// hands texts over: the title decoded (ending in an ellipsis when it is longer than its line), the
+// category as the site sent it.
 struct PageRow
 {
     std::shared_ptr<Page> page;
-    QString title;
+    QString title; // as shown, perhaps shortened
+    QString fullTitle;
     QString category;
 
     static QList<std::shared_ptr<PageRow>> prepare(const QList<std::shared_ptr<Page>> &pages);
@@ -29,6 +31,9 @@ class PageCell : public TableViewCell
 public:
     static inline const QString ReuseIdentifier = QStringLiteral("Cell");
     static constexpr int RowHeight = 86;
+    // The width of the title and category lines, left of the arrow.
+    static constexpr int TextWidth = 150;
+    static QFont titleFont();
 
     explicit PageCell(QWidget *parent = nullptr);
 

@@ -20,6 +20,11 @@ ActivityIndicator *PageViewController::activityIndicator() const
     return m_list ? m_list->activityIndicator() : nullptr;
 }
 
+QLabel *PageViewController::footerLabel() const
+{
+    return m_list ? m_list->footerLabel() : nullptr;
+}
+
 void PageViewController::viewDidLoad()
 {
     NagationBaseViewController::viewDidLoad();
@@ -32,6 +37,8 @@ void PageViewController::viewDidLoad()
     m_table->setTableHeaderView(m_tableHeader);
     m_table->hide();
     m_list = new PagedList(this, m_table, &m_pager);
+    // Not a spinner turning for ever: a failed first page says so, and a pull tries again.
+    m_list->setFailureText(FailureText);
     layoutContent();
 }
 

@@ -8,6 +8,7 @@
 
 class ActivityIndicator;
 class PagedList;
+class QLabel;
 
 // The paged list of all the site's pages, under the top bar with the badge buttons: one row per
 // page (picture, title, category). Every appearance reads the list again from page 1, so coming
@@ -17,6 +18,8 @@ class PageViewController : public NagationBaseViewController, public TableViewDa
     Q_OBJECT
 public:
     static constexpr int SectionGap = 10;
+    static inline const QString FailureText =
+        QStringLiteral("  The pages could not be loaded. Pull down to try again.");
 
     explicit PageViewController(QWidget *parent = nullptr);
     ~PageViewController() override;
@@ -27,6 +30,7 @@ public:
     int page() const { return m_pager.currentPage(); }
     TableView *pageTableView() const { return m_table; }
     ActivityIndicator *activityIndicator() const;
+    QLabel *footerLabel() const;
 
     void insertRowAtTop();
     void insertRowAtBottom();

@@ -118,6 +118,21 @@ private slots:
         QCOMPARE(asked(*m_site, GetAllPage, "page"), QStringList{"2"});
     }
 
+    // A failed first page stops the spinner and says so; a pull tries again.
+    void listFailure()
+    {
+        m_site->scriptNext(GetAllPage, fixture::Response::text("down", 500));
+        auto *list = new PageViewController;
+        m_stacks.push_back(std::make_unique<screentesting::Stack>(list));
+        QTRY_VERIFY(!list->activityIndicator()->isAnimating());
+        QVERIFY(list->newPages().isEmpty());
+        QVERIFY(list->footerLabel()->isVisibleTo(list));
+        QCOMPARE(list->footerLabel()->text(), PageViewController::FailureText);
+        list->insertRowAtTop();
+        QTRY_COMPARE(list->newPages().size(), PageSize);
+        QVERIFY(!list->footerLabel()->isVisibleTo(list));
+    }
+
     // Titles are decoded, categories shown as sent; a tap pushes the page, and coming back reads
     // the list again from page 1 behind the spinner.
     void listRowsAndComingBack()
@@ -127,7 +142,9 @@ private slots:
         QTRY_COMPARE(list->newPages().size(), PageSize);
         auto *cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{0, 0}));
         QVERIFY(cell);
-        QCOMPARE(cell->pageNameLabel()->text(), QStringLiteral("Harbour Bakery & Tea Room"));
+        QCOMPARE(list->newPages().constFirst()->fullTitle, QStringLiteral("Harbour Bakery & Tea Room"));
+        QVERIFY(cell->pageNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
+        QCOMPARE(cell->pageNameLabel()->text(), list->newPages().constFirst()->title);
         cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{4, 0}));
         QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food &amp; Drink"));
 
@@ -313,6 +330,39 @@ private slots:
         QCOMPARE(screen->wall()->sheetButtons(*first).contains(Phrases::decodedPhrase(QStringLiteral("feed.delete"))),
                  owner);
         QVERIFY(screen->wall()->sheetButtons(*first).contains(Phrases::decodedPhrase(QStringLiteral("feed.report"))));
+    }
+
+    // A picture picked for the page shows in the header at once (it is never sent); only the
+    // page's owner is offered the pick.
+    void pagePicture_data()
+    {
+        QTest::addColumn<int>("pageId");
+        QTest::addColumn<bool>("owner");
+        QTest::addRow("own page") << OwnPageId << true;
+        QTest::addRow("another member's page") << OtherPageId << false;
+    }
+    void pagePicture()
+    {
+        QFETCH(int, pageId);
+        QFETCH(bool, owner);
+        screentesting::PickerDouble picker;
+        picker.pictures = screentesting::pictures(1);
+        auto *screen = open(pageId);
+        m_site->clearRequests();
+        screen->headerCell()->profileButton()->click();
+        QCOMPARE(screen->isShouldReloadProfile(), owner);
+        QTest::qWait(50);
+        QVERIFY(m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).isEmpty());
+    }
+
+    // A tapped picture lays the photo viewer over the page screen.
+    void photoViewer()
+    {
+        auto *screen = open(OwnPageId);
+        const std::shared_ptr<Feed> single = screen->wall()->currentFeeds().constFirst();
+        screen->wall()->photoTappedWith(single->fImage.value_or(QString()), single);
+        QVERIFY(screen->wall()->photoViewerController());
+        QCOMPARE(screen->wall()->photoViewerController()->parentWidget(), screen);
     }
 
     void rowHeights()
