@@ -28,11 +28,12 @@ QList<std::shared_ptr<Mail>> MessageManager::mailsFrom(const QJsonValue &output)
 {
     QList<std::shared_ptr<Mail>> mails;
     EntityStore &store = Global::defaultGlobal().globalManagedObjectContext();
-    // A missing, null or unreadable number or flag reads as the default of a missing key.
+    // A missing, null or unreadable number or flag reads as the default of a missing key. A thread
+    // or member without an id reads 0, never some other member's id: the inbox offers nothing on it.
     for (const QJsonObject &entry : JsonRead::objects(output.toObject().value(QLatin1String("emails")))) {
         auto mail = store.create<Mail>();
-        mail->mThreadID = JsonRead::integer(entry, QStringLiteral("thread_id")).value_or(1);
-        mail->mUserID = JsonRead::integer(entry, QStringLiteral("user_id")).value_or(1);
+        mail->mThreadID = JsonRead::integer(entry, QStringLiteral("thread_id")).value_or(0);
+        mail->mUserID = JsonRead::integer(entry, QStringLiteral("user_id")).value_or(0);
         mail->mUserImageUrl = JsonRead::text(entry, QStringLiteral("user_image_path"), QString());
         mail->mUserName = JsonRead::text(entry, QStringLiteral("full_name"), QString());
         mail->mText = JsonRead::text(entry, QStringLiteral("text"), QString());

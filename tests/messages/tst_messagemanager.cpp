@@ -159,13 +159,13 @@ void TestMessageManager::threadListAnswers_data()
                                         << QStringList{"12|7|∅|∅|∅|∅|no|no"};
     QTest::addRow("missing ids and flags")
         << R"({"emails":[{"full_name":"A","text":"t","time_phrase":"now","user_image_path":"p"}]})"
-        << QStringList{"1|1|A|p|t|now|no|no"};
+        << QStringList{"0|0|A|p|t|now|no|no"};
     QTest::addRow("nulls")
         << R"({"emails":[{"thread_id":null,"user_id":null,"full_name":null,"user_image_path":null,"text":null,"time_phrase":null,"isRead":null,"isBlock":null}]})"
-        << QStringList{"1|1|||||no|no"};
+        << QStringList{"0|0|||||no|no"};
     QTest::addRow("wrong kinds") << R"({"emails":[{"thread_id":"x","user_id":[1],"isRead":{},"full_name":5}]})"
-                                 << QStringList{"1|1|5|∅|∅|∅|no|no"};
-    QTest::addRow("element not an object") << R"({"emails":[7,{"thread_id":2}]})" << QStringList{"2|1|∅|∅|∅|∅|no|no"};
+                                 << QStringList{"0|0|5|∅|∅|∅|no|no"};
+    QTest::addRow("element not an object") << R"({"emails":[7,{"thread_id":2}]})" << QStringList{"2|0|∅|∅|∅|∅|no|no"};
 }
 
 void TestMessageManager::threadListAnswers()
