@@ -51,7 +51,8 @@ void NewSearchViewController::viewDidLoad()
     bar->setGeometry(0, top, 320, BarHeight);
     bar->setImage(QStringLiteral("navigation_bar_background"));
     m_backButton = new Button(bar);
-    m_backButton->setGeometry(-22, 0, 90, BarHeight);
+    // As far in as the other back buttons, so the whole arrow shows.
+    m_backButton->setGeometry(-18, 0, 90, BarHeight);
     m_backButton->setImage(QStringLiteral("arrow_left.png"));
     m_backButton->setTitle(QStringLiteral("Back"));
     m_backButton->setTitleColor(Qt::white);

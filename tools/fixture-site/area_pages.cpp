@@ -16,9 +16,10 @@ namespace {
 constexpr int OwnWallFirstItem = 6101;
 constexpr int OwnWallLastItem = 6299;
 
-const char *const Titles[] = {"Harbour Bakery", "Trail Runners", "Quiet Reading Club", "Night Owls",
-                              "Sunday Market",  "Closed Circle", "Garden Swap"};
-const char *const Categories[] = {"Bakery", "Sports", "Books", "Music", "Food &amp; Drink"};
+// Pages 3 and 5 are the ones the search area finds.
+const char *const Titles[] = {"Harbour Bakery", "Trail Runners", "Harbour Rowing Club", "Night Owls",
+                              "Cello Lovers",   "Closed Circle", "Garden Swap"};
+const char *const Categories[] = {"Bakery", "Sports", "Sports", "Music", "Music &amp; Arts"};
 
 QString titleOf(int pageId)
 {
