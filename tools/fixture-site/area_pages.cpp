@@ -19,7 +19,7 @@ constexpr int OwnWallLastItem = 6299;
 // Pages 3 and 5 are the ones the search area finds.
 const char *const Titles[] = {"Harbour Bakery", "Trail Runners", "Harbour Rowing Club", "Night Owls",
                               "Cello Lovers",   "Closed Circle", "Garden Swap"};
-const char *const Categories[] = {"Bakery", "Sports", "Sports", "Music", "Music &amp; Arts"};
+const char *const Categories[] = {"Bakery", "Sports", "Sports", "Music", "Food &amp; Drink"};
 
 QString titleOf(int pageId)
 {
