@@ -85,9 +85,10 @@ void ModuleListViewController::layoutList()
     int top = bar.y() + bar.height();
     if (m_barButton)
         m_barButton->setGeometry(bar.width() - 40, 0, 38, BarHeight);
-    // Beside the bar's own button, the category button stands to its left.
+    // Beside the bar's own button, the category button stands to its left, clear of the
+    // notification count that ends 74 points from the bar's right edge.
     if (m_categoryButton)
-        m_categoryButton->setGeometry(bar.width() - (m_barButton ? 85 : 45), 7, 30, 30);
+        m_categoryButton->setGeometry(bar.width() - (m_barButton ? 72 : 45), 7, 30, 30);
     if (m_titleLine) {
         m_titleLine->setGeometry(10, top, width() - 10, TitleLineHeight);
         top += TitleLineHeight;

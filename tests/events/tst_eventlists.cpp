@@ -204,6 +204,8 @@ private slots:
         QVERIFY(list->barButton());
         QVERIFY(list->categoryButton());
         QVERIFY(list->barButton()->geometry().left() >= list->categoryButton()->geometry().right());
+        // Clear of the notification count too.
+        QVERIFY(!list->categoryButton()->geometry().intersects(list->numberNotificationsLabel()->geometry()));
         list->barButton()->click();
         shell.navigation->finishTransition();
         QVERIFY(qobject_cast<EventCreatNewVC *>(shell.navigation->topViewController()));
