@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -206,6 +207,8 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
         layout->addWidget(button);
     }
     layoutBox();
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus(Qt::OtherFocusReason);
     Animations::animate(QStringLiteral("showAlert"), this, Animations::ViewState::opacity(0.0),
                         Animations::ViewState::opacity(1.0), Animations::DefaultDuration);
 }
@@ -230,6 +233,16 @@ void AlertOverlay::choose(int index)
     close();
     if (completion)
         completion(index);
+}
+
+void AlertOverlay::keyPressEvent(QKeyEvent *event)
+{
+    const int cancel = m_request.cancelIndex();
+    if (event->key() == Qt::Key_Escape && cancel >= 0) {
+        choose(cancel);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AlertOverlay::paintEvent(QPaintEvent *)

@@ -77,7 +77,8 @@ private:
 };
 
 // The application's alert: a dimmed veil over the parent's window with a centred box (alert) or
-// buttons sliding up from the bottom (action sheet). It never blocks the event loop.
+// buttons sliding up from the bottom (action sheet). It never blocks the event loop. It takes the
+// keyboard focus while shown, so Escape cancels it as a desktop dialog would.
 class AlertOverlay : public QWidget
 {
     Q_OBJECT
@@ -91,6 +92,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Escape answers with the cancel button, when there is one.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void layoutBox();

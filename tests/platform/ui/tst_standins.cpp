@@ -63,6 +63,7 @@ private slots:
     void alertButtonIndices();
     void alertAnswerNeedsLivingParent();
     void overlayAlertAnswersThroughItsButtons();
+    void escapeCancelsTheOverlayAlert();
     void keyboardTakesNoRoomByDefault();
     void keyboardFollowsFocusIntoTextFields();
     void pickerKeepsOrderAndLimit();
@@ -142,6 +143,35 @@ void TestStandIns::overlayAlertAnswersThroughItsButtons()
     QTest::mouseClick(buttons.at(0), Qt::LeftButton);
     QCOMPARE(answer, 0);
     QTRY_VERIFY(window.findChildren<AlertOverlay *>().isEmpty());
+}
+
+void TestStandIns::escapeCancelsTheOverlayAlert()
+{
+    QWidget window;
+    window.resize(320, 568);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int answer = -1;
+    Alert::showActionSheet(QString(), QStringLiteral("Cancel"), {QStringLiteral("Block"), QStringLiteral("Delete")},
+                           &window, [&answer](int i) { answer = i; });
+    AlertOverlay *sheet = window.findChild<AlertOverlay *>();
+    QVERIFY(sheet);
+    // Other keys leave it open; Escape answers with the cancel button, after the others.
+    QTest::keyClick(sheet, Qt::Key_A);
+    QCOMPARE(answer, -1);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QCOMPARE(answer, 2);
+    QTRY_VERIFY(window.findChildren<AlertOverlay *>().isEmpty());
+
+    // An alert without a cancel button stays until one of its buttons answers.
+    answer = -1;
+    Alert::show(QString(), QStringLiteral("Sent"), &window, QString(), {QStringLiteral("OK")},
+                [&answer](int i) { answer = i; });
+    AlertOverlay *alert = window.findChild<AlertOverlay *>();
+    QVERIFY(alert);
+    QTest::keyClick(alert, Qt::Key_Escape);
+    QCOMPARE(answer, -1);
+    QVERIFY(!window.findChildren<AlertOverlay *>().isEmpty());
 }
 
 void TestStandIns::keyboardTakesNoRoomByDefault()
