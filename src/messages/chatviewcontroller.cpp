@@ -166,6 +166,8 @@ void ChatViewController::buildTopBar()
     m_profileBtn->setTitle(Phrases::decodedPhrase(QStringLiteral("friend.view_profile")));
     m_profileBtn->setTitleColor(ShellStyle::color(QStringLiteral("0a85c5")));
     m_profileBtn->setFont(ShellStyle::systemFont(15));
+    // "View Profile" is wider than the button at 15: the title shrinks to fit rather than end in "…".
+    m_profileBtn->setAdjustsFontSizeToFitWidth(true);
     connect(m_profileBtn, &Button::clicked, this, &ChatViewController::profileBtnPressed);
 }
 

@@ -34,6 +34,7 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -212,6 +213,10 @@ private slots:
         Stack stack(screen);
         QVERIFY(screen->activityIndicator()->isAnimating());
         QCOMPARE(screen->friendNameLabel()->text(), QStringLiteral("Marco Bellandi"));
+        // The profile button's whole title fits it (shrunk, not cut).
+        Button *profile = screen->profileBtn();
+        QCOMPARE(profile->title(), QStringLiteral("View Profile"));
+        QVERIFY(QFontMetricsF(profile->shownTitleFont()).horizontalAdvance(profile->title()) <= profile->width());
         QTRY_COMPARE(screen->conversation().size(), 6);
         QVERIFY(!screen->activityIndicator()->isAnimating());
         QVERIFY(screen->messageTableView()->isVisible());
