@@ -14,7 +14,6 @@
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QLabel>
-#include <QScrollArea>
 
 namespace {
 
@@ -34,23 +33,7 @@ void EventCreatNewVC::viewDidLoad()
 {
     OptionFormViewController::viewDidLoad();
 
-    const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
-    m_scrollView = new QScrollArea(this);
-    m_scrollView->setFrameShape(QFrame::NoFrame);
-    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollView->setGeometry(0, barBottom, width(), height() - barBottom);
-    ShellStyle::setBackgroundColor(this, ShellStyle::color(QStringLiteral("dddddd")));
-
-    m_viewForm = new QWidget;
-    m_viewForm->resize(width(), FormHeight);
-    ShellStyle::setBackgroundColor(m_viewForm, ShellStyle::color(QStringLiteral("dddddd")));
-    buildForm(m_viewForm);
-    m_scrollView->setWidget(m_viewForm);
-    m_scrollView->show();
-
-    rememberRow(ChooseOptionVC::ListtingPrivacy, IndexPath{0, 0});
-    rememberRow(ChooseOptionVC::CommentPrivacy, IndexPath{0, 0});
-    activityIndicator()->raise();
+    installForm(FormHeight, Qt::ScrollBarAsNeeded, [this](QWidget *form) { buildForm(form); });
 }
 
 QDateTimeEdit *EventCreatNewVC::timeField(QWidget *form, const QRect &frame)
@@ -158,15 +141,6 @@ void EventCreatNewVC::endTimeOpened()
 {
     if (!m_endChosen)
         m_tfEndTime->setDateTime(startTime().addSecs(EventDates::DefaultLength));
-}
-
-void EventCreatNewVC::resizeEvent(QResizeEvent *event)
-{
-    OptionFormViewController::resizeEvent(event);
-    if (m_scrollView) {
-        const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
-        m_scrollView->setGeometry(0, barBottom, width(), height() - barBottom);
-    }
 }
 
 QDateTime EventCreatNewVC::startTime() const

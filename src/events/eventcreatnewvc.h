@@ -13,7 +13,6 @@ class CustomTextField;
 class CustomTextView;
 class QDateTimeEdit;
 class QLabel;
-class QScrollArea;
 
 // The form that creates an event: name, description, start and end, place (location, address,
 // city, postal code, country), category and the two privacy levels from the option chooser. DONE
@@ -72,7 +71,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     std::optional<QString> firstFailingCheck() const override;
     void send() override;
@@ -88,8 +86,6 @@ private:
     bool m_endChosen = false;
     QDateTime m_emptyEnd; // the end field's value while it shows nothing
 
-    QScrollArea *m_scrollView = nullptr;
-    QWidget *m_viewForm = nullptr;
     CustomTextField *m_tfNameEvent = nullptr;
     CustomTextView *m_tvDescription = nullptr;
     QDateTimeEdit *m_tfStartTime = nullptr;

@@ -49,24 +49,7 @@ void CreateListtingViewController::viewDidLoad()
 {
     OptionFormViewController::viewDidLoad();
 
-    const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
-    m_scrollView = new QScrollArea(this);
-    m_scrollView->setFrameShape(QFrame::NoFrame);
-    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollView->setGeometry(0, barBottom, width(), height() - barBottom);
-    ShellStyle::setBackgroundColor(this, ShellStyle::color(QStringLiteral("dddddd")));
-
-    m_viewForm = new QWidget;
-    m_viewForm->resize(width(), FormHeight);
-    ShellStyle::setBackgroundColor(m_viewForm, ShellStyle::color(QStringLiteral("dddddd")));
-    buildForm(m_viewForm);
-    m_scrollView->setWidget(m_viewForm);
-    m_scrollView->show();
-
-    rememberRow(ChooseOptionVC::ListtingPrivacy, IndexPath{0, 0});
-    rememberRow(ChooseOptionVC::CommentPrivacy, IndexPath{0, 0});
-    activityIndicator()->raise();
+    installForm(FormHeight, Qt::ScrollBarAlwaysOff, [this](QWidget *form) { buildForm(form); });
 }
 
 void CreateListtingViewController::buildForm(QWidget *form)
@@ -129,15 +112,6 @@ void CreateListtingViewController::buildForm(QWidget *form)
     connect(m_buttonListtingPrivacy, &Button::clicked, this, &CreateListtingViewController::listtingPrivacyAction);
     connect(m_buttonCommentPrivacy, &Button::clicked, this, &CreateListtingViewController::commentPrivacyAction);
     connect(m_buttonChoosePhoto, &Button::clicked, this, &CreateListtingViewController::photoButtonPessed);
-}
-
-void CreateListtingViewController::resizeEvent(QResizeEvent *event)
-{
-    OptionFormViewController::resizeEvent(event);
-    if (m_scrollView) {
-        const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
-        m_scrollView->setGeometry(0, barBottom, width(), height() - barBottom);
-    }
 }
 
 std::optional<QString> CreateListtingViewController::firstFailingCheck() const

@@ -58,7 +58,6 @@ public:
     Button *buttonListtingPrivacy() const { return m_buttonListtingPrivacy; }
     Button *buttonCommentPrivacy() const { return m_buttonCommentPrivacy; }
     Button *buttonChoosePhoto() const { return m_buttonChoosePhoto; }
-    QScrollArea *scrollView() const { return m_scrollView; }
     QScrollArea *collecionView() const { return m_collecionView; }
     QList<ImageView *> photoViews() const { return m_photoViews; }
 
@@ -69,7 +68,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void resizeEvent(QResizeEvent *event) override;
     std::optional<QString> firstFailingCheck() const override;
     void send() override;
 
@@ -86,8 +84,6 @@ private:
     QList<QImage> m_arrayImages;
     QList<QImage> m_thumbnails; // the strip's pictures, scaled once per choice
 
-    QScrollArea *m_scrollView = nullptr;
-    QWidget *m_viewForm = nullptr;
     CustomTextField *m_tfNameListting = nullptr;
     CustomTextField *m_tfShortDesc = nullptr;
     CustomTextView *m_tvDesc = nullptr;

@@ -10,6 +10,7 @@
 #include "shell/shellstyle.h"
 
 #include <QLabel>
+#include <QScrollArea>
 
 namespace {
 
@@ -58,6 +59,34 @@ void OptionFormViewController::resizeEvent(QResizeEvent *event)
         m_doneButton->move(navigationbarBackground()->width() - DoneWidth, 0);
     if (m_activityIndicator)
         m_activityIndicator->setGeometry(rect());
+    if (m_scrollView) {
+        const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
+        m_scrollView->setGeometry(0, barBottom, width(), height() - barBottom);
+    }
+}
+
+void OptionFormViewController::installForm(int formHeight, Qt::ScrollBarPolicy verticalBar,
+                                           const std::function<void(QWidget *form)> &build)
+{
+    const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
+    m_scrollView = new QScrollArea(this);
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setVerticalScrollBarPolicy(verticalBar);
+    m_scrollView->setGeometry(0, barBottom, width(), height() - barBottom);
+    const QColor grey = ShellStyle::color(QStringLiteral("dddddd"));
+    ShellStyle::setBackgroundColor(this, grey);
+
+    auto *form = new QWidget;
+    form->resize(width(), formHeight);
+    ShellStyle::setBackgroundColor(form, grey);
+    build(form);
+    m_scrollView->setWidget(form);
+    m_scrollView->show();
+
+    rememberRow(ChooseOptionVC::ListtingPrivacy, IndexPath{0, 0});
+    rememberRow(ChooseOptionVC::CommentPrivacy, IndexPath{0, 0});
+    m_activityIndicator->raise();
 }
 
 void OptionFormViewController::viewWillAppear(bool animated)

@@ -13,6 +13,7 @@
 class Button;
 class CustomTextField;
 class QLabel;
+class QScrollArea;
 class QVActivityIndicatorViewController;
 
 // The base of the forms that post new content with choices made on the option chooser (a new
@@ -37,6 +38,8 @@ public:
     // Pushes a chooser of `kind` marked at the row chosen last in it.
     ChooseOptionVC *pushToOptionViewWithType(int kind);
     std::optional<IndexPath> rememberedRow(int kind) const { return m_rememberedRows.value(kind); }
+    // The scrolling area under the bar that holds the form (none before installForm()).
+    QScrollArea *scrollView() const { return m_scrollView; }
     void rememberRow(int kind, const std::optional<IndexPath> &row) { m_rememberedRows.insert(kind, row); }
 
 protected:
@@ -53,6 +56,9 @@ protected:
     // bound to its kind takes the choice's name and the value its id.
     virtual void optionChosen(const OptionChoice &choice);
     void bindChoice(int kind, Button *button, std::function<void(const QVariant &id)> store);
+    // Lays the form out under the bar in a scrolling area: a grey page `formHeight` high that
+    // `build` fills; both privacy choices start at their first row.
+    void installForm(int formHeight, Qt::ScrollBarPolicy verticalBar, const std::function<void(QWidget *form)> &build);
 
     // Busy: DONE is dimmed and takes no taps; with `overlayText` the busy overlay covers the form.
     void setBusy(bool busy, const QString &overlayText = {});
@@ -66,6 +72,7 @@ protected:
 
 private:
     Button *m_doneButton = nullptr;
+    QScrollArea *m_scrollView = nullptr;
     QVActivityIndicatorViewController *m_activityIndicator = nullptr;
     QHash<int, std::optional<IndexPath>> m_rememberedRows;
     struct ChoiceBinding
