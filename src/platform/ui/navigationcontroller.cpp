@@ -184,6 +184,8 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
     }
     auto finishUp = [this, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to), onScreen,
                      afterwards = std::move(afterwards)] {
+        if (from)
+            from->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         if (from && from != topViewController()) {
             from->hide();
             from->setGeometry(contentRect());
@@ -203,6 +205,9 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         finishUp();
         return;
     }
+    // The screen sliding away takes no clicks: a quick second click on the row or button that
+    // started the slide would otherwise start it again.
+    from->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     const QRect rest = contentRect();
     const int w = rest.width();
     if (direction == Direction::Push) {

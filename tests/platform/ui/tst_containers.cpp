@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -50,6 +51,7 @@ private slots:
     void navigationLifecycle_data();
     void navigationLifecycle();
     void animatedPushFinishesWithHooksInOrder();
+    void theLeavingScreenTakesNoClicksDuringTheSlide();
     void stackChangesWhileOffScreenFireNothingUntilShown();
     void poppedScreensAreDeleted();
     void insertAtBottomKeepsTopInView();
@@ -130,6 +132,41 @@ void TestContainers::animatedPushFinishesWithHooksInOrder()
     QCOMPARE(log.mid(0, 4), split("b:willDisappear a:willAppear b:didDisappear a:didAppear"));
     QTRY_COMPARE(c->appearance(), ViewController::Appearance::Appeared);
     QCOMPARE(a->appearance(), ViewController::Appearance::Disappeared);
+    Animations::setDurationScale(0);
+}
+
+void TestContainers::theLeavingScreenTakesNoClicksDuringTheSlide()
+{
+    // A double click on what pushes a screen pushes it once.
+    Animations::setDurationScale(1);
+    QStringList log;
+    auto *a = new Probe(QStringLiteral("a"), &log);
+    auto *button = new QPushButton(QStringLiteral("Open"), a);
+    button->setGeometry(0, 100, 320, 40);
+    NavigationController nav(a);
+    nav.resize(320, 568);
+    nav.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&nav));
+    int pushes = 0;
+    QObject::connect(button, &QPushButton::clicked, &nav, [&] {
+        ++pushes;
+        nav.pushViewController(new Probe(QStringLiteral("b%1").arg(pushes), &log), true);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(pushes, 1);
+    // Mid-slide, a click where the button still shows goes where the window would send it.
+    const QPoint spot = nav.mapFromGlobal(button->mapToGlobal(QPoint(5, 20)));
+    QWidget *under = nav.childAt(spot);
+    QVERIFY(under != button);
+    QTest::mouseClick(under ? under : &nav, Qt::LeftButton, {}, under ? under->mapFrom(&nav, spot) : spot);
+    QCOMPARE(pushes, 1);
+    QCOMPARE(nav.viewControllers().size(), 2);
+    nav.finishTransition();
+    // Once the slide is over, the screen below takes clicks again when it comes back.
+    nav.popViewController(false);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(pushes, 2);
+    nav.finishTransition();
     Animations::setDurationScale(0);
 }
 
