@@ -204,17 +204,18 @@ class TestModuleList : public QObject
     {
         if (answer && tab == 0)
             m_site->scriptNext(method, *answer);
+        const qsizetype asked = m_site->requestsFor(method).size();
         auto opened = std::make_unique<SiteList>(screen, values);
         if (!opened->list)
             return nullptr;
         if (tab != 0) {
-            if (!QTest::qWaitFor([&] { return !opened->loading(); }, 30000))
+            if (!QTest::qWaitFor([&] { return opened->rows() > 0 && !opened->loading(); }, 30000))
                 return nullptr;
             if (answer)
                 m_site->scriptNext(method, *answer);
             opened->list->switchToTab(tab);
         }
-        if (!QTest::qWaitFor([&] { return !opened->loading(); }, 30000))
+        if (!QTest::qWaitFor([&] { return m_site->requestsFor(method).size() > asked && !opened->loading(); }, 30000))
             return nullptr;
         return opened;
     }
@@ -425,6 +426,7 @@ private slots:
     {
         QFETCH(QString, screen);
         QFETCH(QString, method);
+        const qsizetype before = m_site->requestsFor(method).size();
         m_site->scriptNext(method, emptyList(300)); // tab 0, first visit
         m_site->scriptNext(method, emptyList(5000)); // tab 1
         m_site->scriptNext(method, emptyList(5000)); // tab 0 again
@@ -432,7 +434,7 @@ private slots:
         QVERIFY(opened.list);
         opened.list->switchToTab(1);
         opened.list->switchToTab(0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), before + 3, 30000);
         // Long enough for the first visit's answer, well before the current one.
         QTest::qWait(1500);
         QVERIFY(opened.list->activityIndicator()->isAnimating());
