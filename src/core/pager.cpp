@@ -101,9 +101,12 @@ PagerBase::Outcome PagerBase::answeredWithoutList(const Ticket &ticket)
     TabState &tab = stateOf(ticket.tab);
     if (isStale(ticket))
         return tell(ticket, Outcome::Stale);
-    if (countOf(ticket.tab) == 0)
+    // No list says nothing about the rows shown; with none, or on a later page, there is nothing
+    // more to ask until the tab starts over.
+    if (countOf(ticket.tab) == 0) {
+        tab.atEnd = true;
         return tell(ticket, Outcome::Unlisted);
-    // No list says nothing about the rows shown; a later page without one is the end.
+    }
     if (!ticket.startsOver())
         tab.atEnd = true;
     return tell(ticket, Outcome::End);

@@ -176,7 +176,11 @@ private slots:
         if (rowsAfter == 0) {
             QCOMPARE(h.answer(more, page(2, 20)), Outcome::Stale);
             QCOMPARE(h.pager.count(), 0);
-            QCOMPARE(h.tickets.at(h.ask(Trigger::LoadMore)).page, 1);
+            // After an answer without a list nothing more is asked until the tab starts over.
+            if (outcome == Outcome::Unlisted)
+                QCOMPARE(h.ask(Trigger::LoadMore), -1);
+            else
+                QCOMPARE(h.tickets.at(h.ask(Trigger::LoadMore)).page, 1);
         }
     }
 
