@@ -42,6 +42,8 @@ void BlogCommentViewController::viewDidLoad()
     m_panel = new CommentPanel(this, m_blogCommentTableView, m_thread, FirstCommentSection);
     m_panel->setLoadMoreText(Phrases::decodedPhrase(QStringLiteral("comment.view_previous_comments")));
     m_panel->setSectionHeaderHeights(0, 0);
+    m_panel->setNetworkFailureAlert(
+        CommentPanel::AlertText{QStringLiteral("Request Problem"), QStringLiteral("Server is down")});
     // Nothing can be written before the entry is there.
     m_panel->commentView()->hide();
     connect(m_panel, &CommentPanel::commentAdded, this, &BlogCommentViewController::commentAdded);
