@@ -55,6 +55,29 @@ Api::Operation<bool> FeedManager::likeOperation(qint32 itemId, const QString &ty
             }};
 }
 
+Api::Operation<ItemLikeAnswer> FeedManager::itemLikeOperation(qint32 itemId, const QString &type, bool like)
+{
+    const Api::Request request = likeOperation(itemId, type, like).request();
+    return {request.method, request.params, request.withoutOutput, [like](const Api::Answer &answer) {
+                ItemLikeAnswer result;
+                result.refusal = refusalIn(answer);
+                // An unlike's answer says nothing more; a like says whether the site recorded it.
+                result.taken = !result.refusal &&
+                    (!like || JsonRead::flag(answer.output.toObject(), QStringLiteral("like")).value_or(false));
+                return result;
+            }};
+}
+
+std::optional<QString> FeedManager::refusalIn(const Api::Answer &answer)
+{
+    for (const QJsonValue &holder : {answer.value, answer.output}) {
+        const QJsonValue error = holder.toObject().value(QLatin1StringView("error"));
+        if (error.isString() && !error.toString().isEmpty())
+            return error.toString();
+    }
+    return std::nullopt;
+}
+
 Api::Operation<CommentList> FeedManager::commentsOperation(qint32 itemId, const QString &type, qint32 page)
 {
     // The comment list knows page comments by the shorter type name; likes keep the long one.
