@@ -210,7 +210,7 @@ int runEachInItsOwnProcess(const QString &only, const QStringList &passOn)
             const QByteArray line = output.mid(output.lastIndexOf('\n', at) + 1);
             const QList<QByteArray> words = line.split(' ');
             met += words.value(1).toInt();
-            over += words.value(5).toInt();
+            over += words.value(4).toInt();
         } else {
             std::printf("  OVER BUDGET: the case ended without its figures\n");
             ++over;
