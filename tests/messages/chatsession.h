@@ -27,7 +27,7 @@ inline bool connectSocket()
     SocketClient &socket = SocketClient::defaultManager();
     socket.setIsAppExit(false);
     socket.openSocket();
-    return QTest::qWaitFor([&] { return socket.isConnected(); }, 10000);
+    return QTest::qWaitFor([&] { return socket.isConnected(); }, testsupport::EventTimeoutMs);
 }
 
 // Closes the socket for good, as the end of a suite does.
