@@ -483,9 +483,10 @@ void TestSocketClient::backoffResetsAfterAConnectionThatStayedUp()
     QCOMPARE(handshakes(), 3);
     QTest::qWait(backoff.stableAfterMs + 100);
 
-    // It stayed up: its drop is answered at once again, not after the grown delay.
+    // It stayed up: its drop is answered at once again, not after the grown delay (4-8 s now, and
+    // a timer fires at most 5% early): the window is as wide as a busy machine can be given.
     m_server.command(cmd("disconnect", {{"how", "close"}}));
-    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 4, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 4, 3500);
     QTRY_VERIFY(client.isConnected());
 }
 
