@@ -4,6 +4,7 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "support/chatserver.h"
+#include "support/testsupport.h"
 
 #include <QTest>
 
