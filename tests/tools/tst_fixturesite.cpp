@@ -82,7 +82,7 @@ public:
         m_socket.flush();
     }
     // The next answer; !complete when the connection closed first or nothing came in time.
-    Answer next(int timeoutMs = 5000)
+    Answer next(int timeoutMs = testsupport::EventTimeoutMs)
     {
         Answer answer;
         QElapsedTimer timer;
@@ -100,7 +100,7 @@ public:
         }
         return answer;
     }
-    bool waitClosed(int timeoutMs = 5000)
+    bool waitClosed(int timeoutMs = testsupport::EventTimeoutMs)
     {
         if (m_socket.state() == QAbstractSocket::UnconnectedState)
             return true;
