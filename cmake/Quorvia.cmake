@@ -153,12 +153,14 @@ function(quorvia_module folder)
     quorvia_library(${folder} SKIP ${ARG_DATA} DEPENDS quorvia_${folder}_data quorvia_shell ${ARG_DEPENDS})
 endfunction()
 
-# Everything test code may include: the sources, the test support, the site and every Qt module.
+# Everything test code may include: the sources, the test support, the site and the Qt modules the
+# client links. Qt Multimedia is the media library's (src/platform/loadable): a suite that reads its
+# types links it itself, and the others show that the client runs without it.
 add_library(quorvia_test_usage INTERFACE)
 target_include_directories(quorvia_test_usage INTERFACE
     ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/app)
-target_link_libraries(quorvia_test_usage INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
-    Qt6::Sql Qt6::WebSockets Qt6::Test Qt6::Multimedia Qt6::WebEngineWidgets Qt6::DBus
+target_link_libraries(quorvia_test_usage INTERFACE Qt6::Core Qt6::Concurrent Qt6::Gui Qt6::Widgets Qt6::Network
+    Qt6::Sql Qt6::WebSockets Qt6::Test Qt6::WebEngineWidgets Qt6::DBus
     Qt6Keychain::Qt6Keychain)
 
 # quorvia_tests(<label> [LIBS libs...] [WRAPPER command])

@@ -64,18 +64,22 @@ PagerBase::Outcome PagerBase::answered(const Ticket &ticket, bool empty, std::op
 {
     settle(ticket);
     TabState &tab = stateOf(ticket.tab);
-    if (ticket.generation != tab.generation)
-        return tell(ticket, Outcome::Stale);
-    if (!ticket.startsOver() && ticket.page != tab.currentPage)
+    if (isStale(ticket))
         return tell(ticket, Outcome::Stale);
     if (total)
         tab.total = total;
+    if (empty && ticket.startsOver()) {
+        // The site says the list is empty now: rows it no longer has go.
+        clearRows(ticket.tab);
+        tab.currentPage = ticket.page;
+        tab.atEnd = false;
+        ++tab.generation;
+        return tell(ticket, Outcome::Empty);
+    }
     if (empty) {
         if (countOf(ticket.tab) == 0)
             return tell(ticket, Outcome::Empty);
-        // Page 1 coming back empty over rows keeps them; an empty later page is the end.
-        if (!ticket.startsOver())
-            tab.atEnd = true;
+        tab.atEnd = true;
         return tell(ticket, Outcome::End);
     }
     if (ticket.startsOver()) {
@@ -89,6 +93,32 @@ PagerBase::Outcome PagerBase::answered(const Ticket &ticket, bool empty, std::op
     takePage(ticket, false);
     tab.currentPage = ticket.page + 1;
     return tell(ticket, Outcome::Appended);
+}
+
+PagerBase::Outcome PagerBase::answeredWithoutList(const Ticket &ticket)
+{
+    settle(ticket);
+    TabState &tab = stateOf(ticket.tab);
+    if (isStale(ticket))
+        return tell(ticket, Outcome::Stale);
+    // No list says nothing about the rows shown; with none, or on a later page, there is nothing
+    // more to ask until the tab starts over.
+    if (countOf(ticket.tab) == 0) {
+        tab.atEnd = true;
+        return tell(ticket, Outcome::Unlisted);
+    }
+    if (!ticket.startsOver())
+        tab.atEnd = true;
+    return tell(ticket, Outcome::End);
+}
+
+bool PagerBase::isStale(const Ticket &ticket) const
+{
+    const auto it = m_tabs.find(ticket.tab);
+    if (it == m_tabs.end())
+        return true;
+    const TabState &tab = it->second;
+    return ticket.generation != tab.generation || (!ticket.startsOver() && ticket.page != tab.currentPage);
 }
 
 PagerBase::Outcome PagerBase::failed(const Ticket &ticket, const QString &error)

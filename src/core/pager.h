@@ -16,8 +16,10 @@
 //
 // Rules: one start-over (first load or refresh) and one load-more in flight per tab; a page is
 // advanced only when a page with rows arrives; an empty later page marks the end, and no more is
-// asked until the tab starts over; a failure changes nothing. Lists whose site tells the total
-// number of rows also stop asking once the tab holds that many.
+// asked until the tab starts over. A start-over answered with a list replaces the rows, even with
+// an empty one (the site says they are gone); an answer that held no list at all, or a failure,
+// changes nothing. Lists whose site tells the total number of rows also stop asking once the tab
+// holds that many.
 class PagerBase
 {
 public:
@@ -25,11 +27,15 @@ public:
     enum class Outcome {
         Replaced, // the rows are now this page
         Appended, // the page was added under the rows
-        Empty, // nothing came and there are no rows: the list is empty
-        End, // nothing more came: the end of the list, rows unchanged
+        Empty, // an empty list came and there are no rows (any more): the list is empty
+        Unlisted, // the answer held no list and there are no rows
+        End, // nothing more came (or no list over rows): rows unchanged
         Failed, // the request failed; rows and page unchanged
         Stale, // the answer belongs to a tab that has been started over since, or a page already had
     };
+    // The rows of the tab are now the answer's: cached row layouts of the old rows may go.
+    static bool replacesRows(Outcome outcome) { return outcome == Outcome::Replaced || outcome == Outcome::Empty; }
+
     struct Ticket
     {
         int tab = 0;
@@ -88,6 +94,8 @@ protected:
     // whole list has, when the site tells it. Returns the outcome, after the rows changed
     // (takePage) and the listener was told.
     Outcome answered(const Ticket &ticket, bool empty, std::optional<qint64> total = std::nullopt);
+    // Files an answer that held no list at all: the rows stay as they are.
+    Outcome answeredWithoutList(const Ticket &ticket);
     Outcome failed(const Ticket &ticket, const QString &error);
 
     const TabState &state() const;
@@ -95,6 +103,8 @@ protected:
 
 private:
     void settle(const Ticket &ticket);
+    // The answer belongs to rows started over since, or to a page the tab has moved past.
+    bool isStale(const Ticket &ticket) const;
     Outcome tell(const Ticket &ticket, Outcome outcome, const QString &error = {});
 
     std::map<int, TabState> m_tabs;
@@ -111,10 +121,17 @@ public:
     class Reply
     {
     public:
+        // The answer's list, even an empty one: on a start-over it becomes the rows.
         void answered(const Items &page, std::optional<qint64> total = std::nullopt) const
         {
             if (auto pager = m_pager.lock())
                 (*pager)->receive(m_ticket, page, total);
+        }
+        // The answer held no list at all: the rows stay.
+        void answeredWithoutList() const
+        {
+            if (auto pager = m_pager.lock())
+                (*pager)->PagerBase::answeredWithoutList(m_ticket);
         }
         void failed(const QString &error) const
         {

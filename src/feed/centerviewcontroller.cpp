@@ -127,7 +127,7 @@ void CenterViewController::buildTable()
     m_list->setEmptyText(NoFeedsText);
     m_list->footerLabel()->setFont(FeedLayout::systemFont(15));
     m_list->setRowsChanged([this](PagerBase::Outcome outcome) {
-        if (outcome == PagerBase::Outcome::Replaced)
+        if (PagerBase::replacesRows(outcome))
             m_presentations.clear();
     });
 }

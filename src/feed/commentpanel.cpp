@@ -37,8 +37,8 @@ CommentPanel::CommentPanel(ViewController *screen, TableView *table, CommentThre
     connect(m_thread, &CommentThread::sendingChanged, this,
             [this](bool sending) { m_sendButton->setEnabled(!sending); });
     connect(m_thread, &CommentThread::commentSent, this, &CommentPanel::commentSent);
-    connect(m_thread, &CommentThread::sendFailed, this,
-            [this](const QString &) { Alert::show(QString(), FailureText, m_screen); });
+    connect(m_thread, &CommentThread::sendFailedBy, this,
+            [this](CommentThread::SendFailure failure, const QString &) { sendFailed(failure); });
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, Keyboard::WillShowNotification, [this](const NamedNotification &note) {
@@ -161,10 +161,22 @@ void CommentPanel::sendButtonPressed()
     m_thread->send(text);
 }
 
-void CommentPanel::commentSent()
+void CommentPanel::sendFailed(CommentThread::SendFailure failure)
 {
-    m_commentTextField->clear();
-    Keyboard::dismiss(m_screen);
+    if (failure == CommentThread::SendFailure::Refused)
+        Alert::show(QString(), FailureText, m_screen);
+    else if (m_networkFailureAlert)
+        Alert::show(m_networkFailureAlert->title, m_networkFailureAlert->message, m_screen);
+}
+
+void CommentPanel::commentSent(const std::shared_ptr<Comment> &comment)
+{
+    // The member may have typed on while the comment was on its way: the field empties only while
+    // it still holds just what was sent, and anything else typed stays as it is.
+    if (m_commentTextField->text() == comment->cContent.value_or(QString())) {
+        m_commentTextField->clear();
+        Keyboard::dismiss(m_screen);
+    }
     emit commentAdded();
     const int rows = numberOfRows(m_first + 1);
     if (m_table && rows > 0)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Button;
 class QLineEdit;
@@ -22,9 +23,10 @@ struct NamedNotification;
 // panel's sections (ownsSection) and keeps its own header above them.
 //
 // Sending: an empty field gets the alert "Add some text to your comment."; SUBMIT is off while a
-// comment is on its way; a comment the site took is echoed at the end with the text sent, the
-// field empties and the table scrolls to it; a refusal or failure gets "Please try again." with the
-// text kept. Row heights are measured once per comment.
+// comment is on its way; a comment the site took is echoed at the end with the text sent, the field
+// empties if it still holds just that text (what was typed since stays) and the table scrolls to it; the site's
+// refusal gets "Please try again.", a failure on the way the screen's own alert (the same text
+// unless the screen names another), with the text kept. Row heights are measured once per comment.
 class CommentPanel : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,13 @@ public:
     static inline const QString LoadMoreCellIdentifier = QStringLiteral("LoadMoreCellID");
     static inline const QString FailureText = QStringLiteral("Please try again.");
 
+    // An alert's title and message.
+    struct AlertText
+    {
+        QString title;
+        QString message;
+    };
+
     // The sections `firstSection` (the load-more row) and `firstSection` + 1 (the comments) of
     // `table` are the panel's; the bar goes into `screen`.
     CommentPanel(ViewController *screen, TableView *table, CommentThread *thread, int firstSection = 0);
@@ -43,6 +52,9 @@ public:
     void setLoadMoreText(const QString &text) { m_loadMoreText = text; }
     // Header heights of the two sections (10 and 0 by default).
     void setSectionHeaderHeights(qreal loadMore, qreal comments);
+    // What the member is told when a comment got no answer (no connection, a server error); absent:
+    // nothing is said and the text stays. The site's refusal always gets FailureText.
+    void setNetworkFailureAlert(const std::optional<AlertText> &alert) { m_networkFailureAlert = alert; }
 
     CommentThread *thread() const { return m_thread; }
     QWidget *commentView() const { return m_commentView; }
@@ -71,7 +83,8 @@ signals:
 
 private:
     void moveBar(int y, const NamedNotification &note, const QString &animationName);
-    void commentSent();
+    void commentSent(const std::shared_ptr<Comment> &comment);
+    void sendFailed(CommentThread::SendFailure failure);
 
     QPointer<ViewController> m_screen;
     TableView *m_table;
@@ -80,6 +93,7 @@ private:
     QString m_loadMoreText = LoadMoreText;
     qreal m_loadMoreHeader = 10;
     qreal m_commentsHeader = 0;
+    std::optional<AlertText> m_networkFailureAlert = AlertText{QString(), FailureText};
     QWidget *m_commentView = nullptr;
     QLineEdit *m_commentTextField = nullptr;
     Button *m_sendButton = nullptr;

@@ -4,8 +4,11 @@
 #include "core/sessionstate.h"
 #include "feed/feedmanager.h"
 #include "feed/logging.h"
+#include "platform/html.h"
 
 #include <QJsonObject>
+
+#include <algorithm>
 
 Api::Operation<std::optional<QString>> CommentThreadOperations::insertComment(qint32 itemId, const QString &type,
                                                                               const QString &text)
@@ -15,11 +18,8 @@ Api::Operation<std::optional<QString>> CommentThreadOperations::insertComment(qi
     Api::Operation<std::optional<QString>> operation(
         request.method, request.params, Api::WithoutOutput::Success,
         [](const Api::Answer &answer) -> std::optional<QString> {
-            for (const QJsonValue &holder : {answer.value, answer.output}) {
-                const QJsonValue error = holder.toObject().value(QLatin1StringView("error"));
-                if (error.isString() && !error.toString().isEmpty())
-                    return error.toString();
-            }
+            if (std::optional<QString> refusal = FeedManager::refusalIn(answer))
+                return refusal;
             if (answer.output.isBool() && !answer.output.toBool())
                 return QStringLiteral("The site did not take the comment.");
             return std::nullopt;
@@ -41,6 +41,7 @@ void CommentThread::setItem(qint32 itemId, const QString &type)
     m_itemId = itemId;
     m_type = type;
     m_comments.clear();
+    m_echoesSinceStart.clear();
     m_page = 0;
     ++m_generation;
     if (m_loading) {
@@ -62,10 +63,11 @@ bool CommentThread::loadMore()
 {
     if (m_loading || m_itemId == 0)
         return false;
+    // Rows that came from no page are the member's echoes, newer than page 1: the next page is 2.
     if (m_comments.isEmpty())
         ask(PageRequest{1, true, m_generation});
     else
-        ask(PageRequest{m_page + 1, false, m_generation});
+        ask(PageRequest{qMax(m_page, 1) + 1, false, m_generation});
     return m_loading.has_value();
 }
 
@@ -75,6 +77,8 @@ void CommentThread::ask(const PageRequest &request)
         return;
     const bool wasLoading = m_loading.has_value();
     m_loading = request;
+    if (request.startsOver)
+        m_echoesSinceStart.clear();
     if (!wasLoading)
         emit loadingChanged(true);
     Api::call<CommentList>(
@@ -98,7 +102,20 @@ void CommentThread::pageArrived(const PageRequest &request, const CommentList &c
     emit loadingChanged(false);
     if (request.startsOver) {
         m_comments = comments;
-        m_page = comments.isEmpty() ? 0 : 1;
+        // The site may have read the page before it took a comment sent meanwhile: that echo stays.
+        for (const std::shared_ptr<Comment> &echo : std::as_const(m_echoesSinceStart)) {
+            const auto plain = [](const std::optional<QString> &text) {
+                return Html::decodeEntities(text.value_or(QString()));
+            };
+            const bool inPage = std::any_of(comments.cbegin(), comments.cend(), [&](const auto &comment) {
+                return plain(comment->cContent) == plain(echo->cContent) &&
+                    plain(comment->cUserName) == plain(echo->cUserName);
+            });
+            if (!inPage)
+                m_comments.append(echo);
+        }
+        m_echoesSinceStart.clear();
+        m_page = m_comments.isEmpty() ? 0 : 1;
         emit commentsChanged();
         return;
     }
@@ -140,7 +157,7 @@ bool CommentThread::send(const QString &text)
             finish();
             if (refusal) {
                 qCInfo(lcFeed).noquote() << "The site refused a comment:" << *refusal;
-                emit sendFailed(*refusal);
+                sendFailure(SendFailure::Refused, *refusal);
                 return;
             }
             // The screen may have moved to another item meanwhile: the echo belongs to the one sent to.
@@ -154,12 +171,21 @@ bool CommentThread::send(const QString &text)
                 comment->cUserImage = member->uImage;
             }
             m_comments.append(comment);
+            if (m_loading && m_loading->startsOver)
+                m_echoesSinceStart.append(comment);
             emit commentsChanged();
             emit commentSent(comment);
         },
         [this, finish](const Api::Error &error) {
             finish();
-            emit sendFailed(error.description);
+            qCInfo(lcFeed).noquote() << "A comment could not be sent:" << error.description;
+            sendFailure(SendFailure::Network, error.description);
         });
     return true;
+}
+
+void CommentThread::sendFailure(SendFailure failure, const QString &error)
+{
+    emit sendFailedBy(failure, error);
+    emit sendFailed(error);
 }

@@ -19,7 +19,8 @@
 // arrives, so a failed or empty page is asked for again next time; starting over (the item
 // arrived again, a refresh) goes back to page 1 in the order of the first page. One comment is
 // sent at a time, and its echo carries the text that was sent, not what the field holds when the
-// answer comes.
+// answer comes. An echo stands for page 1: the next older page is page 2 from then on, and a
+// page 1 asked for before the echo keeps it when it arrives without it.
 class CommentThread : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     // Where pages asked for from the load-more row go: above the rows, each page's comments put on
     // top one at a time (so the page reads upwards), or under them.
     enum class OlderPages { OnTopReversed, Appended };
+    // Why a comment was not added: the site answered with its refusal, or no answer came.
+    enum class SendFailure { Refused, Network };
+    Q_ENUM(SendFailure)
     static inline const QString JustSentDate = QStringLiteral("A few seconds");
     static inline const QString EmptyTextAlert = QStringLiteral("Add some text to your comment.");
 
@@ -64,7 +68,8 @@ signals:
     void loadingChanged(bool loading);
     // The site took the comment; `comment` is its echo, already appended.
     void commentSent(const std::shared_ptr<Comment> &comment);
-    // The site refused or the request failed; nothing was added.
+    // The site refused or the request failed; nothing was added. Both are emitted, in this order.
+    void sendFailedBy(CommentThread::SendFailure failure, const QString &error);
     void sendFailed(const QString &error);
     void sendingChanged(bool sending);
 
@@ -77,6 +82,7 @@ private:
     };
     void ask(const PageRequest &request);
     void pageArrived(const PageRequest &request, const CommentList &comments);
+    void sendFailure(SendFailure failure, const QString &error);
 
     OlderPages m_olderPages;
     qint32 m_itemId = 0;
@@ -85,6 +91,8 @@ private:
     int m_page = 0;
     quint64 m_generation = 0;
     std::optional<PageRequest> m_loading;
+    // Echoes made while a page 1 was on its way, which that page may not hold yet.
+    CommentList m_echoesSinceStart;
     bool m_sending = false;
 };
 

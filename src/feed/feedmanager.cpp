@@ -18,21 +18,24 @@ FeedManager::FeedManager(QObject *parent)
 
 Api::Operation<FeedList> FeedManager::feedPageOperation(qint32 page)
 {
-    return {
-        QStringLiteral("accountapi.getFeed"),
-        {{QStringLiteral("page"), QString::number(page)}},
-        Api::WithoutOutput::Success,
-        [](const Api::Answer &answer) { return FeedParser::parseItems(answer.output, FeedParser::Source::HomeFeed); }};
+    return Api::Operation<FeedList>(QStringLiteral("accountapi.getFeed"),
+                                    {{QStringLiteral("page"), QString::number(page)}}, Api::WithoutOutput::Success,
+                                    [](const Api::Answer &answer) {
+                                        return FeedParser::parseItems(answer.output, FeedParser::Source::HomeFeed);
+                                    })
+        .parsedAside();
 }
 
 Api::Operation<FeedList> FeedManager::profileFeedOperation(qint32 userId, qint32 page)
 {
-    return {QStringLiteral("accountapi.getFeed"),
-            {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("user_id"), QString::number(userId)}},
-            Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) {
-                return FeedParser::parseItems(answer.output, FeedParser::Source::MemberWall);
-            }};
+    return Api::Operation<FeedList>(
+               QStringLiteral("accountapi.getFeed"),
+               {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("user_id"), QString::number(userId)}},
+               Api::WithoutOutput::Success,
+               [](const Api::Answer &answer) {
+                   return FeedParser::parseItems(answer.output, FeedParser::Source::MemberWall);
+               })
+        .parsedAside();
 }
 
 Api::Operation<std::shared_ptr<Feed>> FeedManager::itemOperation(qint32 itemId, const QString &type)
@@ -53,6 +56,29 @@ Api::Operation<bool> FeedManager::likeOperation(qint32 itemId, const QString &ty
     return {QStringLiteral("accountapi.like"), params, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
                 return JsonRead::flag(answer.output.toObject(), QStringLiteral("like")).value_or(false);
             }};
+}
+
+Api::Operation<ItemLikeAnswer> FeedManager::itemLikeOperation(qint32 itemId, const QString &type, bool like)
+{
+    const Api::Request request = likeOperation(itemId, type, like).request();
+    return {request.method, request.params, request.withoutOutput, [like](const Api::Answer &answer) {
+                ItemLikeAnswer result;
+                result.refusal = refusalIn(answer);
+                // An unlike's answer says nothing more; a like says whether the site recorded it.
+                result.taken = !result.refusal &&
+                    (!like || JsonRead::flag(answer.output.toObject(), QStringLiteral("like")).value_or(false));
+                return result;
+            }};
+}
+
+std::optional<QString> FeedManager::refusalIn(const Api::Answer &answer)
+{
+    for (const QJsonValue &holder : {answer.value, answer.output}) {
+        const QJsonValue error = holder.toObject().value(QLatin1StringView("error"));
+        if (error.isString() && !error.toString().isEmpty())
+            return error.toString();
+    }
+    return std::nullopt;
 }
 
 Api::Operation<CommentList> FeedManager::commentsOperation(qint32 itemId, const QString &type, qint32 page)

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // Home-feed pages and the single item.
 class FeedDelegate
 {
@@ -49,6 +51,14 @@ public:
 //
 // Each request answers the delegate that was set when it was sent, and only while that object
 // still exists, so a screen that set itself later never receives another screen's answer.
+// A like or unlike as the site answered it: taken, not recorded (a like answered "like": false), or
+// refused with the site's own text inside an otherwise well-formed answer.
+struct ItemLikeAnswer
+{
+    bool taken = false;
+    std::optional<QString> refusal;
+};
+
 class FeedManager : public QObject
 {
 public:
@@ -80,6 +90,11 @@ public:
     static inline const QString NoItemText = QStringLiteral("The site sent no item.");
     // A like (true: whether the site says it is liked) or an unlike (always true).
     static Api::Operation<bool> likeOperation(qint32 itemId, const QString &type, bool like);
+    // The same request, read for what the site did: screens that show the change use this one.
+    static Api::Operation<ItemLikeAnswer> itemLikeOperation(qint32 itemId, const QString &type, bool like);
+    // The site's refusal inside a well-formed answer: a non-empty "error" text at the top or
+    // inside "output".
+    static std::optional<QString> refusalIn(const Api::Answer &answer);
     static Api::Operation<CommentList> commentsOperation(qint32 itemId, const QString &type, qint32 page);
     static Api::Operation<Api::Done> insertCommentOperation(qint32 itemId, const QString &type, const QString &comment);
     static Api::Operation<Api::Done> deleteOperation(qint32 itemId, const QString &type);

@@ -63,7 +63,7 @@ void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int like
     const bool likedSent = feed->fIsLiked.value_or(false);
     // The item's own type: a "photo" with several pictures is laid out as "photos" but liked as "photo".
     const Key key = keyOf(*feed);
-    const auto refused = [this, feed, like, likesBefore, likedBefore, likesSent, likedSent](const Api::Error &) {
+    const auto refused = [this, feed, like, likesBefore, likedBefore, likesSent, likedSent] {
         qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
         // A later press on the same item has its own request; this one no longer speaks for it.
         if (feed->fNumberLikes.value_or(0) != likesSent || feed->fIsLiked.value_or(false) != likedSent)
@@ -73,17 +73,31 @@ void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int like
         changed(feed);
         emit likeRefused(feed, likesBefore, likedBefore);
     };
-    Api::call<bool>(FeedManager::likeOperation(key.first, key.second, like), this, {}, refused);
+    Api::call<ItemLikeAnswer>(
+        FeedManager::itemLikeOperation(key.first, key.second, like), this,
+        [refused](const ItemLikeAnswer &answer) {
+            if (!answer.taken)
+                refused();
+        },
+        [refused](const Api::Error &) { refused(); });
 }
 
 void LikeController::sendItemLike(qint32 itemId, const QString &type, bool like, QObject *asker,
                                   std::function<void(bool)> done, std::function<void(const QString &)> failed)
 {
     const Key key{itemId, type};
-    Api::call<bool>(
-        FeedManager::likeOperation(itemId, type, like), asker,
-        [this, key, like, done = std::move(done)](bool taken) {
-            if (taken) {
+    const auto fail = [like, failed](const QString &error) {
+        qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
+        if (failed)
+            failed(error);
+    };
+    Api::call<ItemLikeAnswer>(
+        FeedManager::itemLikeOperation(itemId, type, like), asker,
+        [this, key, like, done = std::move(done), fail](const ItemLikeAnswer &answer) {
+            // The site's refusal is a failure: nothing it refused reaches the feed's rows.
+            if (answer.refusal)
+                return fail(*answer.refusal);
+            if (answer.taken) {
                 bool moved = false;
                 for (const std::weak_ptr<Feed> &entity : m_items.value(key)) {
                     const std::shared_ptr<Feed> feed = entity.lock();
@@ -97,11 +111,7 @@ void LikeController::sendItemLike(qint32 itemId, const QString &type, bool like,
                     emit likeChanged(key.first, key.second);
             }
             if (done)
-                done(taken);
+                done(answer.taken);
         },
-        [like, failed = std::move(failed)](const Api::Error &error) {
-            qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
-            if (failed)
-                failed(error.description);
-        });
+        [fail](const Api::Error &error) { fail(error.description); });
 }

@@ -28,11 +28,13 @@ public:
     // and state, and `likeChanged` tells the screens.
     void changed(const std::shared_ptr<Feed> &feed);
     // Sends the like (or unlike) of `feed`'s item; `likesBefore` and `likedBefore` are what the
-    // site knew before the member pressed.
+    // site knew before the member pressed, and are put back when the site does not take it (no
+    // answer, its refusal, or a like it did not record).
     void send(const std::shared_ptr<Feed> &feed, bool like, int likesBefore, bool likedBefore);
     // Sends the like (or unlike) of an item a module screen shows (id and type, no entity). While
-    // `asker` exists, `done` hears whether the site took it and `failed` the error. What the site
-    // took reaches the feed's entities of the same item too.
+    // `asker` exists, `done` hears whether the site took it (false: a like it did not record) and
+    // `failed` the error or the site's refusal. What the site took reaches the feed's entities of
+    // the same item too.
     void sendItemLike(qint32 itemId, const QString &type, bool like, QObject *asker,
                       std::function<void(bool taken)> done, std::function<void(const QString &error)> failed);
 

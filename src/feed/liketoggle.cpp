@@ -16,7 +16,15 @@ LikeToggle::LikeToggle(Mode mode, QObject *parent)
 
 LikeToggle::~LikeToggle()
 {
-    if (!m_debounce->isActive() || m_liked == m_siteLiked || !isAvailable())
+    sendUnheard();
+}
+
+void LikeToggle::sendUnheard()
+{
+    m_debounce->stop();
+    // What the site will hold once the request on its way (if any) is taken.
+    const bool siteWillHold = m_inFlight ? m_inFlightLike : m_siteLiked;
+    if (!isAvailable() || m_liked == siteWillHold)
         return;
     // Nobody is left to hear the answer but the controller, which keeps the feed's rows in step.
     LikeController &controller = LikeController::shared();
@@ -25,12 +33,11 @@ LikeToggle::~LikeToggle()
 
 void LikeToggle::setItem(qint32 itemId, const QString &type, bool liked, int count)
 {
-    if (m_debounce->isActive()) {
-        m_debounce->stop();
-        sendPending();
-    }
+    // A press still waiting for the item shown before goes to it now.
+    sendUnheard();
     // Answers still on their way speak for the item shown before.
     ++m_generation;
+    m_inFlight = false;
     m_itemId = itemId;
     m_type = type;
     m_siteLiked = liked;
@@ -91,25 +98,40 @@ bool LikeToggle::press()
 
 void LikeToggle::sendPending()
 {
-    if (m_liked == m_siteLiked)
+    // One request at a time: the answer on its way sends what the screen shows by then.
+    if (m_inFlight || m_debounce->isActive() || m_liked == m_siteLiked)
         return;
     const bool like = m_liked;
     const int count = m_count;
     const quint64 generation = m_generation;
+    m_inFlight = true;
+    m_inFlightLike = like;
+    // A refusal puts back what the site knew, unless a press since then has moved on.
+    const auto refused = [this, like, count] {
+        if (m_liked == like && m_count == count && !m_debounce->isActive())
+            show(m_siteLiked, m_siteCount);
+    };
     LikeController::shared().sendItemLike(
         m_itemId, m_type, like, this,
-        [this, like, count, generation](bool) {
+        [this, like, count, generation, refused](bool taken) {
             if (generation != m_generation)
                 return;
-            m_siteLiked = like;
-            m_siteCount = count;
+            m_inFlight = false;
+            if (taken) {
+                m_siteLiked = like;
+                m_siteCount = count;
+            } else {
+                // A like the site did not record.
+                refused();
+            }
+            sendPending();
         },
-        [this, like, count, generation](const QString &error) {
+        [this, generation, refused](const QString &error) {
             if (generation != m_generation)
                 return;
-            // A press since then has its own request coming; this one no longer speaks for it.
-            if (m_liked == like && m_count == count && !m_debounce->isActive())
-                show(m_siteLiked, m_siteCount);
+            m_inFlight = false;
+            refused();
             emit failed(error);
+            sendPending();
         });
 }

@@ -14,7 +14,10 @@ class QTimer;
 //   control is busy (refuses presses) until the answer, so one request runs at a time.
 // - Optimistic: the state turns over at once; presses within the debounce time only turn it back
 //   and forth, and one request for the final state goes when they stop (none when it ends where it
-//   started). A refusal puts back what the site knew, unless a later press has moved on.
+//   started). One request runs at a time: presses while it is on its way are sent after its
+//   answer when they leave the screen other than what the site then holds. A refusal (no answer,
+//   the site's refusal, a like it did not record) puts back what the site knew, unless a later
+//   press has moved on.
 // An item without an id (0) offers no like: presses do nothing.
 class LikeToggle : public QObject
 {
@@ -50,6 +53,7 @@ private:
     void setBusy(bool busy);
     void show(bool liked, int count);
     void sendPending();
+    void sendUnheard();
 
     Mode m_mode;
     qint32 m_itemId = 0;
@@ -60,6 +64,9 @@ private:
     bool m_siteLiked = false;
     int m_siteCount = 0;
     bool m_busy = false;
+    // The optimistic request on its way, and the state it asks for.
+    bool m_inFlight = false;
+    bool m_inFlightLike = false;
     quint64 m_generation = 0;
     QTimer *m_debounce = nullptr;
 };

@@ -40,10 +40,7 @@ ForumViewController::Declaration ForumViewController::declaration()
         Api::call<ForumParser::ThreadPage>(
             ForumManager::threadsOperation(kindOfTab(request.tab), request.page), asker,
             [reply](const ForumParser::ThreadPage &page) {
-                if (page.threads.isEmpty())
-                    reply.answeredWithoutList();
-                else
-                    reply.answered(ForumListRow::threads(page.threads), page.total);
+                reply.answered(ForumListRow::threads(page.threads), page.total);
             },
             failed);
     };

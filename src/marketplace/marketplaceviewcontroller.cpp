@@ -18,6 +18,7 @@ MarketPlaceViewController::Declaration MarketPlaceViewController::declaration()
                                     Phrases::decodedPhrase(QStringLiteral("marketplace.my_listings")),
                                     Phrases::decodedPhrase(QStringLiteral("marketplace.friends_listings"))};
     declaration.chrome.emptyText = NoListingsText;
+    declaration.chrome.emptyRule = PagedList::EmptyRule::OnlyWithoutList;
     declaration.chrome.sectionHeaderHeight = 15;
     declaration.chrome.barButtonRoute = [] { return Routes::newListing(); };
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {

@@ -37,10 +37,9 @@ InboxList::InboxList(ViewController *screen, const QRect &tableFrame)
 
     m_list = new PagedList(screen, m_table, m_pager.get());
     m_list->setEmptyText(Phrases::decodedPhrase(QStringLiteral("accountapi.no_new_messages")));
-    m_list->setFailureText(tr("Your messages could not be loaded. Pull to try again."));
     ShellStyle::setLabelColors(m_list->footerLabel(), ShellStyle::color(EmptyTextColor), Qt::white);
     m_list->setRowsChanged([this](PagerBase::Outcome outcome) {
-        if (outcome == PagerBase::Outcome::Replaced)
+        if (PagerBase::replacesRows(outcome))
             m_rowTexts.clear();
     });
     m_list->layout();

@@ -40,7 +40,8 @@ void AlbumMusicViewController::viewDidLoad()
     top->resize(width(), SectionGap);
     m_albumTableView->setTableHeaderView(top);
     m_list = new PagedList(this, m_albumTableView, m_pager.get());
-    m_list->setFailureText(QStringLiteral("The albums could not be loaded. Pull down to try again."));
+    // An empty list shows an empty table; only an answer without one says so.
+    m_list->setEmptyText(NoAlbumText, PagedList::EmptyRule::OnlyWithoutList);
     layoutContent();
     m_list->start();
 }
@@ -64,13 +65,12 @@ void AlbumMusicViewController::layoutContent()
 void AlbumMusicViewController::fetch(const PagerBase::Ticket &, const Pager<AlbumRow>::Reply &reply)
 {
     // The site sends the albums as one page: every request asks for page 1.
-    QPointer<AlbumMusicViewController> self(this);
     Api::call<std::optional<MusicAlbumList>>(
         MusicManager::albumsOperation(m_albumType, 1), this,
-        [self, reply](const std::optional<MusicAlbumList> &albums) {
-            if (self)
-                self->m_list->setEmptyText(albums ? QString() : NoAlbumText);
-            const QList<std::shared_ptr<AlbumRow>> rows = AlbumRow::prepare(albums.value_or(MusicAlbumList()));
+        [reply](const std::optional<MusicAlbumList> &albums) {
+            if (!albums)
+                return reply.answeredWithoutList();
+            const QList<std::shared_ptr<AlbumRow>> rows = AlbumRow::prepare(*albums);
             // The total is the page itself, so the end of the table asks for nothing more.
             reply.answered(rows, rows.size());
         },

@@ -48,7 +48,11 @@ void ListTrackAlbumVC::fetch(const PagerBase::Ticket &ticket, const Pager<SongOb
     const qint32 albumId = m_albumObj ? m_albumObj->aAlbumID : 0;
     Api::call<SongPage>(
         MusicManager::albumSongsOperation(albumId, ticket.page), this,
-        [reply](const SongPage &page) { reply.answered(page.songs.value_or(SongList()), page.total); },
+        [reply](const SongPage &page) {
+            if (!page.songs)
+                return reply.answeredWithoutList();
+            reply.answered(*page.songs, page.total);
+        },
         [reply](const Api::Error &error) { reply.failed(error.description); });
 }
 

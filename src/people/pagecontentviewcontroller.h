@@ -63,7 +63,9 @@ public:
     void insertRowAtBottom();
     void statusUploaded();
 
-    // ProfileWallHeader
+    // ProfileWallHeader: no header row until the page is known (a failed read shows no blank
+    // page).
+    bool hasWallHeader() const override { return m_currentPage != nullptr; }
     qreal wallHeaderHeight() const override { return HeaderHeight; }
     TableViewCell *wallHeaderCell(TableView *table) override;
 

@@ -38,7 +38,6 @@ void PageViewController::viewDidLoad()
     m_table->hide();
     m_list = new PagedList(this, m_table, &m_pager);
     // Not a spinner turning for ever: a failed first page says so, and a pull tries again.
-    m_list->setFailureText(FailureText);
     layoutContent();
 }
 

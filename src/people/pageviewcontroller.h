@@ -18,8 +18,6 @@ class PageViewController : public NagationBaseViewController, public TableViewDa
     Q_OBJECT
 public:
     static constexpr int SectionGap = 10;
-    static inline const QString FailureText =
-        QStringLiteral("  The pages could not be loaded. Pull down to try again.");
 
     explicit PageViewController(QWidget *parent = nullptr);
     ~PageViewController() override;

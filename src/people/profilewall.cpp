@@ -9,6 +9,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/viewcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 
 #include <QLabel>
@@ -141,14 +142,14 @@ void ProfileWall::receive(const WallPaging::Ticket &ticket, const FeedList &feed
         m_feeds = feeds;
         ++m_rowsStart;
         m_presentations.clear();
-        showEmptyLabel(false);
+        showFooter(QString());
         break;
     case WallPaging::Outcome::Appended:
         m_feeds.append(feeds);
-        showEmptyLabel(false);
+        showFooter(QString());
         break;
     case WallPaging::Outcome::Empty:
-        showEmptyLabel(true);
+        showFooter(NoFeedsText);
         break;
     case WallPaging::Outcome::Unchanged:
     case WallPaging::Outcome::Failed:
@@ -166,9 +167,11 @@ void ProfileWall::fail(const WallPaging::Ticket &ticket, const QString &error)
     const WallPaging::Outcome outcome = m_paging.failed(ticket);
     if (outcome == WallPaging::Outcome::Stale)
         return;
-    // Not a spinner turning for ever: an empty wall says so, and a pull tries again.
+    // Not a spinner turning for ever, nor an empty wall: the wall says it failed, and a pull
+    // tries again.
     if (m_feeds.isEmpty()) {
-        showEmptyLabel(true);
+        showFooter(PagedList::FailureText);
+        m_table->reloadData();
         m_table->show();
     }
     finishAnswer();
@@ -182,8 +185,11 @@ void ProfileWall::finishAnswer()
     m_table->stopInfiniteScrollingAnimation();
 }
 
-void ProfileWall::showEmptyLabel(bool shown)
+void ProfileWall::showFooter(const QString &text)
 {
+    const bool shown = !text.isNull();
+    if (shown)
+        m_noFeedLabel->setText(text);
     m_noFeedLabel->setVisible(shown);
     m_table->setTableFooterView(shown ? m_noFeedLabel : nullptr);
 }
@@ -395,7 +401,7 @@ void ProfileWall::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype pos
     // Rows started over since then show the site's own list, with the item if it is still there.
     if (start == m_rowsStart && positionOf(feed) < 0) {
         m_feeds.insert(qBound<qsizetype>(0, position, m_feeds.size()), feed);
-        showEmptyLabel(false);
+        showFooter(QString());
         m_table->reloadData();
     }
     if (m_screen)

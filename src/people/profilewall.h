@@ -131,7 +131,7 @@ private:
     void receive(const WallPaging::Ticket &ticket, const FeedList &feeds);
     void fail(const WallPaging::Ticket &ticket, const QString &error);
     void finishAnswer();
-    void showEmptyLabel(bool shown);
+    void showFooter(const QString &text);
     qsizetype positionOf(const std::shared_ptr<Feed> &feed) const;
     void openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed);
     void deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 start);

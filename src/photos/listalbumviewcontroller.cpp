@@ -63,7 +63,7 @@ void ListAlbumViewController::viewDidLoad()
     m_list->setEmptyText(QStringLiteral("  ") + Phrases::decodedPhrase(QStringLiteral("photo.no_albums_found_here")));
     m_list->footerLabel()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->setRowsChanged([this](PagerBase::Outcome outcome) {
-        if (outcome == PagerBase::Outcome::Replaced)
+        if (PagerBase::replacesRows(outcome))
             m_rows.clear();
     });
     layoutContent();

@@ -1,18 +1,20 @@
 #include "photos/photoviewercontroller.h"
 
 #include "core/phrases.h"
-#include "core/sessionstate.h"
 #include "feed/commentcell.h"
 #include "feed/commentinputbar.h"
+#include "feed/commentpanel.h"
 #include "feed/feedimages.h"
 #include "feed/feedmanager.h"
 #include "feed/photovieweractiondelegate.h"
 #include "feed/previouscommentcell.h"
 #include "photos/logging.h"
+#include "photos/photocommenttable.h"
 #include "photos/photopager.h"
 #include "photos/photozoomview.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
@@ -83,6 +85,30 @@ PhotoViewerController::PhotoViewerController(QWidget *parent)
         if (m_tapped)
             imageTapped(m_tapped);
     });
+
+    // The list lives on with the viewer between openings of the panel; it only ever holds page 1
+    // and what the member sent since.
+    m_comments = new CommentThread(CommentThread::OlderPages::Appended, this);
+    connect(m_comments, &CommentThread::commentsChanged, this, [this] {
+        if (m_commentTableView)
+            m_commentTableView->reloadData();
+    });
+    connect(m_comments, &CommentThread::sendingChanged, this, [this](bool sending) {
+        if (m_sendButton)
+            m_sendButton->setEnabled(!sending);
+    });
+    connect(m_comments, &CommentThread::commentSent, this, &PhotoViewerController::commentSent);
+    connect(m_comments, &CommentThread::pageFailed, this, [](const QString &error) {
+        // The panel keeps what it shows.
+        qCInfo(lcPhotos) << "the photo's comments could not be loaded:" << error;
+    });
+    connect(m_comments, &CommentThread::sendFailedBy, this,
+            [this](CommentThread::SendFailure failure, const QString &error) {
+                // No answer: the text stays in the field to be sent again, as the viewer always did.
+                qCInfo(lcPhotos) << "the comment was not sent:" << error;
+                if (failure == CommentThread::SendFailure::Refused)
+                    Alert::show(QString(), CommentPanel::FailureText, this);
+            });
 }
 
 PhotoViewerController::~PhotoViewerController()
@@ -320,12 +346,18 @@ void PhotoViewerController::sendLike(const std::shared_ptr<Photo> &photo, bool l
     // The answer is handled beside the feed manager rather than by the viewer, so a refused like
     // is still turned back on the photo when the viewer has gone meanwhile.
     QPointer<PhotoViewerController> viewer(this);
-    Api::call<bool>(FeedManager::likeOperation(photo->pID.value_or(0), PhotoType, like), &FeedManager::defaultManager(),
-                    {}, [viewer, photo, like](const Api::Error &error) {
-                        qCInfo(lcPhotos) << (like ? "like" : "unlike") << "refused:" << error.description;
-                        if (undoLike(*photo, like) && viewer && viewer->m_currentPhoto == photo)
-                            viewer->showPhotoValues(photo.get());
-                    });
+    const auto refused = [viewer, photo, like](const QString &error) {
+        qCInfo(lcPhotos) << (like ? "like" : "unlike") << "refused:" << error;
+        if (undoLike(*photo, like) && viewer && viewer->m_currentPhoto == photo)
+            viewer->showPhotoValues(photo.get());
+    };
+    Api::call<ItemLikeAnswer>(
+        FeedManager::itemLikeOperation(photo->pID.value_or(0), PhotoType, like), &FeedManager::defaultManager(),
+        [refused](const ItemLikeAnswer &answer) {
+            if (!answer.taken)
+                refused(answer.refusal.value_or(QStringLiteral("not recorded")));
+        },
+        [refused](const Api::Error &error) { refused(error.description); });
 }
 
 void PhotoViewerController::doneButtonPressed()
@@ -434,15 +466,9 @@ void PhotoViewerController::commentLabelTapped()
 {
     if (!canActOnCurrentPhoto() || m_commentView)
         return;
-    const qint32 photoId = m_currentPhoto->pID.value_or(0);
-    m_comments.open(photoId);
-    Api::call<CommentList>(
-        FeedManager::commentsOperation(photoId, PhotoType, 1), this,
-        [this, photoId](const CommentList &comments) { commentsArrived(photoId, comments); },
-        [](const Api::Error &error) {
-            // The panel keeps what it shows.
-            qCInfo(lcPhotos) << "the photo's comments could not be loaded:" << error.description;
-        });
+    // Another photo starts from an empty list, and answers for the one before land nowhere.
+    m_comments->setItem(m_currentPhoto->pID.value_or(0), PhotoType);
+    m_comments->start();
 
     m_commentView = new QWidget(this);
     m_commentView->setGeometry(0, 0, width(), height() - Keyboard::Height - PanelHeaderHeight);
@@ -456,6 +482,7 @@ void PhotoViewerController::commentLabelTapped()
     const CommentInputBar::Parts input = CommentInputBar::build(m_commentBackgroundView);
     m_commentTextField = input.textField;
     m_sendButton = input.sendButton;
+    m_sendButton->setEnabled(!m_comments->isSending());
     connect(m_sendButton, &Button::clicked, this, &PhotoViewerController::sendButtonPressed);
     m_commentView->show();
     m_commentView->raise();
@@ -546,46 +573,29 @@ void PhotoViewerController::sendButtonPressed()
 {
     if (!m_commentTextField || !canActOnCurrentPhoto())
         return;
-    const QString text = m_commentTextField->text();
-    // An empty field sends nothing; the button stays as it is.
-    if (text.isEmpty())
-        return;
-    const qint32 photoId = m_currentPhoto->pID.value_or(0);
-    Api::call<Api::Done>(
-        FeedManager::insertCommentOperation(photoId, PhotoType, text), this,
-        [this, photoId, text](const Api::Done &) { commentSent(photoId, text); },
-        [](const Api::Error &error) {
-            // The text stays in the field, to be sent again.
-            qCInfo(lcPhotos) << "the comment was not sent:" << error.description;
-        });
+    // An empty field sends nothing; the button stays as it is. The text goes as it is typed.
+    m_comments->send(m_commentTextField->text());
 }
 
-void PhotoViewerController::commentsArrived(qint32 photoId, const QList<std::shared_ptr<Comment>> &comments)
+void PhotoViewerController::commentSent(const std::shared_ptr<Comment> &comment)
 {
-    if (m_comments.commentsArrived(photoId, comments) && m_commentTableView)
-        m_commentTableView->reloadData();
-}
-
-void PhotoViewerController::commentSent(qint32 photoId, const QString &text)
-{
-    const std::shared_ptr<User> member = SessionState::shared().userGlobal;
-    const std::shared_ptr<Comment> comment =
-        m_comments.commentSent(photoId, text, member ? member->uFullName.value_or(QString()) : QString(),
-                               member ? member->uImage.value_or(QString()) : QString());
-    if (!comment)
-        return;
     // What the member typed since sending stays.
-    if (m_commentTextField && m_commentTextField->text() == text)
+    if (m_commentTextField && m_commentTextField->text() == comment->cContent.value_or(QString()))
         m_commentTextField->clear();
-    if (m_commentTableView) {
-        m_commentTableView->reloadData();
+    if (m_commentTableView)
         scrollCommentsToEnd();
-    }
+}
+
+std::shared_ptr<Comment> PhotoViewerController::commentAt(int section) const
+{
+    const CommentList &comments = m_comments->comments();
+    const std::optional<int> index = PhotoCommentTable::commentIndex(int(comments.size()), section);
+    return index ? comments.at(*index) : nullptr;
 }
 
 void PhotoViewerController::scrollCommentsToEnd()
 {
-    const int sections = m_comments.sectionCount();
+    const int sections = PhotoCommentTable::sectionCount(int(m_comments->comments().size()));
     if (sections > 0)
         m_commentTableView->scrollToRow(IndexPath{sections - 1, 0}, TableView::ScrollPosition::Bottom, true);
 }
@@ -606,7 +616,7 @@ const PhotoViewerController::CommentRow &PhotoViewerController::rowFor(const std
 
 int PhotoViewerController::numberOfSections(TableView *)
 {
-    return m_comments.sectionCount();
+    return PhotoCommentTable::sectionCount(int(m_comments->comments().size()));
 }
 
 int PhotoViewerController::numberOfRows(TableView *, int)
@@ -616,15 +626,15 @@ int PhotoViewerController::numberOfRows(TableView *, int)
 
 qreal PhotoViewerController::heightForRow(TableView *, const IndexPath &path)
 {
-    if (m_comments.isPreviousCommentsSection(path.section))
+    if (PhotoCommentTable::isPreviousCommentsSection(int(m_comments->comments().size()), path.section))
         return PreviousCommentCell::RowHeight;
-    const std::shared_ptr<Comment> comment = m_comments.commentAt(path.section);
+    const std::shared_ptr<Comment> comment = commentAt(path.section);
     return comment ? rowFor(comment).height : CommentCell::RowChrome;
 }
 
 TableViewCell *PhotoViewerController::cellForRow(TableView *table, const IndexPath &path)
 {
-    if (m_comments.isPreviousCommentsSection(path.section)) {
+    if (PhotoCommentTable::isPreviousCommentsSection(int(m_comments->comments().size()), path.section)) {
         auto *cell =
             static_cast<PreviousCommentCell *>(table->dequeueReusableCell(PreviousCommentCell::ReuseIdentifier));
         if (!cell)
@@ -635,7 +645,7 @@ TableViewCell *PhotoViewerController::cellForRow(TableView *table, const IndexPa
     auto *cell = static_cast<CommentCell *>(table->dequeueReusableCell(CommentCell::ReuseIdentifier));
     if (!cell)
         cell = new CommentCell;
-    if (const std::shared_ptr<Comment> comment = m_comments.commentAt(path.section)) {
+    if (const std::shared_ptr<Comment> comment = commentAt(path.section)) {
         const CommentRow &row = rowFor(comment);
         cell->setComment(row.userName, row.content, row.date, comment->cUserImage.value_or(QString()));
     }

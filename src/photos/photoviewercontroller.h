@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/entities.h"
-#include "photos/photocommentthread.h"
+#include "feed/commentthread.h"
 #include "platform/ui/button.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
@@ -27,8 +27,11 @@ struct NamedNotification;
 // by double taps and back by a single tap, which also shows or hides the controls; several photos
 // page sideways. The bottom bar shows the like state and the counts of the photo on screen, likes
 // it at once (undone when the site refuses) and opens the comment panel, which rises with the
-// keyboard, lists page 1 of the photo's comments and sends new ones. Likes and comments go to the
-// photo's id with the type "photo"; a picture without its photo (or with id 0) offers neither.
+// keyboard, lists page 1 of the photo's comments and sends new ones through the item screens'
+// CommentThread, under the same rules (one comment on its way at a time, SUBMIT off meanwhile, an
+// echo kept when a slower page 1 arrives, only the text sent leaves the field, the site's refusal
+// gets "Please try again."). Likes and comments go to the photo's id with the type "photo"; a
+// picture without its photo (or with id 0) offers neither.
 //
 // The opening screen makes it, calls loadData() once, may set the bar's count texts, and lays it
 // over its own view as a child screen; Done fades it out and removes it.
@@ -98,7 +101,7 @@ public:
     QLineEdit *commentTextField() const { return m_commentTextField; }
     Button *sendButton() const { return m_sendButton; }
     Button *commentViewDoneButton() const { return m_commentViewDoneButton; }
-    const PhotoCommentThread &commentThread() const { return m_comments; }
+    const CommentThread &commentThread() const { return *m_comments; }
     void sendButtonPressed();
     void commentViewDoneButtonPressed();
 
@@ -137,8 +140,8 @@ private:
     void showCommentPanel(int keyboardHeight);
     void hideCommentPanel();
     void keyboardWillHide(const NamedNotification &note);
-    void commentsArrived(qint32 photoId, const QList<std::shared_ptr<Comment>> &comments);
-    void commentSent(qint32 photoId, const QString &text);
+    void commentSent(const std::shared_ptr<Comment> &comment);
+    std::shared_ptr<Comment> commentAt(int section) const;
     const CommentRow &rowFor(const std::shared_ptr<Comment> &comment);
     void scrollCommentsToEnd();
     PhotoZoomView *zoomViewOf(QObject *watched) const;
@@ -176,7 +179,7 @@ private:
     QPointer<PhotoZoomView> m_tapped;
     QTimer m_singleTapTimer;
 
-    PhotoCommentThread m_comments;
+    CommentThread *m_comments = nullptr;
     QHash<const Comment *, CommentRow> m_commentRows;
     int m_keyboardSpeed = 0; // ms
     QPointer<QWidget> m_commentView;

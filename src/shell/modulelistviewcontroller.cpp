@@ -63,9 +63,9 @@ void ModuleListViewController::viewDidLoad()
     m_tableView->setDelegate(this);
     m_pagerShown = &pager();
     m_list = new PagedList(this, m_tableView, m_pagerShown);
-    m_list->setFailureText(FailureText);
+    m_list->setEmptyText(m_chrome.emptyText, m_chrome.emptyRule);
     m_list->setRowsChanged([this](PagerBase::Outcome outcome) {
-        if (outcome == PagerBase::Outcome::Replaced)
+        if (PagerBase::replacesRows(outcome))
             rowsCleared();
     });
     layoutList();
@@ -185,19 +185,6 @@ void ModuleListViewController::setCategory(qint32 category)
 ModuleListViewController::Request ModuleListViewController::requestFor(const PagerBase::Ticket &ticket) const
 {
     return Request{ticket.tab, ticket.page, m_category};
-}
-
-void ModuleListViewController::answeredWithoutList(const Request &request)
-{
-    if (m_list && request.tab == pager().tab())
-        m_list->setEmptyText(m_chrome.emptyText);
-}
-
-void ModuleListViewController::answeredWithList(const Request &request)
-{
-    // An empty list shows as an empty table, without the text.
-    if (m_list && request.tab == pager().tab())
-        m_list->setEmptyText(QString());
 }
 
 int ModuleListViewController::numberOfSections(TableView *)

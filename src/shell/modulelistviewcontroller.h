@@ -4,6 +4,7 @@
 #include "core/routes.h"
 #include "platform/ui/tableview.h"
 #include "shell/modulebaseviewcontroller.h"
+#include "shell/pagedlist.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,16 +16,17 @@
 
 class ActivityIndicator;
 class CategoryPanelViewController;
-class PagedList;
 class QLabel;
 class Category;
 
 // The tabbed paged list every module's home screen is (listings, videos, songs, blogs, events):
 // the module base's bars with its three bottom tabs, one list per tab with its own rows, page and
-// total, the first-load spinner, pull-to-refresh and load-more, the empty text, and a tap opening
-// the row's detail screen. The paging rules are the Pager's: an answer is filed under the tab and
-// page that asked, the page advances only on a page with rows, a failed or empty later page
-// changes nothing, and the tab stops asking once it holds the total the site told.
+// total, the first-load spinner, pull-to-refresh and load-more, the empty text (under the rule the
+// list declares), the shared failure text, and a tap opening the row's detail screen. The paging
+// rules are the Pager's: an answer is filed under the tab and page that asked, the page advances
+// only on a page with rows, a failed or empty later page changes nothing, a refresh answered with
+// a list (even an empty one) replaces the rows, and the tab stops asking once it holds the total
+// the site told.
 //
 // A module states its list as data (ModuleList<Row>::Declaration) and derives nothing else; see
 // docs/ARCHITECTURE.md, "Module lists".
@@ -33,7 +35,6 @@ class ModuleListViewController : public ModuleBaseViewController, public TableVi
     Q_OBJECT
 public:
     static constexpr int TabCount = 3;
-    static inline const QString FailureText = QStringLiteral("The list could not be loaded. Pull down to try again.");
     static constexpr int TitleLineHeight = 30;
 
     // What one request asks for.
@@ -89,7 +90,10 @@ protected:
     struct Chrome
     {
         std::array<QString, TabCount> tabTitles; // shown as they are
-        QString emptyText; // when the site sent no list at all
+        QString emptyText; // shown in place of the rows of an empty first page, under emptyRule
+        // Whether any empty first page shows emptyText, or only an answer that held no list (an
+        // empty list then shows an empty table).
+        PagedList::EmptyRule emptyRule = PagedList::EmptyRule::EmptyPage;
         qreal sectionHeaderHeight = 15;
         bool showsSearchButton = false;
         // An extra button at the right end of the top bar: the "add" glyph opening this route.
@@ -118,9 +122,6 @@ protected:
     virtual void rowsCleared() { }
     // The row of `section` opened `screen` (a list may listen to it, say for the item's counts).
     virtual void rowOpened(int /*section*/, ViewController * /*screen*/) { }
-    // Shown when the answer had no list (an empty list shows an empty table).
-    void answeredWithoutList(const Request &request);
-    void answeredWithList(const Request &request);
     Request requestFor(const PagerBase::Ticket &ticket) const;
 
 private:
@@ -154,26 +155,15 @@ public:
     class Reply
     {
     public:
-        // A page of rows and the total the site told for the whole list.
-        void answered(const Rows &rows, std::optional<qint64> total) const
-        {
-            if (m_list)
-                m_list->answeredWithList(m_request);
-            m_reply.answered(rows, total);
-        }
-        // The site's answer held no list: the empty text shows when this is the first page.
-        void answeredWithoutList() const
-        {
-            if (m_list)
-                m_list->answeredWithoutList(m_request);
-            m_reply.answered({});
-        }
+        // A page of rows (an empty one too: a refresh then empties the list) and the total the
+        // site told for the whole list.
+        void answered(const Rows &rows, std::optional<qint64> total) const { m_reply.answered(rows, total); }
+        // The site's answer held no list: the rows stay; with none, the empty text shows.
+        void answeredWithoutList() const { m_reply.answeredWithoutList(); }
         void failed(const QString &error) const { m_reply.failed(error); }
 
     private:
         friend class ModuleList;
-        QPointer<ModuleList> m_list;
-        Request m_request;
         typename Pager<Row>::Reply m_reply;
     };
 
@@ -198,10 +188,8 @@ public:
         , m_declaration(std::move(declaration))
         , m_pager([this](const PagerBase::Ticket &ticket, const typename Pager<Row>::Reply &reply) {
             Reply answer;
-            answer.m_list = this;
-            answer.m_request = requestFor(ticket);
             answer.m_reply = reply;
-            m_declaration.fetch(answer.m_request, this, answer);
+            m_declaration.fetch(requestFor(ticket), this, answer);
         })
     {
     }

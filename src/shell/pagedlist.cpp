@@ -43,14 +43,10 @@ PagedList::PagedList(QWidget *screen, TableView *table, PagerBase *pager)
     });
 }
 
-void PagedList::setEmptyText(const QString &text)
+void PagedList::setEmptyText(const QString &text, EmptyRule rule)
 {
     m_emptyText = text;
-}
-
-void PagedList::setFailureText(const QString &text)
-{
-    m_failureText = text;
+    m_emptyRule = rule;
 }
 
 void PagedList::layout()
@@ -109,6 +105,13 @@ void PagedList::answered(const PagerBase::Ticket &ticket, PagerBase::Outcome out
     using Outcome = PagerBase::Outcome;
     if (ticket.tab != m_pager->tab())
         return;
+    if (outcome == Outcome::Stale) {
+        // The load it belonged to was superseded: the current one keeps its spinner; only a
+        // load-more indicator nobody waits for any more stops.
+        if (!ticket.startsOver() && !m_pager->isLoadingMore())
+            m_table->stopInfiniteScrollingAnimation();
+        return;
+    }
     switch (outcome) {
     case Outcome::Replaced:
         m_table->setShowsInfiniteScrolling(true);
@@ -120,6 +123,13 @@ void PagedList::answered(const PagerBase::Ticket &ticket, PagerBase::Outcome out
         showFooter(QString());
         break;
     case Outcome::Empty:
+        if (m_rowsChanged)
+            m_rowsChanged(outcome);
+        m_table->reloadData();
+        showFooter(m_emptyRule == EmptyRule::EmptyPage ? m_emptyText : QString());
+        break;
+    case Outcome::Unlisted:
+        m_table->reloadData();
         showFooter(m_emptyText);
         break;
     case Outcome::End:
@@ -130,7 +140,7 @@ void PagedList::answered(const PagerBase::Ticket &ticket, PagerBase::Outcome out
     case Outcome::Failed:
         // Nothing is retried; the member can pull or scroll to try again.
         if (m_pager->count() == 0)
-            showFooter(m_failureText.isNull() ? m_emptyText : m_failureText);
+            showFooter(FailureText);
         break;
     case Outcome::Stale:
         break;

@@ -15,21 +15,29 @@ class TableView;
 // The list-screen base every paged list shares, composed into its screen (list screens stand on
 // different top-bar bases): the screen's table and pager, pull-to-refresh and load-more wired to
 // the pager, the spinner of the first load, and the text under the rows when there are none
-// (the empty text, or the failure text after a failed request). Every answer stops the spinner it
-// belongs to; after an empty later page the list is at its end and asks for nothing more until it
-// starts over.
+// (the empty text, or the one failure text after a failed request: a failure never reads as an
+// empty list, and a pull tries again). Every answer stops the spinner it belongs to, and only
+// that one: an answer for a tab or a start-over no longer current leaves the current load's
+// spinner running. After an empty later page the list is at its end and asks for nothing more
+// until it starts over.
 class PagedList : public QObject
 {
     Q_OBJECT
 public:
+    // Shown in place of rows when a load failed, by every paged list.
+    static inline const QString FailureText = QStringLiteral("The list could not be loaded. Pull down to try again.");
+
+    // When the empty text shows: after any empty first page, or only when the answer held no list
+    // at all (an empty list then shows an empty table).
+    enum class EmptyRule { EmptyPage, OnlyWithoutList };
+
     // `table` and `pager` belong to `screen` and live as long as it does.
     PagedList(QWidget *screen, TableView *table, PagerBase *pager);
 
-    void setEmptyText(const QString &text);
+    void setEmptyText(const QString &text, EmptyRule rule = EmptyRule::EmptyPage);
     // For lists the site sends whole, without pages: scrolling to the end asks for the list again,
     // and its answer replaces the rows as a refresh does.
     void setWholeList(bool whole) { m_wholeList = whole; }
-    void setFailureText(const QString &text);
     // Called after an answer for the tab shown changed the rows (Replaced, Appended), before the
     // table reloads; the screen drops row layouts it cached for rows that went.
     void setRowsChanged(std::function<void(PagerBase::Outcome outcome)> changed) { m_rowsChanged = std::move(changed); }
@@ -57,7 +65,7 @@ private:
     ActivityIndicator *m_spinner = nullptr;
     QLabel *m_footer = nullptr;
     QString m_emptyText;
-    QString m_failureText;
+    EmptyRule m_emptyRule = EmptyRule::EmptyPage;
     std::function<void(PagerBase::Outcome)> m_rowsChanged;
     bool m_wholeList = false;
 };

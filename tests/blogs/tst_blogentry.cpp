@@ -189,10 +189,11 @@ private slots:
         m_site->scriptNext(Entry, late);
         BlogCommentViewController *screen = open(502);
         Stack stack(screen);
-        QVERIFY(screen->commentPanel()->commentView()->isHidden());
+        QVERIFY(!screen->commentPanel()->commentView()->isEnabled());
         QVERIFY(!screen->likeToggle()->isAvailable());
         QVERIFY(loaded(screen));
         QVERIFY(screen->commentPanel()->commentView()->isVisible());
+        QVERIFY(screen->commentPanel()->commentView()->isEnabled());
         QVERIFY(screen->likeToggle()->isAvailable());
 
         BlogCommentViewController *unknown = open(4242);

@@ -128,14 +128,60 @@ private slots:
         for (int i = 0; i < 30; ++i)
             QCOMPARE(h.ask(Trigger::LoadMore), -1);
         QCOMPARE(h.sent.size(), asked);
-        // An empty refresh leaves the rows as they are, and the end where it was.
-        QCOMPARE(h.answer(h.ask(Trigger::Refresh), {}), Outcome::End);
-        QCOMPARE(h.pager.count(), 2);
-        QVERIFY(h.pager.atEnd());
         // A refresh with rows starts the list over: more may be asked again.
         QCOMPARE(h.answer(h.ask(Trigger::Refresh), page(2, 5)), Outcome::Replaced);
         QVERIFY(!h.pager.atEnd());
         QCOMPARE(h.tickets.at(h.ask(Trigger::LoadMore)).page, 2);
+    }
+
+    // A start-over answered with a list makes the rows that list, an empty one too; an answer that
+    // held no list, or a failure, keeps them.
+    void startOverAnswers_data()
+    {
+        QTest::addColumn<Trigger>("trigger");
+        QTest::addColumn<QString>("answer"); // "empty", "none", "failed"
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("refresh, empty list") << Trigger::Refresh << "empty" << Outcome::Empty << 0;
+        QTest::newRow("refresh, no list") << Trigger::Refresh << "none" << Outcome::End << 3;
+        QTest::newRow("refresh, failed") << Trigger::Refresh << "failed" << Outcome::Failed << 3;
+        QTest::newRow("first load, empty list") << Trigger::FirstLoad << "empty" << Outcome::Empty << 0;
+        QTest::newRow("first load, no list") << Trigger::FirstLoad << "none" << Outcome::Unlisted << 0;
+        QTest::newRow("load more, no list") << Trigger::LoadMore << "none" << Outcome::End << 3;
+    }
+    void startOverAnswers()
+    {
+        QFETCH(Trigger, trigger);
+        QFETCH(QString, answer);
+        QFETCH(Outcome, outcome);
+        QFETCH(int, rowsAfter);
+        Harness h;
+        QCOMPARE(h.answer(h.ask(Trigger::FirstLoad), page(3, 1)), Outcome::Replaced);
+        // A load-more sent meanwhile counted pages of rows that may be gone.
+        const int more = h.ask(Trigger::LoadMore);
+        const int request = trigger == Trigger::LoadMore ? more : h.ask(trigger);
+        if (answer == u"empty")
+            QCOMPARE(h.answer(request, {}), outcome);
+        else if (answer == u"none")
+            h.sent.at(request).answeredWithoutList();
+        else
+            h.fail(request);
+        QCOMPARE(h.outcomes.last(), outcome);
+        QCOMPARE(h.pager.count(), rowsAfter);
+        if (trigger == Trigger::LoadMore) {
+            QVERIFY(h.pager.atEnd());
+            return;
+        }
+        QVERIFY(!h.pager.isStartingOver());
+        if (rowsAfter == 0) {
+            QCOMPARE(h.answer(more, page(2, 20)), Outcome::Stale);
+            QCOMPARE(h.pager.count(), 0);
+            // After an answer without a list nothing more is asked until the tab starts over.
+            if (outcome == Outcome::Unlisted)
+                QCOMPARE(h.ask(Trigger::LoadMore), -1);
+            else
+                QCOMPARE(h.tickets.at(h.ask(Trigger::LoadMore)).page, 1);
+        }
     }
 
     void failuresChangeNothing()

@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(gotRows, rows);
 
         // Info brings the event back, with its header.
-        QSignalSpy shownEvent(screen, &EventItemViewController::eventShown);
+        QSignalSpy shownEvent(screen, &EventItemViewController::itemShown);
         QTest::mouseClick(screen->infoButton(), Qt::LeftButton);
         QTRY_COMPARE(shownEvent.size(), 1);
         QCOMPARE(table->tableHeaderView(), screen->headerView());

@@ -159,26 +159,67 @@ private slots:
         QCOMPARE(request.param(QStringLiteral("type")), QStringLiteral("marketplace"));
     }
 
+    // An echo stands for page 1: whether page 1 came back empty before it or is still on its way
+    // (and then arrives without it), the echo is listed once and the next older page is page 2.
+    void anEchoStandsForPageOne_data()
+    {
+        QTest::addColumn<bool>("pageOneSlower");
+        QTest::addColumn<QStringList>("afterPageOne");
+        QTest::newRow("page 1 empty before the echo") << false << QStringList{"Hi"};
+        QTest::newRow("page 1 arriving after the echo") << true << QStringList{"a1", "Hi"};
+    }
+    void anEchoStandsForPageOne()
+    {
+        QFETCH(bool, pageOneSlower);
+        QFETCH(QStringList, afterPageOne);
+        CommentThread thread{CommentThread::OlderPages::OnTopReversed};
+        thread.setItem(708, QStringLiteral("marketplace"));
+        QSignalSpy sent(&thread, &CommentThread::commentSent);
+        fixture::Response pageOne = fixture::Response::output(pageOneSlower ? commentPage("a", 1) : QJsonArray());
+        pageOne.delayMs = pageOneSlower ? 3000 : 0;
+        m_site->scriptNext(Method, pageOne);
+        thread.start();
+        if (!pageOneSlower)
+            QVERIFY(settle(thread));
+        QVERIFY(thread.send(QStringLiteral("Hi")));
+        QVERIFY(sent.wait(30000));
+        // Page 1 was read by the site before it took the comment.
+        QCOMPARE(thread.isLoading(), pageOneSlower);
+        QVERIFY(settle(thread));
+        QCOMPARE(texts(thread), afterPageOne);
+
+        // The site's page 1 now holds "Hi": asking it again would list it twice.
+        QVERIFY(thread.loadMore());
+        QVERIFY(settle(thread));
+        QCOMPARE(pagesAsked(), (QStringList{"1", "2"}));
+        QCOMPARE(texts(thread), afterPageOne);
+    }
+
     void refusalsAndFailuresAddNothing_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("serverDown");
+        QTest::addColumn<int>("failure");
         // The site refuses a comment of blanks alone; the client sends it as typed.
-        QTest::newRow("refused") << "   " << false;
-        QTest::newRow("failed") << "Hello" << true;
+        QTest::newRow("refused") << "   " << false << int(CommentThread::SendFailure::Refused);
+        QTest::newRow("failed") << "Hello" << true << int(CommentThread::SendFailure::Network);
     }
     void refusalsAndFailuresAddNothing()
     {
         QFETCH(QString, text);
         QFETCH(bool, serverDown);
+        QFETCH(int, failure);
         CommentThread thread{CommentThread::OlderPages::OnTopReversed};
         thread.setItem(706, QStringLiteral("marketplace"));
         if (serverDown)
             m_site->scriptNext(QStringLiteral("accountapi.comment"), fixture::Response::text("down", 500));
         QSignalSpy failed(&thread, &CommentThread::sendFailed);
+        QSignalSpy failedBy(&thread, &CommentThread::sendFailedBy);
         QSignalSpy sent(&thread, &CommentThread::commentSent);
         QVERIFY(thread.send(text));
         QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failedBy.size(), 1);
+        QCOMPARE(int(failedBy.first().first().value<CommentThread::SendFailure>()), failure);
         QCOMPARE(sent.size(), 0);
         QVERIFY(thread.comments().isEmpty());
         QVERIFY(!thread.isSending());

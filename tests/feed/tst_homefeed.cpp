@@ -20,6 +20,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/textlabel.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
@@ -266,20 +267,22 @@ private slots:
     void emptyOrFailedFirstPage_data()
     {
         QTest::addColumn<bool>("fails");
-        QTest::addRow("empty") << false;
-        // Not a spinner turning for ever: the list shows it is empty.
-        QTest::addRow("failed") << true;
+        QTest::addColumn<QString>("text");
+        QTest::addRow("empty") << false << QStringLiteral("  No Feeds Found");
+        // Not a spinner turning for ever, nor an empty feed: the list says it failed.
+        QTest::addRow("failed") << true << PagedList::FailureText;
     }
 
     void emptyOrFailedFirstPage()
     {
         QFETCH(bool, fails);
+        QFETCH(QString, text);
         m_site->scriptNext(GetFeed,
                            fails ? fixture::Response::text("down", 500) : fixture::Response::output(QJsonArray()));
         Shown shown = show(false);
         CenterViewController *screen = shown.screen;
         QTRY_VERIFY(screen->noFeedLabel()->isVisibleTo(screen));
-        QCOMPARE(screen->noFeedLabel()->text(), QStringLiteral("  No Feeds Found"));
+        QCOMPARE(screen->noFeedLabel()->text(), text);
         QVERIFY(screen->feedTableView()->isVisibleTo(screen));
         QVERIFY(!screen->activityIndicator()->isAnimating());
         QVERIFY(screen->newFeeds().isEmpty());

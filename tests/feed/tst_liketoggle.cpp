@@ -7,6 +7,8 @@
 #include "feed/liketoggle.h"
 #include "screentesting.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QSignalSpy>
 
 class TestLikeToggle : public QObject
@@ -111,6 +113,115 @@ private slots:
         QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(likes.isLiked(), true);
         QCOMPARE(likes.count(), 3);
+    }
+
+    // A press while the request for the one before is on its way: once the site has answered, a
+    // request brings it to what the screen shows, and none goes when the screen is back where the
+    // site is.
+    void optimisticPressesDuringTheAnswerAreSentAfterIt_data()
+    {
+        QTest::addColumn<int>("pressesMeanwhile");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("liked");
+        QTest::newRow("pressed back") << 1 << QStringList{"like:806", "unlike:806"} << false;
+        QTest::newRow("pressed back and forth") << 2 << QStringList{"like:806"} << true;
+    }
+    void optimisticPressesDuringTheAnswerAreSentAfterIt()
+    {
+        QFETCH(int, pressesMeanwhile);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, liked);
+        fixture::Response slow = fixture::Response::output(QJsonObject{{"like", true}});
+        slow.delayMs = 1500;
+        m_site->scriptNext(QStringLiteral("accountapi.like"), slow);
+        LikeToggle likes(LikeToggle::Mode::Optimistic);
+        likes.setItem(806, QStringLiteral("blog"), false, 5);
+        QSignalSpy failed(&likes, &LikeToggle::failed);
+        likes.press();
+        QTRY_COMPARE_WITH_TIMEOUT(sent(), QStringList{"like:806"}, 30000);
+        for (int i = 0; i < pressesMeanwhile; ++i)
+            likes.press();
+        if (expected.size() > 1) {
+            QTRY_COMPARE_WITH_TIMEOUT(sent(), expected, 30000);
+        } else {
+            // Past the pause and the answer, nothing more goes.
+            QTest::qWait(slow.delayMs + LikeToggle::DebounceMs + 500);
+            QCOMPARE(sent(), expected);
+        }
+        QCOMPARE(likes.isLiked(), liked);
+        QCOMPARE(likes.count(), liked ? 6 : 5);
+        QCOMPARE(failed.size(), 0);
+    }
+
+    // The site's refusal inside a well-formed answer is a refusal: the optimistic change is put
+    // back, the confirmed one never made, and the feed's row of the item keeps what the site knew.
+    void refusalsInsideAnAnswerChangeNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("likedBefore");
+        QTest::addColumn<QJsonValue>("output");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("itemId");
+        const QJsonObject error{{"error", "This item is closed."}};
+        const int optimistic = int(LikeToggle::Mode::Optimistic);
+        const int confirmed = int(LikeToggle::Mode::Confirmed);
+        QTest::newRow("optimistic like, error") << optimistic << false << QJsonValue(error) << 1 << 811;
+        QTest::newRow("optimistic unlike, error") << optimistic << true << QJsonValue(error) << 1 << 812;
+        QTest::newRow("optimistic like, not recorded")
+            << optimistic << false << QJsonValue(QJsonObject{{"like", false}}) << 0 << 813;
+        QTest::newRow("confirmed like, error") << confirmed << false << QJsonValue(error) << 1 << 814;
+        QTest::newRow("confirmed unlike, error") << confirmed << true << QJsonValue(error) << 1 << 815;
+    }
+    void refusalsInsideAnAnswerChangeNothing()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, likedBefore);
+        QFETCH(QJsonValue, output);
+        QFETCH(int, failures);
+        QFETCH(int, itemId);
+        const QString type = QStringLiteral("video");
+        auto row = EntityStore::shared().create<Feed>();
+        row->fItemID = itemId;
+        row->fType = type;
+        row->fNumberLikes = 3;
+        row->fIsLiked = likedBefore;
+        LikeController::shared().track(row);
+        m_site->scriptNext(likedBefore ? QStringLiteral("accountapi.unlike") : QStringLiteral("accountapi.like"),
+                           fixture::Response::output(output));
+
+        LikeToggle likes{LikeToggle::Mode(mode)};
+        likes.setItem(itemId, type, likedBefore, 3);
+        QSignalSpy changed(&likes, &LikeToggle::changed);
+        QSignalSpy failed(&likes, &LikeToggle::failed);
+        QVERIFY(likes.press());
+        QTRY_COMPARE_WITH_TIMEOUT(sent().size(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!likes.isBusy() && changed.size() != 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), failures, 30000);
+        QCOMPARE(likes.isLiked(), likedBefore);
+        QCOMPARE(likes.count(), 3);
+        QCOMPARE(row->fIsLiked, std::optional<bool>(likedBefore));
+        QCOMPARE(row->fNumberLikes, std::optional<qint32>(3));
+    }
+
+    // A feed row's like that the site refuses inside its answer is put back on the row.
+    void feedRowRefusedInsideAnAnswerIsPutBack()
+    {
+        auto row = EntityStore::shared().create<Feed>();
+        row->fItemID = 820;
+        row->fType = QStringLiteral("photo");
+        row->fNumberLikes = 2;
+        row->fIsLiked = false;
+        LikeController &controller = LikeController::shared();
+        controller.track(row);
+        QSignalSpy refused(&controller, &LikeController::likeRefused);
+        m_site->scriptNext(QStringLiteral("accountapi.like"),
+                           fixture::Response::output(QJsonObject{{"error", "Liking photos is closed."}}));
+        row->fNumberLikes = 3;
+        row->fIsLiked = true;
+        controller.send(row, true, 2, false);
+        QVERIFY(refused.wait(30000));
+        QCOMPARE(row->fIsLiked, std::optional<bool>(false));
+        QCOMPARE(row->fNumberLikes, std::optional<qint32>(2));
     }
 
     void anItemWithoutIdOffersNoLike()

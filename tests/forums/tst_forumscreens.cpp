@@ -171,7 +171,7 @@ private slots:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << false << ForumViewController::NoThreadsText;
-        QTest::newRow("failed") << true << ForumViewController::FailureText;
+        QTest::newRow("failed") << true << PagedList::FailureText;
     }
     void emptyAndFailedThreadTabs()
     {

@@ -196,7 +196,8 @@ private slots:
         QPointer<QMediaPlayer> media;
         if (whilePlaying) {
             QTRY_VERIFY_WITH_TIMEOUT(screen->player()->isSounding(), testsupport::EventTimeoutMs);
-            media = screen->player()->mediaPlayer();
+            media = qobject_cast<QMediaPlayer *>(screen->player()->mediaPlayer());
+            QVERIFY(media);
         } else {
             screen->playButtonPressed();
             QVERIFY(screen->download()->isRunning());

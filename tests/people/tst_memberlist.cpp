@@ -8,6 +8,7 @@
 #include "peopletesting.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
+#include "shell/pagedlist.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -89,18 +90,20 @@ private slots:
     void emptyOrFailedFirstPage_data()
     {
         QTest::addColumn<bool>("fails");
-        QTest::addRow("no friends") << false;
-        QTest::addRow("failed") << true;
+        QTest::addColumn<QString>("text");
+        QTest::addRow("no friends") << false << QStringLiteral("  No Feeds Found");
+        QTest::addRow("failed") << true << PagedList::FailureText;
     }
 
     void emptyOrFailedFirstPage()
     {
         QFETCH(bool, fails);
+        QFETCH(QString, text);
         m_site->scriptNext(GetFriends,
                            fails ? fixture::Response::text("down", 500) : fixture::Response::output(QJsonArray()));
         MemberViewController *screen = open(QStringLiteral("FriendProfileView"), 4);
         QTRY_VERIFY(screen->noFriendLabel()->isVisibleTo(screen));
-        QCOMPARE(screen->noFriendLabel()->text(), QStringLiteral("  No Feeds Found"));
+        QCOMPARE(screen->noFriendLabel()->text(), text);
         QVERIFY(screen->memberTableView()->isVisibleTo(screen));
         QVERIFY(!screen->activityIndicator()->isAnimating());
         QCOMPARE(screen->memberTableView()->numberOfSections(), 0);

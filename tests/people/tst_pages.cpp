@@ -19,6 +19,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "shell/pagedlist.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,7 +128,7 @@ private slots:
         QTRY_VERIFY(!list->activityIndicator()->isAnimating());
         QVERIFY(list->newPages().isEmpty());
         QVERIFY(list->footerLabel()->isVisibleTo(list));
-        QCOMPARE(list->footerLabel()->text(), PageViewController::FailureText);
+        QCOMPARE(list->footerLabel()->text(), PagedList::FailureText);
         list->insertRowAtTop();
         QTRY_COMPARE(list->newPages().size(), PageSize);
         QVERIFY(!list->footerLabel()->isVisibleTo(list));

@@ -19,6 +19,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 #include "shell/textlabel.h"
@@ -232,8 +233,8 @@ private slots:
         QCOMPARE(lastParams(GetAlbums).value("page"), QStringLiteral("2"));
     }
 
-    // No albums, or a failed first load: the header row stays and the empty text shows under it.
-    // A failed load-more leaves the albums and asks the same page next time.
+    // No albums: the header row stays and the empty text shows under it; a failed first load says
+    // it failed instead. A failed load-more leaves the albums and asks the same page next time.
     void emptyAndFailedLists()
     {
         const QString empty =
@@ -252,6 +253,7 @@ private slots:
         {
             auto shown = showAlbums(Sidebar, 0, 0);
             QVERIFY(shown->screen->noPhotoLabel()->isVisible());
+            QCOMPARE(shown->screen->noPhotoLabel()->text(), PagedList::FailureText);
             QVERIFY(!shown->screen->albumTableView()->isRefreshing());
         }
         auto shown = showAlbums(Profile, DemoMember, 0);

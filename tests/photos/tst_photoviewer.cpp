@@ -13,12 +13,15 @@
 #include "photos/photoscreens.h"
 #include "photos/photoviewercontroller.h"
 #include "photos/photozoomview.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "shell/routeopener.h"
 #include "shell/textlabel.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -391,6 +394,57 @@ private slots:
         Keyboard::shared().hide();
         QTRY_VERIFY(!viewer->commentView());
         QVERIFY(viewer->bottomView()->isVisible());
+    }
+
+    // The panel follows the item screens' rules: SUBMIT is off while a comment is on its way (a
+    // double click posts once), a slower page 1 keeps the comment just sent, text typed meanwhile
+    // stays, and the site's refusal gets "Please try again." while a comment that got no answer
+    // keeps its text without an alert.
+    void commentPanelSendsOnceAndKeepsTheEcho()
+    {
+        RecordingAlertPresenter alerts;
+        Opened opened = open(1, 0, {photo(16, 0, 1, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        QSignalSpy sent(&viewer->commentThread(), &CommentThread::commentSent);
+        fixture::Response slowPage = fixture::Response::output(QJsonArray{
+            QJsonObject{{"full_name", "Ann"}, {"user_image", ""}, {"text", "Older"}, {"time_phrase", "1 hour ago"}}});
+        slowPage.delayMs = 3000;
+        m_site->scriptNext(GetComments, slowPage);
+        viewer->commentLabelTapped();
+        Keyboard::shared().show(opened.stack->navigation.get());
+        QVERIFY(viewer->commentTableView());
+
+        viewer->commentTextField()->setText(QStringLiteral("Lovely light"));
+        viewer->sendButtonPressed();
+        QVERIFY(!viewer->sendButton()->isEnabled());
+        // The second press of a double click.
+        viewer->sendButtonPressed();
+        viewer->commentTextField()->setText(QStringLiteral("And the colours"));
+        QVERIFY(sent.wait(30000));
+        QVERIFY(viewer->sendButton()->isEnabled());
+        QCOMPARE(m_site->requestsFor(SendComment).size(), 1);
+        QCOMPARE(viewer->commentTextField()->text(), QStringLiteral("And the colours"));
+
+        // Page 1 was read before the site took the comment: the comment stays under it.
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->commentTableView()->numberOfSections(), 3, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->commentThread().isLoading(), 30000);
+        QCOMPARE(viewer->commentTableView()->numberOfSections(), 3);
+        QCOMPARE(viewer->commentThread().comments().first()->cContent, std::optional<QString>("Older"));
+        QCOMPARE(viewer->commentThread().comments().last()->cContent, std::optional<QString>("Lovely light"));
+
+        feedtests::dropTwice(*m_site, SendComment);
+        viewer->sendButtonPressed();
+        QVERIFY(viewer->commentThread().isSending());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->commentThread().isSending(), 30000);
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(viewer->commentTextField()->text(), QStringLiteral("And the colours"));
+
+        viewer->commentTextField()->setText(QStringLiteral("  "));
+        viewer->sendButtonPressed();
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, 30000);
+        QCOMPARE(alerts.last().message, QStringLiteral("Please try again."));
+        QCOMPARE(viewer->commentThread().comments().size(), 2);
+        Keyboard::shared().hide();
     }
 
     void anotherPhotosCommentsNeverShown()

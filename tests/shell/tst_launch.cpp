@@ -14,6 +14,8 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/loadablelibrary.h"
+#include "platform/ui/medialibrary.h"
 #include "platform/urlcache.h"
 #include "shell/appdelegate.h"
 #include "shell/loginviewcontroller.h"
@@ -281,6 +283,10 @@ private slots:
         settle();
         QVERIFY(m_site->requestsFor(SettingsPage).isEmpty());
         QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/checkkey/")).isEmpty());
+        // Nothing on the first screen plays sound or shows video: the media library and Qt
+        // Multimedia behind it stay unloaded.
+        QVERIFY(!LoadableLibrary::isLoaded(QString::fromLatin1(MediaLibrary::BaseName)));
+        QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libQt6Multimedia")));
     }
 
     // The flag says signed in but the keyring holds no token: the sign-in screen, the e-mail kept,

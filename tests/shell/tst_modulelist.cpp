@@ -1,13 +1,25 @@
 // The tabbed list every module's home screen is: what it asks for on opening, on scrolling, on a
 // tab change and a refresh; where late answers go; what an empty list, no list and a failure show;
-// and where a tap leads.
+// and where a tap leads. Then every module's list against the fixture site: its empty text, a
+// refresh the site answers with an empty list or with none, a failed first page, and a late answer
+// for a tab left and come back to; and the walls and forum lists whose load fails.
 
+#include "application.h"
+#include "core/screenfactory.h"
+#include "feed/screentesting.h"
+#include "fixture-site/area_forums.h"
+#include "fixture-site/area_pages.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
 #include "platform/ui/activityindicator.h"
+#include "platform/ui/button.h"
 #include "shell/modulelistviewcontroller.h"
 #include "shell/pagedlist.h"
 #include "shelltesting.h"
 #include "support/testsupport.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTest>
 
@@ -83,13 +95,139 @@ private:
     }
 };
 
+// A module's list, made by its registered name.
+struct SiteList
+{
+    std::unique_ptr<screentesting::Stack> stack;
+    ModuleListViewController *list = nullptr;
+
+    SiteList(const QString &screen, const QVariantMap &values)
+    {
+        list = qobject_cast<ModuleListViewController *>(ScreenFactory::shared().make({screen, values}));
+        if (list)
+            stack = std::make_unique<screentesting::Stack>(list);
+    }
+    int rows() const { return list->tableView()->numberOfSections(); }
+    bool loading() const
+    {
+        return list->activityIndicator()->isAnimating() || list->tableView()->isRefreshing() ||
+            list->tableView()->isLoadingMore();
+    }
+    // The text under the table, or a null string when none shows.
+    QString footer() const
+    {
+        const QLabel *label = list->emptyLabel();
+        return label->isVisibleTo(list) ? label->text() : QString();
+    }
+};
+
+fixture::Response emptyList(int delayMs = 0)
+{
+    fixture::Response response = fixture::Response::json(QJsonObject{{"output", QJsonArray()}});
+    response.delayMs = delayMs;
+    return response;
+}
+
+// The texts a screen shows now: its visible labels and button titles.
+QStringList shownTexts(const QWidget *screen)
+{
+    QStringList texts;
+    for (const QLabel *label : screen->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(screen) && !label->text().isEmpty())
+            texts << label->text();
+    }
+    for (const Button *button : screen->findChildren<Button *>()) {
+        if (button->isVisibleTo(screen) && !button->title().isEmpty())
+            texts << button->title();
+    }
+    return texts;
+}
+
+fixture::Response noList()
+{
+    return fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}});
+}
+
 }
 
 class TestModuleList : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<fixture::FixtureSite> m_site;
+
+    // One row per module list: the screen and its values, the tab tried and the operation that
+    // fills it, the text an empty first page shows (none: an empty table), and whether the
+    // module's answer can say "no list" apart from an empty one.
+    static void moduleLists()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("emptyText");
+        QTest::addColumn<bool>("tellsNoList");
+        const QVariantMap none;
+        const QVariantMap category{{RouteKeys::CategoryID, 1}, {RouteKeys::NameCategory, QStringLiteral("One")}};
+        const QString listings = QStringLiteral("accountapi.getListings");
+        const QString videos = QStringLiteral("accountapi.getVideos");
+        const QString songs = QStringLiteral("accountapi.getAllSongs");
+        const QString blogs = QStringLiteral("accountapi.getBlogs");
+        const QString events = QStringLiteral("accountapi.getEventsV2");
+        QTest::newRow("listings") << ScreenNames::MarketPlaceViewController << none << 0 << listings << QString()
+                                  << true;
+        QTest::newRow("videos") << ScreenNames::VideoListViewController << none << 0 << videos
+                                << QStringLiteral("No video found") << true;
+        QTest::newRow("video category") << ScreenNames::VideoCategoryItemVC << category << 0 << videos
+                                        << QStringLiteral("No video found") << true;
+        QTest::newRow("songs") << ScreenNames::MusicViewController << none << 0 << songs
+                               << QStringLiteral("No song found") << true;
+        QTest::newRow("genre") << ScreenNames::GenreDetailViewController
+                               << QVariantMap{{RouteKeys::GenreID, 1}, {RouteKeys::NameGenre, QStringLiteral("One")}}
+                               << 0 << songs << QStringLiteral("No song found") << true;
+        QTest::newRow("blogs") << ScreenNames::BlogViewController << none << 0 << blogs
+                               << QStringLiteral("  No Blogs Found") << false;
+        QTest::newRow("blog category") << ScreenNames::BlogCategoryItemViewController << category << 0 << blogs
+                                       << QStringLiteral("  No Blogs Found") << false;
+        QTest::newRow("events") << ScreenNames::EvenListViewController << none << 0 << events
+                                << QStringLiteral("No event found") << true;
+        QTest::newRow("event category") << ScreenNames::EventCategoryItemVC << category << 0 << events
+                                        << QStringLiteral("No event found") << true;
+        QTest::newRow("forum threads") << ScreenNames::ForumViewController << none << 1
+                                       << QStringLiteral("accountapi.getMyThreads")
+                                       << QStringLiteral("  No Threads Found") << false;
+    }
+
+    // Opens the list on `tab`, its first page answered by `answer` when one is given.
+    std::unique_ptr<SiteList> open(const QString &screen, const QVariantMap &values, int tab, const QString &method,
+                                   const std::optional<fixture::Response> &answer = std::nullopt)
+    {
+        if (answer && tab == 0)
+            m_site->scriptNext(method, *answer);
+        const qsizetype asked = m_site->requestsFor(method).size();
+        auto opened = std::make_unique<SiteList>(screen, values);
+        if (!opened->list)
+            return nullptr;
+        if (tab != 0) {
+            if (!QTest::qWaitFor([&] { return opened->rows() > 0 && !opened->loading(); }, 30000))
+                return nullptr;
+            if (answer)
+                m_site->scriptNext(method, *answer);
+            opened->list->switchToTab(tab);
+        }
+        if (!QTest::qWaitFor([&] { return m_site->requestsFor(method).size() > asked && !opened->loading(); }, 30000))
+            return nullptr;
+        return opened;
+    }
+
 private slots:
+    void initTestCase()
+    {
+        m_site = screentesting::start(QStringLiteral("module-lists-token"));
+        Application::registerScreens();
+    }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
+
     void openingAsksOnceAndPagesToTheTotal()
     {
         shelltesting::Hosted<TestList> hosted;
@@ -158,11 +296,12 @@ private slots:
     void emptyListNoListAndFailure()
     {
         {
-            // An empty list shows an empty table, without the text.
+            // An empty list shows the empty text, as the list declares by default.
             shelltesting::Hosted<TestList> hosted;
             hosted.screen->asked.last().reply.answered({}, 0);
             QVERIFY(hosted.screen->tableView()->isVisible());
-            QVERIFY(hosted.screen->emptyLabel()->isHidden());
+            QVERIFY(hosted.screen->emptyLabel()->isVisible());
+            QCOMPARE(hosted.screen->emptyLabel()->text(), QStringLiteral("Nothing found"));
         }
         {
             // No list at all shows the empty text.
@@ -178,7 +317,7 @@ private slots:
             list->asked.last().reply.failed(QStringLiteral("The server answered with status 503."));
             QVERIFY(!list->activityIndicator()->isAnimating());
             QVERIFY(list->emptyLabel()->isVisible());
-            QCOMPARE(list->emptyLabel()->text(), ModuleListViewController::FailureText);
+            QCOMPARE(list->emptyLabel()->text(), PagedList::FailureText);
             list->reloadList();
             QCOMPARE(list->asked.size(), 2);
             list->asked.last().reply.answered(rows(1, 5), 1);
@@ -203,6 +342,159 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(opened->values.value(RouteKeys::ListingID).toInt(), 42);
         QVERIFY(list->barButton());
+    }
+
+    // An empty first page shows the module's own text; the listings show an empty table.
+    void anEmptyFirstPageShowsTheModulesText_data() { moduleLists(); }
+    void anEmptyFirstPageShowsTheModulesText()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, values);
+        QFETCH(int, tab);
+        QFETCH(QString, method);
+        QFETCH(QString, emptyText);
+        const auto opened = open(screen, values, tab, method, emptyList());
+        QVERIFY(opened);
+        QCOMPARE(opened->rows(), 0);
+        QVERIFY(opened->list->tableView()->isVisible());
+        QCOMPARE(opened->footer(), emptyText);
+    }
+
+    // A refresh answered with no list keeps the rows; one answered with an empty list empties
+    // the list, as the site says its rows are gone.
+    void aRefreshReplacesTheRowsByTheListTheSiteSends_data() { moduleLists(); }
+    void aRefreshReplacesTheRowsByTheListTheSiteSends()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, values);
+        QFETCH(int, tab);
+        QFETCH(QString, method);
+        QFETCH(QString, emptyText);
+        QFETCH(bool, tellsNoList);
+        const auto opened = open(screen, values, tab, method);
+        QVERIFY(opened);
+        const int before = opened->rows();
+        QVERIFY(before > 0);
+        qsizetype asked = m_site->requestsFor(method).size();
+
+        if (tellsNoList) {
+            m_site->scriptNext(method, noList());
+            opened->list->reloadList();
+            QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(method).size() > asked && !opened->loading(), 30000);
+            QCOMPARE(opened->rows(), before);
+            QCOMPARE(opened->footer(), QString());
+            asked = m_site->requestsFor(method).size();
+        }
+
+        m_site->scriptNext(method, emptyList());
+        opened->list->reloadList();
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(method).size() > asked && !opened->loading(), 30000);
+        QCOMPARE(opened->rows(), 0);
+        QVERIFY(opened->list->tableView()->isVisible());
+        QCOMPARE(opened->footer(), emptyText);
+    }
+
+    // A failed first page says so, never the empty text; a pull tries again.
+    void aFailedFirstPageSaysItFailed_data() { moduleLists(); }
+    void aFailedFirstPageSaysItFailed()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, values);
+        QFETCH(int, tab);
+        QFETCH(QString, method);
+        const auto opened = open(screen, values, tab, method, fixture::Response::text("down", 500));
+        QVERIFY(opened);
+        QCOMPARE(opened->footer(), PagedList::FailureText);
+        opened->list->reloadList();
+        QTRY_VERIFY_WITH_TIMEOUT(opened->rows() > 0, 30000);
+        QCOMPARE(opened->footer(), QString());
+    }
+
+    // Leaving a tab and coming back starts it over: the late answer of the first visit does not
+    // stop the spinner of the load under way.
+    void aLateAnswerLeavesTheCurrentSpinner_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("listings") << ScreenNames::MarketPlaceViewController << QStringLiteral("accountapi.getListings");
+        QTest::newRow("videos") << ScreenNames::VideoListViewController << QStringLiteral("accountapi.getVideos");
+        QTest::newRow("songs") << ScreenNames::MusicViewController << QStringLiteral("accountapi.getAllSongs");
+        QTest::newRow("blogs") << ScreenNames::BlogViewController << QStringLiteral("accountapi.getBlogs");
+        QTest::newRow("events") << ScreenNames::EvenListViewController << QStringLiteral("accountapi.getEventsV2");
+    }
+    void aLateAnswerLeavesTheCurrentSpinner()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, method);
+        const qsizetype before = m_site->requestsFor(method).size();
+        m_site->scriptNext(method, emptyList(300)); // tab 0, first visit
+        m_site->scriptNext(method, emptyList(5000)); // tab 1
+        m_site->scriptNext(method, emptyList(5000)); // tab 0 again
+        SiteList opened(screen, {});
+        QVERIFY(opened.list);
+        opened.list->switchToTab(1);
+        opened.list->switchToTab(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), before + 3, 30000);
+        // Long enough for the first visit's answer, well before the current one.
+        QTest::qWait(1500);
+        QVERIFY(opened.list->activityIndicator()->isAnimating());
+        QVERIFY(opened.list->tableView()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.list->activityIndicator()->isAnimating(), 30000);
+        QCOMPARE(opened.footer().isNull(), screen == ScreenNames::MarketPlaceViewController);
+    }
+
+    // A wall, a page or a forum list whose load fails says so (one text, pull to retry) and shows
+    // nothing that reads as an empty result.
+    void failedLoadsSayTheyFailed_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>("neverShown");
+        const QStringList noFeeds{QStringLiteral("  No Feeds Found")};
+        int member = 0;
+        for (const fixture::DemoMember &demo : fixture::demoMembers()) {
+            if (demo.id != fixture::demoAccount().id) {
+                member = demo.id;
+                break;
+            }
+        }
+        const QString feed = QStringLiteral("accountapi.getFeed");
+        QTest::newRow("own wall") << ScreenNames::ProfilePageViewController
+                                  << QVariantMap{{RouteKeys::CurrentUserId, fixture::demoAccount().id}} << feed
+                                  << noFeeds;
+        QTest::newRow("member wall") << ScreenNames::FriendProfileViewController
+                                     << QVariantMap{{RouteKeys::CurrentUserId, member}} << feed << noFeeds;
+        QTest::newRow("page wall") << ScreenNames::PageContentViewController
+                                   << QVariantMap{{RouteKeys::CurrentPageID, fixture::pages::OtherPageId}} << feed
+                                   << noFeeds;
+        QTest::newRow("page read") << ScreenNames::PageContentViewController
+                                   << QVariantMap{{RouteKeys::CurrentPageID, fixture::pages::OtherPageId}}
+                                   << QStringLiteral("accountapi.getItem")
+                                   << QStringList{noFeeds.first(), QStringLiteral("Members (0)")};
+        QTest::newRow("sub-forums") << ScreenNames::SubForumViewController
+                                    << QVariantMap{{RouteKeys::ForumID, fixture::forums::ForumWithSubForums}}
+                                    << QStringLiteral("accountapi.getSubForums")
+                                    << QStringList{QStringLiteral("NO SUB FORUM"), QStringLiteral("NO THREAD")};
+    }
+    void failedLoadsSayTheyFailed()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, method);
+        QFETCH(QStringList, neverShown);
+        // The screen may start over once its member or page has come: every try fails.
+        for (int i = 0; i < 3; ++i)
+            m_site->scriptNext(method, fixture::Response::text("down", 500));
+        auto *opened = qobject_cast<ViewController *>(ScreenFactory::shared().make({screen, values}));
+        QVERIFY(opened);
+        screentesting::Stack stack(opened);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(opened).contains(PagedList::FailureText), 30000);
+        QTest::qWait(200);
+        m_site->forgetScripts(method);
+        const QStringList shown = shownTexts(opened);
+        for (const QString &text : neverShown)
+            QVERIFY2(!shown.contains(text), qPrintable(text));
     }
 };
 

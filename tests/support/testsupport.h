@@ -43,6 +43,10 @@ void useSiteUrl(const QString &url);
 // "http://127.0.0.1:<port>/" with a loopback port nobody listens on.
 QString closedAddress();
 
+// Whether a shared library whose file name holds `name` ("libQt6Multimedia", "libssl") is mapped
+// into this process now.
+bool isLibraryMapped(const QString &name);
+
 // While it lives, the site address names a loopback port nobody listens on.
 class Offline
 {

@@ -147,7 +147,7 @@ private slots:
         // The load-more row reads as the video screen words it.
         auto *row = screen->videoTableview()->cellForRow(IndexPath{0, 0});
         QVERIFY(row);
-        QCOMPARE(row->textLabel()->text(), VideoItemViewController::LoadMoreText);
+        QCOMPARE(row->textLabel()->text(), ItemViewController::LoadMoreArrowText);
     }
 
     // Comments closed: no bar, no comment button, but the comments list and page.
@@ -166,7 +166,8 @@ private slots:
         QTRY_COMPARE(texts(*screen->commentThread()).size(), 3);
     }
 
-    // Before the video has arrived nothing names it: no bar, and the load-more row asks nothing.
+    // Before the video has arrived nothing names it: the bar takes no text, and the load-more row
+    // asks nothing.
     void nothingIsAskedBeforeTheVideo()
     {
         fixture::Response late = fixture::Response::output(QJsonObject{{"id", 801}, {"can_post_comment", 1}});
@@ -174,7 +175,7 @@ private slots:
         m_site->scriptNext(QStringLiteral("accountapi.getVideoById"), late);
         VideoItemViewController *screen = open(801);
         Stack stack(screen);
-        QVERIFY(screen->commentPanel()->commentView()->isHidden());
+        QVERIFY(!screen->commentPanel()->commentView()->isEnabled());
         QVERIFY(screen->headerView()->buttonLike()->isHidden());
         screen->didSelectRow(screen->videoTableview(), IndexPath{0, 0});
         QTest::qWait(100);
@@ -182,6 +183,7 @@ private slots:
         QVERIFY(loaded(screen));
         QTRY_COMPARE(m_site->requestsFor(Comments).size(), 1);
         QVERIFY(screen->commentPanel()->commentView()->isVisible());
+        QVERIFY(screen->commentPanel()->commentView()->isEnabled());
     }
 
     // The like button takes no press while its request runs, and takes presses again after a

@@ -41,6 +41,9 @@ private slots:
     void handshakeCarriesEncodedParametersAndConnects();
     void connectWhileConnectedOpensNothingNew();
     void eventsBothWaysWithAcknowledgements();
+    void messagesOfEveryFrameLength_data();
+    void messagesOfEveryFrameLength();
+    void plainWebSocketLoadsNoTls();
     void eventsWaitWhileConnectingAndDropWhenDisconnected();
     void malformedServerPacketsAreIgnored();
     void serverDrop_data();
@@ -178,6 +181,47 @@ void TestSocketIoClient::eventsBothWaysWithAcknowledgements()
     QCOMPARE(sent.at(0).value("ack").toString(), QStringLiteral("data"));
     QCOMPARE(sent.at(1).value("id").toString(), QStringLiteral("2"));
     QVERIFY(sent.at(1).value("args").toArray().at(0).toObject().value("keyCode").isDouble());
+}
+
+// A websocket frame states its length in 7, 16 or 64 bits: messages on each side of both limits
+// arrive whole, in both directions.
+void TestSocketIoClient::messagesOfEveryFrameLength_data()
+{
+    QTest::addColumn<int>("length");
+    for (int length : {10, 100, 200, 65000, 66000, 300000})
+        QTest::addRow("%d characters", length) << length;
+}
+
+void TestSocketIoClient::messagesOfEveryFrameLength()
+{
+    QFETCH(int, length);
+    auto alice = connectedClient(m_server, 1);
+    auto bob = connectedClient(m_server, 2);
+    QVERIFY(alice && bob);
+    QCOMPARE(alice->transportName(), QStringLiteral("websocket"));
+    QSignalSpy bobEvents(bob.get(), &Client::eventReceived);
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QChar(u'a' + i % 26);
+    QVERIFY(alice->emitEvent("send:message", {QJsonObject{{"userId", "2"}, {"message", text}}}));
+    QTRY_COMPARE_WITH_TIMEOUT(bobEvents.size(), 1, testsupport::EventTimeoutMs);
+    const QJsonObject argument = bobEvents.at(0).at(1).toJsonObject().value("args").toArray().at(0).toObject();
+    QCOMPARE(argument.value("message").toString(), text);
+    QVERIFY(alice->isConnected() && bob->isConnected());
+}
+
+// A "ws" address is spoken without the TLS library, which costs megabytes and start-up time; a
+// process that never uses TLS never loads it.
+void TestSocketIoClient::plainWebSocketLoadsNoTls()
+{
+    auto client = connectedClient(m_server, 1);
+    QVERIFY(client);
+    QCOMPARE(client->transportName(), QStringLiteral("websocket"));
+    QSignalSpy acks(client.get(), &Client::ackReceived);
+    client->emitEvent("send:read", {QJsonObject{{"userId", "2"}}});
+    QVERIFY(acks.wait(testsupport::EventTimeoutMs));
+    QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libssl")));
+    QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("opensslbackend")));
 }
 
 void TestSocketIoClient::eventsWaitWhileConnectingAndDropWhenDisconnected()
