@@ -253,7 +253,9 @@ function(quorvia_tests label)
         target_link_libraries(${target} PRIVATE ${target}_code quorvia_test_support ${libs} Qt6::Test)
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label} AUTOMOC OFF)
         add_test(NAME ${label}/${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${target}>)
-        set_tests_properties(${label}/${name} PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "${environment}")
+        # Time-outs that a suite meets on two busy cores (a sanitized twin runs a few times slower):
+        # they end a hung suite, never a slow one.
+        set_tests_properties(${label}/${name} PROPERTIES LABELS ${label} TIMEOUT 300 ENVIRONMENT "${environment}")
 
         if(QUORVIA_TWINS)
             add_executable(${target}_twin EXCLUDE_FROM_ALL)
@@ -267,7 +269,7 @@ function(quorvia_tests label)
             # Leaks at exit belong to the libraries' process-wide state; Qt WebEngine frees some of
             # its objects through a base type, which ASan reports as a type mismatch outside our code.
             set_tests_properties(sanitized/${label}/${name} PROPERTIES
-                LABELS sanitized TIMEOUT 300 SKIP_RETURN_CODE 77
+                LABELS sanitized TIMEOUT 900 SKIP_RETURN_CODE 77
                 ENVIRONMENT "${environment};ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
         endif()
     endforeach()
