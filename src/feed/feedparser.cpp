@@ -294,7 +294,7 @@ AlbumList parseAlbums(const QJsonValue &output)
             continue;
         const QJsonObject object = element.toObject();
         auto album = EntityStore::shared().create<Album>();
-        album->alID = number(object, "album_id"_L1, 1);
+        album->alID = number(object, "album_id"_L1, 0);
         album->alName = text(object, "name"_L1, QStringLiteral("Album Name"));
         albums.append(album);
     }
