@@ -1,6 +1,9 @@
 // Feed parsing from the answer's JSON text to entities (a page of 50 items and an answer of 1,000),
 // beside two baselines on the same bytes: a bare QJsonDocument::fromJson, and that parse followed by
 // reading every value once. Budget: ours within 2.0 times the bare parse (ratio of medians).
+// A long session: the same page refreshed 1,000 times through the store, the latest page held as
+// the feed holds it, against the same bytes parsed into plain structs. Budgets: the heap grows by
+// less than 5 MiB, and the save at quit stays within 100 ms.
 
 #include "core/entitystore.h"
 #include "feed/feedparser.h"
@@ -176,6 +179,136 @@ void compareOn(const QString &title, const QByteArray &text, int rounds, int sam
         std::fprintf(stderr, "nothing parsed\n");
 }
 
+// The feed item as plain structs, for the long session's baseline.
+struct PlainPhoto
+{
+    qint32 id = 0;
+    qint32 likes = 0;
+    qint32 comments = 0;
+    bool liked = false;
+};
+
+struct PlainItem
+{
+    qint32 id = 0;
+    qint32 itemId = 0;
+    qint32 likes = 0;
+    qint32 comments = 0;
+    bool liked = false;
+    QString type, userName, userImage, title, status, link, image, date;
+    std::vector<PlainPhoto> photos;
+    QString shareTitle, shareContent;
+};
+
+std::vector<PlainItem> parsePlain(const QByteArray &text)
+{
+    std::vector<PlainItem> items;
+    const QJsonArray output = QJsonDocument::fromJson(text).object().value(QLatin1StringView("output")).toArray();
+    items.reserve(size_t(output.size()));
+    for (const QJsonValue &value : output) {
+        const QJsonObject object = value.toObject();
+        PlainItem item;
+        item.id = object.value(QLatin1StringView("feed_id")).toInt();
+        item.itemId = object.value(QLatin1StringView("item_id")).toInt();
+        item.likes = object.value(QLatin1StringView("feed_total_like")).toInt();
+        item.comments = object.value(QLatin1StringView("total_comment")).toInt();
+        item.liked = object.value(QLatin1StringView("feed_is_liked")).toBool();
+        item.type =
+            object.value(QLatin1StringView("quorvia")).toObject().value(QLatin1StringView("type_id")).toString();
+        item.userName = object.value(QLatin1StringView("user_name")).toString();
+        item.userImage = object.value(QLatin1StringView("user_image")).toString();
+        item.title = object.value(QLatin1StringView("title_phrase")).toString();
+        item.status = object.value(QLatin1StringView("feed_status")).toString();
+        item.link = object.value(QLatin1StringView("feed_link")).toString();
+        item.date = object.value(QLatin1StringView("time_phrase")).toString();
+        const QJsonArray images = object.value(QLatin1StringView("feed_image")).toArray();
+        for (const QJsonValue &image : images)
+            item.image += image.toString() + QLatin1Char(';');
+        const QJsonArray ids = object.value(QLatin1StringView("photos_id")).toArray();
+        const QJsonArray info = object.value(QLatin1StringView("photo_info")).toArray();
+        for (qsizetype j = 0; j < info.size(); ++j) {
+            const QJsonObject details = info.at(j).toObject();
+            item.photos.push_back({ids.at(j).toInt(), details.value(QLatin1StringView("total_like")).toInt(),
+                                   details.value(QLatin1StringView("total_comment")).toInt(),
+                                   details.value(QLatin1StringView("is_liked")).toBool()});
+        }
+        const QJsonObject share = object.value(QLatin1StringView("share_feed")).toObject();
+        item.shareTitle = share.value(QLatin1StringView("feed_title")).toString();
+        item.shareContent = share.value(QLatin1StringView("feed_content")).toString();
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+double heapMiB()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+// Refreshes the same page `refreshes` times, holding only the latest, with a turn of the event loop
+// after each answer as a session has; returns the heap's growth in MiB over the refreshes.
+template<class Parse> double sessionGrowth(const QByteArray &page, int refreshes, Parse parse)
+{
+    auto held = parse(page);
+    for (int i = 0; i < 20; ++i) { // settle the allocators and the store's first batches
+        held = parse(page);
+        QCoreApplication::processEvents();
+    }
+    const double before = heapMiB();
+    for (int i = 0; i < refreshes; ++i) {
+        held = parse(page);
+        QCoreApplication::processEvents();
+    }
+    return heapMiB() - before;
+}
+
+void longSession(const QByteArray &page)
+{
+    constexpr int Refreshes = 1000;
+    const bench::Comparison growth = bench::compare(
+        3, [&] { return std::vector<double>{sessionGrowth(page, Refreshes, parse)}; },
+        [&] { return std::vector<double>{sessionGrowth(page, Refreshes, parsePlain)}; });
+    bench::report("long session: heap growth over 1,000 refreshes of a 50-item page (MiB), against plain structs",
+                  growth, "MiB");
+    bench::budget("heap growth over 1,000 refreshes", growth.ours.worst, 5.0, " MiB");
+
+    // The save at quit after sessions of growing length, with three pages more arriving right
+    // before it (no turn of the event loop after them): what is left pending is under a batch.
+    for (const int refreshes : {100, 1000, 5000}) {
+        EntityStore::shared().save();
+        for (int i = 0; i < refreshes; ++i) {
+            FeedList held = parse(page);
+            QCoreApplication::processEvents();
+        }
+        std::vector<FeedList> last;
+        for (int i = 0; i < 3; ++i)
+            last.push_back(parse(page));
+        const int pending = EntityStore::shared().pendingCount();
+        std::vector<double> wall;
+        const std::vector<double> cpu = bench::timeEach(
+            1, [] { EntityStore::shared().save(); }, &wall);
+        std::printf("save at quit after %d refreshes: %d entities pending, %.1f ms (%.1f ms processor time)\n",
+                    refreshes, pending, wall.front(), cpu.front());
+        bench::budget(qPrintable(QStringLiteral("save at quit after %1 refreshes").arg(refreshes)), wall.front(), 100.0,
+                      " ms");
+    }
+
+    // The turns of the event loop after each refresh; every few of them writes a batch.
+    std::vector<double> turns;
+    for (int i = 0; i < 200; ++i) {
+        FeedList held = parse(page);
+        const double before = bench::threadCpuMs();
+        QCoreApplication::processEvents();
+        turns.push_back(bench::threadCpuMs() - before);
+    }
+    const bench::Figures turnCpu = bench::Figures::of(turns);
+    std::printf("turn of the event loop after each refresh (a batch of %zu written every few), processor time: "
+                "median %.2f ms, worst %.2f ms\n",
+                EntityStore::BatchSize, turnCpu.median, turnCpu.worst);
+    bench::budget("worst turn writing a batch (processor time)", turnCpu.worst, 16.0, " ms");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -192,6 +325,8 @@ int main(int argc, char *argv[])
 
     compareOn(QStringLiteral("feed page of 50 items (%1 bytes) to entities").arg(page.size()), page, 15, 20);
     compareOn(QStringLiteral("answer of 1,000 items (%1 bytes) to entities").arg(large.size()), large, 15, 3);
+
+    longSession(page);
 
     // Memory that the parsed entities keep (with their photos, shared items and the store's hold).
     const size_t before = mallinfo2().uordblks;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/apirequest.h"
+#include "core/entitystore.h"
 #include "core/weakdelegate.h"
+#include "platform/httpclient.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -12,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 #include <memory>
@@ -60,6 +65,7 @@ struct Request
     QList<HttpFilePart> files;
     QString unprepared; // why a part could not be made; the request is then not sent
     QStringList fieldOrder; // POST fields named here go first, in this order; the rest by name
+    bool parsedAside = false; // a large answer is parsed on a worker thread (see `parsedAside()`)
 };
 
 template<class Result> class Operation
@@ -107,6 +113,14 @@ public:
         m_request.anyBody = true;
         return *this;
     }
+    // For lists whose answer can be huge: an answer of `HttpClient::LargeAnswerBytes` or more is
+    // parsed on a worker thread and its entities handed to the store on the main thread, so the
+    // window keeps drawing. Only for parsers that read the answer and make entities, nothing else.
+    Operation &parsedAside()
+    {
+        m_request.parsedAside = true;
+        return *this;
+    }
 
     const Request &request() const { return m_request; }
     Result parse(const Answer &answer) const { return m_parse(answer); }
@@ -147,6 +161,32 @@ using Progress = std::function<void(double fraction)>;
 QNetworkReply *dispatch(const Request &request, QObject *context, std::function<void(const Answer &)> answered,
                         std::function<void(const Error &)> failed, Progress progress);
 
+// Parses `answer` on a worker thread; back on the main thread the entities it made join the store
+// and `done` receives the result, while `asker` exists (it is alive when this is called).
+template<class Result, class Parse>
+void parseAside(QObject *asker, const Answer &answer, Parse parse, std::function<void(const Result &)> done)
+{
+    struct Parsed
+    {
+        Result result{};
+        EntityStore::Made made;
+    };
+    auto *watcher = new QFutureWatcher<Parsed>(asker ? asker : QCoreApplication::instance());
+    QObject::connect(watcher, &QFutureWatcher<Parsed>::finished, watcher, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        Parsed parsed = watcher->result();
+        EntityStore::shared().adopt(std::move(parsed.made));
+        if (done)
+            done(parsed.result);
+    });
+    watcher->setFuture(QtConcurrent::run([parse = std::move(parse), answer] {
+        Parsed parsed;
+        parsed.result = parse(answer);
+        parsed.made = EntityStore::takeMadeOnThisThread();
+        return parsed;
+    }));
+}
+
 // Sends `operation`; while `asker` exists, `done` receives the parsed result or `failed` the error.
 // A destroyed asker hears nothing and nothing is parsed. Returns the reply in flight, or null when
 // the request was refused (its failure then arrives from the event loop).
@@ -155,9 +195,14 @@ QNetworkReply *call(const Operation<Result> &operation, QObject *asker, std::fun
                     std::function<void(const Error &)> failed, Progress progress = {})
 {
     auto parse = [operation](const Answer &answer) { return operation.parse(answer); };
+    const bool aside = operation.request().parsedAside;
     return dispatch(
         operation.request(), asker,
-        [parse = std::move(parse), done = std::move(done)](const Answer &answer) {
+        [parse = std::move(parse), done = std::move(done), aside, asker](const Answer &answer) {
+            if (aside && answer.body.size() >= HttpClient::LargeAnswerBytes) {
+                parseAside<Result>(asker, answer, parse, done);
+                return;
+            }
             const Result result = parse(answer);
             if (done)
                 done(result);

@@ -3,19 +3,24 @@
 #include "core/logging.h"
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -32,6 +37,10 @@ struct TableSchema
     QString ownerTable;
     std::function<const Entity *(const Entity &)> owner;
     std::function<std::shared_ptr<Entity>()> make;
+    // What names one record of the site: an entity stored under the same key is updated, not added
+    // again. The owner column joins the key where the record is named only within its owner.
+    QStringList keyAttributes;
+    bool keyedByOwner = false;
 };
 
 template<class T, class Owner> std::function<const Entity *(const Entity &)> ownerOf(Owner *T::*member)
@@ -43,9 +52,14 @@ std::vector<TableSchema> makeSchema()
 {
     std::vector<TableSchema> schema;
 #define QUORVIA_SCHEMA_TABLE(Type)                                                                                     \
-    schema.push_back(TableSchema{QStringLiteral(#Type), Type().attributes(), {}, {}, {}, [] {                          \
-                                     return std::static_pointer_cast<Entity>(std::make_shared<Type>());                \
-                                 }});
+    schema.push_back(TableSchema{QStringLiteral(#Type),                                                                \
+                                 Type().attributes(),                                                                  \
+                                 {},                                                                                   \
+                                 {},                                                                                   \
+                                 {},                                                                                   \
+                                 [] { return std::static_pointer_cast<Entity>(std::make_shared<Type>()); },            \
+                                 {},                                                                                   \
+                                 false});
     QUORVIA_FOR_EACH_ENTITY(QUORVIA_SCHEMA_TABLE)
 #undef QUORVIA_SCHEMA_TABLE
     const auto setOwner = [&schema](const QString &table, const QString &column, const QString &ownerTable,
@@ -66,6 +80,25 @@ std::vector<TableSchema> makeSchema()
              ownerOf(&Photo::feedForPhoto));
     setOwner(QStringLiteral("ShareInfo"), QStringLiteral("feedForShareInfo"), QStringLiteral("Feed"),
              ownerOf(&ShareInfo::feedForShareInfo));
+
+    const auto setKey = [&schema](const QString &table, const QStringList &attributes, bool byOwner) {
+        for (auto &entry : schema) {
+            if (entry.table == table) {
+                entry.keyAttributes = attributes;
+                entry.keyedByOwner = byOwner;
+            }
+        }
+    };
+    for (const auto &[table, id] :
+         {std::pair{"User", "uID"}, std::pair{"Feed", "fID"}, std::pair{"Page", "pID"}, std::pair{"Photo", "pID"},
+          std::pair{"Album", "alID"}, std::pair{"Category", "cID"}, std::pair{"Mail", "mThreadID"},
+          std::pair{"MailDetail", "mdID"}, std::pair{"Message", "mID"}, std::pair{"Notification", "nID"},
+          std::pair{"FriendRequest", "fRequestID"}, std::pair{"BlogFeed", "bID"}})
+        setKey(QLatin1String(table), {QLatin1String(id)}, false);
+    // A member's module is named by its name; a feed item has one shared item. Comments carry no
+    // id, so each is a row of its own.
+    setKey(QStringLiteral("Module"), {QStringLiteral("mName")}, true);
+    setKey(QStringLiteral("ShareInfo"), {}, true);
     return schema;
 }
 
@@ -104,6 +137,43 @@ bool declaredTypeFits(const QString &declared, const QString &wanted)
     if (wanted == u"INTEGER")
         return type.contains(u"INT");
     return type.contains(u"TEXT") || type.contains(u"CHAR") || type.contains(u"CLOB");
+}
+
+QStringList keyColumns(const TableSchema &table)
+{
+    QStringList columns = table.keyAttributes;
+    if (table.keyedByOwner)
+        columns << table.ownerColumn;
+    return columns;
+}
+
+// The values that name the entity's record, or none when it cannot be named (an id unset, 0 or
+// empty, an owner not yet stored): such an entity is always a row of its own.
+QVariantList keyOf(const TableSchema &table, const Entity &entity)
+{
+    QVariantList key;
+    for (const QString &attribute : table.keyAttributes) {
+        const QVariant value = entity.valueForKey(attribute);
+        const bool named = value.typeId() == QMetaType::QString ? !value.toString().isEmpty() : value.toLongLong() != 0;
+        if (!value.isValid() || !named)
+            return {};
+        key << value;
+    }
+    if (table.keyedByOwner) {
+        const Entity *owner = table.owner(entity);
+        if (!owner || owner->storeId <= 0)
+            return {};
+        key << owner->storeId;
+    }
+    return key;
+}
+
+QString keyText(const QVariantList &key)
+{
+    QString text;
+    for (const QVariant &value : key)
+        text += value.toString() + QChar(0x1f);
+    return text;
 }
 
 enum class OpenResult { Ready, Unusable, Failed };
@@ -146,6 +216,7 @@ OpenResult prepareSchema(QSqlDatabase &db)
     query.finish();
 
     QStringList statements;
+    QStringList indexes;
     for (const TableSchema &table : schema()) {
         bool ok = false;
         const QHash<QString, ColumnInfo> existing = tableColumns(db, table.table, &ok);
@@ -160,6 +231,14 @@ OpenResult prepareSchema(QSqlDatabase &db)
             wanted << table.ownerColumn + QStringLiteral(" INTEGER REFERENCES ") + quoted(table.ownerTable) +
                     QStringLiteral("(id)");
 
+        const QStringList key = keyColumns(table);
+        if (!key.isEmpty()) {
+            // Finds the row of a key without a scan; an index leaves the tables and their columns as
+            // they were.
+            indexes << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoted(table.table + QStringLiteral("_key")) +
+                    QStringLiteral(" ON ") + quoted(table.table) + QStringLiteral(" (") +
+                    key.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
         if (existing.isEmpty()) {
             statements << QStringLiteral("CREATE TABLE ") + quoted(table.table) +
                     QStringLiteral(" (id INTEGER PRIMARY KEY, ") + wanted.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -197,6 +276,7 @@ OpenResult prepareSchema(QSqlDatabase &db)
     if (!statements.isEmpty() && fileVersion != 0 && fileVersion != SchemaVersion)
         qCInfo(lcStore) << "Store file of version" << fileVersion << "migrated";
 
+    statements << indexes;
     for (const QString &statement : std::as_const(statements)) {
         if (!query.exec(statement)) {
             qCWarning(lcStore) << "Store schema cannot be updated:" << query.lastError().text();
@@ -268,15 +348,25 @@ struct EntityStore::Private
     QString filePath;
     std::vector<std::shared_ptr<Entity>> pending;
     quint64 connectionSerial = 0;
+    // Pending entities that start a save from the event loop; raised after a failed save so that a
+    // file that cannot be written is not tried again on every entity.
+    size_t saveAt = EntityStore::BatchSize;
+    // The save started from the event loop; a child of the application, gone with it.
+    QPointer<QTimer> batchTimer;
 
-    bool write(QSqlDatabase &db);
+    bool write(QSqlDatabase &db, const std::vector<std::shared_ptr<Entity>> &entities);
+    bool saveEntities(EntityStore *store, size_t count);
+    void scheduleBatch(EntityStore *store);
+    void dropSuperseded();
 };
 
-// Inserts the pending entities table by table, owners first, inside the caller's transaction.
-bool EntityStore::Private::write(QSqlDatabase &db)
+// Writes the entities table by table, owners first, inside the caller's transaction: an entity
+// whose record is already stored updates that row, any other is added. Of several entities of the
+// same record, the last one made is written and all of them take its row.
+bool EntityStore::Private::write(QSqlDatabase &db, const std::vector<std::shared_ptr<Entity>> &entities)
 {
     std::vector<std::vector<Entity *>> byTable(schema().size());
-    for (const auto &entity : pending) {
+    for (const auto &entity : entities) {
         const int index = tableIndex(entity->entityName());
         if (index >= 0)
             byTable[size_t(index)].push_back(entity.get());
@@ -291,31 +381,99 @@ bool EntityStore::Private::write(QSqlDatabase &db)
         if (!table.ownerColumn.isEmpty())
             columns << table.ownerColumn;
         const QString placeholders = QStringLiteral("?, ").repeated(columns.size() - 1) + QLatin1Char('?');
+        const QStringList key = keyColumns(table);
         QSqlQuery insert(db);
+        QSqlQuery find(db);
+        QSqlQuery update(db);
         insert.setForwardOnly(true);
-        if (!insert.prepare(QStringLiteral("INSERT INTO ") + quoted(table.table) + QStringLiteral(" (") +
-                            columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + placeholders +
-                            QLatin1Char(')'))) {
-            qCWarning(lcStore) << "Store insert cannot be prepared:" << insert.lastError().text();
+        find.setForwardOnly(true);
+        bool prepared = insert.prepare(QStringLiteral("INSERT INTO ") + quoted(table.table) + QStringLiteral(" (") +
+                                       columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                       placeholders + QLatin1Char(')'));
+        if (prepared && !key.isEmpty()) {
+            prepared =
+                find.prepare(QStringLiteral("SELECT id FROM ") + quoted(table.table) + QStringLiteral(" WHERE ") +
+                             key.join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ? ORDER BY id LIMIT 1")) &&
+                update.prepare(QStringLiteral("UPDATE ") + quoted(table.table) + QStringLiteral(" SET ") +
+                               columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE id = ?"));
+        }
+        if (!prepared) {
+            qCWarning(lcStore) << "Store statements cannot be prepared:" << db.lastError().text();
             return false;
         }
-        for (Entity *entity : byTable[t]) {
-            const QVariantList values = entity->values();
-            int column = 0;
-            for (const QVariant &value : values)
-                insert.bindValue(column++, value);
+
+        // The last entity of each record; the earlier ones follow it.
+        std::vector<QVariantList> keys(byTable[t].size());
+        QHash<QString, size_t> last;
+        for (size_t i = 0; i < byTable[t].size(); ++i) {
+            keys[i] = keyOf(table, *byTable[t][i]);
+            if (!keys[i].isEmpty())
+                last.insert(keyText(keys[i]), i);
+        }
+        std::vector<std::pair<Entity *, size_t>> followers;
+        for (size_t i = 0; i < byTable[t].size(); ++i) {
+            Entity *entity = byTable[t][i];
+            if (!keys[i].isEmpty()) {
+                const size_t latest = last.value(keyText(keys[i]));
+                if (latest != i) {
+                    followers.emplace_back(entity, latest);
+                    continue;
+                }
+            }
+            QVariantList values = entity->values();
             if (table.owner) {
                 const Entity *owner = table.owner(*entity);
-                insert.bindValue(column, owner && owner->storeId > 0 ? QVariant(owner->storeId) : QVariant());
+                values << (owner && owner->storeId > 0 ? QVariant(owner->storeId) : QVariant());
             }
-            if (!insert.exec()) {
-                qCWarning(lcStore) << "Store row cannot be written:" << insert.lastError().text();
+            qint64 row = 0;
+            if (!keys[i].isEmpty()) {
+                for (int k = 0; k < keys[i].size(); ++k)
+                    find.bindValue(k, keys[i][k]);
+                if (!find.exec()) {
+                    qCWarning(lcStore) << "Store row cannot be looked up:" << find.lastError().text();
+                    return false;
+                }
+                if (find.next())
+                    row = find.value(0).toLongLong();
+                find.finish();
+            }
+            QSqlQuery &write = row > 0 ? update : insert;
+            int column = 0;
+            for (const QVariant &value : std::as_const(values))
+                write.bindValue(column++, value);
+            if (row > 0)
+                write.bindValue(column, row);
+            if (!write.exec()) {
+                qCWarning(lcStore) << "Store row cannot be written:" << write.lastError().text();
                 return false;
             }
-            entity->storeId = insert.lastInsertId().toLongLong();
+            entity->storeId = row > 0 ? row : insert.lastInsertId().toLongLong();
         }
+        for (const auto &[entity, latest] : followers)
+            entity->storeId = byTable[t][latest]->storeId;
     }
     return true;
+}
+
+// Keeps, of several pending entities of one record, only the last made: what a save would write.
+void EntityStore::Private::dropSuperseded()
+{
+    QSet<QString> seen;
+    std::vector<std::shared_ptr<Entity>> kept;
+    kept.reserve(pending.size());
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        const int index = tableIndex((*it)->entityName());
+        const QVariantList key = index >= 0 ? keyOf(schema()[size_t(index)], **it) : QVariantList();
+        if (!key.isEmpty()) {
+            const QString text = QLatin1String((*it)->entityName()) + QChar(0x1e) + keyText(key);
+            if (seen.contains(text))
+                continue;
+            seen.insert(text);
+        }
+        kept.push_back(*it);
+    }
+    std::reverse(kept.begin(), kept.end());
+    pending.swap(kept);
 }
 
 EntityStore &EntityStore::shared()
@@ -329,7 +487,10 @@ EntityStore::EntityStore()
 {
 }
 
-EntityStore::~EntityStore() = default;
+EntityStore::~EntityStore()
+{
+    delete d->batchTimer.data();
+}
 
 std::shared_ptr<Entity> EntityStore::create(const QString &entityName)
 {
@@ -343,9 +504,61 @@ std::shared_ptr<Entity> EntityStore::create(const QString &entityName)
     return nullptr;
 }
 
+namespace {
+thread_local EntityStore::Made madeOnThisThread;
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+}
+
+EntityStore::Made EntityStore::takeMadeOnThisThread()
+{
+    return std::exchange(madeOnThisThread, {});
+}
+
+void EntityStore::adopt(Made made)
+{
+    if (d->pending.empty())
+        d->pending = std::move(made);
+    else
+        d->pending.insert(d->pending.end(), made.begin(), made.end());
+    if (d->pending.size() >= d->saveAt)
+        d->scheduleBatch(this);
+}
+
 void EntityStore::insert(const std::shared_ptr<Entity> &entity)
 {
+    if (!onMainThread()) {
+        madeOnThisThread.push_back(entity);
+        return;
+    }
     d->pending.push_back(entity);
+    if (d->pending.size() >= d->saveAt)
+        d->scheduleBatch(this);
+}
+
+// The batch is written once the event loop turns again, when the parser that made the entities
+// has filled them.
+void EntityStore::Private::scheduleBatch(EntityStore *store)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !onMainThread())
+        return;
+    if (!batchTimer) {
+        batchTimer = new QTimer(app);
+        batchTimer->setSingleShot(true);
+        batchTimer->setInterval(0);
+        QObject::connect(batchTimer, &QTimer::timeout, batchTimer, [this, store] {
+            // One batch per turn of the event loop, so a large answer is written across several.
+            if (pending.size() >= saveAt && saveEntities(store, BatchSize) && pending.size() >= saveAt)
+                batchTimer->start();
+        });
+    }
+    if (!batchTimer->isActive())
+        batchTimer->start();
 }
 
 bool EntityStore::hasChanges() const
@@ -377,12 +590,21 @@ int EntityStore::schemaVersion()
 
 bool EntityStore::save()
 {
-    if (d->pending.empty())
+    return d->saveEntities(this, d->pending.size());
+}
+
+// Writes the first `count` pending entities (in the order they were made, so owners go before
+// what they own) in one transaction.
+bool EntityStore::Private::saveEntities(EntityStore *store, size_t count)
+{
+    count = std::min(count, pending.size());
+    if (count == 0)
         return true;
 
-    const QString path = filePath();
+    const std::vector<std::shared_ptr<Entity>> batch(pending.begin(), pending.begin() + qsizetype(count));
+    const QString path = store->filePath();
     const QString connectionName =
-        QStringLiteral("quorvia-store-%1-%2").arg(quintptr(this), 0, 16).arg(++d->connectionSerial);
+        QStringLiteral("quorvia-store-%1-%2").arg(quintptr(store), 0, 16).arg(++connectionSerial);
     bool saved = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -393,7 +615,7 @@ bool EntityStore::save()
             if (opened == OpenResult::Unusable && setAside(path))
                 opened = openFile(db, path);
             if (opened == OpenResult::Ready) {
-                saved = d->write(db) && db.commit();
+                saved = write(db, batch) && db.commit();
                 if (!saved) {
                     qCWarning(lcStore) << "Store save failed:" << db.lastError().text();
                     db.rollback();
@@ -406,12 +628,17 @@ bool EntityStore::save()
 
     if (!saved) {
         // Row ids handed out inside the rolled-back transaction mean nothing.
-        for (const auto &entity : d->pending)
+        for (const auto &entity : batch)
             entity->storeId = 0;
-        qCWarning(lcStore) << "Store not saved;" << d->pending.size() << "entities stay in memory";
+        // What stays in memory stays bounded by the records it holds, and the next try waits for
+        // as many new entities again.
+        dropSuperseded();
+        saveAt = std::max(EntityStore::BatchSize, pending.size() * 2);
+        qCWarning(lcStore) << "Store not saved;" << pending.size() << "entities stay in memory";
         return false;
     }
-    qCInfo(lcStore) << "Store saved" << d->pending.size() << "entities";
-    d->pending.clear();
+    qCInfo(lcStore) << "Store saved" << count << "entities";
+    pending.erase(pending.begin(), pending.begin() + qsizetype(count));
+    saveAt = EntityStore::BatchSize;
     return true;
 }

@@ -60,10 +60,10 @@ NotificationList NotificationManager::notificationsFrom(const QJsonValue &output
 
 Api::Operation<NotificationList> NotificationManager::notificationsOperation()
 {
-    return {QStringLiteral("accountapi.getNotifications"),
-            {},
-            Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return notificationsFrom(answer.output); }};
+    return Api::Operation<NotificationList>(QStringLiteral("accountapi.getNotifications"), {},
+                                            Api::WithoutOutput::Success,
+                                            [](const Api::Answer &answer) { return notificationsFrom(answer.output); })
+        .parsedAside();
 }
 
 void NotificationManager::getAllNotificationsForUser()

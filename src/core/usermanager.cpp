@@ -221,19 +221,23 @@ Api::Operation<std::shared_ptr<User>> UserManager::userInfoOperation(qint32 user
 Api::Operation<UserList> UserManager::friendsOperation(qint32 userId, qint32 page)
 {
     const bool mailMode = SessionState::shared().isMailModuleExisted;
-    return {
-        QStringLiteral("accountapi.getFriends"),
-        {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("page"), number(page)}},
-        Api::WithoutOutput::Success,
-        [mailMode](const Api::Answer &answer) { return friendsFrom(answer.output, FriendSource::Friends, mailMode); }};
+    return Api::Operation<UserList>(
+               QStringLiteral("accountapi.getFriends"),
+               {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("page"), number(page)}},
+               Api::WithoutOutput::Success,
+               [mailMode](const Api::Answer &answer) {
+                   return friendsFrom(answer.output, FriendSource::Friends, mailMode);
+               })
+        .parsedAside();
 }
 
 Api::Operation<UserList> UserManager::friendsByTextOperation(const QString &searchString)
 {
-    return {QStringLiteral("accountapi.searchFriend"),
-            {{QStringLiteral("search_for"), searchString}},
-            Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return friendsFrom(answer.output, FriendSource::SearchByText, false); }};
+    return Api::Operation<UserList>(
+               QStringLiteral("accountapi.searchFriend"), {{QStringLiteral("search_for"), searchString}},
+               Api::WithoutOutput::Success,
+               [](const Api::Answer &answer) { return friendsFrom(answer.output, FriendSource::SearchByText, false); })
+        .parsedAside();
 }
 
 Api::Operation<UserList> UserManager::memberSearchOperation(qint32 userId, const QString &searchString)

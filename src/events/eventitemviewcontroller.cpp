@@ -92,8 +92,23 @@ protected:
 
 }
 
+namespace {
+
+ItemViewController::Shape eventShape()
+{
+    ItemViewController::Shape shape;
+    shape.itemType = QStringLiteral("event");
+    shape.tableStyle = TableView::Style::Grouped;
+    shape.tableMargins = QMargins(0, 0, 0, EventItemViewController::TabBarHeight);
+    // Every appearance asks again.
+    shape.requestsOnLoad = false;
+    return shape;
+}
+
+}
+
 EventItemViewController::EventItemViewController(QWidget *parent)
-    : ForumBaseViewController(parent)
+    : ItemViewController(eventShape(), parent)
     , m_pager([this](const WallPager::Ticket &ticket, const WallPager::Reply &reply) { fetchWall(ticket, reply); })
 {
     m_pager.setListener([this](const WallPager::Ticket &ticket, PagerBase::Outcome outcome, const QString &) {
@@ -105,10 +120,11 @@ EventItemViewController::~EventItemViewController() = default;
 
 void EventItemViewController::viewDidLoad()
 {
-    ForumBaseViewController::viewDidLoad();
-    addButton()->hide();
+    ItemViewController::viewDidLoad();
 
+    // The header waits outside the table until the event is there.
     m_header = new EventHeaderView;
+    setHeader(m_header, false);
     connect(m_header->buttonUpdateRSVP(), &Button::clicked, this, &EventItemViewController::updateRSVPButtonPressed);
 
     m_infoButton = tabButton(this, QStringLiteral("Info"));
@@ -117,10 +133,7 @@ void EventItemViewController::viewDidLoad()
     connect(m_infoButton, &Button::clicked, this, &EventItemViewController::loadInfoEvent);
     connect(m_memberButton, &Button::clicked, this, &EventItemViewController::loadMemberEvent);
 
-    m_eventTableview = new TableView(this, TableView::Style::Grouped);
-    m_eventTableview->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
-    m_eventTableview->setDataSource(this);
-    m_eventTableview->setDelegate(this);
+    m_eventTableview = itemTable();
     m_eventTableview->addPullToRefresh([this] { insertRowAtTop(); });
     m_eventTableview->addInfiniteScrolling([this] { insertRowAtBottom(); });
 
@@ -135,37 +148,29 @@ void EventItemViewController::viewDidLoad()
     m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
     m_activityIndicator->resize(20, 20);
     m_activityIndicator->startAnimating();
-    layoutContent();
+    layoutItemScreen();
 }
 
-void EventItemViewController::resizeEvent(QResizeEvent *event)
+void EventItemViewController::layoutItemScreen()
 {
-    ForumBaseViewController::resizeEvent(event);
-    if (m_eventTableview)
-        layoutContent();
-}
-
-void EventItemViewController::layoutContent()
-{
-    const QRect bar = navigationbarBackground()->geometry();
-    const int barBottom = bar.y() + bar.height();
-    const int tableHeight = height() - barBottom - TabBarHeight;
-    m_eventTableview->setGeometry(0, barBottom, width(), tableHeight);
-    m_infoButton->setGeometry(0, barBottom + tableHeight, width() / 2, TabBarHeight);
-    m_memberButton->setGeometry(width() / 2, barBottom + tableHeight, width() - width() / 2, TabBarHeight);
+    if (!m_activityIndicator)
+        return;
+    const QRect table = m_eventTableview->geometry();
+    m_infoButton->setGeometry(0, table.bottom() + 1, width() / 2, TabBarHeight);
+    m_memberButton->setGeometry(width() / 2, table.bottom() + 1, width() - width() / 2, TabBarHeight);
     m_noFeedLabel->resize(width(), 40);
-    m_activityIndicator->move(m_eventTableview->geometry().center() - QPoint(10, 10));
+    m_activityIndicator->move(table.center() - QPoint(10, 10));
 }
 
 void EventItemViewController::viewWillAppear(bool animated)
 {
-    ForumBaseViewController::viewWillAppear(animated);
+    ItemViewController::viewWillAppear(animated);
     // Every appearance starts over on the Info tab: a post written meanwhile shows.
     selectTab(InfoTab);
-    requestDetail();
+    requestItem();
 }
 
-void EventItemViewController::requestDetail()
+void EventItemViewController::requestItem()
 {
     EventManager &manager = EventManager::defaultManager();
     manager.setEventManagerDelegate(this);
@@ -208,14 +213,14 @@ void EventItemViewController::getDetailEventResules(const std::optional<EventObj
     }
 
     if (m_tab == InfoTab) {
-        m_eventTableview->setTableHeaderView(m_header);
+        showHeader(true);
         m_eventTableview->show();
         // An event the site names no wall for still shows itself, with no wall under it.
         showNoFeeds(m_callBackData.isEmpty());
         m_eventTableview->reloadData();
     }
     m_activityIndicator->stopAnimating();
-    emit eventShown();
+    itemArrived({m_eventID});
     if (m_callBackData.isEmpty()) {
         qCInfo(lcEvents) << "event" << m_eventID << "came without a wall";
         stopIndicators();
@@ -280,7 +285,7 @@ void EventItemViewController::stopIndicators()
 void EventItemViewController::insertRowAtTop()
 {
     if (m_tab == InfoTab) {
-        requestDetail();
+        requestItem();
         return;
     }
     EventManager &manager = EventManager::defaultManager();
@@ -307,7 +312,7 @@ void EventItemViewController::loadInfoEvent()
     m_eventTableview->reloadData();
     m_eventTableview->hide();
     m_activityIndicator->startAnimating();
-    requestDetail();
+    requestItem();
 }
 
 void EventItemViewController::loadMemberEvent()
@@ -330,7 +335,7 @@ void EventItemViewController::getMemberInEvenrResults(const RSVPList &groups)
         return;
     m_arrayMembers = groups;
     // The event's header belongs to the Info tab.
-    m_eventTableview->setTableHeaderView(nullptr);
+    showHeader(false);
     showNoFeeds(false);
     m_eventTableview->show();
     m_eventTableview->reloadData();
@@ -344,7 +349,7 @@ void EventItemViewController::getMemberInEventError(const QString &error)
     if (m_tab != MemberTab)
         return;
     // The member pulls again, or taps Info and Member, to try again.
-    m_eventTableview->setTableHeaderView(nullptr);
+    showHeader(false);
     m_eventTableview->show();
     stopIndicators();
     showNoFeeds(false);

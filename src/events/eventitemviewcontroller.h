@@ -6,8 +6,7 @@
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
 #include "feed/galleryviewcontroller.h"
-#include "platform/ui/tableview.h"
-#include "shell/forumbaseviewcontroller.h"
+#include "feed/itemviewcontroller.h"
 
 #include <QByteArray>
 
@@ -25,10 +24,8 @@ class QLabel;
 // who attends, may attend and does not. The screen asks for the event again every time it comes
 // on screen, then for the first page of its wall. Every request names the event by the id it was
 // opened with.
-class EventItemViewController : public ForumBaseViewController,
+class EventItemViewController : public ItemViewController,
                                 public EventManagerDelegate,
-                                public TableViewDataSource,
-                                public TableViewDelegate,
                                 public FeedActionDelegate,
                                 public GalleryActionDelegate
 {
@@ -59,7 +56,7 @@ public:
     const RSVPList &arrayMembers() const { return m_arrayMembers; }
     QByteArray callBackData() const { return m_callBackData; }
 
-    TableView *eventTableview() const { return m_eventTableview; }
+    TableView *eventTableview() const { return itemTable(); }
     EventHeaderView *headerView() const { return m_header; }
     Button *infoButton() const { return m_infoButton; }
     Button *memberButton() const { return m_memberButton; }
@@ -113,18 +110,16 @@ public:
 signals:
     // Every route the screen opens, as it opens it.
     void routeOpened(const Route &route);
-    void eventShown();
     void wallAnswered(PagerBase::Outcome outcome);
     void membersShown();
 
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void requestItem() override;
+    void layoutItemScreen() override;
 
 private:
-    void layoutContent();
-    void requestDetail();
     void fetchWall(const WallPager::Ticket &ticket, const WallPager::Reply &reply);
     void wallPageArrived(const WallPager::Ticket &ticket, PagerBase::Outcome outcome);
     void selectTab(Tab tab);
@@ -150,6 +145,7 @@ private:
     qreal m_descriptionHeight = 0;
 
     TableView *m_eventTableview = nullptr;
+    // The screen's header (ItemViewController owns it): kept whole while the Member tab shows.
     EventHeaderView *m_header = nullptr;
     Button *m_infoButton = nullptr;
     Button *m_memberButton = nullptr;

@@ -1,15 +1,11 @@
 #include "marketplace/marketitemviewcontroller.h"
 
 #include "core/phrases.h"
-#include "feed/commentpanel.h"
-#include "feed/commentthread.h"
 #include "feed/feedimages.h"
-#include "feed/liketoggle.h"
 #include "marketplace/logging.h"
 #include "marketplace/marketplacecell.h"
 #include "marketplace/marketplacemanager.h"
 #include "platform/html.h"
-#include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
@@ -185,66 +181,27 @@ void ListtingViewInformationVC::layoutHeader()
 
 // Screen
 
+namespace {
+
+ItemViewController::Shape listingShape()
+{
+    ItemViewController::Shape shape;
+    shape.itemType = QStringLiteral("marketplace");
+    shape.tableMargins = QMargins(5, 5, 5, 5);
+    shape.pullToRefresh = true;
+    shape.comments = CommentThread::OlderPages::OnTopReversed;
+    shape.like = LikeToggle::Mode::Confirmed;
+    return shape;
+}
+
+}
+
 MarketItemViewController::MarketItemViewController(QWidget *parent)
-    : ForumBaseViewController(parent)
+    : ItemViewController(listingShape(), parent)
 {
-    m_thread = new CommentThread(CommentThread::OlderPages::OnTopReversed, this);
-    m_likes = new LikeToggle(LikeToggle::Mode::Confirmed, this);
-    connect(m_likes, &LikeToggle::changed, this, &MarketItemViewController::showLikeState);
-    connect(m_likes, &LikeToggle::busyChanged, this, [this](bool busy) {
-        if (m_headerView)
-            m_headerView->buttonLike()->setEnabled(!busy);
-    });
-    connect(m_likes, &LikeToggle::failed, this,
-            [this](const QString &) { Alert::show(QString(), LikeToggle::FailureText, this); });
 }
 
-MarketItemViewController::~MarketItemViewController() = default;
-
-void MarketItemViewController::viewDidLoad()
-{
-    ForumBaseViewController::viewDidLoad();
-    addButton()->hide();
-
-    m_marketTableView = new TableView(this, TableView::Style::Plain);
-    m_marketTableView->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
-    m_marketTableView->setDataSource(this);
-    m_marketTableView->setDelegate(this);
-    QPointer<MarketItemViewController> self(this);
-    m_marketTableView->addPullToRefresh([self] {
-        if (self)
-            self->reloadListingView();
-    });
-
-    m_panel = new CommentPanel(this, m_marketTableView, m_thread);
-    connect(m_panel, &CommentPanel::commentAdded, this, [this] {
-        ++m_numberComments;
-        if (m_itemObject)
-            m_itemObject->totalComment = m_numberComments;
-        if (m_headerView)
-            m_headerView->labelTotalComment()->setText(QString::number(m_numberComments));
-    });
-    layoutContent();
-    m_marketTableView->reloadData();
-    askListing();
-}
-
-void MarketItemViewController::resizeEvent(QResizeEvent *event)
-{
-    ForumBaseViewController::resizeEvent(event);
-    if (m_marketTableView)
-        layoutContent();
-}
-
-void MarketItemViewController::layoutContent()
-{
-    const QRect bar = navigationbarBackground()->geometry();
-    const int barBottom = bar.y() + bar.height();
-    m_marketTableView->setGeometry(5, barBottom + 5, width() - 10, height() - barBottom - CommentPanel::BarHeight - 5);
-    m_panel->layout();
-}
-
-void MarketItemViewController::askListing()
+void MarketItemViewController::requestItem()
 {
     const quint64 request = ++m_listingRequests;
     Api::call<ListingMarket>(
@@ -253,7 +210,6 @@ void MarketItemViewController::askListing()
             // Only the latest request speaks for the screen.
             if (request != m_listingRequests)
                 return;
-            m_marketTableView->stopRefreshAnimation();
             listingArrived(listing);
         },
         [this, request](const Api::Error &error) {
@@ -261,13 +217,8 @@ void MarketItemViewController::askListing()
                 return;
             qCInfo(lcMarketplace).noquote() << "Listing" << m_listtingID << "failed:" << error.description;
             // Nothing changes on screen, but the indicator stops: the member can pull again.
-            m_marketTableView->stopRefreshAnimation();
+            itemRequestEnded();
         });
-}
-
-void MarketItemViewController::reloadListingView()
-{
-    askListing();
 }
 
 void MarketItemViewController::listingArrived(const ListingMarket &listing)
@@ -277,79 +228,33 @@ void MarketItemViewController::listingArrived(const ListingMarket &listing)
 
     auto *header = ListtingViewInformationVC::customView();
     header->setListing(listing);
-    connect(header->buttonLike(), &Button::clicked, this, &MarketItemViewController::buttonLikePressed);
-    connect(header->buttonComment(), &Button::clicked, this, &MarketItemViewController::buttonCommentPressed);
-    m_headerView = header;
-    m_marketTableView->setTableHeaderView(header);
-
+    setHeaderButtons(header->buttonLike(), header->buttonComment());
+    setHeader(header);
     // An answer without an id names no listing the member could like or comment on.
-    const bool actionable = listing.lListtingID != 0;
-    header->buttonLike()->setVisible(actionable);
-    header->buttonComment()->setVisible(actionable);
-    m_panel->commentView()->setVisible(actionable);
-    m_likes->setItem(listing.lListtingID, ItemType, listing.isLike, listing.totalLike);
-    header->buttonLike()->setEnabled(!m_likes->isBusy());
+    header->buttonComment()->setVisible(listing.lListtingID != 0);
 
     // The comments start over from page 1 whenever the listing arrives (a refresh included).
-    m_thread->setItem(listing.lListtingID, ItemType);
-    m_marketTableView->reloadData();
-    m_thread->start();
-    emit listingShown();
+    itemArrived({listing.lListtingID, listing.isLike, listing.totalLike});
 }
 
-void MarketItemViewController::showLikeState(bool liked, int count)
+void MarketItemViewController::commentAdded()
+{
+    ++m_numberComments;
+    if (m_itemObject)
+        m_itemObject->totalComment = m_numberComments;
+    if (ListtingViewInformationVC *header = headerView())
+        header->labelTotalComment()->setText(QString::number(m_numberComments));
+}
+
+void MarketItemViewController::showLike(bool liked, int count)
 {
     if (m_itemObject) {
         m_itemObject->isLike = liked;
         m_itemObject->totalLike = count;
     }
-    if (!m_headerView)
+    ListtingViewInformationVC *header = headerView();
+    if (!header)
         return;
-    m_headerView->buttonLike()->setTitle(likeTitle(liked));
-    m_headerView->labelTotalLike()->setText(QString::number(count));
-}
-
-void MarketItemViewController::buttonLikePressed()
-{
-    m_likes->press();
-}
-
-void MarketItemViewController::buttonCommentPressed()
-{
-    m_panel->focusField();
-}
-
-int MarketItemViewController::numberOfSections(TableView *)
-{
-    return CommentPanel::SectionCount;
-}
-
-int MarketItemViewController::numberOfRows(TableView *, int section)
-{
-    return m_panel->numberOfRows(section);
-}
-
-TableViewCell *MarketItemViewController::cellForRow(TableView *table, const IndexPath &path)
-{
-    return m_panel->cellForRow(table, path);
-}
-
-qreal MarketItemViewController::heightForRow(TableView *, const IndexPath &path)
-{
-    return m_panel->heightForRow(path);
-}
-
-qreal MarketItemViewController::heightForHeader(TableView *, int section)
-{
-    return m_panel->heightForHeader(section);
-}
-
-QWidget *MarketItemViewController::viewForHeader(TableView *, int section)
-{
-    return m_panel->viewForHeader(section);
-}
-
-void MarketItemViewController::didSelectRow(TableView *table, const IndexPath &path)
-{
-    m_panel->didSelectRow(table, path);
+    header->buttonLike()->setTitle(likeTitle(liked));
+    header->labelTotalLike()->setText(QString::number(count));
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "feed/itemviewcontroller.h"
 #include "marketplace/marketmodels.h"
-#include "platform/ui/tableview.h"
-#include "shell/forumbaseviewcontroller.h"
 
 #include <QList>
 #include <QPointer>
@@ -12,10 +11,7 @@
 #include <optional>
 
 class Button;
-class CommentPanel;
-class CommentThread;
 class ImageView;
-class LikeToggle;
 class QScrollArea;
 class TextLabel;
 
@@ -91,15 +87,13 @@ private:
 
 // One listing with its comments: the header, the "Load more comments" row and the comments, the
 // comment bar at the bottom. Opened by id (lists, feed rows, notification rows, pushes); the
-// listing is loaded first, then its first page of comments. Pull-to-refresh loads both again.
-class MarketItemViewController : public ForumBaseViewController, public TableViewDataSource, public TableViewDelegate
+// listing is loaded first, then its first page of comments. Pull-to-refresh loads both again,
+// with a new header in place of the old one.
+class MarketItemViewController : public ItemViewController
 {
     Q_OBJECT
 public:
-    static inline const QString ItemType = QStringLiteral("marketplace");
-
     explicit MarketItemViewController(QWidget *parent = nullptr);
-    ~MarketItemViewController() override;
 
     void setListtingID(qint32 listingId) { m_listtingID = listingId; }
     qint32 listtingID() const { return m_listtingID; }
@@ -108,47 +102,21 @@ public:
     const std::optional<ListingMarket> &itemObject() const { return m_itemObject; }
     int numberComments() const { return m_numberComments; }
 
-    TableView *marketTableView() const { return m_marketTableView; }
-    ListtingViewInformationVC *headerView() const { return m_headerView; }
-    CommentPanel *commentPanel() const { return m_panel; }
-    CommentThread *commentThread() const { return m_thread; }
-    LikeToggle *likeToggle() const { return m_likes; }
+    TableView *marketTableView() const { return itemTable(); }
+    ListtingViewInformationVC *headerView() const { return qobject_cast<ListtingViewInformationVC *>(header()); }
 
-    // Actions.
-    void reloadListingView();
-    void buttonLikePressed();
-    void buttonCommentPressed();
-
-    // TableViewDataSource / TableViewDelegate
-    int numberOfSections(TableView *table) override;
-    int numberOfRows(TableView *table, int section) override;
-    TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
-    qreal heightForRow(TableView *table, const IndexPath &path) override;
-    qreal heightForHeader(TableView *table, int section) override;
-    QWidget *viewForHeader(TableView *table, int section) override;
-    void didSelectRow(TableView *table, const IndexPath &path) override;
-
-signals:
-    // The listing arrived and its header is shown.
-    void listingShown();
+    void reloadListingView() { reloadItem(); }
 
 protected:
-    void viewDidLoad() override;
-    void resizeEvent(QResizeEvent *event) override;
+    void requestItem() override;
+    void showLike(bool liked, int count) override;
+    void commentAdded() override;
 
 private:
-    void askListing();
     void listingArrived(const ListingMarket &listing);
-    void showLikeState(bool liked, int count);
-    void layoutContent();
 
     qint32 m_listtingID = 0;
     std::optional<ListingMarket> m_itemObject;
     int m_numberComments = 0;
     quint64 m_listingRequests = 0;
-    TableView *m_marketTableView = nullptr;
-    QPointer<ListtingViewInformationVC> m_headerView;
-    CommentThread *m_thread = nullptr;
-    CommentPanel *m_panel = nullptr;
-    LikeToggle *m_likes = nullptr;
 };

@@ -3,12 +3,9 @@
 #include "core/phrases.h"
 #include "core/routes.h"
 #include "feed/commentpanel.h"
-#include "feed/commentthread.h"
 #include "feed/feedimages.h"
-#include "feed/liketoggle.h"
 #include "music/logging.h"
 #include "platform/html.h"
-#include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "shell/customtextfield.h"
@@ -17,72 +14,58 @@
 
 #include <QLabel>
 
-AlbumDetailViewController::AlbumDetailViewController(QWidget *parent)
-    : ForumBaseViewController(parent)
-    , m_commentThread(new CommentThread(CommentThread::OlderPages::OnTopReversed, this))
-    , m_like(new LikeToggle(LikeToggle::Mode::Confirmed, this))
+namespace {
+
+ItemViewController::Shape albumShape()
 {
-    connect(m_like, &LikeToggle::changed, this, &AlbumDetailViewController::showLike);
-    connect(m_like, &LikeToggle::busyChanged, this, [this](bool busy) {
-        if (m_viewHeader)
-            m_viewHeader->likeButton()->setEnabled(!busy);
-    });
-    connect(m_like, &LikeToggle::failed, this,
-            [this](const QString &) { Alert::show(QString(), LikeToggle::FailureText, this); });
+    ItemViewController::Shape shape;
+    shape.itemType = QStringLiteral("music_album");
+    shape.tableMargins = QMargins(5, 5, 5, 5);
+    shape.comments = CommentThread::OlderPages::OnTopReversed;
+    shape.loadMoreText = ItemViewController::LoadMoreArrowText;
+    shape.loadMoreHeaderHeight = 1;
+    shape.like = LikeToggle::Mode::Confirmed;
+    return shape;
 }
 
-AlbumDetailViewController::~AlbumDetailViewController() = default;
+}
+
+AlbumDetailViewController::AlbumDetailViewController(QWidget *parent)
+    : ItemViewController(albumShape(), parent)
+{
+}
 
 void AlbumDetailViewController::viewDidLoad()
 {
-    ForumBaseViewController::viewDidLoad();
-    addButton()->hide();
-
+    ItemViewController::viewDidLoad();
     m_musicButton = new Button(navigationbarBackground());
     m_musicButton->setImage(QStringLiteral("small_music"));
     m_musicButton->setShowsTouchWhenHighlighted(true);
     connect(m_musicButton, &Button::clicked, this, &AlbumDetailViewController::viewListTrackOfAlbum);
     updateMusicButton();
+    layoutItemScreen();
+}
 
+void AlbumDetailViewController::requestItem()
+{
     MusicManager &manager = MusicManager::defaultManager();
     manager.setMusicManagerDelegate(this);
     manager.getAlbumDetailWithID(m_albumID);
-
-    m_albumTableView = new TableView(this);
-    m_albumTableView->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
-    m_albumTableView->setDataSource(this);
-    m_albumTableView->setDelegate(this);
-
-    m_commentPanel = new CommentPanel(this, m_albumTableView, m_commentThread);
-    m_commentPanel->setLoadMoreText(LoadMoreText);
-    m_commentPanel->setSectionHeaderHeights(1, 0);
-    connect(m_commentPanel, &CommentPanel::commentAdded, this, [this] {
-        if (!m_currentObj)
-            return;
-        ++m_currentObj->aTotalComment;
-        if (m_viewHeader)
-            m_viewHeader->labelTotalComment()->setText(QString::number(m_currentObj->aTotalComment));
-    });
-    // The bar is always there, but nothing can be written before the album is known.
-    m_commentPanel->commentView()->setEnabled(false);
-    layoutContent();
 }
 
-void AlbumDetailViewController::layoutContent()
+void AlbumDetailViewController::layoutItemScreen()
 {
-    if (!m_albumTableView)
+    if (m_musicButton)
+        m_musicButton->setGeometry(navigationbarBackground()->width() - 45, 7, 30, 30);
+}
+
+void AlbumDetailViewController::commentAdded()
+{
+    if (!m_currentObj)
         return;
-    const QRect bar = navigationbarBackground()->geometry();
-    m_musicButton->setGeometry(bar.width() - 45, 7, 30, 30);
-    const int top = bar.bottom() + 1;
-    m_albumTableView->setGeometry(5, top + 5, width() - 10, height() - top - CommentPanel::BarHeight - 5);
-    m_commentPanel->layout();
-}
-
-void AlbumDetailViewController::resizeEvent(QResizeEvent *event)
-{
-    ForumBaseViewController::resizeEvent(event);
-    layoutContent();
+    ++m_currentObj->aTotalComment;
+    if (m_viewHeader)
+        m_viewHeader->labelTotalComment()->setText(QString::number(m_currentObj->aTotalComment));
 }
 
 void AlbumDetailViewController::updateMusicButton()
@@ -108,6 +91,7 @@ void AlbumDetailViewController::getAlbumDetailResult(const std::shared_ptr<Album
 void AlbumDetailViewController::getAlbumDetailError(const QString &error)
 {
     qCInfo(lcMusic).noquote() << "The album did not load:" << error;
+    itemRequestEnded();
 }
 
 void AlbumDetailViewController::showAlbum()
@@ -116,8 +100,7 @@ void AlbumDetailViewController::showAlbum()
     if (!m_viewHeader) {
         m_viewHeader = AlbumInforView::customView();
         AlbumInforView *header = m_viewHeader;
-        connect(header->likeButton(), &Button::clicked, this, &AlbumDetailViewController::likeButtonPressed);
-        connect(header->commentButton(), &Button::clicked, this, &AlbumDetailViewController::commentButtonPressed);
+        setHeaderButtons(header->likeButton(), header->commentButton());
         header->commentButton()->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.comment")));
         header->shareButton()->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.share")));
     }
@@ -133,17 +116,12 @@ void AlbumDetailViewController::showAlbum()
     FeedImages::load(header->albumImageView(), album.aAlbumImagePath, QStringLiteral("photo-placeholder.png"),
                      FeedImages::Appearance::Plain);
     header->labelText()->setText(Html::decodeEntities(album.aText));
-    header->resize(m_albumTableView->width(), header->headerHeight());
-    m_albumTableView->setTableHeaderView(header);
+    header->resize(itemTable()->width(), header->headerHeight());
+    setHeader(header);
 
     // Requests name the album by the id the screen was opened with.
-    m_like->setItem(m_albumID, ItemType, album.aIsLike, album.aTotalLike);
-    showLike(m_like->isLiked(), m_like->count());
-    m_commentThread->setItem(m_albumID, ItemType);
-    m_commentPanel->commentView()->setEnabled(m_albumID != 0);
     updateMusicButton();
-    m_commentThread->start();
-    m_albumTableView->reloadData();
+    itemArrived({m_albumID, album.aIsLike, album.aTotalLike});
 }
 
 void AlbumDetailViewController::showLike(bool liked, int count)
@@ -167,58 +145,12 @@ void AlbumDetailViewController::viewListTrackOfAlbum()
     RouteOpener::open(this, Routes::trackList(m_currentObj->aAlbumID, QVariant::fromValue(m_currentObj)));
 }
 
-void AlbumDetailViewController::likeButtonPressed()
-{
-    m_like->press();
-}
-
-void AlbumDetailViewController::commentButtonPressed()
-{
-    if (m_commentPanel->commentView()->isEnabled())
-        m_commentPanel->focusField();
-}
-
 void AlbumDetailViewController::sendButtonPressed()
 {
-    m_commentPanel->sendButtonPressed();
+    commentPanel()->sendButtonPressed();
 }
 
 void AlbumDetailViewController::loadMoreComments()
 {
-    m_commentThread->loadMore();
-}
-
-int AlbumDetailViewController::numberOfSections(TableView *)
-{
-    return CommentPanel::SectionCount;
-}
-
-int AlbumDetailViewController::numberOfRows(TableView *, int section)
-{
-    return m_commentPanel->numberOfRows(section);
-}
-
-TableViewCell *AlbumDetailViewController::cellForRow(TableView *table, const IndexPath &path)
-{
-    return m_commentPanel->cellForRow(table, path);
-}
-
-qreal AlbumDetailViewController::heightForRow(TableView *, const IndexPath &path)
-{
-    return m_commentPanel->heightForRow(path);
-}
-
-qreal AlbumDetailViewController::heightForHeader(TableView *, int section)
-{
-    return m_commentPanel->heightForHeader(section);
-}
-
-QWidget *AlbumDetailViewController::viewForHeader(TableView *, int section)
-{
-    return m_commentPanel->viewForHeader(section);
-}
-
-void AlbumDetailViewController::didSelectRow(TableView *table, const IndexPath &path)
-{
-    m_commentPanel->didSelectRow(table, path);
+    commentThread()->loadMore();
 }

@@ -2,28 +2,38 @@
 
 #include "core/phrases.h"
 #include "feed/commentpanel.h"
-#include "feed/commentthread.h"
 #include "feed/feedimages.h"
-#include "feed/liketoggle.h"
 #include "music/logging.h"
 #include "music/songclock.h"
 #include "music/songdownload.h"
 #include "music/songinforview.h"
-#include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "shell/shellstyle.h"
 #include "shell/textlabel.h"
 
-#include <QLineEdit>
 #include <QSlider>
 
+namespace {
+
+ItemViewController::Shape songShape()
+{
+    ItemViewController::Shape shape;
+    shape.itemType = QStringLiteral("music_song");
+    shape.tableMargins = QMargins(5, 5, 5, 5);
+    shape.comments = CommentThread::OlderPages::OnTopReversed;
+    shape.loadMoreText = ItemViewController::LoadMoreArrowText;
+    shape.loadMoreHeaderHeight = 1;
+    shape.like = LikeToggle::Mode::Confirmed;
+    return shape;
+}
+
+}
+
 SongDetailViewController::SongDetailViewController(QWidget *parent)
-    : ForumBaseViewController(parent)
+    : ItemViewController(songShape(), parent)
     , m_player(new SongPlayer(this))
     , m_download(new SongDownload(this))
-    , m_commentThread(new CommentThread(CommentThread::OlderPages::OnTopReversed, this))
-    , m_like(new LikeToggle(LikeToggle::Mode::Confirmed, this))
 {
     connect(m_download, &SongDownload::finished, m_player, &SongPlayer::setAudio);
     connect(m_download, &SongDownload::failed, this, [this](const QString &message) {
@@ -42,13 +52,6 @@ SongDetailViewController::SongDetailViewController(QWidget *parent)
         if (m_viewHeader)
             m_viewHeader->timerSlider()->setMaximum(int(seconds * 1000));
     });
-    connect(m_like, &LikeToggle::changed, this, &SongDetailViewController::showLike);
-    connect(m_like, &LikeToggle::busyChanged, this, [this](bool busy) {
-        if (m_viewHeader)
-            m_viewHeader->likeButton()->setEnabled(!busy);
-    });
-    connect(m_like, &LikeToggle::failed, this,
-            [this](const QString &) { Alert::show(QString(), LikeToggle::FailureText, this); });
 }
 
 SongDetailViewController::~SongDetailViewController()
@@ -56,52 +59,25 @@ SongDetailViewController::~SongDetailViewController()
     leave();
 }
 
-void SongDetailViewController::viewDidLoad()
+void SongDetailViewController::requestItem()
 {
-    ForumBaseViewController::viewDidLoad();
     MusicManager &manager = MusicManager::defaultManager();
     manager.setMusicManagerDelegate(this);
     manager.getSongDetailWithSongID(m_songID);
-    addButton()->hide();
-
-    m_songTableView = new TableView(this);
-    m_songTableView->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
-    m_songTableView->setDataSource(this);
-    m_songTableView->setDelegate(this);
-
-    m_commentPanel = new CommentPanel(this, m_songTableView, m_commentThread);
-    m_commentPanel->setLoadMoreText(LoadMoreText);
-    m_commentPanel->setSectionHeaderHeights(1, 0);
-    connect(m_commentPanel, &CommentPanel::commentAdded, this, [this] {
-        if (!m_currentObj)
-            return;
-        ++m_currentObj->sTotalComment;
-        if (m_viewHeader)
-            m_viewHeader->labelTotalComment()->setText(QString::number(m_currentObj->sTotalComment));
-    });
-    // Nothing can be written before the song is known.
-    m_commentPanel->commentView()->setEnabled(false);
-    layoutContent();
 }
 
-void SongDetailViewController::layoutContent()
+void SongDetailViewController::commentAdded()
 {
-    if (!m_songTableView)
+    if (!m_currentObj)
         return;
-    const int top = navigationbarBackground()->geometry().bottom() + 1;
-    m_songTableView->setGeometry(5, top + 5, width() - 10, height() - top - CommentPanel::BarHeight - 5);
-    m_commentPanel->layout();
-}
-
-void SongDetailViewController::resizeEvent(QResizeEvent *event)
-{
-    ForumBaseViewController::resizeEvent(event);
-    layoutContent();
+    ++m_currentObj->sTotalComment;
+    if (m_viewHeader)
+        m_viewHeader->labelTotalComment()->setText(QString::number(m_currentObj->sTotalComment));
 }
 
 void SongDetailViewController::viewWillAppear(bool animated)
 {
-    ForumBaseViewController::viewWillAppear(animated);
+    ItemViewController::viewWillAppear(animated);
     // Back on screen after leaving: the file is fetched again and plays as it did the first time.
     if (m_songShown && !m_player->hasAudio() && !m_download->isRunning() && !m_downloadRefused)
         startDownload();
@@ -110,7 +86,7 @@ void SongDetailViewController::viewWillAppear(bool animated)
 void SongDetailViewController::viewWillDisappear(bool animated)
 {
     leave();
-    ForumBaseViewController::viewWillDisappear(animated);
+    ItemViewController::viewWillDisappear(animated);
 }
 
 void SongDetailViewController::leave()
@@ -122,7 +98,7 @@ void SongDetailViewController::leave()
 void SongDetailViewController::backButtonPressed()
 {
     leave();
-    ForumBaseViewController::backButtonPressed();
+    ItemViewController::backButtonPressed();
 }
 
 void SongDetailViewController::getSongDetailResult(const std::shared_ptr<SongObject> &song)
@@ -142,6 +118,7 @@ void SongDetailViewController::getSongDetailResult(const std::shared_ptr<SongObj
 void SongDetailViewController::getSongDetailError(const QString &error)
 {
     qCInfo(lcMusic).noquote() << "The song did not load:" << error;
+    itemRequestEnded();
 }
 
 void SongDetailViewController::showSong()
@@ -154,8 +131,7 @@ void SongDetailViewController::showSong()
         connect(header->playButton(), &Button::clicked, this, &SongDetailViewController::playButtonPressed);
         connect(header->pauseButton(), &Button::clicked, this, &SongDetailViewController::pauseButtonPressed);
         connect(header->resumeButton(), &Button::clicked, this, &SongDetailViewController::resumeButtonPressed);
-        connect(header->likeButton(), &Button::clicked, this, &SongDetailViewController::likeButtonPressed);
-        connect(header->commentButton(), &Button::clicked, this, &SongDetailViewController::commentButtonPressed);
+        setHeaderButtons(header->likeButton(), header->commentButton());
         header->commentButton()->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.comment")));
         header->shareButton()->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.share")));
         ShellStyle::setBackgroundColor(header->viewFooter(), ShellStyle::color(QStringLiteral("efeff4")));
@@ -174,20 +150,11 @@ void SongDetailViewController::showSong()
                      FeedImages::Appearance::Plain);
     m_player->setDurationText(song.sDuration);
     showPlayerState(m_player->state());
-    m_songTableView->setTableHeaderView(header);
+    setHeader(header);
 
     // Requests name the song by the id the screen was opened with.
-    m_like->setItem(m_songID, ItemType, song.isLike, song.sTotalLike);
-    m_commentThread->setItem(m_songID, ItemType);
-    if (song.canPostComment) {
-        m_commentPanel->commentView()->setEnabled(true);
-    } else {
-        // No comments may be written: the bar goes for the rest of the screen's life.
-        m_commentPanel->commentView()->hide();
-    }
-    m_commentThread->start();
+    itemArrived({m_songID, song.isLike, song.sTotalLike, song.canPostComment});
     m_songShown = true;
-    m_songTableView->reloadData();
     if (isOnScreen())
         startDownload();
 }
@@ -249,58 +216,12 @@ void SongDetailViewController::playMusic()
     m_player->tick();
 }
 
-void SongDetailViewController::likeButtonPressed()
-{
-    m_like->press();
-}
-
-void SongDetailViewController::commentButtonPressed()
-{
-    if (m_commentPanel->commentView()->isVisible())
-        m_commentPanel->focusField();
-}
-
 void SongDetailViewController::sendButtonPressed()
 {
-    m_commentPanel->sendButtonPressed();
+    commentPanel()->sendButtonPressed();
 }
 
 void SongDetailViewController::loadMoreComments()
 {
-    m_commentThread->loadMore();
-}
-
-int SongDetailViewController::numberOfSections(TableView *)
-{
-    return CommentPanel::SectionCount;
-}
-
-int SongDetailViewController::numberOfRows(TableView *, int section)
-{
-    return m_commentPanel->numberOfRows(section);
-}
-
-TableViewCell *SongDetailViewController::cellForRow(TableView *table, const IndexPath &path)
-{
-    return m_commentPanel->cellForRow(table, path);
-}
-
-qreal SongDetailViewController::heightForRow(TableView *, const IndexPath &path)
-{
-    return m_commentPanel->heightForRow(path);
-}
-
-qreal SongDetailViewController::heightForHeader(TableView *, int section)
-{
-    return m_commentPanel->heightForHeader(section);
-}
-
-QWidget *SongDetailViewController::viewForHeader(TableView *, int section)
-{
-    return m_commentPanel->viewForHeader(section);
-}
-
-void SongDetailViewController::didSelectRow(TableView *table, const IndexPath &path)
-{
-    m_commentPanel->didSelectRow(table, path);
+    commentThread()->loadMore();
 }

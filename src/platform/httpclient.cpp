@@ -5,6 +5,7 @@
 #include "platform/logging.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -12,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -286,26 +288,76 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
         }
     });
 
+    // The body is taken as it arrives, so a large one is not copied out in one piece at the end.
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body] { body->append(reply->readAll()); });
+
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, url, expect, contextAlive, callbacks = std::move(callbacks)] {
+            [this, reply, url, expect, context, contextAlive, body, callbacks = std::move(callbacks)] {
                 reply->deleteLater();
                 if (!contextAlive())
                     return;
-                const std::variant<HttpResponse, HttpError> outcome = evaluate(reply, url, expect);
-                if (const auto *response = std::get_if<HttpResponse>(&outcome)) {
-                    if (callbacks.success)
-                        callbacks.success(*response);
-                } else {
-                    const HttpError &error = std::get<HttpError>(outcome);
-                    qCDebug(lcHttp).noquote() << error.fullDescription;
-                    if (callbacks.failure)
-                        callbacks.failure(error);
+                const QNetworkAccessManager::Operation operation = reply->operation();
+                body->append(reply->readAll());
+                std::variant<HttpResponse, HttpError> outcome = evaluate(reply, url, std::move(*body));
+                const auto *response = std::get_if<HttpResponse>(&outcome);
+                if (response && wantsJson(*response, expect) && response->body.size() >= LargeAnswerBytes) {
+                    // A large answer is parsed on a worker, so the window keeps drawing meanwhile;
+                    // the watcher goes with the object that asked, and its answer with it.
+                    using Parsed = std::optional<QJsonValue>;
+                    auto *watcher = new QFutureWatcher<Parsed>(context ? context : this);
+                    connect(watcher, &QFutureWatcher<Parsed>::finished, watcher,
+                            [watcher, response = *response, url, expect, operation, contextAlive, callbacks] {
+                                watcher->deleteLater();
+                                if (contextAlive())
+                                    deliver(withJson(response, watcher->result(), url, expect, operation), callbacks);
+                            });
+                    watcher->setFuture(QtConcurrent::run(parseAnyJson, response->body));
+                    return;
                 }
+                if (response && wantsJson(*response, expect))
+                    outcome = withJson(*response, parseAnyJson(response->body), url, expect, operation);
+                deliver(outcome, callbacks);
             });
     return reply;
 }
 
-std::variant<HttpResponse, HttpError> HttpClient::evaluate(QNetworkReply *reply, const QUrl &url, Expect expect) const
+void HttpClient::deliver(const std::variant<HttpResponse, HttpError> &outcome, const Callbacks &callbacks)
+{
+    if (const auto *response = std::get_if<HttpResponse>(&outcome)) {
+        if (callbacks.success)
+            callbacks.success(*response);
+    } else {
+        const HttpError &error = std::get<HttpError>(outcome);
+        qCDebug(lcHttp).noquote() << error.fullDescription;
+        if (callbacks.failure)
+            callbacks.failure(error);
+    }
+}
+
+bool HttpClient::wantsJson(const HttpResponse &response, Expect expect)
+{
+    return expect == Expect::Json || response.contentType.contains("json");
+}
+
+std::variant<HttpResponse, HttpError> HttpClient::withJson(HttpResponse response,
+                                                           const std::optional<QJsonValue> &value, const QUrl &url,
+                                                           Expect expect, int operation)
+{
+    if (value) {
+        response.value = *value;
+        if (value->isObject())
+            response.json = QJsonDocument(value->toObject());
+        else if (value->isArray())
+            response.json = QJsonDocument(value->toArray());
+    } else if (expect == Expect::Json) {
+        return makeError(HttpError::Kind::NotJson, response.status, QNetworkAccessManager::Operation(operation), url,
+                         QStringLiteral("the answer of %1 bytes is not JSON").arg(response.body.size()));
+    }
+    return response;
+}
+
+std::variant<HttpResponse, HttpError> HttpClient::evaluate(QNetworkReply *reply, const QUrl &url, QByteArray body) const
 {
     const QNetworkAccessManager::Operation operation = reply->operation();
     const QNetworkReply::NetworkError networkError = reply->error();
@@ -335,18 +387,7 @@ std::variant<HttpResponse, HttpError> HttpClient::evaluate(QNetworkReply *reply,
 
     HttpResponse response;
     response.status = status;
-    response.body = reply->readAll();
+    response.body = std::move(body);
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    const bool wantsJson = expect == Expect::Json || response.contentType.contains("json");
-    if (const std::optional<QJsonValue> value = wantsJson ? parseAnyJson(response.body) : std::nullopt) {
-        response.value = *value;
-        if (value->isObject())
-            response.json = QJsonDocument(value->toObject());
-        else if (value->isArray())
-            response.json = QJsonDocument(value->toArray());
-    } else if (expect == Expect::Json) {
-        return makeError(HttpError::Kind::NotJson, status, operation, url,
-                         QStringLiteral("the answer of %1 bytes is not JSON").arg(response.body.size()));
-    }
     return response;
 }

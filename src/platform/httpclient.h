@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <variant>
 
 class QNetworkAccessManager;
@@ -65,6 +66,9 @@ public:
     using Fields = QList<QPair<QString, QString>>;
 
     static HttpClient &shared();
+
+    // Answers from this size on are read as JSON on a worker thread, not on the caller's.
+    static constexpr qsizetype LargeAnswerBytes = 256 * 1024;
     explicit HttpClient(QObject *parent = nullptr);
 
     // The longest silence of a transfer before it fails with Kind::Timeout. Default 60 000 ms.
@@ -92,7 +96,12 @@ public:
 private:
     QNetworkReply *track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks, Expect expect);
     QNetworkRequest makeRequest(const QUrl &url, Expect expect) const;
-    std::variant<HttpResponse, HttpError> evaluate(QNetworkReply *reply, const QUrl &url, Expect expect) const;
+    // The transport's verdict and the body, before the body is read as JSON.
+    std::variant<HttpResponse, HttpError> evaluate(QNetworkReply *reply, const QUrl &url, QByteArray body) const;
+    static bool wantsJson(const HttpResponse &response, Expect expect);
+    static std::variant<HttpResponse, HttpError> withJson(HttpResponse response, const std::optional<QJsonValue> &value,
+                                                          const QUrl &url, Expect expect, int operation);
+    static void deliver(const std::variant<HttpResponse, HttpError> &outcome, const Callbacks &callbacks);
 
     QNetworkAccessManager *m_manager;
     int m_timeout = 60000;

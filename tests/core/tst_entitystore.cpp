@@ -86,7 +86,10 @@ private slots:
     void keyValueConversions_data();
     void keyValueConversions();
     void relationshipsKeepTheirInverse();
-    void sameMemberTwiceStaysTwo();
+    void sameRecordIsOneRow_data();
+    void sameRecordIsOneRow();
+    void ownedRecordsAreNamedByTheirOwner();
+    void batchesAreSavedAsTheyCome();
 
     void saveWithoutChangesTouchesNothing();
     void saveWritesRowsAndRelationships();
@@ -259,20 +262,142 @@ void TestEntityStore::relationshipsKeepTheirInverse()
     QCOMPARE(replacement->feedForShareInfo, other.get());
 }
 
-void TestEntityStore::sameMemberTwiceStaysTwo()
+void TestEntityStore::sameRecordIsOneRow_data()
 {
-    EntityStore store;
+    QTest::addColumn<QString>("entityName");
+    QTest::addColumn<QString>("idKey");
+    QTest::addColumn<QVariant>("firstId");
+    QTest::addColumn<QVariant>("secondId");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("rowsLater"); // after another process saved the second id again
+
+    QTest::addRow("member by number") << QStringLiteral("User") << QStringLiteral("uID") << QVariant(7) << QVariant(7)
+                                      << 1 << 1;
+    QTest::addRow("message by text") << QStringLiteral("Message") << QStringLiteral("mID") << QVariant("m-7")
+                                     << QVariant("m-7") << 1 << 1;
+    QTest::addRow("two members") << QStringLiteral("User") << QStringLiteral("uID") << QVariant(7) << QVariant(8) << 2
+                                 << 2;
+    QTest::addRow("id unset") << QStringLiteral("Feed") << QStringLiteral("fID") << QVariant() << QVariant() << 2 << 3;
+    QTest::addRow("id 0") << QStringLiteral("Feed") << QStringLiteral("fID") << QVariant(0) << QVariant(0) << 2 << 3;
+    QTest::addRow("empty text id") << QStringLiteral("Message") << QStringLiteral("mID") << QVariant("") << QVariant("")
+                                   << 2 << 3;
+}
+
+// The same record parsed twice stays two entities in memory and is one row in the file, with the
+// values of the entity made last; one saved later, even by another process, updates that row.
+void TestEntityStore::sameRecordIsOneRow()
+{
+    QFETCH(QString, entityName);
+    QFETCH(QString, idKey);
+    QFETCH(QVariant, firstId);
+    QFETCH(QVariant, secondId);
+    QFETCH(int, rows);
+    QFETCH(int, rowsLater);
+
     const QString path = freshPath();
+    const QString textKey = entityName == u"User" ? QStringLiteral("uName")
+        : entityName == u"Feed"                   ? QStringLiteral("fTitle")
+                                                  : QStringLiteral("mText");
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + entityName;
+    const QString texts = QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(textKey, entityName);
+    {
+        EntityStore store;
+        store.setFilePath(path);
+        auto a = store.create(entityName);
+        auto b = store.create(entityName);
+        QVERIFY(a->setValueForKey(idKey, firstId));
+        QVERIFY(a->setValueForKey(textKey, QStringLiteral("older")));
+        QVERIFY(b->setValueForKey(idKey, secondId));
+        QVERIFY(b->setValueForKey(textKey, QStringLiteral("newer")));
+        QVERIFY(a != b);
+        QCOMPARE(store.pendingCount(), 2);
+        QVERIFY(store.save());
+        QCOMPARE(a->storeId == b->storeId, rows == 1);
+        QVERIFY(a->storeId > 0);
+        StoreFile file(path);
+        QCOMPARE(file.value(count).toInt(), rows);
+        QCOMPARE(file.rows(texts).constLast(), QStringList{QStringLiteral("newer")});
+    }
+    EntityStore later;
+    later.setFilePath(path);
+    auto c = later.create(entityName);
+    QVERIFY(c->setValueForKey(idKey, secondId));
+    QVERIFY(c->setValueForKey(textKey, QStringLiteral("latest")));
+    QVERIFY(later.save());
+    StoreFile file(path);
+    QCOMPARE(file.value(count).toInt(), rowsLater);
+    QCOMPARE(file.rows(texts).constLast(), QStringList{QStringLiteral("latest")});
+}
+
+// A module is named by its name within its member, a shared item by its feed item; a comment has
+// no name and is always a row of its own.
+void TestEntityStore::ownedRecordsAreNamedByTheirOwner()
+{
+    const QString path = freshPath();
+    EntityStore store;
     store.setFilePath(path);
-    auto a = store.create<User>();
-    auto b = store.create<User>();
-    a->uID = 7;
-    b->setValueForKey(QStringLiteral("uID"), 7);
-    QVERIFY(a != b);
-    QCOMPARE(store.pendingCount(), 2);
+    for (int round = 0; round < 3; ++round) {
+        auto user = store.create<User>();
+        user->uID = 4;
+        for (const char *name : {"Photos", "Blogs"}) {
+            auto module = store.create<Module>();
+            module->mName = QLatin1String(name);
+            module->mLink = QStringLiteral("round %1").arg(round);
+            user->addModuleForUserObject(module);
+        }
+        auto other = store.create<User>();
+        other->uID = 5;
+        auto theirs = store.create<Module>();
+        theirs->mName = QStringLiteral("Photos");
+        other->addModuleForUserObject(theirs);
+
+        auto feed = store.create<Feed>();
+        feed->fID = 30;
+        auto share = store.create<ShareInfo>();
+        share->sTitle = QStringLiteral("round %1").arg(round);
+        feed->setShareInfoForFeed(share);
+        store.create<Comment>()->cContent = QStringLiteral("round %1").arg(round);
+        // Every other round is saved on its own, so records meet both in one save and across saves.
+        if (round != 1)
+            QVERIFY(store.save());
+    }
+    StoreFile file(path);
+    QCOMPARE(file.rows(QStringLiteral("SELECT u.uID, m.mName, m.mLink FROM Module m JOIN User u "
+                                      "ON m.userForModule = u.id ORDER BY u.uID, m.mName")),
+             (QList<QStringList>{{QStringLiteral("4"), QStringLiteral("Blogs"), QStringLiteral("round 2")},
+                                 {QStringLiteral("4"), QStringLiteral("Photos"), QStringLiteral("round 2")},
+                                 {QStringLiteral("5"), QStringLiteral("Photos"), QStringLiteral("<null>")}}));
+    QCOMPARE(
+        file.rows(QStringLiteral("SELECT s.sTitle, f.fID FROM ShareInfo s JOIN Feed f ON s.feedForShareInfo = f.id")),
+        (QList<QStringList>{{QStringLiteral("round 2"), QStringLiteral("30")}}));
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), 2);
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM Comment")).toInt(), 3);
+}
+
+// Entities are written in batches while the event loop turns, a batch at a time; the save at the
+// end writes the rest, and nothing twice.
+void TestEntityStore::batchesAreSavedAsTheyCome()
+{
+    const QString path = freshPath();
+    EntityStore store;
+    store.setFilePath(path);
+    const int made = int(EntityStore::BatchSize) * 3 + 17;
+    std::vector<std::shared_ptr<User>> held;
+    for (int i = 1; i <= made; ++i) {
+        auto user = store.create<User>();
+        user->uID = i;
+        held.push_back(user);
+    }
+    QCOMPARE(store.pendingCount(), made); // filled before anything is written
+    QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() < int(EntityStore::BatchSize), 30000);
+    QCOMPARE(store.pendingCount(), 17);
+    StoreFile file(path);
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - 17);
+    QVERIFY(held.front()->storeId > 0); // the screens' entities stay theirs
+
     QVERIFY(store.save());
-    QVERIFY(a->storeId != b->storeId);
-    QCOMPARE(StoreFile(path).value(QStringLiteral("SELECT COUNT(*) FROM User WHERE uID = 7")).toInt(), 2);
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(DISTINCT uID) FROM User")).toInt(), made);
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made);
 }
 
 void TestEntityStore::saveWithoutChangesTouchesNothing()
@@ -473,10 +598,23 @@ void TestEntityStore::unopenableFileKeepsWorkingInMemory()
     // Work goes on: more entities, another failed save, then a usable path saves them all.
     store.create<Feed>();
     QVERIFY(!store.save());
+    // A long session on that file keeps one pending entity per record, the last made.
+    for (int i = 0; i < int(EntityStore::BatchSize) * 2; ++i) {
+        auto member = store.create<User>();
+        member->uID = 1 + i % 3;
+        member->uName = QString::number(i);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 2 + 3, 30000);
+    QCOMPARE(*feed->fTitle, QStringLiteral("kept"));
     const QString usable = freshPath();
     store.setFilePath(usable);
     QVERIFY(store.save());
-    QCOMPARE(StoreFile(usable).value(QStringLiteral("SELECT COUNT(*) FROM Feed")).toInt(), 2);
+    StoreFile saved(usable);
+    QCOMPARE(saved.value(QStringLiteral("SELECT COUNT(*) FROM Feed")).toInt(), 2);
+    QCOMPARE(saved.rows(QStringLiteral("SELECT uID, uName FROM User ORDER BY uID")),
+             (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("999")},
+                                 {QStringLiteral("2"), QStringLiteral("997")},
+                                 {QStringLiteral("3"), QStringLiteral("998")}}));
 }
 
 void TestEntityStore::defaultFileInDocuments()

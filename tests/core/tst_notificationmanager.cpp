@@ -6,9 +6,16 @@
 #include "platform/secretstore.h"
 #include "support/delegaterecorder.h"
 #include "support/failuretable.h"
+#include "support/largeanswer.h"
 #include "support/testsupport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -144,6 +151,95 @@ private slots:
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.getNotifications")).constLast();
         QCOMPARE(request.verb, QByteArray("GET"));
         QCOMPARE(request.params.keys(), (QList<QString>{QStringLiteral("method"), QStringLiteral("token")}));
+    }
+
+    // A long session refreshing one list: the store writes as the answers come and keeps one row per
+    // notification, with the values of the latest answer; the save at quit adds nothing twice.
+    void refreshesKeepOneRowPerNotification()
+    {
+        QTemporaryDir dir;
+        EntityStore &store = EntityStore::shared();
+        store.save();
+        const QString previousPath = store.filePath();
+        const QString path = dir.filePath(QStringLiteral("Quorvia3.sqlite"));
+        store.setFilePath(path);
+        const auto restore = qScopeGuard([&] { store.setFilePath(previousPath); });
+
+        constexpr int Items = 50;
+        constexpr int Refreshes = 30; // three times a batch of the store
+        NotificationRecorder recorder;
+        NotificationManager::defaultManager().setNotificationManagerDelegate(&recorder);
+        for (int refresh = 0; refresh < Refreshes; ++refresh) {
+            QJsonArray items;
+            for (int i = 0; i < Items; ++i)
+                items.append(QJsonObject{{"notification_id", 7000 + i},
+                                         {"message", QStringLiteral("refresh %1 item %2").arg(refresh).arg(i)}});
+            m_site->scriptNext(QStringLiteral("accountapi.getNotifications"),
+                               Response::json(QJsonObject{{"output", items}}));
+            NotificationManager::defaultManager().getAllNotificationsForUser();
+            QVERIFY(recorder.waitFor(refresh + 1, 30000));
+        }
+        // Written during the session, not only at quit: the store holds less than a batch.
+        QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() < int(EntityStore::BatchSize), 30000);
+        QVERIFY(QFileInfo::exists(path));
+
+        QVERIFY(store.save());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("refresh-reader"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        {
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT nID, nText FROM Notification ORDER BY nID")));
+            int rows = 0;
+            while (query.next()) {
+                QCOMPARE(query.value(0).toInt(), 7000 + rows);
+                QCOMPARE(query.value(1).toString(), QStringLiteral("refresh %1 item %2").arg(Refreshes - 1).arg(rows));
+                ++rows;
+            }
+            QCOMPARE(rows, Items);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("refresh-reader"));
+    }
+
+    // An answer of 100,000 notifications lands whole and in order, parsed while the event loop keeps
+    // turning; its entities join the store.
+    void hugeAnswerLandsWhileTheLoopTurns()
+    {
+        constexpr int Items = 100000;
+        QJsonArray items;
+        for (int i = 1; i <= Items; ++i)
+            items.append(
+                QJsonObject{{"notification_id", i},
+                            {"message", QStringLiteral("notification %1").arg(i)},
+                            {"quorvia", QJsonObject{{"link", QJsonObject{{"request", QJsonObject{{"user_id", i}}}}}}}});
+        m_site->scriptNext(QStringLiteral("accountapi.getNotifications"),
+                           Response::json(QJsonObject{{"output", items}}));
+        items = {};
+
+        QTemporaryDir dir;
+        EntityStore &store = EntityStore::shared();
+        store.save();
+        const QString previousPath = store.filePath();
+        store.setFilePath(dir.filePath(QStringLiteral("Quorvia3.sqlite")));
+        const auto restore = qScopeGuard([&] { store.setFilePath(previousPath); });
+
+        const auto landed = testsupport::landAnswer(NotificationManager::notificationsOperation());
+        QVERIFY(!landed.failed);
+        QVERIFY(landed.result);
+        const NotificationList &list = *landed.result;
+        QCOMPARE(int(list.size()), Items);
+        QCOMPARE(list.front()->nID, 1);
+        QCOMPARE(list.front()->nText, QStringLiteral("notification 1"));
+        QCOMPARE(list.back()->nID, Items);
+        QCOMPARE(list.back()->nUserID, Items);
+        QCOMPARE(list.back()->nText, QStringLiteral("notification %1").arg(Items));
+        QVERIFY(landed.turnsWhileParsed > 0);
+
+        QVERIFY(store.save());
+        QCOMPARE(store.pendingCount(), 0);
+        QVERIFY(list.back()->storeId > 0); // adopted by the store and written
     }
 
     void unusableOutputIsAnEmptyList_data()

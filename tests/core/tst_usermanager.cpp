@@ -7,11 +7,13 @@
 #include "platform/secretstore.h"
 #include "support/delegaterecorder.h"
 #include "support/failuretable.h"
+#include "support/largeanswer.h"
 #include "support/testsupport.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -79,6 +81,29 @@ private slots:
     {
         m_site->clearRequests();
         SessionState::shared().isMailModuleExisted = false;
+    }
+
+    // An answer of 100,000 friends lands whole and in order, parsed while the event loop keeps turning.
+    void hugeFriendListLandsWhileTheLoopTurns()
+    {
+        constexpr int Items = 100000;
+        QJsonArray items;
+        for (int i = 1; i <= Items; ++i)
+            items.append(QJsonObject{{"user_id", i}, {"full_name", QStringLiteral("Friend %1").arg(i)}});
+        m_site->scriptNext(QStringLiteral("accountapi.getFriends"),
+                           fixture::Response::json(QJsonObject{{"output", items}}));
+        items = {};
+
+        const auto landed = testsupport::landAnswer(UserManager::friendsOperation(2, 1));
+        QVERIFY(!landed.failed);
+        QVERIFY(landed.result);
+        const UserList &list = *landed.result;
+        QCOMPARE(int(list.size()), Items);
+        QCOMPARE(list.front()->uID, 1);
+        QCOMPARE(list.front()->uFullName, QStringLiteral("Friend 1"));
+        QCOMPARE(list.back()->uID, Items);
+        QCOMPARE(list.back()->uFullName, QStringLiteral("Friend %1").arg(Items));
+        QVERIFY(landed.turnsWhileParsed > 0);
     }
 
     void fullMemberAnswer()

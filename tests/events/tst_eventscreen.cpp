@@ -46,7 +46,8 @@ class TestEventScreen : public QObject
     static bool shown(EventItemViewController *screen, bool wall = true)
     {
         return QTest::qWaitFor(
-            [screen, wall] { return screen->eventObj() && (!wall || screen->currentFeeds().size() > 0); }, 10000);
+            [screen, wall] { return screen->eventObj() && (!wall || screen->currentFeeds().size() > 0); },
+            testsupport::EventTimeoutMs);
     }
 
 private slots:
@@ -329,7 +330,7 @@ private slots:
         QCOMPARE(gotRows, rows);
 
         // Info brings the event back, with its header.
-        QSignalSpy shownEvent(screen, &EventItemViewController::eventShown);
+        QSignalSpy shownEvent(screen, &EventItemViewController::itemShown);
         QTest::mouseClick(screen->infoButton(), Qt::LeftButton);
         QTRY_COMPARE(shownEvent.size(), 1);
         QCOMPARE(table->tableHeaderView(), screen->headerView());

@@ -50,7 +50,7 @@ template<class T> T evaluate(QWebEnginePage *page, const QString &script)
         result = value;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
+    if (!QTest::qWaitFor([&] { return done; }, testsupport::EventTimeoutMs))
         return T();
     return result.value<T>();
 }
@@ -71,7 +71,7 @@ class TestVideoScreen : public QObject
     }
     static bool loaded(VideoItemViewController *screen)
     {
-        return QTest::qWaitFor([screen] { return screen->currentObj().has_value(); }, 10000);
+        return QTest::qWaitFor([screen] { return screen->currentObj().has_value(); }, testsupport::EventTimeoutMs);
     }
 
 private slots:
@@ -147,7 +147,7 @@ private slots:
         // The load-more row reads as the video screen words it.
         auto *row = screen->videoTableview()->cellForRow(IndexPath{0, 0});
         QVERIFY(row);
-        QCOMPARE(row->textLabel()->text(), VideoItemViewController::LoadMoreText);
+        QCOMPARE(row->textLabel()->text(), ItemViewController::LoadMoreArrowText);
     }
 
     // Comments closed: no bar, no comment button, but the comments list and page.
@@ -166,7 +166,8 @@ private slots:
         QTRY_COMPARE(texts(*screen->commentThread()).size(), 3);
     }
 
-    // Before the video has arrived nothing names it: no bar, and the load-more row asks nothing.
+    // Before the video has arrived nothing names it: the bar takes no text, and the load-more row
+    // asks nothing.
     void nothingIsAskedBeforeTheVideo()
     {
         fixture::Response late = fixture::Response::output(QJsonObject{{"id", 801}, {"can_post_comment", 1}});
@@ -174,7 +175,7 @@ private slots:
         m_site->scriptNext(QStringLiteral("accountapi.getVideoById"), late);
         VideoItemViewController *screen = open(801);
         Stack stack(screen);
-        QVERIFY(screen->commentPanel()->commentView()->isHidden());
+        QVERIFY(!screen->commentPanel()->commentView()->isEnabled());
         QVERIFY(screen->headerView()->buttonLike()->isHidden());
         screen->didSelectRow(screen->videoTableview(), IndexPath{0, 0});
         QTest::qWait(100);
@@ -182,6 +183,7 @@ private slots:
         QVERIFY(loaded(screen));
         QTRY_COMPARE(m_site->requestsFor(Comments).size(), 1);
         QVERIFY(screen->commentPanel()->commentView()->isVisible());
+        QVERIFY(screen->commentPanel()->commentView()->isEnabled());
     }
 
     // The like button takes no press while its request runs, and takes presses again after a
@@ -268,7 +270,7 @@ private slots:
 
         QWebEnginePage *page = web->moduleWebView()->page();
         QTRY_COMPARE_WITH_TIMEOUT(evaluate<int>(page, QStringLiteral("document.getElementsByTagName('iframe').length")),
-                                  1, 20000);
+                                  1, testsupport::EventTimeoutMs);
         QCOMPARE(evaluate<int>(page, QStringLiteral("document.getElementsByTagName('script').length")), 0);
         QCOMPARE(evaluate<QString>(page, QStringLiteral("document.getElementsByTagName('iframe')[0].src")), frame);
         // Nothing the payload would have fetched reached the site.
@@ -286,7 +288,8 @@ private slots:
         QVERIFY(web);
         QCOMPARE(web->linkForWebView(), m_site->url() + QStringLiteral("videos/embed/904.html"));
         QVERIFY(web->embedString().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).size(), 1,
+                                  testsupport::EventTimeoutMs);
         // The address goes as the site gave it: no login token is added.
         QVERIFY(!m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).first().rawTarget.contains(Token));
     }

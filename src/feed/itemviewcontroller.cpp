@@ -1,0 +1,212 @@
+#include "feed/itemviewcontroller.h"
+
+#include "feed/commentpanel.h"
+#include "platform/ui/alert.h"
+#include "shell/shellstyle.h"
+
+#include <QPointer>
+#include <QResizeEvent>
+
+ItemViewController::ItemViewController(const Shape &shape, QWidget *parent)
+    : ForumBaseViewController(parent)
+    , m_shape(shape)
+{
+    if (m_shape.comments)
+        m_thread = new CommentThread(*m_shape.comments, this);
+    if (m_shape.like) {
+        m_like = new LikeToggle(*m_shape.like, this);
+        connect(m_like, &LikeToggle::changed, this, [this](bool liked, int count) { showLike(liked, count); });
+        connect(m_like, &LikeToggle::busyChanged, this, [this](bool busy) {
+            if (m_likeButton)
+                m_likeButton->setEnabled(!busy);
+        });
+        if (m_shape.likeFailureAlert) {
+            connect(m_like, &LikeToggle::failed, this,
+                    [this](const QString &) { Alert::show(QString(), LikeToggle::FailureText, this); });
+        }
+    }
+}
+
+ItemViewController::~ItemViewController() = default;
+
+void ItemViewController::viewDidLoad()
+{
+    ForumBaseViewController::viewDidLoad();
+    addButton()->hide();
+
+    m_table = new TableView(this, m_shape.tableStyle);
+    m_table->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    if (m_shape.pullToRefresh) {
+        QPointer<ItemViewController> self(this);
+        m_table->addPullToRefresh([self] {
+            if (self)
+                self->reloadItem();
+        });
+    }
+
+    if (m_thread) {
+        m_panel = new CommentPanel(this, m_table, m_thread, m_shape.firstCommentSection);
+        if (!m_shape.loadMoreText.isEmpty())
+            m_panel->setLoadMoreText(m_shape.loadMoreText);
+        m_panel->setSectionHeaderHeights(m_shape.loadMoreHeaderHeight, m_shape.commentsHeaderHeight);
+        connect(m_panel, &CommentPanel::commentAdded, this, [this] { commentAdded(); });
+        // Nothing can be sent before the item is known: the bar says so rather than swallowing
+        // SUBMIT.
+        m_panel->commentView()->setEnabled(m_itemKnown);
+    }
+    if (m_header && m_headerShown)
+        m_table->setTableHeaderView(m_header);
+    layoutContent();
+    m_table->reloadData();
+    if (m_shape.requestsOnLoad)
+        requestItem();
+}
+
+void ItemViewController::resizeEvent(QResizeEvent *event)
+{
+    ForumBaseViewController::resizeEvent(event);
+    if (m_table)
+        layoutContent();
+}
+
+void ItemViewController::layoutContent()
+{
+    const QRect bar = navigationbarBackground()->geometry();
+    const int top = bar.y() + bar.height() + m_shape.tableMargins.top();
+    const int bottom = m_shape.tableMargins.bottom() + (m_panel ? CommentPanel::BarHeight : 0);
+    m_table->setGeometry(m_shape.tableMargins.left(), top,
+                         width() - m_shape.tableMargins.left() - m_shape.tableMargins.right(), height() - top - bottom);
+    if (m_panel)
+        m_panel->layout();
+    layoutItemScreen();
+}
+
+void ItemViewController::setHeader(QWidget *header, bool shown)
+{
+    if (header == m_header) {
+        // The header grew or shrank: set it again so the table takes its height.
+        if (m_table && m_table->tableHeaderView() == header) {
+            m_table->setTableHeaderView(nullptr);
+            m_table->setTableHeaderView(header);
+        }
+        return;
+    }
+    QWidget *old = m_header;
+    m_header = header;
+    m_headerShown = shown;
+    if (header && !header->parent()) {
+        // The screen's from now on, even while it is not in the table.
+        header->setParent(this);
+        header->hide();
+    }
+    if (m_table && (shown || m_table->tableHeaderView() == old))
+        m_table->setTableHeaderView(shown ? header : nullptr);
+    delete old;
+}
+
+void ItemViewController::setHeaderButtons(Button *like, Button *comment)
+{
+    m_likeButton = like;
+    if (like) {
+        connect(like, &Button::clicked, this, &ItemViewController::likeButtonPressed);
+        like->setEnabled(!m_like || !m_like->isBusy());
+    }
+    if (comment)
+        connect(comment, &Button::clicked, this, &ItemViewController::commentButtonPressed);
+}
+
+void ItemViewController::showHeader(bool shown)
+{
+    m_headerShown = shown;
+    if (m_table)
+        m_table->setTableHeaderView(shown ? m_header.data() : nullptr);
+}
+
+void ItemViewController::itemArrived(const Item &item)
+{
+    m_itemKnown = true;
+    if (m_shape.pullToRefresh)
+        itemRequestEnded();
+    if (m_like) {
+        m_like->setItem(item.id, m_shape.itemType, item.liked, item.likes);
+        if (m_likeButton) {
+            m_likeButton->setVisible(item.id != 0);
+            m_likeButton->setEnabled(!m_like->isBusy());
+        }
+    }
+    if (m_thread) {
+        // An item without an id names nothing to comment on; comments may still be listed where
+        // the member may not write one.
+        const bool writable = item.id != 0 && item.canComment;
+        m_panel->commentView()->setEnabled(writable);
+        m_panel->commentView()->setVisible(writable);
+        m_thread->setItem(item.id, m_shape.itemType);
+        m_table->reloadData();
+        m_thread->start();
+    }
+    emit itemShown();
+}
+
+void ItemViewController::itemRequestEnded()
+{
+    if (m_table)
+        m_table->stopRefreshAnimation();
+}
+
+void ItemViewController::offerNoComments()
+{
+    if (m_panel)
+        m_panel->commentView()->hide();
+}
+
+void ItemViewController::likeButtonPressed()
+{
+    if (m_like)
+        m_like->press();
+}
+
+void ItemViewController::commentButtonPressed()
+{
+    if (m_panel && m_panel->commentView()->isVisible() && m_panel->commentView()->isEnabled())
+        m_panel->focusField();
+}
+
+int ItemViewController::numberOfSections(TableView *)
+{
+    return m_panel ? CommentPanel::SectionCount : 0;
+}
+
+int ItemViewController::numberOfRows(TableView *, int section)
+{
+    return m_panel ? m_panel->numberOfRows(section) : 0;
+}
+
+TableViewCell *ItemViewController::cellForRow(TableView *table, const IndexPath &path)
+{
+    return m_panel->cellForRow(table, path);
+}
+
+qreal ItemViewController::heightForRow(TableView *, const IndexPath &path)
+{
+    return m_panel ? m_panel->heightForRow(path) : 0;
+}
+
+qreal ItemViewController::heightForHeader(TableView *, int section)
+{
+    return m_panel ? m_panel->heightForHeader(section) : 0;
+}
+
+QWidget *ItemViewController::viewForHeader(TableView *, int section)
+{
+    return m_panel ? m_panel->viewForHeader(section) : nullptr;
+}
+
+void ItemViewController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    if (m_panel)
+        m_panel->didSelectRow(table, path);
+    else
+        table->deselectRow(path, true);
+}

@@ -1,0 +1,201 @@
+// The rules every item screen (listing, video, song, music album, blog entry, event) keeps through
+// its shared shape, one row per screen, against the fixture site: a header is the screen's from
+// the start and goes with it, a header replaced on a refresh is deleted, and the comment bar is
+// there but takes nothing until the item is known (and when it never comes), then takes text.
+
+#include "blogs/blogcommentviewcontroller.h"
+#include "events/eventitemviewcontroller.h"
+#include "feed/commentpanel.h"
+#include "feed/itemviewcontroller.h"
+#include "feed/screentesting.h"
+#include "fixture-site/area_blogs.h"
+#include "fixture-site/area_events.h"
+#include "fixture-site/area_music.h"
+#include "marketplace/marketitemviewcontroller.h"
+#include "music/albumdetailviewcontroller.h"
+#include "music/songdetailviewcontroller.h"
+#include "platform/ui/button.h"
+#include "support/testsupport.h"
+#include "videos/videoitemviewcontroller.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+
+namespace {
+
+enum class Screen { Listing, Video, Song, Album, BlogEntry, Event };
+
+const QString InsertComment = QStringLiteral("accountapi.comment");
+
+ItemViewController *make(Screen kind, qint32 id)
+{
+    switch (kind) {
+    case Screen::Listing: {
+        auto *screen = new MarketItemViewController;
+        screen->setListtingID(id);
+        return screen;
+    }
+    case Screen::Video: {
+        auto *screen = new VideoItemViewController;
+        screen->setVideoID(id);
+        return screen;
+    }
+    case Screen::Song: {
+        auto *screen = new SongDetailViewController;
+        screen->setSongID(id);
+        return screen;
+    }
+    case Screen::Album: {
+        auto *screen = new AlbumDetailViewController;
+        screen->setAlbumID(id);
+        return screen;
+    }
+    case Screen::BlogEntry: {
+        auto *screen = new BlogCommentViewController;
+        screen->setBlogID(id);
+        return screen;
+    }
+    case Screen::Event: {
+        auto *screen = new EventItemViewController;
+        screen->setEventID(id);
+        return screen;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Screen)
+
+class TestItemScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+
+    static void addRows(bool withCommentsOnly)
+    {
+        QTest::addColumn<Screen>("kind");
+        QTest::addColumn<qint32>("id");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("listing") << Screen::Listing << 700 << QStringLiteral("accountapi.getListing");
+        QTest::newRow("video") << Screen::Video << 801 << QStringLiteral("accountapi.getVideoById");
+        QTest::newRow("song") << Screen::Song << qint32(fixture::music::LikedSevenSongId)
+                              << QStringLiteral("accountapi.getSong");
+        QTest::newRow("album") << Screen::Album << qint32(fixture::music::LongAlbumId)
+                               << QStringLiteral("accountapi.getAlbum");
+        QTest::newRow("blog entry") << Screen::BlogEntry << qint32(fixture::blogs::FirstBlogId + 1)
+                                    << QStringLiteral("accountapi.getBlog");
+        if (!withCommentsOnly)
+            QTest::newRow("event") << Screen::Event << qint32(fixture::events::WallEventId)
+                                   << QStringLiteral("accountapi.getEventV2");
+    }
+
+private slots:
+    void initTestCase() { m_site = screentesting::start(QStringLiteral("item-screens-token")); }
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
+    void init()
+    {
+        // Requests a closed screen still had on their way land before this test starts.
+        QTest::qWait(200);
+        m_site->clearRequests();
+    }
+
+    // A refresh that brings the item again leaves one header: the one shown.
+    void aReplacedHeaderIsDeleted_data() { addRows(false); }
+    void aReplacedHeaderIsDeleted()
+    {
+        QFETCH(Screen, kind);
+        QFETCH(qint32, id);
+        QFETCH(QString, operation);
+        ItemViewController *screen = make(kind, id);
+        screentesting::Stack stack(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), 30000);
+        QPointer<QWidget> first = screen->header();
+        QVERIFY(first);
+        QCOMPARE(screen->itemTable()->tableHeaderView(), first.data());
+
+        QSignalSpy shown(screen, &ItemViewController::itemShown);
+        screen->reloadItem();
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(m_site->requestsFor(operation).size(), 2);
+        QPointer<QWidget> second = screen->header();
+        QVERIFY(second);
+        QCOMPARE(screen->itemTable()->tableHeaderView(), second.data());
+        // The same header filled again, or a new one and the old one gone.
+        QVERIFY(first == second || first.isNull());
+    }
+
+    // A header made before the item arrives belongs to the screen, and goes with it when the
+    // item never comes.
+    void aHeaderNeverShownGoesWithTheScreen_data() { addRows(false); }
+    void aHeaderNeverShownGoesWithTheScreen()
+    {
+        QFETCH(Screen, kind);
+        QFETCH(qint32, id);
+        QFETCH(QString, operation);
+        m_site->scriptNext(operation, fixture::Response::text("down", 500));
+        ItemViewController *screen = make(kind, id);
+        QPointer<QWidget> header;
+        {
+            screentesting::Stack stack(screen);
+            QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), 1, 30000);
+            QTest::qWait(300);
+            QVERIFY(!screen->isItemKnown());
+            header = screen->header();
+            if (header)
+                QVERIFY(header->parent());
+        }
+        QVERIFY(!header);
+    }
+
+    // SUBMIT cannot be pressed for an item nobody knows yet, nor for one that never arrives; the
+    // bar is there, disabled, and nothing is sent. Once the item is known it takes text.
+    void theCommentBarWaitsForTheItem_data() { addRows(true); }
+    void theCommentBarWaitsForTheItem()
+    {
+        QFETCH(Screen, kind);
+        QFETCH(qint32, id);
+        QFETCH(QString, operation);
+        fixture::Response failing = fixture::Response::text("down", 500);
+        failing.delayMs = 800;
+        m_site->scriptNext(operation, failing);
+        {
+            ItemViewController *screen = make(kind, id);
+            screentesting::Stack stack(screen);
+            CommentPanel *panel = screen->commentPanel();
+            QVERIFY(panel);
+            const auto barRefuses = [&] {
+                QVERIFY(panel->commentView()->isVisibleTo(screen));
+                QVERIFY(!panel->commentView()->isEnabled());
+                QVERIFY(!panel->sendButton()->isEnabled());
+                QVERIFY(!panel->commentTextField()->isEnabled());
+            };
+            barRefuses(); // before the answer
+            panel->commentTextField()->setText(QStringLiteral("Hi"));
+            QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), 1, 30000);
+            QTest::qWait(1200);
+            QVERIFY(!screen->isItemKnown());
+            barRefuses(); // it never came
+            QVERIFY(m_site->requestsFor(InsertComment).isEmpty());
+        }
+
+        ItemViewController *screen = make(kind, id);
+        screentesting::Stack stack(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), 30000);
+        CommentPanel *panel = screen->commentPanel();
+        QVERIFY(panel->commentView()->isVisibleTo(screen));
+        QVERIFY(panel->commentView()->isEnabled());
+        QVERIFY(panel->sendButton()->isEnabled());
+        panel->commentTextField()->setText(QStringLiteral("Hi"));
+        QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(InsertComment).size(), 1, 30000);
+        QCOMPARE(m_site->requestsFor(InsertComment).first().param(QStringLiteral("item_id")), QString::number(id));
+    }
+};
+
+QUORVIA_TEST_MAIN(TestItemScreens)
+#include "tst_itemscreens.moc"
