@@ -281,7 +281,7 @@ AlbumList parseAlbums(const QJsonValue &output)
             continue;
         const QJsonObject object = element.toObject();
         auto album = EntityStore::shared().create<Album>();
-        album->alID = JsonRead::integer(object, "album_id"_L1, 1).value_or(0);
+        album->alID = JsonRead::integer(object, "album_id"_L1, 0).value_or(0);
         album->alName = JsonRead::text(object, "name"_L1, QStringLiteral("Album Name"));
         albums.append(album);
     }

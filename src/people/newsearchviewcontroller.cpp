@@ -240,7 +240,7 @@ void NewSearchViewController::getSearchInfoFromWebserviceSuccessfullyWith(const 
         noResult->show();
     }
     shown->show();
-    reload(shown);
+    reloadTables();
     otherTableView()->hide();
     m_activityIndicator->stopAnimating();
 }
@@ -249,7 +249,7 @@ void NewSearchViewController::getSearchInfoFromWebserviceError(const QString &)
 {
     loadViewIfNeeded();
     m_currentSearchResults.clear();
-    reload(selectedTableView());
+    reloadTables();
     m_activityIndicator->stopAnimating();
 }
 
@@ -293,10 +293,13 @@ void NewSearchViewController::didScroll(TableView *)
         Keyboard::dismiss(this);
 }
 
-void NewSearchViewController::reload(TableView *table)
+void NewSearchViewController::reloadTables()
 {
+    // Both tables draw from the one result list: the one left on screen after a tab switch must
+    // drop its rows with it, or scrolling it reads rows that are gone.
     m_reloading = true;
-    table->reloadData();
+    m_searchAllTableView->reloadData();
+    m_searchMemberTableView->reloadData();
     m_reloading = false;
 }
 

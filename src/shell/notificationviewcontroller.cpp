@@ -49,7 +49,10 @@ void NotificationViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     m_page = 1;
+    // The table forgets the old rows with the list: a repaint before the answer reads none.
     m_currentNotifications.clear();
+    if (m_notificationTableView)
+        m_notificationTableView->reloadData();
     NotificationManager &manager = NotificationManager::defaultManager();
     manager.setNotificationManagerDelegate(this);
     manager.getAllNotificationsForUser();
@@ -59,9 +62,9 @@ void NotificationViewController::viewWillAppear(bool animated)
 void NotificationViewController::getAllNotificationsForUserSuccessfullWithNotifications(
     const NotificationList &notifications)
 {
+    m_currentNotifications = notifications;
+    m_notificationTableView->reloadData();
     if (!notifications.empty()) {
-        m_currentNotifications = notifications;
-        m_notificationTableView->reloadData();
         m_notificationTableView->show();
         m_noNotificationLabel->hide();
     } else {
@@ -111,6 +114,9 @@ TableViewCell *NotificationViewController::cellForRow(TableView *table, const In
         cell = new PopupCell;
         cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
     }
+    if (path.row < 0 || size_t(path.row) >= m_currentNotifications.size() ||
+        !m_currentNotifications.at(size_t(path.row)))
+        return cell;
     const Notification &notification = *m_currentNotifications.at(size_t(path.row));
     cell->removeBlockButton();
 

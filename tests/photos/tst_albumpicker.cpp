@@ -96,6 +96,53 @@ private slots:
         QVERIFY(!request.hasParam(QStringLiteral("status_info")));
     }
 
+    // An album whose id is null or missing reads 0 and is never named in the post: tapping it
+    // chooses nothing, and the photos go out without an album.
+    void anAlbumWithoutAnIdIsNeverPostedInto_data()
+    {
+        QTest::addColumn<bool>("postingScreen");
+        QTest::addColumn<QJsonObject>("album");
+        const QJsonObject nullId{{"album_id", QJsonValue::Null}, {"name", "Nameless"}};
+        const QJsonObject missingId{{"name", "Nameless"}};
+        QTest::addRow("status composer, null id") << false << nullId;
+        QTest::addRow("posting screen, null id") << true << nullId;
+        QTest::addRow("posting screen, missing id") << true << missingId;
+    }
+
+    void anAlbumWithoutAnIdIsNeverPostedInto()
+    {
+        QFETCH(bool, postingScreen);
+        QFETCH(QJsonObject, album);
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        picker.pictures = screentesting::pictures(3);
+        auto *composer = postingScreen ? new PostPhotoController : new StatusViewController;
+        composer->setCurrentUser(m_member);
+        Stack stack(composer);
+        if (!postingScreen)
+            composer->photoButtonPressed();
+        alerts.tap(0);
+        QCOMPARE(composer->chosenImages().size(), 3);
+        const QString caption = composer->commentTextView()->toPlainText();
+        m_site->scriptNext(GetAlbums, fixture::Response::output(QJsonArray{album}));
+        composer->albumButtonPressed();
+        stack.navigation->finishTransition();
+        auto *albums = qobject_cast<ListWorldAlbumViewController *>(stack.top());
+        QVERIFY(albums);
+        QTRY_COMPARE_WITH_TIMEOUT(albums->listAlbums().size(), 1, 30000);
+        QCOMPARE(albums->listAlbums().constFirst()->alID.value_or(-1), 0);
+        albums->didSelectRow(albums->albumTableView(), IndexPath{0, 0});
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), composer);
+        QCOMPARE(composer->selectedAlbumId(), 0);
+        QCOMPARE(composer->commentTextView()->toPlainText(), caption);
+
+        composer->doneButtonPressed();
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).size(), 1, 30000);
+        const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).constFirst();
+        QVERIFY(!request.hasParam(QStringLiteral("album_id")));
+    }
+
     // An album made in the form is listed when the picker comes back, once, with the rest.
     void albumMadeInTheFormAppearsInThePicker()
     {
