@@ -94,6 +94,8 @@ void ListTrackAlbumVC::didSelectRow(TableView *table, const IndexPath &path)
     table->deselectRow(path, true);
     if (path.row == 0)
         return;
-    if (const std::shared_ptr<SongObject> song = m_pager->at(path.row - 1))
+    // A song the site gave no id cannot be opened: the song screen would ask for song 0.
+    const std::shared_ptr<SongObject> song = m_pager->at(path.row - 1);
+    if (song && song->sSongID != 0)
         RouteOpener::open(this, Routes::song(song->sSongID, QVariant::fromValue(song)));
 }
