@@ -181,7 +181,7 @@ TableViewCell *FriendRequestsViewController::cellForRow(TableView *table, const 
                      FeedImages::Appearance::Plain);
     auto name = m_shownNames.find(request.get());
     if (name == m_shownNames.end())
-        name = m_shownNames.insert(request.get(), Html::decodeEntities(request->fName.value_or(QString())));
+        name = m_shownNames.insert(request.get(), Html::plainText(request->fName.value_or(QString())));
     cell->nameLabel()->setText(*name);
     for (CustomButton *button : {cell->acceptButton(), cell->denyButton(), cell->reviewButton()})
         button->setCustomTag(path.row);
@@ -222,7 +222,7 @@ void FriendRequestsViewController::confirmFailed(const std::shared_ptr<FriendReq
         m_friendRequestTable->reloadData();
     Alert::show(QString(),
                 tr("%1's request could not be confirmed. Please try again.")
-                    .arg(Html::decodeEntities(request->fName.value_or(QString()))),
+                    .arg(Html::plainText(request->fName.value_or(QString()))),
                 this);
 }
 
@@ -248,7 +248,7 @@ void FriendRequestsViewController::denyFailed(const std::shared_ptr<FriendReques
     }
     Alert::show(QString(),
                 tr("%1's request could not be denied. Please try again.")
-                    .arg(Html::decodeEntities(request->fName.value_or(QString()))),
+                    .arg(Html::plainText(request->fName.value_or(QString()))),
                 this);
 }
 

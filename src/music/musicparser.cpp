@@ -15,7 +15,7 @@ QString textOr(const QJsonObject &object, QLatin1StringView key, const QString &
 
 QString decodedText(const QJsonObject &object, QLatin1StringView key)
 {
-    return Html::decodeEntities(textOr(object, key));
+    return Html::plainText(textOr(object, key));
 }
 
 qint32 integerOr0(const QJsonObject &object, QLatin1StringView key)
