@@ -1,8 +1,9 @@
 // A conversation of 2,000 messages (texts of mixed length and stickers, from both members),
 // answered as one history page by the fixture site: the time per frame while scrolling through it
-// (scroll step + repaint, median and worst), the time from an incoming "receive:message" to its
-// row painted, and the memory the process holds. A plain Qt list of the same texts, scrolled the
-// same way in the same process, is the baseline.
+// (scroll step + repaint, in the main thread's processor time), the time from an incoming
+// "receive:message" to its row painted, and the memory the process holds. The baseline is a bare
+// list of the same size, scroll bar, row count and scroll distance (scrolling.h), in turn with it
+// in this process.
 #include "core/entities.h"
 #include "core/entitystore.h"
 #include "core/phrases.h"
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QListWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -33,7 +33,10 @@
 namespace {
 
 constexpr int MessageCount = 2000;
-constexpr int Step = 37;
+constexpr int Step = bench::ScrollStep;
+constexpr int Rounds = 5;
+constexpr double RatioBudget = 2.5;
+constexpr double FrameBudgetMs = 16;
 constexpr int Me = 1;
 constexpr int Friend = 2;
 
@@ -128,9 +131,42 @@ int main(int argc, char *argv[])
     TableView &table = *screen->messageTableView();
     bench::scrollFrames(table, Step); // pictures arrive
     bench::settle(500);
-    const bench::Figures frames = bench::Figures::of(bench::scrollFrames(table, Step));
-    std::printf("scrolling frames (%d): median %.2f ms, p99 %.2f ms, worst %.2f ms (targets 4 / 16)\n", frames.count,
-                frames.median, frames.p99, frames.worst);
+
+    // The floor: a bare list of the same size, thin scroll bar, row count and scroll distance,
+    // with a picture at hand on every eleventh row as the stickers are, scrolled in turn with it.
+    bench::ListShape shape;
+    shape.size = table.size();
+    shape.rows = MessageCount;
+    shape.distance = table.verticalScrollBar()->maximum();
+    shape.pictureEvery = 11;
+    bench::BareList bare(shape);
+    std::printf("both: %d x %d points, %d rows, %d points of scrolling in steps of %d, stickers at hand\n",
+                shape.size.width(), shape.size.height(), shape.rows, shape.distance, Step);
+    std::vector<double> oursCpu;
+    std::vector<double> bareCpu;
+    std::vector<double> oursCpuWorst;
+    const bench::Comparison wall = bench::compare(
+        Rounds,
+        [&] {
+            std::vector<double> cpu;
+            const std::vector<double> frames = bench::scrollFrames(table, Step, &cpu);
+            oursCpu.insert(oursCpu.end(), cpu.begin(), cpu.end());
+            oursCpuWorst.push_back(cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end()));
+            return frames;
+        },
+        [&] {
+            std::vector<double> cpu;
+            const std::vector<double> frames = bare.scrollAgain(&cpu);
+            bareCpu.insert(bareCpu.end(), cpu.begin(), cpu.end());
+            return frames;
+        });
+    bench::Comparison cpu;
+    cpu.ours = bench::Figures::of(oursCpu);
+    cpu.baseline = bench::Figures::of(bareCpu);
+    cpu.oursWorstPerRound = oursCpuWorst;
+    bench::report("scrolling the conversation: main thread's processor time per frame", cpu, "ms", RatioBudget);
+    bench::budget("worst frame in processor time", cpu.worstOfRounds(), FrameBudgetMs, " ms");
+    bench::report("  the same frames on the clock (not budgeted: the machine's load stretches them)", wall);
 
     // An incoming message, from the socket's hand-over to its row painted at the bottom.
     SocketClient &socket = SocketClient::defaultManager();
@@ -148,34 +184,9 @@ int main(int argc, char *argv[])
     }
     const double incomingMedian = median(incoming);
     const double incomingWorst = *std::max_element(incoming.begin(), incoming.end());
-    std::printf("incoming message to painted row: median %.2f ms, worst %.2f ms (target 8)\n", incomingMedian,
-                incomingWorst);
+    std::printf("incoming message to painted row: median %.2f ms, worst %.2f ms\n", incomingMedian, incomingWorst);
+    bench::budget("incoming message to painted row, median", incomingMedian, 8, " ms");
     std::printf("memory: %.1f MiB resident, %.1f MiB more than before the screen\n", residentMiB(),
                 residentMiB() - memoryBefore);
-
-    // The baseline: a plain list of the same texts, word-wrapped, scrolled the same way.
-    QListWidget plain;
-    plain.resize(ViewController::DefaultSize);
-    plain.setWordWrap(true);
-    plain.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    plain.setUniformItemSizes(false);
-    for (int i = 0; i < MessageCount; ++i)
-        plain.addItem(textFor(i));
-    plain.show();
-    QCoreApplication::processEvents();
-    QScrollBar *bar = plain.verticalScrollBar();
-    std::vector<double> times;
-    bar->setValue(0);
-    while (bar->value() < bar->maximum()) {
-        QElapsedTimer timer;
-        timer.start();
-        bar->setValue(bar->value() + Step);
-        QCoreApplication::processEvents();
-        plain.viewport()->repaint();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    const double baseline = median(times);
-    std::printf("plain Qt list baseline: median %.2f ms per frame; ratio %.2f\n", baseline,
-                baseline > 0 ? frames.median / baseline : 0.0);
-    return frames.median <= 4 && frames.worst <= 16 && incomingMedian <= 8 ? 0 : 2;
+    return bench::finish("bench_conversation");
 }

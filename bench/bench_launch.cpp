@@ -2,7 +2,8 @@
 // 10-row list (bench-bare-window), from the process start to the first paint:
 // - signed in: the client's start-up (secrets from the keyring over the session bus, phrases, the
 //   shell, the home feed from the demo site, the chat socket opened in chat mode) until the first
-//   feed rows are painted; budgets: 2.0 times the bare window in time and in resident memory;
+//   feed rows are painted; budgets: 2.0 times the bare window in time, in CPU time (every thread of
+//   the process) and in resident memory;
 // - first launch: to the splash's first paint and on to the sign-in screen (after the splash's
 //   fixed wait once the site's settings are in).
 // Without a session bus the program runs itself again in a private one with a throwaway keyring.
@@ -75,8 +76,8 @@ CenterViewController *homeFeed(AppDelegate &delegate)
 }
 
 // The client's start-up in this child process, wired as app/main.cpp wires it. Prints
-// "<ms> <MiB>" at the first paint of the feed's rows (signed in) or "<ms> <MiB> <ms>" at the
-// splash's first paint and then the sign-in screen's.
+// "<ms> <MiB> <CPU ms>" at the first paint of the feed's rows (signed in) or
+// "<ms> <MiB> <ms> <CPU ms>" at the splash's first paint (and then the sign-in screen's).
 int launch(int argc, char *argv[], qint64 startedNs, const QString &profile)
 {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile + QStringLiteral("/config")));
@@ -104,6 +105,7 @@ int launch(int argc, char *argv[], qint64 startedNs, const QString &profile)
     QWidget *watched = nullptr;
     double splashMs = 0;
     double splashMiB = 0;
+    double splashCpuMs = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (!watched) {
@@ -122,12 +124,13 @@ int launch(int argc, char *argv[], qint64 startedNs, const QString &profile)
         if (window.painted && splashMs == 0 && !homeFeed(delegate)) {
             splashMs = ms();
             splashMiB = residentMiB();
+            splashCpuMs = processCpuMs();
         }
         if (target.painted) {
             if (splashMs > 0)
-                std::printf("%.1f %.1f %.1f\n", splashMs, splashMiB, ms());
+                std::printf("%.1f %.1f %.1f %.1f\n", splashMs, splashMiB, ms(), splashCpuMs);
             else
-                std::printf("%.1f %.1f\n", ms(), residentMiB());
+                std::printf("%.1f %.1f %.1f\n", ms(), residentMiB(), processCpuMs());
             std::fflush(stdout);
             app.exit(0);
         }
@@ -183,13 +186,14 @@ struct Profile
     }
 };
 
-void reportMemory(const char *title, const std::vector<double> &ours, const std::vector<double> &bare,
+// Figures gathered beside the timed ones (memory, CPU time), compared as the times are.
+void reportBeside(const char *title, const std::vector<double> &ours, const std::vector<double> &bare, const char *unit,
                   double budgetRatio)
 {
-    bench::Comparison memory;
-    memory.ours = bench::Figures::of(ours);
-    memory.baseline = bench::Figures::of(bare);
-    bench::report(title, memory, "MiB", budgetRatio);
+    bench::Comparison figures;
+    figures.ours = bench::Figures::of(ours);
+    figures.baseline = bench::Figures::of(bare);
+    bench::report(title, figures, unit, budgetRatio);
 }
 
 // Without a session bus: this program again inside a private one, with an unlocked throwaway keyring.
@@ -259,15 +263,18 @@ int main(int argc, char *argv[])
     const QString self = QCoreApplication::applicationFilePath();
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-bare-window");
     std::vector<double> bareMiB;
+    std::vector<double> bareCpuMs;
     const bench::Round bareRound = [&]() -> std::vector<double> {
         const QList<double> figures = runChild(bare, {QString::number(nowNs())});
-        if (figures.size() != 2)
+        if (figures.size() != 3)
             return {};
         bareMiB.push_back(figures.at(1));
+        bareCpuMs.push_back(figures.at(2));
         return {figures.at(0)};
     };
 
     std::vector<double> signedInMiB;
+    std::vector<double> signedInCpuMs;
     bool failed = false;
     // One launch in a fresh profile; its figures, or none (and `failed`) when it gave fewer than `count`.
     const auto launchOnce = [&](const testsupport::ChatServer *signedInChat, int count) {
@@ -281,10 +288,11 @@ int main(int argc, char *argv[])
         return figures;
     };
     const bench::Round signedIn = [&]() -> std::vector<double> {
-        const QList<double> figures = launchOnce(&chat, 2);
+        const QList<double> figures = launchOnce(&chat, 3);
         if (figures.isEmpty())
             return {};
         signedInMiB.push_back(figures.at(1));
+        signedInCpuMs.push_back(figures.at(2));
         return {figures.at(0)};
     };
     const bench::Comparison signedInTimes = bench::compare(Rounds, signedIn, bareRound);
@@ -292,25 +300,30 @@ int main(int argc, char *argv[])
         std::printf("a signed-in launch did not reach the feed\n");
     bench::report("signed-in launch to the first feed rows painted, against a bare window with a 10-row list",
                   signedInTimes, "ms", RatioBudget);
-    reportMemory("resident memory then", signedInMiB, bareMiB, RatioBudget);
+    reportBeside("CPU time then (every thread)", signedInCpuMs, bareCpuMs, "ms", RatioBudget);
+    reportBeside("resident memory then", signedInMiB, bareMiB, "MiB", RatioBudget);
 
     bareMiB.clear();
+    bareCpuMs.clear();
     std::vector<double> splashMiB;
+    std::vector<double> splashCpuMs;
     std::vector<double> signInMs;
     failed = false;
     const bench::Round firstLaunch = [&]() -> std::vector<double> {
-        const QList<double> figures = launchOnce(nullptr, 3);
+        const QList<double> figures = launchOnce(nullptr, 4);
         if (figures.isEmpty())
             return {};
         splashMiB.push_back(figures.at(1));
         signInMs.push_back(figures.at(2));
+        splashCpuMs.push_back(figures.at(3));
         return {figures.at(0)};
     };
     const bench::Comparison firstTimes = bench::compare(Rounds, firstLaunch, bareRound);
     if (failed)
         std::printf("a first launch did not reach the sign-in screen\n");
     bench::report("first launch to the splash painted, against the bare window", firstTimes);
-    reportMemory("resident memory then", splashMiB, bareMiB, 0);
+    reportBeside("CPU time then (every thread)", splashCpuMs, bareCpuMs, "ms", 0);
+    reportBeside("resident memory then", splashMiB, bareMiB, "MiB", 0);
     const bench::Figures signIn = bench::Figures::of(signInMs);
     std::printf("first launch on to the sign-in screen painted: median %.1f ms, worst %.1f ms (the splash waits "
                 "3,000 ms once the settings are in)\n",

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QString>
 
 // A benchmark process's own folders and session, the same for every benchmark that shows screens.
@@ -27,7 +28,8 @@ inline void prepareProcess(const QString &home)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-// After it: fixed DPI, the folders, a signed-in session in memory and no animations.
+// After it: fixed DPI, the folders, a signed-in session in memory, no animations and only the
+// client's warnings in the output.
 inline void prepareApplication(QApplication &app, const QString &home)
 {
     app.setAttribute(Qt::AA_Use96Dpi, true);
@@ -37,6 +39,7 @@ inline void prepareApplication(QApplication &app, const QString &home)
     SecretStore::shared().useMemoryBackend();
     SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("bench-token"));
     Animations::setDurationScale(0);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvia.*.debug=false\nquorvia.*.info=false"));
 }
 
 }

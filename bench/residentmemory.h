@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QList>
 
+#include <sys/resource.h>
+
 // Resident memory of this process in MiB (0 where /proc is not available).
 inline double residentMiB()
 {
@@ -16,4 +18,13 @@ inline double residentMiB()
             return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
     }
     return 0;
+}
+
+// CPU time this process has spent so far, every thread, user and system, in ms.
+inline double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }

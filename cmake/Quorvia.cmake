@@ -19,6 +19,15 @@ if(QUORVIA_SANITIZED_TESTS AND QUORVIA_BUILD_TESTS AND NOT QUORVIA_SANITIZE)
 endif()
 set(QUORVIA_TWIN_FLAGS -O0 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer)
 
+# The one-definition check (see quorvia_odr): every library compiled once more to GCC's link-time
+# form only (no code: cheap), then merged into one object, where GCC compares every type of one
+# qualified name that two translation units define and fails on a difference.
+set(QUORVIA_ODR OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT QUORVIA_SANITIZE)
+    set(QUORVIA_ODR ON)
+endif()
+set(QUORVIA_ODR_FLAGS -O0 -g0 -flto -fno-fat-lto-objects)
+
 function(quorvia_pch_host kind header)
     cmake_parse_arguments(ARG "" "" "FLAGS;LIBS" ${ARGN})
     if(QUORVIA_PCH)
@@ -37,6 +46,10 @@ set(quorvia_ui_libs Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets)
 quorvia_pch_host(headless headless LIBS ${quorvia_headless_libs})
 quorvia_pch_host(ui ui LIBS ${quorvia_ui_libs})
 quorvia_pch_host(test ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_TEST_CODE_FLAGS})
+if(QUORVIA_ODR)
+    quorvia_pch_host(headless_odr headless LIBS ${quorvia_headless_libs} FLAGS ${QUORVIA_ODR_FLAGS})
+    quorvia_pch_host(ui_odr ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_ODR_FLAGS})
+endif()
 if(QUORVIA_TWINS)
     quorvia_pch_host(headless_twin headless LIBS ${quorvia_headless_libs} FLAGS ${QUORVIA_TWIN_FLAGS})
     quorvia_pch_host(ui_twin ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_TWIN_FLAGS})
@@ -85,6 +98,54 @@ function(quorvia_twin target kind)
     target_compile_options(${target}_twin PRIVATE ${QUORVIA_TWIN_FLAGS})
     target_link_options(${target}_twin INTERFACE -fsanitize=address,undefined)
     quorvia_use_pch(${target}_twin ${kind}_twin)
+endfunction()
+
+# quorvia_odr(<target> <headless|ui>)
+# When the check is on, <target>_odr: the target's sources compiled to link-time objects for the
+# one-definition check, which the quorvia_odr target runs over all of them (quorvia_odr_link).
+function(quorvia_odr target kind)
+    if(NOT QUORVIA_ODR)
+        return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    add_library(${target}_odr OBJECT EXCLUDE_FROM_ALL ${sources})
+    foreach(property INCLUDE_DIRECTORIES UNITY_BUILD UNITY_BUILD_BATCH_SIZE)
+        get_target_property(value ${target} ${property})
+        if(value)
+            set_property(TARGET ${target}_odr PROPERTY ${property} "${value}")
+        endif()
+    endforeach()
+    # Every Qt module and our include folders, without waiting for the libraries themselves.
+    target_link_libraries(${target}_odr PRIVATE quorvia_test_usage)
+    target_compile_options(${target}_odr PRIVATE ${QUORVIA_ODR_FLAGS})
+    quorvia_use_pch(${target}_odr ${kind}_odr)
+    set_property(GLOBAL APPEND PROPERTY QUORVIA_ODR_OBJECTS $<TARGET_OBJECTS:${target}_odr>)
+    set_property(GLOBAL APPEND PROPERTY QUORVIA_ODR_TARGETS ${target}_odr)
+endfunction()
+
+# quorvia_odr_link(): the quorvia_odr target merges the link-time objects of every target given
+# to quorvia_odr as one program would (-r: no code is generated) and fails on a type defined
+# differently in two places (-Werror=odr) or a function or variable declared with two types
+# (-Werror=lto-type-mismatch). Called once, after the last target.
+function(quorvia_odr_link)
+    if(NOT QUORVIA_ODR)
+        return()
+    endif()
+    get_property(objects GLOBAL PROPERTY QUORVIA_ODR_OBJECTS)
+    get_property(targets GLOBAL PROPERTY QUORVIA_ODR_TARGETS)
+    set(merged ${CMAKE_BINARY_DIR}/odr/quorvia-odr.o)
+    add_custom_command(OUTPUT ${merged}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/odr
+        COMMAND ${CMAKE_CXX_COMPILER} -flto -Wodr -Werror=odr -Werror=lto-type-mismatch
+                -r -nostdlib -o ${merged} ${objects}
+        DEPENDS ${targets} ${objects}
+        COMMAND_EXPAND_LISTS
+        COMMENT "Checking that no two types or functions of one name differ across the libraries")
+    add_custom_target(quorvia_odr DEPENDS ${merged})
 endfunction()
 
 # quorvia_library(<name> [HEADLESS] [DIR subfolder] [EXCLUDE subfolders...] [ONLY files...]
@@ -139,6 +200,7 @@ function(quorvia_library name)
         quorvia_use_pch(quorvia_${name} ${kind})
     endif()
     quorvia_twin(quorvia_${name} ${kind})
+    quorvia_odr(quorvia_${name} ${kind})
     list(JOIN sources "\n" listed)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layers/${kind}/quorvia_${name}.txt CONTENT "${listed}\n")
 endfunction()
@@ -153,12 +215,14 @@ function(quorvia_module folder)
     quorvia_library(${folder} SKIP ${ARG_DATA} DEPENDS quorvia_${folder}_data quorvia_shell ${ARG_DEPENDS})
 endfunction()
 
-# Everything test code may include: the sources, the test support, the site and every Qt module.
+# Everything test code may include: the sources, the test support, the site and the Qt modules the
+# client links. Qt Multimedia is the media library's (src/platform/loadable): a suite that reads its
+# types links it itself, and the others show that the client runs without it.
 add_library(quorvia_test_usage INTERFACE)
 target_include_directories(quorvia_test_usage INTERFACE
     ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/app)
 target_link_libraries(quorvia_test_usage INTERFACE Qt6::Core Qt6::Concurrent Qt6::Gui Qt6::Widgets Qt6::Network
-    Qt6::Sql Qt6::WebSockets Qt6::Test Qt6::Multimedia Qt6::WebEngineWidgets Qt6::DBus
+    Qt6::Sql Qt6::WebSockets Qt6::Test Qt6::WebEngineWidgets Qt6::DBus
     Qt6Keychain::Qt6Keychain)
 
 # quorvia_tests(<label> [LIBS libs...] [WRAPPER command])
@@ -189,7 +253,9 @@ function(quorvia_tests label)
         target_link_libraries(${target} PRIVATE ${target}_code quorvia_test_support ${libs} Qt6::Test)
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label} AUTOMOC OFF)
         add_test(NAME ${label}/${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${target}>)
-        set_tests_properties(${label}/${name} PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "${environment}")
+        # Time-outs that a suite meets on two busy cores (a sanitized twin runs a few times slower):
+        # they end a hung suite, never a slow one.
+        set_tests_properties(${label}/${name} PROPERTIES LABELS ${label} TIMEOUT 300 ENVIRONMENT "${environment}")
 
         if(QUORVIA_TWINS)
             add_executable(${target}_twin EXCLUDE_FROM_ALL)
@@ -203,7 +269,7 @@ function(quorvia_tests label)
             # Leaks at exit belong to the libraries' process-wide state; Qt WebEngine frees some of
             # its objects through a base type, which ASan reports as a type mismatch outside our code.
             set_tests_properties(sanitized/${label}/${name} PROPERTIES
-                LABELS sanitized TIMEOUT 300 SKIP_RETURN_CODE 77
+                LABELS sanitized TIMEOUT 900 SKIP_RETURN_CODE 77
                 ENVIRONMENT "${environment};ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
         endif()
     endforeach()

@@ -1,5 +1,6 @@
 // The start-up baseline of bench_launch: a bare Qt window with a 10-row list, linked with Qt
-// Widgets only. Prints "<ms from the start time given> <MiB resident>" at the list's first paint.
+// Widgets only. Prints "<ms from the start time given> <MiB resident> <ms of CPU time>" at the
+// list's first paint.
 
 #include "../firstpaint.h"
 #include "../residentmemory.h"
@@ -29,7 +30,7 @@ int main(int argc, char *argv[])
         const qint64 now =
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
-        std::printf("%.1f %.1f\n", double(now - started) / 1e6, residentMiB());
+        std::printf("%.1f %.1f %.1f\n", double(now - started) / 1e6, residentMiB(), processCpuMs());
         std::fflush(stdout);
         app.exit(0);
     });

@@ -2,7 +2,6 @@
 // an address of its own, so they arrive from the site while the rows scroll.
 
 #include "events/evenlistviewcontroller.h"
-#include "feed/feedimages.h"
 #include "fixture-site/fixturesite.h"
 #include "listcase.h"
 #include "platform/ui/navigationcontroller.h"
@@ -72,7 +71,6 @@ private:
 ListCase eventList()
 {
     return {QStringLiteral("event list, %1 events, every event's picture distinct").arg(EventCount), EventCount,
-            FeedImages::cacheLimit() / 1024.0,
             [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
                 return std::make_unique<EventList>(environment, round);
             }};

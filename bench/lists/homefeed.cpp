@@ -4,9 +4,9 @@
 
 #include "core/apirequest.h"
 #include "feed/centerviewcontroller.h"
-#include "feed/feedimages.h"
 #include "fixture-site/fixturesite.h"
 #include "listcase.h"
+#include "platform/settings.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
 
@@ -82,14 +82,13 @@ QJsonArray distinctFeedItems(const fixture::FixtureSite &site, int count, const 
 
 namespace {
 
-constexpr int ItemCount = 1000;
-
 class HomeFeed : public ListUnderTest
 {
 public:
-    explicit HomeFeed(ListEnvironment &environment, int round)
+    HomeFeed(ListEnvironment &environment, int round, int itemCount)
+        : m_itemCount(itemCount)
     {
-        const QJsonArray items = distinctFeedItems(environment.site, ItemCount, QStringLiteral("feed-%1-").arg(round));
+        const QJsonArray items = distinctFeedItems(environment.site, itemCount, QStringLiteral("feed-%1-").arg(round));
         environment.onSite([&environment, items] {
             environment.site.scriptNext(QStringLiteral("accountapi.getFeed"), fixture::Response::output(items));
         });
@@ -102,22 +101,31 @@ public:
 
     QAbstractScrollArea *list() override
     {
-        return m_screen->newFeeds().size() >= ItemCount ? m_screen->feedTableView() : nullptr;
+        return m_screen->newFeeds().size() >= m_itemCount ? m_screen->feedTableView() : nullptr;
     }
 
 private:
+    int m_itemCount;
     CenterViewController *m_screen = nullptr;
     std::unique_ptr<NavigationController> m_navigation;
 };
 
 }
 
-ListCase homeFeedList()
+ListCase homeFeedList(int items)
 {
-    return {QStringLiteral("home feed, %1 items of the demo kinds, every picture distinct").arg(ItemCount), ItemCount,
-            FeedImages::cacheLimit() / 1024.0,
-            [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
-                return std::make_unique<HomeFeed>(environment, round);
+    return {QStringLiteral("home feed, %1 items of the demo kinds, every picture distinct").arg(items), items,
+            [items](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
+                return std::make_unique<HomeFeed>(environment, round, items);
+            }};
+}
+
+ListEnvironment listEnvironment(fixture::FixtureSite &site)
+{
+    Settings::standard().setInteger(QStringLiteral("userID"), 1);
+    Settings::standard().setString(QStringLiteral("chatServerKey"), QString());
+    return {site, [&site](const std::function<void()> &work) {
+                QMetaObject::invokeMethod(&site, work, Qt::BlockingQueuedConnection);
             }};
 }
 

@@ -3,7 +3,6 @@
 // while the rows scroll.
 
 #include "core/sessionstate.h"
-#include "feed/feedimages.h"
 #include "fixture-site/fixturesite.h"
 #include "listcase.h"
 #include "messages/inboxlist.h"
@@ -71,7 +70,6 @@ private:
 ListCase inboxList()
 {
     return {QStringLiteral("inbox, %1 threads, every member's picture distinct").arg(ThreadCount), ThreadCount,
-            FeedImages::cacheLimit() / 1024.0,
             [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
                 return std::make_unique<Inbox>(environment, round);
             }};

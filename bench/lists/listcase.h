@@ -1,8 +1,9 @@
 #pragma once
 
 // One list of the client in the list benchmark (bench_lists): how to make it, filled with its rows,
-// for one round. Every list is scrolled from top to bottom while its pictures arrive, beside the
-// bare QListView of the same number of rows, and held to the same budgets. A module adds its list
+// for one round. Every list is scrolled from top to bottom while its pictures arrive and again with
+// them at hand, beside a bare QListView of the same size, row count and scroll distance in the
+// same picture state, and held to the same budgets. A module adds its list
 // by writing a function that returns a ListCase (in bench/lists/) and naming it in
 // bench_lists.cpp.
 
@@ -28,6 +29,10 @@ struct ListEnvironment
     std::function<void(const std::function<void()> &work)> onSite;
 };
 
+// The environment of a list benchmark: `site` runs on a thread of its own (SiteOnThread); the
+// member 1 is signed in, without a chat server.
+ListEnvironment listEnvironment(fixture::FixtureSite &site);
+
 // A list made for one round. `list()` is null until its rows are in place (a screen may first
 // ask the site for them); the harness waits for it.
 class ListUnderTest
@@ -41,8 +46,6 @@ struct ListCase
 {
     QString name;
     int rows = 0;
-    // The limit of the picture cache the list fills (MiB): memory may grow by that plus 40 MiB.
-    double pictureCacheMiB = 0;
     // Makes the list for round `round`; its pictures must be new to that round (distinct
     // addresses), so every round scrolls while pictures arrive.
     std::function<std::unique_ptr<ListUnderTest>(ListEnvironment &environment, int round)> make;
@@ -52,7 +55,8 @@ struct ListCase
 // that starts with `prefix`.
 QJsonArray distinctFeedItems(const fixture::FixtureSite &site, int count, const QString &prefix);
 
-ListCase homeFeedList();
+// The home feed of `items` items.
+ListCase homeFeedList(int items = 1000);
 ListCase memberWallList();
 ListCase allPagesList();
 ListCase marketplaceList();

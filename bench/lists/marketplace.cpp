@@ -2,7 +2,6 @@
 // each poster's picture at an address of its own, so they arrive from the site while the rows
 // scroll.
 
-#include "feed/feedimages.h"
 #include "fixture-site/fixturesite.h"
 #include "listcase.h"
 #include "marketplace/marketplaceviewcontroller.h"
@@ -79,8 +78,7 @@ private:
 ListCase marketplaceList()
 {
     return {QStringLiteral("marketplace list, %1 listings, every poster's picture distinct").arg(ListingCount),
-            ListingCount, FeedImages::cacheLimit() / 1024.0,
-            [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
+            ListingCount, [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
                 return std::make_unique<MarketList>(environment, round);
             }};
 }

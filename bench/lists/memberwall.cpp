@@ -2,7 +2,6 @@
 // under the profile header, every picture at an address of its own. The wall shares the home
 // feed's cell and cached row layout.
 
-#include "feed/feedimages.h"
 #include "fixture-site/fixturesite.h"
 #include "listcase.h"
 #include "people/friendprofileviewcontroller.h"
@@ -51,8 +50,7 @@ private:
 ListCase memberWallList()
 {
     return {QStringLiteral("member wall, %1 items under the profile header, every picture distinct").arg(WallItems),
-            WallItems + 1, FeedImages::cacheLimit() / 1024.0,
-            [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
+            WallItems + 1, [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
                 return std::make_unique<MemberWall>(environment, round);
             }};
 }

@@ -1,7 +1,6 @@
 // The song list: 2,000 songs answered as one page by the fixture site, each poster's picture at an
 // address of its own, so they arrive from the site while the rows scroll.
 
-#include "feed/feedimages.h"
 #include "fixture-site/fixturesite.h"
 #include "listcase.h"
 #include "music/musicviewcontroller.h"
@@ -64,7 +63,6 @@ private:
 ListCase songList()
 {
     return {QStringLiteral("song list, %1 songs, every poster's picture distinct").arg(SongCount), SongCount,
-            FeedImages::cacheLimit() / 1024.0,
             [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
                 return std::make_unique<SongList>(environment, round);
             }};

@@ -2,7 +2,6 @@
 // an entity-escaped title and a category. Titles are decoded once per answer; the pictures go
 // through the feed's picture cache.
 
-#include "feed/feedimages.h"
 #include "fixture-site/fixturesite.h"
 #include "listcase.h"
 #include "people/pageviewcontroller.h"
@@ -60,7 +59,6 @@ private:
 ListCase allPagesList()
 {
     return {QStringLiteral("page list, %1 pages, every picture distinct").arg(Pages), Pages,
-            FeedImages::cacheLimit() / 1024.0,
             [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
                 return std::make_unique<PageList>(environment, round);
             }};

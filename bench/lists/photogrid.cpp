@@ -2,7 +2,6 @@
 // to a row, every picture at an address of its own so that all of them arrive while the rows
 // scroll.
 
-#include "feed/feedimages.h"
 #include "fixture-site/fixturesite.h"
 #include "listcase.h"
 #include "photos/listphotoviewcontroller.h"
@@ -64,7 +63,6 @@ private:
 ListCase photoGridList()
 {
     return {QStringLiteral("photo grid, an album of %1 photos, every picture distinct").arg(PhotoCount), PhotoCount / 4,
-            FeedImages::cacheLimit() / 1024.0,
             [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
                 return std::make_unique<PhotoGrid>(environment, round);
             }};

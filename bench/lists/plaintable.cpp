@@ -82,8 +82,7 @@ ListCase plainTableList()
     return {QStringLiteral("plain table, %1 rows of mixed heights, %2 distinct pictures")
                 .arg(RowCount)
                 .arg(DistinctPictures),
-            RowCount, ImageLoader::shared().memoryCacheLimit() / 1024.0,
-            [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
+            RowCount, [](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
                 return std::make_unique<PlainTable>(environment.site, round);
             }};
 }

@@ -214,14 +214,6 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     const qreal rowStatusHeight = rawStatus == p.status ? p.statusHeight : FeedLayout::statusHeight(rawStatus);
     p.titleSize = FeedLayout::titleSize(p.title);
     p.rowHeight = FeedLayout::rowHeight(feed, rowStatusHeight);
-    p.complete = true;
-    return p;
-}
-
-FeedPresentation FeedPresentation::sized(const Feed &feed)
-{
-    FeedPresentation p;
-    p.rowHeight = FeedLayout::rowHeight(feed);
     return p;
 }
 
@@ -229,7 +221,7 @@ FeedPresentationCache::Entry &FeedPresentationCache::entryFor(const std::shared_
 {
     auto it = m_entries.find(feed.get());
     if (it == m_entries.end() || it->feed.lock() != feed)
-        it = m_entries.insert(feed.get(), Entry{feed, FeedPresentation::sized(*feed)});
+        it = m_entries.insert(feed.get(), Entry{feed, FeedPresentation::make(*feed)});
     return *it;
 }
 
@@ -243,10 +235,7 @@ const FeedPresentation &FeedPresentationCache::presentationFor(const std::shared
     static const FeedPresentation none;
     if (!feed)
         return none;
-    Entry &entry = entryFor(feed);
-    if (!entry.presentation.complete)
-        entry.presentation = FeedPresentation::make(*feed);
-    return entry.presentation;
+    return entryFor(feed).presentation;
 }
 
 void FeedPresentationCache::remove(const Feed *feed)

@@ -126,11 +126,8 @@ struct FeedPresentation
     qreal statusHeight = 0; // of the decoded status, as the label shows it
     QSizeF titleSize;
     qreal rowHeight = 0;
-    bool complete = false; // false: only rowHeight is known yet
 
     static FeedPresentation make(const Feed &feed);
-    // Only the row height: what a table needs for every row, before any is shown.
-    static FeedPresentation sized(const Feed &feed);
 };
 
 // Presentations by item identity. An entry is valid only for the very item it was made from, so
@@ -138,7 +135,8 @@ struct FeedPresentation
 class FeedPresentationCache
 {
 public:
-    // The row height alone (the rest is made when the row is first shown).
+    // The whole presentation is made when the table first asks for the row's height (the row
+    // height needs the measured status anyway), so showing a row while scrolling measures nothing.
     qreal rowHeight(const std::shared_ptr<Feed> &feed);
     const FeedPresentation &presentationFor(const std::shared_ptr<Feed> &feed);
     void remove(const Feed *feed);

@@ -7,9 +7,9 @@
 
 #include <QLabel>
 
-std::shared_ptr<AlbumRow> AlbumRow::of(const std::shared_ptr<AlbumObject> &album)
+std::shared_ptr<MusicAlbumRow> MusicAlbumRow::of(const std::shared_ptr<AlbumObject> &album)
 {
-    auto row = std::make_shared<AlbumRow>();
+    auto row = std::make_shared<MusicAlbumRow>();
     row->album = album;
     row->name = Html::plainText(album->aNameAlbum);
     row->postedBy = Html::plainText(QStringLiteral("by %1").arg(album->aFullname));
@@ -19,9 +19,9 @@ std::shared_ptr<AlbumRow> AlbumRow::of(const std::shared_ptr<AlbumObject> &album
     return row;
 }
 
-QList<std::shared_ptr<AlbumRow>> AlbumRow::prepare(const MusicAlbumList &albums)
+QList<std::shared_ptr<MusicAlbumRow>> MusicAlbumRow::prepare(const MusicAlbumList &albums)
 {
-    QList<std::shared_ptr<AlbumRow>> rows;
+    QList<std::shared_ptr<MusicAlbumRow>> rows;
     rows.reserve(albums.size());
     for (const std::shared_ptr<AlbumObject> &album : albums) {
         if (album)
@@ -49,7 +49,7 @@ AlbumMusicCell::AlbumMusicCell(QWidget *parent)
     m_labelTrack = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(165, 61, 80, 15));
 }
 
-void AlbumMusicCell::showRow(const AlbumRow &row)
+void AlbumMusicCell::showRow(const MusicAlbumRow &row)
 {
     m_labelNameAlbum->setText(row.name);
     m_labelPostedBy->setText(row.postedBy);

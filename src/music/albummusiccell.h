@@ -12,7 +12,7 @@ class ImageView;
 class QLabel;
 
 // An album of the album list with the texts its row shows, made once per answer.
-struct AlbumRow
+struct MusicAlbumRow
 {
     std::shared_ptr<AlbumObject> album;
     QString name; // entity-decoded, as every site text on screen
@@ -21,8 +21,8 @@ struct AlbumRow
     QString play; // "Play: <plays>"
     QString track; // "Track: <tracks>"
 
-    static std::shared_ptr<AlbumRow> of(const std::shared_ptr<AlbumObject> &album);
-    static QList<std::shared_ptr<AlbumRow>> prepare(const MusicAlbumList &albums);
+    static std::shared_ptr<MusicAlbumRow> of(const std::shared_ptr<AlbumObject> &album);
+    static QList<std::shared_ptr<MusicAlbumRow>> prepare(const MusicAlbumList &albums);
 };
 
 // The row of the album list: the cover, the name, the owner, the time, and the plays and tracks.
@@ -35,7 +35,7 @@ public:
 
     explicit AlbumMusicCell(QWidget *parent = nullptr);
 
-    void showRow(const AlbumRow &row);
+    void showRow(const MusicAlbumRow &row);
 
     ImageView *albumImageView() const { return m_albumImageView; }
     QLabel *labelNameAlbum() const { return m_labelNameAlbum; }

@@ -14,8 +14,8 @@
 
 AlbumMusicViewController::AlbumMusicViewController(QWidget *parent)
     : NagationBaseViewController(parent)
-    , m_pager(std::make_unique<Pager<AlbumRow>>(
-          [this](const PagerBase::Ticket &ticket, const Pager<AlbumRow>::Reply &reply) { fetch(ticket, reply); }))
+    , m_pager(std::make_unique<Pager<MusicAlbumRow>>(
+          [this](const PagerBase::Ticket &ticket, const Pager<MusicAlbumRow>::Reply &reply) { fetch(ticket, reply); }))
 {
 }
 
@@ -62,7 +62,7 @@ void AlbumMusicViewController::layoutContent()
     m_list->layout();
 }
 
-void AlbumMusicViewController::fetch(const PagerBase::Ticket &, const Pager<AlbumRow>::Reply &reply)
+void AlbumMusicViewController::fetch(const PagerBase::Ticket &, const Pager<MusicAlbumRow>::Reply &reply)
 {
     // The site sends the albums as one page: every request asks for page 1.
     Api::call<std::optional<MusicAlbumList>>(
@@ -70,7 +70,7 @@ void AlbumMusicViewController::fetch(const PagerBase::Ticket &, const Pager<Albu
         [reply](const std::optional<MusicAlbumList> &albums) {
             if (!albums)
                 return reply.answeredWithoutList();
-            const QList<std::shared_ptr<AlbumRow>> rows = AlbumRow::prepare(*albums);
+            const QList<std::shared_ptr<MusicAlbumRow>> rows = MusicAlbumRow::prepare(*albums);
             // The total is the page itself, so the end of the table asks for nothing more.
             reply.answered(rows, rows.size());
         },
@@ -112,7 +112,7 @@ TableViewCell *AlbumMusicViewController::cellForRow(TableView *table, const Inde
     auto *cell = static_cast<AlbumMusicCell *>(table->dequeueReusableCell(AlbumMusicCell::ReuseIdentifier));
     if (!cell)
         cell = new AlbumMusicCell;
-    if (const std::shared_ptr<AlbumRow> row = m_pager->at(path.section))
+    if (const std::shared_ptr<MusicAlbumRow> row = m_pager->at(path.section))
         cell->showRow(*row);
     return cell;
 }
@@ -137,7 +137,7 @@ QWidget *AlbumMusicViewController::viewForHeader(TableView *table, int)
 void AlbumMusicViewController::didSelectRow(TableView *table, const IndexPath &path)
 {
     table->deselectRow(path, true);
-    const std::shared_ptr<AlbumRow> row = m_pager->at(path.section);
+    const std::shared_ptr<MusicAlbumRow> row = m_pager->at(path.section);
     // An album the site gave no id cannot be opened: it would show another one.
     if (!row || row->album->aAlbumID == 0)
         return;

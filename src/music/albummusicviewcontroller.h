@@ -35,7 +35,7 @@ public:
     TableView *albumTableView() const { return m_albumTableView; }
     PagedList *pagedList() const { return m_list; }
     QLabel *noAlbumLabel() const;
-    const QList<std::shared_ptr<AlbumRow>> &rows() const { return m_pager->items(); }
+    const QList<std::shared_ptr<MusicAlbumRow>> &rows() const { return m_pager->items(); }
 
     // Pull-to-refresh.
     void insertRowAtTop();
@@ -55,12 +55,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void fetch(const PagerBase::Ticket &ticket, const Pager<AlbumRow>::Reply &reply);
+    void fetch(const PagerBase::Ticket &ticket, const Pager<MusicAlbumRow>::Reply &reply);
     void layoutContent();
 
     QString m_name;
     QString m_albumType = QStringLiteral("all");
-    std::unique_ptr<Pager<AlbumRow>> m_pager;
+    std::unique_ptr<Pager<MusicAlbumRow>> m_pager;
     QLabel *m_albumLabel = nullptr;
     TableView *m_albumTableView = nullptr;
     PagedList *m_list = nullptr;

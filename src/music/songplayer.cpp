@@ -3,26 +3,9 @@
 #include "music/logging.h"
 #include "music/songclock.h"
 
-#include <QAudioOutput>
+#include "platform/ui/medialibrary.h"
+
 #include <QBuffer>
-#include <QMediaPlayer>
-#include <QUrl>
-
-namespace {
-
-// The other backend stops the process when it plays with no sound device, as on a server: this
-// one plays into a null sink there. Chosen once, before the first player exists.
-void chooseBackend()
-{
-    static const bool chosen = [] {
-        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "gstreamer");
-        return true;
-    }();
-    Q_UNUSED(chosen)
-}
-
-} // namespace
 
 SongPlayer::SongPlayer(QObject *parent)
     : QObject(parent)
@@ -46,28 +29,28 @@ void SongPlayer::setDurationText(const QString &duration)
 
 void SongPlayer::setAudio(const QByteArray &audio)
 {
-    chooseBackend();
     stop();
+    MediaLibrary *media = MediaLibrary::instance();
+    if (!media) {
+        emit failed(UnplayableText);
+        return;
+    }
     m_buffer = std::make_unique<QBuffer>();
     m_buffer->setData(audio);
     m_buffer->open(QIODevice::ReadOnly);
-    m_output = std::make_unique<QAudioOutput>();
-    m_player = std::make_unique<QMediaPlayer>();
-    m_player->setAudioOutput(m_output.get());
-    connect(m_player.get(), &QMediaPlayer::durationChanged, this, [this](qint64 milliseconds) {
+    AudioPlayback::Events events;
+    events.durationChanged = [this](qint64 milliseconds) {
         if (milliseconds > 0)
             emit durationKnown(double(milliseconds) / 1000.0);
-    });
-    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
-            finish();
-    });
-    connect(m_player.get(), &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
-        qCInfo(lcMusic).noquote() << "The song could not be decoded:" << error << text;
+    };
+    events.ended = [this] { finish(); };
+    events.failed = [this](const QString &error) {
+        qCInfo(lcMusic).noquote() << "The song could not be decoded:" << error;
         emit failed(UnplayableText);
-    });
+    };
+    m_player = media->createAudioPlayback(std::move(events));
     // The name only hints at the container; the bytes decide.
-    m_player->setSourceDevice(m_buffer.get(), QUrl(QStringLiteral("song")));
+    m_player->setSource(m_buffer.get(), QStringLiteral("song"));
     play();
 }
 
@@ -101,34 +84,35 @@ void SongPlayer::resume()
 void SongPlayer::stop()
 {
     m_timer.stop();
-    if (m_player) {
-        m_player->stop();
-        m_player->setSourceDevice(nullptr);
-    }
+    // The player goes first: it reads from the buffer.
     m_player.reset();
-    m_output.reset();
     m_buffer.reset();
     setState(State::Ready);
 }
 
 bool SongPlayer::isSounding() const
 {
-    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_player && m_player->isPlaying();
 }
 
 double SongPlayer::position() const
 {
-    return m_player ? double(m_player->position()) / 1000.0 : 0.0;
+    return m_player ? double(m_player->positionMs()) / 1000.0 : 0.0;
 }
 
 double SongPlayer::duration() const
 {
-    return m_player ? double(m_player->duration()) / 1000.0 : 0.0;
+    return m_player ? double(m_player->durationMs()) / 1000.0 : 0.0;
 }
 
 QString SongPlayer::timeLabel() const
 {
     return SongClock::label(position(), m_duration);
+}
+
+QObject *SongPlayer::mediaPlayer() const
+{
+    return m_player ? m_player->player() : nullptr;
 }
 
 void SongPlayer::tick()

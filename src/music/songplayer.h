@@ -7,9 +7,8 @@
 
 #include <memory>
 
-class QAudioOutput;
+class AudioPlayback;
 class QBuffer;
-class QMediaPlayer;
 
 // The song screen's player and its three states: Ready (play offered), Playing (pause offered,
 // a tick every second) and Paused (resume offered). The play step may run before there is any
@@ -53,7 +52,8 @@ public:
     // One tick: reports the position.
     void tick();
 
-    QMediaPlayer *mediaPlayer() const { return m_player.get(); }
+    // The media library's player object while there is audio, for tests that watch it.
+    QObject *mediaPlayer() const;
 
 signals:
     void stateChanged(SongPlayer::State state);
@@ -74,6 +74,6 @@ private:
     QTimer m_timer;
     // The player reads from the buffer, so the buffer goes after it.
     std::unique_ptr<QBuffer> m_buffer;
-    std::unique_ptr<QAudioOutput> m_output;
-    std::unique_ptr<QMediaPlayer> m_player;
+    // From the media library, loaded with the first song.
+    std::unique_ptr<AudioPlayback> m_player;
 };

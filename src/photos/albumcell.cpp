@@ -19,9 +19,9 @@ const QColor Grey(0x80, 0x80, 0x80);
 
 }
 
-AlbumRow AlbumRow::of(const Album &album)
+PhotoAlbumRow PhotoAlbumRow::of(const Album &album)
 {
-    AlbumRow row;
+    PhotoAlbumRow row;
     row.name = Html::plainText(album.alName.value_or(QString()));
     row.numberPhotos = QStringLiteral("(%1 photos)").arg(album.alNumberPhotos.value_or(0));
     row.description = Html::plainText(album.alDescription.value_or(QString()));
@@ -50,7 +50,7 @@ AlbumCell::AlbumCell()
     m_dateLabel->setTextColor(Grey);
 }
 
-void AlbumCell::fill(const Album &album, const AlbumRow &row)
+void AlbumCell::fill(const Album &album, const PhotoAlbumRow &row)
 {
     m_albumNameLabel->setText(row.name);
     m_numberPhotosLabel->setText(row.numberPhotos);

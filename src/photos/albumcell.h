@@ -11,7 +11,7 @@ class ImageView;
 class TextLabel;
 
 // What an album card shows, decoded and measured once per album.
-struct AlbumRow
+struct PhotoAlbumRow
 {
     QString name;
     QString numberPhotos;
@@ -20,7 +20,7 @@ struct AlbumRow
     qreal nameWidth = 0;
     qreal numberPhotosWidth = 0;
 
-    static AlbumRow of(const Album &album);
+    static PhotoAlbumRow of(const Album &album);
 };
 
 // One album as a card: the cover, the name with the photo count right after it, the description
@@ -34,7 +34,7 @@ public:
 
     AlbumCell();
 
-    void fill(const Album &album, const AlbumRow &row);
+    void fill(const Album &album, const PhotoAlbumRow &row);
 
     ImageView *albumImageView() const { return m_albumImageView; }
     TextLabel *albumNameLabel() const { return m_albumNameLabel; }

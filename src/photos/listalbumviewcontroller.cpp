@@ -140,11 +140,11 @@ void ListAlbumViewController::fetch(const AlbumPager::Ticket &ticket, const Albu
         });
 }
 
-const AlbumRow &ListAlbumViewController::rowFor(const std::shared_ptr<Album> &album)
+const PhotoAlbumRow &ListAlbumViewController::rowFor(const std::shared_ptr<Album> &album)
 {
     auto it = m_rows.find(album.get());
     if (it == m_rows.end())
-        it = m_rows.insert(album.get(), AlbumRow::of(*album));
+        it = m_rows.insert(album.get(), PhotoAlbumRow::of(*album));
     return *it;
 }
 

@@ -72,7 +72,7 @@ private:
     void buildHeader();
     void layoutContent();
     void fetch(const AlbumPager::Ticket &ticket, const AlbumPager::Reply &reply);
-    const AlbumRow &rowFor(const std::shared_ptr<Album> &album);
+    const PhotoAlbumRow &rowFor(const std::shared_ptr<Album> &album);
     void open(const Route &route);
 
     QString m_superViewName;
@@ -80,7 +80,7 @@ private:
     qint32 m_currentPageID = 0;
     AlbumPager m_pager;
     PagedList *m_list = nullptr;
-    QHash<const Album *, AlbumRow> m_rows;
+    QHash<const Album *, PhotoAlbumRow> m_rows;
     TableView *m_albumTableView = nullptr;
     Button *m_recentPhotoView = nullptr;
     TextLabel *m_recentPhotoLabel = nullptr;

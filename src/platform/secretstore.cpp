@@ -75,6 +75,29 @@ public:
         return job.textData();
     }
 
+    void readLater(const QString &key, ReadDone done) override
+    {
+        if (!QCoreApplication::instance()) {
+            qCWarning(lcPlatform) << "The keyring cannot be reached before the application object exists";
+            done(std::nullopt, false);
+            return;
+        }
+        auto *job = new QKeychain::ReadPasswordJob(m_service);
+        job->setKey(key);
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        QObject::connect(job, &QKeychain::Job::finished, job, [key, done = std::move(done)](QKeychain::Job *finished) {
+            if (finished->error() == QKeychain::EntryNotFound)
+                return done(std::nullopt, true);
+            if (finished->error() != QKeychain::NoError) {
+                logFailure("read", key, *finished);
+                return done(std::nullopt, false);
+            }
+            done(static_cast<QKeychain::ReadPasswordJob *>(finished)->textData(), true);
+        });
+        job->start();
+    }
+
     void write(const QString &key, const QString &value, Done done) override
     {
         auto *job = new QKeychain::WritePasswordJob(m_service);
@@ -196,6 +219,16 @@ struct SecretStore::ChangeQueue
     std::function<void()> idle;
 };
 
+// The reads of startLoading() in flight. Left behind (`abandoned`) when the store loads another
+// way, changes its backend or goes: late answers then change nothing.
+struct SecretStore::Loading
+{
+    int remaining = 0;
+    QHash<QString, QString> values;
+    bool abandoned = false;
+    std::function<void()> finished;
+};
+
 SecretStore::SecretStore()
     : SecretStore(keyringBackend())
 {
@@ -206,7 +239,19 @@ SecretStore::SecretStore(std::unique_ptr<Backend> backend)
 {
 }
 
-SecretStore::~SecretStore() = default;
+SecretStore::~SecretStore()
+{
+    abandonLoading();
+}
+
+void SecretStore::abandonLoading()
+{
+    if (const std::shared_ptr<Loading> loading = std::exchange(m_loading, nullptr)) {
+        loading->abandoned = true;
+        if (loading->finished)
+            loading->finished();
+    }
+}
 
 SecretStore &SecretStore::shared()
 {
@@ -224,6 +269,7 @@ void SecretStore::setBackend(std::unique_ptr<Backend> backend)
     m_changes = std::make_shared<ChangeQueue>(std::move(backend));
     m_values.clear();
     m_loaded = false;
+    abandonLoading();
 }
 
 void SecretStore::useMemoryBackend()
@@ -233,6 +279,7 @@ void SecretStore::useMemoryBackend()
 
 void SecretStore::load()
 {
+    abandonLoading();
     m_loaded = true;
     m_values.clear();
     if (!m_changes->backend)
@@ -247,11 +294,56 @@ void SecretStore::load()
     }
 }
 
+void SecretStore::startLoading()
+{
+    if (m_loaded || m_loading)
+        return;
+    if (!m_changes->backend) {
+        load();
+        return;
+    }
+    auto loading = std::make_shared<Loading>();
+    m_loading = loading;
+    const QStringList keys = knownKeys();
+    loading->remaining = int(keys.size());
+    const std::shared_ptr<Backend> backend = m_changes->backend;
+    for (const QString &key : keys) {
+        backend->readLater(key, [this, loading, key](const std::optional<QString> &value, bool ok) {
+            if (loading->abandoned)
+                return;
+            if (value)
+                loading->values.insert(key, *value);
+            else if (!ok)
+                qCWarning(lcPlatform) << "The secret" << key << "could not be loaded; it reads as absent";
+            if (--loading->remaining == 0)
+                finishLoading(loading);
+        });
+    }
+}
+
+void SecretStore::finishLoading(const std::shared_ptr<Loading> &loading)
+{
+    m_values = loading->values;
+    m_loaded = true;
+    m_loading.reset();
+    if (loading->finished)
+        loading->finished();
+}
+
 void SecretStore::ensureLoaded() const
 {
-    // Start-up loads explicitly; this only covers a read that comes first.
-    if (!m_loaded)
-        const_cast<SecretStore *>(this)->load();
+    // Start-up starts the load; this covers a read that comes before its end, or before any.
+    if (m_loaded)
+        return;
+    if (const std::shared_ptr<Loading> loading = m_loading; loading && QCoreApplication::instance()) {
+        QEventLoop loop;
+        loading->finished = [&loop] { loop.quit(); };
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loading->finished = nullptr;
+        if (m_loaded)
+            return;
+    }
+    const_cast<SecretStore *>(this)->load();
 }
 
 std::optional<QString> SecretStore::value(const QString &key) const

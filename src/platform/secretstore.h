@@ -20,8 +20,17 @@ public:
     public:
         virtual ~Backend() = default;
         using Done = std::function<void(bool ok)>;
+        using ReadDone = std::function<void(const std::optional<QString> &value, bool ok)>;
         // A blocking read, used only by `load()`; `*ok` is false on failure.
         virtual std::optional<QString> read(const QString &key, bool *ok) = 0;
+        // Starts a read and returns; `done` is called once, later or at once. By default the
+        // blocking read, at once.
+        virtual void readLater(const QString &key, ReadDone done)
+        {
+            bool ok = false;
+            const std::optional<QString> value = read(key, &ok);
+            done(value, ok);
+        }
         // Start the change and return; `done` is called once, later or at once, with the outcome
         // (failures are logged here, by key only).
         virtual void write(const QString &key, const QString &value, Done done) = 0;
@@ -50,6 +59,10 @@ public:
     // Reads every known key from the backend into memory; blocks until done. A first read,
     // write or removal before it loads implicitly.
     void load();
+    // Starts reading every known key and returns at once, so start-up goes on while the keyring
+    // answers. A read, write or removal before the values are in waits for the rest of it.
+    void startLoading();
+    bool isLoaded() const { return m_loaded; }
 
     std::optional<QString> value(const QString &key) const;
     // The value in memory changes at once and is what the session uses; the keyring follows
@@ -71,7 +84,10 @@ public:
 private:
     SecretStore();
     struct ChangeQueue;
+    struct Loading;
     void ensureLoaded() const;
+    void finishLoading(const std::shared_ptr<Loading> &loading);
+    void abandonLoading();
     void enqueue(const QString &key, const std::optional<QString> &value);
 
     // Holds the backend; shared with the callbacks of changes in flight, which may outlive a
@@ -79,4 +95,5 @@ private:
     std::shared_ptr<ChangeQueue> m_changes;
     QHash<QString, QString> m_values;
     bool m_loaded = false;
+    std::shared_ptr<Loading> m_loading;
 };

@@ -125,16 +125,15 @@ void AppDelegate::setRoot(NavigationController *root)
 
 bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPayload)
 {
-    // Secrets are read once, before any screen asks for the token.
-    SecretStore::shared().load();
+    // Secrets are read once. The keyring answers while the window and the phrases are made; the
+    // first use of a secret (the signed-in check below) waits for what is still missing.
+    SecretStore::shared().startLoading();
 
     // 1. Pushes: the router keeps the device token and routes what arrives.
     PushRouter &router = PushRouter::shared();
     router.attach(*m_pushService);
     router.setShellOpener([this](const PushRoute &route) { openShellForPush(route); });
     m_pushService->registerForRemoteNotifications(PushService::Badge | PushService::Sound | PushService::Alert);
-    FacebookSessionController::shared().setAlertPresenter(
-        [](const QString &title, const QString &message) { Alert::show(title, message); });
     FacebookDialog::install();
 
     // 2. The window.
@@ -150,6 +149,9 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     Settings &settings = Settings::standard();
     bool signedIn = settings.boolForKey(QStringLiteral("isUserLoginCompleted"));
     const bool tokenLost = signedIn && SecretStore::shared().value(SecretStore::Token).value_or(QString()).isEmpty();
+    // The Facebook session reads its cached token when made: after the secrets are in.
+    FacebookSessionController::shared().setAlertPresenter(
+        [](const QString &title, const QString &message) { Alert::show(title, message); });
     if (tokenLost) {
         qCWarning(lcShell) << "signed in, but the keyring holds no login token: back to the sign-in screen";
         settings.setBool(QStringLiteral("isUserLoginCompleted"), false);

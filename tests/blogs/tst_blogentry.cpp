@@ -38,7 +38,7 @@ BlogCommentViewController *open(qint32 blogId)
 
 bool loaded(BlogCommentViewController *screen)
 {
-    return QTest::qWaitFor([screen] { return screen->currentBlogFeed() != nullptr; }, 10000);
+    return QTest::qWaitFor([screen] { return screen->currentBlogFeed() != nullptr; }, testsupport::EventTimeoutMs);
 }
 
 int sections(BlogCommentViewController *screen)
@@ -252,7 +252,8 @@ private slots:
         QSignalSpy told(screen, &BlogCommentViewController::numberLikesUpdated);
         screen->likeButtonPressed();
         QCOMPARE(entryCell(screen)->numberLikesLabel()->text(), QString::number(likes + 1));
-        QTRY_COMPARE_WITH_TIMEOUT(entryCell(screen)->numberLikesLabel()->text(), QString::number(likes), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(entryCell(screen)->numberLikesLabel()->text(), QString::number(likes),
+                                  testsupport::EventTimeoutMs);
         QCOMPARE(entryCell(screen)->likeButton()->title(), QStringLiteral("Like"));
         QCOMPARE(told.last().at(2).toInt(), likes);
         QCOMPARE(told.last().at(1).toBool(), false);

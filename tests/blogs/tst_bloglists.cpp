@@ -309,7 +309,7 @@ private slots:
         const int before = entry->likeToggle()->count();
         entry->likeButtonPressed();
         QCOMPARE(row->blog->bNumberLikes, before + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(row->blog->bNumberLikes, before, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(row->blog->bNumberLikes, before, testsupport::EventTimeoutMs);
         QCOMPARE(row->blog->bIsLiked, false);
     }
 };

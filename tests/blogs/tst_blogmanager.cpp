@@ -88,7 +88,7 @@ class TestBlogManager : public QObject
     {
         m_manager.setBlogManagerDelegate(&recorder);
         start(m_manager);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, testsupport::EventTimeoutMs);
     }
 
 private slots:

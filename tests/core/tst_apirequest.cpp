@@ -84,7 +84,7 @@ private slots:
 private:
     bool waitFor(const Outcome &outcome)
     {
-        return QTest::qWaitFor([&] { return outcome.answered(); }, 10000);
+        return QTest::qWaitFor([&] { return outcome.answered(); }, testsupport::EventTimeoutMs);
     }
     // Proves nothing more arrives for earlier requests: a later request's answer comes first.
     bool roundTripAfter();
@@ -251,7 +251,7 @@ void TestApiRequest::successCarriesOutput()
             done = true;
         },
         [&](const ApiRequest::Error &) { done = true; });
-    QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return done; }, testsupport::EventTimeoutMs));
     QCOMPARE(raw, document);
 }
 
@@ -420,7 +420,7 @@ void TestApiRequest::operationsSayWhatMissingOutputMeans()
     std::optional<Api::Error> error;
     Api::call<QJsonValue>(
         operation, this, [&](const QJsonValue &output) { parsed = output; }, [&](const Api::Error &e) { error = e; });
-    QVERIFY(QTest::qWaitFor([&] { return parsed || error; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return parsed || error; }, testsupport::EventTimeoutMs));
     QCOMPARE(parsed.has_value(), succeeds);
     QCOMPARE(error.has_value(), !succeeds);
     if (succeeds)

@@ -125,7 +125,7 @@ private slots:
         PushRouter::shared().attach(service);
         QSignalSpy registered(&service, &PushService::registered);
         service.registerForRemoteNotifications();
-        QVERIFY(registered.wait());
+        QVERIFY(registered.wait(testsupport::EventTimeoutMs));
         const QString stored = Settings::standard().stringForKey(QStringLiteral("deviceToken")).value_or(QString());
         QCOMPARE(stored.size(), 64);
         QCOMPARE(stored, stored.toLower());
@@ -135,7 +135,7 @@ private slots:
         service.failNextRegistration(QStringLiteral("no service"));
         QSignalSpy failed(&service, &PushService::registrationFailed);
         service.registerForRemoteNotifications();
-        QVERIFY(failed.wait());
+        QVERIFY(failed.wait(testsupport::EventTimeoutMs));
         QCOMPARE(Settings::standard().stringForKey(QStringLiteral("deviceToken")), stored);
     }
 

@@ -60,7 +60,7 @@ class TestEventForm : public QObject
 
     fixture::Request sent()
     {
-        if (!QTest::qWaitFor([this] { return !m_site->requestsFor(Method).isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([this] { return !m_site->requestsFor(Method).isEmpty(); }, testsupport::EventTimeoutMs))
             return {};
         return m_site->requestsFor(Method).last();
     }
@@ -222,7 +222,7 @@ private slots:
         stack.navigation->finishTransition();
         ChooseOptionVC *countries = form->pushToOptionViewWithType(ChooseOptionVC::Country);
         stack.navigation->finishTransition();
-        QVERIFY(QTest::qWaitFor([&] { return countries->rows().size() > 3; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return countries->rows().size() > 3; }, testsupport::EventTimeoutMs));
         const QString iso = countries->rows().at(3).id.toString();
         countries->didSelectRow(countries->optionTableView(), IndexPath{0, 3});
         stack.navigation->finishTransition();

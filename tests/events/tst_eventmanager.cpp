@@ -128,7 +128,7 @@ class TestEventManager : public QObject
     {
         m_manager.setEventManagerDelegate(&recorder);
         start(m_manager);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls().size(), 1, testsupport::EventTimeoutMs);
     }
 
 private slots:

@@ -46,7 +46,8 @@ class TestEventScreen : public QObject
     static bool shown(EventItemViewController *screen, bool wall = true)
     {
         return QTest::qWaitFor(
-            [screen, wall] { return screen->eventObj() && (!wall || screen->currentFeeds().size() > 0); }, 10000);
+            [screen, wall] { return screen->eventObj() && (!wall || screen->currentFeeds().size() > 0); },
+            testsupport::EventTimeoutMs);
     }
 
 private slots:

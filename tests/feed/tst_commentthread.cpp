@@ -34,7 +34,7 @@ class TestCommentThread : public QObject
     }
     static bool settle(CommentThread &thread)
     {
-        return QTest::qWaitFor([&] { return !thread.isLoading(); }, 10000);
+        return QTest::qWaitFor([&] { return !thread.isLoading(); }, testsupport::EventTimeoutMs);
     }
 
 private slots:

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -345,21 +346,33 @@ private slots:
         QVERIFY(!cell->isLikeRequestPending());
     }
 
+    // The like word of a comment screen sends after a shorter pause than the button; both pauses
+    // are the cell's own timer, read here rather than raced against the clock.
     void likeWordWaitsLess()
     {
         Host host;
         const auto feed = makeItem(QStringLiteral("photo"), QStringLiteral("a"));
         auto cell = cellFor(feed, host, QStringLiteral("CommentView"));
+        const auto pause = [&cell]() -> int {
+            for (const QTimer *timer : cell->findChildren<QTimer *>())
+                if (timer->isActive() && timer->isSingleShot())
+                    return timer->interval();
+            return -1;
+        };
         QSignalSpy sent(m_site.get(), &fixture::FixtureSite::requestReceived);
-        QElapsedTimer clock;
-        clock.start();
         QTest::mouseClick(cell->likeLabelForComment(), Qt::LeftButton);
         QCOMPARE(cell->likeLabelForComment()->text(), QStringLiteral("Unlike"));
         QCOMPARE(cell->feedNumberLikesLabel().last()->text(), QStringLiteral("6"));
-        QVERIFY(sent.wait(5000));
-        // Sent after the short pause, well before a button press would have been.
-        QVERIFY(clock.elapsed() < CustomFeedCell::ButtonLikeDelayMs);
+        QVERIFY(cell->isLikeRequestPending());
+        QCOMPARE(pause(), CustomFeedCell::LabelLikeDelayMs);
+        QVERIFY(sent.wait(testsupport::EventTimeoutMs));
         QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.like")).size(), 1);
+
+        // The button of the same row waits the longer pause.
+        cell->likeButtonPressed();
+        QVERIFY(cell->isLikeRequestPending());
+        QCOMPARE(pause(), CustomFeedCell::ButtonLikeDelayMs);
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.unlike")).size(), 1);
     }
 
     void refusedLikeIsUndone()

@@ -6,7 +6,6 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QTest>
 
@@ -99,9 +98,9 @@ private slots:
         QVERIFY(FeedLayout::statusHeight(QStringLiteral("a\nb")) > oneLine);
     }
 
-    // A 1 MB status or title (with or without spaces) is laid out as its bounded start, within a
-    // frame or two, and the row is sized for the text the label shows.
-    void hugeTextsAreBoundedAndQuick_data()
+    // A 1 MB status or title (with or without spaces) is laid out as its bounded start, and the
+    // row is sized for the text the label shows (how long that takes: bench_huge_texts).
+    void hugeTextsAreBounded_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addRow("no spaces") << QString(1 << 20, QLatin1Char('x'));
@@ -111,19 +110,18 @@ private slots:
         QTest::addRow("words") << words;
     }
 
-    void hugeTextsAreBoundedAndQuick()
+    void hugeTextsAreBounded()
     {
         QFETCH(QString, text);
         Feed feed;
         feed.fType = QStringLiteral("user_status");
         feed.fStatus = text;
         feed.fTitle = text;
-        QElapsedTimer clock;
-        clock.start();
         const FeedPresentation presentation = FeedPresentation::make(feed);
-        const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed < 200, qPrintable(QString::number(elapsed)));
         QCOMPARE(presentation.status.size(), TextMeasure::MaxShownLength + 1);
+        QVERIFY(text.startsWith(presentation.status.chopped(1)));
+        QVERIFY(presentation.status.endsWith(QChar(0x2026)));
+        QVERIFY(presentation.title.size() <= TextMeasure::MaxShownLength + 1);
         QCOMPARE(presentation.statusHeight, FeedLayout::statusHeight(TextMeasure::bounded(text)));
         QVERIFY(presentation.rowHeight > presentation.statusHeight);
     }

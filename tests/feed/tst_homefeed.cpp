@@ -611,7 +611,7 @@ private slots:
         {
             Shown shown = show();
             QVERIFY(!session.isMailModuleExisted);
-            QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), testsupport::EventTimeoutMs);
             QVERIFY(!session.isSocketOpened);
         }
         SocketClient::defaultManager().setIsAppExit(true);
@@ -631,7 +631,8 @@ private:
         shown.navigation->setNavigationBarHidden(barHidden);
         shown.navigation->resize(ViewController::DefaultSize);
         shown.navigation->show();
-        if (waitForRows && !QTest::qWaitFor([&] { return !shown.screen->newFeeds().isEmpty(); }, 10000))
+        if (waitForRows &&
+            !QTest::qWaitFor([&] { return !shown.screen->newFeeds().isEmpty(); }, testsupport::EventTimeoutMs))
             qWarning("the first page did not arrive");
         return shown;
     }

@@ -552,7 +552,7 @@ private slots:
                                           QStringLiteral("event"));
         else
             op.start(m);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls().size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls().size(), 1, testsupport::EventTimeoutMs);
         QVERIFY2(!recorder.calls().first().contains(QLatin1StringView("Error")), qPrintable(recorder.calls().first()));
 
         if (minimumReports == 0) {
@@ -634,7 +634,8 @@ private slots:
         gone.reset();
         // The site answers the upload as soon as it has read it; a request started after that
         // is answered later, so by then the upload's answer has been handled.
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.addPhoto")).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.addPhoto")).size(), 1,
+                                  testsupport::EventTimeoutMs);
 
         StatusRecorder next;
         useDelegate(&next);

@@ -37,12 +37,12 @@ const QString AddThread = QStringLiteral("accountapi.addThread");
 bool settled(const PagerBase &pager, int rows)
 {
     return QTest::qWaitFor([&] { return pager.count() >= rows && !pager.isStartingOver() && !pager.isLoadingMore(); },
-                           10000);
+                           testsupport::EventTimeoutMs);
 }
 
 bool homeRows(const ForumViewController *home, int rows)
 {
-    return QTest::qWaitFor([&] { return home->rows().size() >= rows; }, 10000);
+    return QTest::qWaitFor([&] { return home->rows().size() >= rows; }, testsupport::EventTimeoutMs);
 }
 
 SubForumViewController *subForum(qint32 forumId)

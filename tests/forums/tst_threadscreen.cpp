@@ -42,7 +42,8 @@ ThreadViewController *threadScreen(qint32 threadId)
 
 bool loaded(ThreadViewController *screen, int rows)
 {
-    return QTest::qWaitFor([&] { return screen->pager().count() >= rows && !screen->pager().isStartingOver(); }, 10000);
+    return QTest::qWaitFor([&] { return screen->pager().count() >= rows && !screen->pager().isStartingOver(); },
+                           testsupport::EventTimeoutMs);
 }
 
 PostCell *cellAt(ThreadViewController *screen, int row)

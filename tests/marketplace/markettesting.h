@@ -33,7 +33,7 @@ inline std::unique_ptr<fixture::FixtureSite> start(const QString &token)
 // Waits until the chooser shows `rows` rows.
 inline bool waitForRows(ChooseOptionVC *chooser, int rows)
 {
-    return QTest::qWaitFor([&] { return chooser->rows().size() == rows; }, 10000);
+    return QTest::qWaitFor([&] { return chooser->rows().size() == rows; }, testsupport::EventTimeoutMs);
 }
 
 }

@@ -120,7 +120,7 @@ class TestMarketPlaceManager : public QObject
     {
         m_manager.setMarketManagerDelegate(&recorder);
         start(m_manager);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls().size(), calls, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls().size(), calls, testsupport::EventTimeoutMs);
     }
 
 private slots:

@@ -242,7 +242,8 @@ private slots:
         QCOMPARE(thread->comments().last()->cDate, std::optional<QString>("A few seconds"));
         QCOMPARE(screen->numberComments(), count + 1);
         QCOMPARE(screen->headerView()->labelTotalComment()->text(), QString::number(count + 1));
-        QVERIFY(panel->commentTextField()->text().isEmpty());
+        // What was typed while the comment was on its way stays in the field.
+        QCOMPARE(panel->commentTextField()->text(), QStringLiteral("typed later"));
 
         // A refusal keeps the text and says so.
         panel->commentTextField()->setText(QStringLiteral("   "));

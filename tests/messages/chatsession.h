@@ -4,6 +4,7 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "support/chatserver.h"
+#include "support/testsupport.h"
 
 #include <QTest>
 
@@ -27,7 +28,7 @@ inline bool connectSocket()
     SocketClient &socket = SocketClient::defaultManager();
     socket.setIsAppExit(false);
     socket.openSocket();
-    return QTest::qWaitFor([&] { return socket.isConnected(); }, 10000);
+    return QTest::qWaitFor([&] { return socket.isConnected(); }, testsupport::EventTimeoutMs);
 }
 
 // Closes the socket for good, as the end of a suite does.

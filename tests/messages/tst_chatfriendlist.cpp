@@ -167,7 +167,8 @@ private slots:
         QTest::keyClicks(field, QStringLiteral("o"));
         QVERIFY(list.isSearchPending());
         QTRY_COMPARE(searches(), QStringList{"Aiko"});
-        QVERIFY(clock.elapsed() >= 300 + ChatFriendListViewController::SearchDelayMs - 50);
+        // A timer may fire up to 5% early (Qt's coarse timers).
+        QVERIFY(clock.elapsed() >= 300 + ChatFriendListViewController::SearchDelayMs * 95 / 100);
         QTRY_COMPARE(names(list), QStringList{"Aiko Tanabe"});
         QVERIFY(list.friendTableView()->isVisible());
         QCOMPARE(m_site->requestsFor("accountapi.getSearchFriend").first().param("user_id"), QStringLiteral("1"));

@@ -396,7 +396,7 @@ private slots:
         stack.navigation->popViewController(false);
         stack.navigation->finishTransition();
         QTRY_COMPARE(rows(*screen).last(), QStringLiteral("theirs:newer"));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->shouldViewMoreMessage(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->shouldViewMoreMessage(), testsupport::EventTimeoutMs);
         QVERIFY(!rows(*screen).contains(QStringLiteral("theirs:stale")));
         QCOMPARE(screen->conversation().size(), 6);
     }

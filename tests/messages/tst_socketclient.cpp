@@ -150,7 +150,7 @@ std::unique_ptr<SocketClient> TestSocketClient::connectedClient(int member)
     configure(member);
     auto client = std::make_unique<SocketClient>();
     client->openSocket();
-    if (!client->connection() || !QTest::qWaitFor([&] { return client->isConnected(); }, 10000))
+    if (!client->connection() || !QTest::qWaitFor([&] { return client->isConnected(); }, testsupport::EventTimeoutMs))
         return nullptr;
     return client;
 }
@@ -426,7 +426,7 @@ void TestSocketClient::droppedConnectionIsReopenedAtOnce()
     m_server.command(cmd("dropNext", {{"count", 3}, {"how", how}}));
     SocketClient client;
     client.openSocket();
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.records("connect").size(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.records("connect").size(), 4, testsupport::EventTimeoutMs);
     QTRY_VERIFY(client.isConnected());
     QCOMPARE(m_server.records("drop").size(), 3);
     QCOMPARE(handshakes(), 4);
@@ -456,7 +456,7 @@ void TestSocketClient::serverThatDropsEveryConnectionIsAskedRarely()
     SocketClient client;
     client.openSocket();
     // The first drop is answered at once.
-    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 2, testsupport::EventTimeoutMs);
     // In a fixed time, a handful of handshakes instead of thousands: 0, 0.5-1, 1-2, 2-4 s apart.
     QTest::qWait(4000);
     client.setIsAppExit(true);
@@ -479,13 +479,14 @@ void TestSocketClient::backoffResetsAfterAConnectionThatStayedUp()
     // Two drops: at once, then 2-4 s later the third connection stays.
     m_server.command(cmd("dropNext", {{"count", 2}, {"how", "close"}}));
     client.openSocket();
-    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), testsupport::EventTimeoutMs);
     QCOMPARE(handshakes(), 3);
     QTest::qWait(backoff.stableAfterMs + 100);
 
-    // It stayed up: its drop is answered at once again, not after the grown delay.
+    // It stayed up: its drop is answered at once again, not after the grown delay (4-8 s now, and
+    // a timer fires at most 5% early): the window is as wide as a busy machine can be given.
     m_server.command(cmd("disconnect", {{"how", "close"}}));
-    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 4, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 4, 3500);
     QTRY_VERIFY(client.isConnected());
 }
 

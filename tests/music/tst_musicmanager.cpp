@@ -110,7 +110,7 @@ class TestMusicManager : public QObject
     {
         m_manager.setMusicManagerDelegate(&recorder);
         start(m_manager);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), calls, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), calls, testsupport::EventTimeoutMs);
     }
 
 private slots:

@@ -33,7 +33,7 @@ private slots:
         QSignalSpy failed(&download, &SongDownload::failed);
         download.start(fixture::music::toneUrl(*m_site, 2));
         QVERIFY(download.isRunning());
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QCOMPARE(finished.first().first().toByteArray(), fixture::music::toneWav(2));
         QVERIFY(failed.isEmpty());
         QVERIFY(!download.isRunning());
@@ -69,7 +69,7 @@ private slots:
         QSignalSpy finished(&download, &SongDownload::finished);
         QSignalSpy failed(&download, &SongDownload::failed);
         download.start(address.replace(QStringLiteral("<site>"), m_site->url()));
-        QVERIFY(failed.wait(10000));
+        QVERIFY(failed.wait(testsupport::EventTimeoutMs));
         QCOMPARE(failed.first().first().toString(), message);
         QTest::qWait(50);
         QCOMPARE(failed.size(), 1);
@@ -88,7 +88,7 @@ private slots:
         SongDownload followed;
         QSignalSpy finished(&followed, &SongDownload::finished);
         followed.start(address(QStringLiteral("music/moved/tone-2.wav")));
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QCOMPARE(finished.first().first().toByteArray(), fixture::music::toneWav(2));
     }
 
@@ -101,7 +101,7 @@ private slots:
         SongDownload download;
         QSignalSpy failed(&download, &SongDownload::failed);
         download.start(address(QStringLiteral("music/moved/tone-3.wav")));
-        QVERIFY(failed.wait(10000));
+        QVERIFY(failed.wait(testsupport::EventTimeoutMs));
         QCOMPARE(failed.first().first().toString(), SongDownload::RefusedAddressText);
     }
 
@@ -111,7 +111,7 @@ private slots:
         download.setTimeout(300);
         QSignalSpy failed(&download, &SongDownload::failed);
         download.start(address(QStringLiteral("music/slow/tone-2.wav")));
-        QVERIFY(failed.wait(fixture::music::SlowDelayMs));
+        QVERIFY(failed.wait(testsupport::EventTimeoutMs));
         QCOMPARE(failed.first().first().toString(), SongDownload::TimedOutText);
     }
 

@@ -77,7 +77,7 @@ private slots:
     {
         SongDetailViewController *screen = nullptr;
         auto stack = open(LikedSevenSongId, &screen);
-        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), testsupport::EventTimeoutMs);
         const SongInforView *header = screen->viewHeader();
         QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.getSong")).first().param(QStringLiteral("songId")),
                  QStringLiteral("905"));
@@ -90,10 +90,10 @@ private slots:
         QCOMPARE(header->height(), 191);
 
         // The file arrives and plays by itself.
-        QTRY_VERIFY_WITH_TIMEOUT(screen->player()->isSounding(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->player()->isSounding(), testsupport::EventTimeoutMs);
         QCOMPARE(shownButton(header), QStringLiteral("pause"));
         QVERIFY(screen->player()->isTicking());
-        QTRY_COMPARE_WITH_TIMEOUT(header->timerSlider()->maximum(), 2000, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(header->timerSlider()->maximum(), 2000, testsupport::EventTimeoutMs);
 
         // Comments of page 1 asked for by the song's id and type.
         const auto comments = m_site->requestsFor(QStringLiteral("accountapi.getFeedComments"));
@@ -109,10 +109,10 @@ private slots:
     {
         SongDetailViewController *screen = nullptr;
         auto stack = open(ShortSongId, &screen);
-        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen) && screen->player()->isSounding(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen) && screen->player()->isSounding(), testsupport::EventTimeoutMs);
         SongPlayer *player = screen->player();
         const SongInforView *header = screen->viewHeader();
-        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0.3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0.3, testsupport::EventTimeoutMs);
 
         screen->pauseButtonPressed();
         QCOMPARE(player->state(), SongPlayer::State::Paused);
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(header->timerSlider()->value() > 0);
 
         // The end: back to Ready at 0:00, no timer; play starts again from the beginning.
-        QTRY_COMPARE_WITH_TIMEOUT(player->state(), SongPlayer::State::Ready, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), SongPlayer::State::Ready, testsupport::EventTimeoutMs);
         QCOMPARE(shownButton(header), QStringLiteral("play"));
         QCOMPARE(header->labelDuration()->text(), QStringLiteral("0:00 / 0:02"));
         QCOMPARE(header->timerSlider()->value(), 0);
@@ -162,7 +162,7 @@ private slots:
     {
         SongDetailViewController *screen = nullptr;
         auto stack = open(SlowSongId, &screen);
-        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), testsupport::EventTimeoutMs);
         QVERIFY(screen->download()->isRunning());
         screen->playButtonPressed();
         QCOMPARE(screen->player()->state(), SongPlayer::State::Playing);
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(!screen->player()->hasAudio());
         screen->playMusic();
         QCOMPARE(screen->viewHeader()->labelDuration()->text(), QStringLiteral("0:00 / 0:02"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen->player()->isSounding(), SlowDelayMs + 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->player()->isSounding(), testsupport::EventTimeoutMs);
         QCOMPARE(screen->player()->state(), SongPlayer::State::Playing);
         screen->backButtonPressed();
     }
@@ -192,11 +192,12 @@ private slots:
         SongDetailViewController *screen = nullptr;
         auto stack = open(whilePlaying ? ShortSongId : SlowSongId, &screen);
         QPointer<SongDetailViewController> alive(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), testsupport::EventTimeoutMs);
         QPointer<QMediaPlayer> media;
         if (whilePlaying) {
-            QTRY_VERIFY_WITH_TIMEOUT(screen->player()->isSounding(), 10000);
-            media = screen->player()->mediaPlayer();
+            QTRY_VERIFY_WITH_TIMEOUT(screen->player()->isSounding(), testsupport::EventTimeoutMs);
+            media = qobject_cast<QMediaPlayer *>(screen->player()->mediaPlayer());
+            QVERIFY(media);
         } else {
             screen->playButtonPressed();
             QVERIFY(screen->download()->isRunning());
@@ -237,9 +238,9 @@ private slots:
         SongDetailViewController *screen = nullptr;
         auto stack =
             open(songId, &screen, [](SongDetailViewController *s) { s->download()->setSizeLimit(1024 * 1024); });
-        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), testsupport::EventTimeoutMs);
         const TextLabel *status = screen->viewHeader()->labelStatus();
-        QTRY_VERIFY_WITH_TIMEOUT(status->isVisibleTo(screen->viewHeader()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(status->isVisibleTo(screen->viewHeader()), testsupport::EventTimeoutMs);
         QCOMPARE(status->text(), message);
         QVERIFY(!screen->player()->hasAudio());
         // The file address never reaches the network.
@@ -259,14 +260,14 @@ private slots:
         auto row = std::make_shared<SongObject>();
         row->sSongID = LikedSevenSongId;
         auto stack = open(LikedSevenSongId, &screen, [row](SongDetailViewController *s) { s->setCurrentObj(row); });
-        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), testsupport::EventTimeoutMs);
         Button *like = screen->viewHeader()->likeButton();
 
         screen->likeButtonPressed();
         // One request at a time: the button takes no presses until the answer.
         QVERIFY(!like->isEnabled());
         screen->likeButtonPressed();
-        QTRY_VERIFY_WITH_TIMEOUT(like->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(like->isEnabled(), testsupport::EventTimeoutMs);
         QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.like")).size(), 1);
         QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.like")).first().param(QStringLiteral("type")),
                  QStringLiteral("music_song"));
@@ -279,14 +280,15 @@ private slots:
         // A failed unlike: the alert, nothing changed, the button usable again.
         m_site->scriptNext(QStringLiteral("accountapi.unlike"), fixture::Response::text("busy", 500));
         screen->likeButtonPressed();
-        QTRY_COMPARE_WITH_TIMEOUT(alerts.shown().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.shown().size(), 1, testsupport::EventTimeoutMs);
         QCOMPARE(alerts.shown().first().request.message, QStringLiteral("Please try again."));
         QVERIFY(like->isEnabled());
         QCOMPARE(screen->viewHeader()->labelTotalLike()->text(), QStringLiteral("8"));
         QCOMPARE(like->title(), QStringLiteral("Unlike"));
 
         screen->likeButtonPressed();
-        QTRY_COMPARE_WITH_TIMEOUT(screen->viewHeader()->labelTotalLike()->text(), QStringLiteral("7"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->viewHeader()->labelTotalLike()->text(), QStringLiteral("7"),
+                                  testsupport::EventTimeoutMs);
         QCOMPARE(like->title(), QStringLiteral("Like"));
         screen->backButtonPressed();
     }
@@ -295,13 +297,13 @@ private slots:
     {
         SongDetailViewController *screen = nullptr;
         auto stack = open(LikedSevenSongId, &screen);
-        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->commentThread()->comments().size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), testsupport::EventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->commentThread()->comments().size(), 1, testsupport::EventTimeoutMs);
         CommentPanel *panel = screen->commentPanel();
         QVERIFY(panel->commentView()->isVisibleTo(screen));
         panel->commentTextField()->setText(QStringLiteral("Lovely tune"));
         screen->sendButtonPressed();
-        QTRY_COMPARE_WITH_TIMEOUT(screen->commentThread()->comments().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->commentThread()->comments().size(), 2, testsupport::EventTimeoutMs);
         QCOMPARE(screen->commentThread()->comments().last()->cContent, QStringLiteral("Lovely tune"));
         QCOMPARE(screen->viewHeader()->labelTotalComment()->text(), QStringLiteral("2"));
         QCOMPARE(screen->currentObj()->sTotalComment, 2);
@@ -313,12 +315,13 @@ private slots:
     {
         SongDetailViewController *screen = nullptr;
         auto stack = open(SilentSongId, &screen);
-        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), testsupport::EventTimeoutMs);
         QVERIFY(!screen->commentPanel()->commentView()->isVisibleTo(screen));
         QCOMPARE(screen->viewHeader()->labelDuration()->text(), QStringLiteral("0:00 / -:--"));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->commentThread()->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->commentThread()->isLoading(), testsupport::EventTimeoutMs);
         screen->loadMoreComments();
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.getFeedComments")).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.getFeedComments")).size(), 2,
+                                  testsupport::EventTimeoutMs);
         screen->backButtonPressed();
     }
 
@@ -335,7 +338,7 @@ private slots:
         screen->loadMoreComments();
         QTest::qWait(100);
         QVERIFY(m_site->requestsFor(QStringLiteral("accountapi.getFeedComments")).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), testsupport::EventTimeoutMs);
         QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.getFeedComments")).size(), 1);
         screen->backButtonPressed();
     }

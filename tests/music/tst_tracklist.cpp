@@ -54,7 +54,7 @@ class TestTrackList : public QObject
     void scrollToEnd(ListTrackAlbumVC *list)
     {
         list->albumTableView()->triggerInfiniteScrolling();
-        QTRY_VERIFY_WITH_TIMEOUT(!list->pager().isLoadingMore(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->pager().isLoadingMore(), testsupport::EventTimeoutMs);
     }
 
 private slots:
@@ -72,7 +72,7 @@ private slots:
         auto *list = new ListTrackAlbumVC;
         list->setAlbumObj(album(LongAlbumId));
         screentesting::Stack stack(list);
-        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 11, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 11, testsupport::EventTimeoutMs);
         const fixture::Request first = pageRequests().first();
         QCOMPARE(first.param(QStringLiteral("type")), QStringLiteral("album"));
         QCOMPARE(first.param(QStringLiteral("genre")), QStringLiteral("11"));
@@ -104,7 +104,7 @@ private slots:
         auto *list = new ListTrackAlbumVC;
         list->setAlbumObj(album(LongAlbumId));
         screentesting::Stack stack(list);
-        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 11, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 11, testsupport::EventTimeoutMs);
         auto *cell = qobject_cast<AlbumTrackCell *>(list->albumTableView()->cellForRow({0, 0}));
         QVERIFY(cell);
         QCOMPARE(cell->nameLabel()->text(), QStringLiteral("Morning Sessions"));
@@ -121,7 +121,7 @@ private slots:
         auto *list = new ListTrackAlbumVC;
         list->setAlbumObj(album(ShortAlbumId));
         screentesting::Stack stack(list);
-        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 11, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 11, testsupport::EventTimeoutMs);
         list->didSelectRow(list->albumTableView(), {0, 3});
         stack.navigation->finishTransition();
         auto *song = qobject_cast<SongDetailViewController *>(stack.top());
@@ -172,7 +172,7 @@ private slots:
         auto *list = new ListTrackAlbumVC;
         list->setAlbumObj(album(LongAlbumId));
         screentesting::Stack stack(list);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->pager().isStartingOver(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->pager().isStartingOver(), testsupport::EventTimeoutMs);
         QCOMPARE(rows(list), rowsAfter);
         list->albumTableView()->triggerInfiniteScrolling();
         QTest::qWait(300);
@@ -184,11 +184,11 @@ private slots:
         auto *list = new ListTrackAlbumVC;
         list->setAlbumObj(album(LongAlbumId));
         screentesting::Stack stack(list);
-        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 11, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 11, testsupport::EventTimeoutMs);
         scrollToEnd(list);
         QCOMPARE(rows(list), 21);
         list->albumTableView()->triggerPullToRefresh();
-        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 11, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 11, testsupport::EventTimeoutMs);
         QCOMPARE(pageRequests().last().param(QStringLiteral("page")), QStringLiteral("1"));
         QVERIFY(!list->albumTableView()->isRefreshing());
         // Paging starts over.
@@ -198,7 +198,7 @@ private slots:
         // A failed refresh keeps the rows.
         m_site->scriptNext(QStringLiteral("accountapi.getAllSongs"), fixture::Response::text("busy", 500));
         list->albumTableView()->triggerPullToRefresh();
-        QTRY_VERIFY_WITH_TIMEOUT(!list->albumTableView()->isRefreshing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->albumTableView()->isRefreshing(), testsupport::EventTimeoutMs);
         QCOMPARE(rows(list), 21);
     }
 };

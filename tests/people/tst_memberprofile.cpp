@@ -88,7 +88,7 @@ private slots:
         m_site->scriptNext(GetUserInfo, fixture::Response::text("down", 500));
         auto *screen = open(2, false);
         QSignalSpy loaded(screen, &FriendProfileViewController::memberLoaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(testsupport::EventTimeoutMs));
         QCOMPARE(loaded.first().first().toBool(), false);
         QCOMPARE(screen->profileFeedTableView()->numberOfSections(), 0);
         QVERIFY(!screen->profileFeedTableView()->isVisibleTo(screen));
@@ -149,7 +149,7 @@ private slots:
         button->click();
         QCOMPARE(button->title(), QStringLiteral("Pending Friend Confirmation"));
         button->click();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QCOMPARE(finished.first().first().toBool(), !refused);
         QTest::qWait(50);
         const QList<fixture::Request> sent = m_site->requestsFor(AddFriend);

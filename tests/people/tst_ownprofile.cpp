@@ -151,7 +151,7 @@ private slots:
         // Shown at once, before the site answers.
         QVERIFY(screen->isShouldReloadProfile());
         QCOMPARE(screen->headerCell()->profileButton()->backgroundImage(), picker.pictures.first());
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QCOMPARE(finished.first().first().toBool(), !refused);
         const fixture::Request upload = m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).constLast();
         QCOMPARE(upload.param(QStringLiteral("edit_profile")), QStringLiteral("1"));

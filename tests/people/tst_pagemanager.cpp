@@ -112,7 +112,7 @@ class TestPageManager : public QObject
     {
         m_manager.setPageManagerDelegate(&recorder);
         start(m_manager);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls().size(), 1, testsupport::EventTimeoutMs);
     }
 
 private slots:

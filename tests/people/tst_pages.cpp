@@ -280,7 +280,7 @@ private slots:
         QSignalSpy finished(screen, &PageContentViewController::likeFinished);
         screen->pageLikeButtonPressed();
         QCOMPARE(screen->headerCell()->likeButton()->title(), QStringLiteral("Unlike"));
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QCOMPARE(finished.first().first().toBool(), false);
         QCOMPARE(screen->headerCell()->likeButton()->title(), QStringLiteral("Like"));
         QCOMPARE(screen->currentPage()->pLikeID, 0);

@@ -138,8 +138,9 @@ private slots:
         }
         QVERIFY(search->isSearchPending());
         QVERIFY(asked().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(asked().size(), 1, 3000);
-        QVERIFY2(sinceLastKey.elapsed() >= NewSearchViewController::SearchDelayMs - 50,
+        QTRY_COMPARE_WITH_TIMEOUT(asked().size(), 1, testsupport::EventTimeoutMs);
+        // A timer may fire up to 5% early (Qt's coarse timers).
+        QVERIFY2(sinceLastKey.elapsed() >= NewSearchViewController::SearchDelayMs * 95 / 100,
                  qPrintable(QString::number(sinceLastKey.elapsed())));
         QCOMPARE(asked(), QStringList{"all/1/cel"});
         QTRY_COMPARE(shell.rows(), 3);
@@ -265,7 +266,7 @@ private slots:
         search->searchWithString(QStringLiteral("slow rowing"));
         search->searchWithString(QStringLiteral("cello"));
         QTRY_COMPARE(shell.rows(), 3);
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SiteSearch).size(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SiteSearch).size(), 2, testsupport::EventTimeoutMs);
         QTest::qWait(1800); // the slow answer has come and gone
         QCOMPARE(shell.rows(), 3);
         QCOMPARE(shell.titles().first(), QStringLiteral("Cello Lovers"));

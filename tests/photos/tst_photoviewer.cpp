@@ -94,7 +94,7 @@ private slots:
         auto navigation = std::make_unique<NavigationController>(feedScreen);
         navigation->resize(ViewController::DefaultSize);
         navigation->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!feedScreen->newFeeds().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!feedScreen->newFeeds().isEmpty(), testsupport::EventTimeoutMs);
         // The demo feed's item of three described photos.
         std::shared_ptr<Feed> item;
         for (const std::shared_ptr<Feed> &feed : feedScreen->newFeeds()) {

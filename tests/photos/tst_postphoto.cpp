@@ -309,7 +309,7 @@ private slots:
         sampler.start(5);
         screen->doneButtonPressed();
         QVERIFY(!screen->doneButton()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!stack.shows(screen), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!stack.shows(screen), testsupport::EventTimeoutMs);
         sampler.stop();
 
         QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [](qreal p) { return p > 0 && p < 1; }),

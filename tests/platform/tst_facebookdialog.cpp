@@ -53,7 +53,7 @@ private slots:
         session.setDefaultAppId(fixture::session::FacebookAppId);
         QSignalSpy changes(&session, &FacebookSession::stateChanged);
         QVERIFY(!session.openActiveSession({QStringLiteral("email")}, true));
-        QTRY_VERIFY_WITH_TIMEOUT(changes.size() == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(changes.size() == 1, testsupport::EventTimeoutMs);
         QCOMPARE(changes.constFirst().constFirst().value<FacebookSession::State>(), FacebookSession::State::Open);
         QCOMPARE(session.accessToken(), fixture::session::FacebookAccessToken);
         // The window closes itself once the redirect was caught. The token travels in the
@@ -73,7 +73,8 @@ private slots:
         QSignalSpy changes(&session, &FacebookSession::stateChanged);
         session.openActiveSession({QStringLiteral("email")}, true);
         QTRY_COMPARE(dialogs().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_site->requestsFor(QStringLiteral("/facebook/dialog/feed")).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_site->requestsFor(QStringLiteral("/facebook/dialog/feed")).isEmpty(),
+                                 testsupport::EventTimeoutMs);
         dialogs().constFirst()->close();
         QTRY_COMPARE(changes.size(), 1);
         QCOMPARE(changes.constFirst().constFirst().value<FacebookSession::State>(),

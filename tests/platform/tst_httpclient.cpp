@@ -319,7 +319,7 @@ private slots:
         Outcome outcome;
         const QUrl url = server.url(QStringLiteral("/api.php") + QLatin1String(secretQuery));
         client.get(url, nullptr, outcome.callbacks());
-        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, testsupport::EventTimeoutMs);
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->kind, HttpError::Kind::Timeout);
         verifyRedacted(*outcome.error, url);
@@ -333,7 +333,7 @@ private slots:
         Outcome outcome;
         QNetworkReply *reply = client.get(server.url(QStringLiteral("/api.php")), nullptr, outcome.callbacks());
         QSignalSpy arrived(&server, &LoopbackServer::requestReceived);
-        QVERIFY(arrived.wait());
+        QVERIFY(arrived.wait(testsupport::EventTimeoutMs));
         HttpClient::cancel(reply);
         QTRY_COMPARE(outcome.calls, 1);
         QVERIFY(outcome.error);
@@ -418,9 +418,9 @@ private slots:
             outcome.callbacks());
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QSignalSpy arrived(&server, &LoopbackServer::requestReceived);
-        QVERIFY(arrived.wait());
+        QVERIFY(arrived.wait(testsupport::EventTimeoutMs));
         context.reset();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QCoreApplication::processEvents();
         QCOMPARE(outcome.calls, 0);
     }
@@ -515,7 +515,7 @@ private slots:
             {HttpFilePart{QStringLiteral("image"), QStringLiteral("big.jpg"), QStringLiteral("image/jpeg"), data}},
             nullptr, outcome.callbacks());
         QSignalSpy rawProgress(reply, &QNetworkReply::uploadProgress);
-        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, testsupport::EventTimeoutMs);
         QVERIFY(outcome.response);
 
         QVERIFY(!outcome.progress.isEmpty());

@@ -28,10 +28,10 @@ std::unique_ptr<QLocalSocket> send(const QString &path, const QByteArray &bytes,
 {
     auto socket = std::make_unique<QLocalSocket>();
     socket->connectToServer(path);
-    if (!socket->waitForConnected(2000))
+    if (!socket->waitForConnected(testsupport::EventTimeoutMs))
         return nullptr;
     socket->write(bytes);
-    if (!socket->waitForBytesWritten(2000))
+    if (!socket->waitForBytesWritten(testsupport::EventTimeoutMs))
         return nullptr;
     if (!keepOpen)
         socket->disconnectFromServer();
@@ -52,7 +52,7 @@ private slots:
         QSignalSpy registered(&service, &PushService::registered);
         service.registerForRemoteNotifications();
         QCOMPARE(registered.size(), 0); // answered later, as the platform does
-        QVERIFY(registered.wait());
+        QVERIFY(registered.wait(testsupport::EventTimeoutMs));
         const QByteArray first = registered.constFirst().constFirst().toByteArray();
         QCOMPARE(first.size(), 32);
         QCOMPARE(Settings::standard().stringForKey(PushService::TokenSettingsKey), QString::fromLatin1(first.toHex()));
@@ -60,7 +60,7 @@ private slots:
         PushService later;
         QSignalSpy again(&later, &PushService::registered);
         later.registerForRemoteNotifications();
-        QVERIFY(again.wait());
+        QVERIFY(again.wait(testsupport::EventTimeoutMs));
         QCOMPARE(again.constFirst().constFirst().toByteArray(), first);
 
         // A damaged stored token is replaced by a new one.
@@ -68,7 +68,7 @@ private slots:
         PushService repaired;
         QSignalSpy fresh(&repaired, &PushService::registered);
         repaired.registerForRemoteNotifications();
-        QVERIFY(fresh.wait());
+        QVERIFY(fresh.wait(testsupport::EventTimeoutMs));
         QCOMPARE(fresh.constFirst().constFirst().toByteArray().size(), 32);
         QVERIFY(fresh.constFirst().constFirst().toByteArray() != first);
     }
@@ -80,11 +80,11 @@ private slots:
         QSignalSpy failed(&service, &PushService::registrationFailed);
         service.failNextRegistration(QStringLiteral("no notification service"));
         service.registerForRemoteNotifications();
-        QVERIFY(failed.wait());
+        QVERIFY(failed.wait(testsupport::EventTimeoutMs));
         QCOMPARE(failed.constFirst().constFirst().toString(), QStringLiteral("no notification service"));
         QCOMPARE(registered.size(), 0);
         service.registerForRemoteNotifications();
-        QVERIFY(registered.wait());
+        QVERIFY(registered.wait(testsupport::EventTimeoutMs));
     }
 
     void launchPayloadAndBadge()

@@ -284,7 +284,7 @@ void TestCustomControls::placeholderRedrawsOnlyOnChange()
     CountingTextView view;
     view.resize(200, 80);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, testsupport::EventTimeoutMs));
     view.setPlaceholder(QStringLiteral("Message"));
     QTRY_VERIFY(view.paints > 0);
     QTest::qWait(50);
@@ -394,7 +394,7 @@ void TestCustomControls::promptComesAndGoesWithTheMembersEdits()
     QSignalSpy began(view, &PromptTextView::editingBegan);
     window.show();
     QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, testsupport::EventTimeoutMs));
     const QColor grey = view->palette().color(QPalette::Text);
 
     QVERIFY(view->showsPrompt());

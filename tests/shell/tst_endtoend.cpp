@@ -68,7 +68,8 @@ private slots:
 
         // Splash, then the sign-in screen.
         QVERIFY(qobject_cast<SplashViewController *>(root->topViewController()));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()),
+                                 testsupport::EventTimeoutMs);
         auto *login = qobject_cast<LoginViewController *>(root->topViewController());
         QVERIFY(login->faceLoginButton()->isVisibleTo(login)); // the demo site offers Facebook
 
@@ -77,11 +78,11 @@ private slots:
         login->usernameField()->setText(fixture::demoAccount().email);
         login->passwordField()->setText(fixture::demoPassword());
         QTest::mouseClick(login->loginButton(), Qt::LeftButton);
-        QVERIFY(opened.wait(15000));
+        QVERIFY(opened.wait(testsupport::EventTimeoutMs));
         SidePanelController *container = shellOf(root);
         QVERIFY(container);
         QCOMPARE(root->topViewController(), container);
-        QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), testsupport::EventTimeoutMs);
         QVERIFY(!SessionState::shared().isMailModuleExisted);
 
         // The home feed with its rows and their pictures.
@@ -89,9 +90,9 @@ private slots:
         QVERIFY(centerNavigation);
         auto *feed = qobject_cast<CenterViewController *>(centerNavigation->topViewController());
         QVERIFY(feed);
-        QTRY_VERIFY_WITH_TIMEOUT(!feed->newFeeds().empty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!feed->feedTableView()->visibleCells().isEmpty(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(picturesLoaded(*site) > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!feed->newFeeds().empty(), testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!feed->feedTableView()->visibleCells().isEmpty(), testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(picturesLoaded(*site) > 0, testsupport::EventTimeoutMs);
         // The list ends where the window does, so its last row can be scrolled into view.
         QWidget *window = root->window();
         const QWidget *viewport = feed->feedTableView()->viewport();
@@ -108,7 +109,7 @@ private slots:
         // The menu: the member's modules and pages.
         container->showLeftPanel(false);
         NewLeftViewController *menu = menuOf(container);
-        QTRY_VERIFY_WITH_TIMEOUT(menu->isUserInfoUpdated(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isUserInfoUpdated(), testsupport::EventTimeoutMs);
         QVERIFY(!menu->currentModules().empty());
         QCOMPARE(menu->currentPages().size(), size_t(2));
         container->showCenterPanel(false);
@@ -118,7 +119,7 @@ private slots:
         QVERIFY(feed->popupForNotification());
         auto *notifications = feed->popupForNotification()->findChild<NotificationViewController *>();
         QVERIFY(notifications);
-        QTRY_VERIFY_WITH_TIMEOUT(!notifications->currentNotifications().empty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notifications->currentNotifications().empty(), testsupport::EventTimeoutMs);
         QTest::mouseClick(feed->notificationButton(), Qt::LeftButton); // closes it again
 
         // A push sent with the site's tool while the client is in front raises the mail badge.
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(sendPush(
             pushSocket,
             R"({"aps":{"alert":"New message","action":{"route":"mail/thread","request":{"user_id":2,"thread_id":1}}}})"));
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, testsupport::EventTimeoutMs);
         QCOMPARE(BadgeCounters::shared().numberMails(), mailsBefore + 1);
         QCOMPARE(shellOf(root), container);
 
@@ -135,7 +136,7 @@ private slots:
         appState = PushService::AppState::Inactive;
         QVERIFY(sendPush(pushSocket,
                          R"({"aps":{"notify":"friend","action":{"route":"user/profile","request":{"user_id":3}}}})"));
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, testsupport::EventTimeoutMs);
         QCOMPARE(root->viewControllers().size(), 1);
         container = shellOf(root);
         QVERIFY(container);
@@ -144,11 +145,12 @@ private slots:
         // Sign out: back to a sign-in screen, the socket closed for good, the secrets gone.
         container->showLeftPanel(false);
         menu = menuOf(container);
-        QTRY_VERIFY_WITH_TIMEOUT(menu->isUserInfoUpdated(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isUserInfoUpdated(), testsupport::EventTimeoutMs);
         menu->didSelectRow(menu->sideBarTableView(), IndexPath{4, 3});
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()),
+                                 testsupport::EventTimeoutMs);
         QCOMPARE(root->viewControllers().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!SocketClient::defaultManager().isConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!SocketClient::defaultManager().isConnected(), testsupport::EventTimeoutMs);
         QVERIFY(SocketClient::defaultManager().isAppExit());
         QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
         QVERIFY(!SecretStore::shared().value(SecretStore::Token));
@@ -179,7 +181,7 @@ private:
                    {QStringLiteral("push"), QStringLiteral("--socket"), socket, QString::fromUtf8(payload)});
         // The tool talks to this process's socket: keep serving events while it runs.
         QSignalSpy finished(&tool, &QProcess::finished);
-        if (!finished.wait(10000))
+        if (!finished.wait(testsupport::EventTimeoutMs))
             return false;
         return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }

@@ -14,6 +14,8 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/loadablelibrary.h"
+#include "platform/ui/medialibrary.h"
 #include "platform/urlcache.h"
 #include "shell/appdelegate.h"
 #include "shell/loginviewcontroller.h"
@@ -118,8 +120,11 @@ private slots:
         QCOMPARE(delegate.window()->size(), QSize(320, 568));
         QCOMPARE(HttpClient::shared().networkAccessManager()->cache(), delegate.urlCache());
 
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()), 10000);
-        QVERIFY2(sinceLaunch.elapsed() >= 3900, "the sign-in screen came before 3 s after the answer");
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()),
+                                 testsupport::EventTimeoutMs);
+        // A timer may fire up to 5% early (Qt's coarse timers): the answer's 1 s and the 3 s after it.
+        QVERIFY2(sinceLaunch.elapsed() >= (1000 + SplashViewController::LoginDelayMs) * 95 / 100,
+                 "the sign-in screen came before 3 s after the answer");
         QCOMPARE(root->viewControllers().size(), 2); // the splash stays below
         QCOMPARE(m_site->requestsFor(SettingsPage).size(), 1);
         Settings &settings = Settings::standard();
@@ -192,7 +197,8 @@ private slots:
         AppDelegate delegate(&m_push);
         delegate.didFinishLaunching();
         NavigationController *root = delegate.rootNavigationController();
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()),
+                                 testsupport::EventTimeoutMs);
         QCOMPARE(Settings::standard().boolForKey(QStringLiteral("display_fb")), displayFb);
         QCOMPARE(Settings::standard().stringForKey(QStringLiteral("app_id")).value_or(QString()), appId);
         const auto file = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName);
@@ -210,14 +216,15 @@ private slots:
         NavigationController *root = delegate.rootNavigationController();
         auto *splash = qobject_cast<SplashViewController *>(root->topViewController());
         QVERIFY(splash);
-        QTRY_VERIFY_WITH_TIMEOUT(splash->unreachableLabel()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(splash->unreachableLabel()->isVisible(), testsupport::EventTimeoutMs);
         QVERIFY(splash->unreachableLabel()->text().contains(QStringLiteral("cannot be reached")));
         QCOMPARE(splash->failedRequests(), 1);
         QVERIFY(splash->continueButton()->isHidden()); // no phrases of an earlier run to go on with
         // The second request, 2 s later, gets through: the member moves on.
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SettingsPage).size(), 2, 6000);
-        QTRY_VERIFY_WITH_TIMEOUT(!splash->unreachableLabel()->isVisible(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SettingsPage).size(), 2, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!splash->unreachableLabel()->isVisible(), testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginViewController *>(root->topViewController()),
+                                 testsupport::EventTimeoutMs);
     }
 
     void unreachableSiteCanBeLeftWithEarlierSettings()
@@ -229,7 +236,7 @@ private slots:
         delegate.didFinishLaunching();
         NavigationController *root = delegate.rootNavigationController();
         auto *splash = qobject_cast<SplashViewController *>(root->topViewController());
-        QTRY_VERIFY_WITH_TIMEOUT(!splash->continueButton()->isHidden(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!splash->continueButton()->isHidden(), testsupport::EventTimeoutMs);
         QTest::mouseClick(splash->continueButton(), Qt::LeftButton);
         QVERIFY(qobject_cast<LoginViewController *>(root->topViewController()));
         QCOMPARE(Phrases::phrase(QStringLiteral("user.login_button")), QStringLiteral("Sign in"));
@@ -276,6 +283,10 @@ private slots:
         settle();
         QVERIFY(m_site->requestsFor(SettingsPage).isEmpty());
         QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/checkkey/")).isEmpty());
+        // Nothing on the first screen plays sound or shows video: the media library and Qt
+        // Multimedia behind it stay unloaded.
+        QVERIFY(!LoadableLibrary::isLoaded(QString::fromLatin1(MediaLibrary::BaseName)));
+        QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libQt6Multimedia")));
     }
 
     // The flag says signed in but the keyring holds no token: the sign-in screen, the e-mail kept,

@@ -93,7 +93,7 @@ private slots:
         QSignalSpy opened(window.login, &LoginViewController::shellOpened);
         window.signIn(fixture::demoAccount().email, fixture::demoPassword());
         QVERIFY(!window.login->activityIndicator()->isHidden());
-        QVERIFY(opened.wait(10000));
+        QVERIFY(opened.wait(testsupport::EventTimeoutMs));
         QVERIFY(window.shell());
         QCOMPARE(window.root->viewControllers().size(), 2); // the sign-in screen stays under the shell
         QVERIFY(SessionState::shared().isMailModuleExisted);
@@ -135,7 +135,7 @@ private slots:
         SignInWindow window;
         QSignalSpy opened(window.login, &LoginViewController::shellOpened);
         window.signIn(fixture::demoAccount().email, fixture::demoPassword());
-        QVERIFY(opened.wait(15000));
+        QVERIFY(opened.wait(testsupport::EventTimeoutMs));
         QCOMPARE(m_site->requestsFor(RegisterApns).size(), deviceToken.isEmpty() ? 0 : 1);
         if (!deviceToken.isEmpty()) {
             const fixture::Request registration = m_site->requestsFor(RegisterApns).constFirst();
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(!SessionState::shared().isMailModuleExisted);
         QVERIFY(SessionState::shared().isSocketOpened);
         QCOMPARE(SecretStore::shared().value(SecretStore::MessageKey), chat.keyFor(fixture::demoAccount().id));
-        QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), testsupport::EventTimeoutMs);
         QVERIFY(window.shell());
         QVERIFY(window.login->isFacebookButtonEnabled());
     }
@@ -170,7 +170,7 @@ private slots:
         bool mailModeAtOpening = false;
         connect(window.login, &LoginViewController::shellOpening, this,
                 [&mailModeAtOpening] { mailModeAtOpening = SessionState::shared().isMailModuleExisted; });
-        QVERIFY(opened.wait(15000));
+        QVERIFY(opened.wait(testsupport::EventTimeoutMs));
         QVERIFY(mailModeAtOpening);
         QVERIFY(!SessionState::shared().isSocketOpened);
         QVERIFY(!SecretStore::shared().value(SecretStore::MessageKey));
@@ -201,7 +201,7 @@ private slots:
             m_site->scriptNext(CheckKey, fixture::Response::json(QJsonObject{}, 502));
         SignInWindow window;
         window.signIn(email, password);
-        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, testsupport::EventTimeoutMs);
         QCOMPARE(alerts.last().title, QStringLiteral("Error when logging in"));
         QCOMPARE(alerts.last().message, message);
         QCOMPARE(alerts.last().buttonTitles(), QStringList{QStringLiteral("OK")});
@@ -271,7 +271,7 @@ private slots:
         m_site->setProperty("chatServer", QString());
         SignInWindow window;
         QApplication::setActiveWindow(window.root.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.root.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window.root.get(), testsupport::EventTimeoutMs));
         QSignalSpy opened(window.login, &LoginViewController::shellOpened);
         window.login->usernameField()->setText(fixture::demoAccount().email);
         window.login->passwordField()->setText(fixture::demoPassword());
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(window.login->passwordField()->hasFocus());
         QVERIFY(m_site->requestsFor(CheckKey).isEmpty());
         QTest::keyClick(window.login->passwordField(), Qt::Key_Return);
-        QVERIFY(opened.wait(10000));
+        QVERIFY(opened.wait(testsupport::EventTimeoutMs));
         QCOMPARE(m_site->requestsFor(CheckKey).size(), 1);
     }
 
@@ -314,7 +314,7 @@ private slots:
     {
         SignInWindow window;
         QApplication::setActiveWindow(window.root.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.root.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window.root.get(), testsupport::EventTimeoutMs));
         window.login->passwordField()->setFocus();
         QTRY_VERIFY(window.login->passwordField()->hasFocus());
         QTest::qWait(Animations::scaled(Keyboard::AnimationDuration) + 50);
@@ -355,7 +355,7 @@ private slots:
             SignInWindow window;
             QSignalSpy opened(window.login, &LoginViewController::shellOpened);
             window.login->loginByFacebook();
-            QVERIFY(opened.wait(30000));
+            QVERIFY(opened.wait(testsupport::EventTimeoutMs));
         }
         QVERIFY(FacebookSessionController::shared().session().isOpen());
         // What a sign-out leaves: the member's secrets and flag gone, the Facebook session kept.
@@ -366,7 +366,7 @@ private slots:
         SignInWindow window;
         QSignalSpy opened(window.login, &LoginViewController::shellOpened);
         QTest::mouseClick(window.login->faceLoginButton(), Qt::LeftButton);
-        QVERIFY(opened.wait(10000));
+        QVERIFY(opened.wait(testsupport::EventTimeoutMs));
         QCOMPARE(m_site->requestsFor(QStringLiteral("/accountapi/facebook")).size(), 1);
         QVERIFY(window.login->activityIndicator()->isHidden() || !window.login->activityIndicator()->isVisible());
     }
@@ -382,7 +382,7 @@ private slots:
         QSignalSpy opened(window.login, &LoginViewController::shellOpened);
         QTest::mouseClick(window.login->faceLoginButton(), Qt::LeftButton);
         QVERIFY(!window.login->isFacebookButtonEnabled());
-        QVERIFY(opened.wait(30000));
+        QVERIFY(opened.wait(testsupport::EventTimeoutMs));
         const fixture::Request sent = m_site->requestsFor(QStringLiteral("/accountapi/facebook")).constFirst();
         QCOMPARE(sent.param(QStringLiteral("accessToken")), session::FacebookAccessToken);
         QCOMPARE(sent.param(QStringLiteral("gender")), QStringLiteral("2")); // "female"

@@ -429,7 +429,7 @@ private slots:
         SecretStore::shared().setValue(SecretStore::MessageKey, chat.keyFor(fixture::demoAccount().id));
         SecretStore::shared().setValue(SecretStore::ChatServerSecret, session::ChatServerSecret);
         ChatSocket::open();
-        QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), testsupport::EventTimeoutMs);
 
         if (!siteAnswers)
             m_site->scriptNext(LogOut, fixture::Response::json(QJsonObject{}, 503));
@@ -443,7 +443,8 @@ private slots:
         menu->didSelectRow(menu->sideBarTableView(), IndexPath{4, 3});
         QVERIFY(menu->signoutActivityIndicator());
         QVERIFY(!menu->signoutActivityIndicator()->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(!qobject_cast<SidePanelController *>(window.root->topViewController()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!qobject_cast<SidePanelController *>(window.root->topViewController()),
+                                 testsupport::EventTimeoutMs);
 
         QCOMPARE(m_site->requestsFor(LogOut).size(), 1);
         const QList<ViewController *> stack = window.root->viewControllers();
@@ -458,7 +459,7 @@ private slots:
         for (const QString &key : {SecretStore::Token, SecretStore::ChatServerSecret, SecretStore::MessageKey})
             QVERIFY2(!SecretStore::shared().value(key), qPrintable(key));
         // The socket is closed and stays closed.
-        QTRY_VERIFY_WITH_TIMEOUT(!disconnected.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!disconnected.isEmpty(), testsupport::EventTimeoutMs);
         QVERIFY(SocketClient::defaultManager().isAppExit());
         QCOMPARE(SocketClient::defaultManager().connection()->state(), socketio::Client::State::Disconnected);
         QCOMPARE(chat.records(QStringLiteral("handshake")).size(), 1);

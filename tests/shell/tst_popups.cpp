@@ -15,11 +15,11 @@
 #include "shell/shellstyle.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 
 using namespace shelltesting;
@@ -87,7 +87,7 @@ private slots:
     void rowHeights();
     void tappedRowGoesToTheDelegate();
     void answerAfterThePopUpClosedIsDropped();
-    void hugeMessagesAreShownCutAndWithoutAFreeze();
+    void hugeMessagesAreShownCut();
 
 private:
     void scriptRoutesAnswer();
@@ -222,9 +222,11 @@ void TestPopups::listShowsTheMembersNotifications()
     QCOMPARE(cell->userImageView()->image().deviceIndependentSize().toSize(), cell->userImageView()->size());
 }
 
-void TestPopups::hugeMessagesAreShownCutAndWithoutAFreeze()
+void TestPopups::hugeMessagesAreShownCut()
 {
-    // 1 MB without a space, and 1 MB of words: laid out in full, either froze the window for seconds.
+    // 1 MB without a space, and 1 MB of words: laid out in full, either froze the window for
+    // seconds. Each is shown and measured as its bounded start (how long that takes:
+    // bench_huge_texts).
     const QString unbroken(1 << 20, QLatin1Char('x'));
     QString words;
     while (words.size() < (1 << 20))
@@ -236,27 +238,34 @@ void TestPopups::hugeMessagesAreShownCutAndWithoutAFreeze()
                                          {QStringLiteral("time_phrase"), QStringLiteral("now")}});
     }
     m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), Response::output(notifications));
-    QElapsedTimer clock;
-    clock.start();
     ShownList shown;
     NotificationViewController *list = shown.list.get();
-    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), 20000);
-    list->grab(); // every row laid out and painted
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-
-    auto *cell = qobject_cast<PopupCell *>(list->notificationTableView()->cellForRow({0, 0}));
-    QVERIFY(cell);
-    const QString shownText = cell->nameLabel()->text();
+    QTRY_VERIFY(!list->activityIndicator()->isAnimating());
+    TableView *table = list->notificationTableView();
+    QCOMPARE(table->numberOfRows(0), 2);
+    const QStringList sent{unbroken, words};
+    for (int row = 0; row < 2; ++row) {
+        // The row is sized for the text its label shows, not for the whole message.
+        QCOMPARE(list->heightForRow(table, {0, row}),
+                 NotificationViewController::rowHeightForText(TextMeasure::bounded(sent.at(row))));
+        // The data itself is kept whole.
+        QCOMPARE(list->currentNotifications().at(size_t(row))->nText, sent.at(row));
+    }
+    QTRY_VERIFY(qobject_cast<PopupCell *>(table->cellForRow({0, 0})));
+    auto *first = qobject_cast<PopupCell *>(table->cellForRow({0, 0}));
+    const QString shownText = first->nameLabel()->text();
+    QCOMPARE(shownText, TextMeasure::bounded(unbroken));
     QCOMPARE(shownText.size(), TextMeasure::MaxShownLength + 1);
     QVERIFY(shownText.endsWith(QChar(0x2026)));
     QVERIFY(unbroken.startsWith(shownText.chopped(1)));
-    QCOMPARE(list->currentNotifications().front()->nText, unbroken); // the data itself is kept whole
 
-    // Repainting a row costs a frame at most.
-    clock.restart();
-    for (int i = 0; i < 10; ++i)
-        cell->nameLabel()->repaint();
-    QVERIFY2(clock.elapsed() < 160, qPrintable(QString::number(clock.elapsed())));
+    // The label is painted: its picture holds the text's ink, not one flat colour.
+    const QImage painted = first->nameLabel()->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < painted.height() && colours.size() < 2; ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            colours.insert(painted.pixel(x, y));
+    QVERIFY(colours.size() > 1);
 }
 
 void TestPopups::emptyListShowsThePhrase()

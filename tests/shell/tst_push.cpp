@@ -179,7 +179,7 @@ private slots:
         QSignalSpy received(&service, &PushService::received);
         QLocalSocket sender;
         sender.connectToServer(path);
-        QVERIFY(sender.waitForConnected(5000));
+        QVERIFY(sender.waitForConnected(testsupport::EventTimeoutMs));
         sender.write(MailPush);
         sender.flush();
         sender.disconnectFromServer();

@@ -3,7 +3,7 @@
 #include "support/testsupport.h"
 
 #include "application.h"
-#include "core/entitystore.h"
+#include "catalogueroutes.h"
 #include "core/routes.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
@@ -18,114 +18,7 @@
 
 Q_DECLARE_METATYPE(Route)
 
-namespace {
-
-std::shared_ptr<Feed> feedItem(const QString &type, const QString &site)
-{
-    auto feed = EntityStore::shared().create<Feed>();
-    feed->fType = type;
-    feed->fItemID = 42;
-    feed->fFriendID = 7;
-    feed->fLink = site + QStringLiteral("index.php?do=/") + type + QStringLiteral("/42/");
-    feed->addPhotoForFeedObject(EntityStore::shared().create<Photo>());
-    return feed;
-}
-
-// One route from every builder, and one for every line of the catalogue's tables.
-QList<QPair<QString, Route>> everyRoute(const QString &site)
-{
-    QList<QPair<QString, Route>> routes;
-    const auto add = [&routes](const QString &name, const Route &route) { routes.append({name, route}); };
-    auto member = EntityStore::shared().create<User>();
-    member->uID = 3;
-    auto mail = EntityStore::shared().create<Mail>();
-    mail->mUserID = 8;
-    mail->mThreadID = 5;
-    const auto status = feedItem(QStringLiteral("user_status"), site);
-
-    add(QStringLiteral("web page"), Routes::webPage(site + QStringLiteral("x/")));
-    add(QStringLiteral("centre web page"), Routes::centerWebPage(site + QStringLiteral("x/")));
-    add(QStringLiteral("profile"), Routes::profile(7));
-    add(QStringLiteral("own profile"), Routes::ownProfile(3, member));
-    add(QStringLiteral("own profile from a list"), Routes::member(3, member));
-    add(QStringLiteral("member from a list"), Routes::member(7, member));
-    add(QStringLiteral("friends of a member"), Routes::memberList(QStringLiteral("FriendProfileView"), 0, 7));
-    add(QStringLiteral("members of a page"), Routes::memberList(QStringLiteral("PageView"), 4, 0));
-    add(QStringLiteral("comments"), Routes::comments(status));
-    add(QStringLiteral("comments by id"), Routes::itemComments(42, QStringLiteral("photo")));
-    add(QStringLiteral("share"), Routes::share(status));
-    add(QStringLiteral("photo viewer"), Routes::photoViewer(status, {QStringLiteral("a")}, 0));
-    add(QStringLiteral("photo viewer on a list"), Routes::photoViewer({QStringLiteral("a")}, 0, {}));
-    add(QStringLiteral("conversation, mail mode"), Routes::conversation(mail, true));
-    add(QStringLiteral("conversation, chat mode"), Routes::conversation(mail, false));
-    add(QStringLiteral("conversation by push"), Routes::conversation(8, 5));
-    add(QStringLiteral("status composer"), Routes::statusComposer(member));
-    add(QStringLiteral("status composer, friend"), Routes::statusComposer(member, WallKinds::FriendProfile));
-    add(QStringLiteral("conversation from a profile"), Routes::conversationWith(member));
-    add(QStringLiteral("photo composer"), Routes::photoComposer(member));
-    add(QStringLiteral("photo composer, own profile"), Routes::photoComposer(member, true));
-    add(QStringLiteral("photo composer, friend"), Routes::friendPhotoComposer(member));
-    add(QStringLiteral("photo composer, page"),
-        Routes::pagePhotoComposer(EntityStore::shared().create<Page>(), member));
-    add(QStringLiteral("photo composer, event"), Routes::eventPhotoComposer(QVariant(), 6, member));
-    add(QStringLiteral("status composer, page"),
-        Routes::pageStatusComposer(EntityStore::shared().create<Page>(), member));
-    add(QStringLiteral("status composer, event"), Routes::eventStatusComposer(QVariant(), 6, member));
-    add(QStringLiteral("album picker"), Routes::albumPicker());
-    add(QStringLiteral("report"), Routes::report(*status));
-    add(QStringLiteral("new listing"), Routes::newListing());
-    add(QStringLiteral("new event"), Routes::newEvent());
-    add(QStringLiteral("song from a list"), Routes::song(42, QVariant()));
-    add(QStringLiteral("track list"), Routes::trackList(11, QVariant()));
-    add(QStringLiteral("music genre"), Routes::musicGenre(3, QStringLiteral("Jazz & Blues")));
-    add(QStringLiteral("all music albums"), Routes::musicAlbums(QStringLiteral("all"), QStringLiteral("All Albums")));
-    add(QStringLiteral("my music albums"), Routes::musicAlbums(QStringLiteral("my"), QStringLiteral("My Albums")));
-    add(QStringLiteral("music album from a list"), Routes::musicAlbum(12, QVariant()));
-    add(QStringLiteral("link preview"), Routes::linkPreview(site + QStringLiteral("link/1/")));
-    add(QStringLiteral("home feed"), Routes::homeFeed(true));
-    add(QStringLiteral("inbox"), Routes::inbox());
-    add(QStringLiteral("page"), Routes::page(4));
-    add(QStringLiteral("page, pushed"), Routes::pushedPage(4));
-    add(QStringLiteral("chat friend list"), Routes::chatFriendList());
-    add(QStringLiteral("search"), Routes::search());
-    add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));
-    add(QStringLiteral("embed address"), Routes::isolatedWebPage(site + QStringLiteral("embed/")));
-    add(QStringLiteral("video category"), Routes::videoCategory(4, QStringLiteral("Travel")));
-    add(QStringLiteral("blog category"), Routes::blogCategory(2, QStringLiteral("Food &amp; Drink")));
-    add(QStringLiteral("event category"), Routes::eventCategory(3, QStringLiteral("Arts &amp; Crafts")));
-    add(QStringLiteral("forum thread"), Routes::forumThread(501));
-    add(QStringLiteral("forum post"), Routes::forumPost(7001));
-    add(QStringLiteral("reply composer"), Routes::replyComposer(501, QStringLiteral("[quote]x[/quote]")));
-    add(QStringLiteral("sub-forum"), Routes::subForum(11));
-    add(QStringLiteral("new thread"), Routes::newThread(11));
-    add(QStringLiteral("share a post"), Routes::sharePost(7001, QStringLiteral("forum_post"), 501));
-    add(QStringLiteral("report a post"), Routes::report(7001, QStringLiteral("forum_post")));
-    add(QStringLiteral("video player"), Routes::videoPlayer(QUrl(QStringLiteral("https://player.test/embed/x"))));
-    for (const QString &view : {Routes::PhotoViews::Profile, Routes::PhotoViews::Page, Routes::PhotoViews::Sidebar}) {
-        add(QStringLiteral("albums ") + view, Routes::albums(view, 3, 4));
-        add(QStringLiteral("recent photos ") + view, Routes::recentPhotos(view, 3, 4));
-    }
-    add(QStringLiteral("album photos"), Routes::albumPhotos(301, QStringLiteral("Trip")));
-    for (const QString &type : Routes::itemTypes()) {
-        add(QStringLiteral("item ") + type, Routes::item(type, 42, site + QStringLiteral("item/42/")));
-        add(QStringLiteral("feed row ") + type, Routes::feedRow(feedItem(type, site)));
-        Notification notification;
-        notification.nItemType = type;
-        notification.nItemID = 42;
-        add(QStringLiteral("notification ") + type, Routes::notification(notification));
-    }
-    for (const QString &type : {QStringLiteral("friend"), QStringLiteral("pages_comment")})
-        add(QStringLiteral("feed row ") + type, Routes::feedRow(feedItem(type, site)));
-    add(QStringLiteral("notification about a member"), Routes::notification(Notification()));
-    for (const QString &module : Routes::nativeModules() + QStringList{QStringLiteral("quiz")}) {
-        const PanelRoutes panels = Routes::module(module, site + QStringLiteral("module/"));
-        add(QStringLiteral("module centre ") + module, panels.center);
-        add(QStringLiteral("module right ") + module, panels.right);
-    }
-    return routes;
-}
-
-}
+using catalogueroutes::everyRoute;
 
 class TestRouteCatalogue : public QObject
 {

@@ -70,7 +70,7 @@ void TestWebViewController::loadsItsLinkOnceAndBrowses()
     screen.resize(320, 568);
     screen.show();
     QSignalSpy finished(screen.moduleWebView(), &WebView::didFinishLoad);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QVERIFY(!screen.activityIndicator()->isAnimating());
     QCOMPARE(m_site->requestsFor(QStringLiteral("/mobile/blog/")).size(), 1);
     QCOMPARE(screen.currentLink(), link);
@@ -80,11 +80,11 @@ void TestWebViewController::loadsItsLinkOnceAndBrowses()
 
     // A second page makes the back button usable; going back makes forward usable instead.
     screen.moduleWebView()->loadRequest(QUrl(m_site->url() + QStringLiteral("mobile/blog/more/")));
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QTRY_VERIFY(screen.backWebViewButton()->isEnabled());
     QCOMPARE(Animations::alpha(screen.backWebViewButton()), 1.0);
     screen.backWebViewButton()->click();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QTRY_VERIFY(screen.forwardButton()->isEnabled());
     QVERIFY(!screen.backWebViewButton()->isEnabled());
 }

@@ -85,7 +85,7 @@ void TestWebViewWithBack::loadsItsLinkOnceWithBrowserBar()
     bool spunWhileLoading = false;
     connect(screen->moduleWebView(), &WebView::didStartLoad, this,
             [&] { spunWhileLoading = screen->activityIndicator()->isAnimating(); });
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QVERIFY(spunWhileLoading);
     QVERIFY(!screen->activityIndicator()->isAnimating());
     QCOMPARE(screen->currentLink(), QUrl(link));
@@ -120,19 +120,19 @@ void TestWebViewWithBack::backAndForwardFollowHistory()
     nav.show();
     WebViewWithBackController *screen = push(nav, m_site->url() + QStringLiteral("pages/first.html"));
     QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     screen->moduleWebView()->page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QCOMPARE(screen->currentLink().path(), QStringLiteral("/pages/second.html"));
     QVERIFY(isActive(screen->backWebViewButton()));
     QVERIFY(isInactive(screen->forwardButton()));
     QTest::mouseClick(screen->backWebViewButton(), Qt::LeftButton);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QCOMPARE(screen->moduleWebView()->url().path(), QStringLiteral("/pages/first.html"));
     QVERIFY(isInactive(screen->backWebViewButton()));
     QVERIFY(isActive(screen->forwardButton()));
     screen->forwardButtonPressed();
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QCOMPARE(screen->moduleWebView()->url().path(), QStringLiteral("/pages/second.html"));
 }
 
@@ -142,14 +142,15 @@ void TestWebViewWithBack::backArrowLeavesAFailedPage()
     nav.show();
     WebViewWithBackController *screen = push(nav, m_site->url() + QStringLiteral("pages/first.html"));
     QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QSignalSpy failed(screen->moduleWebView(), &WebView::didFailLoad);
     m_site->scriptNext(QStringLiteral("/pages/missing.html"), Response::text("gone", 404));
     screen->moduleWebView()->page()->runJavaScript(QStringLiteral("location.href = '/pages/missing.html';"));
-    QTRY_VERIFY_WITH_TIMEOUT(finished.size() + failed.size() >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() + failed.size() >= 2, testsupport::EventTimeoutMs);
     QTRY_VERIFY(isActive(screen->backWebViewButton()));
     QTest::mouseClick(screen->backWebViewButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(screen->moduleWebView()->url().path(), QStringLiteral("/pages/first.html"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(screen->moduleWebView()->url().path(), QStringLiteral("/pages/first.html"),
+                              testsupport::EventTimeoutMs);
 }
 
 void TestWebViewWithBack::htmlWinsOverLinkAndResolvesAgainstIt()
@@ -161,7 +162,7 @@ void TestWebViewWithBack::htmlWinsOverLinkAndResolvesAgainstIt()
         push(nav, m_site->url() + QStringLiteral("video/9/"),
              QStringLiteral("<html><body><p id='embed'>player</p><img src='poster.png'></body></html>"));
     QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/video/9/poster.png")).size(), 1);
     // The link itself is never fetched.
     QCOMPARE(m_site->requestsFor(QStringLiteral("/video/9/")).size(), 0);
@@ -174,7 +175,7 @@ void TestWebViewWithBack::failedLoadOnlyStopsSpinner()
     m_site->dropNextRequest(QStringLiteral("/pages/broken.html"));
     WebViewWithBackController *screen = push(nav, m_site->url() + QStringLiteral("pages/broken.html"));
     QSignalSpy failed(screen->moduleWebView(), &WebView::didFailLoad);
-    QVERIFY(failed.wait(20000));
+    QVERIFY(failed.wait(testsupport::EventTimeoutMs));
     QVERIFY(!screen->activityIndicator()->isAnimating());
     QVERIFY(isInactive(screen->backWebViewButton()));
     QVERIFY(isInactive(screen->forwardButton()));

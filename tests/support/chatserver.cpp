@@ -1,4 +1,5 @@
 #include "support/chatserver.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,12 +55,13 @@ bool ChatServer::start(const Options &options)
         arguments << QStringLiteral("--transports") << options.transports.join(QLatin1Char(','));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(program, arguments);
-    if (!m_process.waitForStarted(10000)) {
+    if (!m_process.waitForStarted(testsupport::EventTimeoutMs)) {
         qWarning("chat server: cannot start %s", qPrintable(program));
         return false;
     }
     const bool ready =
-        QTest::qWaitFor([&] { return QFile::exists(portFile) || m_process.state() == QProcess::NotRunning; }, 30000);
+        QTest::qWaitFor([&] { return QFile::exists(portFile) || m_process.state() == QProcess::NotRunning; },
+                        testsupport::EventTimeoutMs);
     QFile file(portFile);
     if (!ready || !file.open(QIODevice::ReadOnly)) {
         qWarning("chat server: no port file (is Node installed? scripts/setup installs it)");
@@ -121,7 +123,7 @@ QJsonObject ChatServer::command(QJsonObject command)
         }
         return false;
     };
-    if (!QTest::qWaitFor(arrived, 10000))
+    if (!QTest::qWaitFor(arrived, testsupport::EventTimeoutMs))
         return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("no reply")}};
     return reply;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/testsupport.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,7 +74,7 @@ public:
     void clear() { m_calls.clear(); }
 
     // Waits until at least `count` calls have arrived; false when `timeoutMs` passed first.
-    bool waitFor(qsizetype count, int timeoutMs = 10000) const
+    bool waitFor(qsizetype count, int timeoutMs = testsupport::EventTimeoutMs) const
     {
         return QTest::qWaitFor([&] { return m_calls.size() >= count; }, timeoutMs);
     }

@@ -84,6 +84,19 @@ void useSiteUrl(const QString &url)
     Config::getInstance().loadFrom(path);
 }
 
+bool isLibraryMapped(const QString &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.lastIndexOf('/');
+        if (slash >= 0 && QString::fromUtf8(line.mid(slash + 1)).contains(name))
+            return true;
+    }
+    return false;
+}
+
 QString closedAddress()
 {
     QTcpServer probe;

@@ -13,6 +13,11 @@ class FixtureSite;
 
 namespace testsupport {
 
+// How long a test waits for something that is certain to come (an answer, a signal, a paint):
+// long enough for a machine under heavy load and for the sanitized builds, and spent only when
+// the thing does not come. A short wait is only for checking that nothing arrives in a window.
+constexpr int EventTimeoutMs = 30000;
+
 // Gives the test process its own config, data, cache and documents folders (so tests run in
 // parallel), names the application, and keeps secrets in memory unless the test asks for the keyring.
 void isolate();
@@ -37,6 +42,10 @@ void useSiteUrl(const QString &url);
 
 // "http://127.0.0.1:<port>/" with a loopback port nobody listens on.
 QString closedAddress();
+
+// Whether a shared library whose file name holds `name` ("libQt6Multimedia", "libssl") is mapped
+// into this process now.
+bool isLibraryMapped(const QString &name);
 
 // While it lives, the site address names a loopback port nobody listens on.
 class Offline
@@ -77,3 +86,13 @@ private:
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \
     }
+
+// Qt Test's QTRY_VERIFY, QTRY_VERIFY2 and QTRY_COMPARE give up after 5 s, which a loaded machine
+// can miss: here they wait up to EventTimeoutMs.
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, testsupport::EventTimeoutMs)
+#define QTRY_VERIFY2(expr, messageExpression)                                                                          \
+    QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, testsupport::EventTimeoutMs)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, testsupport::EventTimeoutMs)

@@ -1,4 +1,5 @@
 #include "fixture-site/fixturesite.h"
+#include "support/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
@@ -73,7 +74,7 @@ public:
     explicit RawClient(quint16 port)
     {
         m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(5000);
+        m_socket.waitForConnected(testsupport::EventTimeoutMs);
     }
     void send(const QByteArray &bytes)
     {
@@ -81,7 +82,7 @@ public:
         m_socket.flush();
     }
     // The next answer; !complete when the connection closed first or nothing came in time.
-    Answer next(int timeoutMs = 5000)
+    Answer next(int timeoutMs = testsupport::EventTimeoutMs)
     {
         Answer answer;
         QElapsedTimer timer;
@@ -99,7 +100,7 @@ public:
         }
         return answer;
     }
-    bool waitClosed(int timeoutMs = 5000)
+    bool waitClosed(int timeoutMs = testsupport::EventTimeoutMs)
     {
         if (m_socket.state() == QAbstractSocket::UnconnectedState)
             return true;
@@ -485,7 +486,7 @@ void TestFixtureSite::multipartFromQtClientIsRecorded()
     const QByteArray data = allBytes().repeated(300);
     QNetworkReply *reply = postUpload("accountapi.uploadPhoto", "photo.png", data);
     QSignalSpy finished(reply, &QNetworkReply::finished);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QCOMPARE(reply->error(), QNetworkReply::NoError);
 
     const QList<Request> recorded = m_site->requestsFor(QStringLiteral("accountapi.uploadPhoto"));
@@ -681,7 +682,7 @@ void TestFixtureSite::servesDecodablePictures()
     auto fetch = [this](const QString &url) {
         QNetworkReply *reply = m_network->get(QNetworkRequest(QUrl(url)));
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        finished.wait();
+        finished.wait(testsupport::EventTimeoutMs);
         reply->deleteLater();
         return std::make_pair(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll());
     };
@@ -739,7 +740,7 @@ void TestFixtureSite::pacedReadingShowsUploadProgress()
             partial.append(sent);
     });
     QSignalSpy finished(reply, &QNetworkReply::finished);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(reply->readAll(), QByteArray("{\"output\":\"paced\"}"));
     // Qt reports the first write at once and then at most every 100 ms.

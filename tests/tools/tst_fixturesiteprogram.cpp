@@ -1,6 +1,7 @@
 // The fixture site as the demo run starts it: a separate program that reports its port.
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QImage>
@@ -49,7 +50,7 @@ QByteArray TestFixtureSiteProgram::fetch(const QUrl &url, int *status)
 {
     QNetworkReply *reply = m_network.get(QNetworkRequest(url));
     QSignalSpy finished(reply, &QNetworkReply::finished);
-    finished.wait(10000);
+    finished.wait(testsupport::EventTimeoutMs);
     if (status)
         *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
@@ -110,8 +111,8 @@ void TestFixtureSiteProgram::programReportsPortAndConfig()
     program.start(QStringLiteral(FIXTURE_SITE_PROGRAM),
                   {QStringLiteral("--demo"), QStringLiteral("--port-file"), portFile, QStringLiteral("--config-dir"),
                    dir.filePath(QStringLiteral("resources"))});
-    QVERIFY(program.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(portFile), 10000);
+    QVERIFY(program.waitForStarted(testsupport::EventTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(portFile), testsupport::EventTimeoutMs);
 
     QFile file(portFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -140,7 +141,7 @@ void TestFixtureSiteProgram::programRefusesBadPort()
 {
     QProcess program;
     program.start(QStringLiteral(FIXTURE_SITE_PROGRAM), {QStringLiteral("--port"), QStringLiteral("99999")});
-    QVERIFY(program.waitForFinished(10000));
+    QVERIFY(program.waitForFinished(testsupport::EventTimeoutMs));
     QVERIFY(program.exitCode() != 0);
     QVERIFY(program.readAllStandardError().contains("bad port"));
 }

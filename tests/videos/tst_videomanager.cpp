@@ -77,7 +77,7 @@ class TestVideoManager : public QObject
     {
         m_manager.setVideoManagerDelegate(&recorder);
         start(m_manager);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), calls, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), calls, testsupport::EventTimeoutMs);
     }
 
 private slots:

@@ -50,7 +50,7 @@ template<class T> T evaluate(QWebEnginePage *page, const QString &script)
         result = value;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
+    if (!QTest::qWaitFor([&] { return done; }, testsupport::EventTimeoutMs))
         return T();
     return result.value<T>();
 }
@@ -71,7 +71,7 @@ class TestVideoScreen : public QObject
     }
     static bool loaded(VideoItemViewController *screen)
     {
-        return QTest::qWaitFor([screen] { return screen->currentObj().has_value(); }, 10000);
+        return QTest::qWaitFor([screen] { return screen->currentObj().has_value(); }, testsupport::EventTimeoutMs);
     }
 
 private slots:
@@ -270,7 +270,7 @@ private slots:
 
         QWebEnginePage *page = web->moduleWebView()->page();
         QTRY_COMPARE_WITH_TIMEOUT(evaluate<int>(page, QStringLiteral("document.getElementsByTagName('iframe').length")),
-                                  1, 20000);
+                                  1, testsupport::EventTimeoutMs);
         QCOMPARE(evaluate<int>(page, QStringLiteral("document.getElementsByTagName('script').length")), 0);
         QCOMPARE(evaluate<QString>(page, QStringLiteral("document.getElementsByTagName('iframe')[0].src")), frame);
         // Nothing the payload would have fetched reached the site.
@@ -290,7 +290,8 @@ private slots:
         QVERIFY(web->embedString().isEmpty());
         // Whoever set the address chose what runs there: never beside the member's cookies.
         QCOMPARE(web->moduleWebView()->page()->profile(), WebPage::isolatedProfile());
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).size(), 1,
+                                  testsupport::EventTimeoutMs);
         // The address goes as the site gave it: no login token is added.
         QVERIFY(!m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).first().rawTarget.contains(Token));
     }

@@ -5,7 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QWebSocket>
 
 #include <algorithm>
 #include <chrono>
@@ -211,16 +210,15 @@ void Client::openWebSocket()
 {
     m_transport = WebSocketTransport;
     m_webSocketOpened = false;
-    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    auto *socket = new WebSocketChannel(this);
     m_webSocket = socket;
-    connect(socket, &QWebSocket::connected, this, [this] {
+    connect(socket, &WebSocketChannel::connected, this, [this] {
         m_webSocketOpened = true;
         armHeartbeatTimer();
     });
-    connect(socket, &QWebSocket::textMessageReceived, this, &Client::handleText);
-    connect(socket, &QWebSocket::disconnected, this, &Client::onWebSocketClosed);
-    // Qt 6.4 has no errorOccurred.
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &Client::onWebSocketError);
+    connect(socket, &WebSocketChannel::textMessageReceived, this, &Client::handleText);
+    connect(socket, &WebSocketChannel::disconnected, this, &Client::onWebSocketClosed);
+    connect(socket, &WebSocketChannel::errorOccurred, this, &Client::onWebSocketError);
     socket->open(sessionUrl(WebSocketTransport, true));
 }
 
@@ -474,7 +472,7 @@ void Client::teardownTransport(bool sayGoodbye)
         reply->abort();
         reply->deleteLater();
     }
-    if (QWebSocket *socket = m_webSocket) {
+    if (WebSocketChannel *socket = m_webSocket) {
         m_webSocket = nullptr;
         disconnect(socket, nullptr, this, nullptr);
         if (sayGoodbye && m_webSocketOpened) {
@@ -482,7 +480,7 @@ void Client::teardownTransport(bool sayGoodbye)
             // socket's error about that reaches nobody.
             socket->sendTextMessage(QStringLiteral("0::"));
             socket->close();
-            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &WebSocketChannel::disconnected, socket, &QObject::deleteLater);
             QTimer::singleShot(3000, socket, &QObject::deleteLater);
         } else {
             socket->abort();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/socketio/packet.h"
+#include "platform/socketio/websocketchannel.h"
 
 #include <QAbstractSocket>
 #include <QJsonArray>
@@ -15,7 +16,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QWebSocket;
 
 namespace socketio {
 
@@ -110,7 +110,7 @@ private:
     int m_connectTimeout = 10000;
 
     QPointer<QNetworkReply> m_handshakeReply;
-    QPointer<QWebSocket> m_webSocket;
+    QPointer<WebSocketChannel> m_webSocket;
     bool m_webSocketOpened = false;
     QPointer<QNetworkReply> m_pollReply;
     QPointer<QNetworkReply> m_postReply;

@@ -1,103 +1,36 @@
 #include "platform/ui/imagepicker.h"
 
 #include "platform/ui/alert.h"
+#include "platform/ui/medialibrary.h"
 #include "platform/ui/uilogging.h"
 
-#include <QCamera>
 #include <QDialog>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QImageCapture>
 #include <QImageReader>
-#include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPointer>
-#include <QPushButton>
 #include <QStandardPaths>
-#include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace ImagePicker {
 namespace {
-
-// A small capture window: the camera's picture live, "Take" and "Cancel".
-class CameraDialog : public QDialog
-{
-public:
-    CameraDialog(QWidget *parent, Completion completion)
-        : QDialog(parent)
-        , m_completion(std::move(completion))
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-        setWindowTitle(tr("Camera"));
-        auto *layout = new QVBoxLayout(this);
-        m_preview = new QLabel(this);
-        m_preview->setMinimumSize(300, 225);
-        m_preview->setAlignment(Qt::AlignCenter);
-        m_preview->setStyleSheet(QStringLiteral("background: black;"));
-        layout->addWidget(m_preview);
-        auto *buttons = new QHBoxLayout;
-        auto *cancel = new QPushButton(tr("Cancel"), this);
-        auto *take = new QPushButton(tr("Take"), this);
-        buttons->addWidget(cancel);
-        buttons->addStretch();
-        buttons->addWidget(take);
-        layout->addLayout(buttons);
-
-        m_camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
-        m_capture = new QImageCapture(this);
-        m_sink = new QVideoSink(this);
-        m_session.setCamera(m_camera);
-        m_session.setImageCapture(m_capture);
-        m_session.setVideoSink(m_sink);
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-            const QImage image = frame.toImage();
-            if (!image.isNull())
-                m_preview->setPixmap(QPixmap::fromImage(image.scaled(m_preview->size(), Qt::KeepAspectRatio)));
-        });
-        connect(m_capture, &QImageCapture::imageCaptured, this, [this](int, const QImage &image) { finish({image}); });
-        connect(m_capture, &QImageCapture::errorOccurred, this, [this] { finish({}); });
-        connect(take, &QPushButton::clicked, m_capture, [this] { m_capture->capture(); });
-        connect(cancel, &QPushButton::clicked, this, [this] { finish({}); });
-        connect(this, &QDialog::rejected, this, [this] { finish({}); });
-        m_camera->start();
-    }
-
-private:
-    void finish(const QList<QImage> &images)
-    {
-        if (!m_completion)
-            return;
-        auto completion = std::move(m_completion);
-        m_completion = nullptr;
-        m_camera->stop();
-        close();
-        completion(images);
-    }
-
-    Completion m_completion;
-    QLabel *m_preview;
-    QCamera *m_camera;
-    QImageCapture *m_capture;
-    QVideoSink *m_sink;
-    QMediaCaptureSession m_session;
-};
 
 class SystemBackend : public Backend
 {
 public:
     bool isSourceAvailable(Source source) override
     {
-        return source == Source::PhotoLibrary || !QMediaDevices::videoInputs().isEmpty();
+        if (source == Source::PhotoLibrary)
+            return true;
+        MediaLibrary *media = MediaLibrary::instance();
+        return media && media->hasCamera();
     }
 
     void pick(Source source, int maxCount, QWidget *parent, Completion completion) override
     {
         if (source == Source::Camera) {
-            auto *dialog = new CameraDialog(parent, std::move(completion));
-            dialog->open();
+            MediaLibrary *media = MediaLibrary::instance();
+            if (!media)
+                return completion({});
+            media->createCameraDialog(parent, std::move(completion))->open();
             return;
         }
         auto *dialog =

@@ -202,12 +202,7 @@ TableView::TableView(QWidget *parent, Style style)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(20);
-    // A thin scroll indicator, as on the phone, instead of a desktop scroll bar.
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 1px 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 2px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    useThinScrollBar(this);
     setBackgroundColor(Qt::white);
     m_refreshSpinner = new ActivityIndicator(ActivityIndicator::Style::Gray, viewport());
     m_moreSpinner = new ActivityIndicator(ActivityIndicator::Style::Gray, viewport());
@@ -221,6 +216,16 @@ TableView::TableView(QWidget *parent, Style style)
 }
 
 TableView::~TableView() = default;
+
+void TableView::useThinScrollBar(QAbstractScrollArea *area)
+{
+    // A thin scroll indicator, as on the phone, instead of a desktop scroll bar.
+    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 2px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+}
 
 void TableView::setBackgroundColor(const QColor &color)
 {

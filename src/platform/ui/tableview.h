@@ -127,6 +127,9 @@ public:
     explicit TableView(QWidget *parent = nullptr, Style style = Style::Plain);
     ~TableView() override;
 
+    // The thin vertical scroll bar every table shows, for other scroll areas to match.
+    static void useThinScrollBar(QAbstractScrollArea *area);
+
     void setDataSource(TableViewDataSource *dataSource) { m_dataSource = dataSource; }
     void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
     TableViewDataSource *dataSource() const { return m_dataSource; }

@@ -11,6 +11,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include <utility>
+
 namespace {
 
 bool isWeb(const QUrl &url)
@@ -154,7 +156,7 @@ WebView::WebView(QWidget *parent, WebProfile profile)
     connect(&m_timeout, &QTimer::timeout, this, [this] {
         m_timedOut = true;
         stopLoading();
-        if (m_loading) {
+        if (m_loading || m_awaitingStart) {
             m_loading = false;
             emit didFailLoad(tr("The request timed out."));
         }
@@ -169,6 +171,7 @@ WebView::WebView(QWidget *parent, WebProfile profile)
                 qCWarning(lcUi) << "web page process ended with" << exitCode;
                 m_timeout.stop();
                 m_loading = false;
+                m_awaitingStart = false;
                 emit didFailLoad(tr("The page stopped unexpectedly."));
             });
 }
@@ -181,6 +184,7 @@ void WebView::loadRequest(const QUrl &url, int timeoutMs)
         return;
     }
     m_timedOut = false;
+    m_awaitingStart = true;
     m_timeout.start(timeoutMs);
     m_page->load(url);
 }
@@ -192,6 +196,7 @@ void WebView::loadHtml(const QString &html, const QUrl &baseUrl)
         return;
     }
     m_timedOut = false;
+    m_awaitingStart = false;
     m_page->expectOwnHtml();
     m_page->setHtml(html, isWeb(baseUrl) ? baseUrl : QUrl());
 }
@@ -232,6 +237,12 @@ bool WebView::openExternally(const QUrl &url)
 
 void WebView::onLoadStarted()
 {
+    const bool awaited = std::exchange(m_awaitingStart, false);
+    if (awaited && m_timedOut) {
+        // The start of a load whose time-out was reported already: it ends here, unreported.
+        stopLoading();
+        return;
+    }
     m_loading = true;
     emit didStartLoad();
 }

@@ -93,4 +93,7 @@ private:
     QTimer m_timeout;
     bool m_loading = false;
     bool m_timedOut = false;
+    // A load was asked for and the page has not said it started: a busy machine can take longer
+    // than the time-out to start it.
+    bool m_awaitingStart = false;
 };

@@ -46,7 +46,7 @@ bool send(const QString &path, const QByteArray &bytes)
 {
     QLocalSocket sender;
     sender.connectToServer(path);
-    if (!sender.waitForConnected(5000))
+    if (!sender.waitForConnected(testsupport::EventTimeoutMs))
         return false;
     sender.write(bytes);
     sender.flush();

@@ -41,6 +41,9 @@ private slots:
     void handshakeCarriesEncodedParametersAndConnects();
     void connectWhileConnectedOpensNothingNew();
     void eventsBothWaysWithAcknowledgements();
+    void messagesOfEveryFrameLength_data();
+    void messagesOfEveryFrameLength();
+    void plainWebSocketLoadsNoTls();
     void eventsWaitWhileConnectingAndDropWhenDisconnected();
     void malformedServerPacketsAreIgnored();
     void serverDrop_data();
@@ -87,7 +90,7 @@ std::unique_ptr<Client> TestSocketIoClient::connectedClient(ChatServer &server, 
     auto client = std::make_unique<Client>();
     QSignalSpy connected(client.get(), &Client::connected);
     client->connectToHost(QStringLiteral("127.0.0.1"), server.port(), {{"token", server.keyFor(member)}});
-    if (!connected.wait(10000))
+    if (!connected.wait(testsupport::EventTimeoutMs))
         return nullptr;
     return client;
 }
@@ -110,7 +113,7 @@ void TestSocketIoClient::handshakeCarriesEncodedParametersAndConnects()
     client.connectToHost(QStringLiteral("127.0.0.1"), m_server.port(),
                          {{"token", m_key1}, {"t", "1.5"}, {"extra", "a&b=c d+e/f?"}});
     QCOMPARE(client.state(), Client::State::Handshaking);
-    QVERIFY(connected.wait(10000));
+    QVERIFY(connected.wait(testsupport::EventTimeoutMs));
     QCOMPARE(client.state(), Client::State::Connected);
     QCOMPARE(client.transportName(), QStringLiteral("websocket"));
     QVERIFY(!client.sessionId().isEmpty());
@@ -142,7 +145,7 @@ void TestSocketIoClient::connectWhileConnectedOpensNothingNew()
     // A round trip proves no second handshake was on its way.
     QSignalSpy acks(client.get(), &Client::ackReceived);
     client->emitEvent("send:read", {QJsonObject{{"userId", "2"}}});
-    QVERIFY(acks.wait(5000));
+    QVERIFY(acks.wait(testsupport::EventTimeoutMs));
     QCOMPARE(m_server.records("handshake").size(), 1);
 }
 
@@ -178,6 +181,47 @@ void TestSocketIoClient::eventsBothWaysWithAcknowledgements()
     QCOMPARE(sent.at(0).value("ack").toString(), QStringLiteral("data"));
     QCOMPARE(sent.at(1).value("id").toString(), QStringLiteral("2"));
     QVERIFY(sent.at(1).value("args").toArray().at(0).toObject().value("keyCode").isDouble());
+}
+
+// A websocket frame states its length in 7, 16 or 64 bits: messages on each side of both limits
+// arrive whole, in both directions.
+void TestSocketIoClient::messagesOfEveryFrameLength_data()
+{
+    QTest::addColumn<int>("length");
+    for (int length : {10, 100, 200, 65000, 66000, 300000})
+        QTest::addRow("%d characters", length) << length;
+}
+
+void TestSocketIoClient::messagesOfEveryFrameLength()
+{
+    QFETCH(int, length);
+    auto alice = connectedClient(m_server, 1);
+    auto bob = connectedClient(m_server, 2);
+    QVERIFY(alice && bob);
+    QCOMPARE(alice->transportName(), QStringLiteral("websocket"));
+    QSignalSpy bobEvents(bob.get(), &Client::eventReceived);
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QChar(u'a' + i % 26);
+    QVERIFY(alice->emitEvent("send:message", {QJsonObject{{"userId", "2"}, {"message", text}}}));
+    QTRY_COMPARE_WITH_TIMEOUT(bobEvents.size(), 1, testsupport::EventTimeoutMs);
+    const QJsonObject argument = bobEvents.at(0).at(1).toJsonObject().value("args").toArray().at(0).toObject();
+    QCOMPARE(argument.value("message").toString(), text);
+    QVERIFY(alice->isConnected() && bob->isConnected());
+}
+
+// A "ws" address is spoken without the TLS library, which costs megabytes and start-up time; a
+// process that never uses TLS never loads it.
+void TestSocketIoClient::plainWebSocketLoadsNoTls()
+{
+    auto client = connectedClient(m_server, 1);
+    QVERIFY(client);
+    QCOMPARE(client->transportName(), QStringLiteral("websocket"));
+    QSignalSpy acks(client.get(), &Client::ackReceived);
+    client->emitEvent("send:read", {QJsonObject{{"userId", "2"}}});
+    QVERIFY(acks.wait(testsupport::EventTimeoutMs));
+    QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libssl")));
+    QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("opensslbackend")));
 }
 
 void TestSocketIoClient::eventsWaitWhileConnectingAndDropWhenDisconnected()
@@ -238,7 +282,7 @@ void TestSocketIoClient::serverDrop()
     // The same object connects again.
     QSignalSpy connected(client.get(), &Client::connected);
     client->connectToHost(QStringLiteral("127.0.0.1"), m_server.port(), {{"token", m_key1}});
-    QVERIFY(connected.wait(10000));
+    QVERIFY(connected.wait(testsupport::EventTimeoutMs));
 }
 
 void TestSocketIoClient::ownDisconnectIsOneCleanClose()
@@ -308,7 +352,7 @@ void TestSocketIoClient::failedHandshakes()
     QSignalSpy failed(&client, &Client::handshakeFailed);
     QSignalSpy disconnected(&client, &Client::disconnected);
     client.connectToHost(QStringLiteral("127.0.0.1"), port, parameters);
-    QVERIFY(failed.wait(10000));
+    QVERIFY(failed.wait(testsupport::EventTimeoutMs));
     QCOMPARE(failed.first().at(0).toInt(), status);
     QCOMPARE(client.state(), Client::State::Disconnected);
     QVERIFY(!failed.first().at(1).toString().contains(m_key1));
@@ -328,7 +372,7 @@ void TestSocketIoClient::heartbeatsAreAnswered()
     QVERIFY(client);
     QSignalSpy disconnected(client.get(), &Client::disconnected);
     const QString sid = client->sessionId();
-    QTRY_VERIFY_WITH_TIMEOUT(countPackets(server, "heartbeat", sid) >= 4, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(countPackets(server, "heartbeat", sid) >= 4, testsupport::EventTimeoutMs);
     verifyStillUp(server, *client, sid, disconnected);
 }
 
@@ -353,7 +397,7 @@ void TestSocketIoClient::pollingOutlivesTheHeartbeatTimeout()
             count += record.value("sid").toString() == sid && record.value("type").toString() == "noop";
         return count;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(noops() >= 4, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(noops() >= 4, testsupport::EventTimeoutMs);
     verifyStillUp(server, *client, sid, disconnected);
 }
 
@@ -368,7 +412,8 @@ void TestSocketIoClient::silentServerIsDropped()
     auto client = connectedClient(server, 1);
     QVERIFY(client);
     QSignalSpy disconnected(client.get(), &Client::disconnected);
-    QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, 5000);
+    // Well before the server's next heartbeat, 30 s on.
+    QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, 20000);
     QCOMPARE(disconnected.first().first().toString(), QStringLiteral("heartbeat timeout"));
     QCOMPARE(client->state(), Client::State::Disconnected);
 }
@@ -414,7 +459,7 @@ void TestSocketIoClient::pollingWhenTheWebSocketFails()
     QCOMPARE(m_server.records("handshake").size(), 1);
     QSignalSpy acks(client.get(), &Client::ackReceived);
     client->emitEvent("send:read", {QJsonObject{{"userId", "2"}}});
-    QVERIFY(acks.wait(5000));
+    QVERIFY(acks.wait(testsupport::EventTimeoutMs));
 }
 
 void TestSocketIoClient::failedTransportAfterHandshakeIsADisconnection()

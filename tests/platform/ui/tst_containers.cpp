@@ -146,7 +146,7 @@ void TestContainers::theLeavingScreenTakesNoClicksDuringTheSlide()
     NavigationController nav(a);
     nav.resize(320, 568);
     nav.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&nav));
+    QVERIFY(QTest::qWaitForWindowExposed(&nav, testsupport::EventTimeoutMs));
     int pushes = 0;
     QObject::connect(button, &QPushButton::clicked, &nav, [&] {
         ++pushes;

@@ -81,7 +81,8 @@ void TestImageLoader::reusedViewKeepsOnlyItsLatestPicture()
     QTRY_COMPARE(completions, QStringList{QStringLiteral("b")});
     QCOMPARE(view.image(), expected(QStringLiteral("stale-b")));
     // Let A arrive: it goes to the caches, never to the view.
-    QTRY_VERIFY_WITH_TIMEOUT(m_loader->isInMemory(QUrl(m_site->pictureUrl(QStringLiteral("stale-a")))), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_loader->isInMemory(QUrl(m_site->pictureUrl(QStringLiteral("stale-a")))),
+                             testsupport::EventTimeoutMs);
     QCOMPARE(completions, QStringList{QStringLiteral("b")});
     QCOMPARE(view.image(), expected(QStringLiteral("stale-b")));
 

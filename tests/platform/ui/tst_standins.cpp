@@ -150,7 +150,7 @@ void TestStandIns::escapeCancelsTheOverlayAlert()
     QWidget window;
     window.resize(320, 568);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, testsupport::EventTimeoutMs));
     int answer = -1;
     Alert::showActionSheet(QString(), QStringLiteral("Cancel"), {QStringLiteral("Block"), QStringLiteral("Delete")},
                            &window, [&answer](int i) { answer = i; });
@@ -180,7 +180,7 @@ void TestStandIns::keyboardTakesNoRoomByDefault()
     auto *field = new QLineEdit(&window);
     window.show();
     QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, testsupport::EventTimeoutMs));
     int posted = 0;
     QObject observer;
     for (const QString &name : {Keyboard::WillShowNotification, Keyboard::DidShowNotification})
@@ -210,7 +210,7 @@ void TestStandIns::keyboardFollowsFocusIntoTextFields()
     auto *text = new QTextEdit(&window);
     window.show();
     QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, testsupport::EventTimeoutMs));
     QVERIFY(!Keyboard::shared().isVisible());
 
     QStringList events;

@@ -25,6 +25,7 @@ private slots:
     void historyDrivesBackAndForward();
     void pageCannotReachLocalFiles();
     void htmlResolvesAgainstItsBase();
+    void slowPageTimesOutOnce_data();
     void slowPageTimesOutOnce();
     void nonWebAddressIsNotLoaded();
     void otherHostsSeeNoTokenInReferer();
@@ -39,7 +40,7 @@ bool TestWebView::load(WebView &view, const QUrl &url)
 {
     QSignalSpy finished(&view, &WebView::didFinishLoad);
     view.loadRequest(url);
-    return finished.wait(20000);
+    return finished.wait(testsupport::EventTimeoutMs);
 }
 
 void TestWebView::initTestCase()
@@ -100,12 +101,12 @@ void TestWebView::historyDrivesBackAndForward()
     QVERIFY(!view.canGoBack());
     QSignalSpy finished(&view, &WebView::didFinishLoad);
     view.page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QCOMPARE(view.url().path(), QStringLiteral("/web/two.html"));
     QVERIFY(view.canGoBack());
     QVERIFY(!view.canGoForward());
     view.goBack();
-    QTRY_COMPARE_WITH_TIMEOUT(view.url().path(), QStringLiteral("/web/one.html"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.url().path(), QStringLiteral("/web/one.html"), testsupport::EventTimeoutMs);
     QTRY_VERIFY(view.canGoForward());
     QVERIFY(!view.canGoBack());
 }
@@ -118,7 +119,7 @@ void TestWebView::pageCannotReachLocalFiles()
     // Even a load asked of the page directly (the engine's own checks only guard pages) cannot
     // open a local file.
     view.page()->load(QUrl(QStringLiteral("file:///etc/hostname")));
-    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, testsupport::EventTimeoutMs);
     QCOMPARE(refused.last().first().toUrl().scheme(), QStringLiteral("file"));
     QTest::qWait(100);
     QCOMPARE(view.url().path(), QStringLiteral("/web/one.html"));
@@ -130,7 +131,7 @@ void TestWebView::pageCannotReachLocalFiles()
         return false;
     };
     view.page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
-    QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{QStringLiteral("/web/two.html")}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{QStringLiteral("/web/two.html")}, testsupport::EventTimeoutMs);
     QTest::qWait(200);
     QCOMPARE(view.url().path(), QStringLiteral("/web/one.html"));
 }
@@ -142,25 +143,35 @@ void TestWebView::htmlResolvesAgainstItsBase()
     m_site->clearRequests();
     view.loadHtml(QStringLiteral("<html><body><img src='pictures/embedded.png'></body></html>"),
                   QUrl(m_site->url() + QStringLiteral("video/7/")));
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/video/7/pictures/embedded.png")).size() +
                      m_site->requestsFor(QStringLiteral("/pictures/embedded.png")).size(),
                  1);
     QCOMPARE(m_site->requestsFor(QStringLiteral("/video/7/pictures/embedded.png")).size(), 1);
 }
 
+void TestWebView::slowPageTimesOutOnce_data()
+{
+    QTest::addColumn<int>("timeoutMs");
+    // Before the page has said it started (a busy machine starts it late), and while it loads.
+    QTest::addRow("before the start") << 1;
+    QTest::addRow("while loading") << 300;
+}
+
 void TestWebView::slowPageTimesOutOnce()
 {
+    QFETCH(int, timeoutMs);
+    // The page would come long after every wait of this test.
     Response slow = Response::html("<html>late</html>");
-    slow.delayMs = 5000;
+    slow.delayMs = 4 * testsupport::EventTimeoutMs;
     m_site->scriptNext(QStringLiteral("/web/slow.html"), slow);
     WebView view;
     QSignalSpy failed(&view, &WebView::didFailLoad);
     QSignalSpy finished(&view, &WebView::didFinishLoad);
-    view.loadRequest(QUrl(m_site->url() + QStringLiteral("web/slow.html")), 300);
-    QVERIFY(failed.wait(3000));
+    view.loadRequest(QUrl(m_site->url() + QStringLiteral("web/slow.html")), timeoutMs);
+    QVERIFY(failed.wait(testsupport::EventTimeoutMs));
     QCOMPARE(failed.first().first().toString(), QStringLiteral("The request timed out."));
-    QTest::qWait(500);
+    QTest::qWait(500); // nothing more arrives in this window
     QCOMPARE(failed.size(), 1);
     QCOMPARE(finished.size(), 0);
     QVERIFY(!view.isLoading());
@@ -218,8 +229,10 @@ void TestWebView::pageScriptMessagesLogNoToken()
     const auto restore = qScopeGuard([] { qInstallMessageHandler(previousHandler); });
     WebView view;
     QVERIFY(load(view, QUrl(m_site->url() + QStringLiteral("web/noisy.html?loginToken=SECRET-TOKEN"))));
-    QTRY_VERIFY_WITH_TIMEOUT(capturedLog.join(QLatin1Char('\n')).contains(QLatin1String("noisy page at")), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(capturedLog.join(QLatin1Char('\n')).contains(QLatin1String("undefinedFunction")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(capturedLog.join(QLatin1Char('\n')).contains(QLatin1String("noisy page at")),
+                             testsupport::EventTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(capturedLog.join(QLatin1Char('\n')).contains(QLatin1String("undefinedFunction")),
+                             testsupport::EventTimeoutMs);
     for (const QString &line : std::as_const(capturedLog))
         QVERIFY2(!line.contains(QLatin1String("SECRET-TOKEN")), qPrintable(line));
 }

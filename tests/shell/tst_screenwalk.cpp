@@ -1,0 +1,138 @@
+// The whole client in one process: every route of the catalogue opened against the demo site the
+// way the shell opens it, its first answer painted, scrolled to the end and back, and closed.
+// Every module's screens run side by side here, so the sanitized twin of this suite is where two
+// modules' code that cannot live in one program (two types of one name) shows.
+#include "apptesting.h"
+#include "catalogueroutes.h"
+#include "support/testsupport.h"
+
+#include "application.h"
+#include "core/routes.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/httpclient.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/routeopener.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Route)
+
+namespace {
+
+bool isApiCall(const QString &path)
+{
+    return path == QLatin1String("/api.php");
+}
+
+}
+
+class TestScreenWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Animations::setDurationScale(0);
+        apptesting::storeSignedInMember();
+        m_site = testsupport::startSite();
+        QVERIFY(m_site);
+        Application::registerScreens();
+        // The site's API calls asked and answered: a screen has its answers once both agree.
+        connect(m_site.get(), &fixture::FixtureSite::requestReceived, this, [this](const fixture::Request &request) {
+            if (isApiCall(request.path))
+                ++m_asked;
+        });
+        connect(HttpClient::shared().networkAccessManager(), &QNetworkAccessManager::finished, this,
+                [this](QNetworkReply *reply) {
+                    if (isApiCall(reply->url().path()))
+                        ++m_answered;
+                });
+    }
+
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
+
+    void everyScreenOpensPaintsScrollsAndCloses_data()
+    {
+        QTest::addColumn<Route>("route");
+        for (const auto &[name, route] : catalogueroutes::everyRoute(m_site->url()))
+            QTest::addRow("%s", qPrintable(name)) << route;
+    }
+
+    void everyScreenOpensPaintsScrollsAndCloses()
+    {
+        QFETCH(Route, route);
+        // The shell's frame, fresh for each screen: a side-panel container whose centre is a
+        // navigation stack, so pushes, overlays and both panels open as they do in the client.
+        auto *root = new ViewController;
+        auto *centre = new NavigationController(root);
+        centre->setNavigationBarHidden(true);
+        auto container = std::make_unique<SidePanelController>();
+        container->setCenterPanel(centre);
+        container->resize(ViewController::DefaultSize);
+        container->show();
+        QVERIFY(QTest::qWaitForWindowExposed(container.get()));
+
+        QPointer<ViewController> screen = RouteOpener::open(root, route);
+        QVERIFY2(screen, "the route opens nothing");
+        if (route.presentation == Route::Presentation::Right)
+            container->showRightPanel(false);
+        container->finishTransition();
+        centre->finishTransition();
+
+        // Its first answer, painted.
+        QVERIFY(answersArrive());
+        QVERIFY(screen);
+        QVERIFY(!container->grab().isNull());
+
+        // Scrolled to the end (a list may ask for its next page there) and back.
+        for (QAbstractScrollArea *area : screen->findChildren<QAbstractScrollArea *>()) {
+            QScrollBar *bar = area->verticalScrollBar();
+            if (!area->isVisible() || bar->maximum() == 0)
+                continue;
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            container->grab();
+            QVERIFY(answersArrive());
+            if (!area->isVisible())
+                continue;
+            bar->setValue(bar->minimum());
+            container->grab();
+        }
+
+        // Closed, with whatever it still waits for arriving after it is gone.
+        container.reset();
+        apptesting::settle();
+        QVERIFY(answersArrive());
+    }
+
+private:
+    // Until every API call the site received has been answered to the client, and nothing new
+    // was asked while the events of the answers ran.
+    bool answersArrive()
+    {
+        int asked = -1;
+        for (int round = 0; asked != m_asked && round < 50; ++round) {
+            asked = m_asked;
+            if (!QTest::qWaitFor([this] { return m_answered >= m_asked; }, 30000))
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    int m_asked = 0;
+    int m_answered = 0;
+};
+
+QUORVIA_TEST_MAIN(TestScreenWalk)
+#include "tst_screenwalk.moc"
