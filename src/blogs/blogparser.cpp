@@ -48,7 +48,7 @@ BlogParser::BlogPage BlogParser::parsePage(const QJsonValue &answer)
 
 CategoryList BlogParser::parseCategories(const QJsonValue &output)
 {
-    return CategoryParser::parse(output, u"category_id"_s, CategoryParser::Names::AsSent).value_or(CategoryList());
+    return CategoryParser::parseCategories(output).value_or(CategoryList());
 }
 
 BlogCommentList BlogParser::parseComments(const QJsonValue &output)

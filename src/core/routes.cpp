@@ -195,6 +195,12 @@ Route webHtml(const QString &html)
     return screenRoute(ScreenNames::WebViewWithBackController, {{RouteKeys::EmbedString, html}}, QString());
 }
 
+Route isolatedWebPage(const QString &link)
+{
+    return screenRoute(ScreenNames::WebViewWithBackController,
+                       {{RouteKeys::LinkForWebView, link}, {RouteKeys::Isolated, true}}, link);
+}
+
 Route centerWebPage(const QString &link, bool wrapped)
 {
     Route route = centerRoute(ScreenNames::WebViewController, {{RouteKeys::LinkForWebView, link}}, link);

@@ -84,6 +84,7 @@ const QStringList &all();
 namespace RouteKeys {
 inline const QString LinkForWebView = QStringLiteral("linkForWebView"); // QString
 inline const QString EmbedString = QStringLiteral("embedString"); // QString
+inline const QString Isolated = QStringLiteral("isolated"); // bool
 inline const QString CurrentFeed = QStringLiteral("currentFeed"); // std::shared_ptr<Feed>
 inline const QString CurrentUser = QStringLiteral("currentUser"); // std::shared_ptr<User>
 inline const QString CurrentUserId = QStringLiteral("currentUserId"); // int
@@ -205,6 +206,9 @@ Route webPage(const QString &link);
 // HTML the site sent (an embed) in a pushed web screen, which shows it apart from the member's
 // session.
 Route webHtml(const QString &html);
+// A page at an address the site named for others' content (an embed), in a pushed web screen
+// apart from the member's session; the address goes as it is.
+Route isolatedWebPage(const QString &link);
 // A web page as the new centre panel; `wrapped` puts it in a new bar-less navigation stack.
 Route centerWebPage(const QString &link, bool wrapped = true);
 // Another member's profile.

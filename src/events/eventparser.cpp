@@ -20,7 +20,7 @@ QString defaultHeading(qsizetype group)
 MemberObject parseMember(const QJsonObject &record)
 {
     MemberObject member;
-    member.mMemberName = Html::decodeEntities(JsonRead::textOr(record, "full_name"_L1));
+    member.mMemberName = Html::plainText(JsonRead::textOr(record, "full_name"_L1));
     member.mImagePath = Html::decodeEntities(JsonRead::textOr(record, "user_image"_L1));
     return member;
 }
@@ -32,7 +32,7 @@ RSVPObject parseGroup(const QJsonObject &group, qsizetype index)
     if (phrase.isNull())
         rsvp.rName = defaultHeading(index);
     else if (const std::optional<QString> text = JsonRead::toText(phrase))
-        rsvp.rName = Html::decodeEntities(*text);
+        rsvp.rName = Html::plainText(*text);
 
     const QJsonValue value = group.value("value"_L1);
     if (value.isNull())
@@ -54,7 +54,7 @@ std::optional<QString> markerIn(const QJsonObject &object, bool noticeRefuses)
         const QJsonValue value = object.value(key);
         if (value.isUndefined() || value.isNull() || value == QJsonValue(false) || value == QJsonValue(QString()))
             continue;
-        return value.isString() ? Html::decodeEntities(value.toString()) : QString();
+        return value.isString() ? Html::plainText(value.toString()) : QString();
     }
     return std::nullopt;
 }
@@ -142,7 +142,7 @@ std::optional<QString> EventParser::parseNotice(const QJsonValue &output)
     const std::optional<QString> notice = JsonRead::text(output.toObject(), "notice"_L1);
     if (!notice)
         return std::nullopt;
-    return Html::decodeEntities(*notice);
+    return Html::plainText(*notice);
 }
 
 std::optional<QString> EventParser::refusal(const QJsonValue &answer, Acceptance kind)

@@ -56,11 +56,11 @@ std::shared_ptr<ListingRow> ListingRow::prepare(const ListingMarket &listing)
 {
     auto row = std::make_shared<ListingRow>();
     row->listing = listing;
-    row->title = Html::decodeEntities(listing.lTitle);
+    row->title = Html::plainText(listing.lTitle);
     row->price = listing.lPrice + QLatin1Char(' ') + listing.lCurrency;
-    row->postedBy = QStringLiteral("by ") + Html::decodeEntities(listing.lFullname);
-    row->timeStamp = Html::decodeEntities(listing.lTimeStamp);
-    row->text = Html::decodeEntities(listing.lText);
+    row->postedBy = QStringLiteral("by ") + Html::plainText(listing.lFullname);
+    row->timeStamp = Html::plainText(listing.lTimeStamp);
+    row->text = Html::plainText(listing.lText);
     row->textHeight = MarketPlaceCell::textHeight(row->text);
     row->height = MarketPlaceCell::rowHeight(row->textHeight);
     return row;

@@ -312,7 +312,7 @@ const QString &ChatFriendListViewController::shownName(const User &user)
 {
     auto it = m_shownNames.find(&user);
     if (it == m_shownNames.end())
-        it = m_shownNames.insert(&user, Html::decodeEntities(user.uFullName.value_or(QString())));
+        it = m_shownNames.insert(&user, Html::plainText(user.uFullName.value_or(QString())));
     return *it;
 }
 

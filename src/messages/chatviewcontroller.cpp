@@ -259,7 +259,7 @@ void ChatViewController::loadConversation()
     if (m_conversation.isEmpty())
         m_activityIndicator->startAnimating();
     if (m_currentFriend) {
-        m_friendNameLabel->setText(Html::decodeEntities(m_currentFriend->uFullName.value_or(QString())));
+        m_friendNameLabel->setText(Html::plainText(m_currentFriend->uFullName.value_or(QString())));
         setFriendAvatar(QImage());
     }
 
@@ -411,7 +411,7 @@ void ChatViewController::memberArrived(int generation, const std::shared_ptr<Use
     if (generation != m_generation || !user)
         return;
     m_currentFriend = user;
-    m_friendNameLabel->setText(Html::decodeEntities(user->uFullName.value_or(QString())));
+    m_friendNameLabel->setText(Html::plainText(user->uFullName.value_or(QString())));
     setFriendAvatar(QImage());
     m_friendId = QString::number(friendNumber());
     if (m_mailMode) {

@@ -216,7 +216,7 @@ TableViewCell *FriendRequestsViewController::cellForRow(TableView *table, const 
                      FeedImages::Appearance::Plain);
     auto name = m_shownNames.find(request.get());
     if (name == m_shownNames.end())
-        name = m_shownNames.insert(request.get(), Html::decodeEntities(request->fName.value_or(QString())));
+        name = m_shownNames.insert(request.get(), Html::plainText(request->fName.value_or(QString())));
     cell->nameLabel()->setText(*name);
     cell->showRequest(request);
     cell->showConfirmed(isConfirmed(request.get()));
@@ -275,7 +275,7 @@ void FriendRequestsViewController::confirmFailed(const std::shared_ptr<FriendReq
         m_friendRequestTable->reloadData();
     Alert::show(QString(),
                 tr("%1's request could not be confirmed. Please try again.")
-                    .arg(Html::decodeEntities(request->fName.value_or(QString()))),
+                    .arg(Html::plainText(request->fName.value_or(QString()))),
                 this);
 }
 
@@ -302,7 +302,7 @@ void FriendRequestsViewController::denyFailed(const std::shared_ptr<FriendReques
     }
     Alert::show(QString(),
                 tr("%1's request could not be denied. Please try again.")
-                    .arg(Html::decodeEntities(request->fName.value_or(QString()))),
+                    .arg(Html::plainText(request->fName.value_or(QString()))),
                 this);
 }
 

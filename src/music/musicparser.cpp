@@ -10,7 +10,7 @@ namespace {
 
 QString decodedText(const QJsonObject &object, QLatin1StringView key)
 {
-    return Html::decodeEntities(JsonRead::textOr(object, key));
+    return Html::plainText(JsonRead::textOr(object, key));
 }
 
 // The site's "1" for yes on the song's own switches: the number 1, the text "1" or true.

@@ -140,7 +140,7 @@ void ProfileHeaderCell::show(const std::shared_ptr<User> &member, const QImage &
     if (m_hasCover)
         loadPicture(m_cover, user.uCoverImageUrl.value_or(QString()), QString());
     showAvatar(user.uImage.value_or(QString()), avatar);
-    m_name->setText(Html::decodeEntities(user.uFullName.value_or(QString())));
+    m_name->setText(Html::plainText(user.uFullName.value_or(QString())));
     m_birthday->setText(user.uBirthday.value_or(QString()));
     if (m_location)
         m_location->setText(ProfileHeader::locationLine(user));
@@ -154,7 +154,7 @@ void ProfileHeaderCell::showPage(const std::shared_ptr<Page> &page, const QImage
     const Page empty;
     const Page &shown = page ? *page : empty;
     showAvatar(shown.pImageUrl.value_or(QString()), picture);
-    m_name->setToolTip(Html::decodeEntities(shown.pTitle.value_or(QString())));
+    m_name->setToolTip(Html::plainText(shown.pTitle.value_or(QString())));
     m_name->setText(m_name->toolTip());
     if (m_likeButton) {
         m_likeButton->setTitle(ProfileHeader::pageLikeTitle(shown));

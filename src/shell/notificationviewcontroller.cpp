@@ -89,7 +89,7 @@ qreal NotificationViewController::rowHeightForText(const std::optional<QString> 
 {
     if (text && text->isEmpty())
         return EmptyRowHeight;
-    const QString shown = text ? Html::decodeEntities(*text) : QString();
+    const QString shown = text ? Html::plainText(*text) : QString();
     const QSize size = WrappingLabel::measure(shown, ShellStyle::systemFont(12),
                                               {PopupCell::TextWidth, PopupCell::SubContentMaxHeight});
     return size.height() + RowPadding;
@@ -130,10 +130,10 @@ TableViewCell *NotificationViewController::cellForRow(TableView *table, const In
                 picture->setImage(Global::defaultGlobal().imageAfterCrop(image, pictureSize, scale));
         });
 
-    cell->nameLabel()->setText(Html::decodeEntities(notification.nText.value_or(QString())));
+    cell->nameLabel()->setText(Html::plainText(notification.nText.value_or(QString())));
     cell->subContentLabel()->setText(QString());
     cell->setSubTitleString(QString());
-    cell->dateLabel()->setText(Html::decodeEntities(notification.nDate.value_or(QString())));
+    cell->dateLabel()->setText(Html::plainText(notification.nDate.value_or(QString())));
     cell->layoutIfNeeded();
     return cell;
 }

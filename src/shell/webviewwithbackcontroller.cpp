@@ -48,8 +48,9 @@ void WebViewWithBackController::viewDidLoad()
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     m_titleLabel->setPalette(titlePalette);
 
-    // The page. Markup given by the caller came from the site: it runs apart from the member's session.
-    m_webView = new WebView(this, m_embed.isEmpty() ? WebProfile::Site : WebProfile::Isolated);
+    // The page. Markup given by the caller came from the site, and an isolated link leads to what
+    // others chose: they run apart from the member's session.
+    m_webView = new WebView(this, isIsolated() ? WebProfile::Isolated : WebProfile::Site);
     m_webView->setGeometry(0, top + BarHeight, w, h - 84 - top);
     m_webView->webPage()->shouldStartLoad = [this](const QUrl &url, QWebEnginePage::NavigationType, bool) {
         m_spinner->startAnimating();
