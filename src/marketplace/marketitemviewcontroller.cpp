@@ -3,6 +3,7 @@
 #include "core/phrases.h"
 #include "feed/feedimages.h"
 #include "marketplace/logging.h"
+#include "marketplace/marketparser.h"
 #include "marketplace/marketplacecell.h"
 #include "marketplace/marketplacemanager.h"
 #include "platform/html.h"
@@ -107,7 +108,7 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
     m_text = Html::decodeEntities(listing.lText);
     m_textHeight = MarketText::height(m_text, TextWidth);
     m_labelTitle->setText(Html::decodeEntities(listing.lTitle));
-    m_labelPrice->setText(listing.lPrice + QLatin1Char(' ') + listing.lCurrency);
+    m_labelPrice->setText(ListingPrice::shownText(listing.lPrice, listing.lCurrency));
     m_labelPostedOn->setText(Html::decodeEntities(listing.lTimeStamp));
     m_labelCategory->setText(listing.category.value_or(QString()));
     m_labelPostedBy->setText(Html::decodeEntities(listing.lFullname));
