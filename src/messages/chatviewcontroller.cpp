@@ -30,7 +30,6 @@
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
