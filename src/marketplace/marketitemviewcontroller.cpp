@@ -3,6 +3,7 @@
 #include "core/phrases.h"
 #include "feed/feedimages.h"
 #include "marketplace/logging.h"
+#include "marketplace/marketparser.h"
 #include "marketplace/marketplacecell.h"
 #include "marketplace/marketplacemanager.h"
 #include "platform/html.h"
@@ -107,7 +108,7 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
     m_text = Html::plainText(listing.lText);
     m_textHeight = MarketText::height(m_text, TextWidth);
     m_labelTitle->setText(Html::plainText(listing.lTitle));
-    m_labelPrice->setText(listing.lPrice + QLatin1Char(' ') + listing.lCurrency);
+    m_labelPrice->setText(ListingPrice::shownText(listing.lPrice, listing.lCurrency));
     m_labelPostedOn->setText(Html::plainText(listing.lTimeStamp));
     m_labelCategory->setText(Html::plainText(listing.category.value_or(QString())));
     m_labelPostedBy->setText(Html::plainText(listing.lFullname));

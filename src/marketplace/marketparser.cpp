@@ -131,3 +131,16 @@ QString ListingPrice::fieldText(double price)
 {
     return QString::number(price, 'f', 6);
 }
+
+QString ListingPrice::shownText(const QString &sitePrice, const QString &currency)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(sitePrice.trimmed(), &ok);
+    QString amount = sitePrice.trimmed();
+    if (ok && std::isfinite(value)) {
+        const double cents = std::round(value * 100);
+        amount =
+            std::fmod(cents, 100) == 0 ? QString::number(cents / 100, 'f', 0) : QString::number(cents / 100, 'f', 2);
+    }
+    return currency.isEmpty() ? amount : amount + QLatin1Char(' ') + currency;
+}

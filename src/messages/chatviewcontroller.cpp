@@ -20,6 +20,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
@@ -29,7 +30,6 @@
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -153,6 +153,7 @@ void ChatViewController::buildTopBar()
     back->setGeometry(-10, 0, 50, BarHeight);
     back->setImage(QStringLiteral("arrow_left.png"));
     connect(back, &Button::clicked, this, &ChatViewController::backButtonPressed);
+    KeyActions::backKeysPress(back);
 
     m_friendNameLabel = new QLabel(m_topBarView);
     m_friendNameLabel->setTextFormat(Qt::PlainText);
@@ -204,6 +205,8 @@ void ChatViewController::buildInputBar()
     m_sendButton->setFont(ShellStyle::systemFont(12));
     m_sendButton->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
     connect(m_sendButton, &Button::clicked, this, &ChatViewController::sendButtonPressed);
+    // Return sends; Shift+Return starts a new line.
+    KeyActions::returnPresses(m_commentTextView, m_sendButton);
 }
 
 void ChatViewController::buildBlockedNotice()
@@ -949,14 +952,6 @@ bool ChatViewController::eventFilter(QObject *watched, QEvent *event)
             SocketClient &socket = SocketClient::defaultManager();
             socket.setSocketClientDelegate(this);
             socket.composingMessageTo(*m_currentFriend, 0);
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                // Return puts the keyboard away; the button sends.
-                m_isEmotionButtonPressed = false;
-                Keyboard::dismiss(this);
-                return true;
-            }
         }
     } else if (m_messageTableView && watched == m_messageTableView->viewport() &&
                event->type() == QEvent::MouseButtonRelease) {

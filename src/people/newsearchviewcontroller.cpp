@@ -6,6 +6,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
@@ -59,6 +60,7 @@ void NewSearchViewController::viewDidLoad()
     m_backButton->setFont(ShellStyle::systemFont(15));
     m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
     connect(m_backButton, &Button::clicked, this, &NewSearchViewController::backButtonPressed);
+    KeyActions::backKeysPress(m_backButton);
 
     m_searchTextField = new QLineEdit(bar);
     m_searchTextField->setGeometry(BackButtonRight, 5, 235, 30);

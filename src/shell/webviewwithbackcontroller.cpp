@@ -5,6 +5,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/webview.h"
 
@@ -34,6 +35,7 @@ void WebViewWithBackController::viewDidLoad()
     font.setPixelSize(14);
     m_backButton->setFont(font);
     m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
+    KeyActions::backKeysPress(m_backButton);
     connect(m_backButton, &QAbstractButton::clicked, this, &WebViewWithBackController::backButtonPressed);
     // The page's title between the back button and the bar's right end.
     m_titleLabel = new QLabel(bar);

@@ -268,17 +268,24 @@ private slots:
         QCOMPARE(argument.value("message").toString(), QStringLiteral("See you at 7 & not later"));
         QCOMPARE(argument.value("fullName").toString(), QStringLiteral("Aiko Tanabe"));
 
-        // Editing begins: one typing notice, not one per key. Return closes the keyboard, unsent.
+        // Editing begins: one typing notice, not one per key. Shift+Return starts a line, Return
+        // sends.
         screen->commentTextView()->setFocus();
         QTRY_VERIFY(Keyboard::shared().isVisible());
         QTest::keyClicks(screen->commentTextView(), QStringLiteral("abc"));
-        QTest::keyClick(screen->commentTextView(), Qt::Key_Return);
-        QVERIFY(!Keyboard::shared().isVisible());
-        QCOMPARE(screen->commentTextView()->text(), QStringLiteral("abc"));
+        QTest::keyClick(screen->commentTextView(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(screen->commentTextView(), QStringLiteral("def"));
+        QCOMPARE(screen->commentTextView()->text(), QStringLiteral("abc\ndef"));
         QTRY_COMPARE(sent("send:composing").size(), 1);
         QCOMPARE(sent("send:composing").first().value("args").toArray().first().toObject(),
                  (QJsonObject{{"userId", "3"}, {"keyCode", 0}}));
         QCOMPARE(sent("send:message").size(), 2);
+        QTest::keyClick(screen->commentTextView(), Qt::Key_Return);
+        QVERIFY(screen->commentTextView()->text().isEmpty());
+        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:abc\ndef"));
+        QTRY_COMPARE(sent("send:message").size(), 3);
+        QCOMPARE(sent("send:message").last().value("args").toArray().first().toObject().value("message").toString(),
+                 QStringLiteral("abc\ndef"));
     }
 
     void typingRowsAndEventsFromOtherMembers()
