@@ -245,7 +245,8 @@ private slots:
         QVERIFY(!screen->player()->hasAudio());
         // The file address never reaches the network.
         if (songId == FileSongId)
-            QCOMPARE(m_site->requests().size(), 2); // the song and its comments
+            QTRY_COMPARE_WITH_TIMEOUT(m_site->requests().size(), 2,
+                                      testsupport::EventTimeoutMs); // the song and its comments
         // Play still switches the buttons; nothing sounds.
         screen->playButtonPressed();
         QCOMPARE(shownButton(screen->viewHeader()), QStringLiteral("pause"));
