@@ -323,8 +323,9 @@ void ProfileWall::galleryTappedWithImages(const QStringList &images, int current
 
 void ProfileWall::openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed)
 {
-    // The viewer pairs the tapped picture with the item's photo at the same place.
-    if (!feed || !Routes::canOpenPhotoViewer(*feed, index))
+    // A picture without its photo behind it opens too: the viewer then offers no like and no
+    // comment for it.
+    if (!feed || index < 0 || index >= images.size())
         return;
     if (ViewController *viewer = open(Routes::photoViewer(feed, images, index, this)))
         m_photoViewerController = viewer;
