@@ -65,6 +65,7 @@ void PageContentViewController::viewDidLoad()
 
     m_tabs = new ProfileTabs(this, m_wall, Routes::albums(Routes::PhotoViews::Page, 0, m_currentPageID));
     m_tabs->infoViewController()->loadInfoForPage();
+    m_tabs->startOn(ProfileTabs::Wall);
 
     layoutContent();
     m_wall->restart();

@@ -458,13 +458,7 @@ private slots:
         QCOMPARE(old.size(), 9);
         m_site->clearRequests();
 
-        fixture::Response slow = fixture::pages::pageItem(*m_site, [] {
-            fixture::Request request;
-            request.params.insert(QStringLiteral("item_id"), QString::number(OwnPageId));
-            return request;
-        }());
-        slow.delayMs = 300;
-        m_site->scriptNext(GetItem, slow);
+        m_site->scriptNext(GetItem, latePage(OwnPageId, 300));
         screen->insertRowAtTop();
         // Old rows stay tappable until the answer.
         for (int section = 1; section <= 9; ++section) {
@@ -514,6 +508,25 @@ private slots:
         QVERIFY(screen->listAlbumViewController()->isVisibleTo(screen));
     }
 
+    // The wall tab is chosen from the start: a tap on it before the first answer keeps the wall
+    // hidden under the spinner.
+    void wallTabChosenFromTheStart()
+    {
+        m_site->scriptNext(GetItem, latePage(OtherPageId, 500));
+        auto *screen = new PageContentViewController;
+        screen->setCurrentPageID(OtherPageId);
+        screen->setIsNeededToPushBack(true);
+        m_stacks.push_back(std::make_unique<screentesting::Stack>(screen));
+        ProfileTabs *tabs = screen->tabs();
+        QCOMPARE(tabs->buttonPressedIndex(), int(ProfileTabs::Wall));
+        QCOMPARE(tabs->backgroundOf(ProfileTabs::Wall), QStringLiteral("blue_button_bg.png"));
+        tabs->wallButtonPressed();
+        QVERIFY(!screen->pageFeedTableView()->isVisibleTo(screen));
+        QVERIFY(screen->wall()->activityIndicator()->isAnimating());
+        QVERIFY(waitForAnswer(screen->wall()));
+        QVERIFY(screen->pageFeedTableView()->isVisibleTo(screen));
+    }
+
     // Opened from the menu (the centre panel), back opens the left panel.
     void backFromTheCentre()
     {
@@ -532,6 +545,16 @@ private slots:
     }
 
 private:
+    // The site's answer for the page, given after `delayMs`.
+    fixture::Response latePage(int pageId, int delayMs) const
+    {
+        fixture::Request request;
+        request.params.insert(QStringLiteral("item_id"), QString::number(pageId));
+        fixture::Response answer = fixture::pages::pageItem(*m_site, request);
+        answer.delayMs = delayMs;
+        return answer;
+    }
+
     PageContentViewController *open(int pageId)
     {
         auto *screen = new PageContentViewController;
