@@ -212,8 +212,15 @@ qreal ProfileWall::heightForRow(TableView *, const IndexPath &path)
 {
     if (path.section == 0)
         return m_header->wallHeaderHeight();
-    const std::shared_ptr<Feed> feed = m_feeds.value(path.section - 1);
-    return feed ? m_presentations.rowHeight(feed) : 0;
+    return rowHeightOf(m_feeds.value(path.section - 1));
+}
+
+qreal ProfileWall::rowHeightOf(const std::shared_ptr<Feed> &feed)
+{
+    if (!feed)
+        return 0;
+    const FeedPresentation &presentation = m_presentations.presentationFor(feed);
+    return m_heightRule ? m_heightRule(*feed, presentation) : presentation.rowHeight;
 }
 
 qreal ProfileWall::heightForHeader(TableView *, int section)
@@ -232,7 +239,7 @@ TableViewCell *ProfileWall::cellForRow(TableView *table, const IndexPath &path)
     }
     const std::shared_ptr<Feed> feed = m_feeds.value(path.section - 1);
     const FeedPresentation &presentation = m_presentations.presentationFor(feed);
-    cell->resize(table->viewport()->width(), qCeil(presentation.rowHeight));
+    cell->resize(table->viewport()->width(), qCeil(rowHeightOf(feed)));
     cell->isImageInteractionAllowed = true;
     cell->fillWithFeed(feed, path.section - 1, this, this, &presentation);
     return cell;
