@@ -470,6 +470,13 @@ Route albumPicker()
     return route;
 }
 
+Route newAlbum()
+{
+    Route route = screenRoute(ScreenNames::CreateAlbumViewController, {}, QString());
+    route.hidesNavigationBar = true;
+    return route;
+}
+
 Route song(qint32 songId, const QVariant &song)
 {
     return screenRoute(ScreenNames::SongDetailViewController,

@@ -29,6 +29,7 @@ inline const QString PostPhotoController = QStringLiteral("PostPhotoController")
 inline const QString ListAlbumViewController = QStringLiteral("ListAlbumViewController");
 inline const QString ListPhotoViewController = QStringLiteral("ListPhotoViewController");
 inline const QString ListWorldAlbumViewController = QStringLiteral("ListWorldAlbumViewController");
+inline const QString CreateAlbumViewController = QStringLiteral("CreateAlbumViewController");
 // People and pages.
 inline const QString ProfilePageViewController = QStringLiteral("ProfilePageViewController");
 inline const QString FriendProfileViewController = QStringLiteral("FriendProfileViewController");
@@ -282,6 +283,9 @@ Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::share
 // The member's albums, to choose the one photos go into; it answers with "SelectAlbumCompletely".
 // No site page can hand an album back, so it opens nothing while it is not registered.
 Route albumPicker();
+// The form that creates an album, over the album picker, which lists the new album when it shows
+// again. No site page hands the album back, so it opens nothing while it is not registered.
+Route newAlbum();
 Route report(const Feed &feed);
 // The report page of an item named by id and type (a forum post).
 Route report(qint32 itemId, const QString &type);

@@ -211,9 +211,9 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     // only ever shorten a text, so the row is never shorter than what the cell draws.
     const QString rawStatus = TextMeasure::bounded(feed.fStatus.value_or(QString()));
     p.statusHeight = FeedLayout::statusHeight(p.status);
-    const qreal rowStatusHeight = rawStatus == p.status ? p.statusHeight : FeedLayout::statusHeight(rawStatus);
+    p.rowStatusHeight = rawStatus == p.status ? p.statusHeight : FeedLayout::statusHeight(rawStatus);
     p.titleSize = FeedLayout::titleSize(p.title);
-    p.rowHeight = FeedLayout::rowHeight(feed, rowStatusHeight);
+    p.rowHeight = FeedLayout::rowHeight(feed, p.rowStatusHeight);
     return p;
 }
 

@@ -127,7 +127,7 @@ TableViewCell *MemberViewController::cellForRow(TableView *table, const IndexPat
         cell = new FriendCell;
     const std::shared_ptr<User> member = m_pager.at(path.section);
     cell->friendNameLabel()->setText(shownName(member));
-    cell->loadPicture(member ? member->uImage.value_or(QString()) : QString());
+    cell->loadPicture(member ? member->uImage.value_or(QString()) : QString(), QStringLiteral("no-image.png"));
     return cell;
 }
 

@@ -14,6 +14,7 @@
 #include "photos/postphotocontroller.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
@@ -22,6 +23,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QVariantAnimation>
 
 using screentesting::Stack;
 
@@ -193,6 +196,37 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(picker->listAlbums().size(), before + 1);
         QCOMPARE(picker->listAlbums().constLast()->alName.value_or(QString()), QStringLiteral("Trip & co"));
+    }
+
+    // Back while the album is being made: the answer lands as the form slides away and takes
+    // nothing else off the stack; the picker stays and the form goes once its slide ends.
+    void successDuringBackKeepsThePicker()
+    {
+        auto *picker = new ListWorldAlbumViewController;
+        Stack stack(picker);
+        QTRY_VERIFY(!picker->activityIndicator()->isAnimating());
+        picker->addButtonPressed();
+        stack.navigation->finishTransition();
+        QPointer<CreateAlbumViewController> form = qobject_cast<CreateAlbumViewController *>(stack.top());
+        QVERIFY(form);
+        QTest::keyClicks(form->albumNameTextField(), QStringLiteral("Late"));
+
+        // The slide runs (and is held) so the answer lands in the middle of it.
+        Animations::setDurationScale(1);
+        const auto instant = qScopeGuard([] { Animations::setDurationScale(0); });
+        form->addButtonPressed();
+        stack.navigation->popViewController(true); // what Back does
+        const QList<QVariantAnimation *> slides = form->findChildren<QVariantAnimation *>();
+        QVERIFY(!slides.isEmpty());
+        for (QVariantAnimation *slide : slides)
+            slide->pause();
+        QTRY_COMPARE(m_site->requestsFor(AddAlbum).size(), 1);
+        QTest::qWait(1000);
+        QCOMPARE(stack.navigation->viewControllers(), (QList<ViewController *>{stack.root, picker}));
+
+        stack.navigation->finishTransition();
+        QTRY_VERIFY(!form);
+        QCOMPARE(stack.top(), picker);
     }
 
     // A failed creation keeps the form filled in, ready for another try.

@@ -64,6 +64,7 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
         Routes::pageStatusComposer(EntityStore::shared().create<Page>(), member));
     add(QStringLiteral("status composer, event"), Routes::eventStatusComposer(QVariant(), 6, member));
     add(QStringLiteral("album picker"), Routes::albumPicker());
+    add(QStringLiteral("new album"), Routes::newAlbum());
     add(QStringLiteral("report"), Routes::report(*status));
     add(QStringLiteral("new listing"), Routes::newListing());
     add(QStringLiteral("new event"), Routes::newEvent());
