@@ -22,6 +22,7 @@ const QStringList &all()
         ListAlbumViewController,
         ListPhotoViewController,
         ListWorldAlbumViewController,
+        CreateAlbumViewController,
         ProfilePageViewController,
         FriendProfileViewController,
         FriendRequestsViewController,

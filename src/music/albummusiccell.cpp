@@ -12,7 +12,7 @@ std::shared_ptr<MusicAlbumRow> MusicAlbumRow::of(const std::shared_ptr<AlbumObje
     auto row = std::make_shared<MusicAlbumRow>();
     row->album = album;
     row->name = Html::plainText(album->aNameAlbum);
-    row->postedBy = Html::plainText(QStringLiteral("by %1").arg(album->aFullname));
+    row->postedBy = QStringLiteral("by ") + Html::plainText(album->aFullname);
     row->timeStamp = Html::plainText(album->aTimeStamp);
     row->play = QStringLiteral("Play: %1").arg(album->aTotalPlay);
     row->track = QStringLiteral("Track: %1").arg(album->aTotalTrack);

@@ -150,7 +150,7 @@ private slots:
         QVERIFY(cell->pageNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
         QCOMPARE(cell->pageNameLabel()->text(), list->newPages().constFirst()->title);
         cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{4, 0}));
-        QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food &amp; Drink"));
+        QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food & Drink"));
 
         QSignalSpy routes(list, &PageViewController::routeOpened);
         list->didSelectRow(list->pageTableView(), IndexPath{1, 0});

@@ -14,6 +14,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/sidepanelcontroller.h"
 #include "shell/custompopupviewcontroller.h"
 #include "shell/forumbaseviewcontroller.h"
 #include "shell/notificationviewcontroller.h"
