@@ -52,9 +52,9 @@ BlogRow BlogRow::of(const std::shared_ptr<BlogFeed> &blog, bool whole)
     if (!blog)
         return row;
     row.id = blog->bID.value_or(0);
-    row.title = Html::decodeEntities(blog->bTitle.value_or(QString()));
+    row.title = Html::plainText(blog->bTitle.value_or(QString()));
     row.date = blog->bDate.value_or(QString());
-    row.content = Html::decodeEntities(blog->bContent.value_or(QString()));
+    row.content = Html::plainText(blog->bContent.value_or(QString()));
     row.titleSize = measuredTitle(row.title);
     row.contentHeight = whole ? qCeil(TextMeasure::height(row.content, textFont(), BlogCell::ContentWidth)) + 3
                               : qCeil(3 * BlogCell::lineHeight()) + 3;

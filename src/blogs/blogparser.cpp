@@ -13,29 +13,19 @@ EntityStore &store()
     return Global::defaultGlobal().globalManagedObjectContext();
 }
 
-QString blogText(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonRead::text(object, key).value_or(QString());
-}
-
-qint32 blogInteger(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonRead::integer(object, key).value_or(0);
-}
-
 }
 
 std::shared_ptr<BlogFeed> BlogParser::parseBlogFeed(const QJsonObject &record)
 {
     auto blog = store().create<BlogFeed>();
-    blog->bID = blogInteger(record, "blog_id"_L1);
-    blog->bImageUrl = blogText(record, "user_image_path"_L1);
-    blog->bTitle = blogText(record, "title"_L1);
-    blog->bDate = blogText(record, "time_stamp"_L1);
-    blog->bContent = blogText(record, "text"_L1);
-    blog->bNumberLikes = blogInteger(record, "total_like"_L1);
+    blog->bID = JsonRead::id(record, "blog_id"_L1);
+    blog->bImageUrl = JsonRead::textOr(record, "user_image_path"_L1);
+    blog->bTitle = JsonRead::textOr(record, "title"_L1);
+    blog->bDate = JsonRead::textOr(record, "time_stamp"_L1);
+    blog->bContent = JsonRead::textOr(record, "text"_L1);
+    blog->bNumberLikes = JsonRead::count(record, "total_like"_L1);
     blog->bIsLiked = JsonRead::truth(record, u"is_liked"_s);
-    blog->bNumberComments = blogInteger(record, "total_comment"_L1);
+    blog->bNumberComments = JsonRead::count(record, "total_comment"_L1);
     return blog;
 }
 
@@ -48,7 +38,7 @@ BlogParser::BlogPage BlogParser::parsePage(const QJsonValue &answer)
 {
     const QJsonObject object = answer.toObject();
     BlogPage page;
-    page.total = blogInteger(object.value("api"_L1).toObject(), "total"_L1);
+    page.total = JsonRead::pageTotal(answer);
     const QList<QJsonObject> records = JsonRead::objects(object.value("output"_L1));
     page.blogs.reserve(records.size());
     for (const QJsonObject &record : records)
@@ -58,7 +48,7 @@ BlogParser::BlogPage BlogParser::parsePage(const QJsonValue &answer)
 
 CategoryList BlogParser::parseCategories(const QJsonValue &output)
 {
-    return CategoryParser::parse(output, u"category_id"_s, CategoryParser::Names::AsSent).value_or(CategoryList());
+    return CategoryParser::parseCategories(output).value_or(CategoryList());
 }
 
 BlogCommentList BlogParser::parseComments(const QJsonValue &output)

@@ -32,7 +32,7 @@ struct BlogPage
 };
 BlogPage parsePage(const QJsonValue &answer);
 
-// Category names are kept as the site sends them, entities and all.
+// Category names as plain text, as every module's.
 CategoryList parseCategories(const QJsonValue &output);
 
 // Comments: a null value reads as empty text, a missing key leaves the attribute unset.

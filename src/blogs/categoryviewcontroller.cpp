@@ -6,6 +6,8 @@ CategoryViewController::CategoryViewController(QWidget *parent)
     : CategoryPanelViewController(QStringLiteral("blog.categories"), parent)
     , m_manager(new BlogManager(this))
 {
+    // Without categories the blogs show no table, not a bare title.
+    setShowsEmptyTable(false);
 }
 
 void CategoryViewController::loadCategories()

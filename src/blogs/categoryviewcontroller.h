@@ -3,7 +3,7 @@
 #include "blogs/blogmanager.h"
 #include "shell/categorypanelviewcontroller.h"
 
-// The blogs' category panel on the right, with the names as the site sent them. It asks with a
+// The blogs' category panel on the right. It asks with a
 // manager of its own; the blog list pushes the chosen category's entries.
 class CategoryViewController : public CategoryPanelViewController, public BlogManagerDelegate
 {

@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<CategoryList> CategoryParser::parse(const QJsonValue &output, const QString &idKey, Names names)
+std::optional<CategoryList> CategoryParser::parse(const QJsonValue &output, const QString &idKey)
 {
     if (!output.isArray())
         return std::nullopt;
@@ -15,8 +15,7 @@ std::optional<CategoryList> CategoryParser::parse(const QJsonValue &output, cons
     EntityStore &store = Global::defaultGlobal().globalManagedObjectContext();
     for (const QJsonObject &element : JsonRead::objects(output)) {
         auto category = store.create<Category>();
-        const QString name = JsonRead::text(element, "name"_L1).value_or(QString());
-        category->cName = names == Names::Decoded ? Html::decodeEntities(name) : name;
+        category->cName = Html::plainText(JsonRead::text(element, "name"_L1).value_or(QString()));
         category->cID = JsonRead::integer(element, idKey).value_or(0);
         categories.append(category);
     }

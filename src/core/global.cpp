@@ -1,5 +1,7 @@
 #include "core/global.h"
 
+#include "platform/html.h"
+
 #include "core/apihandler.h"
 #include "core/config.h"
 #include "core/entitystore.h"
@@ -117,29 +119,9 @@ QImage Global::imageAfterCrop(const QImage &image, const QSizeF &size, qreal dev
     return result;
 }
 
-// A faithful rendering of the scanner walk: the scan runs over the original text while the tags
-// found are removed from a working copy. A scanner skips blanks and line breaks before each token,
-// which only matters for where the "<" search starts.
 QString Global::flattenHTML(const QString &html) const
 {
-    // One pass: each "<" up to the first ">" after it goes; a "<" without a ">" stays.
-    qsizetype open = html.indexOf(u'<');
-    if (open < 0)
-        return html.trimmed();
-    const QStringView source(html);
-    QString text;
-    text.reserve(html.size());
-    qsizetype from = 0;
-    while (open >= 0) {
-        const qsizetype close = html.indexOf(u'>', open + 1);
-        if (close < 0)
-            break;
-        text.append(source.mid(from, open - from));
-        from = close + 1;
-        open = html.indexOf(u'<', from);
-    }
-    text.append(source.mid(from));
-    return text.trimmed();
+    return Html::flattenTags(html);
 }
 
 bool Global::isSiteLink(const QString &link) const

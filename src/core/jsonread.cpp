@@ -157,3 +157,40 @@ QList<QJsonObject> JsonRead::objects(const QJsonValue &value)
             result.append(element.toObject());
     return result;
 }
+
+std::optional<QJsonObject> JsonRead::firstObject(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    if (array.isEmpty() || !array.first().isObject())
+        return std::nullopt;
+    return array.first().toObject();
+}
+
+qint32 JsonRead::id(const QJsonObject &object, QLatin1StringView key)
+{
+    return integer(object, key).value_or(0);
+}
+
+qint32 JsonRead::count(const QJsonObject &object, QLatin1StringView key, qint32 nullValue)
+{
+    return integer(object, key, nullValue).value_or(0);
+}
+
+QString JsonRead::textOr(const QJsonObject &object, QLatin1StringView key, const QString &fallback)
+{
+    return text(object, key).value_or(fallback);
+}
+
+std::optional<QString> JsonRead::textOrEmpty(const QJsonObject &object, QLatin1StringView key)
+{
+    // Non-null, so a "" the site sent stays apart from a text never set wherever it is stored.
+    static const QString empty = QStringLiteral("");
+    return text(object, key, empty);
+}
+
+qint32 JsonRead::pageTotal(const QJsonValue &answer)
+{
+    return count(answer.toObject().value(QLatin1StringView("api")).toObject(), QLatin1StringView("total"));
+}

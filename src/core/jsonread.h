@@ -38,4 +38,50 @@ std::optional<qint32> toInteger(const QJsonValue &value);
 std::optional<QString> toText(const QJsonValue &value);
 // The objects of an array, skipping elements that are not objects.
 QList<QJsonObject> objects(const QJsonValue &value);
+// The first element of an array when it is an object; absent for an empty array, a value that
+// is not an array, or a first element of another kind.
+std::optional<QJsonObject> firstObject(const QJsonValue &value);
+
+// The modules' records and pages are read through these, so every module follows the same rules.
+// An id: null, missing or unreadable reads 0, so nothing is ever done to a made-up item.
+qint32 id(const QJsonObject &object, QLatin1StringView key);
+// A count: JSON null reads `nullValue` (the screen's own null rule), missing or unreadable 0.
+qint32 count(const QJsonObject &object, QLatin1StringView key, qint32 nullValue = 0);
+// A text, or `fallback` when it is missing, null or unreadable.
+QString textOr(const QJsonObject &object, QLatin1StringView key, const QString &fallback = QString());
+// A text whose null reads as a (non-null) "" and whose absence stays unset.
+std::optional<QString> textOrEmpty(const QJsonObject &object, QLatin1StringView key);
+// The total of a paged answer, under "api"/"total": 0 when missing, null or unreadable.
+qint32 pageTotal(const QJsonValue &answer);
+
+// Each object element of an array as `read` makes it, in order; elements of other kinds are
+// skipped. Absent when `value` is not an array, so a screen tells "no list" (keep the rows) from
+// an empty one (clear them).
+template<typename List, typename Read> std::optional<List> listOf(const QJsonValue &value, Read read)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QList<QJsonObject> records = objects(value);
+    List list;
+    list.reserve(records.size());
+    for (const QJsonObject &record : records)
+        list.append(read(record));
+    return list;
+}
+
+// A paged answer {"output": [...], "api": {"total": n}}: "output" read as listOf reads it, and
+// the total, left 0 when there is no list.
+template<typename List> struct Page
+{
+    std::optional<List> items;
+    qint32 total = 0;
+};
+template<typename List, typename Read> Page<List> page(const QJsonValue &answer, Read read)
+{
+    Page<List> result;
+    result.items = listOf<List>(answer.toObject().value(QLatin1StringView("output")), read);
+    if (result.items)
+        result.total = pageTotal(answer);
+    return result;
+}
 }

@@ -22,6 +22,7 @@ const QStringList &all()
         ListAlbumViewController,
         ListPhotoViewController,
         ListWorldAlbumViewController,
+        CreateAlbumViewController,
         ProfilePageViewController,
         FriendProfileViewController,
         FriendRequestsViewController,
@@ -193,6 +194,12 @@ Route webPage(const QString &link)
 Route webHtml(const QString &html)
 {
     return screenRoute(ScreenNames::WebViewWithBackController, {{RouteKeys::EmbedString, html}}, QString());
+}
+
+Route isolatedWebPage(const QString &link)
+{
+    return screenRoute(ScreenNames::WebViewWithBackController,
+                       {{RouteKeys::LinkForWebView, link}, {RouteKeys::Isolated, true}}, link);
 }
 
 Route centerWebPage(const QString &link, bool wrapped)
@@ -460,6 +467,13 @@ Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::share
 Route albumPicker()
 {
     Route route = screenRoute(ScreenNames::ListWorldAlbumViewController, {}, QString());
+    route.hidesNavigationBar = true;
+    return route;
+}
+
+Route newAlbum()
+{
+    Route route = screenRoute(ScreenNames::CreateAlbumViewController, {}, QString());
     route.hidesNavigationBar = true;
     return route;
 }

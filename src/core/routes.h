@@ -29,6 +29,7 @@ inline const QString PostPhotoController = QStringLiteral("PostPhotoController")
 inline const QString ListAlbumViewController = QStringLiteral("ListAlbumViewController");
 inline const QString ListPhotoViewController = QStringLiteral("ListPhotoViewController");
 inline const QString ListWorldAlbumViewController = QStringLiteral("ListWorldAlbumViewController");
+inline const QString CreateAlbumViewController = QStringLiteral("CreateAlbumViewController");
 // People and pages.
 inline const QString ProfilePageViewController = QStringLiteral("ProfilePageViewController");
 inline const QString FriendProfileViewController = QStringLiteral("FriendProfileViewController");
@@ -84,6 +85,7 @@ const QStringList &all();
 namespace RouteKeys {
 inline const QString LinkForWebView = QStringLiteral("linkForWebView"); // QString
 inline const QString EmbedString = QStringLiteral("embedString"); // QString
+inline const QString Isolated = QStringLiteral("isolated"); // bool
 inline const QString CurrentFeed = QStringLiteral("currentFeed"); // std::shared_ptr<Feed>
 inline const QString CurrentUser = QStringLiteral("currentUser"); // std::shared_ptr<User>
 inline const QString CurrentUserId = QStringLiteral("currentUserId"); // int
@@ -205,6 +207,9 @@ Route webPage(const QString &link);
 // HTML the site sent (an embed) in a pushed web screen, which shows it apart from the member's
 // session.
 Route webHtml(const QString &html);
+// A page at an address the site named for others' content (an embed), in a pushed web screen
+// apart from the member's session; the address goes as it is.
+Route isolatedWebPage(const QString &link);
 // A web page as the new centre panel; `wrapped` puts it in a new bar-less navigation stack.
 Route centerWebPage(const QString &link, bool wrapped = true);
 // Another member's profile.
@@ -278,6 +283,9 @@ Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::share
 // The member's albums, to choose the one photos go into; it answers with "SelectAlbumCompletely".
 // No site page can hand an album back, so it opens nothing while it is not registered.
 Route albumPicker();
+// The form that creates an album, over the album picker, which lists the new album when it shows
+// again. No site page hands the album back, so it opens nothing while it is not registered.
+Route newAlbum();
 Route report(const Feed &feed);
 // The report page of an item named by id and type (a forum post).
 Route report(qint32 itemId, const QString &type);

@@ -111,11 +111,11 @@ void EventHeaderView::fill(const EventObject &event)
     m_locationPhrase->setText(Phrases::phrase(QStringLiteral("event.location")));
     m_createdByPhrase->setText(Phrases::phrase(QStringLiteral("event.created_by")));
 
-    m_labelTitle->setText(Html::decodeEntities(event.eTitle));
-    m_labelTime->setText(Html::decodeEntities(event.eEventDate));
-    m_labelCategory->setText(Html::decodeEntities(event.eCategory.value_or(QString())));
-    m_labelLocation->setText(Html::decodeEntities(event.eLocation));
-    m_labelCreatedBy->setText(Html::decodeEntities(event.eNameUser));
+    m_labelTitle->setText(Html::plainText(event.eTitle));
+    m_labelTime->setText(Html::plainText(event.eEventDate));
+    m_labelCategory->setText(Html::plainText(event.eCategory.value_or(QString())));
+    m_labelLocation->setText(Html::plainText(event.eLocation));
+    m_labelCreatedBy->setText(Html::plainText(event.eNameUser));
     FeedImages::load(m_eventImageView, event.eImagePath, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
     showRsvp(event.rsvpID);
     m_buttonUpdateRSVP->setEnabled(event.eEventID != 0);

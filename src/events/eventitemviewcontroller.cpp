@@ -202,7 +202,7 @@ void EventItemViewController::getDetailEventResules(const std::optional<EventObj
     m_header->showRsvp(m_rsvpID);
     m_header->buttonUpdateRSVP()->setEnabled(event->eEventID != 0 && m_eventID != 0 && !m_pendingRsvp);
 
-    m_description = Html::decodeEntities(event->eDescription);
+    m_description = Html::plainText(event->eDescription);
     m_descriptionHeight = std::ceil(TextMeasure::height(m_description, descriptionFont(), DescriptionWidth));
 
     m_callBackData.clear();

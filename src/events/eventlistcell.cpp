@@ -45,11 +45,10 @@ EventRow EventRow::of(const EventObject &event)
     EventRow row;
     row.event = event;
     // Measured once here, so filling a row while scrolling measures nothing.
-    row.title = QFontMetrics(rowTitleFont()).elidedText(Html::decodeEntities(event.eTitle), Qt::ElideRight, TitleWidth);
-    row.postedBy = QStringLiteral("by %1").arg(Html::decodeEntities(event.eNameUser));
-    row.startDate =
-        QStringLiteral("%1 %2").arg(Html::decodeEntities(event.eStartDate), Html::decodeEntities(event.eTimePhrase));
-    row.description = Html::decodeEntities(event.eDescription);
+    row.title = QFontMetrics(rowTitleFont()).elidedText(Html::plainText(event.eTitle), Qt::ElideRight, TitleWidth);
+    row.postedBy = QStringLiteral("by %1").arg(Html::plainText(event.eNameUser));
+    row.startDate = QStringLiteral("%1 %2").arg(Html::plainText(event.eStartDate), Html::plainText(event.eTimePhrase));
+    row.description = Html::plainText(event.eDescription);
     return row;
 }
 

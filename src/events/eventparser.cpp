@@ -9,16 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString eventText(const QJsonObject &object, QLatin1StringView key, const QString &fallback = QString())
-{
-    return JsonRead::text(object, key).value_or(fallback);
-}
-
-qint32 eventInteger(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonRead::integer(object, key).value_or(0);
-}
-
 // A member group's heading when the site sends it as null.
 QString defaultHeading(qsizetype group)
 {
@@ -30,8 +20,8 @@ QString defaultHeading(qsizetype group)
 MemberObject parseMember(const QJsonObject &record)
 {
     MemberObject member;
-    member.mMemberName = Html::decodeEntities(eventText(record, "full_name"_L1));
-    member.mImagePath = Html::decodeEntities(eventText(record, "user_image"_L1));
+    member.mMemberName = Html::plainText(JsonRead::textOr(record, "full_name"_L1));
+    member.mImagePath = Html::decodeEntities(JsonRead::textOr(record, "user_image"_L1));
     return member;
 }
 
@@ -42,7 +32,7 @@ RSVPObject parseGroup(const QJsonObject &group, qsizetype index)
     if (phrase.isNull())
         rsvp.rName = defaultHeading(index);
     else if (const std::optional<QString> text = JsonRead::toText(phrase))
-        rsvp.rName = Html::decodeEntities(*text);
+        rsvp.rName = Html::plainText(*text);
 
     const QJsonValue value = group.value("value"_L1);
     if (value.isNull())
@@ -64,7 +54,7 @@ std::optional<QString> markerIn(const QJsonObject &object, bool noticeRefuses)
         const QJsonValue value = object.value(key);
         if (value.isUndefined() || value.isNull() || value == QJsonValue(false) || value == QJsonValue(QString()))
             continue;
-        return value.isString() ? Html::decodeEntities(value.toString()) : QString();
+        return value.isString() ? Html::plainText(value.toString()) : QString();
     }
     return std::nullopt;
 }
@@ -75,19 +65,19 @@ EventObject EventParser::parseEvent(const QJsonObject &record, Source source)
 {
     const bool list = source == Source::List;
     EventObject event;
-    event.eEventID = eventInteger(record, "event_id"_L1);
-    event.eModuleID = eventText(record, "module_id"_L1);
-    event.eUserID = eventInteger(record, "user_id"_L1);
+    event.eEventID = JsonRead::id(record, "event_id"_L1);
+    event.eModuleID = JsonRead::textOr(record, "module_id"_L1);
+    event.eUserID = JsonRead::id(record, "user_id"_L1);
     event.rsvpID =
         JsonRead::integer(record, "rsvp_id"_L1).value_or(list ? EventObject::Invited : EventObject::NoAnswer);
-    event.eTitle = eventText(record, "title"_L1);
-    event.eLocation = eventText(record, "location"_L1);
-    event.eImagePath = eventText(record, "image_path"_L1);
-    event.eTotalComment = eventInteger(record, "total_comment"_L1);
-    event.eTotalLike = eventInteger(record, "total_like"_L1);
-    event.eNameUser = eventText(record, "full_name"_L1);
+    event.eTitle = JsonRead::textOr(record, "title"_L1);
+    event.eLocation = JsonRead::textOr(record, "location"_L1);
+    event.eImagePath = JsonRead::textOr(record, "image_path"_L1);
+    event.eTotalComment = JsonRead::count(record, "total_comment"_L1);
+    event.eTotalLike = JsonRead::count(record, "total_like"_L1);
+    event.eNameUser = JsonRead::textOr(record, "full_name"_L1);
     event.eCategory = JsonRead::text(record, "categories"_L1);
-    event.eTimePhrase = eventText(record, "time_phrase"_L1, EventObject::NoTime);
+    event.eTimePhrase = JsonRead::textOr(record, "time_phrase"_L1, EventObject::NoTime);
     const QJsonValue map = record.value("map_location"_L1);
     if (map.isArray())
         event.eMapLocation = map.toArray().toVariantList();
@@ -95,33 +85,23 @@ EventObject EventParser::parseEvent(const QJsonObject &record, Source source)
     event.eIsLiked = JsonRead::truth(record, u"is_liked"_s);
     event.eCanPostComment = JsonRead::truth(record, u"can_post_comment"_s);
     if (list) {
-        event.eCity = eventText(record, "city"_L1);
-        event.eAddress = eventText(record, "address"_L1);
-        event.eDescription = eventText(record, "description_parsed"_L1);
-        event.eStartDate = eventText(record, "start_time_phrase"_L1, EventObject::NoTime);
-        event.eEndDate = eventText(record, "end_event_date"_L1, EventObject::NoTime);
+        event.eCity = JsonRead::textOr(record, "city"_L1);
+        event.eAddress = JsonRead::textOr(record, "address"_L1);
+        event.eDescription = JsonRead::textOr(record, "description_parsed"_L1);
+        event.eStartDate = JsonRead::textOr(record, "start_time_phrase"_L1, EventObject::NoTime);
+        event.eEndDate = JsonRead::textOr(record, "end_event_date"_L1, EventObject::NoTime);
     } else {
-        event.eDescription = eventText(record, "description"_L1);
-        event.eEventDate = eventText(record, "event_date"_L1, EventObject::NoTime);
+        event.eDescription = JsonRead::textOr(record, "description"_L1);
+        event.eEventDate = JsonRead::textOr(record, "event_date"_L1, EventObject::NoTime);
     }
     return event;
 }
 
 EventParser::EventPage EventParser::parsePage(const QJsonValue &answer)
 {
-    const QJsonObject object = answer.toObject();
-    const QJsonValue output = object.value("output"_L1);
-    EventPage page;
-    if (!output.isArray())
-        return page;
-    page.total = eventInteger(object.value("api"_L1).toObject(), "total"_L1);
-    EventList events;
-    const QList<QJsonObject> records = JsonRead::objects(output);
-    events.reserve(records.size());
-    for (const QJsonObject &record : records)
-        events.append(parseEvent(record, Source::List));
-    page.events = std::move(events);
-    return page;
+    auto page =
+        JsonRead::page<EventList>(answer, [](const QJsonObject &record) { return parseEvent(record, Source::List); });
+    return {std::move(page.items), page.total};
 }
 
 EventParser::EventDetail EventParser::parseDetail(const QJsonValue &output)
@@ -162,7 +142,7 @@ std::optional<QString> EventParser::parseNotice(const QJsonValue &output)
     const std::optional<QString> notice = JsonRead::text(output.toObject(), "notice"_L1);
     if (!notice)
         return std::nullopt;
-    return Html::decodeEntities(*notice);
+    return Html::plainText(*notice);
 }
 
 std::optional<QString> EventParser::refusal(const QJsonValue &answer, Acceptance kind)

@@ -74,8 +74,8 @@ qreal CommentCell::rowHeight(const QString &text)
 void CommentCell::setComment(const QString &userName, const QString &content, const QString &date,
                              const QString &userImage)
 {
-    m_userNameLabel->setText(Html::decodeEntities(userName));
-    m_commentLabel->setText(Html::decodeEntities(content));
+    m_userNameLabel->setText(Html::plainText(userName));
+    m_commentLabel->setText(Html::plainText(content));
     m_dateLabel->setText(date);
     FeedImages::load(m_userImageView, userImage, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
     layoutSubviews();

@@ -2,7 +2,7 @@
 
 #include "core/phrases.h"
 #include "platform/ui/button.h"
-#include "platform/ui/keyboard.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/textmeasure.h"
 
 #include <QLineEdit>
@@ -21,8 +21,6 @@ Parts build(QWidget *bar)
     field->setPlaceholderText(Phrases::decodedPhrase(QStringLiteral("feed.write_a_comment")));
     // The keyboard comes up when the member taps the field, not when the window gets the focus.
     field->setFocusPolicy(Qt::ClickFocus);
-    // Return only puts the keyboard away; the button sends.
-    QObject::connect(field, &QLineEdit::returnPressed, field, [field] { Keyboard::dismiss(field); });
     parts.textField = field;
 
     auto *send = new Button(bar);
@@ -31,6 +29,7 @@ Parts build(QWidget *bar)
     send->setFont(TextMeasure::systemFont(10, true));
     send->setTitleColor(Qt::white);
     send->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
+    KeyActions::returnPresses(field, send);
     parts.sendButton = send;
     return parts;
 }

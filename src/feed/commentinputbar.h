@@ -15,7 +15,7 @@ struct Parts
 };
 
 // The field at (10, 10, 240, 35) and the button at (250, 10, 65, 35) inside `bar`. The field's
-// placeholder is the phrase "feed.write_a_comment"; Return only puts the keyboard away.
+// placeholder is the phrase "feed.write_a_comment"; Return presses the button.
 Parts build(QWidget *bar);
 
 }

@@ -94,7 +94,7 @@ qreal CommentPanel::heightForRow(const IndexPath &path)
     auto it = m_heights.find(comment.get());
     // A comment that went may have left its address to a new one: it is measured again.
     if (it == m_heights.end() || it->comment.lock() != comment) {
-        const qreal height = CommentCell::rowHeight(Html::decodeEntities(comment->cContent.value_or(QString())));
+        const qreal height = CommentCell::rowHeight(Html::plainText(comment->cContent.value_or(QString())));
         it = m_heights.insert(comment.get(), Measured{comment, height});
     }
     return it->height;

@@ -105,7 +105,7 @@ void CommentThread::pageArrived(const PageRequest &request, const CommentList &c
         // The site may have read the page before it took a comment sent meanwhile: that echo stays.
         for (const std::shared_ptr<Comment> &echo : std::as_const(m_echoesSinceStart)) {
             const auto plain = [](const std::optional<QString> &text) {
-                return Html::decodeEntities(text.value_or(QString()));
+                return Html::plainText(text.value_or(QString()));
             };
             const bool inPage = std::any_of(comments.cbegin(), comments.cend(), [&](const auto &comment) {
                 return plain(comment->cContent) == plain(echo->cContent) &&

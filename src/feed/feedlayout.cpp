@@ -197,23 +197,23 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     p.imageLinks = FeedLayout::imageLinks(feed);
     p.layoutType = FeedLayout::layoutType(feed.fType.value_or(QString()), p.imageLinks.size());
     // Cut before decoding too, so a huge text costs no more than one a label can show.
-    p.title = TextMeasure::bounded(Html::decodeEntities(TextMeasure::bounded(feed.fTitle.value_or(QString()))));
-    p.status = TextMeasure::bounded(Html::decodeEntities(TextMeasure::bounded(feed.fStatus.value_or(QString()))));
-    p.date = Html::decodeEntities(feed.fDate.value_or(QString()));
-    p.linkContent = Html::decodeEntities(feed.fLinkContent.value_or(QString()));
+    p.title = TextMeasure::bounded(Html::plainText(TextMeasure::bounded(feed.fTitle.value_or(QString()))));
+    p.status = TextMeasure::bounded(Html::plainText(TextMeasure::bounded(feed.fStatus.value_or(QString()))));
+    p.date = Html::plainText(feed.fDate.value_or(QString()));
+    p.linkContent = Html::plainText(feed.fLinkContent.value_or(QString()));
     if (const auto &share = feed.shareInfoForFeed) {
-        p.shareTitle = Html::decodeEntities(share->sUserFullName.value_or(QString())) + QLatin1Char(' ') +
-            Html::decodeEntities(share->sInfo.value_or(QString()));
-        p.shareContent = Html::decodeEntities(share->sTitle.value_or(QString()));
-        p.shareSubContent = Html::decodeEntities(share->sContent.value_or(QString()));
+        p.shareTitle = Html::plainText(share->sUserFullName.value_or(QString())) + QLatin1Char(' ') +
+            Html::plainText(share->sInfo.value_or(QString()));
+        p.shareContent = Html::plainText(share->sTitle.value_or(QString()));
+        p.shareSubContent = Html::plainText(share->sContent.value_or(QString()));
     }
     // The row is sized from the status as stored, the label from the text it shows; entities
     // only ever shorten a text, so the row is never shorter than what the cell draws.
     const QString rawStatus = TextMeasure::bounded(feed.fStatus.value_or(QString()));
     p.statusHeight = FeedLayout::statusHeight(p.status);
-    const qreal rowStatusHeight = rawStatus == p.status ? p.statusHeight : FeedLayout::statusHeight(rawStatus);
+    p.rowStatusHeight = rawStatus == p.status ? p.statusHeight : FeedLayout::statusHeight(rawStatus);
     p.titleSize = FeedLayout::titleSize(p.title);
-    p.rowHeight = FeedLayout::rowHeight(feed, rowStatusHeight);
+    p.rowHeight = FeedLayout::rowHeight(feed, p.rowStatusHeight);
     return p;
 }
 

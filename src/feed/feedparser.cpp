@@ -7,9 +7,9 @@
 #include <QJsonArray>
 
 using namespace Qt::Literals::StringLiterals;
-using JsonRead::flag;
-using JsonRead::integer;
-using JsonRead::text;
+using JsonRead::count;
+using JsonRead::textOrEmpty;
+using JsonRead::truth;
 
 namespace {
 
@@ -20,22 +20,9 @@ const QString &emptyText()
     return empty;
 }
 
+// The feed's null table: a null count reads 100, and so does a null id outside the walls of
+// events and pages.
 constexpr qint32 NullNumber = 100;
-
-qint32 number(const QJsonObject &object, QLatin1StringView key, qint32 nullValue = NullNumber)
-{
-    return integer(object, key, nullValue).value_or(0);
-}
-
-bool truth(const QJsonObject &object, QLatin1StringView key)
-{
-    return flag(object, key, false).value_or(false);
-}
-
-std::optional<QString> textOrEmpty(const QJsonObject &object, QLatin1StringView key)
-{
-    return text(object, key, emptyText());
-}
 
 // The text a value shows inside the link summary: texts as sent, numbers in decimal, anything
 // else (absent, null, objects) as nothing.
@@ -79,9 +66,9 @@ void readPictures(Feed &feed, const QJsonObject &item, qint32 nullId)
 
     if (urls.size() == 1) {
         auto photo = EntityStore::shared().create<Photo>();
-        photo->pID = number(item, "item_id"_L1, nullId);
-        photo->pNumberLikes = number(item, "feed_total_like"_L1);
-        photo->pNumberComments = number(item, "total_comment"_L1);
+        photo->pID = JsonRead::integer(item, "item_id"_L1, nullId).value_or(0);
+        photo->pNumberLikes = count(item, "feed_total_like"_L1, NullNumber);
+        photo->pNumberComments = count(item, "total_comment"_L1, NullNumber);
         // The truth of "feed_is_liked", not its presence: an unliked picture must not show as liked.
         photo->pIsLiked = truth(item, "feed_is_liked"_L1);
         feed.addPhotoForFeedObject(photo);
@@ -103,8 +90,8 @@ void readPictures(Feed &feed, const QJsonObject &item, qint32 nullId)
         auto photo = EntityStore::shared().create<Photo>();
         // A null, short or unreadable "photos_id" gives 0: no picture is ever opened by a made-up id.
         photo->pID = j < ids.size() ? JsonRead::toInteger(ids.at(j)).value_or(0) : 0;
-        photo->pNumberComments = number(details, "total_comment"_L1);
-        photo->pNumberLikes = number(details, "total_like"_L1);
+        photo->pNumberComments = count(details, "total_comment"_L1, NullNumber);
+        photo->pNumberLikes = count(details, "total_like"_L1, NullNumber);
         photo->pIsLiked = truth(details, "is_liked"_L1);
         feed.addPhotoForFeedObject(photo);
     }
@@ -134,7 +121,7 @@ void readFriend(Feed &feed, const QJsonObject &item, const QJsonObject &quorvia)
     feed.fImage = firstPicture(item);
     const QJsonObject request = quorvia.value("link"_L1).toObject().value("request"_L1).toObject();
     // No member is known for a null id either: 0 keeps the profile from opening someone else.
-    feed.fFriendID = integer(request, "user_id"_L1, 0).value_or(0);
+    feed.fFriendID = JsonRead::id(request, "user_id"_L1);
 }
 
 std::shared_ptr<ShareInfo> readShare(const QJsonObject &share, const QJsonObject &item)
@@ -173,10 +160,10 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     const bool eventWall = source == Source::EventWall || source == Source::PageWall;
     const qint32 nullId = eventWall ? 0 : NullNumber;
 
-    feed->fID = number(item, "feed_id"_L1, nullId);
-    feed->fItemID = number(item, "item_id"_L1, nullId);
+    feed->fID = JsonRead::integer(item, "feed_id"_L1, nullId).value_or(0);
+    feed->fItemID = JsonRead::integer(item, "item_id"_L1, nullId).value_or(0);
     if (home) {
-        feed->fParentID = number(item, "parent_feed_id"_L1);
+        feed->fParentID = JsonRead::integer(item, "parent_feed_id"_L1, NullNumber).value_or(0);
         feed->fParentModule = textOrEmpty(item, "parent_module_id"_L1);
     }
     // Walls offer delete only where the site allows it, as the home feed does.
@@ -198,8 +185,8 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     feed->fIcon = textOrEmpty(item, "feed_icon"_L1);
     feed->fStatus = textOrEmpty(item, "feed_status"_L1).value_or(emptyText());
     feed->fLink = textOrEmpty(item, "feed_link"_L1).value_or(emptyText());
-    feed->fNumberLikes = number(item, "feed_total_like"_L1);
-    feed->fNumberComments = number(item, "total_comment"_L1);
+    feed->fNumberLikes = count(item, "feed_total_like"_L1, NullNumber);
+    feed->fNumberComments = count(item, "total_comment"_L1, NullNumber);
     feed->fIsLikeEnabled = truth(item, "enable_like"_L1);
     feed->fIsLiked = truth(item, "feed_is_liked"_L1);
     feed->fIsCommentEnabled = truth(item, "can_post_comment"_L1);
@@ -294,8 +281,8 @@ AlbumList parseAlbums(const QJsonValue &output)
             continue;
         const QJsonObject object = element.toObject();
         auto album = EntityStore::shared().create<Album>();
-        album->alID = number(object, "album_id"_L1, 1);
-        album->alName = text(object, "name"_L1, QStringLiteral("Album Name"));
+        album->alID = JsonRead::integer(object, "album_id"_L1, 0).value_or(0);
+        album->alName = JsonRead::text(object, "name"_L1, QStringLiteral("Album Name"));
         albums.append(album);
     }
     return albums;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QFont>
@@ -29,6 +30,7 @@ Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backG
     parts.backButton->setTitleColor(Qt::white);
     parts.backButton->setFont(systemFont(15));
     parts.backButton->setTitleEdgeInsets(QMargins(titleInsetLeft, 0, 0, 0));
+    KeyActions::backKeysPress(parts.backButton);
 
     if (doneTitle) {
         parts.doneButton = new Button(parts.bar);

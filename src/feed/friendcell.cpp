@@ -1,6 +1,7 @@
 #include "feed/friendcell.h"
 
 #include "core/global.h"
+#include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
@@ -37,9 +38,10 @@ bool FriendCell::isChecked() const
     return !m_checkmark->isHidden();
 }
 
-void FriendCell::loadPicture(const QString &url)
+void FriendCell::loadPicture(const QString &url, const QString &placeholderName)
 {
-    m_friendImageView->setImage(QImage());
+    m_friendImageView->setImage(
+        placeholderName.isEmpty() ? QImage() : FeedImages::placeholder(placeholderName, m_friendImageView->size()));
     QPointer<ImageView> view(m_friendImageView);
     ImageLoader::shared().load(QUrl(url), m_friendImageView, [view](const QImage &image) {
         if (!view || image.isNull())

@@ -21,8 +21,9 @@ public:
     QLabel *friendNameLabel() const { return m_friendNameLabel; }
     void setChecked(bool checked);
     bool isChecked() const;
-    // Loads the picture at `url` and shows it cropped to the picture's box.
-    void loadPicture(const QString &url);
+    // Loads the picture at `url` and shows it cropped to the picture's box; the named placeholder
+    // (none when empty) shows until it arrives, and stays when it does not.
+    void loadPicture(const QString &url, const QString &placeholderName = QString());
 
 protected:
     void layoutSubviews() override;

@@ -46,7 +46,7 @@ void SocialShareViewController::takeTexts()
 {
     const Feed &feed = *m_currentFeed;
     // Titles may carry entities; the services get the text as the member reads it.
-    m_feedTitle = Html::decodeEntities(feed.fTitle.value_or(QString()));
+    m_feedTitle = Html::plainText(feed.fTitle.value_or(QString()));
     m_feedType = feed.fType.value_or(QString());
     if (m_feedType == QLatin1StringView("photo"))
         m_feedPhotoUrl = feed.fImage.value_or(QString()).section(QLatin1Char(';'), 0, 0);

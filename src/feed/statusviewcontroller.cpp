@@ -409,6 +409,11 @@ void StatusViewController::albumSelected(const std::shared_ptr<Album> &album)
 {
     if (!album || !m_commentTextView)
         return;
+    // An album without a readable id cannot be named in the post: the choice stays as it was.
+    if (album->alID.value_or(0) <= 0) {
+        qCInfo(lcFeed) << "an album without an id was not chosen";
+        return;
+    }
     m_selectedAlbumId = album->alID.value_or(0);
     QString text = QStringLiteral("Admin select %@ album");
     text.replace(QStringLiteral("%@"), album->alName.value_or(QString()));

@@ -29,9 +29,9 @@ std::shared_ptr<ForumRow> ForumRow::prepare(const ForumObject &forum)
 {
     auto row = std::make_shared<ForumRow>();
     row->forum = forum;
-    row->name = Html::decodeEntities(forum.fName);
-    row->threadTitle = Html::decodeEntities(forum.fThreadTitle);
-    row->phrase = Html::decodeEntities(forum.fPhrase);
+    row->name = Html::plainText(forum.fName);
+    row->threadTitle = Html::plainText(forum.fThreadTitle);
+    row->phrase = Html::plainText(forum.fPhrase);
     return row;
 }
 
@@ -44,8 +44,8 @@ std::shared_ptr<ThreadRow> ThreadRow::prepare(const ThreadObject &thread)
 {
     auto row = std::make_shared<ThreadRow>();
     row->thread = thread;
-    row->title = Html::decodeEntities(thread.tTitle);
-    row->phrase = Html::decodeEntities(thread.tPhrase);
+    row->title = Html::plainText(thread.tTitle);
+    row->phrase = Html::plainText(thread.tPhrase);
     row->image = Html::decodeEntities(thread.userImageURL);
     return row;
 }
@@ -65,7 +65,7 @@ QList<std::shared_ptr<ForumListRow>> ForumListRow::forums(const ForumList &forum
             auto row = std::make_shared<ForumListRow>();
             row->forum = ForumRow::prepare(sub);
             if (&sub == &forum.fSubForumArray->first())
-                row->header = Html::decodeEntities(forum.fName);
+                row->header = Html::plainText(forum.fName);
             rows.append(row);
         }
     }

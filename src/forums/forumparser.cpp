@@ -9,29 +9,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString forumText(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonRead::text(object, key).value_or(QString());
-}
-
-qint32 forumInteger(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonRead::integer(object, key).value_or(0);
-}
-
 ForumObject parseForum(const QJsonObject &record, bool withSubForums)
 {
     ForumObject forum;
-    forum.fForumID = forumInteger(record, "forum_id"_L1);
-    forum.fParentID = forumInteger(record, "parent_id"_L1);
-    forum.fName = forumText(record, "name"_L1);
+    forum.fForumID = JsonRead::id(record, "forum_id"_L1);
+    forum.fParentID = JsonRead::id(record, "parent_id"_L1);
+    forum.fName = JsonRead::textOr(record, "name"_L1);
     forum.fIsCategory = JsonRead::truth(record, u"is_category"_s);
     forum.fIsClose = JsonRead::truth(record, u"is_closed"_s);
-    forum.fThreadID = forumInteger(record, "thread_id"_L1);
-    forum.fTotalThread = forumInteger(record, "total_thread"_L1);
-    forum.fTotalPost = forumInteger(record, "total_post"_L1);
-    forum.fThreadTitle = forumText(record, "thread_title"_L1);
-    forum.fPhrase = forumText(record, "phrase"_L1);
+    forum.fThreadID = JsonRead::id(record, "thread_id"_L1);
+    forum.fTotalThread = JsonRead::count(record, "total_thread"_L1);
+    forum.fTotalPost = JsonRead::count(record, "total_post"_L1);
+    forum.fThreadTitle = JsonRead::textOr(record, "thread_title"_L1);
+    forum.fPhrase = JsonRead::textOr(record, "phrase"_L1);
     const QJsonValue subForums = record.value("sub_forum"_L1);
     if (withSubForums && subForums.isArray()) {
         ForumList list;
@@ -46,11 +36,11 @@ ThreadObject parseThread(const QJsonObject &record)
 {
     ThreadObject thread;
     thread.tTitle = JsonRead::text(record, "title"_L1).value_or(QStringLiteral("No title"));
-    thread.tPhrase = forumText(record, "phrase"_L1);
-    thread.tTotalPost = forumInteger(record, "total_post"_L1);
-    thread.tTotalView = forumInteger(record, "total_view"_L1);
-    thread.tThreadID = forumInteger(record, "thread_id"_L1);
-    thread.userImageURL = forumText(record, "user_image_path"_L1);
+    thread.tPhrase = JsonRead::textOr(record, "phrase"_L1);
+    thread.tTotalPost = JsonRead::count(record, "total_post"_L1);
+    thread.tTotalView = JsonRead::count(record, "total_view"_L1);
+    thread.tThreadID = JsonRead::id(record, "thread_id"_L1);
+    thread.userImageURL = JsonRead::textOr(record, "user_image_path"_L1);
     return thread;
 }
 
@@ -60,19 +50,13 @@ template<class Take> qint32 readPage(const QJsonValue &output, Take take)
     const QJsonObject object = output.toObject();
     for (const QJsonObject &record : JsonRead::objects(object.value("thread"_L1)))
         take(record);
-    return forumInteger(object, "size"_L1);
+    return JsonRead::count(object, "size"_L1);
 }
 
 // The first object of "output"."thread", if there is one.
 std::optional<QJsonObject> firstThreadElement(const QJsonValue &output)
 {
-    const QJsonValue thread = output.toObject().value("thread"_L1);
-    if (!thread.isArray() || thread.toArray().isEmpty())
-        return std::nullopt;
-    const QJsonValue first = thread.toArray().first();
-    if (!first.isObject())
-        return std::nullopt;
-    return first.toObject();
+    return JsonRead::firstObject(output.toObject().value("thread"_L1));
 }
 
 } // namespace
@@ -81,7 +65,7 @@ ForumList ForumParser::parseForums(const QJsonValue &output)
 {
     ForumList forums;
     if (output.isObject() && output.toObject().contains("notice"_L1))
-        qCInfo(lcForums).noquote() << "forum notice:" << forumText(output.toObject(), "notice"_L1);
+        qCInfo(lcForums).noquote() << "forum notice:" << JsonRead::textOr(output.toObject(), "notice"_L1);
     for (const QJsonObject &record : JsonRead::objects(output))
         forums.append(parseForum(record, true));
     return forums;
@@ -105,22 +89,22 @@ ForumParser::PostPage ForumParser::parsePostPage(const QJsonValue &output)
 PostObject ForumParser::parsePost(const QJsonObject &record, PostSource source)
 {
     PostObject post;
-    post.pText = forumText(record, "text"_L1);
-    post.pNameUser = forumText(record, "full_name"_L1);
-    post.pQuote = forumText(record, "quote"_L1);
-    post.pPhrase = forumText(record, "time_phrase"_L1);
-    post.pTotalPost = forumInteger(record, "total_post"_L1);
-    post.pPostID = forumInteger(record, "post_id"_L1);
-    post.userImageURL = forumText(record, "user_image_path"_L1);
+    post.pText = JsonRead::textOr(record, "text"_L1);
+    post.pNameUser = JsonRead::textOr(record, "full_name"_L1);
+    post.pQuote = JsonRead::textOr(record, "quote"_L1);
+    post.pPhrase = JsonRead::textOr(record, "time_phrase"_L1);
+    post.pTotalPost = JsonRead::count(record, "total_post"_L1);
+    post.pPostID = JsonRead::id(record, "post_id"_L1);
+    post.userImageURL = JsonRead::textOr(record, "user_image_path"_L1);
     const QJsonObject feed = record.value("aFeed"_L1).toObject();
     post.pIsLike = JsonRead::truth(feed, u"feed_is_liked"_s);
     if (source != PostSource::ThreadPage)
-        post.pThreadID = forumInteger(record, "thread_id"_L1);
+        post.pThreadID = JsonRead::id(record, "thread_id"_L1);
     if (source == PostSource::ThreadPage || source == PostSource::Single)
-        post.pTotalLike = forumInteger(record, "total_like"_L1);
+        post.pTotalLike = JsonRead::count(record, "total_like"_L1);
     if (source != PostSource::NewThread) {
         post.pTypeForReport = safeItemType(JsonRead::text(feed, "type_id"_L1).value_or(PostObject::DefaultType));
-        post.pLinkForShareViaEmail = forumText(record, "share_feed_link_url"_L1);
+        post.pLinkForShareViaEmail = JsonRead::textOr(record, "share_feed_link_url"_L1);
     }
     return post;
 }

@@ -62,8 +62,7 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
     thread.tTotalPost = 0;
     const std::shared_ptr<User> &member = SessionState::shared().userGlobal;
     thread.userImageURL = member ? member->uImage.value_or(QString()) : QString();
-    thread.tPhrase =
-        QStringLiteral("by %1 on a few seconds").arg(member ? member->uFullName.value_or(QString()) : QString());
+    thread.tPhrase = QStringLiteral("by %1, just now").arg(member ? member->uFullName.value_or(QString()) : QString());
     emit threadAdded(m_forumID, thread);
     RouteOpener::open(this, Routes::forumThread(post->pThreadID));
 }

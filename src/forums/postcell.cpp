@@ -41,9 +41,9 @@ std::shared_ptr<PostRow> PostRow::prepare(const PostObject &post)
 {
     auto row = std::make_shared<PostRow>();
     row->post = post;
-    row->name = Html::decodeEntities(post.pNameUser);
-    row->phrase = Html::decodeEntities(post.pPhrase);
-    row->text = Html::decodeEntities(post.pText);
+    row->name = Html::plainText(post.pNameUser);
+    row->phrase = Html::plainText(post.pPhrase);
+    row->text = Html::plainText(post.pText);
     row->image = Html::decodeEntities(post.userImageURL);
     row->textHeight = qCeil(TextMeasure::height(row->text, postTextFont(), PostCell::TextWidth));
     return row;

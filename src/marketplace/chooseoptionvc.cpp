@@ -1,4 +1,5 @@
 #include "marketplace/chooseoptionvc.h"
+#include "platform/html.h"
 
 #include "core/phrases.h"
 #include "platform/ui/button.h"
@@ -150,7 +151,7 @@ void ChooseOptionVC::getCurrencySuccessfully(const CurrencyList &currencies)
     QList<Row> rows;
     rows.reserve(currencies.size());
     for (const CurrencyObject &currency : currencies)
-        rows.append({currency.cName, currency.cID});
+        rows.append({Html::plainText(currency.cName), currency.cID});
     showRows(std::move(rows));
 }
 
@@ -161,7 +162,7 @@ void ChooseOptionVC::getListCountrySuccessfully(const CountryList &countries)
     QList<Row> rows;
     rows.reserve(countries.size());
     for (const CountryObject &country : countries)
-        rows.append({country.cNameCountry, country.cISO});
+        rows.append({Html::plainText(country.cNameCountry), country.cISO});
     showRows(std::move(rows));
 }
 

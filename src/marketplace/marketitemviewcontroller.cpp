@@ -3,6 +3,7 @@
 #include "core/phrases.h"
 #include "feed/feedimages.h"
 #include "marketplace/logging.h"
+#include "marketplace/marketparser.h"
 #include "marketplace/marketplacecell.h"
 #include "marketplace/marketplacemanager.h"
 #include "platform/html.h"
@@ -104,14 +105,14 @@ int ListtingViewInformationVC::heightFor(const QString &decodedText)
 
 void ListtingViewInformationVC::setListing(const ListingMarket &listing)
 {
-    m_text = Html::decodeEntities(listing.lText);
+    m_text = Html::plainText(listing.lText);
     m_textHeight = MarketText::height(m_text, TextWidth);
-    m_labelTitle->setText(Html::decodeEntities(listing.lTitle));
-    m_labelPrice->setText(listing.lPrice + QLatin1Char(' ') + listing.lCurrency);
-    m_labelPostedOn->setText(Html::decodeEntities(listing.lTimeStamp));
-    m_labelCategory->setText(listing.category.value_or(QString()));
-    m_labelPostedBy->setText(Html::decodeEntities(listing.lFullname));
-    m_labelLocation->setText(listing.lCity + QLatin1Char(' ') + listing.lCountryName);
+    m_labelTitle->setText(Html::plainText(listing.lTitle));
+    m_labelPrice->setText(ListingPrice::shownText(listing.lPrice, listing.lCurrency));
+    m_labelPostedOn->setText(Html::plainText(listing.lTimeStamp));
+    m_labelCategory->setText(Html::plainText(listing.category.value_or(QString())));
+    m_labelPostedBy->setText(Html::plainText(listing.lFullname));
+    m_labelLocation->setText(Html::plainText(listing.lCity) + QLatin1Char(' ') + Html::plainText(listing.lCountryName));
     m_labelText->setText(m_text);
     m_labelTotalLike->setText(QString::number(listing.totalLike));
     m_labelTotalComment->setText(QString::number(listing.totalComment));

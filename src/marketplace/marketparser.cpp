@@ -10,16 +10,6 @@
 
 namespace {
 
-QString textOr(const QJsonObject &object, const QString &key, const QString &fallback = {})
-{
-    return JsonRead::text(object, key).value_or(fallback);
-}
-
-qint32 integerOr0(const QJsonObject &object, const QString &key)
-{
-    return JsonRead::integer(object, key).value_or(0);
-}
-
 QStringList imagePaths(const QJsonArray &array)
 {
     QStringList paths;
@@ -48,20 +38,20 @@ std::optional<QStringList> MarketParser::parseImages(const QJsonObject &listing)
 ListingMarket MarketParser::parseListing(const QJsonObject &object)
 {
     ListingMarket listing;
-    listing.lTitle = textOr(object, QStringLiteral("title"));
-    listing.lCurrency = textOr(object, QStringLiteral("currency_id"));
-    listing.lPrice = textOr(object, QStringLiteral("price"), listing.lPrice);
-    listing.lCity = textOr(object, QStringLiteral("city"));
-    listing.lTimeStamp = textOr(object, QStringLiteral("time_stamp"));
-    listing.totalComment = integerOr0(object, QStringLiteral("total_comment"));
-    listing.totalLike = integerOr0(object, QStringLiteral("total_like"));
-    listing.isLike = JsonRead::flag(object, QStringLiteral("is_liked")).value_or(false);
-    listing.lListtingID = integerOr0(object, QStringLiteral("listing_id"));
-    listing.lFullname = textOr(object, QStringLiteral("full_name"));
-    listing.lUserImageURL = textOr(object, QStringLiteral("user_image_path"));
-    listing.lShortText = textOr(object, QStringLiteral("short_text"));
-    listing.lText = textOr(object, QStringLiteral("text"));
-    listing.lCountryName = textOr(object, QStringLiteral("country_name"));
+    listing.lTitle = JsonRead::textOr(object, QLatin1StringView("title"));
+    listing.lCurrency = JsonRead::textOr(object, QLatin1StringView("currency_id"));
+    listing.lPrice = JsonRead::textOr(object, QLatin1StringView("price"), listing.lPrice);
+    listing.lCity = JsonRead::textOr(object, QLatin1StringView("city"));
+    listing.lTimeStamp = JsonRead::textOr(object, QLatin1StringView("time_stamp"));
+    listing.totalComment = JsonRead::count(object, QLatin1StringView("total_comment"));
+    listing.totalLike = JsonRead::count(object, QLatin1StringView("total_like"));
+    listing.isLike = JsonRead::truth(object, QStringLiteral("is_liked"));
+    listing.lListtingID = JsonRead::id(object, QLatin1StringView("listing_id"));
+    listing.lFullname = JsonRead::textOr(object, QLatin1StringView("full_name"));
+    listing.lUserImageURL = JsonRead::textOr(object, QLatin1StringView("user_image_path"));
+    listing.lShortText = JsonRead::textOr(object, QLatin1StringView("short_text"));
+    listing.lText = JsonRead::textOr(object, QLatin1StringView("text"));
+    listing.lCountryName = JsonRead::textOr(object, QLatin1StringView("country_name"));
     listing.lArrayImage = parseImages(object);
     return listing;
 }
@@ -73,27 +63,16 @@ ListingMarket MarketParser::parseListing(const QJsonValue &output)
 
 MarketParser::ListingPage MarketParser::parseListingPage(const QJsonValue &answer)
 {
-    const QJsonObject object = answer.toObject();
-    const QJsonValue output = object.value(QLatin1StringView("output"));
-    ListingPage page;
-    if (!output.isArray())
-        return page;
-    page.total = integerOr0(object.value(QLatin1StringView("api")).toObject(), QStringLiteral("total"));
-    ListingList listings;
-    for (const QJsonObject &element : JsonRead::objects(output))
-        listings.append(parseListing(element));
-    page.listings = std::move(listings);
-    return page;
+    auto page = JsonRead::page<ListingList>(answer, [](const QJsonObject &element) { return parseListing(element); });
+    return {std::move(page.items), page.total};
 }
 
 std::optional<CountryList> MarketParser::parseCountries(const QJsonValue &output)
 {
-    if (!output.isArray())
-        return std::nullopt;
-    CountryList countries;
-    for (const QJsonObject &element : JsonRead::objects(output))
-        countries.append({textOr(element, QStringLiteral("iso")), textOr(element, QStringLiteral("name"))});
-    return countries;
+    return JsonRead::listOf<CountryList>(output, [](const QJsonObject &element) {
+        return CountryObject{JsonRead::textOr(element, QLatin1StringView("iso")),
+                             JsonRead::textOr(element, QLatin1StringView("name"))};
+    });
 }
 
 std::optional<CurrencyList> MarketParser::parseCurrencies(const QJsonValue &output)
@@ -106,8 +85,9 @@ std::optional<CurrencyList> MarketParser::parseCurrencies(const QJsonValue &outp
         if (!it->isObject())
             continue;
         const QJsonObject record = it->toObject();
-        currencies.append({textOr(record, QStringLiteral("symbol")), textOr(record, QStringLiteral("name")),
-                           textOr(record, QStringLiteral("id"))});
+        currencies.append({JsonRead::textOr(record, QLatin1StringView("symbol")),
+                           JsonRead::textOr(record, QLatin1StringView("name")),
+                           JsonRead::textOr(record, QLatin1StringView("id"))});
     }
     return currencies;
 }
@@ -150,4 +130,17 @@ std::optional<double> ListingPrice::fromText(const QString &text, const QLocale 
 QString ListingPrice::fieldText(double price)
 {
     return QString::number(price, 'f', 6);
+}
+
+QString ListingPrice::shownText(const QString &sitePrice, const QString &currency)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(sitePrice.trimmed(), &ok);
+    QString amount = sitePrice.trimmed();
+    if (ok && std::isfinite(value)) {
+        const double cents = std::round(value * 100);
+        amount =
+            std::fmod(cents, 100) == 0 ? QString::number(cents / 100, 'f', 0) : QString::number(cents / 100, 'f', 2);
+    }
+    return currency.isEmpty() ? amount : amount + QLatin1Char(' ') + currency;
 }

@@ -49,4 +49,7 @@ namespace ListingPrice {
 std::optional<double> fromText(const QString &text, const QLocale &locale = QLocale());
 // The value as the site takes it: six decimals, "." as separator.
 QString fieldText(double price);
+// A price as money, followed by its currency: two decimals, or none for a whole amount ("12.50
+// EUR", "7 EUR"). A price that is not a number shows as the site sent it.
+QString shownText(const QString &sitePrice, const QString &currency);
 }

@@ -1,6 +1,7 @@
 #include "marketplace/marketplacecell.h"
 
 #include "feed/feedimages.h"
+#include "marketplace/marketparser.h"
 #include "platform/html.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/textmeasure.h"
@@ -56,11 +57,11 @@ std::shared_ptr<ListingRow> ListingRow::prepare(const ListingMarket &listing)
 {
     auto row = std::make_shared<ListingRow>();
     row->listing = listing;
-    row->title = Html::decodeEntities(listing.lTitle);
-    row->price = listing.lPrice + QLatin1Char(' ') + listing.lCurrency;
-    row->postedBy = QStringLiteral("by ") + Html::decodeEntities(listing.lFullname);
-    row->timeStamp = Html::decodeEntities(listing.lTimeStamp);
-    row->text = Html::decodeEntities(listing.lText);
+    row->title = Html::plainText(listing.lTitle);
+    row->price = ListingPrice::shownText(listing.lPrice, listing.lCurrency);
+    row->postedBy = QStringLiteral("by ") + Html::plainText(listing.lFullname);
+    row->timeStamp = Html::plainText(listing.lTimeStamp);
+    row->text = Html::plainText(listing.lText);
     row->textHeight = MarketPlaceCell::textHeight(row->text);
     row->height = MarketPlaceCell::rowHeight(row->textHeight);
     return row;

@@ -14,6 +14,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
@@ -222,9 +223,11 @@ void ChatFriendListViewController::friendsAnswered(const UserList &friends, bool
 
 void ChatFriendListViewController::friendsFailed()
 {
-    m_currentFriends.clear();
-    m_shownNames.clear();
-    showEmptyState();
+    // The friends shown stay; the footer says the load failed, never that there are none.
+    m_noFriendLabel->setText(PagedList::FailureText);
+    m_noFriendLabel->show();
+    m_friendTableView->setTableFooterView(m_noFriendLabel);
+    m_friendTableView->show();
     // The spinners stop, so the member can pull again.
     stopSpinners();
 }
@@ -256,8 +259,10 @@ void ChatFriendListViewController::searchWithString(const QString &text)
         [this, generation](const Api::Error &error) {
             // The typed text is the member's own: it is not logged.
             qCInfo(lcMessages).noquote() << "Search friends error" << error.description;
-            if (generation == m_generation)
+            if (generation == m_generation) {
                 m_activityIndicator->stopAnimating();
+                friendsFailed();
+            }
         });
     m_activityIndicator->startAnimating();
 }
@@ -267,6 +272,7 @@ void ChatFriendListViewController::searchAnswered(const UserList &friends)
     m_currentFriends = friends;
     m_shownNames.clear();
     if (friends.empty()) {
+        m_noFriendLabel->setText(NoFriendText);
         m_noFriendLabel->show();
         m_friendTableView->setTableFooterView(m_noFriendLabel);
     } else {
@@ -289,6 +295,7 @@ void ChatFriendListViewController::showRows()
 void ChatFriendListViewController::showEmptyState()
 {
     m_friendTableView->reloadData();
+    m_noFriendLabel->setText(NoFriendText);
     m_noFriendLabel->show();
     m_friendTableView->setTableFooterView(m_noFriendLabel);
     m_friendTableView->show();
@@ -305,7 +312,7 @@ const QString &ChatFriendListViewController::shownName(const User &user)
 {
     auto it = m_shownNames.find(&user);
     if (it == m_shownNames.end())
-        it = m_shownNames.insert(&user, Html::decodeEntities(user.uFullName.value_or(QString())));
+        it = m_shownNames.insert(&user, Html::plainText(user.uFullName.value_or(QString())));
     return *it;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
@@ -29,7 +30,6 @@
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -153,6 +153,7 @@ void ChatViewController::buildTopBar()
     back->setGeometry(-10, 0, 50, BarHeight);
     back->setImage(QStringLiteral("arrow_left.png"));
     connect(back, &Button::clicked, this, &ChatViewController::backButtonPressed);
+    KeyActions::backKeysPress(back);
 
     m_friendNameLabel = new QLabel(m_topBarView);
     m_friendNameLabel->setTextFormat(Qt::PlainText);
@@ -204,6 +205,8 @@ void ChatViewController::buildInputBar()
     m_sendButton->setFont(ShellStyle::systemFont(12));
     m_sendButton->setBackgroundImage(QStringLiteral("blue_button_bg.png"));
     connect(m_sendButton, &Button::clicked, this, &ChatViewController::sendButtonPressed);
+    // Return sends; Shift+Return starts a new line.
+    KeyActions::returnPresses(m_commentTextView, m_sendButton);
 }
 
 void ChatViewController::buildBlockedNotice()
@@ -259,7 +262,7 @@ void ChatViewController::loadConversation()
     if (m_conversation.isEmpty())
         m_activityIndicator->startAnimating();
     if (m_currentFriend) {
-        m_friendNameLabel->setText(Html::decodeEntities(m_currentFriend->uFullName.value_or(QString())));
+        m_friendNameLabel->setText(Html::plainText(m_currentFriend->uFullName.value_or(QString())));
         setFriendAvatar(QImage());
     }
 
@@ -281,7 +284,12 @@ void ChatViewController::loadConversation()
         return;
     }
 
-    if (m_currentFriend) {
+    if (m_currentFriend && chatMemberId() <= 0) {
+        // A thread whose member could not be read: nothing may be asked for or sent to "0".
+        qCWarning(lcMessages) << "conversation not opened: the thread names no member";
+        m_friendId = QString::number(0);
+        showFailure(QStringLiteral("The conversation could not be opened."));
+    } else if (m_currentFriend) {
         m_friendId = QString::number(friendNumber());
         requestHistory(PageSize, QString());
     } else {
@@ -320,9 +328,12 @@ void ChatViewController::requestThread(qint32 threadId)
     using Messages = std::optional<MessageList>;
     Api::call<Messages>(
         MessageManager::threadOperation(threadId), this,
-        [this](const Messages &messages) {
+        [this, generation](const Messages &messages) {
+            // An answer without a list is no thread: the spinner stops and the screen says so.
             if (messages)
                 threadArrived(*messages);
+            else
+                historyFailed(false, generation);
         },
         [this, generation](const Api::Error &error) {
             qCInfo(lcMessages).noquote() << "mail thread not loaded:" << error.description;
@@ -339,10 +350,17 @@ void ChatViewController::requestStickerGroups()
 void ChatViewController::requestStickers(const QJsonValue &groupId)
 {
     using Stickers = std::optional<QList<Sticker>>;
+    // The group asked for is the one highlighted; its answer is filed under it, so a slow answer
+    // for a group left since never replaces the stickers shown.
+    const QString group = stickerGroupKey(groupId);
+    m_highlightedStickerGroup = group;
+    const auto filed = m_stickersByGroup.constFind(group);
+    if (filed != m_stickersByGroup.constEnd())
+        showStickers(*filed);
     m_chatRequests.track(Api::call<Stickers>(ChatManager::stickersOperation(groupId), m_chatRequests.context(),
-                                             [this](const Stickers &stickers) {
+                                             [this, group](const Stickers &stickers) {
                                                  if (stickers)
-                                                     stickersArrived(*stickers);
+                                                     stickersArrived(group, *stickers);
                                              },
                                              {}));
 }
@@ -396,7 +414,7 @@ void ChatViewController::memberArrived(int generation, const std::shared_ptr<Use
     if (generation != m_generation || !user)
         return;
     m_currentFriend = user;
-    m_friendNameLabel->setText(Html::decodeEntities(user->uFullName.value_or(QString())));
+    m_friendNameLabel->setText(Html::plainText(user->uFullName.value_or(QString())));
     setFriendAvatar(QImage());
     m_friendId = QString::number(friendNumber());
     if (m_mailMode) {
@@ -438,6 +456,12 @@ qint32 ChatViewController::friendNumber() const
     if (m_currentFriend && m_currentFriend->uID.value_or(0) != 0)
         return m_currentFriend->uID.value_or(0);
     return m_notificationFriendId;
+}
+
+qint32 ChatViewController::chatMemberId() const
+{
+    // The chat connection addresses the member shown, by that member's own id.
+    return m_currentFriend ? m_currentFriend->uID.value_or(0) : 0;
 }
 
 bool ChatViewController::isFromFriend(qint32 userId) const
@@ -584,6 +608,10 @@ void ChatViewController::insertRowAtTop()
 {
     if (m_mailMode)
         return;
+    if (chatMemberId() <= 0) {
+        m_messageTableView->stopRefreshAnimation();
+        return;
+    }
     m_currentUserId = QString::number(Settings::standard().integerForKey(QStringLiteral("userID")));
     m_friendId = QString::number(friendNumber());
     const QString mid = m_conversation.oldestMessageId();
@@ -666,8 +694,10 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
             });
         return true;
     }
-    if (!m_currentFriend)
+    if (chatMemberId() <= 0) {
+        qCWarning(lcMessages) << "message not sent: the conversation has no member";
         return false;
+    }
     SocketClient &socket = SocketClient::defaultManager();
     socket.setSocketClientDelegate(this);
     const auto sticker = m_sentStickers.constFind(message.get());
@@ -793,9 +823,23 @@ void ChatViewController::stickerGroupBtnPressed(CustomButton *button)
         requestStickers(m_currentStickerGroups.at(index).stickerGroupId);
 }
 
-void ChatViewController::stickersArrived(const QList<Sticker> &stickers)
+QString ChatViewController::stickerGroupKey(const QJsonValue &groupId)
+{
+    return groupId.toVariant().toString();
+}
+
+void ChatViewController::stickersArrived(const QString &group, const QList<Sticker> &stickers)
 {
     if (stickers.isEmpty() || !m_emoTableView)
+        return;
+    m_stickersByGroup.insert(group, stickers);
+    if (group == m_highlightedStickerGroup)
+        showStickers(stickers);
+}
+
+void ChatViewController::showStickers(const QList<Sticker> &stickers)
+{
+    if (!m_emoTableView)
         return;
     m_currentStickers = stickers;
     m_emoTableView->reloadData();
@@ -903,19 +947,11 @@ void ChatViewController::moveInputBar(int top, int durationMs, const QString &an
 bool ChatViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_commentTextView && watched == m_commentTextView) {
-        if (event->type() == QEvent::FocusIn && !m_mailMode && m_currentFriend) {
+        if (event->type() == QEvent::FocusIn && !m_mailMode && chatMemberId() > 0) {
             // Once each time editing begins, not per key.
             SocketClient &socket = SocketClient::defaultManager();
             socket.setSocketClientDelegate(this);
             socket.composingMessageTo(*m_currentFriend, 0);
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                // Return puts the keyboard away; the button sends.
-                m_isEmotionButtonPressed = false;
-                Keyboard::dismiss(this);
-                return true;
-            }
         }
     } else if (m_messageTableView && watched == m_messageTableView->viewport() &&
                event->type() == QEvent::MouseButtonRelease) {

@@ -144,7 +144,9 @@ private:
     void memberArrived(int generation, const std::shared_ptr<User> &user);
     void memberFailed(int generation);
     void stickerGroupsArrived(const QList<StickerGroup> &groups);
-    void stickersArrived(const QList<Sticker> &stickers);
+    void stickersArrived(const QString &group, const QList<Sticker> &stickers);
+    void showStickers(const QList<Sticker> &stickers);
+    static QString stickerGroupKey(const QJsonValue &groupId);
     void finishLoading();
     void showFailure(const QString &text);
 
@@ -155,6 +157,8 @@ private:
     void markDelivery(const Message *message, Conversation::Delivery delivery);
     void reloadMessages();
     void scrollToLastRow(bool animated);
+    // The id live chat sends to: the shown member's, 0 when there is none.
+    qint32 chatMemberId() const;
     bool isFromFriend(qint32 userId) const;
     qint32 friendNumber() const;
     void setFriendAvatar(const QImage &image);
@@ -193,6 +197,9 @@ private:
     bool m_isEmotionNeedToShow = true;
     QList<StickerGroup> m_currentStickerGroups;
     QList<Sticker> m_currentStickers;
+    // Each group's stickers as its answer brought them, and the group highlighted now.
+    QHash<QString, QList<Sticker>> m_stickersByGroup;
+    QString m_highlightedStickerGroup;
     int m_widthForEmotionPhoto = 0;
     int m_heightForEmotionPhoto = 0;
 

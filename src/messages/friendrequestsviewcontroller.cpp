@@ -12,7 +12,10 @@
 #include "shell/custombutton.h"
 #include "shell/shellstyle.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QStyleHints>
 
 namespace {
 
@@ -28,6 +31,14 @@ CustomButton *rowButton(QWidget *parent, const QRect &frame, const QString &phra
     button->setTitleColor(titleColor, Button::Highlighted);
     button->setFont(font);
     return button;
+}
+
+FriendRequestCell *cellOf(QWidget *button)
+{
+    QWidget *widget = button;
+    while (widget && !qobject_cast<FriendRequestCell *>(widget))
+        widget = widget->parentWidget();
+    return qobject_cast<FriendRequestCell *>(widget);
 }
 
 }
@@ -56,6 +67,26 @@ FriendRequestCell::FriendRequestCell(QWidget *parent)
                          ShellStyle::boldSystemFont(13));
     m_review->setBackgroundColor(Qt::black);
     showConfirmed(false);
+    for (CustomButton *button : {m_accept, m_deny, m_review})
+        button->installEventFilter(this);
+}
+
+bool FriendRequestCell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        m_pressed = m_shown;
+        m_pressSeen = true;
+    }
+    return TableViewCell::eventFilter(watched, event);
+}
+
+std::shared_ptr<FriendRequest> FriendRequestCell::requestOfPress() const
+{
+    const std::shared_ptr<FriendRequest> shown = m_shown.lock();
+    // A click made in code has no press: it acts on what the row shows.
+    if (!m_pressSeen)
+        return shown;
+    return shown && shown == m_pressed.lock() ? shown : nullptr;
 }
 
 void FriendRequestCell::showConfirmed(bool confirmed)
@@ -114,7 +145,9 @@ void FriendRequestsViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     loadViewIfNeeded();
+    // The table forgets the old rows with the list.
     m_friendRequestArray.clear();
+    m_friendRequestTable->reloadData();
     // Each load has its own manager, so its answer reaches only this screen.
     auto *manager = new FriendRequestManager(this);
     manager->setDelegateFriendRequest(this);
@@ -173,6 +206,8 @@ TableViewCell *FriendRequestsViewController::cellForRow(TableView *table, const 
                 [this, button = cell->denyButton()] { denyButtonPress(button); });
         connect(cell->reviewButton(), &Button::clicked, this,
                 [this, button = cell->reviewButton()] { showFriendRequestProfile(button); });
+        for (CustomButton *button : {cell->acceptButton(), cell->denyButton(), cell->reviewButton()})
+            button->installEventFilter(this);
     }
     if (path.row < 0 || path.row >= m_friendRequestArray.size())
         return cell;
@@ -181,26 +216,44 @@ TableViewCell *FriendRequestsViewController::cellForRow(TableView *table, const 
                      FeedImages::Appearance::Plain);
     auto name = m_shownNames.find(request.get());
     if (name == m_shownNames.end())
-        name = m_shownNames.insert(request.get(), Html::decodeEntities(request->fName.value_or(QString())));
+        name = m_shownNames.insert(request.get(), Html::plainText(request->fName.value_or(QString())));
     cell->nameLabel()->setText(*name);
-    for (CustomButton *button : {cell->acceptButton(), cell->denyButton(), cell->reviewButton()})
-        button->setCustomTag(path.row);
+    cell->showRequest(request);
     cell->showConfirmed(isConfirmed(request.get()));
     return cell;
 }
 
+bool FriendRequestsViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only the row buttons are watched here.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const quint64 at = static_cast<QMouseEvent *>(event)->timestamp();
+        const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        if (m_rowLeftAt && at >= *m_rowLeftAt && at - *m_rowLeftAt < interval)
+            return true;
+        m_rowLeftAt.reset();
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_releasedAt = static_cast<QMouseEvent *>(event)->timestamp();
+        break;
+    default:
+        break;
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
 std::shared_ptr<FriendRequest> FriendRequestsViewController::requestOf(CustomButton *button) const
 {
-    // The row the button's cell shows now: rows above may have gone since the cell was filled.
-    QWidget *widget = button;
-    while (widget && !qobject_cast<TableViewCell *>(widget))
-        widget = widget->parentWidget();
-    const auto *cell = qobject_cast<TableViewCell *>(widget);
-    const std::optional<IndexPath> path = cell ? m_friendRequestTable->indexPathForCell(cell) : std::nullopt;
-    const int row = path ? path->row : button->customTag();
-    if (row < 0 || row >= m_friendRequestArray.size())
+    // The request the button's row showed when the press began, while the row is in the table and
+    // the request still in the list: rows above may have gone since the cell was filled.
+    const FriendRequestCell *cell = cellOf(button);
+    if (!cell || !m_friendRequestTable->indexPathForCell(cell))
         return nullptr;
-    return m_friendRequestArray.at(row);
+    std::shared_ptr<FriendRequest> request = cell->requestOfPress();
+    return m_friendRequestArray.contains(request) ? request : nullptr;
 }
 
 void FriendRequestsViewController::acceptButtonPress(CustomButton *button)
@@ -222,7 +275,7 @@ void FriendRequestsViewController::confirmFailed(const std::shared_ptr<FriendReq
         m_friendRequestTable->reloadData();
     Alert::show(QString(),
                 tr("%1's request could not be confirmed. Please try again.")
-                    .arg(Html::decodeEntities(request->fName.value_or(QString()))),
+                    .arg(Html::plainText(request->fName.value_or(QString()))),
                 this);
 }
 
@@ -236,6 +289,7 @@ void FriendRequestsViewController::denyButtonPress(CustomButton *button)
     Api::call<Api::Done>(FriendRequestManager::denyOperation(request->fRequestID.value_or(QString())), this, {},
                          [this, request, position](const Api::Error &) { denyFailed(request, position); });
     m_friendRequestArray.removeAt(position);
+    m_rowLeftAt = m_releasedAt;
     m_friendRequestTable->reloadData();
 }
 
@@ -248,7 +302,7 @@ void FriendRequestsViewController::denyFailed(const std::shared_ptr<FriendReques
     }
     Alert::show(QString(),
                 tr("%1's request could not be denied. Please try again.")
-                    .arg(Html::decodeEntities(request->fName.value_or(QString()))),
+                    .arg(Html::plainText(request->fName.value_or(QString()))),
                 this);
 }
 

@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 class ActivityIndicator;
 class CustomButton;
 class ImageView;
@@ -34,6 +37,16 @@ public:
     void showConfirmed(bool confirmed);
     bool isConfirmedLook() const { return m_confirmed; }
 
+    // The request the row shows now.
+    void showRequest(const std::shared_ptr<FriendRequest> &request) { m_shown = request; }
+    std::shared_ptr<FriendRequest> shownRequest() const { return m_shown.lock(); }
+    // The request a button's click acts on: the one the row showed when the press began, and only
+    // while the row still shows it. Empty otherwise.
+    std::shared_ptr<FriendRequest> requestOfPress() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QLabel *m_nameLabel;
     ImageView *m_picture;
@@ -41,6 +54,9 @@ private:
     CustomButton *m_deny;
     CustomButton *m_review;
     bool m_confirmed = false;
+    std::weak_ptr<FriendRequest> m_shown;
+    std::weak_ptr<FriendRequest> m_pressed;
+    bool m_pressSeen = false;
 };
 
 // The pending friend requests inside the friend pop-up, loaded each time it is shown. Confirm and
@@ -90,6 +106,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The request shown in the row of the pressed button, at the moment of the press.
@@ -102,6 +119,10 @@ private:
     QHash<const FriendRequest *, bool> m_confirmed;
     QHash<const FriendRequest *, QString> m_shownNames;
     int m_numberCellSeleceted = -1;
+    // When the click that took a row out of the list was released: the rest of that click run (a
+    // double or triple click) lands on nothing, though the next request now fills the row.
+    quint64 m_releasedAt = 0;
+    std::optional<quint64> m_rowLeftAt;
     TableView *m_friendRequestTable = nullptr;
     ActivityIndicator *m_activityIndicator = nullptr;
     QLabel *m_noFriendRequestLabel = nullptr;

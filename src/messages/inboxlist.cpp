@@ -96,9 +96,9 @@ const InboxList::RowText &InboxList::rowText(const Mail &mail)
     auto it = m_rowTexts.find(&mail);
     if (it == m_rowTexts.end()) {
         RowText row;
-        row.name = Html::decodeEntities(mail.mUserName.value_or(QString()));
-        row.text = Html::decodeEntities(mail.mText.value_or(QString()));
-        row.date = Html::decodeEntities(mail.mDate.value_or(QString()));
+        row.name = Html::plainText(mail.mUserName.value_or(QString()));
+        row.text = Html::plainText(mail.mText.value_or(QString()));
+        row.date = Html::plainText(mail.mDate.value_or(QString()));
         row.height = rowHeight(mail.mUserName, mail.mText);
         it = m_rowTexts.insert(&mail, row);
     }

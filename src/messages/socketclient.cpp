@@ -31,6 +31,16 @@ QString idText(const User &user)
     return QString::number(user.uID.value_or(0));
 }
 
+// Member 0 is nobody: an event addressed to it would reach no one, or whoever the server files
+// under 0.
+bool isAddressable(const User &user)
+{
+    if (user.uID.value_or(0) > 0)
+        return true;
+    qCWarning(lcMessages) << "chat event not sent: no member to address";
+    return false;
+}
+
 }
 
 SocketClient &SocketClient::defaultManager()
@@ -205,12 +215,16 @@ bool SocketClient::emitEvent(const QString &name, const QJsonObject &argument)
 
 bool SocketClient::composingMessageTo(const User &friendUser, int keyCode)
 {
+    if (!isAddressable(friendUser))
+        return false;
     return emitEvent(QStringLiteral("send:composing"),
                      {{QStringLiteral("userId"), idText(friendUser)}, {QStringLiteral("keyCode"), keyCode}});
 }
 
 bool SocketClient::sendMessageToFriend(const User &friendUser, const QString &message)
 {
+    if (!isAddressable(friendUser))
+        return false;
     // "avatarUrl" and "fullName" describe the addressee, as the chat server expects.
     return emitEvent(QStringLiteral("send:message"),
                      {{QStringLiteral("userId"), idText(friendUser)},
@@ -221,6 +235,8 @@ bool SocketClient::sendMessageToFriend(const User &friendUser, const QString &me
 
 bool SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId)
 {
+    if (!isAddressable(friendUser))
+        return false;
     return emitEvent(QStringLiteral("send:sticker"),
                      {{QStringLiteral("userId"), idText(friendUser)},
                       {QStringLiteral("id"), stickerId},

@@ -105,17 +105,16 @@ void AlbumDetailViewController::showAlbum()
         header->shareButton()->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.share")));
     }
     AlbumInforView *header = m_viewHeader;
-    header->setText(album.aText);
-    header->labelNameAlbum()->setText(Html::decodeEntities(album.aNameAlbum));
-    header->labelPostedBy()->setText(Html::decodeEntities(QStringLiteral("by %1").arg(album.aFullname)));
-    header->labelTimeStamp()->setText(Html::decodeEntities(album.aTimeStamp));
+    header->setText(Html::plainText(album.aText));
+    header->labelNameAlbum()->setText(Html::plainText(album.aNameAlbum));
+    header->labelPostedBy()->setText(Html::plainText(QStringLiteral("by %1").arg(album.aFullname)));
+    header->labelTimeStamp()->setText(Html::plainText(album.aTimeStamp));
     header->labelTotalComment()->setText(QString::number(album.aTotalComment));
     header->labelTotalShare()->setText(QStringLiteral("0"));
     header->labelPlay()->setText(QStringLiteral("Play: %1").arg(album.aTotalPlay));
     header->labelTrack()->setText(QStringLiteral("Track: %1").arg(album.aTotalTrack));
     FeedImages::load(header->albumImageView(), album.aAlbumImagePath, QStringLiteral("photo-placeholder.png"),
                      FeedImages::Appearance::Plain);
-    header->labelText()->setText(Html::decodeEntities(album.aText));
     header->resize(itemTable()->width(), header->headerHeight());
     setHeader(header);
 

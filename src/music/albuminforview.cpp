@@ -71,6 +71,7 @@ AlbumInforView::AlbumInforView(QWidget *parent)
 void AlbumInforView::setText(const QString &text)
 {
     m_text = text;
+    m_labelText->setText(text);
     m_textHeight = text.isEmpty() ? 0 : qCeil(TextMeasure::height(text, TextMeasure::systemFont(13), TextWidth));
     layoutSubviews();
 }

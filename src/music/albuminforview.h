@@ -29,7 +29,7 @@ public:
     static AlbumInforView *customView();
     explicit AlbumInforView(QWidget *parent = nullptr);
 
-    // The description as received: what the height is measured on.
+    // The description as shown (plain text): shown in the label and measured at its width.
     void setText(const QString &text);
     QString text() const { return m_text; }
     // h: the description's height, 0 without one.

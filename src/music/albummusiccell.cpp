@@ -11,9 +11,9 @@ std::shared_ptr<MusicAlbumRow> MusicAlbumRow::of(const std::shared_ptr<AlbumObje
 {
     auto row = std::make_shared<MusicAlbumRow>();
     row->album = album;
-    row->name = Html::decodeEntities(album->aNameAlbum);
-    row->postedBy = Html::decodeEntities(QStringLiteral("by %1").arg(album->aFullname));
-    row->timeStamp = Html::decodeEntities(album->aTimeStamp);
+    row->name = Html::plainText(album->aNameAlbum);
+    row->postedBy = QStringLiteral("by ") + Html::plainText(album->aFullname);
+    row->timeStamp = Html::plainText(album->aTimeStamp);
     row->play = QStringLiteral("Play: %1").arg(album->aTotalPlay);
     row->track = QStringLiteral("Track: %1").arg(album->aTotalTrack);
     return row;

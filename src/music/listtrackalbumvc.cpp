@@ -1,4 +1,5 @@
 #include "music/listtrackalbumvc.h"
+#include "platform/html.h"
 
 #include "core/apioperation.h"
 #include "core/routes.h"
@@ -17,6 +18,12 @@ ListTrackAlbumVC::ListTrackAlbumVC(QWidget *parent)
 }
 
 ListTrackAlbumVC::~ListTrackAlbumVC() = default;
+
+void ListTrackAlbumVC::setAlbumObj(const std::shared_ptr<AlbumObject> &album)
+{
+    m_albumObj = album;
+    m_albumName = album ? Html::plainText(album->aNameAlbum) : QString();
+}
 
 void ListTrackAlbumVC::viewDidLoad()
 {
@@ -68,7 +75,7 @@ TableViewCell *ListTrackAlbumVC::cellForRow(TableView *table, const IndexPath &p
         if (!cell)
             cell = new AlbumTrackCell;
         const AlbumObject album = m_albumObj ? *m_albumObj : AlbumObject();
-        cell->setAlbum(album.aNameAlbum, album.aAlbumImagePath, album.aTotalPlay, album.aTotalTrack);
+        cell->setAlbum(m_albumName, album.aAlbumImagePath, album.aTotalPlay, album.aTotalTrack);
         return cell;
     }
     auto *cell = static_cast<TrackCell *>(table->dequeueReusableCell(TrackCell::ReuseIdentifier));
@@ -94,6 +101,8 @@ void ListTrackAlbumVC::didSelectRow(TableView *table, const IndexPath &path)
     table->deselectRow(path, true);
     if (path.row == 0)
         return;
-    if (const std::shared_ptr<SongObject> song = m_pager->at(path.row - 1))
+    // A song the site gave no id cannot be opened: the song screen would ask for song 0.
+    const std::shared_ptr<SongObject> song = m_pager->at(path.row - 1);
+    if (song && song->sSongID != 0)
         RouteOpener::open(this, Routes::song(song->sSongID, QVariant::fromValue(song)));
 }

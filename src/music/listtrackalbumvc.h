@@ -23,7 +23,7 @@ public:
     explicit ListTrackAlbumVC(QWidget *parent = nullptr);
     ~ListTrackAlbumVC() override;
 
-    void setAlbumObj(const std::shared_ptr<AlbumObject> &album) { m_albumObj = album; }
+    void setAlbumObj(const std::shared_ptr<AlbumObject> &album);
     std::shared_ptr<AlbumObject> albumObj() const { return m_albumObj; }
 
     TableView *albumTableView() const { return m_albumTableView; }
@@ -45,6 +45,7 @@ private:
     void fetch(const PagerBase::Ticket &ticket, const Pager<SongObject>::Reply &reply);
 
     std::shared_ptr<AlbumObject> m_albumObj;
+    QString m_albumName; // as shown, made once
     std::unique_ptr<Pager<SongObject>> m_pager;
     TableView *m_albumTableView = nullptr;
     PagedList *m_list = nullptr;

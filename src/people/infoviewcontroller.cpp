@@ -53,7 +53,7 @@ void InfoViewController::loadInfoForUser(const std::shared_ptr<User> &user)
     const std::optional<QString> values[] = {member.uGender, member.uBirthday, member.uLastLogin, member.uMemberSince,
                                              member.uMembership};
     for (int i = 0; i < 5; ++i)
-        m_values.at(i)->setText(Indent + Html::decodeEntities(values[i].value_or(QString())));
+        m_values.at(i)->setText(Indent + Html::plainText(values[i].value_or(QString())));
 }
 
 void InfoViewController::loadInfoForPage()

@@ -1,4 +1,5 @@
 #include "people/memberviewcontroller.h"
+#include "platform/html.h"
 
 #include "core/sessionstate.h"
 #include "feed/feedtopbar.h"
@@ -94,6 +95,16 @@ int MemberViewController::numberOfSections(TableView *)
     return int(m_pager.count());
 }
 
+QString MemberViewController::shownName(const std::shared_ptr<User> &member)
+{
+    if (!member)
+        return {};
+    auto it = m_shownNames.find(member);
+    if (it == m_shownNames.end())
+        it = m_shownNames.emplace(member, Html::plainText(member->uFullName.value_or(QString()))).first;
+    return it->second;
+}
+
 int MemberViewController::numberOfRows(TableView *, int)
 {
     return 1;
@@ -115,8 +126,8 @@ TableViewCell *MemberViewController::cellForRow(TableView *table, const IndexPat
     if (!cell)
         cell = new FriendCell;
     const std::shared_ptr<User> member = m_pager.at(path.section);
-    cell->friendNameLabel()->setText(member ? member->uFullName.value_or(QString()) : QString());
-    cell->loadPicture(member ? member->uImage.value_or(QString()) : QString());
+    cell->friendNameLabel()->setText(shownName(member));
+    cell->loadPicture(member ? member->uImage.value_or(QString()) : QString(), QStringLiteral("no-image.png"));
     return cell;
 }
 

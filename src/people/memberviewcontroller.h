@@ -6,6 +6,8 @@
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
 
+#include <map>
+
 class ActivityIndicator;
 class Button;
 class PagedList;
@@ -59,6 +61,7 @@ protected:
 
 private:
     void layoutContent();
+    QString shownName(const std::shared_ptr<User> &member);
     void fetch(const MemberPager::Ticket &ticket, const MemberPager::Reply &reply);
 
     QString m_superView;
@@ -66,6 +69,8 @@ private:
     qint32 m_currentFriendId = 0;
     int m_top = 0;
     MemberPager m_pager;
+    // Each member's name as shown, made once per member rather than on every scroll.
+    std::map<std::shared_ptr<User>, QString> m_shownNames;
     PagedList *m_list = nullptr;
     TableView *m_table = nullptr;
     QWidget *m_tableHeader = nullptr;

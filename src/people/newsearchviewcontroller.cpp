@@ -6,6 +6,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
@@ -59,6 +60,7 @@ void NewSearchViewController::viewDidLoad()
     m_backButton->setFont(ShellStyle::systemFont(15));
     m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
     connect(m_backButton, &Button::clicked, this, &NewSearchViewController::backButtonPressed);
+    KeyActions::backKeysPress(m_backButton);
 
     m_searchTextField = new QLineEdit(bar);
     m_searchTextField->setGeometry(BackButtonRight, 5, 235, 30);
@@ -240,7 +242,7 @@ void NewSearchViewController::getSearchInfoFromWebserviceSuccessfullyWith(const 
         noResult->show();
     }
     shown->show();
-    reload(shown);
+    reloadTables();
     otherTableView()->hide();
     m_activityIndicator->stopAnimating();
 }
@@ -249,7 +251,7 @@ void NewSearchViewController::getSearchInfoFromWebserviceError(const QString &)
 {
     loadViewIfNeeded();
     m_currentSearchResults.clear();
-    reload(selectedTableView());
+    reloadTables();
     m_activityIndicator->stopAnimating();
 }
 
@@ -293,10 +295,13 @@ void NewSearchViewController::didScroll(TableView *)
         Keyboard::dismiss(this);
 }
 
-void NewSearchViewController::reload(TableView *table)
+void NewSearchViewController::reloadTables()
 {
+    // Both tables draw from the one result list: the one left on screen after a tab switch must
+    // drop its rows with it, or scrolling it reads rows that are gone.
     m_reloading = true;
-    table->reloadData();
+    m_searchAllTableView->reloadData();
+    m_searchMemberTableView->reloadData();
     m_reloading = false;
 }
 

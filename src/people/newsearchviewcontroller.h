@@ -86,7 +86,7 @@ private:
     bool isLatest(int ticket, bool allResults) const;
     void selectTab(bool allResults);
     TableView *makeTable(QWidget **footer, QLabel **label);
-    void reload(TableView *table);
+    void reloadTables();
 
     bool m_isAllResultShow = true;
     bool m_firstAppearance = true;

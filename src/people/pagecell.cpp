@@ -23,10 +23,10 @@ QList<std::shared_ptr<PageRow>> PageRow::prepare(const QList<std::shared_ptr<Pag
     for (const std::shared_ptr<Page> &page : pages) {
         auto row = std::make_shared<PageRow>();
         row->page = page;
-        row->fullTitle = Html::decodeEntities(page->pTitle.value_or(QString()));
+        row->fullTitle = Html::plainText(page->pTitle.value_or(QString()));
         row->title =
             QFontMetrics(PageCell::titleFont()).elidedText(row->fullTitle, Qt::ElideRight, PageCell::TextWidth);
-        row->category = page->pCategory.value_or(QString());
+        row->category = Html::plainText(page->pCategory.value_or(QString()));
         rows.append(row);
     }
     return rows;

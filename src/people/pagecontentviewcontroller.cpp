@@ -16,6 +16,26 @@
 
 #include <QJsonDocument>
 
+namespace {
+
+// The page wall sizes a row by the item's type alone: only a "photo" item holds pictures and a
+// link its preview, every other type (an "advancedphoto" too) is a plain row; a status adds its
+// height, less 5.
+qreal pageWallRowHeight(const Feed &feed, const FeedPresentation &presentation)
+{
+    const QString type = feed.fType.value_or(QString());
+    qreal height = 159;
+    if (type == QLatin1String("photo"))
+        height = presentation.imageLinks.size() > 1 ? 405 : 360;
+    else if (type == QLatin1String("link"))
+        height = 220;
+    if (!feed.fStatus.value_or(QString()).isEmpty())
+        height += presentation.rowStatusHeight - 5;
+    return height;
+}
+
+}
+
 PageContentViewController::PageContentViewController(QWidget *parent)
     : ViewController(parent)
 {
@@ -62,9 +82,11 @@ void PageContentViewController::viewDidLoad()
     m_wall->setRowRoute(&Routes::pageWallRow);
     // The page's wall does not say who may delete; its owner may delete any item on it.
     m_wall->setDeleteRule([this](const Feed &) { return isOwnedByMember(); });
+    m_wall->setHeightRule(&pageWallRowHeight);
 
     m_tabs = new ProfileTabs(this, m_wall, Routes::albums(Routes::PhotoViews::Page, 0, m_currentPageID));
     m_tabs->infoViewController()->loadInfoForPage();
+    m_tabs->startOn(ProfileTabs::Wall);
 
     layoutContent();
     m_wall->restart();

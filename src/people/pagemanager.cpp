@@ -10,18 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A null number reads 0, as a missing one does.
-qint32 pageNumber(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonRead::integer(object, key, 0).value_or(0);
-}
-
-// A null text reads "", a missing one stays unset.
-std::optional<QString> pageText(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonRead::text(object, key, QStringLiteral(""));
-}
-
 template<class Delegate> Api::Failed<Delegate> reportedAs(void (Delegate::*method)(const QString &), const char *what)
 {
     return [method, what](Delegate &receiver, const Api::Error &error) {
@@ -50,13 +38,13 @@ PageList PageManager::pagesFrom(const QJsonValue &output)
     PageList pages;
     for (const QJsonObject &record : JsonRead::objects(output)) {
         auto page = EntityStore::shared().create<Page>();
-        page->pID = pageNumber(record, "page_id"_L1);
-        page->pTitle = pageText(record, "title"_L1);
-        page->pCategory = pageText(record, "category_name"_L1);
-        page->pImageUrl = pageText(record, "user_image_path"_L1);
-        page->pLikeID = pageNumber(record, "is_liked"_L1);
-        page->pNumberLikes = pageNumber(record, "total_like"_L1);
-        page->pNumberComments = pageNumber(record, "total_comment"_L1);
+        page->pID = JsonRead::id(record, "page_id"_L1);
+        page->pTitle = JsonRead::textOrEmpty(record, "title"_L1);
+        page->pCategory = JsonRead::textOrEmpty(record, "category_name"_L1);
+        page->pImageUrl = JsonRead::textOrEmpty(record, "user_image_path"_L1);
+        page->pLikeID = JsonRead::id(record, "is_liked"_L1);
+        page->pNumberLikes = JsonRead::count(record, "total_like"_L1);
+        page->pNumberComments = JsonRead::count(record, "total_comment"_L1);
         pages.append(page);
     }
     return pages;
@@ -65,18 +53,18 @@ PageList PageManager::pagesFrom(const QJsonValue &output)
 void PageManager::fillPage(Page &page, const QJsonValue &output)
 {
     const QJsonObject record = output.toObject();
-    page.pID = pageNumber(record, "page_id"_L1);
-    page.pOwnerId = pageNumber(record, "owner_user_id"_L1);
-    page.pTitle = pageText(record, "title"_L1);
-    page.pCategory = pageText(record, "category_name"_L1);
+    page.pID = JsonRead::id(record, "page_id"_L1);
+    page.pOwnerId = JsonRead::id(record, "owner_user_id"_L1);
+    page.pTitle = JsonRead::textOrEmpty(record, "title"_L1);
+    page.pCategory = JsonRead::textOrEmpty(record, "category_name"_L1);
     const QJsonValue sizes = record.value("photo_sizes"_L1);
     if (sizes.isNull())
         page.pImageUrl = QStringLiteral("");
     else if (sizes.isObject())
-        page.pImageUrl = pageText(sizes.toObject(), "200"_L1);
-    page.pLikeID = pageNumber(record, "is_liked"_L1);
-    page.pNumberLikes = pageNumber(record, "total_like"_L1);
-    page.pNumberComments = pageNumber(record, "total_comment"_L1);
+        page.pImageUrl = JsonRead::textOrEmpty(sizes.toObject(), "200"_L1);
+    page.pLikeID = JsonRead::id(record, "is_liked"_L1);
+    page.pNumberLikes = JsonRead::count(record, "total_like"_L1);
+    page.pNumberComments = JsonRead::count(record, "total_comment"_L1);
 }
 
 FeedCallBack PageManager::callBackFrom(const QJsonValue &value)

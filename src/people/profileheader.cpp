@@ -92,7 +92,7 @@ QString pageMembersTitle(const Page &page)
 {
     QString phrase = Phrases::phrase(QStringLiteral("pages.members_total"));
     phrase.remove(QStringLiteral(" ({total})"));
-    return QStringLiteral("%1 (%2)").arg(Html::decodeEntities(phrase)).arg(page.pNumberLikes.value_or(0));
+    return QStringLiteral("%1 (%2)").arg(Html::plainText(phrase)).arg(page.pNumberLikes.value_or(0));
 }
 
 PageLikeChange pageLikeToggled(qint32 likeId, qint32 loadedLikeId)
@@ -105,7 +105,7 @@ PageLikeChange pageLikeToggled(qint32 likeId, qint32 loadedLikeId)
 QString locationLine(const User &member)
 {
     // The place follows after a space; a member without one gets no line rather than a bare "Live in".
-    const QString place = Html::decodeEntities(member.uLocation.value_or(QString())).trimmed();
+    const QString place = Html::plainText(member.uLocation.value_or(QString())).trimmed();
     return place.isEmpty() ? QString() : QStringLiteral("Live in ") + place;
 }
 

@@ -81,20 +81,25 @@ ProfileHeaderCell::ProfileHeaderCell(ProfileHeader::Kind kind, QWidget *parent)
     } else if (kind == ProfileHeader::Kind::Page) {
         m_hasCover = false;
         m_cover->hide();
+        // The page's two titles shrink to fit their buttons rather than being cut.
         m_likeButton = greyButton(content, 10);
+        m_likeButton->setAdjustsFontSizeToFitWidth(true);
         connect(m_likeButton, &Button::clicked, this, &ProfileHeaderCell::likeButtonTapped);
         m_memberButton = greyButton(content, 10);
+        m_memberButton->setAdjustsFontSizeToFitWidth(true);
         connect(m_memberButton, &Button::clicked, this, &ProfileHeaderCell::memberButtonTapped);
     } else {
+        // "Pending Friend Confirmation" takes two lines of the narrow button.
         m_friendButton = greyButton(content);
+        m_friendButton->setTitleWraps(true);
         connect(m_friendButton, &Button::clicked, this, &ProfileHeaderCell::friendButtonTapped);
         m_messageButton = greyButton(content);
         m_messageButton->setTitle(Phrases::decodedPhrase(QStringLiteral("friend.message")));
         connect(m_messageButton, &Button::clicked, this, &ProfileHeaderCell::messageButtonTapped);
     }
-    m_statusButton = postButton(QStringLiteral("status_button_hightlighted.png"), QStringLiteral("feed.status"));
+    m_statusButton = postButton(QStringLiteral("status_button_hightlighted.png"), QStringLiteral("feed.status"), false);
     connect(m_statusButton, &Button::clicked, this, &ProfileHeaderCell::statusButtonTapped);
-    m_photoButton = postButton(QStringLiteral("photo_button_hightlighted.png"), QStringLiteral("user.photo"));
+    m_photoButton = postButton(QStringLiteral("photo_button_hightlighted.png"), QStringLiteral("user.photo"), true);
     connect(m_photoButton, &Button::clicked, this, &ProfileHeaderCell::photoButtonTapped);
     // The avatar overlaps the cover's lower edge.
     m_avatar->raise();
@@ -114,7 +119,7 @@ ProfileHeaderCell *ProfileHeaderCell::take(TableView *table, ProfileHeader::Kind
     return cell;
 }
 
-Button *ProfileHeaderCell::postButton(const QString &picture, const QString &phraseKey)
+Button *ProfileHeaderCell::postButton(const QString &picture, const QString &phraseKey, bool photo)
 {
     auto *button = new Button(contentView());
     button->setBackgroundImage(picture, Button::Normal);
@@ -126,8 +131,16 @@ Button *ProfileHeaderCell::postButton(const QString &picture, const QString &phr
     button->setTitleColor(Qt::white, Button::Highlighted);
     const QFont font = FeedTopBar::systemFont(13);
     button->setFont(font);
-    // The background's picture sits left of the middle; the title moves clear of it.
-    button->setTitleEdgeInsets(QMargins(QFontMetrics(font).horizontalAdvance(title) - 14, -2, 0, 0));
+    // The background's picture sits left of the middle; each header moves the title clear of it
+    // in its own way: the own profile by the title's width less 14, a member's profile the
+    // status by 20 and the photo by its title's width, a page both by 20.
+    const int titleWidth = QFontMetrics(font).horizontalAdvance(title);
+    int left = 20;
+    if (m_kind == ProfileHeader::Kind::Own)
+        left = titleWidth - 14;
+    else if (m_kind == ProfileHeader::Kind::Member && photo)
+        left = titleWidth;
+    button->setTitleEdgeInsets(QMargins(left, -2, 0, 0));
     return button;
 }
 
@@ -140,7 +153,7 @@ void ProfileHeaderCell::show(const std::shared_ptr<User> &member, const QImage &
     if (m_hasCover)
         loadPicture(m_cover, user.uCoverImageUrl.value_or(QString()), QString());
     showAvatar(user.uImage.value_or(QString()), avatar);
-    m_name->setText(Html::decodeEntities(user.uFullName.value_or(QString())));
+    m_name->setText(Html::plainText(user.uFullName.value_or(QString())));
     m_birthday->setText(user.uBirthday.value_or(QString()));
     if (m_location)
         m_location->setText(ProfileHeader::locationLine(user));
@@ -154,7 +167,7 @@ void ProfileHeaderCell::showPage(const std::shared_ptr<Page> &page, const QImage
     const Page empty;
     const Page &shown = page ? *page : empty;
     showAvatar(shown.pImageUrl.value_or(QString()), picture);
-    m_name->setToolTip(Html::decodeEntities(shown.pTitle.value_or(QString())));
+    m_name->setToolTip(Html::plainText(shown.pTitle.value_or(QString())));
     m_name->setText(m_name->toolTip());
     if (m_likeButton) {
         m_likeButton->setTitle(ProfileHeader::pageLikeTitle(shown));

@@ -66,7 +66,8 @@ protected:
     void layoutSubviews() override;
 
 private:
-    Button *postButton(const QString &picture, const QString &phraseKey);
+    // `photo`: the photo posting button, else the status one.
+    Button *postButton(const QString &picture, const QString &phraseKey, bool photo);
     void loadPicture(Button *button, const QString &link, const QString &placeholder);
     void showAvatar(const QString &link, const QImage &picked);
 

@@ -35,6 +35,14 @@ public:
     // which lie along the bottom.
     void layout(int top);
 
+    // Counts `tab` as chosen from the start without showing its view (a page's wall stays hidden
+    // until its first answer), so a tap on it changes nothing.
+    void startOn(Tab tab)
+    {
+        m_index = tab;
+        paint(tab);
+    }
+
     void wallButtonPressed() { choose(Wall); }
     void infoButtonPressed() { choose(Info); }
     void photoButtonPressed() { choose(Photos); }

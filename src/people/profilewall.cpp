@@ -212,8 +212,15 @@ qreal ProfileWall::heightForRow(TableView *, const IndexPath &path)
 {
     if (path.section == 0)
         return m_header->wallHeaderHeight();
-    const std::shared_ptr<Feed> feed = m_feeds.value(path.section - 1);
-    return feed ? m_presentations.rowHeight(feed) : 0;
+    return rowHeightOf(m_feeds.value(path.section - 1));
+}
+
+qreal ProfileWall::rowHeightOf(const std::shared_ptr<Feed> &feed)
+{
+    if (!feed)
+        return 0;
+    const FeedPresentation &presentation = m_presentations.presentationFor(feed);
+    return m_heightRule ? m_heightRule(*feed, presentation) : presentation.rowHeight;
 }
 
 qreal ProfileWall::heightForHeader(TableView *, int section)
@@ -232,7 +239,7 @@ TableViewCell *ProfileWall::cellForRow(TableView *table, const IndexPath &path)
     }
     const std::shared_ptr<Feed> feed = m_feeds.value(path.section - 1);
     const FeedPresentation &presentation = m_presentations.presentationFor(feed);
-    cell->resize(table->viewport()->width(), qCeil(presentation.rowHeight));
+    cell->resize(table->viewport()->width(), qCeil(rowHeightOf(feed)));
     cell->isImageInteractionAllowed = true;
     cell->fillWithFeed(feed, path.section - 1, this, this, &presentation);
     return cell;
@@ -323,8 +330,9 @@ void ProfileWall::galleryTappedWithImages(const QStringList &images, int current
 
 void ProfileWall::openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed)
 {
-    // The viewer pairs the tapped picture with the item's photo at the same place.
-    if (!feed || !Routes::canOpenPhotoViewer(*feed, index))
+    // A picture without its photo behind it opens too: the viewer then offers no like and no
+    // comment for it.
+    if (!feed || index < 0 || index >= images.size())
         return;
     if (ViewController *viewer = open(Routes::photoViewer(feed, images, index, this)))
         m_photoViewerController = viewer;

@@ -72,6 +72,10 @@ public:
     using DeleteRule = std::function<bool(const Feed &feed)>;
     void setDeleteRule(DeleteRule rule) { m_deleteRule = std::move(rule); }
     bool canDelete(const Feed &feed) const;
+    // How tall an item's row is, for walls that size rows otherwise than the feed (a page's);
+    // it reads only the item and its presentation, made once, so scrolling measures nothing.
+    using HeightRule = std::function<qreal(const Feed &feed, const FeedPresentation &presentation)>;
+    void setHeightRule(HeightRule rule) { m_heightRule = std::move(rule); }
 
     TableView *table() const { return m_table; }
     QLabel *noFeedLabel() const { return m_noFeedLabel; }
@@ -134,6 +138,7 @@ private:
     void showFooter(const QString &text);
     qsizetype positionOf(const std::shared_ptr<Feed> &feed) const;
     void openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed);
+    qreal rowHeightOf(const std::shared_ptr<Feed> &feed);
     void deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 start);
 
     QPointer<ViewController> m_screen;
@@ -144,6 +149,7 @@ private:
     qint32 m_memberId = 0;
     FeedSource m_feedSource;
     DeleteRule m_deleteRule;
+    HeightRule m_heightRule;
     FeedList m_feeds;
     // Bumped whenever the rows start over, so a refused delete puts its item back only into the
     // rows it was taken from.

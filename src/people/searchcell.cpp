@@ -22,11 +22,11 @@ SearchRow SearchRow::of(const SearchResult &result)
 {
     SearchRow row;
     row.result = result;
-    row.title = Html::decodeEntities(result.sTitle.value_or(QString()));
+    row.title = Html::plainText(result.sTitle.value_or(QString()));
     row.shownTitle =
         QFontMetricsF(SearchCell::titleFont()).elidedText(row.title, Qt::ElideRight, SearchCell::TextWidth);
-    row.type = Html::decodeEntities(result.sType.value_or(QString()));
-    row.date = Html::decodeEntities(result.sDate.value_or(QString()));
+    row.type = Html::plainText(result.sType.value_or(QString()));
+    row.date = Html::plainText(result.sDate.value_or(QString()));
     row.hasPicture = result.hasPicture();
     row.height = row.hasPicture ? SearchCell::RowHeightWithPicture : SearchCell::RowHeightWithoutPicture;
     return row;

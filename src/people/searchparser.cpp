@@ -9,24 +9,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A JSON null reads as the empty text.
-std::optional<QString> hitText(const QJsonObject &hit, QLatin1StringView key)
-{
-    return JsonRead::text(hit, key, QString());
-}
-
 SearchResult hitFrom(const QJsonObject &hit)
 {
     SearchResult result;
-    result.sTitle = hitText(hit, "item_title"_L1);
-    result.sDate = hitText(hit, "time_phrase"_L1);
-    result.sImageUrl = hitText(hit, "item_display_photo_mobile"_L1);
-    result.sItemID = hitText(hit, "item_id"_L1);
-    result.sType = hitText(hit, "item_type_id"_L1);
-    result.sUserID = hitText(hit, "user_id"_L1);
-    result.sUserImageUrl = hitText(hit, "user_image"_L1);
-    result.sUserName = hitText(hit, "full_name"_L1);
-    result.sLink = hitText(hit, "item_link"_L1);
+    result.sTitle = JsonRead::textOrEmpty(hit, "item_title"_L1);
+    result.sDate = JsonRead::textOrEmpty(hit, "time_phrase"_L1);
+    result.sImageUrl = JsonRead::textOrEmpty(hit, "item_display_photo_mobile"_L1);
+    result.sItemID = JsonRead::textOrEmpty(hit, "item_id"_L1);
+    result.sType = JsonRead::textOrEmpty(hit, "item_type_id"_L1);
+    result.sUserID = JsonRead::textOrEmpty(hit, "user_id"_L1);
+    result.sUserImageUrl = JsonRead::textOrEmpty(hit, "user_image"_L1);
+    result.sUserName = JsonRead::textOrEmpty(hit, "full_name"_L1);
+    result.sLink = JsonRead::textOrEmpty(hit, "item_link"_L1);
     return result;
 }
 

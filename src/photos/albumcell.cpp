@@ -22,10 +22,10 @@ const QColor Grey(0x80, 0x80, 0x80);
 PhotoAlbumRow PhotoAlbumRow::of(const Album &album)
 {
     PhotoAlbumRow row;
-    row.name = Html::decodeEntities(album.alName.value_or(QString()));
+    row.name = Html::plainText(album.alName.value_or(QString()));
     row.numberPhotos = QStringLiteral("(%1 photos)").arg(album.alNumberPhotos.value_or(0));
-    row.description = Html::decodeEntities(album.alDescription.value_or(QString()));
-    row.date = Html::decodeEntities(album.alDate.value_or(QString()));
+    row.description = Html::plainText(album.alDescription.value_or(QString()));
+    row.date = Html::plainText(album.alDate.value_or(QString()));
     row.nameWidth = QFontMetricsF(ShellStyle::boldSystemFont(12)).horizontalAdvance(row.name);
     row.numberPhotosWidth = QFontMetricsF(ShellStyle::systemFont(11)).horizontalAdvance(row.numberPhotos);
     return row;

@@ -210,7 +210,10 @@ void CreateAlbumViewController::addButtonPressed()
 
 void CreateAlbumViewController::addUserAlbumSuccessFully()
 {
-    if (NavigationController *navigation = navigationController())
+    // After Back the form is still sliding away when the answer may land: whatever is on top then
+    // is another screen (the album picker), which must stay.
+    NavigationController *navigation = navigationController();
+    if (navigation && navigation->topViewController() == this)
         navigation->popViewController(true);
 }
 

@@ -1,15 +1,16 @@
 #include "photos/listworldalbumviewcontroller.h"
 
 #include "core/phrases.h"
+#include "core/routes.h"
 #include "feed/feedtopbar.h"
 #include "feed/statusmanager.h"
-#include "photos/createalbumviewcontroller.h"
 #include "photos/logging.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
 #include <QLabel>
@@ -106,7 +107,7 @@ TableViewCell *ListWorldAlbumViewController::cellForRow(TableView *table, const 
         cell->setAccessory(TableViewCell::Accessory::DisclosureIndicator);
     }
     const std::shared_ptr<Album> &album = m_listAlbums.at(path.row);
-    cell->textLabel()->setText(Html::decodeEntities(album->alName.value_or(QString())));
+    cell->textLabel()->setText(Html::plainText(album->alName.value_or(QString())));
     return cell;
 }
 
@@ -122,8 +123,7 @@ void ListWorldAlbumViewController::didSelectRow(TableView *table, const IndexPat
 
 void ListWorldAlbumViewController::addButtonPressed()
 {
-    if (NavigationController *navigation = navigationController())
-        navigation->pushViewController(new CreateAlbumViewController, true);
+    RouteOpener::open(this, Routes::newAlbum());
 }
 
 void ListWorldAlbumViewController::pop()

@@ -16,28 +16,13 @@ const QString GetPhotos = QStringLiteral("accountapi.getPhotos");
 // Counts the site sends as null read as this, not 0.
 constexpr qint32 NullCount = 100;
 
-qint32 id(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonRead::integer(object, key, 0).value_or(0);
-}
-
-qint32 count(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonRead::integer(object, key, NullCount).value_or(0);
-}
-
-std::optional<QString> text(const QJsonObject &object, QLatin1StringView key)
-{
-    return JsonRead::text(object, key, QString(u""_s));
-}
-
 // The large picture: "1024" inside "photo_sizes"; unset when either is missing or not readable.
 std::optional<QString> largePicture(const QJsonObject &object)
 {
     const QJsonValue sizes = object.value("photo_sizes"_L1);
     if (!sizes.isObject())
         return std::nullopt;
-    return text(sizes.toObject(), "1024"_L1);
+    return JsonRead::textOrEmpty(sizes.toObject(), "1024"_L1);
 }
 
 Api::Operation<AlbumList> albumsOperation(const ApiParams &params)
@@ -127,11 +112,11 @@ AlbumList PhotoManager::parseAlbums(const QJsonValue &output)
     albums.reserve(elements.size());
     for (const QJsonObject &object : elements) {
         auto album = EntityStore::shared().create<Album>();
-        album->alID = id(object, "album_id"_L1);
-        album->alNumberPhotos = count(object, "total_photo"_L1);
-        album->alDate = text(object, "time_phrase"_L1);
-        album->alName = text(object, "name"_L1);
-        album->alDescription = text(object, "description"_L1);
+        album->alID = JsonRead::id(object, "album_id"_L1);
+        album->alNumberPhotos = JsonRead::count(object, "total_photo"_L1, NullCount);
+        album->alDate = JsonRead::textOrEmpty(object, "time_phrase"_L1);
+        album->alName = JsonRead::textOrEmpty(object, "name"_L1);
+        album->alDescription = JsonRead::textOrEmpty(object, "description"_L1);
         album->alImageUrl = largePicture(object);
         albums.append(album);
     }
@@ -147,9 +132,9 @@ PhotoList PhotoManager::parsePhotos(const QJsonValue &output)
         auto photo = EntityStore::shared().create<Photo>();
         // Likes and comments go to this id. The photo's own id when the site sends it; "album_id"
         // alone would give every photo of an album the same id.
-        photo->pID = id(object, object.contains("photo_id"_L1) ? "photo_id"_L1 : "album_id"_L1);
-        photo->pNumberComments = count(object, "total_comment"_L1);
-        photo->pNumberLikes = count(object, "total_like"_L1);
+        photo->pID = JsonRead::id(object, object.contains("photo_id"_L1) ? "photo_id"_L1 : "album_id"_L1);
+        photo->pNumberComments = JsonRead::count(object, "total_comment"_L1, NullCount);
+        photo->pNumberLikes = JsonRead::count(object, "total_like"_L1, NullCount);
         photo->pIsLiked = JsonRead::truth(object, u"is_liked"_s);
         photo->pImageUrl = largePicture(object);
         photos.append(photo);

@@ -2,6 +2,7 @@
 
 #include "core/entities.h"
 #include "core/routes.h"
+#include "photos/createalbumviewcontroller.h"
 #include "photos/listalbumviewcontroller.h"
 #include "photos/listphotoviewcontroller.h"
 #include "photos/listworldalbumviewcontroller.h"
@@ -71,6 +72,8 @@ void registerScreens()
     // Opened by the screens that post photos into an album; it announces the album chosen.
     factory.registerScreen(ScreenNames::ListWorldAlbumViewController,
                            [](const QVariantMap &) -> QObject * { return new ListWorldAlbumViewController; });
+    factory.registerScreen(ScreenNames::CreateAlbumViewController,
+                           [](const QVariantMap &) -> QObject * { return new CreateAlbumViewController; });
 }
 
 }

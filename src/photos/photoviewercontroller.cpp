@@ -607,8 +607,8 @@ const PhotoViewerController::CommentRow &PhotoViewerController::rowFor(const std
         CommentRow row;
         row.userName = comment->cUserName.value_or(QString());
         row.content = comment->cContent.value_or(QString());
-        row.date = Html::decodeEntities(comment->cDate.value_or(QString()));
-        row.height = CommentCell::rowHeight(Html::decodeEntities(row.content));
+        row.date = Html::plainText(comment->cDate.value_or(QString()));
+        row.height = CommentCell::rowHeight(Html::plainText(row.content));
         it = m_commentRows.insert(comment.get(), row);
     }
     return *it;

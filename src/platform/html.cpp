@@ -150,4 +150,30 @@ QString decodeEntities(const QString &text)
     return out;
 }
 
+QString flattenTags(const QString &html)
+{
+    qsizetype open = html.indexOf(u'<');
+    if (open < 0)
+        return html.trimmed();
+    const QStringView source(html);
+    QString text;
+    text.reserve(html.size());
+    qsizetype from = 0;
+    while (open >= 0) {
+        const qsizetype close = html.indexOf(u'>', open + 1);
+        if (close < 0)
+            break;
+        text.append(source.mid(from, open - from));
+        from = close + 1;
+        open = html.indexOf(u'<', from);
+    }
+    text.append(source.mid(from));
+    return text.trimmed();
+}
+
+QString plainText(const QString &text)
+{
+    return decodeEntities(flattenTags(text));
+}
+
 } // namespace Html

@@ -74,6 +74,8 @@ void CategoryPanelViewController::showCategories(const std::optional<CategoryLis
 {
     m_arrayCategory = categories.value_or(CategoryList());
     m_activityIndicator->stopAnimating();
+    if (m_arrayCategory.isEmpty() && !m_showsEmptyTable)
+        return;
     m_categoryTableView->show();
     m_categoryTableView->reloadData();
 }
@@ -103,6 +105,7 @@ TableViewCell *CategoryPanelViewController::cellForRow(TableView *table, const I
         return cell;
     }
     const std::shared_ptr<Category> &category = m_arrayCategory.at(path.row);
+    // Parsed as plain text already.
     cell->name->setText(category ? category->cName.value_or(QString()) : QString());
     return cell;
 }

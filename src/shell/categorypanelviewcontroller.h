@@ -60,6 +60,9 @@ protected:
     virtual void loadCategories() = 0;
     // No list (an answer without one) leaves the panel without rows.
     void showCategories(const std::optional<CategoryList> &categories);
+    // A panel whose table shows only with categories in it: an empty answer leaves the table
+    // hidden (and its title with it), as a failure does. Set before the answer.
+    void setShowsEmptyTable(bool shows) { m_showsEmptyTable = shows; }
     // The panel stays empty: its spinner stops and the table stays hidden.
     void showFailure();
 
@@ -68,6 +71,7 @@ private:
     QString m_leadingTitlePhrase;
     QStringList m_leadingRows;
     CategoryList m_arrayCategory;
+    bool m_showsEmptyTable = true;
     TableView *m_categoryTableView = nullptr;
     ActivityIndicator *m_activityIndicator = nullptr;
 };

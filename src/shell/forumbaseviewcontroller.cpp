@@ -1,6 +1,7 @@
 #include "shell/forumbaseviewcontroller.h"
 
 #include "platform/ui/button.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/shellstyle.h"
 
@@ -30,6 +31,7 @@ void ForumBaseViewController::viewDidLoad()
     m_backButton->setFont(ShellStyle::systemFont(15));
     m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
     connect(m_backButton, &Button::clicked, this, [this] { backButtonPressed(); });
+    KeyActions::backKeysPress(m_backButton);
 
     m_addButton = new Button(m_navigationbarBackground);
     m_addButton->setImage(ShellStyle::contactAddImage(Qt::white));

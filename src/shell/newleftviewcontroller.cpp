@@ -285,7 +285,7 @@ TableViewCell *NewLeftViewController::cellForRow(TableView *table, const IndexPa
     switch (path.section) {
     case MenuRouting::Account:
         loadPicture(cell->picture, m_currentUser ? m_currentUser->uImage150 : std::nullopt);
-        text = m_currentUser ? Html::decodeEntities(m_currentUser->uFullName.value_or(QString())) : QString();
+        text = m_currentUser ? Html::plainText(m_currentUser->uFullName.value_or(QString())) : QString();
         break;
     case MenuRouting::Favorite:
         ImageLoader::shared().cancel(cell->picture);
@@ -301,13 +301,13 @@ TableViewCell *NewLeftViewController::cellForRow(TableView *table, const IndexPa
         } else {
             loadPicture(cell->picture, module->mImage);
         }
-        text = Html::decodeEntities(module->mName.value_or(QString()));
+        text = Html::plainText(module->mName.value_or(QString()));
         break;
     }
     case MenuRouting::Pages: {
         const auto &page = m_currentPages.at(size_t(path.row));
         loadPicture(cell->picture, page->pImageUrl);
-        text = Html::decodeEntities(page->pTitle.value_or(QString()));
+        text = Html::plainText(page->pTitle.value_or(QString()));
         break;
     }
     case MenuRouting::Settings: {

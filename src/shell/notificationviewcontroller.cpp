@@ -49,7 +49,10 @@ void NotificationViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     m_page = 1;
+    // The table forgets the old rows with the list: a repaint before the answer reads none.
     m_currentNotifications.clear();
+    if (m_notificationTableView)
+        m_notificationTableView->reloadData();
     NotificationManager &manager = NotificationManager::defaultManager();
     manager.setNotificationManagerDelegate(this);
     manager.getAllNotificationsForUser();
@@ -59,9 +62,9 @@ void NotificationViewController::viewWillAppear(bool animated)
 void NotificationViewController::getAllNotificationsForUserSuccessfullWithNotifications(
     const NotificationList &notifications)
 {
+    m_currentNotifications = notifications;
+    m_notificationTableView->reloadData();
     if (!notifications.empty()) {
-        m_currentNotifications = notifications;
-        m_notificationTableView->reloadData();
         m_notificationTableView->show();
         m_noNotificationLabel->hide();
     } else {
@@ -86,7 +89,7 @@ qreal NotificationViewController::rowHeightForText(const std::optional<QString> 
 {
     if (text && text->isEmpty())
         return EmptyRowHeight;
-    const QString shown = text ? Html::decodeEntities(*text) : QString();
+    const QString shown = text ? Html::plainText(*text) : QString();
     const QSize size = WrappingLabel::measure(shown, ShellStyle::systemFont(12),
                                               {PopupCell::TextWidth, PopupCell::SubContentMaxHeight});
     return size.height() + RowPadding;
@@ -111,6 +114,9 @@ TableViewCell *NotificationViewController::cellForRow(TableView *table, const In
         cell = new PopupCell;
         cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
     }
+    if (path.row < 0 || size_t(path.row) >= m_currentNotifications.size() ||
+        !m_currentNotifications.at(size_t(path.row)))
+        return cell;
     const Notification &notification = *m_currentNotifications.at(size_t(path.row));
     cell->removeBlockButton();
 
@@ -124,10 +130,10 @@ TableViewCell *NotificationViewController::cellForRow(TableView *table, const In
                 picture->setImage(Global::defaultGlobal().imageAfterCrop(image, pictureSize, scale));
         });
 
-    cell->nameLabel()->setText(Html::decodeEntities(notification.nText.value_or(QString())));
+    cell->nameLabel()->setText(Html::plainText(notification.nText.value_or(QString())));
     cell->subContentLabel()->setText(QString());
     cell->setSubTitleString(QString());
-    cell->dateLabel()->setText(Html::decodeEntities(notification.nDate.value_or(QString())));
+    cell->dateLabel()->setText(Html::plainText(notification.nDate.value_or(QString())));
     cell->layoutIfNeeded();
     return cell;
 }

@@ -24,7 +24,7 @@ QString linkOf(const Route &route)
     return route.values.value(RouteKeys::LinkForWebView).toString();
 }
 
-ViewController *webScreen(bool inCenter, const QString &link, const QString &html = {})
+ViewController *webScreen(bool inCenter, const QString &link, const QString &html = {}, bool isolated = false)
 {
     if (inCenter) {
         auto *web = new WebViewController;
@@ -34,6 +34,7 @@ ViewController *webScreen(bool inCenter, const QString &link, const QString &htm
     auto *web = new WebViewWithBackController;
     web->setLinkForWebView(link);
     web->setEmbedString(html);
+    web->setIsolated(isolated);
     return web;
 }
 
@@ -78,7 +79,8 @@ ViewController *makeScreen(const Route &route)
     }
     if (isShellWebScreen(route.screen))
         return webScreen(route.screen == ScreenNames::WebViewController, linkOf(route),
-                         route.values.value(RouteKeys::EmbedString).toString());
+                         route.values.value(RouteKeys::EmbedString).toString(),
+                         route.values.value(RouteKeys::Isolated).toBool());
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "platform/ui/button.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/textmeasure.h"
 #include "platform/ui/viewcontroller.h"
 
@@ -49,6 +50,7 @@ Button *addBackButton(QWidget *bar)
     back->setTitleColor(Qt::white);
     back->setFont(systemFont(15));
     back->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
+    KeyActions::backKeysPress(back);
     return back;
 }
 

@@ -112,6 +112,8 @@ QLabel *TopBarViewController::makeCountLabel()
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(ShellStyle::systemFont(12));
+    // The count sits on its button's corner; a click on it is the button's.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: #ff0000; border-radius: %1px; }")
                              .arg(CountLabelSize / 2));
     label->hide();

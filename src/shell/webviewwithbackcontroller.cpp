@@ -5,6 +5,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/webview.h"
 
@@ -34,6 +35,7 @@ void WebViewWithBackController::viewDidLoad()
     font.setPixelSize(14);
     m_backButton->setFont(font);
     m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
+    KeyActions::backKeysPress(m_backButton);
     connect(m_backButton, &QAbstractButton::clicked, this, &WebViewWithBackController::backButtonPressed);
     // The page's title between the back button and the bar's right end.
     m_titleLabel = new QLabel(bar);
@@ -48,8 +50,9 @@ void WebViewWithBackController::viewDidLoad()
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     m_titleLabel->setPalette(titlePalette);
 
-    // The page. Markup given by the caller came from the site: it runs apart from the member's session.
-    m_webView = new WebView(this, m_embed.isEmpty() ? WebProfile::Site : WebProfile::Isolated);
+    // The page. Markup given by the caller came from the site, and an isolated link leads to what
+    // others chose: they run apart from the member's session.
+    m_webView = new WebView(this, isIsolated() ? WebProfile::Isolated : WebProfile::Site);
     m_webView->setGeometry(0, top + BarHeight, w, h - 84 - top);
     m_webView->webPage()->shouldStartLoad = [this](const QUrl &url, QWebEnginePage::NavigationType, bool) {
         m_spinner->startAnimating();

@@ -10,8 +10,8 @@ class QLabel;
 class WebView;
 
 // A site page (or a piece of HTML) pushed with its own back bar above it and a small browser bar
-// under it. The link and the HTML are read once, when the view loads; HTML is shown in the isolated
-// web profile, which holds no session of the member.
+// under it. The link and the HTML are read once, when the view loads; HTML, and a link marked
+// isolated, are shown in the isolated web profile, which holds no session of the member.
 class WebViewWithBackController : public ViewController
 {
     Q_OBJECT
@@ -24,6 +24,9 @@ public:
     QString linkForWebView() const { return m_link; }
     void setEmbedString(const QString &html) { m_embed = html; }
     QString embedString() const { return m_embed; }
+    // Shows the link apart from the member's session too (HTML always is).
+    void setIsolated(bool isolated) { m_isolated = isolated; }
+    bool isIsolated() const { return m_isolated || !m_embed.isEmpty(); }
 
     WebView *moduleWebView() const { return m_webView; }
     QWidget *bottomView() const { return m_bottomView; }
@@ -48,6 +51,7 @@ private:
 
     QString m_link;
     QString m_embed;
+    bool m_isolated = false;
     QUrl m_currentLink;
     WebView *m_webView = nullptr;
     QWidget *m_bottomView = nullptr;

@@ -89,7 +89,7 @@ void VideoHeaderView::showVideo(const VideoObject &video)
     m_labelDuration->setText(video.vDuration);
     m_labelDuration->setVisible(!video.vDuration.isEmpty());
 
-    const QString text = Html::decodeEntities(video.vText);
+    const QString text = Html::plainText(video.vText);
     m_labelText->setText(text);
     const int textHeight = qCeil(TextMeasure::height(text, m_labelText->font(), TextWidth));
     m_labelText->setGeometry(10, TextTop, TextWidth, textHeight + 15);

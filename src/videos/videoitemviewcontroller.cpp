@@ -92,7 +92,7 @@ void VideoItemViewController::playVideoFromURL()
         RouteOpener::open(this, Routes::webHtml(choice.html));
         return;
     case Kind::EmbedAddress:
-        RouteOpener::open(this, Routes::webPage(choice.url.toString(QUrl::FullyEncoded)));
+        RouteOpener::open(this, Routes::isolatedWebPage(choice.url.toString(QUrl::FullyEncoded)));
         return;
     case Kind::Player:
         qCDebug(lcVideos) << "playing video" << m_currentObj->vVideoID << "in the player";

@@ -11,10 +11,10 @@ VideoRow VideoRow::of(const VideoObject &video)
 {
     VideoRow row;
     row.video = video;
-    row.title = Html::decodeEntities(video.vTitle);
+    row.title = Html::plainText(video.vTitle);
     // A poster the site does not name leaves the time alone.
-    row.phrase = Html::decodeEntities(
-        video.vFullname ? QStringLiteral("by %1   %2").arg(*video.vFullname, video.vTimeStamp) : video.vTimeStamp);
+    row.phrase = Html::plainText(video.vFullname ? QStringLiteral("by %1   %2").arg(*video.vFullname, video.vTimeStamp)
+                                                 : video.vTimeStamp);
     row.totalLike = QString::number(video.vTotalLike);
     row.totalComment = QString::number(video.vTotalComment);
     return row;

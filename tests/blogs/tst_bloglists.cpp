@@ -213,8 +213,7 @@ private slots:
             m_site->requestsFor(QStringLiteral("accountapi.getBlogCategories")).first();
         QCOMPARE(categoriesAsked.param("user_id"), QStringLiteral("1"));
         QCOMPARE(categoriesAsked.param("login"), QStringLiteral("1"));
-        // The names stay as the site sent them.
-        QCOMPARE(shell.panel->arrayCategory().at(1)->cName, QStringLiteral("Food &amp; Drink"));
+        QCOMPARE(shell.panel->arrayCategory().at(1)->cName, QStringLiteral("Food & Drink"));
 
         shell.choose(6);
         QCOMPARE(shell.container->visiblePanel(), SidePanelController::Visible::Center);
@@ -237,7 +236,7 @@ private slots:
         shell.choose(1);
         category = qobject_cast<BlogCategoryItemViewController *>(shell.navigation->topViewController());
         QVERIFY(category);
-        QCOMPARE(category->blogLabel()->text(), QStringLiteral("Food &amp; Drink"));
+        QCOMPARE(category->blogLabel()->text(), QStringLiteral("Food & Drink"));
     }
 
     void failedCategoriesLeaveThePanelEmpty()
@@ -247,6 +246,18 @@ private slots:
         shell.list->showCategoryMenu();
         shell.container->finishTransition();
         QTRY_VERIFY(!shell.panel->activityIndicator()->isAnimating());
+        QVERIFY(shell.panel->categoryTableView()->isHidden());
+    }
+
+    // No categories: no bare title either, the table stays hidden.
+    void noCategoriesLeaveThePanelEmpty()
+    {
+        m_site->scriptNext(QStringLiteral("accountapi.getBlogCategories"), fixture::Response::output(QJsonArray()));
+        Shell shell;
+        shell.list->showCategoryMenu();
+        shell.container->finishTransition();
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.getBlogCategories")).size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell.panel->activityIndicator()->isAnimating(), 20000);
         QVERIFY(shell.panel->categoryTableView()->isHidden());
     }
 

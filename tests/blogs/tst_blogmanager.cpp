@@ -153,7 +153,7 @@ private slots:
         Recorder categories;
         run(categories, [](BlogManager &m) { m.getBlogCategoriesWithUserId(MemberId); });
         QCOMPARE(categories.calls, QStringList{"categories:7"});
-        QCOMPARE(categories.categories.at(1)->cName, QStringLiteral("Food &amp; Drink"));
+        QCOMPARE(categories.categories.at(1)->cName, QStringLiteral("Food & Drink"));
         QCOMPARE(categories.categories.at(0)->cID, 1);
 
         Recorder entry;

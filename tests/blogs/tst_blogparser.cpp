@@ -155,12 +155,13 @@ private slots:
         QCOMPARE(blog->bIsLiked, false);
     }
 
-    void categoryNamesStayAsSent()
+    void categoryNamesArePlainText()
     {
-        const CategoryList categories = BlogParser::parseCategories(json(
-            "[{\"category_id\": \"2\", \"name\": \"Food &amp; Drink\"}, {\"category_id\": 7}, 5, {\"name\": null}]"));
+        const CategoryList categories =
+            BlogParser::parseCategories(json("[{\"category_id\": \"2\", \"name\": \"Food &amp; <b>Drink</b>\"}, "
+                                             "{\"category_id\": 7}, 5, {\"name\": null}]"));
         QCOMPARE(categories.size(), 3);
-        QCOMPARE(categories.at(0)->cName, QStringLiteral("Food &amp; Drink"));
+        QCOMPARE(categories.at(0)->cName, QStringLiteral("Food & Drink"));
         QCOMPARE(categories.at(0)->cID, 2);
         QCOMPARE(categories.at(1)->cName, QString());
         QCOMPARE(categories.at(1)->cID, 7);

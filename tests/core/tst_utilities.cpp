@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+using namespace Qt::StringLiterals;
+
 using Json = std::optional<QString>;
 using JsonInt = std::optional<qint32>;
 using JsonFlag = std::optional<bool>;
@@ -61,6 +63,10 @@ private slots:
     void jsonReads_data();
     void jsonReads();
     void jsonObjectsSkipOtherElements();
+    void moduleRecordReads_data();
+    void moduleRecordReads();
+    void pageReads_data();
+    void pageReads();
 
     void missingOrBrokenConfig();
 
@@ -414,6 +420,98 @@ void TestUtilities::jsonObjectsSkipOtherElements()
     QCOMPARE(objects[1].value(QStringLiteral("b")).toInt(), 2);
     QVERIFY(JsonRead::objects(QJsonValue(QJsonObject{{QStringLiteral("a"), 1}})).isEmpty());
     QVERIFY(JsonRead::objects(QJsonValue()).isEmpty());
+}
+
+void TestUtilities::moduleRecordReads_data()
+{
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<qint32>("id");
+    QTest::addColumn<qint32>("count"); // read with 100 for null, as the photo lists do
+    QTest::addColumn<QString>("textOr"); // read with "-" as the fallback
+    QTest::addColumn<Json>("textOrEmpty");
+    QTest::addColumn<bool>("truth");
+    const QString dash = QStringLiteral("-");
+    const Json empty = QString();
+    QTest::addRow("missing") << QByteArray("{}") << 0 << 0 << dash << Json() << false;
+    QTest::addRow("null") << QByteArray(R"({"v": null})") << 0 << 100 << dash << empty << false;
+    QTest::addRow("number") << QByteArray(R"({"v": 12})") << 12 << 12 << u"12"_s << Json(u"12"_s) << true;
+    QTest::addRow("numeric text") << QByteArray(R"({"v": " 12 "})") << 12 << 12 << u" 12 "_s << Json(u" 12 "_s) << true;
+    QTest::addRow("negative number") << QByteArray(R"({"v": -5})") << -5 << -5 << u"-5"_s << Json(u"-5"_s) << true;
+    QTest::addRow("negative text") << QByteArray(R"({"v": "-5"})") << -5 << -5 << u"-5"_s << Json(u"-5"_s) << true;
+    QTest::addRow("zero text") << QByteArray(R"({"v": "0"})") << 0 << 0 << u"0"_s << Json(u"0"_s) << false;
+    QTest::addRow("huge number") << QByteArray(R"({"v": 1e12})") << 0 << 0 << u"1000000000000"_s
+                                 << Json(u"1000000000000"_s) << true;
+    QTest::addRow("huge numeric text") << QByteArray(R"({"v": "99999999999"})") << 0 << 0 << u"99999999999"_s
+                                       << Json(u"99999999999"_s) << true;
+    QTest::addRow("fraction") << QByteArray(R"({"v": 2.5})") << 2 << 2 << u"2.5"_s << Json(u"2.5"_s) << true;
+    QTest::addRow("word") << QByteArray(R"({"v": "abc"})") << 0 << 0 << u"abc"_s << Json(u"abc"_s) << false;
+    QTest::addRow("empty text") << QByteArray(R"({"v": ""})") << 0 << 0 << u""_s << empty << false;
+    QTest::addRow("true") << QByteArray(R"({"v": true})") << 0 << 0 << dash << Json() << true;
+    QTest::addRow("false") << QByteArray(R"({"v": false})") << 0 << 0 << dash << Json() << false;
+    QTest::addRow("object") << QByteArray(R"({"v": {"v": 1}})") << 0 << 0 << dash << Json() << false;
+    QTest::addRow("array") << QByteArray(R"({"v": [1]})") << 0 << 0 << dash << Json() << false;
+}
+
+// The readers every module parser reads its records with: ids never made up, counts with the
+// caller's null rule, texts with a fallback, and the truth reader.
+void TestUtilities::moduleRecordReads()
+{
+    QFETCH(QByteArray, object);
+    const QJsonObject json = QJsonDocument::fromJson(object).object();
+    const QLatin1StringView key("v");
+    QTEST(JsonRead::id(json, key), "id");
+    QTEST(JsonRead::count(json, key, 100), "count");
+    QCOMPARE(JsonRead::count(json, key), json.value(key).isNull() ? 0 : JsonRead::count(json, key, 100));
+    QTEST(JsonRead::textOr(json, key, QStringLiteral("-")), "textOr");
+    const Json text = JsonRead::textOrEmpty(json, key);
+    QTEST(text, "textOrEmpty");
+    if (json.contains(key) && json.value(key).isNull())
+        QVERIFY(text && !text->isNull()); // a null stays apart from a text never set
+    QTEST(JsonRead::truth(json, QStringLiteral("v")), "truth");
+}
+
+void TestUtilities::pageReads_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<qint32>("records"); // -1: no list, the rows on screen stay
+    QTest::addColumn<qint32>("total");
+    QTest::addColumn<qint32>("totalAlone"); // the total read without looking at the list
+    QTest::addColumn<bool>("firstObject"); // whether "output" has an object as its first element
+    QTest::addRow("list and total") << QByteArray(R"({"output": [{"a": 1}, {"b": 2}], "api": {"total": 9}})") << 2 << 9
+                                    << 9 << true;
+    QTest::addRow("elements of other kinds skipped")
+        << QByteArray(R"({"output": [{"a": 1}, 2, null, "x", [], {"b": 2}], "api": {"total": "9"}})") << 2 << 9 << 9
+        << true;
+    QTest::addRow("first element not an object")
+        << QByteArray(R"({"output": [2, {"a": 1}], "api": {"total": 1}})") << 1 << 1 << 1 << false;
+    QTest::addRow("empty list") << QByteArray(R"({"output": [], "api": {"total": 4}})") << 0 << 4 << 4 << false;
+    QTest::addRow("output an object") << QByteArray(R"({"output": {"a": 1}, "api": {"total": 4}})") << -1 << 0 << 4
+                                      << false;
+    QTest::addRow("output null") << QByteArray(R"({"output": null, "api": {"total": 4}})") << -1 << 0 << 4 << false;
+    QTest::addRow("no output") << QByteArray(R"({"api": {"total": 4}})") << -1 << 0 << 4 << false;
+    QTest::addRow("total null") << QByteArray(R"({"output": [{}], "api": {"total": null}})") << 1 << 0 << 0 << true;
+    QTest::addRow("total a word") << QByteArray(R"({"output": [{}], "api": {"total": "many"}})") << 1 << 0 << 0 << true;
+    QTest::addRow("total huge") << QByteArray(R"({"output": [{}], "api": {"total": 1e15}})") << 1 << 0 << 0 << true;
+    QTest::addRow("api not an object") << QByteArray(R"({"output": [{}], "api": [4]})") << 1 << 0 << 0 << true;
+    QTest::addRow("answer an array") << QByteArray(R"([{"output": [{}]}])") << -1 << 0 << 0 << false;
+}
+
+void TestUtilities::pageReads()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(qint32, records);
+    const QJsonDocument document = QJsonDocument::fromJson(answer);
+    const QJsonValue value = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const auto page = JsonRead::page<QList<QJsonObject>>(value, [](const QJsonObject &record) { return record; });
+    QCOMPARE(page.items.has_value(), records >= 0);
+    if (page.items)
+        QCOMPARE(page.items->size(), records);
+    QTEST(page.total, "total");
+    QTEST(JsonRead::pageTotal(value), "totalAlone");
+    const std::optional<QJsonObject> first = JsonRead::firstObject(value.toObject().value(QStringLiteral("output")));
+    QTEST(first.has_value(), "firstObject");
+    if (first && page.items)
+        QCOMPARE(*first, page.items->first());
 }
 
 void TestUtilities::missingOrBrokenConfig()

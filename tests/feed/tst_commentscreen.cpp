@@ -380,7 +380,7 @@ private slots:
         table->scrollToRow(IndexPath{3, 0}, TableView::ScrollPosition::Bottom, false);
         auto *row = qobject_cast<CommentCell *>(table->cellForRow(IndexPath{3, 0}));
         QVERIFY(row);
-        QCOMPARE(row->commentLabel()->text(), QStringLiteral("Looks <b>great</b> & tasty"));
+        QCOMPARE(row->commentLabel()->text(), QStringLiteral("Looks great & tasty"));
         QCOMPARE(row->dateLabel()->text(), QStringLiteral("A few seconds"));
         QCOMPARE(row->height(), row->commentLabel()->height() + CommentCell::RowChrome);
 

@@ -287,8 +287,8 @@ private slots:
         feed->shareInfoForFeed->sInfo = QStringLiteral("shared a blog");
         const FeedPresentation p = FeedPresentation::make(*feed);
         QCOMPARE(p.status, QStringLiteral("Tea & cake"));
-        // Tags stay text: site text is never read as markup.
-        QCOMPARE(p.title, QStringLiteral("Ann \"A\" <b>bold</b>"));
+        // Tags are flattened to their text, never read as markup.
+        QCOMPARE(p.title, QStringLiteral("Ann \"A\" bold"));
         QCOMPARE(p.shareTitle, QStringLiteral("Bo & Co shared a blog"));
         QCOMPARE(p.statusHeight, FeedLayout::statusHeight(QStringLiteral("Tea & cake")));
     }

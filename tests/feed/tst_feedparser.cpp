@@ -394,7 +394,8 @@ private slots:
         QCOMPARE(albums.size(), 4);
         QCOMPARE(albums[0]->alID, 3);
         QCOMPARE(albums[0]->alName, QStringLiteral("Holidays"));
-        QCOMPARE(albums[1]->alID, 1);
+        // A null id reads 0, as every id does: nothing may be posted into an album nobody chose.
+        QCOMPARE(albums[1]->alID, 0);
         QCOMPARE(albums[1]->alName, QStringLiteral("Album Name"));
         QCOMPARE(albums[2]->alID, 0);
         QVERIFY(!albums[2]->alName);

@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(made.tTotalView, 1);
         QCOMPARE(made.tTotalPost, 0);
         QCOMPARE(made.userImageURL, m_member->uImage.value());
-        QCOMPARE(made.tPhrase, QStringLiteral("by %1 on a few seconds").arg(m_member->uFullName.value()));
+        QCOMPARE(made.tPhrase, QStringLiteral("by %1, just now").arg(m_member->uFullName.value()));
         QCOMPARE(other->pager().count(), otherRows);
 
         // Back from the thread: the composer, as it was.

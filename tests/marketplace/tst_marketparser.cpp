@@ -301,6 +301,46 @@ private slots:
         const std::optional<double> price = ListingPrice::fromText(text, QLocale(locale));
         QCOMPARE(price ? ListingPrice::fieldText(*price) : QStringLiteral("refused"), sent);
     }
+
+    // What the site keeps (the six decimals it was sent with) shows as money.
+    void shownPrice_data()
+    {
+        QTest::addColumn<QString>("sitePrice");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cents") << "12.500000"
+                               << "EUR"
+                               << "12.50 EUR";
+        QTest::newRow("whole amount") << "7.000000"
+                                      << "USD"
+                                      << "7 USD";
+        QTest::newRow("whole without decimals") << "30"
+                                                << "EUR"
+                                                << "30 EUR";
+        QTest::newRow("rounded to the cent") << "0.005000"
+                                             << "EUR"
+                                             << "0.01 EUR";
+        QTest::newRow("rounds up to whole") << "9.999000"
+                                            << "EUR"
+                                            << "10 EUR";
+        QTest::newRow("large") << "1234567.890000"
+                               << "EUR"
+                               << "1234567.89 EUR";
+        QTest::newRow("no currency") << "12.5"
+                                     << ""
+                                     << "12.50";
+        QTest::newRow("not a number stays") << "on request"
+                                            << "EUR"
+                                            << "on request EUR";
+    }
+
+    void shownPrice()
+    {
+        QFETCH(QString, sitePrice);
+        QFETCH(QString, currency);
+        QFETCH(QString, shown);
+        QCOMPARE(ListingPrice::shownText(sitePrice, currency), shown);
+    }
 };
 
 QUORVIA_TEST_GUILESS_MAIN(TestMarketParser)

@@ -94,7 +94,7 @@ private slots:
         auto *cell = qobject_cast<MarketPlaceCell *>(list->tableView()->cellForRow({0, 0}));
         QVERIFY(cell);
         QVERIFY(cell->labelText()->text().contains(u"105 groupset & new tyres"));
-        QCOMPARE(cell->labelPrice()->text(), QStringLiteral("420.00 EUR"));
+        QCOMPARE(cell->labelPrice()->text(), QStringLiteral("420 EUR"));
 
         list->loadMoreList();
         QTRY_COMPARE(list->tableView()->numberOfSections(), 20);

@@ -16,6 +16,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/webviewwithbackcontroller.h"
 #include "support/testsupport.h"
 
@@ -223,18 +224,55 @@ private slots:
         QVERIFY(!list.friendTableView()->isRefreshing());
     }
 
-    void aFailedLoadShowsTheEmptyState()
+    // A failed first load says it failed, not that there are no friends.
+    void aFailedLoadSaysSo()
     {
         m_site->scriptNext("accountapi.getFriends", Response::text("down", 500));
         Panel panel;
         ChatFriendListViewController &list = *panel.list;
         QTRY_VERIFY(list.noFriendLabel()->isVisible());
+        QCOMPARE(list.noFriendLabel()->text(), PagedList::FailureText);
         QVERIFY(list.currentFriends().empty());
         QVERIFY(!list.activityIndicator()->isAnimating());
         // The member can pull again.
         list.friendTableView()->triggerPullToRefresh();
         QTRY_COMPARE(list.currentFriends().size(), 10);
         QVERIFY(!list.noFriendLabel()->isVisible());
+    }
+
+    // A failed load-more, pull or search keeps the friends shown and says the load failed.
+    void aFailureKeepsTheFriendsShown_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("load more") << QStringLiteral("more");
+        QTest::newRow("pull") << QStringLiteral("pull");
+        QTest::newRow("search") << QStringLiteral("search");
+    }
+    void aFailureKeepsTheFriendsShown()
+    {
+        QFETCH(QString, action);
+        Panel panel;
+        ChatFriendListViewController &list = *panel.list;
+        QTRY_COMPARE_WITH_TIMEOUT(list.currentFriends().size(), 10, 30000);
+        const QStringList before = names(list);
+        const bool search = action == QLatin1String("search");
+        m_site->scriptNext(search ? "accountapi.getSearchFriend" : "accountapi.getFriends",
+                           Response::text("down", 500));
+        const qsizetype asked = m_site->requests().size();
+        if (action == QLatin1String("more"))
+            list.friendTableView()->triggerInfiniteScrolling();
+        else if (action == QLatin1String("pull"))
+            list.friendTableView()->triggerPullToRefresh();
+        else
+            list.searchWithString(QStringLiteral("mar"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->requests().size() > asked, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(list.noFriendLabel()->isVisible(), 30000);
+        QCOMPARE(list.noFriendLabel()->text(), PagedList::FailureText);
+        QCOMPARE(names(list), before);
+        QCOMPARE(list.friendTableView()->numberOfRows(0), int(before.size()));
+        QVERIFY(list.friendTableView()->isVisible());
+        QTRY_VERIFY(!list.friendTableView()->isLoadingMore() && !list.friendTableView()->isRefreshing());
+        QVERIFY(!list.activityIndicator()->isAnimating());
     }
 
     void aTapOpensTheConversationInChatMode()

@@ -268,17 +268,24 @@ private slots:
         QCOMPARE(argument.value("message").toString(), QStringLiteral("See you at 7 & not later"));
         QCOMPARE(argument.value("fullName").toString(), QStringLiteral("Aiko Tanabe"));
 
-        // Editing begins: one typing notice, not one per key. Return closes the keyboard, unsent.
+        // Editing begins: one typing notice, not one per key. Shift+Return starts a line, Return
+        // sends.
         screen->commentTextView()->setFocus();
         QTRY_VERIFY(Keyboard::shared().isVisible());
         QTest::keyClicks(screen->commentTextView(), QStringLiteral("abc"));
-        QTest::keyClick(screen->commentTextView(), Qt::Key_Return);
-        QVERIFY(!Keyboard::shared().isVisible());
-        QCOMPARE(screen->commentTextView()->text(), QStringLiteral("abc"));
+        QTest::keyClick(screen->commentTextView(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(screen->commentTextView(), QStringLiteral("def"));
+        QCOMPARE(screen->commentTextView()->text(), QStringLiteral("abc\ndef"));
         QTRY_COMPARE(sent("send:composing").size(), 1);
         QCOMPARE(sent("send:composing").first().value("args").toArray().first().toObject(),
                  (QJsonObject{{"userId", "3"}, {"keyCode", 0}}));
         QCOMPARE(sent("send:message").size(), 2);
+        QTest::keyClick(screen->commentTextView(), Qt::Key_Return);
+        QVERIFY(screen->commentTextView()->text().isEmpty());
+        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:abc\ndef"));
+        QTRY_COMPARE(sent("send:message").size(), 3);
+        QCOMPARE(sent("send:message").last().value("args").toArray().first().toObject().value("message").toString(),
+                 QStringLiteral("abc\ndef"));
     }
 
     void typingRowsAndEventsFromOtherMembers()
@@ -512,6 +519,36 @@ private slots:
         QVERIFY(!screen->isEmotionButtonPressed());
     }
 
+    // A slow answer for a group left since is filed under that group: it never replaces the
+    // stickers of the group highlighted now, and shows at once when its group is chosen again.
+    void aSlowStickerAnswerStaysWithItsGroup()
+    {
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->stickerGroupButtons().size(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->currentStickers().size(), 6, 30000);
+        QJsonArray slow;
+        for (int id : {91, 92, 93}) {
+            const QString picture = m_server.url() + QStringLiteral("/pictures/face-1.png");
+            slow.append(
+                QJsonObject{{"id", id}, {"type", "png"}, {"url", picture}, {"url_50", picture}, {"url_100", picture}});
+        }
+        m_server.command(cmd("script", {{"kind", "stickers"}, {"delayMs", 1500}, {"body", slow}}));
+        screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(1));
+        QTRY_COMPARE_WITH_TIMEOUT(rest("stickers").size(), 2, 30000);
+        screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(0));
+        // The first group's stickers, filed, show at once.
+        QCOMPARE(screen->currentStickers().size(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(rest("stickers").size(), 3, 30000);
+        QTest::qWait(2500); // the slow answer has come
+        QCOMPARE(screen->currentStickers().size(), 6);
+        QCOMPARE(screen->numberOfRows(screen->emoTableView(), 0), 2);
+        // The slow answer was kept for the group that asked.
+        screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(1));
+        QCOMPARE(screen->currentStickers().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->currentStickers().size(), 4, 30000);
+    }
+
     void emptyStickerAnswersChangeNothing()
     {
         auto *screen = chatWith(Marco);
@@ -579,6 +616,30 @@ private slots:
         QTRY_COMPARE(rows(*screen).last(), QStringLiteral("mine:hello?!"));
     }
 
+    // A thread answered with something other than a list stops the spinner and says it failed.
+    void aThreadAnswerWithoutAListIsToldAsAFailure_data()
+    {
+        QTest::addColumn<QJsonValue>("output");
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"notice", "No messages"}});
+        QTest::newRow("text") << QJsonValue(QStringLiteral("No messages"));
+    }
+    void aThreadAnswerWithoutAListIsToldAsAFailure()
+    {
+        QFETCH(QJsonValue, output);
+        setMailMode(true);
+        m_site->scriptNext("accountapi.getThread", fixture::Response::output(output));
+        auto mail = EntityStore::shared().create<Mail>();
+        mail->mThreadID = 40;
+        mail->mUserID = Marco;
+        auto *screen = chatWith(Marco);
+        screen->setCurrentMail(mail);
+        Stack stack(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->activityIndicator()->isAnimating(), 30000);
+        QVERIFY(screen->failureLabel()->isVisible());
+        QVERIFY(!screen->failureLabel()->text().isEmpty());
+        QCOMPARE(screen->conversation().size(), 0);
+    }
+
     void mailFromAProfileGoesToThatMember()
     {
         setMailMode(true);
@@ -610,6 +671,38 @@ private slots:
         QTRY_COMPARE(rows(*screen).last(), QStringLiteral("mine:to whom?!"));
         QTest::qWait(200);
         QVERIFY(m_site->requestsFor("accountapi.sendEmail").isEmpty());
+    }
+
+    // A live conversation opened from an inbox thread whose member could not be read asks for no
+    // history, sends nothing and sends no typing notice: nothing names member 0.
+    void liveChatNeverNamesMemberZero_data()
+    {
+        QTest::addColumn<QVariant>("memberId");
+        QTest::newRow("zero") << QVariant(0);
+        QTest::newRow("missing") << QVariant();
+    }
+    void liveChatNeverNamesMemberZero()
+    {
+        QFETCH(QVariant, memberId);
+        auto mail = EntityStore::shared().create<Mail>();
+        mail->mThreadID = 44;
+        if (memberId.isValid())
+            mail->mUserID = memberId.toInt();
+        mail->mUserName = QStringLiteral("Nobody Known");
+        auto *screen = qobject_cast<ChatViewController *>(RouteOpener::makeScreen(Routes::conversation(mail, false)));
+        QVERIFY(screen);
+        Stack stack(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->activityIndicator()->isAnimating(), 30000);
+        QVERIFY(screen->failureLabel()->isVisible());
+        screen->commentTextView()->setFocus();
+        type(screen, QStringLiteral("anyone there?"));
+        screen->sendButtonPressed();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(*screen).last(), QStringLiteral("mine:anyone there?!"), 30000);
+        screen->insertRowAtTop();
+        QTest::qWait(500);
+        QVERIFY(sent("send:message").isEmpty());
+        QVERIFY(sent("send:composing").isEmpty());
+        QVERIFY(rest("history").isEmpty());
     }
 
     void thePushEntry_data()

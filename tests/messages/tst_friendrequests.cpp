@@ -26,6 +26,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QStyleHints>
+#include <QWindow>
 
 using fixture::Response;
 
@@ -302,6 +304,59 @@ private slots:
         // A confirmed row's Confirm is disabled: nothing more goes out.
         QTest::mouseClick(cellAt(*screen, 0)->acceptButton(), Qt::LeftButton);
         QCOMPARE(answered("accountapi.approveFriendRequest").size(), 1);
+    }
+
+    // A double or triple click on Deny denies the row's own request only: the request that moves
+    // up into the row takes none of the clicks of the run that removed the one above it.
+    void repeatedClicksOnDenyActOnce_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("double") << 2;
+        QTest::newRow("triple") << 3;
+    }
+    void repeatedClicksOnDenyActOnce()
+    {
+        QFETCH(int, clicks);
+        Opener opener;
+        auto screen = shownList(&opener);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->friendRequestArray().size(), 3, 30000);
+        // Through the window, so the application turns the second press into a double click as
+        // it does for the member's mouse.
+        CustomButton *deny = cellAt(*screen, 0)->denyButton();
+        QWindow *window = screen->window()->windowHandle();
+        QVERIFY(window);
+        const QPoint at = deny->mapTo(deny->window(), deny->rect().center());
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        if (clicks == 3) {
+            // The third click right after, as quick as the second.
+            QTest::lastMouseTimestamp -= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+            QTest::mouseClick(window, Qt::LeftButton, {}, at, 1);
+        }
+        QCOMPARE(names(*screen), (QStringList{"Yusuf Demir", "Chloé Marchand"}));
+        QTRY_COMPARE_WITH_TIMEOUT(answered("accountapi.denyFriendRequest"), QStringList{"81"}, 30000);
+        QTest::qWait(300);
+        QCOMPARE(answered("accountapi.denyFriendRequest"), QStringList{"81"});
+        // A later, separate click acts on the request the row now shows.
+        QTest::mouseClick(cellAt(*screen, 0)->denyButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(answered("accountapi.denyFriendRequest"), (QStringList{"81", "82"}), 30000);
+    }
+
+    // A press acts on the request its row showed when it began: when a reload while the button is
+    // held drops that request, the release acts on none of the rows now shown.
+    void aPressActsOnTheRequestItBeganOn()
+    {
+        Opener opener;
+        auto screen = shownList(&opener);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->friendRequestArray().size(), 3, 30000);
+        CustomButton *deny = cellAt(*screen, 0)->denyButton();
+        QTest::mousePress(deny, Qt::LeftButton);
+        FriendRequestList reloaded = screen->friendRequestArray().mid(1);
+        std::reverse(reloaded.begin(), reloaded.end());
+        screen->getFriendRequestSuccessWith(reloaded);
+        QTest::mouseRelease(deny, Qt::LeftButton);
+        QCOMPARE(names(*screen), (QStringList{"Chloé Marchand", "Yusuf Demir"}));
+        QTest::qWait(300);
+        QVERIFY(answered("accountapi.denyFriendRequest").isEmpty());
     }
 
     void theFriendPopupOfTheTopBarOpensTheProfile()

@@ -73,11 +73,12 @@ private slots:
         QCOMPARE(header->labelTotalShare()->text(), QStringLiteral("0"));
         QCOMPARE(header->labelTotalComment()->text(), QStringLiteral("3"));
 
-        // The description shows decoded; its height is measured on the text as received.
+        // The description shows as plain text; its height is measured on the text shown.
         const QString received = screen->currentObj()->aText;
         QVERIFY(received.contains(QStringLiteral("&quot;")));
-        QVERIFY(header->labelText()->text().contains(QStringLiteral("\"unplugged\" at the Caf\u00e9")));
-        const int h = qCeil(TextMeasure::height(received, TextMeasure::systemFont(13), AlbumInforView::TextWidth));
+        const QString shown = header->labelText()->text();
+        QVERIFY(shown.contains(QStringLiteral("\"unplugged\" at the Caf\u00e9")));
+        const int h = qCeil(TextMeasure::height(shown, TextMeasure::systemFont(13), AlbumInforView::TextWidth));
         QVERIFY(h > 20); // two lines or more
         QCOMPARE(header->height(), h + 160);
         QCOMPARE(header->labelText()->geometry(), QRect(0, 80, header->width(), h + 10));

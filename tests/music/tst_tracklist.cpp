@@ -131,6 +131,28 @@ private slots:
         song->backButtonPressed();
     }
 
+    void aSongWithoutIdOpensNothing()
+    {
+        QJsonObject answer = songs(3, 3);
+        QJsonArray output = answer.value("output").toArray();
+        output[1] = QJsonObject{{"song_id", QJsonValue::Null}, {"title", "No id"}};
+        output[2] = QJsonObject{{"title", "Missing id"}};
+        answer["output"] = output;
+        m_site->scriptNext(QStringLiteral("accountapi.getAllSongs"), fixture::Response::json(answer));
+        auto *list = new ListTrackAlbumVC;
+        list->setAlbumObj(album(ShortAlbumId));
+        screentesting::Stack stack(list);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 4, 10000);
+        for (int row : {2, 3}) {
+            list->didSelectRow(list->albumTableView(), {0, row});
+            stack.navigation->finishTransition();
+            QCOMPARE(stack.top(), list);
+        }
+        QTest::qWait(200);
+        for (const fixture::Request &asked : m_site->requestsFor(QStringLiteral("accountapi.getSong")))
+            QVERIFY(asked.param(QStringLiteral("songId")) != QStringLiteral("0"));
+    }
+
     void totalsAndAnswersWithoutSongs_data()
     {
         QTest::addColumn<QJsonObject>("answer");

@@ -47,8 +47,8 @@ private slots:
                               << "   Female";
         QTest::addRow("entity") << "Rock &amp; Roll"
                                 << "   Rock & Roll";
-        QTest::addRow("markup stays text") << "<b>x</b>"
-                                           << "   <b>x</b>";
+        QTest::addRow("markup flattened") << "<b>x</b>"
+                                          << "   x";
         QTest::addRow("empty") << ""
                                << "   ";
     }

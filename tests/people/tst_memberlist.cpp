@@ -8,9 +8,11 @@
 #include "peopletesting.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
 #include "shell/pagedlist.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 
 using namespace peopletesting;
@@ -107,6 +109,41 @@ private slots:
         QVERIFY(screen->memberTableView()->isVisibleTo(screen));
         QVERIFY(!screen->activityIndicator()->isAnimating());
         QCOMPARE(screen->memberTableView()->numberOfSections(), 0);
+    }
+
+    // Every row shows the placeholder picture until its own arrives, and keeps it when the picture
+    // fails or there is none.
+    void placeholderPictures()
+    {
+        const QString missing = m_site->url() + QStringLiteral("missing/member.png");
+        const auto member = [](int id, const QString &picture) {
+            return QJsonObject{{QStringLiteral("user_id"), id},
+                               {QStringLiteral("full_name"), QStringLiteral("Member %1").arg(id)},
+                               {QStringLiteral("avatar_url"), picture},
+                               {QStringLiteral("user_image_path"), picture}};
+        };
+        m_site->scriptNext(GetFriends,
+                           fixture::Response::output(QJsonArray{
+                               member(71, m_site->pictureUrl(QStringLiteral("member-71"))),
+                               member(72, missing),
+                               member(73, QString()),
+                           }));
+        MemberViewController *screen = open(QStringLiteral("FriendProfileView"), 4);
+        QTRY_COMPARE(screen->currentUsers().size(), 3);
+        const auto pictureOf = [screen](int row) {
+            auto *cell = qobject_cast<FriendCell *>(screen->memberTableView()->cellForRow(IndexPath{row, 0}));
+            return cell ? cell->friendImageView()->image() : QImage();
+        };
+        QTRY_VERIFY(!pictureOf(0).isNull());
+        const QImage placeholder = pictureOf(1);
+        QVERIFY(!placeholder.isNull());
+        QCOMPARE(pictureOf(2), placeholder);
+
+        QTRY_VERIFY(pictureOf(0) != placeholder);
+        QTRY_VERIFY(!m_site->requestsFor(QStringLiteral("/missing/member.png")).isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(pictureOf(1), placeholder);
+        QCOMPARE(pictureOf(2), placeholder);
     }
 
     // The signed-in member in a list opens the own profile, pushed; anyone else their profile.

@@ -114,6 +114,8 @@ private slots:
         QFETCH(bool, opensFriends);
         auto *screen = open(memberId);
         QCOMPARE(screen->headerCell()->friendRequestButton()->title(), title);
+        // The whole title, on as many lines as it takes.
+        QCOMPARE(screen->headerCell()->friendRequestButton()->shownTitle(), title);
         QSignalSpy routes(screen->wall(), &ProfileWall::routeOpened);
         screen->headerCell()->friendRequestButton()->click();
         QTest::qWait(50);

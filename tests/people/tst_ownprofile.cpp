@@ -340,7 +340,7 @@ private slots:
     }
 
     // A tapped picture lays the photo viewer over the profile, on the tapped picture and its photo;
-    // a picture without a photo behind it opens nothing.
+    // a picture without a photo behind it opens the viewer all the same, with no photo to act on.
     void photoViewer()
     {
         auto *screen = shown(m_member);
@@ -370,7 +370,15 @@ private slots:
         auto bare = EntityStore::shared().create<Feed>();
         bare->fImage = links.first();
         wall->photoTappedWith(links.first(), bare);
-        QCOMPARE(routes.size(), 1);
+        QCOMPARE(routes.size(), 2);
+        const Route alone = routes.last().first().value<Route>();
+        QCOMPARE(alone.screen, ScreenNames::PhotoViewerController);
+        QCOMPARE(alone.values.value(RouteKeys::ImageLinks).toStringList(), QStringList{links.first()});
+        QVERIFY(alone.values.value(RouteKeys::PhotoInfos).value<std::vector<std::shared_ptr<Photo>>>().empty());
+
+        // Past the last picture nothing opens.
+        wall->galleryTappedWithImages(links, int(links.size()), strip);
+        QCOMPARE(routes.size(), 2);
     }
 
     // Actions of a cell whose item is no longer on the wall change nothing and open nothing.

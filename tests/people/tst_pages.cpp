@@ -6,6 +6,7 @@
 #include "core/sessionstate.h"
 #include "feed/feedscreens.h"
 #include "feed/statusviewcontroller.h"
+#include "fixture-site/area_events.h"
 #include "fixture-site/area_pages.h"
 #include "people/pagecontentviewcontroller.h"
 #include "people/pageviewcontroller.h"
@@ -21,9 +22,11 @@
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/pagedlist.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QtMath>
 
 using namespace peopletesting;
 using namespace fixture::pages;
@@ -147,7 +150,7 @@ private slots:
         QVERIFY(cell->pageNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
         QCOMPARE(cell->pageNameLabel()->text(), list->newPages().constFirst()->title);
         cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{4, 0}));
-        QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food &amp; Drink"));
+        QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food & Drink"));
 
         QSignalSpy routes(list, &PageViewController::routeOpened);
         list->didSelectRow(list->pageTableView(), IndexPath{1, 0});
@@ -366,26 +369,54 @@ private slots:
         QCOMPARE(screen->wall()->photoViewerController()->parentWidget(), screen);
     }
 
+    // The page wall sizes rows by type: one picture 360, several 405, a link 220, any other type
+    // (an "advancedphoto" too) 159; a status adds its height less 5.
     void rowHeights()
     {
+        const QString status = QStringLiteral("Opening hours over the holidays: seven till two, every day but "
+                                              "Monday. Orders for cakes by Thursday, please.");
+        const auto item = [&status](int index, const QString &type, int pictures, bool withStatus) {
+            QJsonObject item = fixture::events::wallItem(8700 + index, 6700 + index, type, index);
+            QJsonArray images;
+            for (int j = 0; j < pictures; ++j)
+                images.append(QStringLiteral("pic:page-height-%1-%2").arg(index).arg(j));
+            item.insert(QStringLiteral("feed_image"), images);
+            item.insert(QStringLiteral("feed_status"), withStatus ? status : QString());
+            return item;
+        };
+        m_site->scriptNext(GetFeed,
+                           fixture::Response::output(QJsonArray{
+                               item(1, QStringLiteral("photo"), 1, false),
+                               item(2, QStringLiteral("photo"), 1, true),
+                               item(3, QStringLiteral("photo"), 3, false),
+                               item(4, QStringLiteral("link"), 1, true),
+                               item(5, QStringLiteral("advancedphoto"), 1, false),
+                               item(6, QStringLiteral("advancedphoto"), 1, true),
+                               item(7, QStringLiteral("user_status"), 0, true),
+                               item(8, QStringLiteral("event"), 0, false),
+                           }));
         auto *screen = open(OwnPageId);
         TableView *table = screen->pageFeedTableView();
-        const FeedList feeds = screen->wall()->currentFeeds();
+        QCOMPARE(screen->wall()->currentFeeds().size(), 8);
         QCOMPARE(screen->wall()->heightForRow(table, IndexPath{0, 0}), 160);
-        const auto height = [&](const QString &type) {
-            for (qsizetype i = 0; i < feeds.size(); ++i) {
-                if (feeds.at(i)->fType == type)
-                    return screen->wall()->heightForRow(table, IndexPath{int(i) + 1, 0});
-            }
-            return qreal(-1);
-        };
-        QCOMPARE(height("link"), 220);
-        QCOMPARE(height("event"), 159);
-        QCOMPARE(screen->wall()->heightForRow(table, IndexPath{2, 0}), 405); // three pictures
-        const std::shared_ptr<Feed> single = feeds.constFirst();
-        QCOMPARE(screen->wall()->heightForRow(table, IndexPath{1, 0}),
-                 360 + FeedLayout::statusHeight(*single->fStatus));
-        QVERIFY(FeedLayout::statusHeight(*single->fStatus) > 0);
+        const qreal statusHeight = FeedLayout::statusHeight(status);
+        QVERIFY(statusHeight > 0);
+        const QList<qreal> expected{360,
+                                    360 + statusHeight - 5,
+                                    405,
+                                    220 + statusHeight - 5,
+                                    159,
+                                    159 + statusHeight - 5,
+                                    159 + statusHeight - 5,
+                                    159};
+        QList<qreal> heights;
+        for (int section = 1; section <= 8; ++section)
+            heights << screen->wall()->heightForRow(table, IndexPath{section, 0});
+        QCOMPARE(heights, expected);
+        // The cell is drawn at the height the table reserves.
+        table->scrollToRow(IndexPath{6, 0}, TableView::ScrollPosition::Top, false);
+        QTRY_VERIFY(table->cellForRow(IndexPath{6, 0}));
+        QCOMPARE(table->cellForRow(IndexPath{6, 0})->height(), qCeil(expected.at(5)));
     }
 
     // Statuses, pictures and comments on the page open their comments; a shared link opens as it
@@ -458,13 +489,7 @@ private slots:
         QCOMPARE(old.size(), 9);
         m_site->clearRequests();
 
-        fixture::Response slow = fixture::pages::pageItem(*m_site, [] {
-            fixture::Request request;
-            request.params.insert(QStringLiteral("item_id"), QString::number(OwnPageId));
-            return request;
-        }());
-        slow.delayMs = 300;
-        m_site->scriptNext(GetItem, slow);
+        m_site->scriptNext(GetItem, latePage(OwnPageId, 300));
         screen->insertRowAtTop();
         // Old rows stay tappable until the answer.
         for (int section = 1; section <= 9; ++section) {
@@ -514,6 +539,25 @@ private slots:
         QVERIFY(screen->listAlbumViewController()->isVisibleTo(screen));
     }
 
+    // The wall tab is chosen from the start: a tap on it before the first answer keeps the wall
+    // hidden under the spinner.
+    void wallTabChosenFromTheStart()
+    {
+        m_site->scriptNext(GetItem, latePage(OtherPageId, 500));
+        auto *screen = new PageContentViewController;
+        screen->setCurrentPageID(OtherPageId);
+        screen->setIsNeededToPushBack(true);
+        m_stacks.push_back(std::make_unique<screentesting::Stack>(screen));
+        ProfileTabs *tabs = screen->tabs();
+        QCOMPARE(tabs->buttonPressedIndex(), int(ProfileTabs::Wall));
+        QCOMPARE(tabs->backgroundOf(ProfileTabs::Wall), QStringLiteral("blue_button_bg.png"));
+        tabs->wallButtonPressed();
+        QVERIFY(!screen->pageFeedTableView()->isVisibleTo(screen));
+        QVERIFY(screen->wall()->activityIndicator()->isAnimating());
+        QVERIFY(waitForAnswer(screen->wall()));
+        QVERIFY(screen->pageFeedTableView()->isVisibleTo(screen));
+    }
+
     // Opened from the menu (the centre panel), back opens the left panel.
     void backFromTheCentre()
     {
@@ -532,6 +576,16 @@ private slots:
     }
 
 private:
+    // The site's answer for the page, given after `delayMs`.
+    fixture::Response latePage(int pageId, int delayMs) const
+    {
+        fixture::Request request;
+        request.params.insert(QStringLiteral("item_id"), QString::number(pageId));
+        fixture::Response answer = fixture::pages::pageItem(*m_site, request);
+        answer.delayMs = delayMs;
+        return answer;
+    }
+
     PageContentViewController *open(int pageId)
     {
         auto *screen = new PageContentViewController;

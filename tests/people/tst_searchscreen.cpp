@@ -301,6 +301,27 @@ private slots:
         QVERIFY(shell.search->searchAllTableView()->isHidden());
     }
 
+    // A tab switch searches without hiding the table on screen; when that search fails, the table
+    // still shown drops its rows with the results it is drawn from, and scrolling it reads none.
+    void failureAfterTabSwitchEmptiesTheShownTable()
+    {
+        Shell shell;
+        NewSearchViewController *search = shell.search;
+        search->searchTextEdited(QStringLiteral("rowing"));
+        search->searchWithString(QStringLiteral("rowing"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 6, 30000);
+        TableView *shown = search->searchAllTableView();
+        QVERIFY(shown->isVisible());
+        m_site->scriptNext(SiteSearch, fixture::Response::html("<b>down</b>", 500));
+        search->allMembersButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(search->currentSearchResults().isEmpty(), 30000);
+        for (TableView *table : {search->searchAllTableView(), search->searchMemberTableView()})
+            QCOMPARE(table->numberOfRows(0), 0);
+        shown->setContentOffset(400);
+        QCoreApplication::processEvents();
+        QVERIFY(shown->visibleCells().isEmpty());
+    }
+
     // A tapped hit opens its screen on the stack that holds the shell; going back shows the
     // overlay as it was. Closing removes the overlay.
     void tappedHitAndClosing()

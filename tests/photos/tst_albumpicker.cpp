@@ -14,6 +14,7 @@
 #include "photos/postphotocontroller.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
@@ -22,6 +23,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QVariantAnimation>
 
 using screentesting::Stack;
 
@@ -96,6 +99,53 @@ private slots:
         QVERIFY(!request.hasParam(QStringLiteral("status_info")));
     }
 
+    // An album whose id is null or missing reads 0 and is never named in the post: tapping it
+    // chooses nothing, and the photos go out without an album.
+    void anAlbumWithoutAnIdIsNeverPostedInto_data()
+    {
+        QTest::addColumn<bool>("postingScreen");
+        QTest::addColumn<QJsonObject>("album");
+        const QJsonObject nullId{{"album_id", QJsonValue::Null}, {"name", "Nameless"}};
+        const QJsonObject missingId{{"name", "Nameless"}};
+        QTest::addRow("status composer, null id") << false << nullId;
+        QTest::addRow("posting screen, null id") << true << nullId;
+        QTest::addRow("posting screen, missing id") << true << missingId;
+    }
+
+    void anAlbumWithoutAnIdIsNeverPostedInto()
+    {
+        QFETCH(bool, postingScreen);
+        QFETCH(QJsonObject, album);
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        picker.pictures = screentesting::pictures(3);
+        auto *composer = postingScreen ? new PostPhotoController : new StatusViewController;
+        composer->setCurrentUser(m_member);
+        Stack stack(composer);
+        if (!postingScreen)
+            composer->photoButtonPressed();
+        alerts.tap(0);
+        QCOMPARE(composer->chosenImages().size(), 3);
+        const QString caption = composer->commentTextView()->toPlainText();
+        m_site->scriptNext(GetAlbums, fixture::Response::output(QJsonArray{album}));
+        composer->albumButtonPressed();
+        stack.navigation->finishTransition();
+        auto *albums = qobject_cast<ListWorldAlbumViewController *>(stack.top());
+        QVERIFY(albums);
+        QTRY_COMPARE_WITH_TIMEOUT(albums->listAlbums().size(), 1, 30000);
+        QCOMPARE(albums->listAlbums().constFirst()->alID.value_or(-1), 0);
+        albums->didSelectRow(albums->albumTableView(), IndexPath{0, 0});
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), composer);
+        QCOMPARE(composer->selectedAlbumId(), 0);
+        QCOMPARE(composer->commentTextView()->toPlainText(), caption);
+
+        composer->doneButtonPressed();
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).size(), 1, 30000);
+        const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).constFirst();
+        QVERIFY(!request.hasParam(QStringLiteral("album_id")));
+    }
+
     // An album made in the form is listed when the picker comes back, once, with the rest.
     void albumMadeInTheFormAppearsInThePicker()
     {
@@ -146,6 +196,37 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(picker->listAlbums().size(), before + 1);
         QCOMPARE(picker->listAlbums().constLast()->alName.value_or(QString()), QStringLiteral("Trip & co"));
+    }
+
+    // Back while the album is being made: the answer lands as the form slides away and takes
+    // nothing else off the stack; the picker stays and the form goes once its slide ends.
+    void successDuringBackKeepsThePicker()
+    {
+        auto *picker = new ListWorldAlbumViewController;
+        Stack stack(picker);
+        QTRY_VERIFY(!picker->activityIndicator()->isAnimating());
+        picker->addButtonPressed();
+        stack.navigation->finishTransition();
+        QPointer<CreateAlbumViewController> form = qobject_cast<CreateAlbumViewController *>(stack.top());
+        QVERIFY(form);
+        QTest::keyClicks(form->albumNameTextField(), QStringLiteral("Late"));
+
+        // The slide runs (and is held) so the answer lands in the middle of it.
+        Animations::setDurationScale(1);
+        const auto instant = qScopeGuard([] { Animations::setDurationScale(0); });
+        form->addButtonPressed();
+        stack.navigation->popViewController(true); // what Back does
+        const QList<QVariantAnimation *> slides = form->findChildren<QVariantAnimation *>();
+        QVERIFY(!slides.isEmpty());
+        for (QVariantAnimation *slide : slides)
+            slide->pause();
+        QTRY_COMPARE(m_site->requestsFor(AddAlbum).size(), 1);
+        QTest::qWait(1000);
+        QCOMPARE(stack.navigation->viewControllers(), (QList<ViewController *>{stack.root, picker}));
+
+        stack.navigation->finishTransition();
+        QTRY_VERIFY(!form);
+        QCOMPARE(stack.top(), picker);
     }
 
     // A failed creation keeps the form filled in, ready for another try.

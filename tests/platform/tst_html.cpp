@@ -60,6 +60,28 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(Html::decodeEntities(input), expected);
     }
+
+    void plainText_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("name") << "C&ocirc;te d&#039;Ivoire" << QString::fromUtf8("C\u00f4te d'Ivoire");
+        QTest::addRow("tags flattened") << " <p>Warm &amp; <b>sweet</b></p> "
+                                        << "Warm & sweet";
+        // Decoded after flattening: escaped markup is text to show, not tags to remove.
+        QTest::addRow("escaped tags stay text") << "&lt;b&gt;x&lt;/b&gt;"
+                                                << "<b>x</b>";
+        QTest::addRow("a lone angle stays") << "1 < 2 &amp; 3"
+                                            << "1 < 2 & 3";
+        QTest::addRow("unclosed tag stays") << "a <b"
+                                            << "a <b";
+    }
+    void plainText()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(Html::plainText(input), expected);
+    }
 };
 
 QUORVIA_TEST_GUILESS_MAIN(TestHtml)

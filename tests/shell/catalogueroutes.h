@@ -64,6 +64,7 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
         Routes::pageStatusComposer(EntityStore::shared().create<Page>(), member));
     add(QStringLiteral("status composer, event"), Routes::eventStatusComposer(QVariant(), 6, member));
     add(QStringLiteral("album picker"), Routes::albumPicker());
+    add(QStringLiteral("new album"), Routes::newAlbum());
     add(QStringLiteral("report"), Routes::report(*status));
     add(QStringLiteral("new listing"), Routes::newListing());
     add(QStringLiteral("new event"), Routes::newEvent());
@@ -81,6 +82,7 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("chat friend list"), Routes::chatFriendList());
     add(QStringLiteral("search"), Routes::search());
     add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));
+    add(QStringLiteral("embed address"), Routes::isolatedWebPage(site + QStringLiteral("embed/")));
     add(QStringLiteral("video category"), Routes::videoCategory(4, QStringLiteral("Travel")));
     add(QStringLiteral("blog category"), Routes::blogCategory(2, QStringLiteral("Food &amp; Drink")));
     add(QStringLiteral("event category"), Routes::eventCategory(3, QStringLiteral("Arts &amp; Crafts")));

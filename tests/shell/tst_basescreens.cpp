@@ -7,15 +7,19 @@
 #include "core/phrases.h"
 #include "core/routes.h"
 #include "core/sessionstate.h"
+#include "feed/centerviewcontroller.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/notificationcenter.h"
 #include "platform/secretstore.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/sidepanelcontroller.h"
 #include "shell/custompopupviewcontroller.h"
 #include "shell/forumbaseviewcontroller.h"
 #include "shell/notificationviewcontroller.h"
+#include "shell/routeopener.h"
+#include "shell/sidepanelshell.h"
 #include "shell/webviewwithbackcontroller.h"
 
 #include <QApplication>
@@ -47,6 +51,10 @@ private slots:
     void popUpSitsUnderTheBarWithItsArrowOnTheButton();
     void popUpTitles_data();
     void popUpTitles();
+    void aClickAnywhereOnABadgeButtonOpensAndSwitchesPopUps_data();
+    void aClickAnywhereOnABadgeButtonOpensAndSwitchesPopUps();
+    void escapeAndAltLeftPressTheBackButton_data();
+    void escapeAndAltLeftPressTheBackButton();
 
     void pickingANotificationClosesThePopUpAndOpensItsScreen();
     void pickingAMemberOpensTheProfile();
@@ -336,6 +344,122 @@ void TestBaseScreens::popUpTitles()
     QCOMPARE(s->popupForFriendRequest()->titleLabel()->text(), titles.at(1));
     s->notificationButton()->click();
     QCOMPARE(s->popupForNotification()->titleLabel()->text(), titles.at(2));
+}
+
+namespace {
+
+// A click as the mouse makes it: the window finds the widget under the point (in `widget`).
+void clickAt(QWidget *widget, const QPoint &point)
+{
+    QWidget *window = widget->window();
+    const QPoint inWindow = widget->mapTo(window, point);
+    const QWidget *hit = window->childAt(inWindow);
+    QVERIFY2(hit == widget || widget->isAncestorOf(hit),
+             qPrintable(QStringLiteral("the click lands on %1").arg(hit ? hit->metaObject()->className() : "nothing")));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
+}
+
+void TestBaseScreens::aClickAnywhereOnABadgeButtonOpensAndSwitchesPopUps_data()
+{
+    QTest::addColumn<int>("badge");
+    QTest::addColumn<bool>("inShell");
+    for (bool inShell : {false, true}) {
+        const char *where = inShell ? "home feed in the shell" : "screen";
+        QTest::addRow("%s: friend requests", where) << 0 << inShell;
+        QTest::addRow("%s: mail", where) << 1 << inShell;
+        QTest::addRow("%s: notifications", where) << 2 << inShell;
+    }
+}
+
+void TestBaseScreens::aClickAnywhereOnABadgeButtonOpensAndSwitchesPopUps()
+{
+    QFETCH(int, badge);
+    QFETCH(bool, inShell);
+    // Counts showing on every button, as a member with news sees them.
+    const auto news = [] {
+        for (const QString &name : {BadgeCounters::UpdateFriendRequestBadge, BadgeCounters::UpdateMailBadge,
+                                    BadgeCounters::UpdateNotificationBadge})
+            NotificationCenter::defaultCenter().post(name);
+    };
+    // The top bar on a screen of its own, or the home feed where a signed-in start puts it.
+    std::unique_ptr<Hosted<FeedLikeScreen>> alone;
+    std::unique_ptr<NavigationController> root;
+    Registration home(ScreenNames::CenterViewController,
+                      [](const QVariantMap &) -> QObject * { return new CenterViewController; });
+    TopBarViewController *s = nullptr;
+    if (inShell) {
+        const SidePanelShell shell = SidePanelShell::build();
+        root = std::make_unique<NavigationController>(shell.container);
+        root->setNavigationBarHidden(true);
+        root->resize(ViewController::DefaultSize);
+        root->show();
+        s = qobject_cast<TopBarViewController *>(shell.center);
+        QVERIFY(s);
+    } else {
+        alone = std::make_unique<Hosted<FeedLikeScreen>>();
+        s = alone->screen;
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(s->window(), testsupport::EventTimeoutMs));
+    const QList<Button *> buttons{s->friendButton(), s->mailButton(), s->notificationButton()};
+    const auto shown = [s] { return QList<bool>{s->isShowFriendRequest(), s->isShowMessage(), s->isShowNotify()}; };
+    const auto only = [](int index) {
+        QList<bool> flags{false, false, false};
+        flags[index] = true;
+        return flags;
+    };
+
+    // The middle of the picture, the count on its corner, and the top and bottom edges.
+    const QSize size = buttons.first()->size();
+    for (const QPoint &point : {QPoint(size.width() / 2, size.height() / 2), QPoint(size.width() - 6, 14),
+                                QPoint(size.width() / 2, 1), QPoint(size.width() / 2, size.height() - 2)}) {
+        news();
+        QVERIFY(s->numberMailsLabel()->isVisible() && s->numberFriendRequestsLabel()->isVisible() &&
+                s->numberNotificationsLabel()->isVisible());
+        clickAt(buttons.at(badge), point);
+        QCOMPARE(shown(), only(badge));
+        // With a pop-up open, another button switches to its own pop-up.
+        for (int other : {(badge + 1) % 3, (badge + 2) % 3}) {
+            clickAt(buttons.at(other), point);
+            QCOMPARE(shown(), only(other));
+        }
+        // And the open one's own button closes it.
+        clickAt(buttons.at((badge + 2) % 3), point);
+        QCOMPARE(shown(), (QList<bool>{false, false, false}));
+    }
+}
+
+void TestBaseScreens::escapeAndAltLeftPressTheBackButton_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char *screen : {"list with a back bar", "site page"}) {
+        QTest::addRow("%s: Escape", screen) << QString::fromLatin1(screen) << int(Qt::Key_Escape) << 0;
+        QTest::addRow("%s: Alt+Left", screen)
+            << QString::fromLatin1(screen) << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+}
+
+void TestBaseScreens::escapeAndAltLeftPressTheBackButton()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Hosted<FeedLikeScreen> feed;
+    if (screen == u"site page")
+        RouteOpener::open(feed.screen, Routes::webPage(m_site->url() + QStringLiteral("index.php")));
+    else
+        feed.navigation->pushViewController(new ForumBaseViewController, false);
+    feed.navigation->finishTransition();
+    QVERIFY(feed.navigation->topViewController() != feed.screen);
+
+    QTest::keyClick(feed.navigation.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(feed.navigation->topViewController(), feed.screen);
+    // The screen at the bottom shows no Back button: the key does nothing more.
+    QTest::keyClick(feed.navigation.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(feed.navigation->viewControllers().size(), 1);
 }
 
 void TestBaseScreens::pickingANotificationClosesThePopUpAndOpensItsScreen()

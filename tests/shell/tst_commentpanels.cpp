@@ -80,6 +80,14 @@ bool ready(const Opened &opened)
         30000);
 }
 
+// The site takes the next comment after a while, so a second send can come while it is on its way.
+void answerTheNextCommentSlowly(fixture::FixtureSite &site)
+{
+    fixture::Response slow = fixture::Response::output(QJsonObject{{"comment_id", 1}});
+    slow.delayMs = 300;
+    site.scriptNext(SendComment, slow);
+}
+
 void addScreenRows()
 {
     QTest::addColumn<QString>("screen");
@@ -137,6 +145,29 @@ private slots:
         QCOMPARE(his, 1);
     }
 
+    // Return in the field sends the comment as SUBMIT does, and a second Return while it is on its
+    // way sends nothing more.
+    void returnSendsTheComment_data() { addScreenRows(); }
+    void returnSendsTheComment()
+    {
+        QFETCH(QString, screen);
+        Opened opened = open(screen);
+        QVERIFY(ready(opened));
+        QLineEdit *field = opened.panel->commentTextField();
+        QSignalSpy sent(opened.thread, &CommentThread::commentSent);
+        answerTheNextCommentSlowly(*m_site);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Sent with Return"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(sent.wait(30000));
+        QCOMPARE(m_site->requestsFor(SendComment).size(), 1);
+        QVERIFY(field->text().isEmpty());
+        QCOMPARE(m_site->requestsFor(SendComment).constFirst().param(QStringLiteral("comment")),
+                 QStringLiteral("Sent with Return"));
+        QCOMPARE(m_alerts->count(), 0);
+    }
+
     // SUBMIT is off while a comment is on its way; when it is echoed, the field empties only if it
     // still holds just what was sent.
     void typingWhileSendingStays_data() { addScreenRows(); }
@@ -148,9 +179,7 @@ private slots:
         QLineEdit *field = opened.panel->commentTextField();
         QSignalSpy sent(opened.thread, &CommentThread::commentSent);
 
-        fixture::Response slow = fixture::Response::output(QJsonObject{{"comment_id", 1}});
-        slow.delayMs = 300;
-        m_site->scriptNext(SendComment, slow);
+        answerTheNextCommentSlowly(*m_site);
         field->setText(QStringLiteral("First"));
         QTest::mouseClick(opened.panel->sendButton(), Qt::LeftButton);
         QVERIFY(!opened.panel->sendButton()->isEnabled());

@@ -87,6 +87,7 @@ private slots:
     void rowHeights();
     void tappedRowGoesToTheDelegate();
     void answerAfterThePopUpClosedIsDropped();
+    void aReappearingListDrawsNoRowsItNoLongerHas();
     void hugeMessagesAreShownCut();
 
 private:
@@ -387,6 +388,30 @@ void TestPopups::answerAfterThePopUpClosedIsDropped()
     ShownList again;
     QTRY_VERIFY(!again.list->activityIndicator()->isAnimating());
     QVERIFY(again.list->noNotificationLabel()->isVisibleTo(again.list.get()));
+}
+
+// The pop-up shown again empties its list until the slow answer comes: its table empties with it,
+// so a repaint in between reads no row that is gone.
+void TestPopups::aReappearingListDrawsNoRowsItNoLongerHas()
+{
+    ShownList shown;
+    NotificationViewController *list = shown.list.get();
+    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), 30000);
+    const int loaded = int(list->currentNotifications().size());
+    QVERIFY(loaded > 1);
+    Response slow = Response::output(QJsonArray{});
+    slow.delayMs = 1500;
+    m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), slow);
+    list->hide();
+    list->show();
+    QVERIFY(list->currentNotifications().empty());
+    QCOMPARE(list->notificationTableView()->numberOfRows(0), 0);
+    list->notificationTableView()->setContentOffset(100);
+    list->grab();
+    QVERIFY(list->notificationTableView()->visibleCells().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), 30000);
+    QCOMPARE(list->notificationTableView()->numberOfRows(0), 0);
+    QVERIFY(list->noNotificationLabel()->isVisibleTo(list));
 }
 
 QUORVIA_TEST_MAIN(TestPopups)

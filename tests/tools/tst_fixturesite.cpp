@@ -1,3 +1,4 @@
+#include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "support/testsupport.h"
 
@@ -183,6 +184,8 @@ private slots:
     void servesDecodablePictures();
     void writesConfigNamingTheSite();
     void pacedReadingShowsUploadProgress();
+    void timePhrases_data();
+    void timePhrases();
 
 private:
     // A multipart POST as the client sends uploads: the "method" field, then one "image" file part.
@@ -747,6 +750,28 @@ void TestFixtureSite::pacedReadingShowsUploadProgress()
     QVERIFY2(partial.size() >= 2, qPrintable(QStringLiteral("%1 partial reports").arg(partial.size())));
     QCOMPARE(m_site->requests().first().part(QStringLiteral("image"))->data.size(), data.size());
     reply->deleteLater();
+}
+
+// The one wording of times in the demo: singular for one, "just now" under a minute.
+void TestFixtureSite::timePhrases_data()
+{
+    QTest::addColumn<int>("minutesAgo");
+    QTest::addColumn<QString>("phrase");
+    QTest::newRow("now") << 0 << "just now";
+    QTest::newRow("one minute") << 1 << "1 minute ago";
+    QTest::newRow("minutes") << 59 << "59 minutes ago";
+    QTest::newRow("one hour") << 60 << "1 hour ago";
+    QTest::newRow("one hour and a bit") << 119 << "1 hour ago";
+    QTest::newRow("hours") << 23 * 60 + 59 << "23 hours ago";
+    QTest::newRow("one day") << fixture::MinutesPerDay << "1 day ago";
+    QTest::newRow("days") << 14 * fixture::MinutesPerDay << "14 days ago";
+}
+
+void TestFixtureSite::timePhrases()
+{
+    QFETCH(int, minutesAgo);
+    QFETCH(QString, phrase);
+    QCOMPARE(fixture::timePhrase(minutesAgo), phrase);
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSite)

@@ -2,7 +2,7 @@
 // (older pages above, reversed; listed even where the member may not write; nothing asked before
 // the video is there), the like button locked while its request runs, and the three ways of
 // playing: the embed markup reduced to one https frame in the isolated web profile
-// (the script payload never runs), the embed address in the web screen, the player page of a
+// (the script payload never runs), the embed address in the web screen, isolated too, the player page of a
 // checked id; an address or id the client does not load is refused with a message.
 
 #include "../feed/commenttesting.h"
@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(m_site->requestsFor(QStringLiteral("/stolen")).size(), 0);
     }
 
-    void embedAddressOpensInTheWebScreen()
+    void embedAddressOpensApartFromTheSession()
     {
         VideoItemViewController *screen = open(904);
         Stack stack(screen);
@@ -288,6 +288,8 @@ private slots:
         QVERIFY(web);
         QCOMPARE(web->linkForWebView(), m_site->url() + QStringLiteral("videos/embed/904.html"));
         QVERIFY(web->embedString().isEmpty());
+        // Whoever set the address chose what runs there: never beside the member's cookies.
+        QCOMPARE(web->moduleWebView()->page()->profile(), WebPage::isolatedProfile());
         QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).size(), 1,
                                   testsupport::EventTimeoutMs);
         // The address goes as the site gave it: no login token is added.

@@ -50,7 +50,7 @@ QJsonObject entryJson(int id, const QString &title, const QString &text, int own
         {QStringLiteral("blog_id"), index % 2 ? QJsonValue(QString::number(id)) : QJsonValue(id)},
         {QStringLiteral("title"), title},
         {QStringLiteral("text"), text},
-        {QStringLiteral("time_stamp"), QStringLiteral("%1 hours ago").arg(2 + index * 3)},
+        {QStringLiteral("time_stamp"), fixture::timePhrase((2 + index * 3) * 60)},
         {QStringLiteral("total_like"), (index * 7) % 13},
         {QStringLiteral("total_comment"), id % 4},
         {QStringLiteral("is_liked"), index % 3 == 0 ? 1 : 0},

@@ -195,7 +195,7 @@ QJsonObject fixture::events::wallItem(int feedId, int itemId, const QString &typ
         {QStringLiteral("user_name"), author.fullName},
         {QStringLiteral("user_image"), QString(QStringLiteral("site:") + author.picture)},
         {QStringLiteral("title_phrase"), author.fullName},
-        {QStringLiteral("time_phrase"), QStringLiteral("%1 hours ago").arg(1 + index)},
+        {QStringLiteral("time_phrase"), fixture::timePhrase((1 + index) * 60)},
         {QStringLiteral("feed_icon"), QStringLiteral("pic:icon-%1").arg(type)},
         {QStringLiteral("feed_status"), QString()},
         {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/feed/%1/").arg(feedId)},

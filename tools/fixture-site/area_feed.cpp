@@ -624,7 +624,7 @@ Response addPost(FeedState &state, const Request &request, const QString &partNa
     const DemoMember &author = fixture::demoAccount();
     const QString type = urls.isEmpty() ? QStringLiteral("user_status") : QStringLiteral("photo");
     QJsonObject item = baseItem(state, author, type, QStringLiteral("<b>%1</b>").arg(author.fullName), post->text, 0);
-    item.insert(QStringLiteral("time_phrase"), QStringLiteral("a moment ago"));
+    item.insert(QStringLiteral("time_phrase"), timePhrase(0));
     if (!urls.isEmpty())
         setPictures(item, urls, int(urls.size()));
     if (request.hasParam(QStringLiteral("album_id")))
@@ -673,7 +673,7 @@ Response postShare(FeedState &state, const Request &request)
     const DemoMember &author = fixture::demoAccount();
     QJsonObject item = baseItem(state, author, module, QStringLiteral("<b>%1</b> shared an item.").arg(author.fullName),
                                 request.param(QStringLiteral("post_content")), 0);
-    item.insert(QStringLiteral("time_phrase"), QStringLiteral("a moment ago"));
+    item.insert(QStringLiteral("time_phrase"), timePhrase(0));
     item.insert(QStringLiteral("parent_module_id"), module);
     QJsonObject shared{
         {QStringLiteral("feed_title"), QStringLiteral("Shared %1").arg(module)},

@@ -107,7 +107,7 @@ QJsonObject threadRecord(const FixtureSite &site, const Thread &thread)
     QJsonObject record{
         {QStringLiteral("thread_id"), thread.id},
         {QStringLiteral("phrase"),
-         QStringLiteral("by %1 on %2").arg(memberName(thread.starter), fixture::timePhrase(30 + thread.id % 50))},
+         QStringLiteral("by %1, %2").arg(memberName(thread.starter), fixture::timePhrase(30 + thread.id % 50))},
         {QStringLiteral("total_post"), qMax(0, int(thread.posts.size()) - 1)},
         {QStringLiteral("total_view"), thread.views},
         {QStringLiteral("user_image_path"), memberPicture(site, thread.starter)},

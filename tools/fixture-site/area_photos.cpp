@@ -60,7 +60,7 @@ QJsonObject albumElement(const FixtureSite &site, int albumId, int serial, const
     QJsonObject album{{QStringLiteral("album_id"), albumId},
                       {QStringLiteral("name"), AlbumNames.at(serial % AlbumNames.size())},
                       {QStringLiteral("description"), QStringLiteral("Photos by %1").arg(owner)},
-                      {QStringLiteral("time_phrase"), QStringLiteral("%1 days ago").arg(serial + 2)},
+                      {QStringLiteral("time_phrase"), fixture::timePhrase((serial + 2) * fixture::MinutesPerDay)},
                       {QStringLiteral("total_photo"), photos}};
     if (photos > 0)
         album.insert(QStringLiteral("photo_sizes"),

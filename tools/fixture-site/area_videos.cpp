@@ -72,7 +72,7 @@ QJsonObject record(int id, const QString &title, int owner, int category, int in
         {QStringLiteral("full_name"), member ? member->fullName : QString()},
         {QStringLiteral("user_id"), owner},
         {QStringLiteral("user_image_path"), member ? QString(QStringLiteral("site:") + member->picture) : QString()},
-        {QStringLiteral("time_stamp"), QStringLiteral("%1 days ago").arg(1 + index)},
+        {QStringLiteral("time_stamp"), fixture::timePhrase((1 + index) * fixture::MinutesPerDay)},
         {QStringLiteral("duration"),
          QStringLiteral("%1:%2").arg(1 + index % 9).arg((index * 13) % 60, 2, 10, QLatin1Char('0'))},
         {QStringLiteral("can_post_comment"), 1},

@@ -100,11 +100,13 @@ QString timePhrase(int minutesAgo)
     const auto phrase = [](int count, const QString &unit) {
         return QStringLiteral("%1 %2%3 ago").arg(count).arg(unit, count == 1 ? QString() : QStringLiteral("s"));
     };
+    if (minutesAgo < 1)
+        return QStringLiteral("just now");
     if (minutesAgo < 60)
         return phrase(minutesAgo, QStringLiteral("minute"));
-    if (minutesAgo < 24 * 60)
+    if (minutesAgo < MinutesPerDay)
         return phrase(minutesAgo / 60, QStringLiteral("hour"));
-    return phrase(minutesAgo / (24 * 60), QStringLiteral("day"));
+    return phrase(minutesAgo / MinutesPerDay, QStringLiteral("day"));
 }
 
 QJsonValue resolveAddresses(const QJsonValue &value, const FixtureSite &site)

@@ -44,7 +44,9 @@ constexpr int RefusingMemberId = 7;
 // nullptr when no member has that id.
 const DemoMember *demoMember(int id);
 
-// How the site words a time: "1 minute ago", "5 minutes ago", "1 hour ago", "3 days ago".
+constexpr int MinutesPerDay = 24 * 60;
+// How the site words a time, the one wording of every demo area: "just now" under a minute, then
+// "1 minute ago", "5 minutes ago", "1 hour ago", "3 days ago".
 QString timePhrase(int minutesAgo);
 
 // A site-relative path ("pictures/x.png") as an absolute URL of `site`.

@@ -80,11 +80,14 @@ QWidget *memberProfile(shots::Context &context, int memberId)
     return navigation;
 }
 
-// Member 2 is a friend with a cover; member 3 a stranger without one.
+// Member 2 is a friend with a cover; member 3 a stranger without one; member 4 was asked
+// to be a friend, a title on two lines.
 shots::Registration friendProfile(
     "profile-member-friend", [](shots::Context &c) { return memberProfile(c, 2); }, 1500);
 shots::Registration strangerProfile(
     "profile-member-stranger", [](shots::Context &c) { return memberProfile(c, 3); }, 1500);
+shots::Registration requestedProfile(
+    "profile-member-requested", [](shots::Context &c) { return memberProfile(c, 4); }, 1500);
 
 QWidget *friendsOfAMember(shots::Context &context)
 {

@@ -176,7 +176,8 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
                        "QPushButton { background: white; border: 1px solid #d6d6d6; border-radius: 8px; padding: 9px;"
                        " font-size: 15px; color: #2b86b8; }"
                        "QPushButton:pressed { background: #e6f1f8; }"
-                       "QPushButton#cancel { font-weight: bold; }")
+                       "QPushButton#cancel { font-weight: bold; }"
+                       "QPushButton:default { border-color: #2b86b8; }")
             .arg(sheet ? QStringLiteral("rgba(240,240,240,245)") : QStringLiteral("#f7f7f7")));
     if (!request.title.isEmpty()) {
         auto *title = new QLabel(request.title, m_box);
@@ -203,6 +204,7 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
                 layout->addSpacing(6);
         }
         button->setCursor(Qt::PointingHandCursor);
+        button->setDefault(i == request.defaultIndex());
         connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });
         layout->addWidget(button);
     }
@@ -235,12 +237,32 @@ void AlertOverlay::choose(int index)
         completion(index);
 }
 
+int AlertRequest::defaultIndex() const
+{
+    if (kind != Kind::Alert)
+        return -1;
+    // What the alert asks for, when it asks; otherwise its one button.
+    if (!otherButtons.isEmpty())
+        return cancelButton.isEmpty() ? 0 : 1;
+    return cancelIndex();
+}
+
 void AlertOverlay::keyPressEvent(QKeyEvent *event)
 {
     const int cancel = m_request.cancelIndex();
     if (event->key() == Qt::Key_Escape && cancel >= 0) {
         choose(cancel);
         return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A button the member moved to with Tab answers for itself.
+        const QList<QPushButton *> buttons = m_box->findChildren<QPushButton *>();
+        const int focused = int(buttons.indexOf(qobject_cast<QPushButton *>(focusWidget())));
+        const int index = focused >= 0 ? focused : m_request.defaultIndex();
+        if (index >= 0) {
+            choose(index);
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

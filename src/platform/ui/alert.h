@@ -20,6 +20,9 @@ struct AlertRequest
 
     QStringList buttonTitles() const;
     int cancelIndex() const;
+    // The button Return answers with: in an alert the first of the other buttons, or else its
+    // cancel button; an action sheet has none (-1).
+    int defaultIndex() const;
 };
 
 using AlertCompletion = std::function<void(int buttonIndex)>;
@@ -92,7 +95,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Escape answers with the cancel button, when there is one.
+    // Escape answers with the cancel button, when there is one; Return with the button that has
+    // the focus, or else the default one.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

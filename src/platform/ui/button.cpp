@@ -130,6 +130,12 @@ void Button::setAdjustsFontSizeToFitWidth(bool adjusts)
     update();
 }
 
+void Button::setTitleWraps(bool wraps)
+{
+    m_wrapsTitle = wraps;
+    update();
+}
+
 void Button::setSelected(bool selected)
 {
     if (m_selected == selected)
@@ -169,15 +175,24 @@ QFont Button::shownTitleFont()
     return fitTitle(title(Normal), roomForTitle(img.isNull() ? QSizeF() : img.deviceIndependentSize())).font;
 }
 
+QString Button::shownTitle()
+{
+    const QImage img = image(Normal);
+    return fitTitle(title(Normal), roomForTitle(img.isNull() ? QSizeF() : img.deviceIndependentSize())).shown;
+}
+
 const Button::TitleFit &Button::fitTitle(const QString &text, qreal room)
 {
     const QFont base = font();
-    if (m_fit.room == room && m_fit.adjusts == m_adjustsFont && m_fit.text == text && m_fit.baseFont == base)
+    if (m_fit.room == room && m_fit.adjusts == m_adjustsFont && m_fit.wraps == m_wrapsTitle && m_fit.text == text &&
+        m_fit.baseFont == base)
         return m_fit;
     m_fit.text = text;
     m_fit.baseFont = base;
     m_fit.room = room;
     m_fit.adjusts = m_adjustsFont;
+    m_fit.wraps = m_wrapsTitle;
+    m_fit.wrapped = false;
     m_fit.font = base;
     if (text.isEmpty()) {
         m_fit.width = m_fit.height = 0;
@@ -186,6 +201,14 @@ const Button::TitleFit &Button::fitTitle(const QString &text, qreal room)
     }
     QFontMetricsF metrics(m_fit.font);
     qreal width = metrics.horizontalAdvance(text);
+    if (m_wrapsTitle && width > room && room > 0) {
+        const QRectF box = metrics.boundingRect(QRectF(0, 0, room, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
+        m_fit.width = room;
+        m_fit.height = box.height();
+        m_fit.shown = text;
+        m_fit.wrapped = true;
+        return m_fit;
+    }
     if (m_adjustsFont && width > room && room > 0) {
         // Screens size their fonts in pixels: a pixel font has no point size to scale.
         if (m_fit.font.pixelSize() > 0)
@@ -261,7 +284,10 @@ void Button::paintEvent(QPaintEvent *)
         if (state == Disabled && !m_titleColors.contains(Disabled))
             color.setAlphaF(color.alphaF() * 0.5);
         p.setPen(color);
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fit.shown);
+        p.drawText(r,
+                   fit.wrapped ? Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap
+                               : Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fit.shown);
     }
     if (m_showsTouch && state == Highlighted) {
         QRadialGradient glow(QRectF(bounds).center(), qMin(bounds.width(), bounds.height()) / 2.0);

@@ -38,8 +38,13 @@ public:
     void setCornerRadius(qreal radius);
     void setShowsTouchWhenHighlighted(bool shows);
     void setAdjustsFontSizeToFitWidth(bool adjusts);
+    // A title longer than its room wraps between words onto more lines, each centred, instead of
+    // ending in "…".
+    void setTitleWraps(bool wraps);
     // The font the normal title is drawn with (shrunk to fit when the button adjusts it).
     QFont shownTitleFont();
+    // The normal title as drawn: whole, or ending in "…" when it is cut.
+    QString shownTitle();
     // An inactive button shows at half strength and takes no touches (nor clicks, nor focus).
     void setActive(bool active);
     // Selected is a state of its own, as on the phone (not Qt's checkable).
@@ -67,6 +72,8 @@ private:
         QFont baseFont;
         qreal room = -1;
         bool adjusts = false;
+        bool wraps = false;
+        bool wrapped = false; // drawn on more than one line
         QFont font;
         qreal width = 0;
         qreal height = 0;
@@ -85,6 +92,7 @@ private:
     qreal m_cornerRadius = 0;
     bool m_showsTouch = false;
     bool m_adjustsFont = false;
+    bool m_wrapsTitle = false;
     bool m_selected = false;
     int m_tag = 0;
     TitleFit m_fit;

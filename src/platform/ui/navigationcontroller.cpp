@@ -2,6 +2,7 @@
 
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/pictures.h"
 
 #include <QLabel>
@@ -25,6 +26,7 @@ NavigationController::NavigationController(ViewController *root, QWidget *parent
     m_barBack->setTitleColor(Qt::white);
     m_barBack->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
     connect(m_barBack, &QAbstractButton::clicked, this, [this] { popViewController(true); });
+    KeyActions::backKeysPress(m_barBack);
     if (root)
         setViewControllers({root});
     updateBar();

@@ -1,0 +1,136 @@
+#include "platform/ui/keyactions.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+namespace KeyActions {
+namespace {
+
+// Shown and enabled, and not inside a screen that takes no clicks (one sliding away).
+bool pressable(const QAbstractButton *button)
+{
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    for (const QWidget *w = button; w && !w->isWindow(); w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            return false;
+    }
+    return true;
+}
+
+// Where a click on the button's middle would land: on the button, not on whatever covers it.
+bool uncovered(QAbstractButton *button)
+{
+    QWidget *window = button->window();
+    const QWidget *hit = window->childAt(button->mapTo(window, button->rect().center()));
+    return hit == button || button->isAncestorOf(hit);
+}
+
+class ReturnFilter : public QObject
+{
+public:
+    ReturnFilter(QWidget *field, QAbstractButton *button)
+        : QObject(field)
+        , m_button(button)
+        , m_multiLine(qobject_cast<QPlainTextEdit *>(field) || qobject_cast<QTextEdit *>(field))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (m_multiLine && key->modifiers().testFlag(Qt::ShiftModifier))
+            return false;
+        // Taken even while the button is off (a send under way): Return then does nothing rather
+        // than start a new line.
+        if (pressable(m_button) && !key->isAutoRepeat())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+    bool m_multiLine;
+};
+
+QList<QPointer<QAbstractButton>> &backButtons()
+{
+    static QList<QPointer<QAbstractButton>> buttons;
+    buttons.removeAll(nullptr);
+    return buttons;
+}
+
+// Sees a key when it reaches a window, that is when no widget on the way from the focus took it.
+class BackKeyFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        if (!window->isWindow())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+        if (!escape && !key->matches(QKeySequence::Back))
+            return false;
+        // A held key goes back once.
+        return pressBackIn(window, !key->isAutoRepeat());
+    }
+
+private:
+    // The one Back button a click could reach; none while a screen of the window slides.
+    static bool pressBackIn(QWidget *window, bool act)
+    {
+        QAbstractButton *target = nullptr;
+        for (const QPointer<QAbstractButton> &back : backButtons()) {
+            if (!back || back->window() != window || !back->isVisible() || !back->isEnabled())
+                continue;
+            if (!pressable(back))
+                return true;
+            if (!uncovered(back))
+                continue;
+            if (target)
+                return false;
+            target = back;
+        }
+        if (!target)
+            return false;
+        if (act)
+            target->click();
+        return true;
+    }
+};
+
+}
+
+void returnPresses(QWidget *field, QAbstractButton *button)
+{
+    if (field && button)
+        field->installEventFilter(new ReturnFilter(field, button));
+}
+
+void backKeysPress(QAbstractButton *back)
+{
+    if (!back)
+        return;
+    static BackKeyFilter *filter = nullptr;
+    if (!filter) {
+        filter = new BackKeyFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+    backButtons().append(back);
+}
+
+}

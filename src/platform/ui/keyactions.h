@@ -1,0 +1,20 @@
+#pragma once
+
+class QAbstractButton;
+class QWidget;
+
+// The desktop's keys for what the phone does with a tap: Return presses the send button of the
+// field being typed in, and Escape or Alt+Left presses the Back button of the screen shown. A key
+// presses its button only where a click could: shown, enabled, not covered and not on a screen that
+// is sliding away, so a quick second key never acts twice.
+namespace KeyActions {
+
+// Return and Enter in `field` press `button` and never reach the field. In a multi-line field
+// Shift+Return still starts a new line.
+void returnPresses(QWidget *field, QAbstractButton *button);
+
+// Escape and the desktop's Back key (Alt+Left) press `back` while a click could reach it. The keys
+// go first to the widget with the focus, so a field, a viewer or an alert that uses them keeps them.
+void backKeysPress(QAbstractButton *back);
+
+}

@@ -1,0 +1,238 @@
+// The desktop's keys for taps: Return presses a field's send button (Shift+Return starts a line
+// in a multi-line field), Return answers an alert with its default button, and Escape or Alt+Left
+// presses the Back button a click could reach, once.
+#include "support/testsupport.h"
+
+#include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/keyactions.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/viewcontroller.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void activate(QWidget *window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window, testsupport::EventTimeoutMs));
+}
+
+// A window with a field and its send button.
+struct SendBar
+{
+    QWidget window;
+    QWidget *field = nullptr;
+    Button *send = nullptr;
+
+    explicit SendBar(bool multiLine)
+    {
+        window.resize(320, 100);
+        field = multiLine ? static_cast<QWidget *>(new QPlainTextEdit(&window))
+                          : static_cast<QWidget *>(new QLineEdit(&window));
+        field->setGeometry(10, 10, 240, 35);
+        send = new Button(&window);
+        send->setGeometry(250, 10, 65, 35);
+        KeyActions::returnPresses(field, send);
+    }
+
+    QString text() const
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(field))
+            return line->text();
+        return static_cast<QPlainTextEdit *>(field)->toPlainText();
+    }
+};
+
+// A stack of two screens whose top one has a Back button on its own bar.
+struct TwoScreens
+{
+    std::unique_ptr<NavigationController> navigation;
+    ViewController *pushed = nullptr;
+    Button *back = nullptr;
+    QLineEdit *field = nullptr;
+
+    TwoScreens()
+    {
+        navigation = std::make_unique<NavigationController>(new ViewController);
+        navigation->setNavigationBarHidden(true);
+        navigation->resize(ViewController::DefaultSize);
+        pushed = new ViewController;
+        back = new Button(pushed);
+        back->setTitle(QStringLiteral("Back"));
+        back->setGeometry(0, 20, 90, 44);
+        field = new QLineEdit(pushed);
+        field->setGeometry(10, 100, 200, 30);
+        QObject::connect(back, &Button::clicked, navigation.get(), [this] { navigation->popViewController(true); });
+        KeyActions::backKeysPress(back);
+        navigation->pushViewController(pushed, false);
+    }
+};
+
+}
+
+class TestKeyActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Animations::setDurationScale(0); }
+
+    void returnPressesTheSendButton_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("buttonOn");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("line: Return") << false << Qt::KeyboardModifiers() << true << 1 << "Hi";
+        QTest::newRow("line: keypad Enter") << false << Qt::KeyboardModifiers(Qt::KeypadModifier) << true << 1 << "Hi";
+        QTest::newRow("line: button off") << false << Qt::KeyboardModifiers() << false << 0 << "Hi";
+        QTest::newRow("lines: Return") << true << Qt::KeyboardModifiers() << true << 1 << "Hi";
+        QTest::newRow("lines: Shift+Return starts a line")
+            << true << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << 0 << "Hi\n";
+        // A send under way: Return neither sends again nor breaks the line.
+        QTest::newRow("lines: button off") << true << Qt::KeyboardModifiers() << false << 0 << "Hi";
+    }
+
+    void returnPressesTheSendButton()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, buttonOn);
+        QFETCH(int, sent);
+        QFETCH(QString, text);
+        SendBar bar(multiLine);
+        activate(&bar.window);
+        bar.send->setActive(buttonOn);
+        QSignalSpy clicks(bar.send, &QAbstractButton::clicked);
+        bar.field->setFocus();
+        QTest::keyClicks(bar.field, QStringLiteral("Hi"));
+        const Qt::Key key = modifiers.testFlag(Qt::KeypadModifier) ? Qt::Key_Enter : Qt::Key_Return;
+        QTest::keyClick(bar.field, key, modifiers);
+        QCOMPARE(clicks.size(), sent);
+        QCOMPARE(bar.text(), text);
+    }
+
+    void alertReturnAnswersWithTheDefaultButton_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("one button") << false << "OK" << QStringList() << 0;
+        QTest::newRow("cancel and an action") << false << "Cancel" << QStringList{"Delete"} << 1;
+        QTest::newRow("actions without cancel") << false << "" << QStringList{"Yes", "No"} << 0;
+        // A sheet offers choices with none preferred: Return picks nothing.
+        QTest::newRow("sheet") << true << "Cancel" << QStringList{"Delete", "Report"} << -1;
+    }
+
+    void alertReturnAnswersWithTheDefaultButton()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(QString, cancel);
+        QFETCH(QStringList, others);
+        QFETCH(int, answer);
+        QWidget window;
+        window.resize(320, 568);
+        activate(&window);
+        int answered = -1;
+        const auto done = [&answered](int i) { answered = i; };
+        if (sheet)
+            Alert::showActionSheet(QString(), cancel, others, &window, done);
+        else
+            Alert::show(QStringLiteral("Title"), QStringLiteral("Message"), &window, cancel, others, done);
+        auto *overlay = window.findChild<AlertOverlay *>();
+        QVERIFY(overlay);
+        QTest::keyClick(overlay, Qt::Key_Return);
+        QCOMPARE(answered, answer);
+        if (answer >= 0)
+            QTRY_VERIFY(window.findChildren<AlertOverlay *>().isEmpty());
+    }
+
+    void returnOnAButtonMovedToAnswersWithIt()
+    {
+        QWidget window;
+        window.resize(320, 568);
+        activate(&window);
+        int answered = -1;
+        Alert::show(QString(), QStringLiteral("Delete?"), &window, QStringLiteral("Cancel"), {QStringLiteral("Delete")},
+                    [&answered](int i) { answered = i; });
+        auto *overlay = window.findChild<AlertOverlay *>();
+        const QList<QPushButton *> buttons = overlay->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 2);
+        buttons.at(0)->setFocus();
+        QTest::keyClick(buttons.at(0), Qt::Key_Return);
+        QCOMPARE(answered, 0);
+    }
+
+    void backKeysPressTheBackButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier);
+    }
+
+    void backKeysPressTheBackButton()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        TwoScreens screens;
+        activate(screens.navigation.get());
+        // Typed in a field or not: a field does not use these keys.
+        screens.field->setFocus();
+        QTest::keyClick(screens.field, Qt::Key(key), modifiers);
+        QCOMPARE(screens.navigation->viewControllers().size(), 1);
+        // The screen left has gone; the root has no Back button, so a second key does nothing.
+        QTest::keyClick(screens.navigation.get(), Qt::Key(key), modifiers);
+        QCOMPARE(screens.navigation->viewControllers().size(), 1);
+    }
+
+    void backKeysGoBackOnlyWhereAClickWould()
+    {
+        TwoScreens screens;
+        activate(screens.navigation.get());
+        QSignalSpy clicks(screens.back, &QAbstractButton::clicked);
+
+        // An alert over the screen takes Escape for itself.
+        int answered = -1;
+        Alert::show(QString(), QStringLiteral("Sure?"), screens.pushed, QStringLiteral("Cancel"),
+                    {QStringLiteral("OK")}, [&answered](int i) { answered = i; });
+        auto *overlay = screens.navigation->findChild<AlertOverlay *>();
+        QVERIFY(overlay);
+        QTest::keyClick(overlay, Qt::Key_Escape);
+        QCOMPARE(answered, 0);
+        QCOMPARE(clicks.size(), 0);
+        QTRY_VERIFY(!screens.navigation->findChild<AlertOverlay *>());
+
+        // A screen laid over it (a viewer) covers the button: Escape is not for it.
+        auto *cover = new QWidget(screens.pushed);
+        cover->setGeometry(screens.pushed->rect());
+        cover->show();
+        QTest::keyClick(screens.navigation.get(), Qt::Key_Escape);
+        QCOMPARE(clicks.size(), 0);
+        delete cover;
+
+        // While the screen slides away it takes no clicks, and no second key either.
+        screens.pushed->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        QTest::keyClick(screens.navigation.get(), Qt::Key_Escape);
+        QCOMPARE(clicks.size(), 0);
+        screens.pushed->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+
+        // Uncovered and at rest, it goes back.
+        QTest::keyClick(screens.navigation.get(), Qt::Key_Escape);
+        QCOMPARE(clicks.size(), 1);
+    }
+};
+
+QUORVIA_TEST_MAIN(TestKeyActions)
+#include "tst_keyactions.moc"
