@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace KeyActions {
 namespace {
 
@@ -75,11 +77,17 @@ class BackKeyFilter : public QObject
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        if (event->type() != QEvent::KeyPress)
             return false;
-        auto *window = static_cast<QWidget *>(watched);
-        if (!window->isWindow())
+        // Key events also reach objects half torn down (a web view's inner window as it goes), so
+        // the watched object is only compared, never called, until it is known to be a live window.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto found = std::find_if(windows.cbegin(), windows.cend(), [watched](QWidget *window) {
+            return static_cast<QObject *>(window) == watched;
+        });
+        if (found == windows.cend())
             return false;
+        QWidget *window = *found;
         auto *key = static_cast<QKeyEvent *>(event);
         const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
         if (!escape && !key->matches(QKeySequence::Back))
