@@ -3,9 +3,18 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QStaticText>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 namespace TextMeasure {
+
+QTextOption::WrapMode wrapModeFor(const QString &text)
+{
+    if (text.isEmpty())
+        return WrapMode;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    return breaks.toNextBoundary() >= text.size() ? QTextOption::WrapAnywhere : WrapMode;
+}
 
 QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint)
 {
@@ -16,7 +25,7 @@ QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint)
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(shown, font);
     QTextOption option;
-    option.setWrapMode(WrapMode);
+    option.setWrapMode(wrapModeFor(shown));
     layout.setTextOption(option);
     const qreal leading = QFontMetricsF(font).leading();
     qreal height = -leading;
@@ -46,7 +55,11 @@ void prepareStatic(QStaticText &staticText, const QString &text, const QFont &fo
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextOption option;
     option.setAlignment(alignment & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(width < 0 ? QTextOption::NoWrap : wrapMode);
+    if (width < 0)
+        wrapMode = QTextOption::NoWrap;
+    else if (wrapMode == WrapMode)
+        wrapMode = wrapModeFor(shown);
+    option.setWrapMode(wrapMode);
     staticText.setTextFormat(Qt::PlainText);
     staticText.setTextOption(option);
     staticText.setTextWidth(width < 0 ? -1 : width);
