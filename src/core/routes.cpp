@@ -308,9 +308,9 @@ Route photoViewer(const QStringList &images, int index, const std::vector<std::s
     return route;
 }
 
-bool canOpenPhotoViewer(const Feed &feed, qsizetype index)
+bool canOpenPhotoViewer(const QStringList &images, qsizetype index)
 {
-    return index >= 0 && index < qsizetype(feed.photoForFeed.size());
+    return index >= 0 && index < images.size() && !images.at(index).isEmpty();
 }
 
 namespace {

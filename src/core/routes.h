@@ -239,9 +239,10 @@ Route photoViewer(const std::shared_ptr<Feed> &feed, const QStringList &images, 
 // site's photos): every picture of the list, the tapped one's index and the photos in the same
 // order; the bar shows each photo's own counts.
 Route photoViewer(const QStringList &images, int index, const std::vector<std::shared_ptr<Photo>> &photos);
-// The photo viewer pairs the picture at `index` with the item's Photo at the same place, so it
-// may open only when that Photo exists.
-bool canOpenPhotoViewer(const Feed &feed, qsizetype index);
+// Whether a tap on picture `index` of an item's pictures opens the photo viewer: whenever that
+// picture has a link. The viewer pairs it with the item's Photo at the same place; a picture
+// without one shows with no like and no comment.
+bool canOpenPhotoViewer(const QStringList &images, qsizetype index);
 // The photo lists of a member ("ProfileView"), of a page ("PageView") or of the whole site (any
 // other view name; the menu's is "SidebarView"): the albums, and the photo grid of one album or of
 // the recent photos.

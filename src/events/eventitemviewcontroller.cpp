@@ -598,8 +598,7 @@ void EventItemViewController::galleryTappedWithImages(const QStringList &images,
 
 void EventItemViewController::openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed)
 {
-    // The viewer pairs the tapped picture with the item's photo at the same place.
-    if (feed && Routes::canOpenPhotoViewer(*feed, index))
+    if (feed && Routes::canOpenPhotoViewer(images, index))
         open(Routes::photoViewer(feed, images, index));
 }
 

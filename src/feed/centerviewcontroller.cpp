@@ -343,8 +343,7 @@ void CenterViewController::galleryTappedWithImages(const QStringList &images, in
 
 void CenterViewController::openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed)
 {
-    // The viewer pairs the tapped picture with the item's photo at the same place.
-    if (!feed || !Routes::canOpenPhotoViewer(*feed, index))
+    if (!feed || !Routes::canOpenPhotoViewer(images, index))
         return;
     if (ViewController *viewer = open(Routes::photoViewer(feed, images, index, this))) {
         if (viewer->parentViewController() == this)

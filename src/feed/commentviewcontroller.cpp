@@ -481,8 +481,7 @@ void CommentViewController::galleryTappedWithImages(const QStringList &images, i
 
 void CommentViewController::openPhotoViewer(const QStringList &links, int index)
 {
-    // The viewer pairs the picture at `index` with the item's Photo at the same place.
-    if (!m_currentFeed || !Routes::canOpenPhotoViewer(*m_currentFeed, index))
+    if (!m_currentFeed || !Routes::canOpenPhotoViewer(links, index))
         return;
     const Route route = Routes::photoViewer(m_currentFeed, links, index);
     // The viewer lies over this screen; while it is not registered the item's site page is pushed.

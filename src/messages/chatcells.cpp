@@ -10,7 +10,6 @@
 
 #include <QPainter>
 #include <QPixmap>
-#include <QTextOption>
 #include <QUrl>
 #include <QtMath>
 #include <qdrawutil.h>
@@ -50,8 +49,8 @@ ChatRowLayout ChatRowLayout::make(const Message &message, bool own)
     case Conversation::RowKind::Text:
         break;
     }
-    // Measured as shown: the decoded text.
-    layout.text = Html::plainText(message.mText.value_or(QString()));
+    // Measured as shown: the decoded text, cut where labels cut it.
+    layout.text = TextMeasure::bounded(Html::plainText(message.mText.value_or(QString())));
     const QFont font = TextMeasure::systemFont(TextFontSize);
     const QSizeF measured = TextMeasure::size(layout.text, font, QSizeF(TextWidth, 40000));
     const int w = qCeil(measured.width());
@@ -64,15 +63,9 @@ ChatRowLayout ChatRowLayout::make(const Message &message, bool own)
         layout.bubble = QRect(50, 15, w + 20, h + 20);
         layout.label = QRect(layout.bubble.x() + 10, layout.bubble.y() + 10, w, h);
     }
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    layout.staticText.setTextFormat(Qt::PlainText);
-    layout.staticText.setTextOption(option);
-    // A hair wider than measured, so rounding never breaks a line the measure kept whole.
-    layout.staticText.setTextWidth(w + 1);
-    layout.staticText.setText(layout.text);
-    layout.staticText.setPerformanceHint(QStaticText::AggressiveCaching);
-    layout.staticText.prepare(QTransform(), font);
+    // Drawn as measured: laid out at the measuring width, so every line breaks where it was
+    // measured (between words, inside a word only when it is longer than the line).
+    TextMeasure::prepareStatic(layout.staticText, layout.text, font, TextWidth);
     return layout;
 }
 

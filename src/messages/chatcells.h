@@ -20,7 +20,7 @@ struct ChatRowLayout
 {
     static constexpr int TypingRowHeight = 60;
     static constexpr int StickerRowHeight = 90;
-    // Text rows wrap within this width, at any character.
+    // Text rows wrap within this width: between words, inside a word only when it is longer.
     static constexpr int TextWidth = 150;
     static constexpr int TextFontSize = 12;
 

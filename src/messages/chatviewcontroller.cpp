@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace {
@@ -79,6 +80,9 @@ ChatViewController::ChatViewController(QWidget *parent)
     , m_chatRequests(this)
 {
     resize(DefaultSize);
+    m_typingRowTimer.setSingleShot(true);
+    m_typingRowTimer.setInterval(TypingRowLifetimeMs);
+    connect(&m_typingRowTimer, &QTimer::timeout, this, &ChatViewController::removeTypingRow);
 }
 
 ChatViewController::~ChatViewController()
@@ -189,7 +193,7 @@ void ChatViewController::buildInputBar()
     m_commentTextView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: black; }"));
     // The keyboard comes up when the member taps the field, not when the window gets the focus.
     m_commentTextView->setFocusPolicy(Qt::ClickFocus);
-    m_commentTextView->installEventFilter(this);
+    connect(m_commentTextView, &QPlainTextEdit::textChanged, this, &ChatViewController::commentTextEdited);
 
     if (!m_mailMode) {
         m_emoButton = new Button(m_commentView);
@@ -659,6 +663,8 @@ void ChatViewController::sendButtonPressed()
     if (!deliver(message))
         markDelivery(message.get(), Conversation::Delivery::NotSent);
     m_commentTextView->setText(QString());
+    // The friend's typing row went with the message: the next message's first key tells him again.
+    m_sinceTypingNotice.invalidate();
 }
 
 void ChatViewController::stickerPressed(CustomButton *button)
@@ -736,7 +742,11 @@ void ChatViewController::markDelivery(const Message *message, Conversation::Deli
 
 void ChatViewController::receiveComposingFromChatUserId(qint32 userId)
 {
-    if (!isFromFriend(userId) || m_conversation.endsWithTyping())
+    if (!isFromFriend(userId))
+        return;
+    // Each notice keeps the row a while longer; one that is not followed up lets it go.
+    m_typingRowTimer.start();
+    if (m_conversation.endsWithTyping())
         return;
     m_conversation.appendTyping(Conversation::typingRow(userId, m_currentUserId));
     reloadMessages();
@@ -768,6 +778,7 @@ void ChatViewController::receiveStickerWithStickerUrl(const QString &stickerUrl,
 
 void ChatViewController::appendIncoming(const std::shared_ptr<Message> &message)
 {
+    m_typingRowTimer.stop();
     if (m_conversation.endsWithTyping()) {
         m_layouts.remove(m_conversation.at(m_conversation.size() - 1).message.get());
         m_conversation.removeTrailingTyping();
@@ -775,6 +786,15 @@ void ChatViewController::appendIncoming(const std::shared_ptr<Message> &message)
     m_conversation.append(message);
     reloadMessages();
     scrollToLastRow(true);
+}
+
+void ChatViewController::removeTypingRow()
+{
+    if (!m_conversation.endsWithTyping())
+        return;
+    m_layouts.remove(m_conversation.at(m_conversation.size() - 1).message.get());
+    m_conversation.removeTrailingTyping();
+    reloadMessages();
 }
 
 // ---- the sticker panel ----------------------------------------------------------------------------
@@ -946,18 +966,24 @@ void ChatViewController::moveInputBar(int top, int durationMs, const QString &an
 
 bool ChatViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_commentTextView && watched == m_commentTextView) {
-        if (event->type() == QEvent::FocusIn && !m_mailMode && chatMemberId() > 0) {
-            // Once each time editing begins, not per key.
-            SocketClient &socket = SocketClient::defaultManager();
-            socket.setSocketClientDelegate(this);
-            socket.composingMessageTo(*m_currentFriend, 0);
-        }
-    } else if (m_messageTableView && watched == m_messageTableView->viewport() &&
-               event->type() == QEvent::MouseButtonRelease) {
+    if (m_messageTableView && watched == m_messageTableView->viewport() && event->type() == QEvent::MouseButtonRelease)
         tableViewTapped();
-    }
     return ViewController::eventFilter(watched, event);
+}
+
+void ChatViewController::commentTextEdited()
+{
+    // The member typing, not the field getting the focus (a focus comes back with the window)
+    // and not the field emptied after a send. While he goes on typing, the notice repeats now and
+    // then so the friend's typing row stays.
+    if (m_mailMode || chatMemberId() <= 0 || m_commentTextView->document()->isEmpty())
+        return;
+    if (m_sinceTypingNotice.isValid() && !m_sinceTypingNotice.hasExpired(TypingNoticeIntervalMs))
+        return;
+    m_sinceTypingNotice.start();
+    SocketClient &socket = SocketClient::defaultManager();
+    socket.setSocketClientDelegate(this);
+    socket.composingMessageTo(*m_currentFriend, 0);
 }
 
 // ---- leaving --------------------------------------------------------------------------------------

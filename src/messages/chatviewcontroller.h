@@ -8,11 +8,13 @@
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -47,6 +49,11 @@ public:
     static constexpr int StripHeight = 50;
     static constexpr int PageSize = 6;
     static constexpr int FirstPageSize = 10;
+    // A typing notice goes out when the member types, again at most this often while he goes on.
+    static constexpr int TypingNoticeIntervalMs = 3000;
+    // The friend's typing row goes this long after his last notice (his notices repeat sooner
+    // while he types).
+    static constexpr int TypingRowLifetimeMs = 6000;
     static inline const QString PushFailureTitle = QStringLiteral("Server Connection Problem");
     static inline const QString PushFailureMessage = QStringLiteral("Calm down and try");
 
@@ -153,6 +160,8 @@ private:
     std::shared_ptr<Message> ownMessage(const QString &text);
     void insertOwnRow(const std::shared_ptr<Message> &message);
     void appendIncoming(const std::shared_ptr<Message> &message);
+    void removeTypingRow();
+    void commentTextEdited();
     bool deliver(const std::shared_ptr<Message> &message);
     void markDelivery(const Message *message, Conversation::Delivery delivery);
     void reloadMessages();
@@ -189,6 +198,8 @@ private:
     // Context of the chat server's requests (history, stickers), replaced when the member leaves
     // so their answers reach nobody.
     RequestGroup m_chatRequests;
+    QTimer m_typingRowTimer;
+    QElapsedTimer m_sinceTypingNotice;
     QImage m_friendAvatar;
     QString m_friendAvatarUrl;
 

@@ -330,9 +330,7 @@ void ProfileWall::galleryTappedWithImages(const QStringList &images, int current
 
 void ProfileWall::openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed)
 {
-    // A picture without its photo behind it opens too: the viewer then offers no like and no
-    // comment for it.
-    if (!feed || index < 0 || index >= images.size())
+    if (!feed || !Routes::canOpenPhotoViewer(images, index))
         return;
     if (ViewController *viewer = open(Routes::photoViewer(feed, images, index, this)))
         m_photoViewerController = viewer;

@@ -64,24 +64,16 @@ void TextLabel::prepare()
         return;
     m_prepared = true;
     const QFont f = font();
-    // Static text lays out one paragraph: line breaks become line separators.
-    QString shown = m_text;
-    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextOption option;
-    option.setAlignment(m_alignment & Qt::AlignHorizontal_Mask);
     if (m_wrap == Wrap::None) {
-        option.setWrapMode(QTextOption::NoWrap);
-        shown = QFontMetricsF(f).elidedText(shown, Qt::ElideRight, width());
-        m_static.setTextWidth(-1);
+        // Elided as laid out: line breaks as line separators.
+        QString shown = m_text;
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        const QString elided = QFontMetricsF(f).elidedText(shown, Qt::ElideRight, width());
+        TextMeasure::prepareStatic(m_static, elided, f, -1, QTextOption::NoWrap, m_alignment);
     } else {
-        option.setWrapMode(m_wrap == Wrap::Words ? QTextOption::WordWrap : TextMeasure::wrapModeFor(shown));
-        m_static.setTextWidth(width());
+        TextMeasure::prepareStatic(m_static, m_text, f, width(),
+                                   m_wrap == Wrap::Words ? QTextOption::WordWrap : TextMeasure::WrapMode, m_alignment);
     }
-    m_static.setTextFormat(Qt::PlainText);
-    m_static.setTextOption(option);
-    m_static.setText(shown);
-    m_static.setPerformanceHint(QStaticText::AggressiveCaching);
-    m_static.prepare(QTransform(), f);
 
     const QSizeF size = m_static.size();
     qreal x = 0;

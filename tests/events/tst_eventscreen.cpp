@@ -229,13 +229,25 @@ private slots:
         const Route viewer = routes.last().first().value<Route>();
         QCOMPARE(viewer.screen, ScreenNames::PhotoViewerController);
         QCOMPARE(viewer.values.value(RouteKeys::ImageIndex).toInt(), 2);
+        // A picture without its Photo opens too (the viewer offers no like and no comment for it);
+        // past the last picture nothing opens.
+        auto bare = EntityStore::shared().create<Feed>();
+        bare->fImage = QStringLiteral("http://127.0.0.1:1/bare.png");
+        screen->photoTappedWith(*bare->fImage, bare);
+        QCOMPARE(routes.size(), 3);
+        const Route alone = routes.last().first().value<Route>();
+        QCOMPARE(alone.screen, ScreenNames::PhotoViewerController);
+        QCOMPARE(alone.values.value(RouteKeys::ImageLinks).toStringList(), QStringList{*bare->fImage});
+        QVERIFY(alone.values.value(RouteKeys::PhotoInfos).value<std::vector<std::shared_ptr<Photo>>>().empty());
+        screen->galleryTappedWithImages(before->fImage->split(';'), int(before->fImage->split(';').size()), before);
+        QCOMPARE(routes.size(), 3);
 
         // An item the site gave no id offers neither comments nor a row to open.
         const std::shared_ptr<Feed> unknown = screen->currentFeeds().at(4);
         QCOMPARE(unknown->fItemID, 0);
         screen->commentButtonPressedAtFeedIndex(4, unknown);
         screen->didSelectRow(screen->eventTableview(), {4, 0});
-        QCOMPARE(routes.size(), 2);
+        QCOMPARE(routes.size(), 3);
     }
 
     // The token goes only to the site: a link to another host opens as it is.

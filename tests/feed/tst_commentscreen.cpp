@@ -305,10 +305,16 @@ private slots:
         QCOMPARE(screen->currentFeed()->fImage.value_or(QString()), picture);
         QCOMPARE(screen->commentTableView()->numberOfSections(), 4);
 
+        // The item has no Photo behind its picture: the viewer opens all the same, with no photo to
+        // act on.
         screen->photoTappedWith(picture, screen->currentFeed());
-        QVERIFY(viewers.isEmpty());
+        QCOMPARE(viewers.size(), 1);
+        QCOMPARE(viewers.last().value(QStringLiteral("imageLinks")).toStringList(), QStringList{picture});
+        QVERIFY(
+            viewers.last().value(QStringLiteral("photoInfos")).value<std::vector<std::shared_ptr<Photo>>>().empty());
 
-        // An item handed over with three pictures opens the viewer only on a picture that has its Photo.
+        // An item handed over with three pictures and two Photos: every picture opens on itself,
+        // paired with the Photo at its place where there is one; past the last nothing opens.
         auto multi =
             item(61003, QStringLiteral("photo"), 0, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         for (int i = 0; i < 2; ++i) {
@@ -320,16 +326,17 @@ private slots:
         gallery->setCurrentFeed(multi);
         stack.navigation->pushViewController(gallery, false);
         QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 2);
-        gallery->galleryTappedWithImages({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 2, multi);
-        QVERIFY(viewers.isEmpty());
-        gallery->galleryTappedWithImages({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 1, multi);
-        QCOMPARE(viewers.size(), 1);
-        QCOMPARE(viewers.constFirst().value(QStringLiteral("imageIndex")).toInt(), 1);
-        QCOMPARE(viewers.constFirst()
-                     .value(QStringLiteral("photoInfos"))
-                     .value<std::vector<std::shared_ptr<Photo>>>()
-                     .size(),
+        const QStringList abc{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        gallery->galleryTappedWithImages(abc, 2, multi);
+        QCOMPARE(viewers.size(), 2);
+        QCOMPARE(viewers.last().value(QStringLiteral("imageIndex")).toInt(), 2);
+        gallery->galleryTappedWithImages(abc, 1, multi);
+        QCOMPARE(viewers.size(), 3);
+        QCOMPARE(viewers.last().value(QStringLiteral("imageIndex")).toInt(), 1);
+        QCOMPARE(viewers.last().value(QStringLiteral("photoInfos")).value<std::vector<std::shared_ptr<Photo>>>().size(),
                  size_t(2));
+        gallery->galleryTappedWithImages(abc, 3, multi);
+        QCOMPARE(viewers.size(), 3);
         ScreenFactory::shared().unregisterScreen(QStringLiteral("PhotoViewerController"));
         QCOMPARE(uploaded.count, 0);
     }

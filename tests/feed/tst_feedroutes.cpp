@@ -160,28 +160,27 @@ private slots:
                      EncodedToken);
     }
 
+    // Any picture with a link opens the viewer, with or without the item's Photo behind it.
     void photoViewerGuard_data()
     {
-        QTest::addColumn<int>("photos");
+        QTest::addColumn<QStringList>("images");
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("opens");
-        QTest::addRow("no photo") << 0 << 0 << false;
-        QTest::addRow("first of one") << 1 << 0 << true;
-        // More pictures than photo records: a later page has nothing to pair with.
-        QTest::addRow("third page, two photos") << 2 << 2 << false;
-        QTest::addRow("second page, two photos") << 2 << 1 << true;
-        QTest::addRow("negative index") << 2 << -1 << false;
+        const QStringList two{QStringLiteral("http://a/1.png"), QStringLiteral("http://a/2.png")};
+        QTest::addRow("first of two") << two << 0 << true;
+        QTest::addRow("last of two") << two << 1 << true;
+        QTest::addRow("past the last") << two << 2 << false;
+        QTest::addRow("negative index") << two << -1 << false;
+        QTest::addRow("no pictures") << QStringList{} << 0 << false;
+        QTest::addRow("a picture without a link") << QStringList{QString()} << 0 << false;
     }
 
     void photoViewerGuard()
     {
-        QFETCH(int, photos);
+        QFETCH(QStringList, images);
         QFETCH(int, index);
         QFETCH(bool, opens);
-        auto feed = item(QStringLiteral("photo"));
-        for (int i = 0; i < photos; ++i)
-            feed->addPhotoForFeedObject(EntityStore::shared().create<Photo>());
-        QCOMPARE(Routes::canOpenPhotoViewer(*feed, index), opens);
+        QCOMPARE(Routes::canOpenPhotoViewer(images, index), opens);
     }
 
 private:

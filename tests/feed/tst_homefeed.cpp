@@ -514,10 +514,12 @@ private slots:
         QTest::addColumn<int>("pictures");
         QTest::addColumn<int>("tapped");
         QTest::addColumn<bool>("opens");
-        QTest::addRow("single picture without a photo") << 0 << 1 << 0 << false;
+        // A picture without its Photo opens too: the viewer offers no like and no comment for it.
+        QTest::addRow("single picture without a photo") << 0 << 1 << 0 << true;
         QTest::addRow("single picture") << 1 << 1 << 0 << true;
         QTest::addRow("strip page with its photo") << 2 << 4 << 1 << true;
-        QTest::addRow("strip page past the photos") << 2 << 4 << 3 << false;
+        QTest::addRow("strip page past the photos") << 2 << 4 << 3 << true;
+        QTest::addRow("past the last picture") << 2 << 4 << 4 << false;
     }
 
     void photoViewerGuard()

@@ -34,6 +34,7 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -268,17 +269,13 @@ private slots:
         QCOMPARE(argument.value("message").toString(), QStringLiteral("See you at 7 & not later"));
         QCOMPARE(argument.value("fullName").toString(), QStringLiteral("Aiko Tanabe"));
 
-        // Editing begins: one typing notice, not one per key. Shift+Return starts a line, Return
-        // sends.
+        // Shift+Return starts a line, Return sends.
         screen->commentTextView()->setFocus();
         QTRY_VERIFY(Keyboard::shared().isVisible());
         QTest::keyClicks(screen->commentTextView(), QStringLiteral("abc"));
         QTest::keyClick(screen->commentTextView(), Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClicks(screen->commentTextView(), QStringLiteral("def"));
         QCOMPARE(screen->commentTextView()->text(), QStringLiteral("abc\ndef"));
-        QTRY_COMPARE(sent("send:composing").size(), 1);
-        QCOMPARE(sent("send:composing").first().value("args").toArray().first().toObject(),
-                 (QJsonObject{{"userId", "3"}, {"keyCode", 0}}));
         QCOMPARE(sent("send:message").size(), 2);
         QTest::keyClick(screen->commentTextView(), Qt::Key_Return);
         QVERIFY(screen->commentTextView()->text().isEmpty());
@@ -286,6 +283,66 @@ private slots:
         QTRY_COMPARE(sent("send:message").size(), 3);
         QCOMPARE(sent("send:message").last().value("args").toArray().first().toObject().value("message").toString(),
                  QStringLiteral("abc\ndef"));
+    }
+
+    // The member's typing tells the friend, not the field's focus (which also comes back with
+    // the window); while he goes on typing the notice repeats now and then, and after a send the
+    // next message's first key tells the friend again.
+    void typingNoticesGoOutWhenTheMemberTypes()
+    {
+        auto *screen = chatWith(Aiko);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        CustomTextView *field = screen->commentTextView();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QApplication::setActiveWindow(nullptr);
+        QTRY_VERIFY(!field->hasFocus());
+        QApplication::setActiveWindow(stack.navigation.get());
+        QTRY_VERIFY(field->hasFocus());
+        QTest::qWait(300);
+        QVERIFY(sent("send:composing").isEmpty());
+
+        QTest::keyClicks(field, QStringLiteral("wait for me"));
+        QTRY_COMPARE(sent("send:composing").size(), 1);
+        QCOMPARE(sent("send:composing").first().value("args").toArray().first().toObject(),
+                 (QJsonObject{{"userId", "3"}, {"keyCode", 0}}));
+        QTest::qWait(300);
+        QCOMPARE(sent("send:composing").size(), 1);
+        QTest::qWait(ChatViewController::TypingNoticeIntervalMs);
+        QTest::keyClick(field, Qt::Key_Period);
+        QTRY_COMPARE(sent("send:composing").size(), 2);
+
+        // The send empties the field: no notice for that.
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(sent("send:message").size(), 1);
+        QTest::qWait(300);
+        QCOMPARE(sent("send:composing").size(), 2);
+        QTest::keyClicks(field, QStringLiteral("ok"));
+        QTRY_COMPARE(sent("send:composing").size(), 3);
+        Keyboard::dismiss(screen);
+    }
+
+    // The friend's typing row goes a few seconds after his last notice.
+    void aTypingRowGoesWhenTheNoticesStop()
+    {
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        emitToMe("receive:composing", {{"userId", Marco}});
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("typing"));
+        QElapsedTimer shown;
+        shown.start();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->conversation().size(), 6, 30000);
+        QVERIFY(shown.elapsed() >= ChatViewController::TypingRowLifetimeMs / 2);
+        QCOMPARE(rows(*screen).last(), QStringLiteral("theirs:Wonderful, I will post the photos soon."));
+        QCOMPARE(screen->numberOfRows(screen->messageTableView(), 0), 6);
+        // A new notice shows it again; his message takes its place.
+        emitToMe("receive:composing", {{"userId", Marco}});
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("typing"));
+        emitToMe("receive:message", {{"userId", Marco}, {"message", "here"}});
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("theirs:here"));
+        QCOMPARE(screen->conversation().size(), 7);
     }
 
     void typingRowsAndEventsFromOtherMembers()

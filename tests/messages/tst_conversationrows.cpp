@@ -5,12 +5,32 @@
 #include "messages/chatcells.h"
 #include "messages/chatmanager.h"
 #include "messages/conversation.h"
+#include "platform/ui/textmeasure.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QJsonDocument>
+#include <QTextLayout>
+#include <QtMath>
 
 namespace {
+
+// The lines a row's prepared text is drawn in, laid out as the static text lays them out.
+QStringList drawnLines(const ChatRowLayout &layout)
+{
+    const QStaticText &drawn = layout.staticText;
+    QTextLayout lines(drawn.text(), TextMeasure::systemFont(ChatRowLayout::TextFontSize));
+    lines.setTextOption(drawn.textOption());
+    QStringList list;
+    lines.beginLayout();
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        line.setLineWidth(drawn.textWidth());
+        list << drawn.text().mid(line.textStart(), line.textLength());
+    }
+    lines.endLayout();
+    return list;
+}
 
 std::shared_ptr<Message> row(const QString &id, const QString &from, const std::optional<QString> &text)
 {
@@ -102,6 +122,40 @@ private slots:
                  QStringLiteral("fish & chips"));
         // Typing rows are 60 high.
         QCOMPARE(ChatRowLayout::make(*Conversation::typingRow(3, "12"), false).height, 60);
+    }
+
+    // The bubble is measured and its text drawn with the same breaks: between words, inside a
+    // word only when it is longer than the line; the drawn lines fill the measured height.
+    void textRowsDrawTheLinesTheyMeasure_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wordsWhole");
+        QTest::addRow("sentence over several lines")
+            << QStringLiteral("Sorry, wait for me at the station, I will be there in ten minutes or so") << true;
+        QTest::addRow("line breaks") << QStringLiteral("first line\nwait for me\nthird") << true;
+        QTest::addRow("entities") << QStringLiteral("fish &amp; chips and a waiting game at the pier tonight") << true;
+        QTest::addRow("a word longer than the line") << QString(60, QLatin1Char('w')) + QStringLiteral(" ok") << false;
+    }
+    void textRowsDrawTheLinesTheyMeasure()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wordsWhole);
+        const ChatRowLayout layout = ChatRowLayout::make(*row("1", "3", text), false);
+        const QStringList lines = drawnLines(layout);
+        QVERIFY2(lines.size() > 1, qPrintable(lines.join(QLatin1Char('|'))));
+        // As many lines drawn as measured (heights differ at most by the leading of a line).
+        const qreal lineHeight = QFontMetricsF(TextMeasure::systemFont(ChatRowLayout::TextFontSize)).height();
+        QVERIFY2(qAbs(layout.staticText.size().height() - layout.label.height()) < lineHeight / 2,
+                 qPrintable(QStringLiteral("%1 drawn, %2 measured")
+                                .arg(layout.staticText.size().height())
+                                .arg(layout.label.height())));
+        if (!wordsWhole)
+            return;
+        // Every line ends at a space or a line break, never inside a word.
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QChar last = lines.at(i).back();
+            QVERIFY2(last.isSpace() || last == QChar::LineSeparator, qPrintable(lines.join(QLatin1Char('|'))));
+        }
     }
 
     void rowsFindTheirPlace()

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QStaticText>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -44,6 +45,27 @@ QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint)
 qreal height(const QString &text, const QFont &font, qreal width, qreal maxHeight)
 {
     return size(text, font, QSizeF(width, maxHeight)).height();
+}
+
+void prepareStatic(QStaticText &staticText, const QString &text, const QFont &font, qreal width,
+                   QTextOption::WrapMode wrapMode, Qt::Alignment alignment)
+{
+    // Static text lays out one paragraph: line breaks become line separators, as size() has them.
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextOption option;
+    option.setAlignment(alignment & Qt::AlignHorizontal_Mask);
+    if (width < 0)
+        wrapMode = QTextOption::NoWrap;
+    else if (wrapMode == WrapMode)
+        wrapMode = wrapModeFor(shown);
+    option.setWrapMode(wrapMode);
+    staticText.setTextFormat(Qt::PlainText);
+    staticText.setTextOption(option);
+    staticText.setTextWidth(width < 0 ? -1 : width);
+    staticText.setText(shown);
+    staticText.setPerformanceHint(QStaticText::AggressiveCaching);
+    staticText.prepare(QTransform(), font);
 }
 
 QFont systemFont(qreal pointSize, bool bold)
