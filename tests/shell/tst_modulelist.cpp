@@ -359,7 +359,7 @@ private slots:
     void theChatButtonLeadsToTheChatFriendPanel()
     {
         QFETCH(QString, module);
-        const PanelRoutes panels = Routes::module(module, m_site->url().toString());
+        const PanelRoutes panels = Routes::module(module, m_site->url());
         auto *list = qobject_cast<ModuleListViewController *>(ScreenFactory::shared().make(panels.center.request()));
         auto *right = qobject_cast<ViewController *>(ScreenFactory::shared().make(panels.right.request()));
         QVERIFY(list && right);
