@@ -375,13 +375,17 @@ private slots:
         Button *chat = list->searchButton();
         const bool chatPanel = panels.right.screen == ScreenNames::ChatFriendListViewController;
         QCOMPARE(chat->isVisible(), chatPanel);
-        if (!chatPanel)
+        if (!chatPanel) {
+            QTRY_VERIFY(!list->activityIndicator()->isAnimating());
             return;
+        }
         QCOMPARE(container.childAt(chat->mapTo(&container, chat->rect().center())), chat);
         QTest::mouseClick(chat, Qt::LeftButton);
         container.finishTransition();
         QCOMPARE(container.visiblePanel(), SidePanelController::Visible::Right);
         QVERIFY(right->isVisible());
+        // Nothing of this list is left on its way to take an answer scripted for the next test.
+        QTRY_VERIFY(!list->activityIndicator()->isAnimating());
     }
 
     // The clear gap above each row, and above the first where a list keeps it apart.
@@ -407,6 +411,8 @@ private slots:
         QCOMPARE(opened.list->heightForHeader(table, 0), first);
         QCOMPARE(opened.list->heightForHeader(table, 1), others);
         QCOMPARE(opened.list->heightForHeader(table, 7), others);
+        // Nothing of this list is left on its way to take an answer scripted for the next test.
+        QTRY_VERIFY(!opened.loading());
     }
 
     // An empty first page shows the module's own text; the listings show an empty table.
