@@ -22,6 +22,7 @@ BlogListViewController::Declaration BlogListViewController::declaration()
                                     Phrases::decodedPhrase(QStringLiteral("blog.friends_blogs"))};
     declaration.chrome.emptyText = NoBlogText;
     declaration.chrome.sectionHeaderHeight = 15;
+    declaration.chrome.firstSectionHeaderHeight = 0;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
         Api::call<BlogParser::BlogPage>(
             BlogManager::blogPageOperation(BlogManager::signedInUserId(), kindOfTab(request.tab), request.category,

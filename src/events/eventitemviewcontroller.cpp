@@ -264,7 +264,8 @@ void EventItemViewController::wallPageArrived(const WallPager::Ticket &, PagerBa
             showNoFeeds(true);
         m_eventTableview->reloadData();
     }
-    if (outcome != Outcome::Stale && m_eventTableview)
+    // The Member tab's spinner waits for the members, not for the wall.
+    if (outcome != Outcome::Stale && m_eventTableview && m_tab == InfoTab)
         stopIndicators();
     emit wallAnswered(outcome);
 }

@@ -38,6 +38,7 @@ void ItemViewController::viewDidLoad()
     m_table->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
     m_table->setDataSource(this);
     m_table->setDelegate(this);
+    m_table->setContentInsetTop(m_shape.tableContentTop);
     if (m_shape.pullToRefresh) {
         QPointer<ItemViewController> self(this);
         m_table->addPullToRefresh([self] {

@@ -43,6 +43,8 @@ public:
         TableView::Style tableStyle = TableView::Style::Plain;
         // Around the table: left, top (under the bar), right, bottom (above the comment bar).
         QMargins tableMargins;
+        // Room above the header inside the table, scrolling with it.
+        qreal tableContentTop = 0;
         // A pull on the table asks for the item again.
         bool pullToRefresh = false;
         // The item is asked for once the screen is loaded (else the screen asks when it wants).

@@ -21,6 +21,8 @@ ForumViewController::Declaration ForumViewController::declaration()
                                     Phrases::phrase(QStringLiteral("forum.my_threads")),
                                     Phrases::phrase(QStringLiteral("forum.new_posts"))};
     declaration.chrome.emptyText = NoThreadsText;
+    // The chat-friend list is this list's right panel.
+    declaration.chrome.showsSearchButton = true;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
         const auto failed = [reply](const Api::Error &error) {
             qCInfo(lcForums).noquote() << "forum list failed:" << error.description;
@@ -87,6 +89,8 @@ QWidget *ForumViewController::viewForHeader(TableView *table, int section)
     header->resize(table->width(), int(heightForHeader(table, section)));
     const std::shared_ptr<ForumListRow> row = rowAt(section);
     if (row && !row->header.isEmpty()) {
+        // The forum's name stays on top of its sub-forums as they scroll under it.
+        ShellStyle::setBackgroundColor(header, ShellStyle::color(QStringLiteral("dddddd")));
         QLabel *name = ShellStyle::plainLabel(header, ShellStyle::boldSystemFont(13), QColor(0x55, 0x55, 0x55),
                                               QRect(10, 0, table->width() - 20, ForumHeaderHeight));
         name->setText(row->header);

@@ -45,6 +45,8 @@ void NewThreadViewController::send()
         tell(QString(), NoTextText);
         return;
     }
+    // The thread is announced under the title that went, whatever the field holds by the answer.
+    m_sentTitle = title;
     beginSending(this).addNewThreadInForumWithID(m_forumID, title, message, swSubscribe()->isOn());
 }
 
@@ -57,7 +59,7 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
     }
     ThreadObject thread;
     thread.tThreadID = post->pThreadID;
-    thread.tTitle = m_tfTitle->text();
+    thread.tTitle = m_sentTitle;
     thread.tTotalView = 1;
     thread.tTotalPost = 0;
     const std::shared_ptr<User> &member = SessionState::shared().userGlobal;

@@ -38,4 +38,5 @@ protected:
 private:
     qint32 m_forumID = 0;
     CustomTextField *m_tfTitle = nullptr;
+    QString m_sentTitle;
 };

@@ -129,8 +129,8 @@ void SubForumViewController::updateThread(qint32 forumId, const ThreadObject &th
     auto row = std::make_shared<ForumListRow>();
     row->thread = ThreadRow::prepare(thread);
     m_pager->insert(0, row);
-    if (m_subForumTableview)
-        m_subForumTableview->reloadData();
+    if (m_list)
+        m_list->rowsInserted();
 }
 
 int SubForumViewController::numberOfRows(TableView *, int)

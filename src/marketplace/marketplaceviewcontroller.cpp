@@ -21,6 +21,8 @@ MarketPlaceViewController::Declaration MarketPlaceViewController::declaration()
     declaration.chrome.emptyRule = PagedList::EmptyRule::OnlyWithoutList;
     declaration.chrome.sectionHeaderHeight = 15;
     declaration.chrome.barButtonRoute = [] { return Routes::newListing(); };
+    // The chat-friend list is this list's right panel.
+    declaration.chrome.showsSearchButton = true;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
         Api::call<MarketParser::ListingPage>(
             MarketPlaceManager::listingPageOperation(kindOfTab(request.tab), request.page), asker,

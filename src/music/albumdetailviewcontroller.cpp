@@ -115,7 +115,8 @@ void AlbumDetailViewController::showAlbum()
     header->labelTrack()->setText(QStringLiteral("Track: %1").arg(album.aTotalTrack));
     FeedImages::load(header->albumImageView(), album.aAlbumImagePath, QStringLiteral("photo-placeholder.png"),
                      FeedImages::Appearance::Plain);
-    header->resize(itemTable()->width(), header->headerHeight());
+    // As wide as the table draws it; the header keeps its height to that width.
+    header->resize(itemTable()->viewport()->width(), header->height());
     setHeader(header);
 
     // Requests name the album by the id the screen was opened with.

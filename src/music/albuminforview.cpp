@@ -72,8 +72,13 @@ void AlbumInforView::setText(const QString &text)
 {
     m_text = text;
     m_labelText->setText(text);
-    m_textHeight = text.isEmpty() ? 0 : qCeil(TextMeasure::height(text, TextMeasure::systemFont(13), TextWidth));
+    m_measuredWidth = -1;
     layoutSubviews();
+}
+
+int AlbumInforView::textWidth() const
+{
+    return qMax(0, width() - 2 * CustomLabel::TextInset);
 }
 
 int AlbumInforView::headerHeight() const
@@ -89,8 +94,18 @@ void AlbumInforView::resizeEvent(QResizeEvent *event)
 
 void AlbumInforView::layoutSubviews()
 {
+    // The description is measured where it is drawn, inside its label's insets at the header's
+    // width of the moment (the table's, less its scroll bar while one shows); a new width measures
+    // it again and the header takes the height that follows.
+    if (textWidth() != m_measuredWidth) {
+        m_measuredWidth = textWidth();
+        m_textHeight =
+            m_text.isEmpty() ? 0 : qCeil(TextMeasure::height(m_text, TextMeasure::systemFont(13), m_measuredWidth));
+    }
     const int h = int(m_textHeight);
-    m_labelText->setGeometry(0, TextTop, width(), h + 10);
+    m_labelText->setGeometry(0, TextTop, width(), h + 2 * CustomLabel::TextInset);
     m_viewTotal->setGeometry(0, m_labelText->geometry().bottom() + 1, width(), TotalHeight);
     m_viewAction->setGeometry(0, m_viewTotal->geometry().bottom() + 1, width(), ActionHeight);
+    if (height() != headerHeight())
+        resize(width(), headerHeight());
 }

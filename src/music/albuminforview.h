@@ -11,16 +11,16 @@ class QLabel;
 // The music album screen's header: the cover, name, owner and time with the plays and tracks
 // above y 80, then the description, the strip of the counts and the strip of the like, comment
 // and share buttons. The description's height decides where the strips go: h + 160 in all, h
-// being the height of the description as received (`text`) in the system font of 13 over 300
-// points. The parts below y 80 take the header's width; the screen gives it its table's, so
-// the description, inset 5 points on each side, is drawn over the 300 points it was measured on.
+// being the height of the description in the system font of 13 at the width it is drawn at (the
+// header's, less the label's 5-point insets: 300 points in a 310-point table). The header is
+// as wide as the table draws it and keeps its height to that width, so when a scroll bar narrows
+// the table the description's last line is never cut.
 class AlbumInforView : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int Width = 320;
     static constexpr int TextTop = 80;
-    static constexpr int TextWidth = 300;
     static constexpr int TotalHeight = 29;
     static constexpr int ActionHeight = 37;
     // The header's height beyond the description's.
@@ -32,6 +32,8 @@ public:
     // The description as shown (plain text): shown in the label and measured at its width.
     void setText(const QString &text);
     QString text() const { return m_text; }
+    // The width the description is measured and drawn at.
+    int textWidth() const;
     // h: the description's height, 0 without one.
     qreal textHeight() const { return m_textHeight; }
     // h + 160.
@@ -61,6 +63,7 @@ private:
 
     QString m_text;
     qreal m_textHeight = 0;
+    int m_measuredWidth = -1;
     ImageView *m_albumImageView;
     QLabel *m_labelNameAlbum;
     QLabel *m_labelPostedBy;

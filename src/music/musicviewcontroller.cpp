@@ -20,6 +20,7 @@ SongListViewController::Declaration SongListViewController::declaration()
                                     Phrases::decodedPhrase(QStringLiteral("music.friends_songs"))};
     declaration.chrome.emptyText = NoSongText;
     declaration.chrome.sectionHeaderHeight = 15;
+    declaration.chrome.firstSectionHeaderHeight = 5;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
         Api::call<SongPage>(
             MusicManager::songsOperation(MusicManager::signedInUserId(), request.page, kindOfTab(request.tab),

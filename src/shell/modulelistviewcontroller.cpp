@@ -83,8 +83,12 @@ void ModuleListViewController::layoutList()
 {
     const QRect bar = navigationbarBackground()->geometry();
     int top = bar.y() + bar.height();
-    if (m_barButton)
+    if (m_barButton) {
         m_barButton->setGeometry(bar.width() - 40, 0, 38, BarHeight);
+        // The chat button stands left of the bar's own button.
+        if (m_chrome.showsSearchButton)
+            searchButton()->setGeometry(bar.width() - 40 - 38, 0, 38, BarHeight);
+    }
     // Beside the bar's own button, the category button stands to its left, clear of the
     // notification count that ends 74 points from the bar's right edge.
     if (m_categoryButton)
@@ -197,8 +201,10 @@ int ModuleListViewController::numberOfRows(TableView *, int)
     return 1;
 }
 
-qreal ModuleListViewController::heightForHeader(TableView *, int)
+qreal ModuleListViewController::heightForHeader(TableView *, int section)
 {
+    if (section == 0 && m_chrome.firstSectionHeaderHeight)
+        return *m_chrome.firstSectionHeaderHeight;
     return m_chrome.sectionHeaderHeight;
 }
 

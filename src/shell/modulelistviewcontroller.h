@@ -95,6 +95,10 @@ protected:
         // empty list then shows an empty table).
         PagedList::EmptyRule emptyRule = PagedList::EmptyRule::EmptyPage;
         qreal sectionHeaderHeight = 15;
+        // The gap above the first row, where it differs from the others.
+        std::optional<qreal> firstSectionHeaderHeight;
+        // The bar's chat button, which shows the right panel: for a list whose right panel is the
+        // chat-friend list, since the desktop has no swipe to uncover it.
         bool showsSearchButton = false;
         // An extra button at the right end of the top bar: the "add" glyph opening this route.
         std::function<Route()> barButtonRoute;

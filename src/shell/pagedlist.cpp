@@ -88,6 +88,14 @@ void PagedList::loadMore()
         m_table->stopInfiniteScrollingAnimation();
 }
 
+void PagedList::rowsInserted()
+{
+    m_table->reloadData();
+    if (m_pager->count() > 0)
+        showFooter(QString());
+    m_table->show();
+}
+
 void PagedList::showFooter(const QString &text)
 {
     if (text.isNull()) {

@@ -46,6 +46,9 @@ public:
     void start();
     // A refresh the member did not pull for (a post was written): no indicator.
     void refresh();
+    // The screen put rows into the tab shown itself (a thread the member just made): the table
+    // shows them, and the text that stood for no rows goes.
+    void rowsInserted();
 
     TableView *table() const { return m_table; }
     QLabel *footerLabel() const { return m_footer; }

@@ -14,6 +14,7 @@ ItemViewController::Shape videoShape()
     ItemViewController::Shape shape;
     shape.itemType = VideoManager::ItemType;
     shape.tableMargins = QMargins(10, 0, 10, 0);
+    shape.tableContentTop = 10;
     shape.comments = CommentThread::OlderPages::OnTopReversed;
     shape.loadMoreText = ItemViewController::LoadMoreArrowText;
     shape.loadMoreHeaderHeight = 1;

@@ -7,9 +7,12 @@
 #include "events/eventheaderview.h"
 #include "events/eventitemviewcontroller.h"
 #include "fixture-site/area_events.h"
+#include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -346,6 +349,31 @@ private slots:
         QTest::mouseClick(screen->infoButton(), Qt::LeftButton);
         QTRY_COMPARE(shownEvent.size(), 1);
         QCOMPARE(table->tableHeaderView(), screen->headerView());
+    }
+
+    // The Member tab's spinner turns until the members are in: a wall page answering meanwhile
+    // leaves it turning.
+    void aWallAnswerLeavesTheMemberSpinnerTurning()
+    {
+        fixture::Response wall = fixture::Response::json(QJsonObject{{"output", QJsonArray()}});
+        wall.delayMs = 2000;
+        m_site->scriptNext(Wall, wall);
+        EventItemViewController *screen = makeScreen(WallEventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen, false));
+        const QJsonObject member{{"full_name", "Ana"}, {"user_image", ""}};
+        fixture::Response members = fixture::Response::output(
+            QJsonObject{{"attending", QJsonObject{{"phrase", "Attending"}, {"value", QJsonArray{member}}}}});
+        members.delayMs = 6000;
+        m_site->scriptNext(QStringLiteral("accountapi.getEventMemberV2"), members);
+        QSignalSpy wallAnswers(screen, &EventItemViewController::wallAnswered);
+        QSignalSpy shownMembers(screen, &EventItemViewController::membersShown);
+        QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
+        QVERIFY(wallAnswers.wait(30000));
+        QCOMPARE(shownMembers.size(), 0);
+        QVERIFY(screen->activityIndicator()->isAnimating());
+        QVERIFY(shownMembers.wait(30000));
+        QVERIFY(!screen->activityIndicator()->isAnimating());
     }
 
     // The posting buttons open the composers on the event's wall; an event closed to the member

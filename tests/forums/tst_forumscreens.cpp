@@ -327,6 +327,32 @@ private slots:
         screen->updateThread(SubForumWithThreads, thread);
         QCOMPARE(screen->pager().count(), rows + 1);
     }
+
+    // The first thread of a forum without threads: its row shows and "NO THREAD" goes; the row
+    // carries the title that was sent, whatever the field holds when the answer comes.
+    void firstThreadOfAForum()
+    {
+        SubForumViewController *screen = subForum(ForumWithSubForums);
+        Stack stack(screen);
+        screen->getThreadsAction();
+        QTRY_COMPARE(screen->list()->footerLabel()->text(), SubForumViewController::NoThreadText);
+        QVERIFY(screen->list()->footerLabel()->isVisibleTo(screen));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto *composer = qobject_cast<NewThreadViewController *>(stack.top());
+        QVERIFY(composer);
+        composer->tfTitle()->setText(QStringLiteral("Tents"));
+        composer->messageView()->setText(QStringLiteral("Who has one?"));
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        composer->tfTitle()->setText(QStringLiteral("Tents and tarps"));
+        QTRY_VERIFY(qobject_cast<ThreadViewController *>(stack.top()));
+        QCOMPARE(m_site->requestsFor(AddThread).first().param("title"), QStringLiteral("Tents"));
+
+        QCOMPARE(screen->pager().count(), 1);
+        QCOMPARE(screen->pager().at(0)->thread->thread.tTitle, QStringLiteral("Tents"));
+        QVERIFY(!screen->list()->footerLabel()->isVisibleTo(screen));
+        QCOMPARE(screen->subForumTableview()->tableFooterView(), nullptr);
+        QCOMPARE(screen->subForumTableview()->numberOfRows(0), 1);
+    }
 };
 
 QUORVIA_TEST_MAIN(TestForumScreens)

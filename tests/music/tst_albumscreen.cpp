@@ -16,6 +16,8 @@
 #include "music/musicscreens.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/tableview.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/customtextfield.h"
 #include "support/testsupport.h"
@@ -23,6 +25,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QtMath>
 
 using namespace fixture::music;
@@ -78,7 +81,10 @@ private slots:
         QVERIFY(received.contains(QStringLiteral("&quot;")));
         const QString shown = header->labelText()->text();
         QVERIFY(shown.contains(QStringLiteral("\"unplugged\" at the Caf\u00e9")));
-        const int h = qCeil(TextMeasure::height(shown, TextMeasure::systemFont(13), AlbumInforView::TextWidth));
+        // Measured where it is drawn: inside the label's insets, 300 points in the 310-point table.
+        QCOMPARE(header->textWidth(), header->labelText()->contentsRect().width());
+        QCOMPARE(header->textWidth(), screen->itemTable()->viewport()->width() - 10);
+        const int h = qCeil(TextMeasure::height(shown, TextMeasure::systemFont(13), header->textWidth()));
         QVERIFY(h > 20); // two lines or more
         QCOMPARE(header->height(), h + 160);
         QCOMPARE(header->labelText()->geometry(), QRect(0, 80, header->width(), h + 10));
@@ -94,6 +100,41 @@ private slots:
         QTRY_VERIFY(screen->viewHeader());
         QCOMPARE(screen->viewHeader()->height(), 160);
         QCOMPARE(screen->viewHeader()->labelText()->geometry(), QRect(0, 80, screen->viewHeader()->width(), 10));
+    }
+
+    // Once the table scrolls, its scroll bar narrows the header: the description is measured again
+    // at the width it is now drawn at, so its last line is not cut, and the strips move down.
+    void theDescriptionIsMeasuredAtTheWidthItIsDrawnAt()
+    {
+        // A description that needs one line more a few points narrower than 300.
+        const QFont font = TextMeasure::systemFont(13);
+        QString text = QStringLiteral("Recorded");
+        for (int n = 0; n < 2000 && TextMeasure::height(text, font, 294) <= TextMeasure::height(text, font, 300); ++n)
+            text += n % 3 ? QStringLiteral(" take") : QStringLiteral(" w%1").arg(n);
+        QJsonObject album{{"album_id", QString::number(EntityAlbumId)},
+                          {"name", "Long notes"},
+                          {"user_id", 2},
+                          {"full_name", "Ana"},
+                          {"text", text},
+                          {"total_comment", 3},
+                          {"is_liked", 0}};
+        m_site->scriptNext(GetAlbum, fixture::Response::json(QJsonObject{{"output", album}}));
+        AlbumDetailViewController *screen = nullptr;
+        auto stack = open(EntityAlbumId, &screen);
+        QTRY_VERIFY(screen->viewHeader());
+        AlbumInforView *header = screen->viewHeader();
+        QCOMPARE(header->text(), text);
+
+        TableView *table = screen->itemTable();
+        stack->navigation->resize(ViewController::DefaultSize.width(), 300);
+        QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+        QTRY_COMPARE(header->width(), table->viewport()->width());
+        const QRect drawn = header->labelText()->contentsRect();
+        QVERIFY(drawn.width() < 300);
+        QCOMPARE(drawn.height(), qCeil(TextMeasure::height(text, font, drawn.width())));
+        QCOMPARE(header->height(), drawn.height() + 160);
+        QCOMPARE(header->viewTotal()->y(), header->labelText()->geometry().bottom() + 1);
+        QCOMPARE(header->viewAction()->geometry().bottom() + 1, 80 + drawn.height() + 10 + 29 + 37);
     }
 
     // Liked is read by value: 1 is liked, 0 and null are not.

@@ -3,7 +3,9 @@
 // the start and goes with it, a header replaced on a refresh is deleted, and the comment bar is
 // there but takes nothing until the item is known (and when it never comes), then takes text.
 
+#include "application.h"
 #include "blogs/blogcommentviewcontroller.h"
+#include "core/screenfactory.h"
 #include "events/eventitemviewcontroller.h"
 #include "feed/commentpanel.h"
 #include "feed/itemviewcontroller.h"
@@ -14,10 +16,15 @@
 #include "marketplace/marketitemviewcontroller.h"
 #include "music/albumdetailviewcontroller.h"
 #include "music/songdetailviewcontroller.h"
+#include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "shell/modulelistviewcontroller.h"
 #include "support/testsupport.h"
 #include "videos/videoitemviewcontroller.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -65,6 +72,32 @@ ItemViewController *make(Screen kind, qint32 id)
     return nullptr;
 }
 
+// The module list an item of this kind is opened from.
+QString listOf(Screen kind)
+{
+    switch (kind) {
+    case Screen::Listing:
+        return ScreenNames::MarketPlaceViewController;
+    case Screen::Video:
+        return ScreenNames::VideoListViewController;
+    case Screen::Song:
+    case Screen::Album:
+        return ScreenNames::MusicViewController;
+    case Screen::BlogEntry:
+        return ScreenNames::BlogViewController;
+    case Screen::Event:
+        return ScreenNames::EvenListViewController;
+    }
+    return {};
+}
+
+// Screens slide as they do for the member while it lives.
+struct RealSlides
+{
+    RealSlides() { Animations::setDurationScale(1); }
+    ~RealSlides() { Animations::setDurationScale(0); }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
@@ -94,7 +127,11 @@ class TestItemScreens : public QObject
     }
 
 private slots:
-    void initTestCase() { m_site = screentesting::start(QStringLiteral("item-screens-token")); }
+    void initTestCase()
+    {
+        m_site = screentesting::start(QStringLiteral("item-screens-token"));
+        Application::registerScreens();
+    }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init()
     {
@@ -194,6 +231,45 @@ private slots:
         QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(InsertComment).size(), 1, 30000);
         QCOMPARE(m_site->requestsFor(InsertComment).first().param(QStringLiteral("item_id")), QString::number(id));
+    }
+
+    // The member's walk: from the module's list into an item, a comment typed and sent, Back, and
+    // once the slide is over the first click on the list's menu button opens the menu.
+    void theFirstClickAfterBackCounts_data() { addRows(true); }
+    void theFirstClickAfterBackCounts()
+    {
+        QFETCH(Screen, kind);
+        QFETCH(qint32, id);
+        RealSlides slides;
+        auto *list = qobject_cast<ModuleListViewController *>(ScreenFactory::shared().make({listOf(kind), {}}));
+        QVERIFY(list);
+        auto *centre = new NavigationController(list);
+        centre->setNavigationBarHidden(true);
+        SidePanelController container;
+        container.setLeftPanel(new ViewController);
+        container.setCenterPanel(centre);
+        container.resize(ViewController::DefaultSize);
+        container.show();
+        container.activateWindow();
+        QApplication::setActiveWindow(&container);
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+
+        QPointer<ItemViewController> screen = make(kind, id);
+        centre->pushViewController(screen, true);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown() && !list->isVisible(), 30000);
+        CommentPanel *panel = screen->commentPanel();
+        QTest::mouseClick(panel->commentTextField(), Qt::LeftButton);
+        QTest::keyClicks(panel->commentTextField(), QStringLiteral("Nice one"));
+        QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(InsertComment).size(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->commentTextField()->text().isEmpty(), 30000);
+
+        QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen, 30000);
+        QCOMPARE(centre->topViewController(), list);
+        QTest::qWait(300);
+        QTest::mouseClick(list->sidebarButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(container.visiblePanel(), SidePanelController::Visible::Left, 30000);
     }
 };
 

@@ -13,6 +13,8 @@
 #include "fixture-site/fixturesite.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
 #include "shell/modulelistviewcontroller.h"
 #include "shell/pagedlist.h"
 #include "shelltesting.h"
@@ -342,6 +344,75 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(opened->values.value(RouteKeys::ListingID).toInt(), 42);
         QVERIFY(list->barButton());
+    }
+
+    // Each module list as the menu opens it, beside its right panel. Where that panel is the
+    // chat-friend list, the bar's chat button is the only way to it: it shows, uncovered by the
+    // bar's other buttons, and a click brings the panel in. Where the panel is the module's
+    // category panel, the category button leads there and the chat button stays hidden.
+    void theChatButtonLeadsToTheChatFriendPanel_data()
+    {
+        QTest::addColumn<QString>("module");
+        for (const char *module : {"marketplace", "forum", "video", "music", "blog", "event"})
+            QTest::newRow(module) << QString::fromLatin1(module);
+    }
+    void theChatButtonLeadsToTheChatFriendPanel()
+    {
+        QFETCH(QString, module);
+        const PanelRoutes panels = Routes::module(module, m_site->url());
+        auto *list = qobject_cast<ModuleListViewController *>(ScreenFactory::shared().make(panels.center.request()));
+        auto *right = qobject_cast<ViewController *>(ScreenFactory::shared().make(panels.right.request()));
+        QVERIFY(list && right);
+        auto *centre = new NavigationController(list);
+        centre->setNavigationBarHidden(true);
+        SidePanelController container;
+        container.setCenterPanel(centre);
+        container.setRightPanel(right);
+        container.resize(ViewController::DefaultSize);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+
+        Button *chat = list->searchButton();
+        const bool chatPanel = panels.right.screen == ScreenNames::ChatFriendListViewController;
+        QCOMPARE(chat->isVisible(), chatPanel);
+        if (!chatPanel) {
+            QTRY_VERIFY(!list->activityIndicator()->isAnimating());
+            return;
+        }
+        QCOMPARE(container.childAt(chat->mapTo(&container, chat->rect().center())), chat);
+        QTest::mouseClick(chat, Qt::LeftButton);
+        container.finishTransition();
+        QCOMPARE(container.visiblePanel(), SidePanelController::Visible::Right);
+        QVERIFY(right->isVisible());
+        // Nothing of this list is left on its way to take an answer scripted for the next test.
+        QTRY_VERIFY(!list->activityIndicator()->isAnimating());
+    }
+
+    // The clear gap above each row, and above the first where a list keeps it apart.
+    void sectionGaps_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<qreal>("first");
+        QTest::addColumn<qreal>("others");
+        QTest::newRow("listings") << ScreenNames::MarketPlaceViewController << 15.0 << 15.0;
+        QTest::newRow("videos") << ScreenNames::VideoListViewController << 10.0 << 10.0;
+        QTest::newRow("songs") << ScreenNames::MusicViewController << 5.0 << 15.0;
+        QTest::newRow("blogs") << ScreenNames::BlogViewController << 0.0 << 15.0;
+        QTest::newRow("events") << ScreenNames::EvenListViewController << 10.0 << 10.0;
+    }
+    void sectionGaps()
+    {
+        QFETCH(QString, screen);
+        QFETCH(qreal, first);
+        QFETCH(qreal, others);
+        SiteList opened(screen, {});
+        QVERIFY(opened.list);
+        TableView *table = opened.list->tableView();
+        QCOMPARE(opened.list->heightForHeader(table, 0), first);
+        QCOMPARE(opened.list->heightForHeader(table, 1), others);
+        QCOMPARE(opened.list->heightForHeader(table, 7), others);
+        // Nothing of this list is left on its way to take an answer scripted for the next test.
+        QTRY_VERIFY(!opened.loading());
     }
 
     // An empty first page shows the module's own text; the listings show an empty table.

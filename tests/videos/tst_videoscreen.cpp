@@ -14,6 +14,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/tableview.h"
 #include "platform/ui/webview.h"
 #include "shell/webviewwithbackcontroller.h"
 #include "videos/videoheaderview.h"
@@ -104,6 +105,11 @@ private slots:
         // The strip sits under the description, and the header ends with it.
         QCOMPARE(header->viewCommentLike()->y(), header->labelText()->geometry().bottom() + 1);
         QCOMPARE(header->height(), header->viewCommentLike()->geometry().bottom() + 1);
+        // The table keeps 10 points above the header, scrolling with it.
+        TableView *table = screen->itemTable();
+        QCOMPARE(table->contentOffset(), 0.0);
+        QCOMPARE(header->mapTo(table, QPoint(0, 0)).y(), 10);
+        QVERIFY(table->contentHeight() >= 10 + header->height());
         const QList<fixture::Request> asked = m_site->requestsFor(QStringLiteral("accountapi.getVideoById"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().param(QStringLiteral("videoId")), QStringLiteral("801"));

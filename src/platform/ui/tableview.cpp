@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -242,6 +243,7 @@ void TableView::setTableHeaderView(QWidget *view)
     if (m_tableHeader == view)
         return;
     if (m_tableHeader) {
+        m_tableHeader->removeEventFilter(this);
         m_tableHeader->hide();
         m_tableHeader->setParent(this);
     }
@@ -249,8 +251,34 @@ void TableView::setTableHeaderView(QWidget *view)
     if (view) {
         view->setParent(viewport());
         view->show();
+        // A header whose height follows its width (wrapped text) grows or shrinks when the scroll
+        // bar comes or goes: the rows below move with it.
+        view->installEventFilter(this);
     }
     rebuildLayout();
+}
+
+bool TableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == m_tableHeader.data()) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().height() != resize->oldSize().height()) {
+            if (m_inLayout) {
+                m_headerResized = true;
+            } else {
+                updateScrollRange();
+                layoutVisible();
+            }
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void TableView::setContentInsetTop(qreal inset)
+{
+    m_contentInsetTop = qMax<qreal>(0, inset);
+    updateScrollRange();
+    layoutVisible();
 }
 
 void TableView::setTableFooterView(QWidget *view)
@@ -288,7 +316,7 @@ int TableView::numberOfRows(int section) const
 
 qreal TableView::topInset() const
 {
-    return m_refreshing ? LoadingStripHeight : 0;
+    return m_contentInsetTop + (m_refreshing ? LoadingStripHeight : 0);
 }
 
 qreal TableView::bottomInset() const
@@ -516,11 +544,17 @@ void TableView::layoutVisible()
         m_tableHeader->setGeometry(0, qRound(topInset() - offset), width, m_tableHeader->height());
     if (m_tableFooter)
         m_tableFooter->setGeometry(0, qRound(base + m_sectionsHeight - offset), width, m_tableFooter->height());
-    m_refreshSpinner->centerAt(QPoint(width / 2, qRound(LoadingStripHeight / 2.0 - offset)));
+    m_refreshSpinner->centerAt(QPoint(width / 2, qRound(m_contentInsetTop + LoadingStripHeight / 2.0 - offset)));
     m_moreSpinner->centerAt(QPoint(width / 2, qRound(contentHeight() - LoadingStripHeight / 2.0 - offset)));
     m_refreshSpinner->raise();
     m_moreSpinner->raise();
     m_inLayout = false;
+    if (m_headerResized) {
+        // The header took a new height from the width it was just given.
+        m_headerResized = false;
+        updateScrollRange();
+        layoutVisible();
+    }
 }
 
 void TableView::reloadData()

@@ -174,6 +174,9 @@ public:
     qreal contentHeight() const;
     qreal contentOffset() const;
     void setContentOffset(qreal offset, bool animated = false);
+    // Room above the table header (and the first section) that scrolls with the rows.
+    void setContentInsetTop(qreal inset);
+    qreal contentInsetTop() const { return m_contentInsetTop; }
 
     // Pull to refresh.
     void addPullToRefresh(std::function<void()> handler);
@@ -198,6 +201,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class TableViewCell;
@@ -242,6 +246,8 @@ private:
     std::optional<IndexPath> m_selected;
     int m_createdCells = 0;
     bool m_inLayout = false;
+    bool m_headerResized = false;
+    qreal m_contentInsetTop = 0;
 
     std::function<void()> m_refreshHandler;
     std::function<void()> m_moreHandler;
