@@ -7,6 +7,7 @@
 #include "events/eventheaderview.h"
 #include "events/eventitemviewcontroller.h"
 #include "fixture-site/area_events.h"
+#include "fixture-site/demodata.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 
@@ -394,6 +395,26 @@ private slots:
         screen->insertRowAtBottom();
         QTest::qWait(100);
         QVERIFY(m_site->requestsFor(Wall).isEmpty());
+    }
+
+    // After an RSVP the Member tab lists the member in the group answered.
+    void rsvpListsTheMember()
+    {
+        RecordingAlertPresenter alerts;
+        EventItemViewController *screen = makeScreen(MaybeEventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen, false));
+        QTest::mouseClick(screen->headerView()->buttonUpdateRSVP(), Qt::LeftButton);
+        alerts.tap(0);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->rsvpID(), 1, testsupport::EventTimeoutMs);
+
+        QSignalSpy shownMembers(screen, &EventItemViewController::membersShown);
+        QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
+        QVERIFY(shownMembers.wait(testsupport::EventTimeoutMs));
+        const RSVPList &groups = screen->arrayMembers();
+        QVERIFY(!groups.isEmpty());
+        QVERIFY(groups.first().rArrayMember && !groups.first().rArrayMember->isEmpty());
+        QCOMPARE(groups.first().rArrayMember->first().mMemberName, fixture::demoAccount().fullName);
     }
 };
 
