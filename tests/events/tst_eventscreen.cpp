@@ -107,6 +107,53 @@ private slots:
         QVERIFY(screen->offersPosting());
     }
 
+    // Runs before the RSVP tests below: an RSVP adds the member to one of the groups.
+    void memberTab_data()
+    {
+        QTest::addColumn<int>("eventId");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("three groups") << WallEventId << QStringList{"ATTENDING", "MAYBE ATTENDING", "NOT & NEVER"}
+                                      << QList<int>{3, 2, 1};
+        QTest::newRow("only attending") << InvitedEventId << QStringList{"ATTENDING", "", ""} << QList<int>{2, 0, 0};
+        QTest::newRow("null heading, empty list")
+            << MaybeEventId << QStringList{"ATTENDING", "MAYBE", ""} << QList<int>{0, 1, 0};
+    }
+    void memberTab()
+    {
+        QFETCH(int, eventId);
+        QFETCH(QStringList, headings);
+        QFETCH(QList<int>, rows);
+        EventItemViewController *screen = makeScreen(eventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen, false));
+        QSignalSpy shownMembers(screen, &EventItemViewController::membersShown);
+        QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownMembers.size(), 1);
+        QCOMPARE(m_site->requestsFor("accountapi.getEventMemberV2").first().param("event_id"),
+                 QString::number(eventId));
+        TableView *table = screen->eventTableview();
+        QCOMPARE(screen->bottomButtonStatus(), int(EventItemViewController::MemberTab));
+        QVERIFY(screen->memberButton()->isSelected());
+        QCOMPARE(table->tableHeaderView(), nullptr);
+        QCOMPARE(screen->numberOfSections(table), 3);
+        QStringList gotHeadings;
+        QList<int> gotRows;
+        for (int section = 0; section < 3; ++section) {
+            std::unique_ptr<QWidget> header(screen->viewForHeader(table, section));
+            gotHeadings << header->findChild<QLabel *>()->text();
+            gotRows << screen->numberOfRows(table, section);
+        }
+        QCOMPARE(gotHeadings, headings);
+        QCOMPARE(gotRows, rows);
+
+        // Info brings the event back, with its header.
+        QSignalSpy shownEvent(screen, &EventItemViewController::itemShown);
+        QTest::mouseClick(screen->infoButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownEvent.size(), 1);
+        QCOMPARE(table->tableHeaderView(), screen->headerView());
+    }
+
     void rsvpTitles_data()
     {
         QTest::addColumn<int>("eventId");
@@ -289,52 +336,6 @@ private slots:
         screen->reportButtonPressedAtFeed(screen->currentFeeds().at(4)); // no id
         QCOMPARE(alerts.count(), 1);
         QCOMPARE(routes.size(), 1);
-    }
-
-    void memberTab_data()
-    {
-        QTest::addColumn<int>("eventId");
-        QTest::addColumn<QStringList>("headings");
-        QTest::addColumn<QList<int>>("rows");
-        QTest::newRow("three groups") << WallEventId << QStringList{"ATTENDING", "MAYBE ATTENDING", "NOT & NEVER"}
-                                      << QList<int>{3, 2, 1};
-        QTest::newRow("only attending") << InvitedEventId << QStringList{"ATTENDING", "", ""} << QList<int>{2, 0, 0};
-        QTest::newRow("null heading, empty list")
-            << MaybeEventId << QStringList{"ATTENDING", "MAYBE", ""} << QList<int>{0, 1, 0};
-    }
-    void memberTab()
-    {
-        QFETCH(int, eventId);
-        QFETCH(QStringList, headings);
-        QFETCH(QList<int>, rows);
-        EventItemViewController *screen = makeScreen(eventId);
-        Stack stack(screen);
-        QVERIFY(shown(screen, false));
-        QSignalSpy shownMembers(screen, &EventItemViewController::membersShown);
-        QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
-        QTRY_COMPARE(shownMembers.size(), 1);
-        QCOMPARE(m_site->requestsFor("accountapi.getEventMemberV2").first().param("event_id"),
-                 QString::number(eventId));
-        TableView *table = screen->eventTableview();
-        QCOMPARE(screen->bottomButtonStatus(), int(EventItemViewController::MemberTab));
-        QVERIFY(screen->memberButton()->isSelected());
-        QCOMPARE(table->tableHeaderView(), nullptr);
-        QCOMPARE(screen->numberOfSections(table), 3);
-        QStringList gotHeadings;
-        QList<int> gotRows;
-        for (int section = 0; section < 3; ++section) {
-            std::unique_ptr<QWidget> header(screen->viewForHeader(table, section));
-            gotHeadings << header->findChild<QLabel *>()->text();
-            gotRows << screen->numberOfRows(table, section);
-        }
-        QCOMPARE(gotHeadings, headings);
-        QCOMPARE(gotRows, rows);
-
-        // Info brings the event back, with its header.
-        QSignalSpy shownEvent(screen, &EventItemViewController::itemShown);
-        QTest::mouseClick(screen->infoButton(), Qt::LeftButton);
-        QTRY_COMPARE(shownEvent.size(), 1);
-        QCOMPARE(table->tableHeaderView(), screen->headerView());
     }
 
     // The posting buttons open the composers on the event's wall; an event closed to the member

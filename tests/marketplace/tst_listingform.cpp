@@ -5,6 +5,7 @@
 
 #include "marketplace/createlisttingviewcontroller.h"
 #include "marketplace/marketplaceviewcontroller.h"
+#include "marketplace/marketscreens.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
@@ -62,7 +63,11 @@ class TestListingForm : public QObject
     }
 
 private slots:
-    void initTestCase() { m_site = markettesting::start(Token); }
+    void initTestCase()
+    {
+        m_site = markettesting::start(Token);
+        MarketScreens::registerScreens();
+    }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init()
     {
