@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class User;
@@ -7,6 +9,10 @@ class User;
 // The process-wide state of a member's session that several screens share.
 struct SessionState
 {
+    // Posted once the site took a new profile picture of the member; the picture already shows at
+    // the member's picture addresses (ImageLoader::showInstead), and screens that show one redraw.
+    static inline const QString MemberPictureChanged = QStringLiteral("MemberPictureChanged");
+
     static SessionState &shared()
     {
         static SessionState state;

@@ -4,6 +4,7 @@
 #include "events/eventmanager.h"
 #include "events/logging.h"
 #include "feed/likecontroller.h"
+#include "marketplace/optionformviewcontroller.h"
 #include "platform/ui/alert.h"
 #include "shell/routeopener.h"
 
@@ -140,9 +141,9 @@ EvenListViewController::EvenListViewController(QWidget *parent)
     setShowsCategoryButton(true);
 }
 
-void EvenListViewController::createNewEvent()
+void EvenListViewController::barScreenOpened(ViewController *screen)
 {
-    RouteOpener::open(this, Routes::newEvent());
+    OptionFormViewController::reloadWhenAdded(screen, this);
 }
 
 void EvenListViewController::pushToCategoryEvent(const std::shared_ptr<Category> &category)

@@ -44,10 +44,12 @@ class EvenListViewController : public EventListBase
 public:
     explicit EvenListViewController(QWidget *parent = nullptr);
 
-    void createNewEvent();
+    void createNewEvent() { openBarScreen(); }
     void pushToCategoryEvent(const std::shared_ptr<Category> &category);
 
 protected:
+    // An event created on the form this list opened starts the tab shown over, so it is listed.
+    void barScreenOpened(ViewController *screen) override;
     void categoryChosen(const std::shared_ptr<Category> &category) override { pushToCategoryEvent(category); }
 };
 

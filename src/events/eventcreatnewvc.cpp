@@ -190,11 +190,11 @@ void EventCreatNewVC::send()
 
 void EventCreatNewVC::createEventSuccess(bool created)
 {
-    setBusy(false);
-    if (!created)
+    if (!created) {
+        setBusy(false);
         return;
-    if (NavigationController *navigation = navigationController())
-        navigation->popViewController(true);
+    }
+    added(CreatedText);
 }
 
 void EventCreatNewVC::createEventError(const QString &error)

@@ -27,6 +27,7 @@ class EventCreatNewVC : public OptionFormViewController, public EventManagerDele
     Q_OBJECT
 public:
     static inline const QString RetryText = QStringLiteral("Please try again.");
+    static inline const QString CreatedText = QStringLiteral("Your event was created.");
 
     explicit EventCreatNewVC(QWidget *parent = nullptr);
 

@@ -72,6 +72,9 @@ void CenterViewController::viewDidLoad()
     // A post written while other screens cover the feed still refreshes it.
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("StatusUploaded"),
                                                     [this](const NamedNotification &) { statusUploaded(); });
+    // The member's rows show a new profile picture as soon as the site took it.
+    NotificationCenter::defaultCenter().addObserver(
+        this, SessionState::MemberPictureChanged, [this](const NamedNotification &) { m_feedTableView->reloadData(); });
     layoutContent();
 }
 

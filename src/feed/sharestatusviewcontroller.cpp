@@ -3,16 +3,19 @@
 #include "core/entities.h"
 #include "core/phrases.h"
 #include "core/usermanager.h"
+#include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
 #include "feed/friendcell.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/pictures.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -22,6 +25,7 @@ namespace {
 constexpr int SearchFieldHeight = 34;
 constexpr int CommentFieldHeight = 36;
 constexpr int CommentViewHeight = 76;
+constexpr int PreviewHeight = 90;
 
 QLineEdit *makeField(QWidget *parent, const QString &placeholder)
 {
@@ -108,6 +112,32 @@ void ShareStatusViewController::loadSubView()
     m_friendTableView->setDelegate(this);
     m_friendTableView->setBackgroundColor(Qt::white);
     m_friendTableView->hide();
+
+    // The item shared sits under the search field's place; the friend list covers it while it shows.
+    m_previewView = new QWidget(this);
+    m_previewView->setObjectName(QStringLiteral("sharePreview"));
+    m_previewView->setAttribute(Qt::WA_StyledBackground, true);
+    m_previewView->setStyleSheet(
+        QStringLiteral("#sharePreview { background: #f7f7f7; border: 1px solid #dcdcdc; border-radius: 4px; }"));
+    m_previewView->setGeometry(10, s.y() + s.height() + 10, w - 20, PreviewHeight);
+    m_previewPicture = new ImageView(m_previewView);
+    m_previewPicture->setContentMode(ImageView::ContentMode::AspectFill);
+    m_previewPicture->setGeometry(8, 8, PreviewHeight - 16, PreviewHeight - 16);
+    m_previewHeading = new QLabel(m_previewView);
+    m_previewText = new QLabel(m_previewView);
+    for (QLabel *label : {m_previewHeading, m_previewText}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    QFont heading = FeedTopBar::systemFont(13);
+    heading.setBold(true);
+    m_previewHeading->setFont(heading);
+    m_previewHeading->setWordWrap(false);
+    m_previewText->setFont(FeedTopBar::systemFont(13));
+    m_previewText->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
+    m_previewView->hide();
+    m_friendTableView->raise();
 
     m_searchAction = m_searchTextField->addAction(
         QIcon(Pictures::pixmap(QStringLiteral("search_button.png"), QSize(18, 18))), QLineEdit::TrailingPosition);
@@ -220,6 +250,29 @@ void ShareStatusViewController::didSelectRow(TableView *table, const IndexPath &
     if (auto *cell = static_cast<FriendCell *>(table->cellForRow(path)))
         cell->setChecked(m_selectedFriendDict.contains(key));
     table->deselectRow(path);
+}
+
+void ShareStatusViewController::setPreview(const SharePreview &preview)
+{
+    if (!m_previewView)
+        return;
+    const bool picture = !preview.pictureLink.isEmpty();
+    m_previewPicture->setVisible(picture);
+    if (picture)
+        FeedImages::load(m_previewPicture, preview.pictureLink, QStringLiteral("photo-square-placeholder"));
+    const int left = picture ? m_previewPicture->geometry().right() + 1 + 8 : 8;
+    const int width = m_previewView->width() - left - 8;
+    const QFontMetrics headingMetrics(m_previewHeading->font());
+    m_previewHeading->setText(headingMetrics.elidedText(preview.heading, Qt::ElideRight, width));
+    m_previewHeading->setGeometry(left, 8, width, preview.heading.isEmpty() ? 0 : headingMetrics.height());
+    const int textTop = preview.heading.isEmpty() ? 8 : m_previewHeading->geometry().bottom() + 1 + 4;
+    const int textHeight = qMax(0, PreviewHeight - textTop - 8);
+    // As many wrapped lines as fit; what does not fit ends in an ellipsis.
+    const QFontMetrics textMetrics(m_previewText->font());
+    const int lines = qMax(1, textHeight / textMetrics.lineSpacing());
+    m_previewText->setText(textMetrics.elidedText(preview.text, Qt::ElideRight, width * lines - width / 3));
+    m_previewText->setGeometry(left, textTop, width, textHeight);
+    m_previewView->setVisible(picture || !preview.heading.isEmpty() || !preview.text.isEmpty());
 }
 
 void ShareStatusViewController::moveCommentField(int y, const NamedNotification &note, const QString &animationName)

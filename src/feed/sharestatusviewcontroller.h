@@ -10,11 +10,22 @@
 #include <memory>
 
 class Button;
+class ImageView;
+class QLabel;
 class QAction;
 class QLineEdit;
 class QTimer;
 class User;
 struct NamedNotification;
+
+// What the share screen shows of the item shared: a heading, a few lines and a picture, each
+// plain text already (or an address); an empty part is left out.
+struct SharePreview
+{
+    QString heading;
+    QString text;
+    QString pictureLink;
+};
 
 // The wall page of the share screen: the target (the member's own wall or friends' walls), the
 // friend search with its list of choices, and the comment that goes with the share.
@@ -44,6 +55,12 @@ public:
     QLineEdit *commentTextField() const { return m_commentTextField; }
     QWidget *commentView() const { return m_commentView; }
     TableView *friendTableView() const { return m_friendTableView; }
+    // The item shared, between the targets and the comment (after loadSubView()).
+    void setPreview(const SharePreview &preview);
+    QWidget *previewView() const { return m_previewView; }
+    QLabel *previewHeading() const { return m_previewHeading; }
+    QLabel *previewText() const { return m_previewText; }
+    ImageView *previewPicture() const { return m_previewPicture; }
 
     void yourWallButtonPressed();
     void yourFriendWallBtnPressed();
@@ -78,6 +95,10 @@ private:
     QWidget *m_commentView = nullptr;
     QLineEdit *m_commentTextField = nullptr;
     TableView *m_friendTableView = nullptr;
+    QWidget *m_previewView = nullptr;
+    QLabel *m_previewHeading = nullptr;
+    QLabel *m_previewText = nullptr;
+    ImageView *m_previewPicture = nullptr;
     QAction *m_searchAction = nullptr;
     QTimer *m_searchTimer = nullptr;
     int m_searches = 0;

@@ -8,11 +8,13 @@
 #include "feed/sharemanager.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/socialshareviewcontroller.h"
+#include "platform/html.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -83,6 +85,7 @@ void ShareViewController::viewDidLoad()
         connect(m_socialButton, &Button::clicked, this, &ShareViewController::socialButtonPressed);
         setTabColours(true);
 
+        m_wallPage->setPreview(preview());
         if (!m_currentFeed) {
             // A forum post goes to friends' walls only.
             m_wallPage->setIsPostOnYourWall(false);
@@ -98,6 +101,24 @@ void ShareViewController::viewDidLoad()
         m_socialButton->setTitleColor(Qt::white);
         m_doneButton->hide();
     }
+}
+
+SharePreview ShareViewController::preview() const
+{
+    SharePreview preview;
+    if (!m_currentFeed) {
+        preview.heading = ForumPostHeading;
+        return preview;
+    }
+    const Feed &item = *m_currentFeed;
+    preview.heading = Html::plainText(item.fTitle.value_or(QString())).simplified();
+    if (preview.heading.isEmpty())
+        preview.heading = Html::plainText(item.fUserName.value_or(QString())).simplified();
+    preview.text = Html::plainText(item.fStatus.value_or(QString())).simplified();
+    if (preview.text.isEmpty())
+        preview.text = Html::plainText(item.fLinkContent.value_or(QString())).simplified();
+    preview.pictureLink = item.fImage.value_or(QString());
+    return preview;
 }
 
 void ShareViewController::addPage(ViewController *page, const QRect &frame)
@@ -238,6 +259,7 @@ void ShareViewController::shared()
         Alert::show(QStringLiteral("Success"), QStringLiteral("Shared"), this);
         return;
     }
+    Notice::showOver(SharedText, this);
     if (NavigationController *navigation = navigationController())
         navigation->popViewController(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feed/sharestatusviewcontroller.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ class ShareViewController : public ViewController
 public:
     static constexpr int TabBarHeight = 30;
     static constexpr int ScrollAnimationMs = 300;
+    static inline const QString SharedText = QStringLiteral("Shared");
+    static inline const QString ForumPostHeading = QStringLiteral("A forum post");
 
     explicit ShareViewController(QWidget *parent = nullptr);
 
@@ -67,6 +70,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    SharePreview preview() const;
     void addPage(ViewController *page, const QRect &frame);
     void setTabColours(bool postChosen);
     void scrollTo(int offset);

@@ -14,6 +14,7 @@
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/progressview.h"
 #include "shell/routeopener.h"
@@ -32,7 +33,6 @@ const QString SelectAlbumCompletely = QStringLiteral("SelectAlbumCompletely");
 constexpr int ThumbnailSize = 70;
 constexpr int ThumbnailStep = 80;
 constexpr int PrivacyListHeight = 200;
-constexpr int KeyboardHeight = 216;
 
 QImage thumbnailOf(const QImage &image)
 {
@@ -124,14 +124,11 @@ void StatusViewController::viewDidLoad()
     const int width = this->width();
     const int top = StatusBarHeight;
 
-    // Where the keyboard stands on a phone; a quiet panel when there is none.
-    auto *keyboardArea = new QWidget(this);
-    keyboardArea->setGeometry(0, height() - KeyboardHeight, width, KeyboardHeight);
-    FeedTopBar::setBackgroundColor(keyboardArea, QColor(0xf4, 0xf4, 0xf4));
-
+    // A desktop has its keyboard on the desk: the picture and privacy bar sits at the bottom, and
+    // the text takes the room above it.
     m_buttonView = new QWidget(this);
     m_buttonView->setObjectName(QStringLiteral("buttonView"));
-    m_buttonView->setGeometry(0, height() - KeyboardHeight - BarHeight, width, BarHeight);
+    m_buttonView->setGeometry(0, height() - BarHeight, width, BarHeight);
     m_buttonView->setAttribute(Qt::WA_StyledBackground, true);
     m_buttonView->setStyleSheet(QStringLiteral("#buttonView { background: #f2f2f2; border-top: 1px solid #d4d4d4;"
                                                " border-bottom: 1px solid #d4d4d4; }"));
@@ -156,8 +153,8 @@ void StatusViewController::viewDidLoad()
         pictureButton(m_takingPhotoBackground, QRect(10, 7, 98, 30), QStringLiteral("recentphoto_btn"), QSize(20, 18),
                       QStringLiteral("user.photo"), &StatusViewController::photoButtonPressed);
     m_albumButton =
-        pictureButton(m_takingPictureView, QRect(118, 7, 110, 30), QStringLiteral("photo-square-placeholder"),
-                      QSize(18, 18), QStringLiteral("profile.albums"), &StatusViewController::albumButtonPressed);
+        pictureButton(m_takingPictureView, QRect(118, 7, 110, 30), QStringLiteral("album_btn"), QSize(20, 18),
+                      QStringLiteral("profile.albums"), &StatusViewController::albumButtonPressed);
 
     m_publicRangeButton = new Button(m_buttonView);
     m_publicRangeButton->setGeometry(width - 48, 7, 38, 30);
@@ -201,7 +198,8 @@ void StatusViewController::viewDidLoad()
     m_progressBar->hide();
 
     m_publicRangeTableView = new ChoiceList(this);
-    m_publicRangeTableView->setGeometry(m_buttonView->x(), m_buttonView->geometry().bottom() + 1, m_buttonView->width(),
+    // The privacy choices open above the bar.
+    m_publicRangeTableView->setGeometry(m_buttonView->x(), m_buttonView->y() - PrivacyListHeight, m_buttonView->width(),
                                         PrivacyListHeight);
     m_publicRangeTableView->setBackgroundColor(Qt::white);
     m_publicRangeTableView->hide();
@@ -553,6 +551,8 @@ void StatusViewController::closeScreen(bool announce)
     if (m_closing)
         return;
     m_closing = true;
+    // The screen only closes when the site took the post: say so briefly.
+    Notice::showOver(PostedText, this);
     if (NavigationController *navigation = navigationController()) {
         if (navigation->topViewController() == this) {
             navigation->popViewController(true);

@@ -37,6 +37,7 @@ public:
     static inline const QString FriendProfile = QStringLiteral("FriendProfile");
     static inline const QString PageProfile = QStringLiteral("PageProfile");
     static inline const QString EventStatus = QStringLiteral("EventStatus");
+    static inline const QString PostedText = QStringLiteral("Posted");
 
     enum class WallKind { Own, Friend, Page, Event };
 

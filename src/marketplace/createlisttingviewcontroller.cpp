@@ -158,13 +158,13 @@ void CreateListtingViewController::updateProcessWithPercentage(double fraction)
                                                           QLatin1Char('%'));
 }
 
-void CreateListtingViewController::addNewListtingSuccesfully(bool added)
+void CreateListtingViewController::addNewListtingSuccesfully(bool taken)
 {
-    setBusy(false);
-    if (!added)
+    if (!taken) {
+        setBusy(false);
         return;
-    if (NavigationController *navigation = navigationController())
-        navigation->popViewController(true);
+    }
+    added(AddedText);
 }
 
 void CreateListtingViewController::addNewListtingError(const QString &error)

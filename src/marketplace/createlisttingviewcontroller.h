@@ -25,6 +25,7 @@ class CreateListtingViewController : public OptionFormViewController, public Mar
 public:
     static constexpr int MaximumPhotos = 4;
     static inline const QString TooManyPhotosMessage = QStringLiteral("You can add up to 4 photos.");
+    static inline const QString AddedText = QStringLiteral("Your listing was added.");
 
     explicit CreateListtingViewController(QWidget *parent = nullptr);
 
@@ -63,7 +64,7 @@ public:
 
     // MarketPlaceManagerDelegate
     void updateProcessWithPercentage(double fraction) override;
-    void addNewListtingSuccesfully(bool added) override;
+    void addNewListtingSuccesfully(bool taken) override;
     void addNewListtingError(const QString &error) override;
 
 protected:

@@ -1,9 +1,10 @@
 #include "marketplace/marketplaceviewcontroller.h"
 
 #include "core/phrases.h"
+#include "core/routes.h"
 #include "marketplace/logging.h"
 #include "marketplace/marketplacemanager.h"
-#include "shell/routeopener.h"
+#include "marketplace/optionformviewcontroller.h"
 
 QString MarketPlaceViewController::kindOfTab(int tab)
 {
@@ -57,7 +58,7 @@ MarketPlaceViewController::MarketPlaceViewController(QWidget *parent)
 {
 }
 
-void MarketPlaceViewController::createListtingAction()
+void MarketPlaceViewController::barScreenOpened(ViewController *screen)
 {
-    RouteOpener::open(this, Routes::newListing());
+    OptionFormViewController::reloadWhenAdded(screen, this);
 }

@@ -4,7 +4,8 @@
 #include "shell/modulelistviewcontroller.h"
 
 // The marketplace's home screen: all listings, the member's own and friends' listings, in the
-// three bottom tabs; a row opens the listing, the add button on the bar the listing form.
+// three bottom tabs; a row opens the listing, the add button on the bar the listing form, and a
+// listing added there starts the tab shown over so it is listed.
 class MarketPlaceViewController : public ModuleList<ListingRow>
 {
     Q_OBJECT
@@ -20,7 +21,10 @@ public:
     void getAllListting() { switchToTab(0); }
     void getMyListting() { switchToTab(1); }
     void getFriendListting() { switchToTab(2); }
-    void createListtingAction();
+    void createListtingAction() { openBarScreen(); }
+
+protected:
+    void barScreenOpened(ViewController *screen) override;
 
 private:
     static Declaration declaration();

@@ -5,7 +5,9 @@
 #include "platform/ui/button.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "shell/customtextfield.h"
+#include "shell/modulelistviewcontroller.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/shellstyle.h"
 
@@ -195,4 +197,19 @@ QLabel *OptionFormViewController::caption(QWidget *form, const QString &text, co
     ShellStyle::setLabelColors(label, ShellStyle::color(QStringLiteral("828282")));
     label->setGeometry(frame);
     return label;
+}
+
+void OptionFormViewController::added(const QString &notice)
+{
+    setBusy(false);
+    Notice::showOver(notice, this);
+    emit contentAdded();
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void OptionFormViewController::reloadWhenAdded(ViewController *screen, ModuleListViewController *list)
+{
+    if (auto *form = qobject_cast<OptionFormViewController *>(screen))
+        connect(form, &OptionFormViewController::contentAdded, list, &ModuleListViewController::reloadList);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class Button;
+class ModuleListViewController;
 class CustomTextField;
 class QLabel;
 class QScrollArea;
@@ -42,6 +43,14 @@ public:
     QScrollArea *scrollView() const { return m_scrollView; }
     void rememberRow(int kind, const std::optional<IndexPath> &row) { m_rememberedRows.insert(kind, row); }
 
+    // Makes `list` start its shown tab over when `screen`, a form it opened, has added its content,
+    // so the new item shows in the list it belongs to.
+    static void reloadWhenAdded(ViewController *screen, ModuleListViewController *list);
+
+signals:
+    // The site took what the form sent.
+    void contentAdded();
+
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -59,6 +68,10 @@ protected:
     // Lays the form out under the bar in a scrolling area: a grey page `formHeight` high that
     // `build` fills; both privacy choices start at their first row.
     void installForm(int formHeight, Qt::ScrollBarPolicy verticalBar, const std::function<void(QWidget *form)> &build);
+
+    // The site took the form: the member is told briefly (`notice`), the opener hears of it and the
+    // form closes.
+    void added(const QString &notice);
 
     // Busy: DONE is dimmed and takes no taps; with `overlayText` the busy overlay covers the form.
     void setBusy(bool busy, const QString &overlayText = {});

@@ -205,29 +205,37 @@ void PageContentViewController::pageLikeButtonPressed()
     const qint32 before = page->pLikeID.value_or(0);
     const ProfileHeader::PageLikeChange change = ProfileHeader::pageLikeToggled(before, m_pageLikeID);
     page->pLikeID = change.likeId;
+    // The member joins or leaves the page's members with the like.
+    const int membersBefore = page->pNumberLikes.value_or(0);
+    page->pNumberLikes = qMax(0, membersBefore + (change.like ? 1 : -1));
     showHeader();
+    const auto refused = [this, page, change, before, membersBefore] {
+        likeRefused(page, change.likeId, before, membersBefore);
+    };
     Api::call<PeopleRequests::Outcome>(
         PageManager::likeOperation(page->pID.value_or(0), change.like), this,
-        [this, page, change, before](const PeopleRequests::Outcome &outcome) {
+        [this, refused](const PeopleRequests::Outcome &outcome) {
             if (outcome.refusal) {
                 qCWarning(lcPeople).noquote() << "Page like refused:" << *outcome.refusal;
-                likeRefused(page, change.likeId, before);
+                refused();
             }
             emit likeFinished(!outcome.refusal);
         },
-        [this, page, change, before](const Api::Error &error) {
+        [this, refused](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Page like failed:" << error.description;
-            likeRefused(page, change.likeId, before);
+            refused();
             emit likeFinished(false);
         });
 }
 
-void PageContentViewController::likeRefused(const std::shared_ptr<Page> &page, qint32 sent, qint32 before)
+void PageContentViewController::likeRefused(const std::shared_ptr<Page> &page, qint32 sent, qint32 before,
+                                            int membersBefore)
 {
     // Only a button that still shows this change goes back; a later tap or a new page stays.
     if (page != m_currentPage || page->pLikeID.value_or(0) != sent)
         return;
     page->pLikeID = before;
+    page->pNumberLikes = membersBefore;
     showHeader();
 }
 

@@ -85,7 +85,7 @@ private:
                  const std::function<void(const QString &)> &failed);
     void pageArrived(const PageContent &content);
     void showHeader();
-    void likeRefused(const std::shared_ptr<Page> &page, qint32 sent, qint32 before);
+    void likeRefused(const std::shared_ptr<Page> &page, qint32 sent, qint32 before, int membersBefore);
 
     qint32 m_currentPageID = 0;
     bool m_isNeededToPushBack = false;

@@ -41,9 +41,14 @@ Api::Operation<Outcome> addFriendOperation(qint32 friendId)
 
 Api::Operation<Outcome> uploadProfilePictureOperation(const QImage &image)
 {
-    Api::Operation<Outcome> operation(QStringLiteral("accountapi.uploadProfilePic"),
-                                      {{QStringLiteral("edit_profile"), QStringLiteral("1")}},
-                                      Api::WithoutOutput::Success, &outcomeOf);
+    Api::Operation<Outcome> operation(
+        QStringLiteral("accountapi.uploadProfilePic"), {{QStringLiteral("edit_profile"), QStringLiteral("1")}},
+        Api::WithoutOutput::Success, [](const Api::Answer &answer) {
+            Outcome outcome = outcomeOf(answer);
+            if (!outcome.refusal)
+                outcome.pictureLink = JsonRead::text(answer.output.toObject(), QStringLiteral("user_image"));
+            return outcome;
+        });
     operation.withImage(QStringLiteral("image"), QStringLiteral("myImage.jpeg"), image, "JPEG", 20);
     return operation;
 }

@@ -17,6 +17,8 @@ namespace PeopleRequests {
 struct Outcome
 {
     std::optional<QString> refusal;
+    // The member's picture address an avatar upload's answer names ("user_image"), if any.
+    std::optional<QString> pictureLink;
 };
 
 // The answer's refusal, if any ("error" at the top or inside "output").

@@ -2,6 +2,7 @@
 
 #include "core/routes.h"
 #include "core/sessionstate.h"
+#include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
 #include "people/infoviewcontroller.h"
 #include "people/logging.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/imageloader.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/routeopener.h"
@@ -170,6 +172,8 @@ void ProfilePageViewController::avatarPicked(const QImage &image)
                 emit avatarUploadFinished(false);
                 return;
             }
+            if (m_profileImage == image)
+                showMemberPicture(image, outcome.pictureLink);
             emit avatarUploadFinished(true);
         },
         [this, previous, hadPicked, image](const Api::Error &error) {
@@ -177,6 +181,28 @@ void ProfilePageViewController::avatarPicked(const QImage &image)
                 avatarRefused(previous, hadPicked, error.description);
             emit avatarUploadFinished(false);
         });
+}
+
+void ProfilePageViewController::showMemberPicture(const QImage &picture, const std::optional<QString> &link)
+{
+    // The site may go on serving the old picture at the member's addresses for a while: every view
+    // of one of them (the menu, the member's rows, comments) shows the new one from now on.
+    QList<QUrl> links;
+    if (link)
+        links.append(QUrl(*link));
+    for (const std::shared_ptr<User> &member : {SessionState::shared().userGlobal, m_currentUser}) {
+        if (!member)
+            continue;
+        for (const std::optional<QString> &address :
+             {member->uImage, member->uImage100, member->uImage150, member->uImage200}) {
+            if (address)
+                links.append(QUrl(*address));
+        }
+    }
+    ImageLoader::shared().showInstead(links, picture);
+    // Rows keep their pictures cropped by address: crop the new one afresh.
+    FeedImages::clearCache();
+    NotificationCenter::defaultCenter().post(SessionState::MemberPictureChanged);
 }
 
 void ProfilePageViewController::avatarRefused(const QImage &previous, bool hadPicked, const QString &why)

@@ -70,6 +70,7 @@ private:
     void layoutContent();
     void avatarPicked(const QImage &image);
     void avatarRefused(const QImage &previous, bool hadPicked, const QString &why);
+    void showMemberPicture(const QImage &picture, const std::optional<QString> &link);
 
     std::shared_ptr<User> m_currentUser;
     ProfileWall *m_wall = nullptr;

@@ -6,6 +6,7 @@
 #include "feed/feedmanager.h"
 #include "people/logging.h"
 #include "people/peoplerequests.h"
+#include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/viewcontroller.h"
@@ -45,6 +46,9 @@ ProfileWall::ProfileWall(ViewController *screen, ProfileWallHeader *header, Wall
     m_noFeedLabel->resize(0, 40);
     m_noFeedLabel->hide();
     m_table->setTableFooterView(m_noFeedLabel);
+    // The member's rows show a new profile picture as soon as the site took it.
+    NotificationCenter::defaultCenter().addObserver(this, SessionState::MemberPictureChanged,
+                                                    [this](const NamedNotification &) { m_table->reloadData(); });
 
     QPointer<ProfileWall> self(this);
     m_table->addPullToRefresh([self] {

@@ -90,6 +90,7 @@ PhotoViewerController::PhotoViewerController(QWidget *parent)
     // and what the member sent since.
     m_comments = new CommentThread(CommentThread::OlderPages::Appended, this);
     connect(m_comments, &CommentThread::commentsChanged, this, [this] {
+        countComments();
         if (m_commentTableView)
             m_commentTableView->reloadData();
     });
@@ -468,6 +469,9 @@ void PhotoViewerController::commentLabelTapped()
         return;
     // Another photo starts from an empty list, and answers for the one before land nowhere.
     m_comments->setItem(m_currentPhoto->pID.value_or(0), PhotoType);
+    m_commentedPhoto = m_currentPhoto;
+    m_commentBase = m_currentPhoto->pNumberComments.value_or(0);
+    m_commentEchoes = 0;
     m_comments->start();
 
     m_commentView = new QWidget(this);
@@ -577,8 +581,22 @@ void PhotoViewerController::sendButtonPressed()
     m_comments->send(m_commentTextField->text());
 }
 
+void PhotoViewerController::countComments()
+{
+    if (!m_commentedPhoto || m_commentedPhoto->pID.value_or(0) != m_comments->itemId())
+        return;
+    // The site's count when the panel opened, or what its page lists when that is more, plus the
+    // member's own comments since.
+    const int listed = int(m_comments->comments().size()) - m_commentEchoes;
+    m_commentedPhoto->pNumberComments = qMax(m_commentBase, listed) + m_commentEchoes;
+    if (m_commentedPhoto == m_currentPhoto)
+        showPhotoValues(m_currentPhoto.get());
+}
+
 void PhotoViewerController::commentSent(const std::shared_ptr<Comment> &comment)
 {
+    ++m_commentEchoes;
+    countComments();
     // What the member typed since sending stays.
     if (m_commentTextField && m_commentTextField->text() == comment->cContent.value_or(QString()))
         m_commentTextField->clear();

@@ -141,6 +141,7 @@ private:
     void hideCommentPanel();
     void keyboardWillHide(const NamedNotification &note);
     void commentSent(const std::shared_ptr<Comment> &comment);
+    void countComments();
     std::shared_ptr<Comment> commentAt(int section) const;
     const CommentRow &rowFor(const std::shared_ptr<Comment> &comment);
     void scrollCommentsToEnd();
@@ -181,6 +182,11 @@ private:
 
     CommentThread *m_comments = nullptr;
     QHash<const Comment *, CommentRow> m_commentRows;
+    // The photo's comment count when its panel opened, and the comments the member added since:
+    // the count shown never falls below what is listed.
+    std::shared_ptr<Photo> m_commentedPhoto;
+    int m_commentBase = 0;
+    int m_commentEchoes = 0;
     int m_keyboardSpeed = 0; // ms
     QPointer<QWidget> m_commentView;
     QPointer<QWidget> m_commentBackgroundView;

@@ -19,6 +19,14 @@ ModuleListViewController::ModuleListViewController(QWidget *parent)
 
 ModuleListViewController::~ModuleListViewController() = default;
 
+void ModuleListViewController::openBarScreen()
+{
+    if (!m_chrome.barButtonRoute)
+        return;
+    if (ViewController *screen = RouteOpener::open(this, m_chrome.barButtonRoute()))
+        barScreenOpened(screen);
+}
+
 void ModuleListViewController::viewDidLoad()
 {
     ModuleBaseViewController::viewDidLoad();
@@ -29,7 +37,7 @@ void ModuleListViewController::viewDidLoad()
         m_barButton = new Button(navigationbarBackground());
         m_barButton->setImage(ShellStyle::contactAddImage(Qt::white));
         m_barButton->setShowsTouchWhenHighlighted(true);
-        connect(m_barButton, &Button::clicked, this, [this] { RouteOpener::open(this, m_chrome.barButtonRoute()); });
+        connect(m_barButton, &Button::clicked, this, &ModuleListViewController::openBarScreen);
     }
 
     if (m_showsCategoryButton) {

@@ -126,6 +126,10 @@ protected:
     virtual void rowsCleared() { }
     // The row of `section` opened `screen` (a list may listen to it, say for the item's counts).
     virtual void rowOpened(int /*section*/, ViewController * /*screen*/) { }
+    // The bar's button opened `screen` (a list may listen to it, say for the content it adds).
+    virtual void barScreenOpened(ViewController * /*screen*/) { }
+    // Opens the bar button's screen, as a click on the button does.
+    void openBarScreen();
     Request requestFor(const PagerBase::Ticket &ticket) const;
 
 private:

@@ -5,6 +5,7 @@
 #include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "platform/html.h"
+#include "platform/notificationcenter.h"
 #include "platform/settings.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
@@ -143,6 +144,12 @@ void NewLeftViewController::viewDidLoad()
     m_favouriteNameArray = {Phrases::decodedPhrase(QStringLiteral("feed.news_feed")),
                             Phrases::decodedPhrase(QStringLiteral("mail.mesages_sent"))};
     m_favouriteImageArray = {QStringLiteral("Dashboard"), QStringLiteral("Message")};
+    // The member row shows a new profile picture as soon as the site took it.
+    NotificationCenter::defaultCenter().addObserver(this, SessionState::MemberPictureChanged,
+                                                    [this](const NamedNotification &) {
+                                                        if (m_table)
+                                                            m_table->reloadData();
+                                                    });
     setAutoFillBackground(true);
     setPalette(QPalette(hex("232323")));
     if (width() < 100 || height() < 100)

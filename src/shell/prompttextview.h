@@ -3,9 +3,9 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-// A text input that shows a prompt in grey while it holds no text of the member's: the prompt
-// goes when the member starts editing and comes back when editing ends with nothing typed. The
-// prompt sits in the view as text, so the view's own text includes it; `text()` does not.
+// A text input that shows a prompt in grey whenever it holds no text, also while the member is
+// about to type (a desktop composer takes the focus as it opens, and a prompt that went with the
+// focus would never be seen). The prompt is drawn, never part of the text.
 class PromptTextView : public QPlainTextEdit
 {
     Q_OBJECT
@@ -15,8 +15,7 @@ public:
     void setPrompt(const QString &prompt);
     QString prompt() const { return m_prompt; }
     // What the member typed (or was set); empty while the prompt shows.
-    QString text() const;
-    // Replaces the text as it stands (the prompt comes back when an edit ends empty).
+    QString text() const { return toPlainText(); }
     void setText(const QString &text);
     bool showsPrompt() const;
 
@@ -26,10 +25,7 @@ signals:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void updateColour();
-
     QString m_prompt;
 };

@@ -3,6 +3,7 @@
 // chooser (event categories, countries, privacy), DONE sent once, and refusals.
 
 #include "../marketplace/markettesting.h"
+#include "events/evenlistviewcontroller.h"
 #include "events/eventcreatnewvc.h"
 #include "events/eventdates.h"
 #include "events/eventsscreens.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
 
@@ -252,6 +254,30 @@ private slots:
         form->creatNewEvent();
         QTRY_COMPARE(stack.top(), stack.root);
         QCOMPARE(m_site->requestsFor(Method).size(), 1);
+    }
+
+    // An event created from the list's add button shows in the tab the list shows, and the member
+    // is told briefly.
+    void aCreatedEventShowsInTheListThatOpenedTheForm()
+    {
+        RecordingAlertPresenter alerts;
+        auto *list = new EvenListViewController;
+        Stack stack(list);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->rows().empty(), testsupport::EventTimeoutMs);
+        list->barButton()->click();
+        stack.navigation->finishTransition();
+        auto *form = qobject_cast<EventCreatNewVC *>(stack.top());
+        QVERIFY(form);
+        fill(form);
+        form->tfNameEvent()->setText(QStringLiteral("Listed at once"));
+        QTest::mouseClick(form->doneButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(stack.top(), list, testsupport::EventTimeoutMs);
+        QVERIFY(Notice::current(list));
+        QCOMPARE(Notice::current(list)->text(), EventCreatNewVC::CreatedText);
+        QTRY_COMPARE_WITH_TIMEOUT(list->rows().empty() ? QString() : list->rows().front()->title,
+                                  QStringLiteral("Listed at once"), testsupport::EventTimeoutMs);
+        QCOMPARE(list->bottomButtonStatus(), 0);
+        QCOMPARE(alerts.count(), 0);
     }
 
     // A refusal, or an answer without a result, keeps the form as filled and says so; DONE works

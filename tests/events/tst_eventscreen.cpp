@@ -7,6 +7,7 @@
 #include "events/eventheaderview.h"
 #include "events/eventitemviewcontroller.h"
 #include "fixture-site/area_events.h"
+#include "fixture-site/demodata.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -107,6 +108,53 @@ private slots:
         QCOMPARE(screen->heightForHeader(table, 1), 10.0);
         QVERIFY(screen->heightForHeader(table, 0) > 70);
         QVERIFY(screen->offersPosting());
+    }
+
+    // Runs before the RSVP tests below: an RSVP adds the member to one of the groups.
+    void memberTab_data()
+    {
+        QTest::addColumn<int>("eventId");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("three groups") << WallEventId << QStringList{"ATTENDING", "MAYBE ATTENDING", "NOT & NEVER"}
+                                      << QList<int>{3, 2, 1};
+        QTest::newRow("only attending") << InvitedEventId << QStringList{"ATTENDING", "", ""} << QList<int>{2, 0, 0};
+        QTest::newRow("null heading, empty list")
+            << MaybeEventId << QStringList{"ATTENDING", "MAYBE", ""} << QList<int>{0, 1, 0};
+    }
+    void memberTab()
+    {
+        QFETCH(int, eventId);
+        QFETCH(QStringList, headings);
+        QFETCH(QList<int>, rows);
+        EventItemViewController *screen = makeScreen(eventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen, false));
+        QSignalSpy shownMembers(screen, &EventItemViewController::membersShown);
+        QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownMembers.size(), 1);
+        QCOMPARE(m_site->requestsFor("accountapi.getEventMemberV2").first().param("event_id"),
+                 QString::number(eventId));
+        TableView *table = screen->eventTableview();
+        QCOMPARE(screen->bottomButtonStatus(), int(EventItemViewController::MemberTab));
+        QVERIFY(screen->memberButton()->isSelected());
+        QCOMPARE(table->tableHeaderView(), nullptr);
+        QCOMPARE(screen->numberOfSections(table), 3);
+        QStringList gotHeadings;
+        QList<int> gotRows;
+        for (int section = 0; section < 3; ++section) {
+            std::unique_ptr<QWidget> header(screen->viewForHeader(table, section));
+            gotHeadings << header->findChild<QLabel *>()->text();
+            gotRows << screen->numberOfRows(table, section);
+        }
+        QCOMPARE(gotHeadings, headings);
+        QCOMPARE(gotRows, rows);
+
+        // Info brings the event back, with its header.
+        QSignalSpy shownEvent(screen, &EventItemViewController::itemShown);
+        QTest::mouseClick(screen->infoButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownEvent.size(), 1);
+        QCOMPARE(table->tableHeaderView(), screen->headerView());
     }
 
     void rsvpTitles_data()
@@ -305,52 +353,6 @@ private slots:
         QCOMPARE(routes.size(), 1);
     }
 
-    void memberTab_data()
-    {
-        QTest::addColumn<int>("eventId");
-        QTest::addColumn<QStringList>("headings");
-        QTest::addColumn<QList<int>>("rows");
-        QTest::newRow("three groups") << WallEventId << QStringList{"ATTENDING", "MAYBE ATTENDING", "NOT & NEVER"}
-                                      << QList<int>{3, 2, 1};
-        QTest::newRow("only attending") << InvitedEventId << QStringList{"ATTENDING", "", ""} << QList<int>{2, 0, 0};
-        QTest::newRow("null heading, empty list")
-            << MaybeEventId << QStringList{"ATTENDING", "MAYBE", ""} << QList<int>{0, 1, 0};
-    }
-    void memberTab()
-    {
-        QFETCH(int, eventId);
-        QFETCH(QStringList, headings);
-        QFETCH(QList<int>, rows);
-        EventItemViewController *screen = makeScreen(eventId);
-        Stack stack(screen);
-        QVERIFY(shown(screen, false));
-        QSignalSpy shownMembers(screen, &EventItemViewController::membersShown);
-        QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
-        QTRY_COMPARE(shownMembers.size(), 1);
-        QCOMPARE(m_site->requestsFor("accountapi.getEventMemberV2").first().param("event_id"),
-                 QString::number(eventId));
-        TableView *table = screen->eventTableview();
-        QCOMPARE(screen->bottomButtonStatus(), int(EventItemViewController::MemberTab));
-        QVERIFY(screen->memberButton()->isSelected());
-        QCOMPARE(table->tableHeaderView(), nullptr);
-        QCOMPARE(screen->numberOfSections(table), 3);
-        QStringList gotHeadings;
-        QList<int> gotRows;
-        for (int section = 0; section < 3; ++section) {
-            std::unique_ptr<QWidget> header(screen->viewForHeader(table, section));
-            gotHeadings << header->findChild<QLabel *>()->text();
-            gotRows << screen->numberOfRows(table, section);
-        }
-        QCOMPARE(gotHeadings, headings);
-        QCOMPARE(gotRows, rows);
-
-        // Info brings the event back, with its header.
-        QSignalSpy shownEvent(screen, &EventItemViewController::itemShown);
-        QTest::mouseClick(screen->infoButton(), Qt::LeftButton);
-        QTRY_COMPARE(shownEvent.size(), 1);
-        QCOMPARE(table->tableHeaderView(), screen->headerView());
-    }
-
     // The Member tab's spinner turns until the members are in: a wall page answering meanwhile
     // leaves it turning.
     void aWallAnswerLeavesTheMemberSpinnerTurning()
@@ -434,6 +436,26 @@ private slots:
         screen->insertRowAtBottom();
         QTest::qWait(100);
         QVERIFY(m_site->requestsFor(Wall).isEmpty());
+    }
+
+    // After an RSVP the Member tab lists the member in the group answered.
+    void rsvpListsTheMember()
+    {
+        RecordingAlertPresenter alerts;
+        EventItemViewController *screen = makeScreen(MaybeEventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen, false));
+        QTest::mouseClick(screen->headerView()->buttonUpdateRSVP(), Qt::LeftButton);
+        alerts.tap(0);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->rsvpID(), 1, testsupport::EventTimeoutMs);
+
+        QSignalSpy shownMembers(screen, &EventItemViewController::membersShown);
+        QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
+        QVERIFY(shownMembers.wait(testsupport::EventTimeoutMs));
+        const RSVPList &groups = screen->arrayMembers();
+        QVERIFY(!groups.isEmpty());
+        QVERIFY(groups.first().rArrayMember && !groups.first().rArrayMember->isEmpty());
+        QCOMPARE(groups.first().rArrayMember->first().mMemberName, fixture::demoAccount().fullName);
     }
 };
 

@@ -17,10 +17,12 @@
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/notice.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
@@ -145,6 +147,13 @@ private slots:
         QCOMPARE(page->isPostOnYourWall(), postOnYourWall);
         QCOMPARE(page->yourWallButton()->isHidden(), forumPost);
         QCOMPARE(page->searchTextField()->isHidden(), !forumPost);
+        // What is shared shows between the targets and the comment, as plain text.
+        QVERIFY(page->previewView()->isVisibleTo(page));
+        QCOMPARE(page->previewHeading()->text(),
+                 forumPost ? ShareViewController::ForumPostHeading
+                           : QStringLiteral("Priya Raman shared a photo & a story"));
+        QVERIFY(page->previewView()->geometry().bottom() < page->commentView()->y());
+        QVERIFY(page->previewView()->y() > page->yourWallButton()->geometry().bottom());
 
         screen->socialButtonPressed();
         QTRY_COMPARE(screen->contentOffset(), width);
@@ -173,6 +182,9 @@ private slots:
         page->commentTextField()->setText(QStringLiteral(" "));
         QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
         QTRY_VERIFY(!stack.shows(screen));
+        // The member is told briefly over the screen below, and nothing waits for a click.
+        QVERIFY(Notice::current(stack.top()));
+        QCOMPARE(Notice::current(stack.top())->text(), ShareViewController::SharedText);
         const fixture::Request share = m_site->requestsFor(PostShare).constFirst();
         QCOMPARE(share.parts.size(), 0);
         QCOMPARE(share.param(QStringLiteral("post_type")), QStringLiteral("1"));

@@ -150,7 +150,8 @@ private slots:
         QCOMPARE(centred, photoCentred);
         QCOMPARE(screen->permissions(), rows);
         QCOMPARE(screen->selectedRow(), 0);
-        QCOMPARE(screen->commentTextView()->toPlainText(), screentesting::Prompt);
+        QCOMPARE(screen->commentTextView()->placeholderText(), screentesting::Prompt);
+        QVERIFY(screen->commentTextView()->toPlainText().isEmpty());
         QVERIFY(!doneEnabled(screen));
         QVERIFY(screen->progressBar()->isHidden());
 
@@ -293,27 +294,26 @@ private slots:
             QCOMPARE(shown.request.kind, AlertRequest::Kind::ActionSheet);
     }
 
+    // The prompt shows as the composer opens with the focus in its text, and is never posted.
     void promptIsNoText()
     {
         auto *screen = composer(QString());
         Stack stack(screen);
         QPlainTextEdit *text = screen->commentTextView();
-        QCOMPARE(text->toPlainText(), screentesting::Prompt);
+        QTRY_VERIFY(text->hasFocus());
+        QCOMPARE(text->placeholderText(), screentesting::Prompt);
+        QCOMPARE(text->toPlainText(), QString());
         QCOMPARE(screen->statusText(), QString());
         screen->doneButtonPressed();
         QTest::qWait(50);
         QCOMPARE(postRequests(), 0);
 
-        // Editing starts on an empty text; leaving it empty puts the prompt back.
-        QTRY_VERIFY(text->hasFocus());
-        QCOMPARE(text->toPlainText(), QString());
         QTest::keyClicks(text, QStringLiteral("x"));
         QVERIFY(doneEnabled(screen));
         text->clear();
         QVERIFY(!doneEnabled(screen));
         text->clearFocus();
-        QCOMPARE(text->toPlainText(), screentesting::Prompt);
-        // A member who types the prompt itself still posts nothing.
+        QCOMPARE(text->toPlainText(), QString());
         QVERIFY(!doneEnabled(screen));
     }
 

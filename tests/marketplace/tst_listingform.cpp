@@ -4,11 +4,14 @@
 #include "markettesting.h"
 
 #include "marketplace/createlisttingviewcontroller.h"
+#include "marketplace/marketplaceviewcontroller.h"
+#include "marketplace/marketscreens.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
@@ -60,7 +63,11 @@ class TestListingForm : public QObject
     }
 
 private slots:
-    void initTestCase() { m_site = markettesting::start(Token); }
+    void initTestCase()
+    {
+        m_site = markettesting::start(Token);
+        MarketScreens::registerScreens();
+    }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init()
     {
@@ -194,6 +201,35 @@ private slots:
                                               {"token", Token}};
         QCOMPARE(request.params, expected);
         QCOMPARE(request.parts.size(), 13);
+    }
+
+    // A listing added from the list's add button shows in the tab the list shows (All Listings),
+    // and the member is told briefly.
+    void anAddedListingShowsInTheListThatOpenedTheForm()
+    {
+        RecordingAlertPresenter alerts;
+        auto *list = new MarketPlaceViewController;
+        Stack stack(list);
+        QTRY_COMPARE_WITH_TIMEOUT(list->rows().size(), 10, testsupport::EventTimeoutMs);
+        QCOMPARE(list->bottomButtonStatus(), 0);
+        list->barButton()->click();
+        stack.navigation->finishTransition();
+        auto *form = qobject_cast<CreateListtingViewController *>(stack.top());
+        QVERIFY(form);
+        QPointer<CreateListtingViewController> alive(form);
+        fill(stack, form);
+        form->tfNameListting()->setText(QStringLiteral("Listed at once"));
+        m_site->clearRequests();
+        form->doneButtonPressed();
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), testsupport::EventTimeoutMs);
+        QVERIFY(Notice::current(list));
+        QCOMPARE(Notice::current(list)->text(), CreateListtingViewController::AddedText);
+        QTRY_COMPARE_WITH_TIMEOUT(list->rows().value(0) ? list->rows().value(0)->listing.lTitle : QString(),
+                                  QStringLiteral("Listed at once"), testsupport::EventTimeoutMs);
+        QCOMPARE(list->bottomButtonStatus(), 0);
+        QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.getListings")).constLast().param("page"),
+                 QStringLiteral("1"));
+        QCOMPARE(alerts.count(), 0);
     }
 
     void privacyChoiceIsKeptAndRemembered()

@@ -16,6 +16,8 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/imageview.h"
 #include "shell/textlabel.h"
 
 #include <QJsonArray>
@@ -147,6 +149,10 @@ private slots:
         screentesting::PickerDouble picker;
         picker.pictures = {screentesting::picture(qRgb(200, 30, 30))};
         QSignalSpy finished(screen, &ProfilePageViewController::avatarUploadFinished);
+        QObject observer;
+        int changed = 0;
+        NotificationCenter::defaultCenter().addObserver(&observer, SessionState::MemberPictureChanged,
+                                                        [&changed](const NamedNotification &) { ++changed; });
         screen->profileButtonPressed();
         // Shown at once, before the site answers.
         QVERIFY(screen->isShouldReloadProfile());
@@ -164,6 +170,20 @@ private slots:
         QCOMPARE(screen->headerCell()->profileButton()->backgroundImage() == picker.pictures.first(), !refused);
         QCOMPARE(m_alerts.count(), refused ? 1 : 0);
         m_site->setProperty("refuseProfilePicture", false);
+
+        // A taken picture shows at once wherever the member's picture shows: any view of the
+        // member's picture address (the menu's row) and the member's wall rows.
+        QCOMPARE(changed, refused ? 0 : 1);
+        if (refused)
+            return;
+        QImage atAddress;
+        ImageLoader::shared().load(QUrl(m_site->pictureUrl(QStringLiteral("member-1"))), &observer,
+                                   [&atAddress](const QImage &image) { atAddress = image; });
+        QCOMPARE(atAddress, picker.pictures.first());
+        auto *row = qobject_cast<CustomFeedCell *>(screen->profileFeedTableView()->cellForRow(IndexPath{1, 0}));
+        QVERIFY(row);
+        QTRY_COMPARE_WITH_TIMEOUT(row->userImage()->image().pixelColor(row->userImage()->image().rect().center()).rgb(),
+                                  qRgb(200, 30, 30), testsupport::EventTimeoutMs);
     }
 
     void cancelledPickerChangesNothing()

@@ -241,30 +241,36 @@ private slots:
     }
 
     // A like restores the id the site gave, an unlike stores 0; a refusal puts the button back.
+    // The members count follows at once: the member joins with a like and leaves with an unlike.
     void likeButton_data()
     {
         QTest::addColumn<int>("pageId");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QList<int>>("likeIds");
+        QTest::addColumn<QList<int>>("membersChange");
         QTest::addColumn<QStringList>("sent");
         QTest::addRow("not liked") << OtherPageId << QStringList{"Unlike", "Like"} << QList<int>{1, 0}
-                                   << QStringList{"accountapi.like", "accountapi.unlike"};
+                                   << QList<int>{1, 0} << QStringList{"accountapi.like", "accountapi.unlike"};
         QTest::addRow("liked 7") << LikedSevenPageId << QStringList{"Like", "Unlike"} << QList<int>{0, 7}
-                                 << QStringList{"accountapi.unlike", "accountapi.like"};
+                                 << QList<int>{-1, 0} << QStringList{"accountapi.unlike", "accountapi.like"};
     }
     void likeButton()
     {
         QFETCH(int, pageId);
         QFETCH(QStringList, titles);
         QFETCH(QList<int>, likeIds);
+        QFETCH(QList<int>, membersChange);
         QFETCH(QStringList, sent);
         auto *screen = open(pageId);
         m_site->clearRequests();
         QSignalSpy finished(screen, &PageContentViewController::likeFinished);
+        const int members = 3 + pageId * 2;
         for (int i = 0; i < 2; ++i) {
             screen->headerCell()->likeButton()->click();
             QCOMPARE(screen->headerCell()->likeButton()->title(), titles.at(i));
             QCOMPARE(screen->currentPage()->pLikeID, likeIds.at(i));
+            QCOMPARE(screen->headerCell()->memberButton()->title(),
+                     QStringLiteral("Members (%1)").arg(members + membersChange.at(i)));
             QTRY_COMPARE(finished.size(), i + 1);
             QCOMPARE(finished.last().first().toBool(), true);
         }
@@ -274,19 +280,22 @@ private slots:
         // Redrawing the header keeps what the last tap set; the members count stays.
         screen->wall()->reloadHeader();
         QCOMPARE(screen->headerCell()->likeButton()->title(), titles.last());
-        QCOMPARE(screen->headerCell()->memberButton()->title(), QStringLiteral("Members (%1)").arg(3 + pageId * 2));
+        QCOMPARE(screen->headerCell()->memberButton()->title(), QStringLiteral("Members (%1)").arg(members));
     }
 
     void refusedLikeIsUndone()
     {
         auto *screen = open(RefusingPageId);
         QSignalSpy finished(screen, &PageContentViewController::likeFinished);
+        const int members = screen->currentPage()->pNumberLikes.value_or(0);
         screen->pageLikeButtonPressed();
         QCOMPARE(screen->headerCell()->likeButton()->title(), QStringLiteral("Unlike"));
+        QCOMPARE(screen->currentPage()->pNumberLikes, members + 1);
         QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QCOMPARE(finished.first().first().toBool(), false);
         QCOMPARE(screen->headerCell()->likeButton()->title(), QStringLiteral("Like"));
         QCOMPARE(screen->currentPage()->pLikeID, 0);
+        QCOMPARE(screen->currentPage()->pNumberLikes, members);
     }
 
     void membersButton()

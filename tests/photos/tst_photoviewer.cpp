@@ -358,6 +358,7 @@ private slots:
 
         TableView *table = viewer->commentTableView();
         QTRY_COMPARE(table->numberOfSections(), 3);
+        QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("2"));
         QCOMPARE(table->rectForRow({0, 0}).height(), qreal(PreviousCommentCell::RowHeight));
         const QString first = QStringLiteral("Comment 1 on photo 6");
         QCOMPARE(table->rectForRow({1, 0}).height(), CommentCell::rowHeight(first));
@@ -383,6 +384,8 @@ private slots:
         QCOMPARE(sent.param(QStringLiteral("type")), QStringLiteral("photo"));
         QCOMPARE(sent.param(QStringLiteral("comment")), QStringLiteral("Lovely light"));
         QTRY_COMPARE(table->numberOfSections(), 4);
+        // The count under the photo follows at once.
+        QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("3"));
         const std::shared_ptr<Comment> added = viewer->commentThread().comments().last();
         QCOMPARE(added->cContent.value_or(QString()), QStringLiteral("Lovely light"));
         QCOMPARE(added->cDate.value_or(QString()), QStringLiteral("A few seconds"));
@@ -424,6 +427,7 @@ private slots:
         QVERIFY(viewer->sendButton()->isEnabled());
         QCOMPARE(m_site->requestsFor(SendComment).size(), 1);
         QCOMPARE(viewer->commentTextField()->text(), QStringLiteral("And the colours"));
+        QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("2"));
 
         // Page 1 was read before the site took the comment: the comment stays under it.
         QTRY_COMPARE_WITH_TIMEOUT(viewer->commentTableView()->numberOfSections(), 3, 30000);
@@ -445,6 +449,22 @@ private slots:
         QCOMPARE(alerts.last().message, QStringLiteral("Please try again."));
         QCOMPARE(viewer->commentThread().comments().size(), 2);
         Keyboard::shared().hide();
+    }
+
+    // A count behind what the comment page lists (the photo's record is older than its comments)
+    // takes the number listed, and the member's own comments add to it.
+    void theCountNeverFallsBelowWhatIsListed()
+    {
+        Opened opened = open(1, 0, {photo(10, 0, 0, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("0"));
+        viewer->commentLabelTapped();
+        Keyboard::shared().show(opened.stack->navigation.get());
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->commentThread().comments().size(), 2, 30000);
+        QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(viewer->currentPhoto()->pNumberComments, 2);
+        Keyboard::shared().hide();
+        QTRY_VERIFY(!viewer->commentView());
     }
 
     void anotherPhotosCommentsNeverShown()

@@ -395,34 +395,33 @@ void TestCustomControls::promptComesAndGoesWithTheMembersEdits()
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window, testsupport::EventTimeoutMs));
-    const QColor grey = view->palette().color(QPalette::Text);
 
+    // The prompt is drawn, never part of the text, and reads as a hint.
     QVERIFY(view->showsPrompt());
     QVERIFY(view->text().isEmpty());
-    QCOMPARE(view->toPlainText(), QStringLiteral("What's on your mind?"));
+    QCOMPARE(view->placeholderText(), QStringLiteral("What's on your mind?"));
+    QVERIFY(view->palette().color(QPalette::PlaceholderText) != view->palette().color(QPalette::Text));
 
-    // The window coming back to the front is not an edit: the prompt stays.
+    // The window coming back to the front is not an edit.
     view->setFocus(Qt::ActiveWindowFocusReason);
-    QVERIFY(view->showsPrompt());
     QCOMPARE(began.size(), 0);
 
+    // Focused and still empty, it keeps the prompt: the member sees it while about to type.
     other->setFocus(Qt::OtherFocusReason);
     view->setFocus(Qt::MouseFocusReason);
     QCOMPARE(began.size(), 1);
-    QVERIFY(view->toPlainText().isEmpty());
+    QVERIFY(view->showsPrompt());
     QTest::keyClicks(view, QStringLiteral("Hello"));
     QCOMPARE(view->text(), QStringLiteral("Hello"));
-    QVERIFY(view->palette().color(QPalette::Text) != grey);
+    QVERIFY(!view->showsPrompt());
 
-    // Text kept when editing ends; the prompt back only when it ends empty.
+    // Text kept when editing ends; the prompt back as soon as the text is gone.
     other->setFocus(Qt::TabFocusReason);
     QCOMPARE(view->text(), QStringLiteral("Hello"));
     view->setFocus(Qt::MouseFocusReason);
     view->clear();
-    other->setFocus(Qt::TabFocusReason);
     QVERIFY(view->showsPrompt());
     QVERIFY(view->text().isEmpty());
-    QCOMPARE(view->palette().color(QPalette::Text), grey);
 
     // A text set by the screen counts as text.
     view->setText(QStringLiteral("Admin add a few photos"));

@@ -24,6 +24,8 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QWebEngineProfile>
 
@@ -300,6 +302,42 @@ private slots:
                                   testsupport::EventTimeoutMs);
         // The address goes as the site gave it: no login token is added.
         QVERIFY(!m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).first().rawTarget.contains(Token));
+        QTRY_VERIFY_WITH_TIMEOUT(!web->moduleWebView()->isLoading(), testsupport::EventTimeoutMs);
+        QVERIFY(web->moduleWebView()->failureLabel()->isHidden());
+    }
+
+    // The site's player page is on loopback: a video element with a clip the site serves.
+    void thePlayerPageAndItsClipAreServedOnLoopback()
+    {
+        QNetworkAccessManager network;
+        const auto get = [&network](const QString &link) {
+            std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(link))));
+            QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+            finished.wait(testsupport::EventTimeoutMs);
+            return std::make_pair(reply->header(QNetworkRequest::ContentTypeHeader).toString(), reply->readAll());
+        };
+        const auto [pageType, page] = get(m_site->url() + QStringLiteral("videos/embed/800.html"));
+        QVERIFY(page.contains("<video src=\"/videos/clip.webm\""));
+        const auto [clipType, clip] = get(m_site->url() + QStringLiteral("videos/clip.webm"));
+        QCOMPARE(clipType, QStringLiteral("video/webm"));
+        // The WebM signature (EBML).
+        QVERIFY(clip.startsWith(QByteArray::fromHex("1a45dfa3")));
+    }
+
+    // A player page that cannot be reached says so on screen, over the engine's own page.
+    void aPlayerPageThatFailsSaysSo()
+    {
+        VideoItemViewController *screen = open(906);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        tapPicture(screen);
+        VideoPlayerViewController *player = screen->findChild<VideoPlayerViewController *>();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->playerView()->failureLabel()->isVisible(), 30000);
+        QCOMPARE(player->playerView()->failureLabel()->text(), QStringLiteral("The page could not be loaded."));
+        QCOMPARE(player->playerView()->failureLabel()->geometry(), player->playerView()->rect());
+        QTest::mouseClick(player->doneButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen->findChild<VideoPlayerViewController *>());
     }
 
     void playerIdOpensThePlayer()

@@ -51,7 +51,8 @@ QJsonObject entryJson(int id, const QString &title, const QString &text, int own
         {QStringLiteral("title"), title},
         {QStringLiteral("text"), text},
         {QStringLiteral("time_stamp"), fixture::timePhrase((2 + index * 3) * 60)},
-        {QStringLiteral("total_like"), (index * 7) % 13},
+        // A liked entry counts the member's like.
+        {QStringLiteral("total_like"), qMax((index * 7) % 13, index % 3 == 0 ? 1 : 0)},
         {QStringLiteral("total_comment"), id % 4},
         {QStringLiteral("is_liked"), index % 3 == 0 ? 1 : 0},
         {QStringLiteral("user_image_path"),

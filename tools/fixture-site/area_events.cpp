@@ -7,6 +7,7 @@
 
 #include "fixture-site/demodata.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,8 @@ struct EventState
 {
     QList<Event> events;
     int nextEventId = FirstEventId + 1000;
+    // The RSVP the demo member gave here, by event: the member is listed in that group.
+    QHash<int, int> answered;
 };
 
 const QList<QPair<int, const char *>> &categories()
@@ -272,7 +275,7 @@ QJsonArray wallOf(int page)
     return items;
 }
 
-Response getMembers(const FixtureSite &site, const Request &request)
+Response getMembers(const EventState &state, const FixtureSite &site, const Request &request)
 {
     const int id = eventIdOf(request);
     if (id == NoWallEventId)
@@ -301,6 +304,20 @@ Response getMembers(const FixtureSite &site, const Request &request)
         output.insert(QStringLiteral("maybe_attending"), group(QStringLiteral("Maybe Attending"), members(5, 2)));
         output.insert(QStringLiteral("not_attending"), group(QStringLiteral("Not &amp; Never"), members(8, 1)));
     }
+    if (const int answer = state.answered.value(id)) {
+        static const char *const keys[] = {"attending", "maybe_attending", "not_attending"};
+        static const char *const phrases[] = {"Attending", "Maybe Attending", "Not Attending"};
+        const QString key = QString::fromLatin1(keys[answer - 1]);
+        QJsonObject chosen = output.value(key).toObject();
+        if (!output.value(key).isObject())
+            chosen.insert(QStringLiteral("phrase"), QString::fromLatin1(phrases[answer - 1]));
+        QJsonArray value = chosen.value(QStringLiteral("value")).toArray();
+        const fixture::DemoMember &member = fixture::demoAccount();
+        value.prepend(QJsonObject{{QStringLiteral("full_name"), member.fullName},
+                                  {QStringLiteral("user_image"), fixture::absolute(site, member.picture)}});
+        chosen.insert(QStringLiteral("value"), value);
+        output.insert(key, chosen);
+    }
     return Response::output(output);
 }
 
@@ -316,6 +333,7 @@ Response updateRsvp(EventState &state, const Request &request)
         if (event.json.value(QLatin1StringView("event_id")).toVariant().toInt() == id)
             event.json.insert(QStringLiteral("rsvp_id"), answer);
     }
+    state.answered.insert(id, answer);
     if (id == InvitedEventId)
         return Response::output(QJsonObject{{QStringLiteral("notice"), QJsonValue::Null}});
     if (id == MaybeEventId)
@@ -360,7 +378,8 @@ void install(FixtureSite &site)
                [state, s](const Request &r) { return getEvents(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.getEventV2"),
                [state, s](const Request &r) { return getEvent(*state, *s, r); });
-    site.onApi(QStringLiteral("accountapi.getEventMemberV2"), [s](const Request &r) { return getMembers(*s, r); });
+    site.onApi(QStringLiteral("accountapi.getEventMemberV2"),
+               [state, s](const Request &r) { return getMembers(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.updateRSVP"), [state](const Request &r) { return updateRsvp(*state, r); });
     site.onApi(QStringLiteral("accountapi.postEvent"), [state](const Request &r) { return postEvent(*state, r); });
 }

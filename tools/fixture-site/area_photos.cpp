@@ -47,7 +47,8 @@ QJsonObject photoElement(const FixtureSite &site, int photoId, int albumId, int 
     const QString picture = pictureOf(site, QStringLiteral("photo-%1").arg(photoId), serial);
     return {{QStringLiteral("photo_id"), photoId},
             {QStringLiteral("album_id"), albumId},
-            {QStringLiteral("total_like"), serial % 9},
+            // A liked photo counts the member's like.
+            {QStringLiteral("total_like"), qMax(serial % 9, serial % 3 == 0 ? 1 : 0)},
             {QStringLiteral("total_comment"), serial % 4},
             {QStringLiteral("is_liked"), serial % 3 == 0 ? QStringLiteral("1") : QString()},
             {QStringLiteral("photo_sizes"),

@@ -7,6 +7,7 @@
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -65,7 +66,8 @@ QJsonObject record(int id, const QString &title, int owner, int category, int in
         {QStringLiteral("title"), title},
         {QStringLiteral("text"),
          QStringLiteral("A short film about %1. Shot on a phone &amp; edited the same evening.").arg(title.toLower())},
-        {QStringLiteral("total_like"), (index * 5) % 17},
+        // A liked video counts the member's like.
+        {QStringLiteral("total_like"), qMax((index * 5) % 17, index % 3 == 0 ? 1 : 0)},
         {QStringLiteral("total_comment"), id % 4},
         {QStringLiteral("photo"), QStringLiteral("pic:video-%1").arg(id)},
         {QStringLiteral("is_liked"), index % 3 == 0 ? 1 : 0},
@@ -115,7 +117,11 @@ void fillDemo(VideoState &state)
     for (const char *title : titles) {
         const int owner = 1 + (index * 5) % 12;
         const int category = 1 + index % int(categories().size());
-        state.videos.append({record(id, QString::fromUtf8(title), owner, category, index), owner, category});
+        QJsonObject json = record(id, QString::fromUtf8(title), owner, category, index);
+        // The listed videos play in the site's own player page, which the client reaches on
+        // loopback: the demo needs no internet to play one.
+        json.insert(QStringLiteral("embed_url"), QStringLiteral("site:videos/embed/%1.html").arg(id));
+        state.videos.append({json, owner, category});
         ++id;
         ++index;
     }
@@ -258,12 +264,22 @@ void install(FixtureSite &site)
                [state, s](const Request &r) { return getVideos(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.getVideoById"),
                [state, s](const Request &r) { return getVideo(*state, *s, r); });
+    // The player page: a short clip in an HTML5 video element, from the site itself.
     site.onPath(QStringLiteral("/videos/embed/*"), [](const Request &r) {
         const QString name = r.path.section(QLatin1Char('/'), -1).toHtmlEscaped();
-        return Response::html(QStringLiteral("<html><head><title>Video %1</title></head><body style=\"background:#000;"
-                                             "color:#fff\"><p id=\"player\">Playing %1</p></body></html>")
-                                  .arg(name)
-                                  .toUtf8());
+        return Response::html(
+            QStringLiteral("<html><head><title>Video %1</title><meta name=\"viewport\" content=\"width=device-width\">"
+                           "</head><body style=\"background:#000;color:#fff;margin:0\"><p id=\"player\">Playing %1</p>"
+                           "<video src=\"/videos/clip.webm\" controls autoplay muted loop playsinline "
+                           "style=\"width:100%;max-height:80vh\"></video></body></html>")
+                .arg(name)
+                .toUtf8());
+    });
+    site.onPath(QStringLiteral("/videos/clip.webm"), [](const Request &) {
+        QFile clip(QStringLiteral(QUORVIA_FIXTURE_MEDIA "/clip.webm"));
+        if (!clip.open(QIODevice::ReadOnly))
+            return Response::text("no clip", 404);
+        return Response::text(clip.readAll(), 200, "video/webm");
     });
     site.onPath(QStringLiteral("/stolen"), [](const Request &) { return Response::text("nothing here", 404); });
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/tableview.h"
 
 #include <QJsonArray>
@@ -156,6 +157,35 @@ QWidget *shareShot(shots::Context &context)
     return navigation;
 }
 
+// The composer as it opens: the prompt shows in the focused text, the bar sits at the bottom.
+QWidget *composerEmptyShot(shots::Context &context)
+{
+    NavigationController *navigation = nullptr;
+    StatusViewController *screen = composer(context, &navigation);
+    screen->commentTextView()->setFocus();
+    return navigation;
+}
+
+// Sharing on the member's own wall: the item shared shows between the targets and the comment.
+QWidget *shareOwnWallShot(shots::Context &context)
+{
+    screentesting::signInDemoMember(context.site());
+    auto *screen = new ShareViewController;
+    screen->setCurrentFeed(demoItem(context, QStringLiteral("photo")));
+    NavigationController *navigation = stackWith(screen);
+    navigation->show();
+    screen->wallPage()->commentTextField()->setText(QStringLiteral("Look at this light"));
+    return navigation;
+}
+
+// What a finished share leaves on the screen below: a short notice that goes by itself.
+QWidget *sharedNoticeShot(shots::Context &)
+{
+    NavigationController *navigation = shots::pushedScreen(new ViewController);
+    Notice::showOver(ShareViewController::SharedText, navigation);
+    return navigation;
+}
+
 QWidget *shareSocialShot(shots::Context &context)
 {
     screentesting::signInDemoMember(context.site());
@@ -184,6 +214,9 @@ shots::Registration status("feed-status-composer", &composerShot, 600);
 shots::Registration privacy("feed-status-privacy", &composerPrivacyShot, 600);
 shots::Registration share("feed-share", &shareShot, 1500);
 shots::Registration social("feed-share-social", &shareSocialShot, 600);
+shots::Registration composerEmpty("feed-status-composer-empty", &composerEmptyShot, 600);
+shots::Registration shareOwnWall("feed-share-own-wall", &shareOwnWallShot, 1500);
+shots::Registration sharedNotice("feed-shared-notice", &sharedNoticeShot, 300);
 shots::Registration twitter("feed-share-twitter", &twitterShot, 600);
 
 }

@@ -6,10 +6,15 @@
 #include "fixture-site/fixturesite.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/webview.h"
 #include "shell/categorypanelviewcontroller.h"
+#include "shell/webviewwithbackcontroller.h"
 #include "videos/videocategoryviewcontroller.h"
 #include "videos/videoitemviewcontroller.h"
 #include "videos/videolistviewcontroller.h"
+#include "videos/videoplayerviewcontroller.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -46,7 +51,36 @@ QWidget *videoShot(shots::Context &context)
     return navigation;
 }
 
+// A listed video's player page, from the demo site on loopback.
+QWidget *playerPageShot(shots::Context &context)
+{
+    auto *screen = new VideoItemViewController;
+    screen->setVideoID(800);
+    NavigationController *navigation = shots::pushedScreen(screen);
+    context.waitUntil([screen] { return screen->currentObj().has_value(); });
+    screen->playVideoFromURL();
+    navigation->finishTransition();
+    auto *web = qobject_cast<WebViewWithBackController *>(navigation->topViewController());
+    if (web)
+        context.waitUntil([web] { return !web->moduleWebView()->isLoading(); }, 15000);
+    context.settle(1500);
+    return navigation;
+}
+
+// A player page that cannot be reached says so.
+QWidget *playerFailedShot(shots::Context &context)
+{
+    auto *player = new VideoPlayerViewController;
+    player->setLinkForWebView(QStringLiteral("https://127.0.0.1:1/player/Qv1d3o-Id_0"));
+    NavigationController *navigation = shots::pushedScreen(player);
+    context.waitUntil([player] { return player->playerView() && player->playerView()->failureLabel()->isVisible(); },
+                      15000);
+    return navigation;
+}
+
 shots::Registration list("videos-list", &listShot, 800);
+shots::Registration playerPage("videos-player-page", &playerPageShot, 800);
+shots::Registration playerFailed("videos-player-failed", &playerFailedShot, 300);
 shots::Registration panel("videos-category-panel", &panelShot, 600);
 shots::Registration video("videos-screen", &videoShot, 800);
 

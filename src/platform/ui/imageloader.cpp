@@ -205,12 +205,23 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion)
         return;
     }
     const QByteArray key = url.toEncoded();
-    if (const QImage *cached = m_memory.object(key)) {
+    if (const QImage *cached = m_instead.contains(key) ? &m_instead[key] : m_memory.object(key)) {
         if (completion)
             completion(*cached);
         return;
     }
     request(key, url, {token, target, std::move(completion)}, {});
+}
+
+void ImageLoader::showInstead(const QList<QUrl> &urls, const QImage &picture)
+{
+    for (const QUrl &url : urls) {
+        if (!isLoadable(url))
+            continue;
+        const QByteArray key = url.toEncoded();
+        m_memory.remove(key);
+        m_instead.insert(key, picture);
+    }
 }
 
 void ImageLoader::load(const QUrl &url, QObject *target, Completion completion, const Variant &variant)
@@ -222,7 +233,7 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion, 
     }
     const QByteArray fullKey = url.toEncoded();
     const QByteArray key = fullKey + '#' + variant.name.toUtf8();
-    if (const QImage *cached = m_memory.object(fullKey)) {
+    if (const QImage *cached = m_instead.contains(fullKey) ? &m_instead[fullKey] : m_memory.object(fullKey)) {
         // The full picture is at hand: only the variant is made, still off the main thread.
         const QImage full = *cached;
         QPointer<QObject> guard(target);

@@ -60,6 +60,10 @@ public:
     void setMemoryCacheLimit(int kibibytes);
     int memoryCacheLimit() const;
     bool isInMemory(const QUrl &url) const;
+    // From now on the picture of each of `urls` is `picture` (the member's new profile picture,
+    // while the site still serves the old one at the old addresses). Views already showing one
+    // keep it until they ask again.
+    void showInstead(const QList<QUrl> &urls, const QImage &picture);
 
 private:
     struct Waiter
@@ -80,6 +84,7 @@ private:
 
     QNetworkAccessManager *m_network;
     QCache<QByteArray, QImage> m_memory;
+    QHash<QByteArray, QImage> m_instead;
     QHash<QByteArray, std::vector<Waiter>> m_waiting;
     QString m_diskFolder;
     // Decoding runs on a few low-priority threads of its own, so pictures arriving while the member

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
@@ -161,6 +162,17 @@ WebView::WebView(QWidget *parent, WebProfile profile)
             emit didFailLoad(tr("The request timed out."));
         }
     });
+    m_failureLabel = new QLabel(this);
+    m_failureLabel->setTextFormat(Qt::PlainText);
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->setWordWrap(true);
+    m_failureLabel->setMargin(20);
+    m_failureLabel->setAutoFillBackground(true);
+    m_failureLabel->setStyleSheet(QStringLiteral("background: #f2f2f2; color: #4a4a4a; font-size: 15px;"));
+    m_failureLabel->hide();
+    connect(this, &WebView::didFailLoad, this, &WebView::showFailure);
+    connect(this, &WebView::didStartLoad, m_failureLabel, &QWidget::hide);
+    connect(this, &WebView::didFinishLoad, m_failureLabel, &QWidget::hide);
     connect(m_page, &QWebEnginePage::loadStarted, this, &WebView::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebView::onLoadFinished);
     // A page whose process ended is a failed page, never the end of the client.
@@ -199,6 +211,20 @@ void WebView::loadHtml(const QString &html, const QUrl &baseUrl)
     m_awaitingStart = false;
     m_page->expectOwnHtml();
     m_page->setHtml(html, isWeb(baseUrl) ? baseUrl : QUrl());
+}
+
+void WebView::showFailure(const QString &error)
+{
+    m_failureLabel->setText(error);
+    m_failureLabel->setGeometry(rect());
+    m_failureLabel->show();
+    m_failureLabel->raise();
+}
+
+void WebView::resizeEvent(QResizeEvent *event)
+{
+    QWebEngineView::resizeEvent(event);
+    m_failureLabel->setGeometry(rect());
 }
 
 bool WebView::canGoBack() const

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QLabel;
 class QWebEngineProfile;
 
 // Which off-the-record profile a page runs in. Site pages share one, which holds the member's
@@ -80,6 +81,13 @@ public:
     // Opens the address in the system's browser; only http and https are handed over.
     static bool openExternally(const QUrl &url);
 
+    // Covers the page with the reason while the last load failed, so a failure never looks like a
+    // blank or the engine's own error page; the next load takes it away.
+    QLabel *failureLabel() const { return m_failureLabel; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 signals:
     void didStartLoad();
     void didFinishLoad();
@@ -89,7 +97,10 @@ private:
     void onLoadStarted();
     void onLoadFinished(bool ok);
 
+    void showFailure(const QString &error);
+
     WebPage *m_page;
+    QLabel *m_failureLabel = nullptr;
     QTimer m_timeout;
     bool m_loading = false;
     bool m_timedOut = false;

@@ -1,0 +1,82 @@
+#include "platform/ui/notice.h"
+
+#include "platform/ui/animations.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+constexpr int HorizontalPadding = 16;
+constexpr int Height = 34;
+constexpr int BottomGap = 60;
+constexpr int SideMargin = 20;
+
+}
+
+Notice *Notice::showOver(const QString &text, QWidget *anchor)
+{
+    QWidget *window = anchor ? anchor->window() : nullptr;
+    if (!window)
+        return nullptr;
+    delete current(window);
+    auto *notice = new Notice(text, window);
+    notice->show();
+    notice->raise();
+    const QPointer<Notice> guard(notice);
+    QTimer::singleShot(ShownMs, notice, [guard] {
+        Animations::animate(QStringLiteral("Notice"), guard, {}, Animations::ViewState::opacity(0), FadeMs, [guard] {
+            if (guard)
+                guard->deleteLater();
+        });
+    });
+    return notice;
+}
+
+Notice *Notice::current(QWidget *anchor)
+{
+    QWidget *window = anchor ? anchor->window() : nullptr;
+    return window ? window->findChild<Notice *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+Notice::Notice(const QString &text, QWidget *window)
+    : QLabel(window)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
+    setText(text);
+    // It follows the window's size while it shows.
+    window->installEventFilter(this);
+    place();
+}
+
+void Notice::place()
+{
+    const QWidget *window = parentWidget();
+    const int textWidth = fontMetrics().horizontalAdvance(text()) + 2 * HorizontalPadding;
+    const int width = qMax(0, qMin(textWidth, window->width() - 2 * SideMargin));
+    setGeometry((window->width() - width) / 2, qMax(0, window->height() - BottomGap - Height), width, Height);
+}
+
+bool Notice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QLabel::eventFilter(watched, event);
+}
+
+void Notice::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 200));
+    painter.drawRoundedRect(rect(), Height / 2.0, Height / 2.0);
+    painter.end();
+    QLabel::paintEvent(event);
+}
