@@ -7,6 +7,7 @@
 #include "platform/ui/pictures.h"
 
 #include <QCache>
+#include <QHash>
 #include <QPainter>
 #include <QPointer>
 #include <QUrl>
@@ -97,6 +98,40 @@ QImage fitted(const QImage &image, const QSize &size, qreal ratio)
     return result;
 }
 
+// Fetches under way, by picture key, with the views waiting for each. A fetch belongs to its
+// picture, not to the view that asked first: a row reused for another item before its picture
+// came still keeps that picture for when the item scrolls back, instead of asking again and
+// flashing its placeholder.
+struct PendingPicture
+{
+    QObject *owner = nullptr;
+    std::vector<std::pair<QPointer<ImageView>, Appearance>> views;
+};
+
+QHash<QString, PendingPicture> &pending()
+{
+    static QHash<QString, PendingPicture> fetches;
+    return fetches;
+}
+
+void landed(const QString &key, const QImage &image, bool afterReturn)
+{
+    const PendingPicture fetch = pending().take(key);
+    if (fetch.owner)
+        fetch.owner->deleteLater();
+    if (image.isNull())
+        return;
+    cache().insert(key, new QImage(image), costOf(image));
+    for (const auto &[view, appearance] : fetch.views) {
+        if (!view || view->property(WantedProperty).toString() != key)
+            continue;
+        view->setImage(image);
+        if (appearance == Appearance::FadeIn && afterReturn)
+            Animations::animate(QStringLiteral("Show Image"), view, Animations::ViewState::zoom(0, 0.1),
+                                Animations::ViewState::zoom(1, 1));
+    }
+}
+
 // Shows the picture of `link` shaped for the view's size, from the cache or once it is fetched
 // and shaped. Until then the view shows the placeholder, or keeps its picture when `keepShown` is
 // set and it has one.
@@ -112,33 +147,27 @@ void loadShaped(ImageView *view, const QString &link, const QString &kind, Shape
     view->setProperty(WantedProperty, key);
     Animations::setAlpha(view, 1);
     Animations::setScale(view, 1);
+    ImageLoader::shared().cancel(view);
     if (const QImage *kept = cache().object(key)) {
-        ImageLoader::shared().cancel(view);
         view->setImage(*kept);
         return;
     }
     if (!keepShown || view->image().isNull())
         view->setImage(placeholder(placeholderName, size));
+    const auto waiting = pending().find(key);
+    if (waiting != pending().end()) {
+        waiting->views.emplace_back(view, appearance);
+        return;
+    }
+    auto *owner = new QObject(&ImageLoader::shared());
+    pending().insert(key, PendingPicture{owner, {{QPointer<ImageView>(view), appearance}}});
     auto returned = std::make_shared<bool>(false);
-    QPointer<ImageView> guard(view);
     // The picture is decoded and cropped away from the main thread; when it lands it is only kept
     // and shown.
     const ImageLoader::Variant shaped{keyFor(kind, QString(), size, ratio),
                                       [size, ratio, shape](const QImage &image) { return shape(image, size, ratio); }};
     ImageLoader::shared().load(
-        QUrl(link), view,
-        [guard, key, returned, appearance](const QImage &image) {
-            if (image.isNull())
-                return;
-            cache().insert(key, new QImage(image), costOf(image));
-            if (!guard || guard->property(WantedProperty).toString() != key)
-                return;
-            guard->setImage(image);
-            if (appearance == Appearance::FadeIn && *returned)
-                Animations::animate(QStringLiteral("Show Image"), guard, Animations::ViewState::zoom(0, 0.1),
-                                    Animations::ViewState::zoom(1, 1));
-        },
-        shaped);
+        QUrl(link), owner, [key, returned](const QImage &image) { landed(key, image, *returned); }, shaped);
     *returned = true;
 }
 
@@ -157,6 +186,11 @@ void loadFitted(ImageView *view, const QString &link, const QString &placeholder
 bool isFittedAtHand(const QString &link, const QSize &size, qreal ratio)
 {
     return cache().contains(keyFor(QStringLiteral("f"), link, size, ratio));
+}
+
+bool isAtHand(const QString &link, const QSize &size, qreal ratio)
+{
+    return cache().contains(keyFor(QStringLiteral("c"), link, size, ratio));
 }
 
 void clearCache()

@@ -15,9 +15,12 @@ enum class Appearance { Plain, FadeIn };
 
 // Shows `placeholderName` (none when empty) in `view`, then the picture of `link` cropped to the
 // view's size. With FadeIn a picture that had to be fetched appears with the "Show Image"
-// animation; one already at hand is shown at once.
+// animation; one already at hand is shown at once. A picture still arrives and is kept when the
+// view asked for another one meanwhile (a reused row).
 void load(ImageView *view, const QString &link, const QString &placeholderName,
           Appearance appearance = Appearance::FadeIn);
+// Whether the cropped picture for that view size is in the cache.
+bool isAtHand(const QString &link, const QSize &size, qreal ratio = 1);
 
 // Shows the picture of `link` scaled to fit `view` whole (never enlarged), for views that show a
 // picture uncropped. Until it is ready the view keeps the picture it shows, or shows the

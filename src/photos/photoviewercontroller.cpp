@@ -474,8 +474,10 @@ void PhotoViewerController::commentLabelTapped()
     m_commentEchoes = 0;
     m_comments->start();
 
+    // The panel lies under the status strip, as the photos do: the strip would cover its DONE.
+    const int top = m_frameForIOS7.y();
     m_commentView = new QWidget(this);
-    m_commentView->setGeometry(0, 0, width(), height() - Keyboard::Height - PanelHeaderHeight);
+    m_commentView->setGeometry(0, top, width(), height() - top - Keyboard::Height - PanelHeaderHeight);
     m_commentBackgroundView = new QWidget(m_commentView);
     m_commentBackgroundView->setAutoFillBackground(true);
     QPalette black = m_commentBackgroundView->palette();
@@ -510,8 +512,9 @@ void PhotoViewerController::showCommentPanel(int keyboardHeight)
     if (!m_commentView)
         return;
     const int w = width();
-    const int h = height() - keyboardHeight;
-    m_commentView->setGeometry(0, 0, w, h);
+    const int top = m_frameForIOS7.y();
+    const int h = height() - top - keyboardHeight;
+    m_commentView->setGeometry(0, top, w, h);
     m_commentBackgroundView->setGeometry(0, h - PanelInputBarHeight - 20, w, PanelInputBarHeight);
 
     if (!m_commentTableView) {

@@ -12,6 +12,8 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/webview.h"
+#include "platform/ui/windowscale.h"
 #include "platform/urlcache.h"
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
@@ -29,9 +31,19 @@ public:
     {
         setWindowTitle(QStringLiteral("Quorvia"));
         setAutoFillBackground(true);
-        setPalette(QPalette(Qt::white));
-        // A phone screen: the layouts are made for it.
-        setFixedSize(DefaultSize);
+        // Beside the phone's screen when the window is wider or taller than a phone.
+        setPalette(QPalette(QColor(0x2b, 0x2b, 0x2b)));
+        // The screens are laid out for a phone screen; the window draws that layout at its own
+        // scale and centres it, so a larger window shows the same screens larger.
+        m_phone = new QWidget(this);
+        m_phone->setObjectName(QStringLiteral("phoneScreen"));
+        m_phone->setAutoFillBackground(true);
+        m_phone->setPalette(QPalette(Qt::white));
+        m_phone->setGeometry(QRect(QPoint(), DefaultSize));
+        resize(DefaultSize);
+        m_scale = new WindowScale(this, DefaultSize, QStringLiteral("window"));
+        m_scale->restore();
+        WebView::prepareHostWindow(this);
     }
 
     void setRootViewController(ViewController *root)
@@ -42,8 +54,8 @@ public:
             m_root->removeFromParentViewController();
         m_root = root;
         if (root) {
-            root->setGeometry(rect());
-            addChildViewController(root);
+            root->setGeometry(m_phone->rect());
+            addChildViewController(root, m_phone);
             root->show();
         }
         if (m_strip)
@@ -59,7 +71,7 @@ public:
         m_strip->setAutoFillBackground(true);
         m_strip->setPalette(QPalette(QColor(0, 0, 0, qRound(0.8 * 255))));
         m_strip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_strip->setGeometry(0, 0, width(), StatusBarHeight);
+        placeStrip();
         m_strip->show();
         m_strip->raise();
     }
@@ -70,13 +82,21 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         ViewController::resizeEvent(event);
-        if (m_root)
-            m_root->setGeometry(rect());
-        if (m_strip)
-            m_strip->setGeometry(0, 0, width(), StatusBarHeight);
+        if (!m_scale)
+            return;
+        m_phone->setGeometry(m_scale->layoutRect());
+        placeStrip();
     }
 
 private:
+    void placeStrip()
+    {
+        if (m_strip)
+            m_strip->setGeometry(m_phone->x(), m_phone->y(), m_phone->width(), StatusBarHeight);
+    }
+
+    QWidget *m_phone = nullptr;
+    WindowScale *m_scale = nullptr;
     QPointer<ViewController> m_root;
     QPointer<QWidget> m_strip;
 };

@@ -179,6 +179,9 @@ void NewLeftViewController::viewDidLoad()
 void NewLeftViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
+    // The menu opens at its top each time, with the member and the search: rows met where they
+    // were last time would be another module's once the list has moved.
+    m_table->setContentOffset(0);
     // Asked once; asked again on a later appearance only when the last request failed.
     if (m_isLoaded)
         return;

@@ -5,6 +5,7 @@
 #include "core/entitystore.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
+#include "feed/feedimages.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/chatfriendlistviewcontroller.h"
@@ -313,6 +314,38 @@ private slots:
         QVERIFY(top != &list);
         if (auto *web = qobject_cast<WebViewWithBackController *>(top))
             QVERIFY(web->linkForWebView().contains(QStringLiteral("user_4/")));
+    }
+
+    // Rows are reused while the list scrolls: a row that moved on to another friend before its
+    // picture came still keeps that picture, so the friend scrolling back shows it at once
+    // instead of the placeholder.
+    void aReusedRowKeepsThePictureItWaitedFor()
+    {
+        Panel panel;
+        ChatFriendListViewController &list = *panel.list;
+        QTRY_COMPARE(list.currentFriends().size(), 10);
+        ImageView *avatar = cellAt(list, 0)->friendImageView();
+        const QImage placeholder = FeedImages::placeholder(QStringLiteral("no-image.png"), avatar->size());
+        const QString late = m_site->pictureUrl(QStringLiteral("late-avatar"));
+        const QString next = m_site->pictureUrl(QStringLiteral("next-avatar"));
+        fixture::Response slow = Response::png(fixture::FixtureSite::makePicture(QStringLiteral("late-avatar")));
+        slow.delayMs = 300;
+        m_site->scriptNext(QUrl(late).path(), slow);
+
+        FeedImages::load(avatar, late, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
+        FeedImages::load(avatar, next, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
+        QTRY_VERIFY_WITH_TIMEOUT(avatar->image() != placeholder, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(FeedImages::isAtHand(late, avatar->size()), 30000);
+        // The late picture did not take the row from the friend it shows now.
+        QVERIFY(FeedImages::isAtHand(next, avatar->size()));
+        const QImage nextShown = avatar->image();
+        QTest::qWait(50);
+        QCOMPARE(avatar->image(), nextShown);
+
+        // Back to the first friend: the picture, with no placeholder in between.
+        FeedImages::load(avatar, late, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
+        QVERIFY(avatar->image() != placeholder);
+        QVERIFY(avatar->image() != nextShown);
     }
 };
 

@@ -322,8 +322,8 @@ private slots:
         QCOMPARE(photos.at(1)->pNumberLikes.value_or(0), 7);
     }
 
-    // A desktop keyboard takes no room and announces nothing: the panel still opens, full height,
-    // and DONE still closes it.
+    // A desktop keyboard takes no room and announces nothing: the panel still opens, from under
+    // the status strip to the bottom, and DONE still closes it.
     void commentPanelWithADesktopKeyboard()
     {
         Keyboard::shared().setHeight(0);
@@ -331,7 +331,12 @@ private slots:
         PhotoViewerController *viewer = opened.viewer;
         viewer->commentLabelTapped();
         QVERIFY(viewer->commentTableView());
-        QCOMPARE(viewer->commentView()->height(), viewer->height());
+        const int top = ViewController::StatusBarHeight;
+        QCOMPARE(viewer->commentView()->geometry(), QRect(0, top, viewer->width(), viewer->height() - top));
+        // The strip covers no part of DONE.
+        const Button *done = viewer->commentViewDoneButton();
+        QVERIFY(done->isVisibleTo(viewer));
+        QCOMPARE(done->mapTo(viewer, QPoint(0, 0)).y(), top);
         QTRY_COMPARE(viewer->commentTableView()->numberOfSections(), 3);
         viewer->commentViewDoneButtonPressed();
         QVERIFY(!viewer->commentView());
@@ -352,8 +357,10 @@ private slots:
         QCOMPARE(asked.param(QStringLiteral("page")), QStringLiteral("1"));
         Keyboard::shared().show(opened.stack->navigation.get());
         QVERIFY(viewer->commentTableView());
-        // Above the keyboard: the bar 20 points over it.
-        QCOMPARE(viewer->commentView()->height(), viewer->height() - Keyboard::Height);
+        // Between the status strip and the keyboard: the bar 20 points over the keyboard.
+        QCOMPARE(viewer->commentView()->geometry(),
+                 QRect(0, ViewController::StatusBarHeight, viewer->width(),
+                       viewer->height() - ViewController::StatusBarHeight - Keyboard::Height));
         QCOMPARE(viewer->commentBackgroundView()->geometry().bottom() + 1 + 20, viewer->commentView()->height());
 
         TableView *table = viewer->commentTableView();

@@ -109,6 +109,12 @@ struct ShellWindow
 
     // Opens the menu, which asks for the member the first time.
     void openMenu() { shell.container->showLeftPanel(false); }
+    // Opens the menu and waits until it shows the member's rows.
+    bool openMenuWithMember()
+    {
+        openMenu();
+        return QTest::qWaitFor([this] { return menu()->isUserInfoUpdated(); }, testsupport::EventTimeoutMs);
+    }
 };
 
 }
@@ -325,12 +331,32 @@ private slots:
         QCOMPARE(m_site->requestsFor(UserInfo).size(), 3);
     }
 
+    // A module chosen far down the menu: the menu comes back at its top the next time, with the
+    // member and the search in view, whatever module was chosen from where.
+    void menuOpensAtItsTop()
+    {
+        ShellWindow window;
+        QVERIFY(window.openMenuWithMember());
+        NewLeftViewController *menu = window.menu();
+        SidePanelController *container = window.shell.container;
+        TableView *table = menu->sideBarTableView();
+        const int lastModule = table->numberOfRows(2) - 1;
+        QVERIFY(lastModule >= 0);
+        table->scrollToRow(IndexPath{2, lastModule}, TableView::ScrollPosition::Bottom, false);
+        QVERIFY(table->contentOffset() > 0); // the demo member's menu is longer than the window
+
+        menu->didSelectRow(table, IndexPath{2, lastModule});
+        QCOMPARE(container->visiblePanel(), SidePanelController::Visible::Center);
+        window.openMenu();
+        QCOMPARE(container->visiblePanel(), SidePanelController::Visible::Left);
+        QCOMPARE(table->contentOffset(), 0.0);
+    }
+
     void choosingRowsReplacesPanels()
     {
         ShellWindow window;
+        QVERIFY(window.openMenuWithMember());
         NewLeftViewController *menu = window.menu();
-        window.openMenu();
-        QTRY_VERIFY(menu->isUserInfoUpdated());
         SidePanelController *container = window.shell.container;
         TableView *table = menu->sideBarTableView();
         ViewController *firstCenter = container->centerPanel();

@@ -1,5 +1,5 @@
-// Shots of the start-up path: the splash, the sign-in screen, and the signed-in shell with its
-// menu open and closed.
+// Shots of the start-up path: the splash, the sign-in screen, the signed-in shell with its menu
+// open and closed, and the signed-in window made larger than a phone.
 #include "shots.h"
 
 #include "application.h"
@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "shell/appdelegate.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/newleftviewcontroller.h"
 #include "shell/sidepanelshell.h"
@@ -68,11 +69,27 @@ QWidget *shellShot(shots::Context &context, bool menuOpen)
     return root;
 }
 
+// The window as a member leaves it after making it larger: the phone's screens at its scale,
+// centred between dark margins.
+QWidget *wideWindowShot(shots::Context &context)
+{
+    signIn();
+    // Kept until the tool ends: the tool deletes the window it photographs, and the delegate
+    // would delete it a second time.
+    auto *delegate = new AppDelegate;
+    delegate->didFinishLaunching();
+    ViewController *window = delegate->window();
+    window->resize(900, 800);
+    context.settle(500);
+    return window;
+}
+
 shots::Registration splash("app-splash", &splashShot, 100);
 shots::Registration signInScreen("app-sign-in", &signInShot, 300);
 shots::Registration menu(
     "app-menu", [](shots::Context &c) { return shellShot(c, true); }, 2000);
 shots::Registration shell(
     "app-shell", [](shots::Context &c) { return shellShot(c, false); }, 2500);
+shots::Registration wideWindow("app-window-wide", &wideWindowShot, 2500);
 
 }

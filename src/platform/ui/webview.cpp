@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QRegularExpression>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
@@ -283,4 +286,21 @@ void WebView::onLoadFinished(bool ok)
         emit didFinishLoad();
     else
         emit didFailLoad(tr("The page could not be loaded."));
+}
+
+void WebView::prepareHostWindow(QWidget *window)
+{
+    // The application shares one OpenGL context (Qt::AA_ShareOpenGLContexts); where it could not
+    // be made, there is no OpenGL surface to prepare. The platforms that only draw into memory
+    // compose no OpenGL content at all (they have a context, but a window marked so would crash
+    // on its first paint there).
+    static const QStringList drawOnlyInMemory{QStringLiteral("offscreen"), QStringLiteral("minimal"),
+                                              QStringLiteral("vnc")};
+    if (!window || !QOpenGLContext::globalShareContext() || drawOnlyInMemory.contains(QGuiApplication::platformName()))
+        return;
+    // A hidden OpenGL child marks the window as composing OpenGL content, so it is made with that
+    // surface from the start. It is never shown, so it makes no context of its own.
+    auto *marker = new QOpenGLWidget(window);
+    marker->setObjectName(QStringLiteral("webHostSurface"));
+    marker->hide();
 }
