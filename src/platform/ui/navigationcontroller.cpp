@@ -2,6 +2,7 @@
 
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/clickguard.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/pictures.h"
 
@@ -11,6 +12,8 @@
 NavigationController::NavigationController(ViewController *root, QWidget *parent)
     : ViewController(parent)
 {
+    // Screens open and close under the pointer here: a double click must not act on both.
+    ClickGuard::install();
     m_bar = new QWidget(this);
     m_bar->setAutoFillBackground(true);
     QPalette palette = m_bar->palette();

@@ -1,6 +1,7 @@
 #include "platform/ui/sidepanelcontroller.h"
 
 #include "platform/ui/animations.h"
+#include "platform/ui/clickguard.h"
 
 #include <QMouseEvent>
 #include <QVariantAnimation>
@@ -8,6 +9,8 @@
 SidePanelController::SidePanelController(QWidget *parent)
     : ViewController(parent)
 {
+    // Screens open and close under the pointer here: a double click must not act on both.
+    ClickGuard::install();
     // Only the container's own background is dark: a palette made from the colour would hand
     // dark text boxes to every screen in the panels.
     QPalette dark = palette();

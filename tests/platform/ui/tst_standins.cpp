@@ -4,6 +4,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/clickguard.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/pictures.h"
@@ -79,6 +80,7 @@ private slots:
     void quickWrapGivesTheSameLines();
     void buttonTitleShrinksInProportion();
     void checkmarkLeavesRoomForText();
+    void doubleClickActsOnceWhereTheFirstClickChangedThings();
 };
 
 void TestStandIns::alertButtonIndices_data()
@@ -467,3 +469,69 @@ void TestStandIns::checkmarkLeavesRoomForText()
 
 QUORVIA_TEST_MAIN(TestStandIns)
 #include "tst_standins.moc"
+
+// The first click opens something else where the pointer is: the second click of the double click
+// reaches nothing. A double click on a widget that stays is delivered whole.
+void TestStandIns::doubleClickActsOnceWhereTheFirstClickChangedThings()
+{
+    ClickGuard::install();
+    QWidget window;
+    window.resize(200, 100);
+    QPushButton first(QStringLiteral("Photos"), &window);
+    QPushButton second(QStringLiteral("Trail running"), &window);
+    first.setGeometry(0, 0, 200, 100);
+    second.setGeometry(0, 0, 200, 100);
+    second.hide();
+    int firstClicks = 0;
+    int secondClicks = 0;
+    connect(&first, &QPushButton::clicked, &window, [&] {
+        ++firstClicks;
+        first.hide();
+        second.show();
+    });
+    connect(&second, &QPushButton::clicked, &window, [&] { ++secondClicks; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // What the window system sends for a double click: press, release, then the second press as
+    // a double click and its release, each to whatever is under the pointer at that moment.
+    ulong clock = 100000;
+    const auto send = [&](QWidget *to, QEvent::Type type, ulong after, QPoint at = QPoint(100, 50)) {
+        clock += after;
+        const bool pressed = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, QPointF(at), to->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          pressed ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        event.setTimestamp(clock);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(to, &event);
+    };
+    send(&first, QEvent::MouseButtonPress, 0);
+    send(&first, QEvent::MouseButtonRelease, 60);
+    QCOMPARE(firstClicks, 1);
+    QVERIFY(second.isVisible());
+    send(&second, QEvent::MouseButtonDblClick, 120);
+    send(&second, QEvent::MouseButtonRelease, 60);
+    QCOMPARE(secondClicks, 0);
+    QVERIFY(!second.isDown());
+
+    // The next click, after the double-click interval, is a click of its own; a double click on
+    // a button that stays counts as two clicks.
+    send(&second, QEvent::MouseButtonPress, 2000);
+    send(&second, QEvent::MouseButtonRelease, 60);
+    QCOMPARE(secondClicks, 1);
+    send(&second, QEvent::MouseButtonDblClick, 120);
+    send(&second, QEvent::MouseButtonRelease, 60);
+    QCOMPARE(secondClicks, 2);
+
+    // A field selects the word double-clicked.
+    QLineEdit field(QStringLiteral("chips and peas"), &window);
+    field.setGeometry(0, 0, 200, 30);
+    field.show();
+    field.raise();
+    const QPoint word(field.fontMetrics().horizontalAdvance(QStringLiteral("chi")) + 4, 15);
+    send(&field, QEvent::MouseButtonPress, 2000, word);
+    send(&field, QEvent::MouseButtonRelease, 60, word);
+    send(&field, QEvent::MouseButtonDblClick, 120, word);
+    send(&field, QEvent::MouseButtonRelease, 60, word);
+    QCOMPARE(field.selectedText(), QStringLiteral("chips"));
+}
