@@ -100,3 +100,9 @@ GenreDetailViewController::GenreDetailViewController(QWidget *parent)
 {
     setShowsBackButton(true);
 }
+
+QString MusicViewController::titleLineText() const
+{
+    return m_nameGenre.isEmpty() ? Phrases::decodedPhraseOr(QStringLiteral("music.music"), QStringLiteral("Music"))
+                                 : m_nameGenre;
+}

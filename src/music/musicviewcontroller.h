@@ -59,7 +59,8 @@ public:
     QLabel *genreLabel() const { return titleLine(); }
 
 protected:
-    QString titleLineText() const override { return m_nameGenre; }
+    // The genre shown, else the module's name: the line under the bar names the screen.
+    QString titleLineText() const override;
 
 private:
     QString m_nameGenre;

@@ -68,7 +68,8 @@ void PageCell::showRow(const PageRow &row)
 void PageCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
-    m_pageNameLabel->setGeometry(TextLeft, 10, TextWidth, 17);
-    m_pageTitleLabel->setGeometry(TextLeft, 10 + 17 + 5, TextWidth, 15);
     m_arrowImageView->setGeometry(width() - 45, (height() - 22) / 2, 12, 22);
+    const int textWidth = qMin(TextWidth, m_arrowImageView->x() - 8 - TextLeft);
+    m_pageNameLabel->setGeometry(TextLeft, 10, textWidth, 17);
+    m_pageTitleLabel->setGeometry(TextLeft, 10 + 17 + 5, textWidth, 15);
 }

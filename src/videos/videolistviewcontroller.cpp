@@ -66,3 +66,9 @@ VideoCategoryItemVC::VideoCategoryItemVC(QWidget *parent)
 {
     setShowsBackButton(true);
 }
+
+QString VideoListViewController::titleLineText() const
+{
+    return m_nameCategory.isEmpty() ? Phrases::decodedPhraseOr(QStringLiteral("video.videos"), QStringLiteral("Videos"))
+                                    : m_nameCategory;
+}

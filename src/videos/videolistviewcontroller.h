@@ -43,7 +43,8 @@ public:
     QLabel *categoryLabel() const { return titleLine(); }
 
 protected:
-    QString titleLineText() const override { return m_nameCategory; }
+    // The category shown, else the module's name: the line under the bar names the screen.
+    QString titleLineText() const override;
 
 private:
     QString m_nameCategory;

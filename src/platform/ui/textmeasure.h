@@ -15,6 +15,9 @@ inline constexpr QTextOption::WrapMode WrapMode = QTextOption::WrapAtWordBoundar
 // Measures the bounded text.
 QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint);
 qreal height(const QString &text, const QFont &font, qreal width, qreal maxHeight = 40000);
+// The text as it shows in at most `lines` lines of `width`: whole when it fits, else cut after the
+// last line that shows, that line ending in an ellipsis.
+QString elidedLines(const QString &text, const QFont &font, qreal width, int lines);
 // The system font of the given point size, as layouts name it ("system font 12").
 QFont systemFont(qreal pointSize, bool bold = false);
 }
