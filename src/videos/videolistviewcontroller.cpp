@@ -69,6 +69,5 @@ VideoCategoryItemVC::VideoCategoryItemVC(QWidget *parent)
 
 QString VideoListViewController::titleLineText() const
 {
-    return m_nameCategory.isEmpty() ? Phrases::decodedPhraseOr(QStringLiteral("video.videos"), QStringLiteral("Videos"))
-                                    : m_nameCategory;
+    return Phrases::decodedPhraseOr(QStringLiteral("video.videos"), QStringLiteral("Videos"));
 }
