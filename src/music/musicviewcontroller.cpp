@@ -103,6 +103,5 @@ GenreDetailViewController::GenreDetailViewController(QWidget *parent)
 
 QString MusicViewController::titleLineText() const
 {
-    return m_nameGenre.isEmpty() ? Phrases::decodedPhraseOr(QStringLiteral("music.music"), QStringLiteral("Music"))
-                                 : m_nameGenre;
+    return Phrases::decodedPhraseOr(QStringLiteral("music.music"), QStringLiteral("Music"));
 }

@@ -41,6 +41,8 @@ public:
 protected:
     void categoryChosen(const std::shared_ptr<Category> &category) override { pushToGenreMusic(category); }
     void leadingRowChosen(int row) override;
+    // The line under the bar names the screen.
+    QString titleLineText() const override;
 };
 
 // The songs of one genre, pushed over the song list: the same tabs under a back bar and the
@@ -59,8 +61,7 @@ public:
     QLabel *genreLabel() const { return titleLine(); }
 
 protected:
-    // The genre shown, else the module's name: the line under the bar names the screen.
-    QString titleLineText() const override;
+    QString titleLineText() const override { return m_nameGenre; }
 
 private:
     QString m_nameGenre;

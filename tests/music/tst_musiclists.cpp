@@ -148,8 +148,8 @@ private slots:
         MusicViewController *list = shell.list;
         QTRY_COMPARE(rows(list), PageSize);
         // The line under the bar names the screen.
-        QVERIFY(list->genreLabel());
-        QCOMPARE(list->genreLabel()->text(), QStringLiteral("Music"));
+        QVERIFY(list->titleLine());
+        QCOMPARE(list->titleLine()->text(), QStringLiteral("Music"));
         const fixture::Request first = m_site->requestsFor(Songs).first();
         QCOMPARE(first.param("user_id"), QStringLiteral("1"));
         QCOMPARE(first.param("type"), QStringLiteral("song"));

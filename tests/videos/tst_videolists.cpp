@@ -112,8 +112,8 @@ private slots:
         QVERIFY(list->searchButton()->isHidden());
         QVERIFY(list->categoryButton()->isVisible());
         // The line under the bar names the screen.
-        QVERIFY(list->categoryLabel());
-        QCOMPARE(list->categoryLabel()->text(), QStringLiteral("Videos"));
+        QVERIFY(list->titleLine());
+        QCOMPARE(list->titleLine()->text(), QStringLiteral("Videos"));
         auto *cell = qobject_cast<VideoListCell *>(list->tableView()->cellForRow({0, 0}));
         QVERIFY(cell);
         QCOMPARE(cell->labelTitle()->text(), QStringLiteral("Sunrise over the harbour"));
