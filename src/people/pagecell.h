@@ -52,4 +52,6 @@ private:
     QLabel *m_pageNameLabel;
     QLabel *m_pageTitleLabel;
     ImageView *m_arrowImageView;
+    QString m_title;
+    QString m_fullTitle;
 };

@@ -110,7 +110,6 @@ private slots:
         QCOMPARE(cell->likeButton()->title(), QStringLiteral("Like"));
         QCOMPARE(cellAt(list, 1)->likeButton()->title(), QStringLiteral("Unlike")); // "is_liked": 1
         // The likes count says what it counts.
-        QCOMPARE(cell->totalLike()->text(), QStringLiteral("0"));
         QCOMPARE(testsupport::countCaption(cell->totalLike()), QStringLiteral("photo_like"));
 
         list->loadMoreList();

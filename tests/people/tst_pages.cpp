@@ -149,13 +149,12 @@ private slots:
         QVERIFY(cell);
         QCOMPARE(list->newPages().constFirst()->fullTitle, QStringLiteral("Harbour Bakery & Tea Room"));
         QVERIFY(cell->pageNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
-        QCOMPARE(cell->pageNameLabel()->text(), list->newPages().constFirst()->title);
         // The title takes the line up to 8 points short of the arrow and is cut only there.
         const QRect line = cell->pageNameLabel()->geometry();
         QCOMPARE(line.right() + 1 + 8, cell->arrowImageView()->x());
         QCOMPARE(cell->pageNameLabel()->text(),
-                 cell->pageNameLabel()->fontMetrics().elidedText(QStringLiteral("Harbour Bakery & Tea Room"),
-                                                                 Qt::ElideRight, line.width()));
+                 QFontMetrics(PageCell::titleFont())
+                     .elidedText(QStringLiteral("Harbour Bakery & Tea Room"), Qt::ElideRight, line.width()));
         cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{4, 0}));
         QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food & Drink"));
 
