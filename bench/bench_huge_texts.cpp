@@ -1,9 +1,11 @@
 // Huge site texts (1 MB without a space, and 1 MB of words) where a list shows them: a feed row's
 // presentation (title and status decoded, bounded and measured) against plain Qt measuring the
-// bounded status with QFontMetricsF; a notification row's label set and painted for the first
-// time, and painted again ten times, against a plain word-wrapping QLabel holding the bounded
-// text. Budgets (ratios of medians): the feed row within 3.0, the first paint within 2.0, the
-// repaints within 1.5 (the label keeps its laid-out lines).
+// same bounded title and status with QFontMetricsF; a notification row's label set and painted for
+// the first time, and painted again ten times, against a plain widget that measures and draws the
+// bounded text with QPainter::drawText, broken the same way (between words, or anywhere in a text
+// without a space: a QLabel cannot break a word, so it would draw one clipped line). Budgets
+// (ratios of medians): the feed row within 3.0, the first paint within 2.0, the repaints within 1.5
+// (the label keeps its laid-out lines).
 
 #include "feed/feedlayout.h"
 #include "harness.h"
@@ -13,7 +15,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QtMath>
 
@@ -28,6 +30,8 @@ struct Case
 {
     const char *name;
     QString text;
+    // How plain Qt breaks this text as the project's labels do: between words where it can.
+    int wrap;
 };
 
 QList<Case> cases()
@@ -35,22 +39,37 @@ QList<Case> cases()
     QString words;
     while (words.size() < (1 << 20))
         words += QStringLiteral("word ");
-    return {{"1 MB without a space", QString(1 << 20, QLatin1Char('x'))}, {"1 MB of words", words}};
+    return {{"1 MB without a space", QString(1 << 20, QLatin1Char('x')), Qt::TextWrapAnywhere},
+            {"1 MB of words", words, Qt::TextWordWrap}};
 }
 
-// A plain QLabel as the baseline shows the bounded text: the same font, width and wrapping.
-void prepare(QLabel &label, const QString &text)
+// The plain-Qt floor of a label showing the bounded text: the same font, width and breaking,
+// measured once and drawn with QPainter::drawText.
+class PlainTextWidget : public QWidget
 {
-    label.setTextFormat(Qt::PlainText);
-    label.setWordWrap(true);
-    label.setFont(ShellStyle::systemFont(12));
-    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label.setText(text);
-    const QFontMetricsF metrics(label.font());
-    label.resize(
-        PopupCell::TextWidth,
-        qCeil(metrics.boundingRect(QRectF(0, 0, PopupCell::TextWidth, 40000), Qt::TextWordWrap, text).height()));
-}
+public:
+    PlainTextWidget(const QString &text, int wrap)
+        : m_text(text)
+        , m_flags(Qt::AlignLeft | Qt::AlignTop | wrap)
+    {
+        setFont(ShellStyle::systemFont(12));
+        const QFontMetricsF metrics(font());
+        resize(PopupCell::TextWidth,
+               qMin(PopupCell::SubContentMaxHeight,
+                    qCeil(metrics.boundingRect(QRectF(0, 0, PopupCell::TextWidth, 40000), m_flags, m_text).height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawText(rect(), m_flags, m_text);
+    }
+
+private:
+    QString m_text;
+    int m_flags;
+};
 
 void feedRow(const Case &c)
 {
@@ -65,13 +84,14 @@ void feedRow(const Case &c)
     const bench::Round bare = [&] {
         return bench::timeEach(Samples, [&] {
             const QString shown = c.text.left(TextMeasure::MaxShownLength);
-            const QFontMetricsF metrics(FeedLayout::statusFont());
-            sink += metrics.boundingRect(QRectF(0, 0, FeedLayout::StatusWidth, 40000), Qt::TextWrapAnywhere, shown)
-                        .height();
+            const QFontMetricsF status(FeedLayout::statusFont());
+            sink += status.boundingRect(QRectF(0, 0, FeedLayout::StatusWidth, 40000), c.wrap, shown).height();
+            const QFontMetricsF title(FeedLayout::titleFont());
+            sink += title.boundingRect(QRectF(0, 0, FeedLayout::TitleWidth, 40000), c.wrap, shown).height();
         });
     };
     bench::report(qPrintable(QStringLiteral("feed row of %1: presentation, against QFontMetricsF measuring the "
-                                            "bounded status (processor time)")
+                                            "bounded title and status (processor time)")
                                  .arg(QLatin1StringView(c.name))),
                   bench::compare(Rounds, ours, bare), "ms", 3.0);
     if (sink <= 0)
@@ -93,13 +113,12 @@ void notificationLabel(const Case &c)
     };
     const bench::Round bare = [&] {
         return bench::timeEach(Samples, [&] {
-            QLabel label;
-            prepare(label, bounded);
+            PlainTextWidget label(bounded, c.wrap);
             label.grab();
         });
     };
-    bench::report(qPrintable(QStringLiteral("notification row of %1: label set and first painted, against a "
-                                            "QLabel of the bounded text (processor time)")
+    bench::report(qPrintable(QStringLiteral("notification row of %1: label set and first painted, against "
+                                            "drawText of the bounded text (processor time)")
                                  .arg(QLatin1StringView(c.name))),
                   bench::compare(Rounds, ours, bare), "ms", 2.0);
 
@@ -108,8 +127,7 @@ void notificationLabel(const Case &c)
     shown.setText(c.text);
     shown.resize(WrappingLabel::measure(c.text, font, {PopupCell::TextWidth, PopupCell::SubContentMaxHeight}));
     QPixmap target(shown.size());
-    QLabel plain;
-    prepare(plain, bounded);
+    PlainTextWidget plain(bounded, c.wrap);
     QPixmap plainTarget(plain.size());
     const bench::Round repaintOurs = [&] {
         return bench::timeEach(Samples, [&] {
@@ -124,7 +142,7 @@ void notificationLabel(const Case &c)
         });
     };
     bench::report(qPrintable(QStringLiteral("notification row of %1: ten repaints of the shown label, against "
-                                            "the QLabel (processor time)")
+                                            "drawText (processor time)")
                                  .arg(QLatin1StringView(c.name))),
                   bench::compare(Rounds, repaintOurs, repaintBare), "ms", 1.5);
 }

@@ -19,7 +19,7 @@ constexpr int TextX = 62;
 QSizeF layOut(QTextLayout &layout, qreal width, qreal maxHeight)
 {
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(TextMeasure::wrapModeFor(layout.text()));
     layout.setTextOption(option);
     layout.beginLayout();
     qreal height = 0;

@@ -74,7 +74,7 @@ void TextLabel::prepare()
         shown = QFontMetricsF(f).elidedText(shown, Qt::ElideRight, width());
         m_static.setTextWidth(-1);
     } else {
-        option.setWrapMode(m_wrap == Wrap::Words ? QTextOption::WordWrap : TextMeasure::WrapMode);
+        option.setWrapMode(m_wrap == Wrap::Words ? QTextOption::WordWrap : TextMeasure::wrapModeFor(shown));
         m_static.setTextWidth(width());
     }
     m_static.setTextFormat(Qt::PlainText);

@@ -2,9 +2,18 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 namespace TextMeasure {
+
+QTextOption::WrapMode wrapModeFor(const QString &text)
+{
+    if (text.isEmpty())
+        return WrapMode;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    return breaks.toNextBoundary() >= text.size() ? QTextOption::WrapAnywhere : WrapMode;
+}
 
 QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint)
 {
@@ -15,7 +24,7 @@ QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint)
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(shown, font);
     QTextOption option;
-    option.setWrapMode(WrapMode);
+    option.setWrapMode(wrapModeFor(shown));
     layout.setTextOption(option);
     const qreal leading = QFontMetricsF(font).leading();
     qreal height = -leading;

@@ -12,6 +12,10 @@
 // as its text. Empty text measures 0 x 0.
 namespace TextMeasure {
 inline constexpr QTextOption::WrapMode WrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
+// The mode that gives `text` the lines WrapMode gives it, at less cost: a text with no place to
+// break between words (a long link, a key held down) is broken anywhere at once, instead of each
+// line first being tried at word boundaries across the whole rest of the text.
+QTextOption::WrapMode wrapModeFor(const QString &text);
 // Measures the bounded text.
 QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint);
 qreal height(const QString &text, const QFont &font, qreal width, qreal maxHeight = 40000);

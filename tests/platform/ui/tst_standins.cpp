@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,6 +75,8 @@ private slots:
     void progressStaysInRange_data();
     void progressStaysInRange();
     void textWrapsAtWordsOrInsideLongWords();
+    void quickWrapGivesTheSameLines_data();
+    void quickWrapGivesTheSameLines();
     void buttonTitleShrinksInProportion();
     void checkmarkLeavesRoomForText();
 };
@@ -388,6 +391,44 @@ void TestStandIns::textWrapsAtWordsOrInsideLongWords()
         part += QLatin1Char('m');
     const QString words = part + QLatin1Char(' ') + part + QLatin1Char(' ') + part;
     QCOMPARE(TextMeasure::height(words, font, 280), TextMeasure::height(QStringLiteral("x\ny\nz"), font, 280));
+}
+
+// The quick mode for a text without a place to break between words lays out the very lines the
+// labels' mode does; texts that have such places keep the labels' mode.
+void TestStandIns::quickWrapGivesTheSameLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("quick");
+    QTest::newRow("letters") << QString(3000, QLatin1Char('x')) << true;
+    QTest::newRow("accented") << QString(3000, QChar(0x00e9)) << true;
+    QTest::newRow("combining marks") << QStringLiteral("ab\u0301").repeated(900) << true;
+    QTest::newRow("hyphens break") << QStringLiteral("abcdefgh-").repeated(300) << false;
+    QTest::newRow("words") << QStringLiteral("word ").repeated(600) << false;
+    QTest::newRow("line break") << QString(1000, QLatin1Char('x')) + QLatin1Char('\n') + QString(9, QLatin1Char('y'))
+                                << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestStandIns::quickWrapGivesTheSameLines()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, quick);
+    QCOMPARE(TextMeasure::wrapModeFor(text) == QTextOption::WrapAnywhere, quick);
+    const auto lines = [&](QTextOption::WrapMode mode) {
+        QTextLayout layout(text, TextMeasure::systemFont(12));
+        QTextOption option;
+        option.setWrapMode(mode);
+        layout.setTextOption(option);
+        QList<QPair<int, int>> spans;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(200);
+            spans.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        return spans;
+    };
+    QCOMPARE(lines(TextMeasure::wrapModeFor(text)), lines(TextMeasure::WrapMode));
 }
 
 // Screens give fonts in pixels: a title that fits keeps its size, one that does not shrinks in
