@@ -54,7 +54,7 @@ QString elidedLines(const QString &text, const QFont &font, qreal width, int lin
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(shown, font);
     QTextOption option;
-    option.setWrapMode(WrapMode);
+    option.setWrapMode(wrapModeFor(shown));
     layout.setTextOption(option);
     layout.beginLayout();
     int count = 0;
