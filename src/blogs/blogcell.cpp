@@ -55,6 +55,9 @@ BlogRow BlogRow::of(const std::shared_ptr<BlogFeed> &blog, bool whole)
     row.title = Html::plainText(blog->bTitle.value_or(QString()));
     row.date = blog->bDate.value_or(QString());
     row.content = Html::plainText(blog->bContent.value_or(QString()));
+    // A list row shows three lines; a longer text ends in an ellipsis on the third.
+    if (!whole)
+        row.content = TextMeasure::elidedLines(row.content, textFont(), BlogCell::ContentWidth, 3);
     row.titleSize = measuredTitle(row.title);
     row.contentHeight = whole ? qCeil(TextMeasure::height(row.content, textFont(), BlogCell::ContentWidth)) + 3
                               : qCeil(3 * BlogCell::lineHeight()) + 3;

@@ -100,3 +100,55 @@ QString Phrases::decodedPhrase(const QString &key)
 {
     return Html::decodeEntities(phrase(key));
 }
+
+QString Phrases::decodedPhraseOr(const QString &key, const QString &fallback)
+{
+    const QString text = decodedPhrase(key);
+    return text.isEmpty() ? fallback : text;
+}
+
+QString Phrases::itemTypeName(const QString &type)
+{
+    struct Word
+    {
+        const char *type;
+        const char *phraseKey; // may be empty: the site has no phrase of its own for it
+        const char *english;
+    };
+    static const Word words[] = {
+        {"user", "", "Member"},
+        {"user_status", "feed.status", "Status"},
+        {"pages", "", "Page"},
+        {"pages_comment", "", "Page"},
+        {"photo", "user.photo", "Photo"},
+        {"advancedphoto", "user.photo", "Photo"},
+        {"photo_album", "", "Album"},
+        {"link", "", "Link"},
+        {"blog", "blog.blog", "Blog"},
+        {"video", "", "Video"},
+        {"music_song", "", "Song"},
+        {"music_album", "", "Album"},
+        {"marketplace", "", "Listing"},
+        {"event", "", "Event"},
+        {"forum", "", "Forum"},
+        {"forum_thread", "", "Thread"},
+        {"forum_post", "", "Post"},
+        {"friend", "", "Friend"},
+    };
+    for (const Word &word : words) {
+        if (type == QLatin1StringView(word.type)) {
+            const QString english = QString::fromLatin1(word.english);
+            return *word.phraseKey ? decodedPhraseOr(QString::fromLatin1(word.phraseKey), english) : english;
+        }
+    }
+    QString shown = type.trimmed();
+    shown.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!shown.isEmpty())
+        shown[0] = shown[0].toUpper();
+    return shown;
+}
+
+QString Phrases::counted(qint64 count, const QString &one, const QString &many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}

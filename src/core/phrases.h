@@ -29,4 +29,15 @@ void setPhraseDict(const std::optional<QVariantMap> &dict);
 QString phrase(const QString &key);
 // The phrase with its HTML entities decoded (tags are left as they are).
 QString decodedPhrase(const QString &key);
+// The decoded phrase, or `fallback` when the site's dictionary has none under `key`.
+QString decodedPhraseOr(const QString &key, const QString &fallback);
+
+// The word a member reads for an item type the site names internally ("user_status" is
+// "Status", "pages" is "Page", "music_song" is "Song"): the site's phrase where its dictionary
+// has one, else an English word; a type no table knows is shown with its underscores as spaces
+// and a capital first letter.
+QString itemTypeName(const QString &type);
+
+// A count with what it counts: "1 post", "17 posts".
+QString counted(qint64 count, const QString &one, const QString &many);
 }

@@ -675,9 +675,12 @@ QString threadPage(qint32 threadId)
 
 } // namespace
 
-Route forumThread(qint32 threadId)
+Route forumThread(qint32 threadId, const QString &title)
 {
-    return item(QStringLiteral("forum"), threadId, threadPage(threadId));
+    Route route = item(QStringLiteral("forum"), threadId, threadPage(threadId));
+    if (!title.isEmpty())
+        route.values.insert(RouteKeys::ThreadTitle, title);
+    return route;
 }
 
 Route forumPost(qint32 postId)

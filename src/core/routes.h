@@ -109,6 +109,7 @@ inline const QString AlbumType = QStringLiteral("albumType"); // QString: "all" 
 inline const QString AlbumObj = QStringLiteral("albumObj"); // std::shared_ptr<AlbumObject> (music)
 inline const QString VideoID = QStringLiteral("videoID"); // int
 inline const QString ThreadID = QStringLiteral("threadID"); // int
+inline const QString ThreadTitle = QStringLiteral("threadTitle"); // QString, as the site sent it
 inline const QString PostID = QStringLiteral("postID"); // int
 inline const QString ForumID = QStringLiteral("forumID"); // int
 inline const QString Quote = QStringLiteral("quote"); // QString
@@ -338,7 +339,7 @@ Route eventCategory(qint32 categoryId, const QString &name);
 Route videoPlayer(const QUrl &address);
 // A forum thread, a forum post with its "View Thread" button, and the reply composer of a thread,
 // its message starting with `quote`.
-Route forumThread(qint32 threadId);
+Route forumThread(qint32 threadId, const QString &title = QString());
 Route forumPost(qint32 postId);
 Route replyComposer(qint32 threadId, const QString &quote);
 // A forum's sub-forums and threads, and the composer of a new thread in it.

@@ -87,8 +87,9 @@ EventListCell::EventListCell(QWidget *parent)
     m_labelDescription->setWordWrap(true);
     m_labelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_totalLike = ShellStyle::plainLabel(m_card, ShellStyle::systemFont(12), grey,
-                                         QRect(CardMargin, BarTop, PictureSize, BarHeight));
+    // The likes count under the picture, captioned with the like picture as other lists show it.
+    m_totalLike = FeedImages::captionedCount(m_card, QStringLiteral("photo_like"), QPoint(CardMargin, BarTop + 3),
+                                             PictureSize - 18);
     m_likeButton = barButton(m_card);
     m_commentButton = barButton(m_card);
     m_commentButton->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.comment")));

@@ -5,9 +5,11 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/pictures.h"
+#include "shell/shellstyle.h"
 
 #include <QCache>
 #include <QHash>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QUrl>
@@ -206,6 +208,17 @@ int cacheCost()
 int cacheLimit()
 {
     return CacheLimitKiB;
+}
+
+QLabel *captionedCount(QWidget *parent, const QString &picture, const QPoint &at, int labelWidth)
+{
+    const QColor grey = ShellStyle::color(QStringLiteral("828282"));
+    auto *icon = new ImageView(parent);
+    icon->setObjectName(picture);
+    icon->setImage(tinted(picture, QSize(14, 13), grey));
+    icon->setGeometry(at.x(), at.y() + 3, 14, 13);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return ShellStyle::plainLabel(parent, ShellStyle::systemFont(12), grey, QRect(at.x() + 18, at.y(), labelWidth, 20));
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -9,6 +10,9 @@ class ImageView;
 
 // Pictures of feed rows: each is cropped to its view once and kept, with the placeholders, in a
 // bounded cache, so a row that scrolls back into view shows its picture without scaling anything.
+class QLabel;
+class QWidget;
+
 namespace FeedImages {
 
 enum class Appearance { Plain, FadeIn };
@@ -35,6 +39,10 @@ QImage placeholder(const QString &name, const QSize &size);
 // A named picture rendered for `size` in one colour (the white artwork on light rows), turned by
 // `degrees`, from the cache.
 QImage tinted(const QString &name, const QSize &size, const QColor &color, int degrees = 0);
+
+// A count with its caption, as list rows show likes and comments: the small grey picture
+// `picture` ("photo_like", "photo_comment") and the number's label beside it, at `at` in `parent`.
+QLabel *captionedCount(QWidget *parent, const QString &picture, const QPoint &at, int labelWidth = 40);
 
 // Drops every kept picture (tests, memory warnings).
 void clearCache();

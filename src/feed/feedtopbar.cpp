@@ -6,6 +6,7 @@
 #include "platform/ui/viewcontroller.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QRect>
 #include <QWidget>
 
@@ -41,6 +42,16 @@ Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backG
         parts.doneButton->setFont(systemFont(12, true));
     }
     return parts;
+}
+
+void setScreenTitle(Button *back, const QString &title)
+{
+    QWidget *bar = back->parentWidget();
+    const int room = (bar ? bar->width() : ViewController::DefaultSize.width()) - back->x() - 10;
+    back->resize(qMax(back->width(), room), back->height());
+    // The arrow and its inset take the button's first 40 points.
+    const int textRoom = back->width() + qMin(0, back->x()) - 40;
+    back->setTitle(QFontMetrics(back->font()).elidedText(title, Qt::ElideRight, qMax(0, textRoom)));
 }
 
 void setBackgroundColor(QWidget *widget, const QColor &colour)

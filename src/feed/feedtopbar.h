@@ -30,6 +30,10 @@ struct Parts
 Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
             const std::optional<QString> &doneTitle = std::nullopt);
 
+// The screen's name on its back button, shown plain: the button widens to the bar's free width and
+// a longer name ends in an ellipsis.
+void setScreenTitle(Button *back, const QString &title);
+
 // Done as the screens show it: half transparent and not touchable while there is nothing to send.
 void setDoneEnabled(Button *done, bool enabled);
 

@@ -28,6 +28,7 @@ void ForumScreens::registerScreens()
     factory.registerScreen(ScreenNames::ThreadViewController, [](const QVariantMap &values) {
         auto *screen = new ThreadViewController;
         screen->setThreadID(values.value(RouteKeys::ThreadID).toInt());
+        screen->setThreadTitle(values.value(RouteKeys::ThreadTitle).toString());
         return screen;
     });
     factory.registerScreen(ScreenNames::PostSingleViewController, [](const QVariantMap &values) {

@@ -52,7 +52,7 @@ ForumViewController::Declaration ForumViewController::declaration()
     declaration.rowHeight = [](const ForumListRow &row) { return row.rowHeight(); };
     declaration.route = [](const ForumListRow &row) -> std::optional<Route> {
         if (row.thread && row.thread->thread.tThreadID != 0)
-            return Routes::forumThread(row.thread->thread.tThreadID);
+            return Routes::forumThread(row.thread->thread.tThreadID, row.thread->thread.tTitle);
         if (row.forum && row.forum->forum.fForumID != 0)
             return Routes::subForum(row.forum->forum.fForumID);
         return std::nullopt;
@@ -101,5 +101,5 @@ QWidget *ForumViewController::viewForHeader(TableView *table, int section)
 void ForumViewController::showThreadByObject(const ForumObject &forum)
 {
     if (forum.fThreadID != 0)
-        RouteOpener::open(this, Routes::forumThread(forum.fThreadID));
+        RouteOpener::open(this, Routes::forumThread(forum.fThreadID, forum.fThreadTitle));
 }

@@ -66,7 +66,7 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
     thread.userImageURL = member ? member->uImage.value_or(QString()) : QString();
     thread.tPhrase = QStringLiteral("by %1, just now").arg(member ? member->uFullName.value_or(QString()) : QString());
     emit threadAdded(m_forumID, thread);
-    RouteOpener::open(this, Routes::forumThread(post->pThreadID));
+    RouteOpener::open(this, Routes::forumThread(post->pThreadID, thread.tTitle));
 }
 
 void NewThreadViewController::addNewThreadError(const QString &error)

@@ -46,6 +46,8 @@ std::shared_ptr<PostRow> PostRow::prepare(const PostObject &post)
     row->text = Html::plainText(post.pText);
     row->image = Html::decodeEntities(post.userImageURL);
     row->textHeight = qCeil(TextMeasure::height(row->text, postTextFont(), PostCell::TextWidth));
+    // How many posts the poster has written, said in words beside the name.
+    row->totalPosts = Phrases::counted(post.pTotalPost, QStringLiteral("post"), QStringLiteral("posts"));
     return row;
 }
 
@@ -133,7 +135,7 @@ void PostCell::setPost(const std::shared_ptr<PostRow> &row)
     m_labelNameUser->setText(row->name);
     m_labelPhrase->setText(row->phrase);
     m_labelText->setText(row->text);
-    m_labelTotalPost->setText(QString::number(row->post.pTotalPost));
+    m_labelTotalPost->setText(row->totalPosts);
     m_labelTotalLike->setText(QString::number(row->post.pTotalLike));
     m_btLike->setTitle(row->post.pIsLike ? QStringLiteral("Unlike") : QStringLiteral("Like"));
     m_btLike->setEnabled(!row->likeBusy);

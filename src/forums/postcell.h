@@ -21,6 +21,7 @@ struct PostRow
     QString phrase;
     QString text;
     QString image;
+    QString totalPosts; // "17 posts"
     qreal textHeight = 0;
     bool likeBusy = false;
 

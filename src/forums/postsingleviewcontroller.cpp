@@ -71,7 +71,7 @@ void PostSingleViewController::getSinglePostError(const QString &error)
 void PostSingleViewController::viewThread()
 {
     if (m_postObj && m_postObj->post.pThreadID != 0)
-        RouteOpener::open(this, Routes::forumThread(m_postObj->post.pThreadID));
+        RouteOpener::open(this, Routes::forumThread(m_postObj->post.pThreadID, m_postObj->post.pTitle));
 }
 
 int PostSingleViewController::numberOfRows(TableView *, int)

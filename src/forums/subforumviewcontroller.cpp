@@ -72,6 +72,7 @@ void SubForumViewController::viewWillAppear(bool animated)
 
 void SubForumViewController::switchToTab(int tab)
 {
+    m_opensThreadsWhenBare = false;
     if (!m_list || tab == m_pager->tab())
         return;
     m_pager->setTab(tab);
@@ -94,7 +95,7 @@ void SubForumViewController::fetch(const PagerBase::Ticket &ticket, const Pager<
         // The sub-forums come whole: their number is the total.
         Api::call<ForumList>(
             ForumManager::subForumsOperation(m_forumID), this,
-            [reply](const ForumList &forums) {
+            [this, reply](const ForumList &forums) {
                 QList<std::shared_ptr<ForumListRow>> rows;
                 for (const ForumObject &forum : forums) {
                     auto row = std::make_shared<ForumListRow>();
@@ -102,6 +103,12 @@ void SubForumViewController::fetch(const PagerBase::Ticket &ticket, const Pager<
                     rows.append(row);
                 }
                 reply.answered(rows, rows.size());
+                // A forum without sub-forums opens on its threads, unless the member chose a tab.
+                const bool bare = rows.isEmpty() && m_opensThreadsWhenBare;
+                m_opensThreadsWhenBare = false;
+                if (bare)
+                    QMetaObject::invokeMethod(
+                        this, [this] { switchToTab(1); }, Qt::QueuedConnection);
             },
             failed);
         return;
@@ -157,7 +164,7 @@ void SubForumViewController::didSelectRow(TableView *table, const IndexPath &pat
     if (!row)
         return;
     if (row->thread && row->thread->thread.tThreadID != 0)
-        RouteOpener::open(this, Routes::forumThread(row->thread->thread.tThreadID));
+        RouteOpener::open(this, Routes::forumThread(row->thread->thread.tThreadID, row->thread->thread.tTitle));
     else if (row->forum && row->forum->forum.fForumID != 0)
         RouteOpener::open(this, Routes::subForum(row->forum->forum.fForumID));
 }
@@ -165,5 +172,5 @@ void SubForumViewController::didSelectRow(TableView *table, const IndexPath &pat
 void SubForumViewController::showThreadByObject(const ForumObject &forum)
 {
     if (forum.fThreadID != 0)
-        RouteOpener::open(this, Routes::forumThread(forum.fThreadID));
+        RouteOpener::open(this, Routes::forumThread(forum.fThreadID, forum.fThreadTitle));
 }

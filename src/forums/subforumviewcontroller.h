@@ -10,8 +10,8 @@
 class PagedList;
 
 // One forum: its sub-forums and its threads, by tab, with pull-to-refresh and the threads page by
-// page. The bar's add button opens the new-thread composer; a thread made there is put first in
-// the threads tab.
+// page. It opens on the sub-forums, or on the threads when the first answer holds no sub-forum. The bar's add button
+// opens the new-thread composer; a thread made there is put first in the threads tab.
 class SubForumViewController : public ForumBaseViewController,
                                public TableViewDataSource,
                                public TableViewDelegate,
@@ -69,4 +69,6 @@ private:
     Button *m_btThreads = nullptr;
     TableView *m_subForumTableview = nullptr;
     PagedList *m_list = nullptr;
+    // Until the first sub-forum answer or the member's own choice of a tab.
+    bool m_opensThreadsWhenBare = true;
 };

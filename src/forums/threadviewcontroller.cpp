@@ -5,6 +5,7 @@
 #include "core/routes.h"
 #include "forums/logging.h"
 #include "forums/postcommetviewcontroller.h"
+#include "platform/html.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "shell/pagedlist.h"
@@ -19,10 +20,19 @@ ThreadViewController::ThreadViewController(QWidget *parent)
 
 ThreadViewController::~ThreadViewController() = default;
 
+void ThreadViewController::setThreadTitle(const QString &title)
+{
+    m_threadTitle = title;
+    const QString shown = Html::plainText(title).simplified();
+    if (isViewLoaded() && !shown.isEmpty())
+        setBackTitle(shown);
+}
+
 void ThreadViewController::viewDidLoad()
 {
     ForumBaseViewController::viewDidLoad();
     connect(addButton(), &Button::clicked, this, &ThreadViewController::postCommentInThread);
+    setThreadTitle(m_threadTitle);
     m_threadTableView = PostTable::make(this, this, this);
     m_list = new PagedList(this, m_threadTableView, m_pager.get());
     m_list->layout();

@@ -27,6 +27,8 @@ public:
 
     void setThreadID(qint32 threadId) { m_threadID = threadId; }
     qint32 threadID() const { return m_threadID; }
+    // The thread's title as the site sent it, shown decoded on the bar; "Back" while unknown.
+    void setThreadTitle(const QString &title);
 
     TableView *threadTableView() const { return m_threadTableView; }
     const Pager<PostRow> &pager() const { return *m_pager; }
@@ -73,6 +75,7 @@ private:
     void showRow(qsizetype position);
 
     qint32 m_threadID = 0;
+    QString m_threadTitle;
     std::unique_ptr<Pager<PostRow>> m_pager;
     TableView *m_threadTableView = nullptr;
     PagedList *m_list = nullptr;

@@ -1,6 +1,7 @@
 #include "messages/messageviewcontroller.h"
 
 #include "core/entities.h"
+#include "core/phrases.h"
 #include "core/routes.h"
 #include "messages/inboxlist.h"
 #include "messages/socketclient.h"
@@ -61,6 +62,8 @@ void MessageViewWithBackViewController::viewDidLoad()
 {
     ForumBaseViewController::viewDidLoad();
     ShellStyle::setBackgroundColor(this, Qt::white);
+    // The inbox is a screen of the menu: its bar button opens the menu and the bar names it.
+    setOpensMenu(Phrases::decodedPhraseOr(QStringLiteral("mail.messages"), QStringLiteral("Messages")));
     Button *write = addButton();
     write->setImage(QStringLiteral("write_mail_btn"));
     write->setShowsTouchWhenHighlighted(false);

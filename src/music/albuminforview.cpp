@@ -1,5 +1,6 @@
 #include "music/albuminforview.h"
 
+#include "feed/feedimages.h"
 #include "music/allsongscell.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
@@ -53,9 +54,9 @@ AlbumInforView::AlbumInforView(QWidget *parent)
     ShellStyle::setLabelColors(m_labelText, Qt::black);
 
     m_viewTotal = new QWidget(this);
-    m_labelTotalLike = MusicLook::captionedCount(m_viewTotal, QStringLiteral("photo_like"), QPoint(10, 5));
-    m_labelTotalComment = MusicLook::captionedCount(m_viewTotal, QStringLiteral("photo_comment"), QPoint(75, 5));
-    m_labelTotalShare = MusicLook::captionedCount(m_viewTotal, QStringLiteral("arrowright"), QPoint(140, 5));
+    m_labelTotalLike = FeedImages::captionedCount(m_viewTotal, QStringLiteral("photo_like"), QPoint(10, 5));
+    m_labelTotalComment = FeedImages::captionedCount(m_viewTotal, QStringLiteral("photo_comment"), QPoint(75, 5));
+    m_labelTotalShare = FeedImages::captionedCount(m_viewTotal, QStringLiteral("arrowright"), QPoint(140, 5));
 
     m_viewAction = new QWidget(this);
     m_viewAction->setAutoFillBackground(true);

@@ -6,16 +6,6 @@
 
 #include <QLabel>
 
-QLabel *MusicLook::captionedCount(QWidget *parent, const QString &picture, const QPoint &at, int labelWidth)
-{
-    const QColor grey = ShellStyle::color(QStringLiteral("828282"));
-    auto *icon = new ImageView(parent);
-    icon->setImage(FeedImages::tinted(picture, QSize(14, 13), grey));
-    icon->setGeometry(at.x(), at.y() + 3, 14, 13);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return ShellStyle::plainLabel(parent, ShellStyle::systemFont(12), grey, QRect(at.x() + 18, at.y(), labelWidth, 20));
-}
-
 QList<std::shared_ptr<SongRow>> SongRow::prepare(const SongList &songs)
 {
     QList<std::shared_ptr<SongRow>> rows;
@@ -41,8 +31,8 @@ AllSongsCell::AllSongsCell(QWidget *parent)
     m_labelShortText = ShellStyle::plainLabel(content, ShellStyle::systemFont(12),
                                               ShellStyle::color(QStringLiteral("232323")), QRect(80, 29, 230, 18));
     m_labelTimeStamp = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(80, 48, 230, 16));
-    m_labelTotalLike = MusicLook::captionedCount(content, QStringLiteral("photo_like"), QPoint(80, 67));
-    m_labelTotalComment = MusicLook::captionedCount(content, QStringLiteral("photo_comment"), QPoint(145, 67));
+    m_labelTotalLike = FeedImages::captionedCount(content, QStringLiteral("photo_like"), QPoint(80, 67));
+    m_labelTotalComment = FeedImages::captionedCount(content, QStringLiteral("photo_comment"), QPoint(145, 67));
 }
 
 void AllSongsCell::showRow(const SongRow &row)

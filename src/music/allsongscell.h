@@ -13,12 +13,6 @@ class ImageView;
 class QLabel;
 class QWidget;
 
-namespace MusicLook {
-// A count with its caption: the small picture `picture` ("photo_like") and the number's label
-// beside it, at `at` in `parent`.
-QLabel *captionedCount(QWidget *parent, const QString &picture, const QPoint &at, int labelWidth = 40);
-}
-
 // A song of a list. The song object is the list's own, shared with the song screen opened from
 // the row, so counts changed there show here; its texts arrive decoded, so a row needs no work.
 struct SongRow

@@ -101,3 +101,8 @@ GenreDetailViewController::GenreDetailViewController(QWidget *parent)
 {
     setShowsBackButton(true);
 }
+
+QString MusicViewController::titleLineText() const
+{
+    return Phrases::decodedPhraseOr(QStringLiteral("music.music"), QStringLiteral("Music"));
+}

@@ -41,6 +41,8 @@ public:
 protected:
     void categoryChosen(const std::shared_ptr<Category> &category) override { pushToGenreMusic(category); }
     void leadingRowChosen(int row) override;
+    // The line under the bar names the screen.
+    QString titleLineText() const override;
 };
 
 // The songs of one genre, pushed over the song list: the same tabs under a back bar and the

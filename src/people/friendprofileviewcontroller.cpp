@@ -11,6 +11,7 @@
 #include "people/peoplerequests.h"
 #include "people/profileheadercell.h"
 #include "people/profiletabs.h"
+#include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
@@ -44,8 +45,8 @@ void FriendProfileViewController::viewDidLoad()
 {
     FeedTopBar::setBackgroundColor(this, Qt::white);
     m_top = StatusBarHeight;
-    const FeedTopBar::Parts bar = FeedTopBar::build(
-        this, m_top, Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")), QRect(-18, 0, 150, 44), 15);
+    // The bar names the member once the profile is in.
+    const FeedTopBar::Parts bar = FeedTopBar::build(this, m_top, QString(), QRect(-18, 0, 150, 44), 15);
     m_backButton = bar.backButton;
     connect(m_backButton, &Button::clicked, this, &FriendProfileViewController::backButtonPressed);
 
@@ -99,6 +100,8 @@ void FriendProfileViewController::memberArrived(const std::shared_ptr<User> &use
 {
     m_isUserInfoLoaded = true;
     m_currentUser = user;
+    if (user)
+        FeedTopBar::setScreenTitle(m_backButton, Html::plainText(user->uFullName.value_or(QString())));
     m_tabs->infoViewController()->loadInfoForUser(user);
     // The wall is the one asked for, whatever id the answer carries.
     m_wall->setMemberId(m_currentUserId);

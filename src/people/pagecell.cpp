@@ -59,7 +59,10 @@ PageCell::PageCell(QWidget *parent)
 
 void PageCell::showRow(const PageRow &row)
 {
+    m_title = row.title;
+    m_fullTitle = row.fullTitle;
     m_pageNameLabel->setText(row.title);
+    layoutSubviews();
     m_pageTitleLabel->setText(row.category);
     FeedImages::load(m_pageImageView, row.page->pImageUrl.value_or(QString()), PeopleStyle::NoImage,
                      FeedImages::Appearance::Plain);
@@ -68,7 +71,12 @@ void PageCell::showRow(const PageRow &row)
 void PageCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
-    m_pageNameLabel->setGeometry(TextLeft, 10, TextWidth, 17);
-    m_pageTitleLabel->setGeometry(TextLeft, 10 + 17 + 5, TextWidth, 15);
     m_arrowImageView->setGeometry(width() - 45, (height() - 22) / 2, 12, 22);
+    const int textWidth = qMin(TextWidth, m_arrowImageView->x() - 8 - TextLeft);
+    m_pageNameLabel->setGeometry(TextLeft, 10, textWidth, 17);
+    m_pageTitleLabel->setGeometry(TextLeft, 10 + 17 + 5, textWidth, 15);
+    // A row narrower than the phone's cuts the title at the room it has.
+    m_pageNameLabel->setText(
+        textWidth == TextWidth ? m_title
+                               : QFontMetrics(titleFont()).elidedText(m_fullTitle, Qt::ElideRight, qMax(0, textWidth)));
 }

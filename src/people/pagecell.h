@@ -31,8 +31,8 @@ class PageCell : public TableViewCell
 public:
     static inline const QString ReuseIdentifier = QStringLiteral("Cell");
     static constexpr int RowHeight = 86;
-    // The width of the title and category lines, left of the arrow.
-    static constexpr int TextWidth = 150;
+    // The width of the title and category lines: from the picture to 8 points short of the arrow.
+    static constexpr int TextWidth = 169;
     static QFont titleFont();
 
     explicit PageCell(QWidget *parent = nullptr);
@@ -52,4 +52,6 @@ private:
     QLabel *m_pageNameLabel;
     QLabel *m_pageTitleLabel;
     ImageView *m_arrowImageView;
+    QString m_title;
+    QString m_fullTitle;
 };

@@ -8,6 +8,7 @@
 #include "people/logging.h"
 #include "people/peoplerequests.h"
 #include "people/profiletabs.h"
+#include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imagepicker.h"
@@ -70,9 +71,7 @@ bool PageContentViewController::isOwnedByMember() const
 void PageContentViewController::viewDidLoad()
 {
     FeedTopBar::setBackgroundColor(this, Qt::white);
-    const FeedTopBar::Parts bar =
-        FeedTopBar::build(this, StatusBarHeight, Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")),
-                          QRect(-25, 0, 150, 44), 15);
+    const FeedTopBar::Parts bar = FeedTopBar::build(this, StatusBarHeight, QString(), QRect(-25, 0, 150, 44), 15);
     m_backButton = bar.backButton;
     connect(m_backButton, &Button::clicked, this, &PageContentViewController::backButtonPressed);
 
@@ -133,6 +132,8 @@ void PageContentViewController::fetchWall(const WallPaging::Ticket &ticket,
 void PageContentViewController::pageArrived(const PageContent &content)
 {
     m_currentPage = content.page;
+    // The bar names the page.
+    FeedTopBar::setScreenTitle(m_backButton, Html::plainText(content.page->pTitle.value_or(QString())));
     m_pageLikeID = content.page->pLikeID.value_or(0);
     m_callBackData = content.feedCallback
         ? QJsonDocument(content.feedCallback->toObject()).toJson(QJsonDocument::Indented)

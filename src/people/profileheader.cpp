@@ -109,4 +109,15 @@ QString locationLine(const User &member)
     return place.isEmpty() ? QString() : QStringLiteral("Live in ") + place;
 }
 
+QString ageLine(const User &member)
+{
+    const QString age = Html::plainText(member.uBirthday.value_or(QString())).trimmed();
+    bool isNumber = false;
+    age.toUInt(&isNumber);
+    if (!isNumber)
+        return age;
+    return QStringLiteral("%1: %2").arg(Phrases::decodedPhraseOr(QStringLiteral("profile.age"), QStringLiteral("Age")),
+                                        age);
+}
+
 }

@@ -59,4 +59,8 @@ PageLikeChange pageLikeToggled(qint32 likeId, qint32 loadedLikeId);
 // The own profile's location line: "Live in " and the decoded place; empty without a place.
 QString locationLine(const User &member);
 
+// The line under a member's name from the site's "Age" entry: a bare number says it is the age
+// ("Age: 34", with the site's word for age); any other text (a birthday) shows as it is.
+QString ageLine(const User &member);
+
 }

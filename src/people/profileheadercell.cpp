@@ -154,7 +154,7 @@ void ProfileHeaderCell::show(const std::shared_ptr<User> &member, const QImage &
         loadPicture(m_cover, user.uCoverImageUrl.value_or(QString()), QString());
     showAvatar(user.uImage.value_or(QString()), avatar);
     m_name->setText(Html::plainText(user.uFullName.value_or(QString())));
-    m_birthday->setText(user.uBirthday.value_or(QString()));
+    m_birthday->setText(ProfileHeader::ageLine(user));
     if (m_location)
         m_location->setText(ProfileHeader::locationLine(user));
     if (m_friendButton)

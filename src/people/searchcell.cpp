@@ -1,5 +1,6 @@
 #include "people/searchcell.h"
 
+#include "core/phrases.h"
 #include "feed/feedimages.h"
 #include "platform/html.h"
 #include "platform/ui/imageview.h"
@@ -25,7 +26,7 @@ SearchRow SearchRow::of(const SearchResult &result)
     row.title = Html::plainText(result.sTitle.value_or(QString()));
     row.shownTitle =
         QFontMetricsF(SearchCell::titleFont()).elidedText(row.title, Qt::ElideRight, SearchCell::TextWidth);
-    row.type = Html::plainText(result.sType.value_or(QString()));
+    row.type = Phrases::itemTypeName(Html::plainText(result.sType.value_or(QString())));
     row.date = Html::plainText(result.sDate.value_or(QString()));
     row.hasPicture = result.hasPicture();
     row.height = row.hasPicture ? SearchCell::RowHeightWithPicture : SearchCell::RowHeightWithoutPicture;

@@ -47,14 +47,28 @@ void ForumBaseViewController::resizeEvent(QResizeEvent *event)
     m_frameForIOS7.setSize(size());
     m_navigationbarBackground->resize(width(), BarHeight);
     m_addButton->move(width() - 40, 0);
+    if (!m_backTitle.isEmpty())
+        setBackTitle(m_backTitle);
 }
 
 void ForumBaseViewController::setBackTitle(const QString &title)
 {
+    m_backTitle = title;
     const QFontMetrics metrics(m_backButton->font());
-    const int extra = metrics.horizontalAdvance(title) - metrics.horizontalAdvance(DefaultBackTitle);
-    m_backButton->setTitle(title);
-    m_backButton->resize(BackButtonWidth + qMax(0, extra), m_backButton->height());
+    const int frame = BackButtonWidth - metrics.horizontalAdvance(DefaultBackTitle); // arrow and insets
+    // The title stops short of the add button, ending in an ellipsis when it is longer.
+    const int room = qMax(0, m_addButton->x() - 4 - m_backButton->x() - frame);
+    const QString shown = metrics.elidedText(title, Qt::ElideRight, room);
+    m_backButton->setTitle(shown);
+    m_backButton->resize(qMax(BackButtonWidth, frame + metrics.horizontalAdvance(shown)), m_backButton->height());
+}
+
+void ForumBaseViewController::setOpensMenu(const QString &title)
+{
+    m_backButton->setImage(QStringLiteral("sidebar_button.png"));
+    m_backButton->move(5, m_backButton->y());
+    m_backButton->setTitleEdgeInsets(QMargins(8, 0, 0, 0));
+    setBackTitle(title);
 }
 
 void ForumBaseViewController::backButtonPressed()

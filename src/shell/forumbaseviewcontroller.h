@@ -21,9 +21,12 @@ public:
 
     // Pops the screen from its navigation stack, animated.
     virtual void backButtonPressed();
-    // A title of the back button other than "Back"; the button grows with a longer one, so the
-    // arrow and the whole title stay in sight.
+    // A title of the back button other than "Back" (the screen's name); the button grows with a
+    // longer one up to the add button, and a title longer than that ends in an ellipsis.
     void setBackTitle(const QString &title);
+    // For a screen whose bar button opens the menu rather than going back: the button shows the
+    // menu button's picture, and `title` names the screen beside it.
+    void setOpensMenu(const QString &title);
 
 protected:
     void viewDidLoad() override;
@@ -34,4 +37,5 @@ private:
     QWidget *m_navigationbarBackground = nullptr;
     Button *m_backButton = nullptr;
     Button *m_addButton = nullptr;
+    QString m_backTitle;
 };

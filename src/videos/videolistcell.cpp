@@ -43,8 +43,8 @@ VideoListCell::VideoListCell(QWidget *parent)
     m_labelTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QColor grey = ShellStyle::color(QStringLiteral("828282"));
     m_labelPhrase = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(140, 52, 170, 18));
-    m_labelTotalLike = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(140, 75, 60, 18));
-    m_labelTotalComment = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(205, 75, 60, 18));
+    m_labelTotalLike = FeedImages::captionedCount(content, QStringLiteral("photo_like"), QPoint(140, 73));
+    m_labelTotalComment = FeedImages::captionedCount(content, QStringLiteral("photo_comment"), QPoint(205, 73));
 }
 
 void VideoListCell::showRow(const VideoRow &row)

@@ -66,3 +66,8 @@ VideoCategoryItemVC::VideoCategoryItemVC(QWidget *parent)
 {
     setShowsBackButton(true);
 }
+
+QString VideoListViewController::titleLineText() const
+{
+    return Phrases::decodedPhraseOr(QStringLiteral("video.videos"), QStringLiteral("Videos"));
+}

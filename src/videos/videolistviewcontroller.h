@@ -25,6 +25,8 @@ public:
 
 protected:
     void categoryChosen(const std::shared_ptr<Category> &category) override { pushToCategoryVideo(category); }
+    // The line under the bar names the screen.
+    QString titleLineText() const override;
 };
 
 // The videos of one category, pushed over the video list: the same tabs under a back bar and

@@ -313,6 +313,19 @@ private slots:
         // The counts sit at the bottom of the row, under the clipped text.
         QCOMPARE(cell.bottomView()->geometry().bottom() + 1, int(listRow.height));
         QVERIFY(cell.contentLabel()->geometry().bottom() < cell.bottomView()->y());
+
+        // The cut is shown: the list row's text fills its three lines and ends in an ellipsis; a
+        // short text and the entry stay whole.
+        QVERIFY2(cell.contentLabel()->text().endsWith(QChar(0x2026)), qPrintable(cell.contentLabel()->text()));
+        QVERIFY(cell.contentLabel()->text().size() > 60);
+        const QFontMetrics metrics(cell.contentLabel()->font());
+        QVERIFY(metrics
+                    .boundingRect(QRect(0, 0, cell.contentLabel()->width(), 40000), Qt::TextWordWrap,
+                                  cell.contentLabel()->text())
+                    .height() <= cell.contentLabel()->height());
+        QVERIFY(!entryRow.content.endsWith(QChar(0x2026)));
+        blog->bContent = QStringLiteral("Short.");
+        QCOMPARE(BlogRow::of(blog, false).content, QStringLiteral("Short."));
     }
 };
 

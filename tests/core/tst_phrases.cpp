@@ -25,6 +25,9 @@ private slots:
     void lookups_data();
     void lookups();
     void noDictionaryGivesNothing();
+    void itemTypeNames_data();
+    void itemTypeNames();
+    void countsSayWhatTheyCount();
 
 private:
     QString phraseFile() const
@@ -184,3 +187,57 @@ void TestPhrases::noDictionaryGivesNothing()
 
 QUORVIA_TEST_GUILESS_MAIN(TestPhrases)
 #include "tst_phrases.moc"
+
+void TestPhrases::itemTypeNames_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("withSitePhrases");
+    QTest::addColumn<QString>("withoutDictionary");
+    QTest::addRow("status, the site's phrase") << "user_status"
+                                               << "Statut"
+                                               << "Status";
+    QTest::addRow("photo, the site's phrase decoded") << "photo"
+                                                      << "Photo & co"
+                                                      << "Photo";
+    QTest::addRow("page, no phrase of its own") << "pages"
+                                                << "Page"
+                                                << "Page";
+    QTest::addRow("link") << "link"
+                          << "Link"
+                          << "Link";
+    QTest::addRow("song") << "music_song"
+                          << "Song"
+                          << "Song";
+    QTest::addRow("member") << "user"
+                            << "Member"
+                            << "Member";
+    QTest::addRow("unknown type made readable") << "quiz_result"
+                                                << "Quiz result"
+                                                << "Quiz result";
+    QTest::addRow("nothing") << ""
+                             << ""
+                             << "";
+}
+
+void TestPhrases::itemTypeNames()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, withSitePhrases);
+    QFETCH(QString, withoutDictionary);
+    QCOMPARE(Phrases::itemTypeName(type), withoutDictionary);
+    // A phrase the site sends empty counts as none.
+    Phrases::setPhraseDict(QVariantMap{{QStringLiteral("feed.status"), QStringLiteral("Statut")},
+                                       {QStringLiteral("user.photo"), QStringLiteral("Photo &amp; co")},
+                                       {QStringLiteral("blog.blog"), QString()}});
+    QCOMPARE(Phrases::itemTypeName(type), withSitePhrases);
+    QCOMPARE(Phrases::itemTypeName(QStringLiteral("blog")), QStringLiteral("Blog"));
+}
+
+void TestPhrases::countsSayWhatTheyCount()
+{
+    const QString one = QStringLiteral("post");
+    const QString many = QStringLiteral("posts");
+    QCOMPARE(Phrases::counted(0, one, many), QStringLiteral("0 posts"));
+    QCOMPARE(Phrases::counted(1, one, many), QStringLiteral("1 post"));
+    QCOMPARE(Phrases::counted(33, one, many), QStringLiteral("33 posts"));
+}

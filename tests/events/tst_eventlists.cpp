@@ -14,6 +14,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "support/countcaption.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -108,6 +109,8 @@ private slots:
         QVERIFY(cell->labelDescription()->text().contains(QStringLiteral("friends & snacks")));
         QCOMPARE(cell->likeButton()->title(), QStringLiteral("Like"));
         QCOMPARE(cellAt(list, 1)->likeButton()->title(), QStringLiteral("Unlike")); // "is_liked": 1
+        // The likes count says what it counts.
+        QCOMPARE(testsupport::countCaption(cell->totalLike()), QStringLiteral("photo_like"));
 
         list->loadMoreList();
         QTRY_COMPARE(rows(list), 2 * PageSize);

@@ -203,20 +203,37 @@ private slots:
         QVERIFY(screen->btThreads()->isSelected());
         QVERIFY(screen->pager().items().isEmpty());
 
+        // A forum with threads and no sub-forums opens on its threads by itself.
         SubForumViewController *threads = subForum(SubForumWithThreads);
         Stack threadStack(threads);
-        QTRY_COMPARE(threads->list()->footerLabel()->text(), SubForumViewController::NoSubForumText);
-        threads->getThreadsAction();
+        QTRY_VERIFY_WITH_TIMEOUT(threads->btThreads()->isSelected(), testsupport::EventTimeoutMs);
         QVERIFY(settled(threads->pager(), ThreadsPerPage));
+        QVERIFY(!threads->btSubForum()->isSelected());
         threads->subForumTableview()->triggerInfiniteScrolling();
         QTRY_VERIFY(threads->pager().count() > ThreadsPerPage);
         const QList<fixture::Request> asked = m_site->requestsFor(Threads);
         QCOMPARE(asked.last().param(QStringLiteral("forum_id")), QString::number(SubForumWithThreads));
         QCOMPARE(asked.last().param(QStringLiteral("page")), QStringLiteral("2"));
 
+        // The thread opened from a row names the thread on its bar, decoded.
+        const QString title = threads->pager().at(0)->thread->title;
+        QVERIFY(!title.isEmpty());
+        threads->didSelectRow(threads->subForumTableview(), IndexPath{0, 0});
+        auto *thread = qobject_cast<ThreadViewController *>(threadStack.top());
+        QTRY_VERIFY((thread = qobject_cast<ThreadViewController *>(threadStack.top())));
+        QCOMPARE(thread->backButton()->title(), title);
+
+        // The member's own choice of the sub-forum tab before the answer stays.
+        SubForumViewController *chosen = subForum(SubForumWithThreads);
+        Stack chosenStack(chosen);
+        chosen->getSubForumAction();
+        QTRY_COMPARE(chosen->list()->footerLabel()->text(), SubForumViewController::NoSubForumText);
+        QTest::qWait(200);
+        QVERIFY(chosen->btSubForum()->isSelected());
+
         SubForumViewController *notice = subForum(NoticeForum);
         Stack noticeStack(notice);
-        QTRY_COMPARE(notice->list()->footerLabel()->text(), SubForumViewController::NoSubForumText);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->btThreads()->isSelected(), testsupport::EventTimeoutMs);
     }
 
     // The composer's two alerts, then the thread: sent once, put first in the threads of its own
@@ -259,6 +276,8 @@ private slots:
         QCOMPARE(sent.param("text"), QStringLiteral("Who is in?"));
         QCOMPARE(sent.param("subcribe"), QStringLiteral("0"));
         QVERIFY(stack.shows(composer));
+        // The new thread's screen names it on its bar.
+        QCOMPARE(thread->backButton()->title(), QStringLiteral("Camping & hiking"));
 
         const ThreadObject &made = screen->pager().at(0)->thread->thread;
         QCOMPARE(made.tThreadID, thread->threadID());

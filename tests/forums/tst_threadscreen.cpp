@@ -111,6 +111,8 @@ private slots:
         QCOMPARE(cell->labelText()->text(), first->text);
         QVERIFY(!first->text.contains(u"&amp;"));
         QCOMPARE(cell->labelNameUser()->text(), first->name);
+        // The poster's count of posts says what it counts.
+        QCOMPARE(cell->labelTotalPost()->text(), QStringLiteral("%1 posts").arg(first->post.pTotalPost));
         QCOMPARE(screen->heightForRow(screen->threadTableView(), IndexPath{0, 0}), first->rowHeight());
         QVERIFY(first->rowHeight() > first->textHeight + 103);
     }

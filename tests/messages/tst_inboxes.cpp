@@ -381,6 +381,11 @@ private slots:
         QCOMPARE(container.visiblePanel(), SidePanelController::Visible::Right);
         container.showCenterPanel(false);
         container.finishTransition();
+        // The button that opens the menu looks like the menu button, and the bar names the inbox.
+        Button menuLook;
+        menuLook.setImage(QStringLiteral("sidebar_button.png"));
+        QCOMPARE(screen->backButton()->image(), menuLook.image());
+        QCOMPARE(screen->backButton()->title(), QStringLiteral("Messages"));
         QTest::mouseClick(screen->backButton(), Qt::LeftButton);
         container.finishTransition();
         QCOMPARE(container.visiblePanel(), SidePanelController::Visible::Left);

@@ -147,6 +147,9 @@ private slots:
         Shell shell;
         MusicViewController *list = shell.list;
         QTRY_COMPARE(rows(list), PageSize);
+        // The line under the bar names the screen.
+        QVERIFY(list->titleLine());
+        QCOMPARE(list->titleLine()->text(), QStringLiteral("Music"));
         const fixture::Request first = m_site->requestsFor(Songs).first();
         QCOMPARE(first.param("user_id"), QStringLiteral("1"));
         QCOMPARE(first.param("type"), QStringLiteral("song"));

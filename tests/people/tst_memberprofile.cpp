@@ -69,7 +69,8 @@ private slots:
         QCOMPARE(header->messageButton()->title(), QStringLiteral("Message"));
         QCOMPARE(header->height(), 280);
         QCOMPARE(screen->infoViewController()->valueLabels().at(4)->text(), QStringLiteral("   Registered User"));
-        QCOMPARE(screen->backButton()->title(), Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")));
+        // The bar names the member, not an action.
+        QCOMPARE(screen->backButton()->title(), fixture::demoMember(2)->fullName);
     }
 
     void memberWithoutCover()

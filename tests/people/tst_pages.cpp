@@ -18,6 +18,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/pagedlist.h"
@@ -148,7 +149,12 @@ private slots:
         QVERIFY(cell);
         QCOMPARE(list->newPages().constFirst()->fullTitle, QStringLiteral("Harbour Bakery & Tea Room"));
         QVERIFY(cell->pageNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
-        QCOMPARE(cell->pageNameLabel()->text(), list->newPages().constFirst()->title);
+        // The title takes the line up to 8 points short of the arrow and is cut only there.
+        const QRect line = cell->pageNameLabel()->geometry();
+        QCOMPARE(line.right() + 1 + 8, cell->arrowImageView()->x());
+        QCOMPARE(cell->pageNameLabel()->text(),
+                 QFontMetrics(PageCell::titleFont())
+                     .elidedText(QStringLiteral("Harbour Bakery & Tea Room"), Qt::ElideRight, line.width()));
         cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{4, 0}));
         QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food & Drink"));
 
@@ -200,7 +206,11 @@ private slots:
         QVERIFY(header->userNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
         QCOMPARE(header->likeButton()->title(), QStringLiteral("Unlike"));
         QCOMPARE(header->memberButton()->title(), QStringLiteral("Members (%1)").arg(3 + OwnPageId * 2));
-        QCOMPARE(screen->backButton()->title(), Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")));
+        // The bar names the page: decoded, ending in an ellipsis where the bar is too narrow.
+        const QString barTitle = screen->backButton()->title();
+        QVERIFY2(barTitle == QStringLiteral("Harbour Bakery & Tea Room") ||
+                     (barTitle.startsWith(QStringLiteral("Harbour Bakery")) && barTitle.endsWith(QChar(0x2026))),
+                 qPrintable(barTitle));
         QVERIFY(!screen->wall()->noFeedLabel()->isVisibleTo(screen));
 
         m_site->clearRequests();

@@ -119,6 +119,36 @@ private slots:
         member.uLocation = QStringLiteral("  ");
         QCOMPARE(ProfileHeader::locationLine(member), QString());
     }
+
+    void ageLineSaysItIsTheAge_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("a number is the age") << "34"
+                                             << "Age: 34";
+        QTest::addRow("spaces around it") << " 7 "
+                                          << "Age: 7";
+        QTest::addRow("a birthday shows as it is") << "May 4"
+                                                   << "May 4";
+        QTest::addRow("decoded") << "4 &amp; 5"
+                                 << "4 & 5";
+        QTest::addRow("nothing") << ""
+                                 << "";
+    }
+
+    void ageLineSaysItIsTheAge()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, line);
+        User member;
+        member.uBirthday = entry;
+        Phrases::setPhraseDict(std::nullopt);
+        QCOMPARE(ProfileHeader::ageLine(member), line);
+        // The site's own word for age where it has one.
+        Phrases::setPhraseDict(QVariantMap{{QStringLiteral("profile.age"), QStringLiteral("&Acirc;ge")}});
+        QCOMPARE(ProfileHeader::ageLine(member), QString(line).replace(QStringLiteral("Age"), QStringLiteral("Âge")));
+        Phrases::setPhraseDict(std::nullopt);
+    }
 };
 
 QUORVIA_TEST_GUILESS_MAIN(TestProfileHeader)

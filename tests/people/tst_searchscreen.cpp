@@ -51,6 +51,13 @@ struct Shell
             list << row.title;
         return list;
     }
+    QStringList typeLines() const
+    {
+        QStringList list;
+        for (const SearchRow &row : search->currentSearchResults())
+            list << row.type;
+        return list;
+    }
 };
 
 QColor background(Button *tab)
@@ -207,7 +214,9 @@ private slots:
                  qPrintable(status->titleLabel()->text()));
         QVERIFY(status->titleLabel()->text().endsWith(QChar(0x2026)));
         QCOMPARE(status->titleLabel()->textFormat(), Qt::PlainText);
-        QCOMPARE(status->typeLabel()->text(), QStringLiteral("user_status"));
+        // Each hit's type in the member's words, never the site's internal name.
+        QCOMPARE(status->typeLabel()->text(), QStringLiteral("Status"));
+        QCOMPARE(shell.typeLines(), (QStringList{"Page", "Status", "Photo", "Link", "Blog", "Video"}));
         QCOMPARE(status->dateLabel()->text(), QStringLiteral("45 minutes ago"));
         QVERIFY(!status->isSubImageExisted());
         QVERIFY(status->subImageView()->isHidden());

@@ -186,6 +186,7 @@ private slots:
     void pacedReadingShowsUploadProgress();
     void timePhrases_data();
     void timePhrases();
+    void sharedItemsAreWordedForMembers();
 
 private:
     // A multipart POST as the client sends uploads: the "method" field, then one "image" file part.
@@ -772,6 +773,33 @@ void TestFixtureSite::timePhrases()
     QFETCH(int, minutesAgo);
     QFETCH(QString, phrase);
     QCOMPARE(fixture::timePhrase(minutesAgo), phrase);
+}
+
+// The demo feed's shared items say what was shared in words ("shared a song"), never the
+// module's internal name.
+void TestFixtureSite::sharedItemsAreWordedForMembers()
+{
+    m_site->installDemoData();
+    QStringList infos;
+    for (int page = 1; page <= 3; ++page) {
+        QNetworkReply *reply = m_network->get(QNetworkRequest(
+            QUrl(m_site->url() + QStringLiteral("api.php?method=accountapi.getFeed&page=%1").arg(page))));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
+        reply->deleteLater();
+        const QJsonArray items = QJsonDocument::fromJson(reply->readAll()).object().value("output").toArray();
+        for (const QJsonValue &item : items) {
+            const QJsonObject shared = item.toObject().value("share_feed").toObject();
+            if (shared.isEmpty())
+                continue;
+            const QString info = shared.value("feed_info").toString();
+            const QString title = shared.value("feed_title").toString();
+            QVERIFY2(!info.contains('_') && !title.contains('_'), qPrintable(info + " / " + title));
+            infos << info;
+        }
+    }
+    QVERIFY2(infos.contains(QStringLiteral("shared a song")), qPrintable(infos.join(", ")));
+    QVERIFY(infos.contains(QStringLiteral("shared a listing")));
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSite)

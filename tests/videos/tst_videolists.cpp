@@ -10,6 +10,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/pagedlist.h"
+#include "support/countcaption.h"
 #include "videos/videocategoryviewcontroller.h"
 #include "videos/videoitemviewcontroller.h"
 #include "videos/videolistviewcontroller.h"
@@ -110,10 +111,16 @@ private slots:
         QCOMPARE(list->rightButtonButton()->title(), QStringLiteral("Friends' Videos"));
         QVERIFY(list->searchButton()->isHidden());
         QVERIFY(list->categoryButton()->isVisible());
+        // The line under the bar names the screen.
+        QVERIFY(list->titleLine());
+        QCOMPARE(list->titleLine()->text(), QStringLiteral("Videos"));
         auto *cell = qobject_cast<VideoListCell *>(list->tableView()->cellForRow({0, 0}));
         QVERIFY(cell);
         QCOMPARE(cell->labelTitle()->text(), QStringLiteral("Sunrise over the harbour"));
         QCOMPARE(cell->labelTitle()->textFormat(), Qt::PlainText);
+        // Each count says what it counts.
+        QCOMPARE(testsupport::countCaption(cell->labelTotalLike()), QStringLiteral("photo_like"));
+        QCOMPARE(testsupport::countCaption(cell->labelTotalComment()), QStringLiteral("photo_comment"));
 
         list->loadMoreList();
         QTRY_COMPARE(rows(list), 20);

@@ -140,6 +140,27 @@ void setPictures(QJsonObject &item, const QStringList &urls, int described)
 
 const char *const SharedModules[] = {"blog", "video", "music_song", "marketplace", "event"};
 
+// How the site words a module's item for its members ("a song" for "music_song").
+QString sharedThing(const QString &module)
+{
+    static const QHash<QString, QString> words{{QStringLiteral("blog"), QStringLiteral("a blog")},
+                                               {QStringLiteral("video"), QStringLiteral("a video")},
+                                               {QStringLiteral("music_song"), QStringLiteral("a song")},
+                                               {QStringLiteral("marketplace"), QStringLiteral("a listing")},
+                                               {QStringLiteral("event"), QStringLiteral("an event")},
+                                               {QStringLiteral("photo"), QStringLiteral("a photo")},
+                                               {QStringLiteral("user_status"), QStringLiteral("a status")},
+                                               {QStringLiteral("link"), QStringLiteral("a link")}};
+    return words.value(module, QStringLiteral("an item"));
+}
+
+QString worthSharing(const QString &module)
+{
+    QString title = QStringLiteral("%1 worth sharing").arg(sharedThing(module));
+    title[0] = title[0].toUpper();
+    return title;
+}
+
 // One demo item of kind `kind`; the kinds cover every case the client's parser tells apart.
 QJsonObject demoItem(FeedState &state, int index, int kind)
 {
@@ -220,9 +241,9 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
         item.insert(QStringLiteral("parent_feed_id"), 1000 + index);
         item.insert(QStringLiteral("parent_module_id"), module);
         item.insert(QStringLiteral("share_feed"),
-                    QJsonObject{{QStringLiteral("feed_title"), QStringLiteral("A %1 worth sharing").arg(module)},
+                    QJsonObject{{QStringLiteral("feed_title"), worthSharing(module)},
                                 {QStringLiteral("feed_content"), QStringLiteral("What it is about, in two lines.")},
-                                {QStringLiteral("feed_info"), QStringLiteral("shared from %1").arg(module)},
+                                {QStringLiteral("feed_info"), QStringLiteral("shared %1").arg(sharedThing(module))},
                                 {QStringLiteral("feed_link"),
                                  QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(2000 + index)},
                                 {QStringLiteral("feed_image"), pic(QStringLiteral("shared-%1").arg(index))},
@@ -676,7 +697,8 @@ Response postShare(FeedState &state, const Request &request)
     item.insert(QStringLiteral("time_phrase"), timePhrase(0));
     item.insert(QStringLiteral("parent_module_id"), module);
     QJsonObject shared{
-        {QStringLiteral("feed_title"), QStringLiteral("Shared %1").arg(module)},
+        {QStringLiteral("feed_title"), QStringLiteral("Shared %1").arg(sharedThing(module))},
+        {QStringLiteral("feed_info"), QStringLiteral("shared %1").arg(sharedThing(module))},
         {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(itemId)}};
     if (const Item *original = findItem(state, module, itemId)) {
         shared.insert(QStringLiteral("feed_content"), original->json.value(QLatin1StringView("feed_status")));

@@ -68,6 +68,42 @@ void prepareStatic(QStaticText &staticText, const QString &text, const QFont &fo
     staticText.prepare(QTransform(), font);
 }
 
+QString elidedLines(const QString &text, const QFont &font, qreal width, int lines)
+{
+    if (text.isEmpty() || width <= 0 || lines <= 0)
+        return QString();
+    QString shown = bounded(text);
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setWrapMode(wrapModeFor(shown));
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int count = 0;
+    int lastStart = 0;
+    bool more = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (count == lines) {
+            more = true;
+            break;
+        }
+        line.setLineWidth(width);
+        lastStart = line.textStart();
+        ++count;
+    }
+    layout.endLayout();
+    if (!more)
+        return text;
+    // The last line shown takes the rest of the text, cut to the line with an ellipsis; a line
+    // break inside it would start a line that does not show.
+    QString rest = shown.mid(lastStart);
+    rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+    const QString last = QFontMetricsF(font).elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
+    QString head = shown.left(lastStart);
+    head.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return head + (last.endsWith(QChar(0x2026)) ? last : last + QChar(0x2026));
+}
+
 QFont systemFont(qreal pointSize, bool bold)
 {
     QFont font = QApplication::font();

@@ -26,6 +26,9 @@ qreal height(const QString &text, const QFont &font, qreal width, qreal maxHeigh
 // drawn takes exactly the lines measured); a `width` below 0 keeps it on one line.
 void prepareStatic(QStaticText &staticText, const QString &text, const QFont &font, qreal width,
                    QTextOption::WrapMode wrapMode = WrapMode, Qt::Alignment alignment = Qt::AlignLeft);
+// The text as it shows in at most `lines` lines of `width`: whole when it fits, else cut after the
+// last line that shows, that line ending in an ellipsis.
+QString elidedLines(const QString &text, const QFont &font, qreal width, int lines);
 // The system font of the given point size, as layouts name it ("system font 12").
 QFont systemFont(qreal pointSize, bool bold = false);
 }
