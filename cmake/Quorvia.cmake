@@ -87,7 +87,8 @@ function(quorvia_twin target kind)
     endif()
     get_target_property(sources ${target} SOURCES)
     add_library(${target}_twin STATIC EXCLUDE_FROM_ALL ${sources})
-    foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES UNITY_BUILD UNITY_BUILD_BATCH_SIZE)
+    foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS UNITY_BUILD
+                     UNITY_BUILD_BATCH_SIZE)
         get_target_property(value ${target} ${property})
         if(value)
             set_property(TARGET ${target}_twin PROPERTY ${property} "${value}")
@@ -113,7 +114,7 @@ function(quorvia_odr target kind)
     endif()
     get_target_property(sources ${target} SOURCES)
     add_library(${target}_odr OBJECT EXCLUDE_FROM_ALL ${sources})
-    foreach(property INCLUDE_DIRECTORIES UNITY_BUILD UNITY_BUILD_BATCH_SIZE)
+    foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS UNITY_BUILD UNITY_BUILD_BATCH_SIZE)
         get_target_property(value ${target} ${property})
         if(value)
             set_property(TARGET ${target}_odr PROPERTY ${property} "${value}")
@@ -222,7 +223,7 @@ add_library(quorvia_test_usage INTERFACE)
 target_include_directories(quorvia_test_usage INTERFACE
     ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/app)
 target_link_libraries(quorvia_test_usage INTERFACE Qt6::Core Qt6::Concurrent Qt6::Gui Qt6::Widgets Qt6::Network
-    Qt6::Sql Qt6::WebSockets Qt6::Test Qt6::WebEngineWidgets Qt6::DBus
+    Qt6::Sql Qt6::WebSockets Qt6::Test Qt6::OpenGLWidgets Qt6::WebEngineWidgets Qt6::DBus
     Qt6Keychain::Qt6Keychain)
 
 # quorvia_tests(<label> [LIBS libs...] [WRAPPER command])
