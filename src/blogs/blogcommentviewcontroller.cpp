@@ -58,8 +58,10 @@ void BlogCommentViewController::requestItem()
 
 void BlogCommentViewController::getBlogDetailResult(const std::shared_ptr<BlogFeed> &blogFeed)
 {
-    if (!blogFeed)
+    if (!blogFeed) {
+        itemFailed();
         return;
+    }
     m_currentBlogFeed = blogFeed;
     m_row = BlogRow::of(blogFeed, true);
     // An entry the site does not know comes back with id 0: it is shown, but nothing acts on it.
@@ -69,9 +71,8 @@ void BlogCommentViewController::getBlogDetailResult(const std::shared_ptr<BlogFe
 
 void BlogCommentViewController::getBlogDetailError(const QString &error)
 {
-    // The table stays empty under the bar.
     qCInfo(lcBlogs).noquote() << "blog entry" << m_blogID << "failed:" << error;
-    itemRequestEnded();
+    itemFailed();
 }
 
 void BlogCommentViewController::showLike(bool liked, int count)

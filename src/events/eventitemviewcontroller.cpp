@@ -235,8 +235,15 @@ void EventItemViewController::getDetailEventError(const QString &error)
     if (!error.isEmpty())
         qCInfo(lcEvents).noquote() << "event" << m_eventID << "failed:" << error;
     stopIndicators();
-    if (m_tab == InfoTab && m_pager.count() == 0)
+    if (m_tab != InfoTab)
+        return;
+    if (!isItemKnown()) {
+        // Not "No Feeds": the event itself did not load. The table takes the pull that tries again.
+        m_eventTableview->show();
+        itemFailed();
+    } else if (m_pager.count() == 0) {
         showNoFeeds(true);
+    }
 }
 
 // Wall
@@ -321,6 +328,7 @@ void EventItemViewController::loadMemberEvent()
     if (m_tab == MemberTab)
         return;
     selectTab(MemberTab);
+    failureLabel()->hide();
     m_arrayMembers.clear();
     m_eventTableview->reloadData();
     m_eventTableview->hide();

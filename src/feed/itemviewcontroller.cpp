@@ -2,8 +2,10 @@
 
 #include "feed/commentpanel.h"
 #include "platform/ui/alert.h"
+#include "shell/pagedlist.h"
 #include "shell/shellstyle.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -59,6 +61,17 @@ void ItemViewController::viewDidLoad()
     }
     if (m_header && m_headerShown)
         m_table->setTableHeaderView(m_header);
+
+    // Lets the wheel through to the table under it, so a pull still tries again.
+    m_failureLabel = new QLabel(this);
+    m_failureLabel->setTextFormat(Qt::PlainText);
+    m_failureLabel->setFont(ShellStyle::systemFont(15));
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->setWordWrap(true);
+    m_failureLabel->setAutoFillBackground(true);
+    ShellStyle::setBackgroundColor(m_failureLabel, Qt::white);
+    m_failureLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_failureLabel->hide();
     layoutContent();
     m_table->reloadData();
     if (m_shape.requestsOnLoad)
@@ -81,6 +94,9 @@ void ItemViewController::layoutContent()
                          width() - m_shape.tableMargins.left() - m_shape.tableMargins.right(), height() - top - bottom);
     if (m_panel)
         m_panel->layout();
+    const QRect table = m_table->geometry();
+    m_failureLabel->setGeometry(table.x(), table.y() + (table.height() - FailureLabelHeight) / 2, table.width(),
+                                FailureLabelHeight);
     layoutItemScreen();
 }
 
@@ -128,6 +144,8 @@ void ItemViewController::showHeader(bool shown)
 void ItemViewController::itemArrived(const Item &item)
 {
     m_itemKnown = true;
+    if (m_failureLabel)
+        m_failureLabel->hide();
     if (m_shape.pullToRefresh)
         itemRequestEnded();
     if (m_like) {
@@ -154,6 +172,16 @@ void ItemViewController::itemRequestEnded()
 {
     if (m_table)
         m_table->stopRefreshAnimation();
+}
+
+void ItemViewController::itemFailed()
+{
+    itemRequestEnded();
+    if (m_itemKnown || !m_failureLabel)
+        return;
+    m_failureLabel->setText(pullsToReload() ? PagedList::FailureText : PagedList::FailureTextWithoutPull);
+    m_failureLabel->show();
+    m_failureLabel->raise();
 }
 
 void ItemViewController::offerNoComments()

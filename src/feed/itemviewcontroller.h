@@ -13,6 +13,7 @@
 #include <optional>
 
 class CommentPanel;
+class QLabel;
 
 // The shape of a screen that shows one item (a listing, a video, a song, a music album, a blog
 // entry, an event): a table under the bar with the item's header above it, and, where the item
@@ -28,13 +29,16 @@ class CommentPanel;
 //   commented on, hidden when it may not (no id, or comments closed);
 // - the like: the toggle's state to the screen's showLike, its busy state to the header's like
 //   button, its failure to the member;
-// - the comments: when the item arrives the thread names it and starts over from page 1.
+// - the comments: when the item arrives the thread names it and starts over from page 1;
+// - a failed load: until the item has arrived once, the screen says the load failed (the shared
+//   failure text, with the pull hint where the table has a pull) rather than staying blank.
 class ItemViewController : public ForumBaseViewController, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT
 public:
     // The load-more text of the screens that point it onwards (video, song, music album).
     static inline const QString LoadMoreArrowText = QStringLiteral("Load more comments >");
+    static constexpr int FailureLabelHeight = 40;
 
     struct Shape
     {
@@ -77,6 +81,8 @@ public:
     LikeToggle *likeToggle() const { return m_like; }
     // Whether the item has arrived at least once.
     bool isItemKnown() const { return m_itemKnown; }
+    // Over the table while the item's first load has failed; hidden otherwise.
+    QLabel *failureLabel() const { return m_failureLabel; }
 
     // Asks for the item again (a pull does the same where the shape has one).
     void reloadItem() { requestItem(); }
@@ -102,12 +108,14 @@ protected:
     explicit ItemViewController(const Shape &shape, QWidget *parent = nullptr);
     ~ItemViewController() override;
 
-    // Sends the request for the item; its answer ends in itemArrived (or nothing, on a failure).
+    // Sends the request for the item; its answer ends in itemArrived, or in itemFailed.
     virtual void requestItem() = 0;
     // The like state to show on the header (and wherever else the screen keeps it).
     virtual void showLike(bool /*liked*/, int /*count*/) { }
     // A comment written here was taken: the screen's count grows by one.
     virtual void commentAdded() { }
+    // Whether a pull on the table asks for the item again (the shape's pull, or the screen's own).
+    virtual bool pullsToReload() const { return m_shape.pullToRefresh; }
     // Lays out what the screen adds around the table (called after the table and the bar).
     virtual void layoutItemScreen() { }
 
@@ -130,6 +138,9 @@ protected:
     // The item request ended, whichever way: the pull's indicator stops (itemArrived does it too
     // where the shape has the pull).
     void itemRequestEnded();
+    // The item request failed, or its answer held no item: the pull's indicator stops, and a
+    // screen that never had its item says the load failed (an item shown before stays).
+    void itemFailed();
     // The screen will never know an item (it was opened with none): no comment bar at all.
     void offerNoComments();
 
@@ -145,4 +156,5 @@ private:
     CommentPanel *m_panel = nullptr;
     LikeToggle *m_like = nullptr;
     bool m_itemKnown = false;
+    QLabel *m_failureLabel = nullptr;
 };

@@ -217,8 +217,8 @@ void MarketItemViewController::requestItem()
             if (request != m_listingRequests)
                 return;
             qCInfo(lcMarketplace).noquote() << "Listing" << m_listtingID << "failed:" << error.description;
-            // Nothing changes on screen, but the indicator stops: the member can pull again.
-            itemRequestEnded();
+            // A listing shown stays; the indicator stops, and the member can pull again.
+            itemFailed();
         });
 }
 

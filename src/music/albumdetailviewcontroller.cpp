@@ -76,9 +76,10 @@ void AlbumDetailViewController::updateMusicButton()
 
 void AlbumDetailViewController::getAlbumDetailResult(const std::shared_ptr<AlbumObject> &album)
 {
-    // An answer without an album (id 0) shows nothing, as a failure does.
+    // An answer without an album (id 0) is a failed load.
     if (!album || album->aAlbumID == 0) {
         qCInfo(lcMusic) << "The site sent no album for" << m_albumID;
+        itemFailed();
         return;
     }
     if (m_currentObj)
@@ -91,7 +92,7 @@ void AlbumDetailViewController::getAlbumDetailResult(const std::shared_ptr<Album
 void AlbumDetailViewController::getAlbumDetailError(const QString &error)
 {
     qCInfo(lcMusic).noquote() << "The album did not load:" << error;
-    itemRequestEnded();
+    itemFailed();
 }
 
 void AlbumDetailViewController::showAlbum()

@@ -103,9 +103,10 @@ void SongDetailViewController::backButtonPressed()
 
 void SongDetailViewController::getSongDetailResult(const std::shared_ptr<SongObject> &song)
 {
-    // An answer without a song (id 0) shows nothing, as a failure does.
+    // An answer without a song (id 0) is a failed load.
     if (!song || song->sSongID == 0) {
         qCInfo(lcMusic) << "The site sent no song for" << m_songID;
+        itemFailed();
         return;
     }
     if (m_currentObj)
@@ -118,7 +119,7 @@ void SongDetailViewController::getSongDetailResult(const std::shared_ptr<SongObj
 void SongDetailViewController::getSongDetailError(const QString &error)
 {
     qCInfo(lcMusic).noquote() << "The song did not load:" << error;
-    itemRequestEnded();
+    itemFailed();
 }
 
 void SongDetailViewController::showSong()

@@ -8,6 +8,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
@@ -125,7 +126,7 @@ TableView *NewSearchViewController::makeTable(QWidget **footer, QLabel **label)
     ShellStyle::setLabelColors(text, Qt::black, Qt::white);
     text->setAutoFillBackground(true);
     // The phrase as the site wrote it, after two blanks.
-    text->setText(QStringLiteral("  ") + Phrases::phrase(QStringLiteral("search.no_search_results_found")));
+    text->setText(noResultText());
     table->setTableFooterView(noResult);
     noResult->hide();
     *footer = noResult;
@@ -229,29 +230,43 @@ void NewSearchViewController::allMembersButtonPressed()
     selectTab(false);
 }
 
+QString NewSearchViewController::noResultText()
+{
+    return QStringLiteral("  ") + Phrases::phrase(QStringLiteral("search.no_search_results_found"));
+}
+
+QString NewSearchViewController::failureText()
+{
+    // There is no pull here: the next search, or a tab, tries again.
+    return QStringLiteral("  ") + PagedList::FailureTextWithoutPull;
+}
+
 void NewSearchViewController::getSearchInfoFromWebserviceSuccessfullyWith(const SearchResults &results)
 {
     loadViewIfNeeded();
     m_currentSearchResults = SearchRow::prepare(results);
-    TableView *shown = selectedTableView();
-    QWidget *noResult = m_isAllResultShow ? m_viewForNoAllResult : m_viewForNoMemberResult;
-    if (!m_currentSearchResults.isEmpty()) {
-        m_viewForNoAllResult->hide();
-        m_viewForNoMemberResult->hide();
-    } else {
-        noResult->show();
-    }
-    shown->show();
-    reloadTables();
-    otherTableView()->hide();
-    m_activityIndicator->stopAnimating();
+    showResults(m_currentSearchResults.isEmpty() ? noResultText() : QString());
 }
 
 void NewSearchViewController::getSearchInfoFromWebserviceError(const QString &)
 {
     loadViewIfNeeded();
     m_currentSearchResults.clear();
+    // The tab shown says the search failed: an empty grey area would read as nothing found.
+    showResults(failureText());
+}
+
+void NewSearchViewController::showResults(const QString &footerText)
+{
+    m_viewForNoAllResult->hide();
+    m_viewForNoMemberResult->hide();
+    if (!footerText.isNull()) {
+        (m_isAllResultShow ? m_noAllResultLabel : m_noMemberResultLabel)->setText(footerText);
+        (m_isAllResultShow ? m_viewForNoAllResult : m_viewForNoMemberResult)->show();
+    }
+    selectedTableView()->show();
     reloadTables();
+    otherTableView()->hide();
     m_activityIndicator->stopAnimating();
 }
 

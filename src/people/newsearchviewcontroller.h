@@ -33,6 +33,9 @@ public:
     static constexpr int CloseDurationMs = 200;
     static inline const QString AllType = QStringLiteral("all");
     static inline const QString MemberType = QStringLiteral("user");
+    // Under the rows of the tab shown: no hits, or the search failed.
+    static QString noResultText();
+    static QString failureText();
 
     explicit NewSearchViewController(QWidget *parent = nullptr);
 
@@ -87,6 +90,9 @@ private:
     void selectTab(bool allResults);
     TableView *makeTable(QWidget **footer, QLabel **label);
     void reloadTables();
+    // Shows the selected tab's table over the results and hides the other; `footerText` (the
+    // no-result or the failure text) goes under its rows, a null text shows none.
+    void showResults(const QString &footerText);
 
     bool m_isAllResultShow = true;
     bool m_firstAppearance = true;

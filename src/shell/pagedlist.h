@@ -24,8 +24,11 @@ class PagedList : public QObject
 {
     Q_OBJECT
 public:
-    // Shown in place of rows when a load failed, by every paged list.
-    static inline const QString FailureText = QStringLiteral("The list could not be loaded. Pull down to try again.");
+    // Shown in place of what a load would have brought when it failed, by every paged list and
+    // every screen whose load can fail (an item, a search): it says the load failed, never that
+    // there is nothing. The short form is for screens with no pull to try again.
+    static inline const QString FailureTextWithoutPull = QStringLiteral("Loading failed.");
+    static inline const QString FailureText = FailureTextWithoutPull + QStringLiteral(" Pull down to try again.");
 
     // When the empty text shows: after any empty first page, or only when the answer held no list
     // at all (an empty list then shows an empty table).

@@ -59,9 +59,8 @@ void VideoItemViewController::getDetailVideoResult(const VideoObject &video)
 
 void VideoItemViewController::getdetailVideoError(const QString &error)
 {
-    // The screen keeps its loading look, as before the answer.
     qCInfo(lcVideos).noquote() << "video" << m_videoID << "failed:" << error;
-    itemRequestEnded();
+    itemFailed();
 }
 
 void VideoItemViewController::commentAdded()

@@ -12,6 +12,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 
 #include <QElapsedTimer>
@@ -296,18 +297,49 @@ private slots:
         QVERIFY(search->searchAllTableView()->isHidden());
     }
 
-    // A failed search empties the rows, keeps the typed search's table hidden and stops the spinner.
-    void failureClearsTheRows()
+    // A failed search, typed or a tab switch's, empties the rows and says on the tab shown that it
+    // failed (never the no-result line, never a blank area); the next search that works takes the
+    // failure text away, and one that finds nothing says so again.
+    void failureSaysSo_data()
     {
+        QTest::addColumn<bool>("afterTabSwitch");
+        QTest::newRow("typed") << false;
+        QTest::newRow("tab switch") << true;
+    }
+    void failureSaysSo()
+    {
+        QFETCH(bool, afterTabSwitch);
         Shell shell;
-        shell.search->searchWithString(QStringLiteral("cello"));
-        QTRY_COMPARE(shell.rows(), 3);
+        NewSearchViewController *search = shell.search;
+        search->searchTextEdited(QStringLiteral("lena"));
+        search->searchWithString(QStringLiteral("lena"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 2, 30000);
         m_site->scriptNext(SiteSearch, fixture::Response::html("<b>down</b>", 500));
-        shell.search->searchWithString(QStringLiteral("rowing"));
-        QVERIFY(shell.search->activityIndicator()->isAnimating());
-        QTRY_VERIFY(!shell.search->activityIndicator()->isAnimating());
+        if (afterTabSwitch) {
+            search->allMembersButton()->click();
+        } else {
+            search->searchWithString(QStringLiteral("lena"));
+            QVERIFY(search->activityIndicator()->isAnimating());
+        }
+        QWidget *footer = afterTabSwitch ? search->viewForNoMemberResult() : search->viewForNoAllResult();
+        QLabel *label = afterTabSwitch ? search->noMemberResultLabel() : search->noAllResultLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(footer->isVisible(), 30000);
+        QCOMPARE(label->text(), NewSearchViewController::failureText());
+        QVERIFY(label->text().contains(PagedList::FailureTextWithoutPull));
         QCOMPARE(shell.rows(), 0);
-        QVERIFY(shell.search->searchAllTableView()->isHidden());
+        QVERIFY(search->selectedTableView()->isVisible());
+        QVERIFY(search->otherTableView()->isHidden());
+        QVERIFY(!search->activityIndicator()->isAnimating());
+
+        search->searchWithString(QStringLiteral("lena"));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.rows() > 0, 30000);
+        QVERIFY(footer->isHidden());
+        QVERIFY(search->selectedTableView()->isVisible());
+
+        search->searchWithString(QStringLiteral("zzz"));
+        QTRY_VERIFY_WITH_TIMEOUT(footer->isVisible(), 30000);
+        QCOMPARE(shell.rows(), 0);
+        QCOMPARE(label->text(), NewSearchViewController::noResultText());
     }
 
     // A tab switch searches without hiding the table on screen; when that search fails, the table

@@ -1,7 +1,8 @@
 // The rules every item screen (listing, video, song, music album, blog entry, event) keeps through
 // its shared shape, one row per screen, against the fixture site: a header is the screen's from
 // the start and goes with it, a header replaced on a refresh is deleted, and the comment bar is
-// there but takes nothing until the item is known (and when it never comes), then takes text.
+// there but takes nothing until the item is known (and when it never comes), then takes text; a
+// failed first load says it failed.
 
 #include "application.h"
 #include "blogs/blogcommentviewcontroller.h"
@@ -21,10 +22,12 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/modulelistviewcontroller.h"
+#include "shell/pagedlist.h"
 #include "support/testsupport.h"
 #include "videos/videoitemviewcontroller.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -186,6 +189,44 @@ private slots:
                 QVERIFY(header->parent());
         }
         QVERIFY(!header);
+    }
+
+    // A first load that fails says so over the table, never a blank screen, with the pull hint
+    // where a pull asks again; the item arriving on the next try takes the text away, and a
+    // later failure leaves the item shown.
+    void aFailedLoadSaysSo_data() { addRows(false); }
+    void aFailedLoadSaysSo()
+    {
+        QFETCH(Screen, kind);
+        QFETCH(qint32, id);
+        QFETCH(QString, operation);
+        m_site->scriptNext(operation, fixture::Response::text("down", 500));
+        ItemViewController *screen = make(kind, id);
+        screentesting::Stack stack(screen);
+        QLabel *failure = screen->failureLabel();
+        QVERIFY(failure);
+        QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), 30000);
+        QVERIFY(!screen->isItemKnown());
+        const bool pulls = kind == Screen::Listing || kind == Screen::Event;
+        QCOMPARE(failure->text(), pulls ? PagedList::FailureText : PagedList::FailureTextWithoutPull);
+        QCOMPARE(failure->textFormat(), Qt::PlainText);
+        QVERIFY(screen->itemTable()->geometry().contains(failure->geometry()));
+
+        if (pulls)
+            screen->itemTable()->triggerPullToRefresh();
+        else
+            screen->reloadItem();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), 30000);
+        QVERIFY(failure->isHidden());
+
+        const qsizetype asked = m_site->requestsFor(operation).size();
+        m_site->scriptNext(operation, fixture::Response::text("down", 500));
+        screen->reloadItem();
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), asked + 1, 30000);
+        QTest::qWait(300);
+        QVERIFY(screen->isItemKnown());
+        QVERIFY(failure->isHidden());
+        QVERIFY(screen->header());
     }
 
     // SUBMIT cannot be pressed for an item nobody knows yet, nor for one that never arrives; the
