@@ -16,17 +16,29 @@ QTextOption::WrapMode wrapModeFor(const QString &text)
     return breaks.toNextBoundary() >= text.size() ? QTextOption::WrapAnywhere : WrapMode;
 }
 
+namespace {
+
+// The bounded text as the labels lay it out: line breaks as line separators, wrapped as they wrap.
+void prepareLayout(QTextLayout &layout, const QString &text, const QFont &font)
+{
+    QString shown = bounded(text);
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(shown);
+    layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(wrapModeFor(shown));
+    layout.setTextOption(option);
+}
+
+}
+
 QSizeF size(const QString &text, const QFont &font, const QSizeF &constraint)
 {
     if (text.isEmpty() || constraint.width() <= 0)
         return {0, 0};
     // Laid out as QFontMetrics lays out text (leading between lines), with the labels' wrap mode.
-    QString shown = bounded(text);
-    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(shown, font);
-    QTextOption option;
-    option.setWrapMode(wrapModeFor(shown));
-    layout.setTextOption(option);
+    QTextLayout layout;
+    prepareLayout(layout, text, font);
     const qreal leading = QFontMetricsF(font).leading();
     qreal height = -leading;
     qreal width = 0;
@@ -72,12 +84,9 @@ QString elidedLines(const QString &text, const QFont &font, qreal width, int lin
 {
     if (text.isEmpty() || width <= 0 || lines <= 0)
         return QString();
-    QString shown = bounded(text);
-    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(shown, font);
-    QTextOption option;
-    option.setWrapMode(wrapModeFor(shown));
-    layout.setTextOption(option);
+    QTextLayout layout;
+    prepareLayout(layout, text, font);
+    const QString shown = layout.text();
     layout.beginLayout();
     int count = 0;
     int lastStart = 0;
