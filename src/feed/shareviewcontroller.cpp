@@ -3,6 +3,7 @@
 #include "core/entities.h"
 #include "core/global.h"
 #include "core/phrases.h"
+#include "feed/feedlayout.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
 #include "feed/sharemanager.h"
@@ -117,7 +118,8 @@ SharePreview ShareViewController::preview() const
     preview.text = Html::plainText(item.fStatus.value_or(QString())).simplified();
     if (preview.text.isEmpty())
         preview.text = Html::plainText(item.fLinkContent.value_or(QString())).simplified();
-    preview.pictureLink = item.fImage.value_or(QString());
+    // An item of several pictures names them all, split by ';': the preview shows the first.
+    preview.pictureLink = FeedLayout::imageLinks(item).value(0);
     return preview;
 }
 
