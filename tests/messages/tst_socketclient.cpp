@@ -479,7 +479,9 @@ void TestSocketClient::backoffResetsAfterAConnectionThatStayedUp()
     // Two drops: at once, then 2-4 s later the third connection stays.
     m_server.command(cmd("dropNext", {{"count", 2}, {"how", "close"}}));
     client.openSocket();
-    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected(), testsupport::EventTimeoutMs);
+    // A dropped connection can be up for a moment before the server closes it: wait for the one
+    // that stays.
+    QTRY_VERIFY_WITH_TIMEOUT(client.isConnected() && handshakes() >= 3, testsupport::EventTimeoutMs);
     QCOMPARE(handshakes(), 3);
     QTest::qWait(backoff.stableAfterMs + 100);
 
