@@ -280,11 +280,12 @@ function(quorvia_tests label)
             add_dependencies(quorvia_sanitized ${target}_twin)
             add_test(NAME sanitized/${label}/${name}
                 COMMAND ${CMAKE_SOURCE_DIR}/scripts/if-built ${ARG_WRAPPER} $<TARGET_FILE:${target}_twin>)
+            # Qt Test's own limit on one test function (5 minutes) follows the suite's.
             # Leaks at exit belong to the libraries' process-wide state; Qt WebEngine frees some of
             # its objects through a base type, which ASan reports as a type mismatch outside our code.
             set_tests_properties(sanitized/${label}/${name} PROPERTIES
                 LABELS sanitized TIMEOUT 900 SKIP_RETURN_CODE 77
-                ENVIRONMENT "${environment};ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+                ENVIRONMENT "${environment};QTEST_FUNCTION_TIMEOUT=900000;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
         endif()
     endforeach()
 endfunction()

@@ -396,7 +396,7 @@ void TestPopups::aReappearingListDrawsNoRowsItNoLongerHas()
 {
     ShownList shown;
     NotificationViewController *list = shown.list.get();
-    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
     const int loaded = int(list->currentNotifications().size());
     QVERIFY(loaded > 1);
     Response slow = Response::output(QJsonArray{});
@@ -409,7 +409,7 @@ void TestPopups::aReappearingListDrawsNoRowsItNoLongerHas()
     list->notificationTableView()->setContentOffset(100);
     list->grab();
     QVERIFY(list->notificationTableView()->visibleCells().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
     QCOMPARE(list->notificationTableView()->numberOfRows(0), 0);
     QVERIFY(list->noNotificationLabel()->isVisibleTo(list));
 }

@@ -333,7 +333,7 @@ private slots:
         tapPicture(screen);
         VideoPlayerViewController *player = screen->findChild<VideoPlayerViewController *>();
         QVERIFY(player);
-        QTRY_VERIFY_WITH_TIMEOUT(player->playerView()->failureLabel()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->playerView()->failureLabel()->isVisible(), testsupport::EventTimeoutMs);
         QCOMPARE(player->playerView()->failureLabel()->text(), QStringLiteral("The page could not be loaded."));
         QCOMPARE(player->playerView()->failureLabel()->geometry(), player->playerView()->rect());
         QTest::mouseClick(player->doneButton(), Qt::LeftButton);
