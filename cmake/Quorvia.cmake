@@ -218,7 +218,9 @@ endfunction()
 
 # Everything test code may include: the sources, the test support, the site and the Qt modules the
 # client links. Qt Multimedia is the media library's (src/platform/loadable): a suite that reads its
-# types links it itself, and the others show that the client runs without it.
+# types links it itself, and the others show that the client runs without it. The web engine is the
+# web library's: only a suite that drives the engine's page (tests/support/webengine.h) uses it, and
+# the linker keeps it out of the others (it drops libraries a program does not use).
 add_library(quorvia_test_usage INTERFACE)
 target_include_directories(quorvia_test_usage INTERFACE
     ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/app)
