@@ -44,14 +44,21 @@ int costOf(const QImage &image)
 
 }
 
-QImage placeholder(const QString &name, const QSize &size)
+qreal pixelRatio(const QWidget *view)
+{
+    return view && view->devicePixelRatioF() >= 1.5 ? 2.0 : 1.0;
+}
+
+QImage placeholder(const QString &name, const QSize &size, qreal ratio)
 {
     if (name.isEmpty() || size.isEmpty())
         return {};
-    const QString key = keyFor(QStringLiteral("p"), name, size, 1);
+    const QString key = keyFor(QStringLiteral("p"), name, size, ratio);
     if (const QImage *kept = cache().object(key))
         return *kept;
-    const QImage image = Pictures::image(name, size);
+    // Made at the view's own pixels, so a row waiting for its picture copies it instead of
+    // scaling the artwork every time it is drawn.
+    const QImage image = Pictures::imageAtRatio(name, size, ratio);
     cache().insert(key, new QImage(image), costOf(image));
     return image;
 }
@@ -86,7 +93,7 @@ using Shape = QImage (*)(const QImage &image, const QSize &size, qreal ratio);
 
 QImage cropped(const QImage &image, const QSize &size, qreal ratio)
 {
-    return Global::defaultGlobal().imageAfterCrop(image, size, ratio);
+    return Pictures::opaqueWhereItCan(Global::defaultGlobal().imageAfterCrop(image, size, ratio));
 }
 
 QImage fitted(const QImage &image, const QSize &size, qreal ratio)
@@ -97,7 +104,7 @@ QImage fitted(const QImage &image, const QSize &size, qreal ratio)
         return image;
     QImage result = image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     result.setDevicePixelRatio(ratio);
-    return result;
+    return Pictures::opaqueWhereItCan(result);
 }
 
 // Fetches under way, by picture key, with the views waiting for each. A fetch belongs to its
@@ -143,7 +150,7 @@ void loadShaped(ImageView *view, const QString &link, const QString &kind, Shape
     if (!view)
         return;
     const QSize size = view->size();
-    const qreal ratio = view->devicePixelRatioF() >= 1.5 ? 2.0 : 1.0;
+    const qreal ratio = pixelRatio(view);
     const QString key = keyFor(kind, link, size, ratio);
     // The last picture asked for is the one a late shaping may still show.
     view->setProperty(WantedProperty, key);
@@ -155,7 +162,7 @@ void loadShaped(ImageView *view, const QString &link, const QString &kind, Shape
         return;
     }
     if (!keepShown || view->image().isNull())
-        view->setImage(placeholder(placeholderName, size));
+        view->setImage(placeholder(placeholderName, size, ratio));
     const auto waiting = pending().find(key);
     if (waiting != pending().end()) {
         waiting->views.emplace_back(view, appearance);

@@ -33,8 +33,12 @@ void loadFitted(ImageView *view, const QString &link, const QString &placeholder
 // Whether the fitted picture for that view size is in the cache.
 bool isFittedAtHand(const QString &link, const QSize &size, qreal ratio = 1);
 
-// A named picture rendered for `size`, from the cache.
-QImage placeholder(const QString &name, const QSize &size);
+// Pixels per point the pictures of `view` are made at (1 or 2).
+qreal pixelRatio(const QWidget *view);
+
+// A named picture rendered for `size` at `ratio` pixels per point (a view's pixelRatio()), from
+// the cache.
+QImage placeholder(const QString &name, const QSize &size, qreal ratio = 1);
 
 // A named picture rendered for `size` in one colour (the white artwork on light rows), turned by
 // `degrees`, from the cache.

@@ -40,8 +40,10 @@ bool FriendCell::isChecked() const
 
 void FriendCell::loadPicture(const QString &url, const QString &placeholderName)
 {
-    m_friendImageView->setImage(
-        placeholderName.isEmpty() ? QImage() : FeedImages::placeholder(placeholderName, m_friendImageView->size()));
+    m_friendImageView->setImage(placeholderName.isEmpty()
+                                    ? QImage()
+                                    : FeedImages::placeholder(placeholderName, m_friendImageView->size(),
+                                                              FeedImages::pixelRatio(m_friendImageView)));
     QPointer<ImageView> view(m_friendImageView);
     ImageLoader::shared().load(QUrl(url), m_friendImageView, [view](const QImage &image) {
         if (!view || image.isNull())

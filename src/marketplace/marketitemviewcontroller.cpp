@@ -128,7 +128,8 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
         cell->setGeometry(i * PictureSize, 0, PictureSize, PictureSize);
         cell->setContentMode(ImageView::ContentMode::AspectFill);
         if (m_imageLinks.isEmpty()) {
-            cell->setImage(FeedImages::placeholder(QStringLiteral("photo-placeholder"), cell->size()));
+            cell->setImage(FeedImages::placeholder(QStringLiteral("photo-placeholder"), cell->size(),
+                                                   FeedImages::pixelRatio(cell)));
         } else {
             FeedImages::load(cell, m_imageLinks.at(i), QStringLiteral("photo-placeholder"),
                              FeedImages::Appearance::Plain);

@@ -90,9 +90,8 @@ QRectF ImageView::imageRect() const
     return box;
 }
 
-void ImageView::paintEvent(QPaintEvent *)
+void ImageView::drawContent(QPainter &p) const
 {
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = rect();
@@ -111,8 +110,45 @@ void ImageView::paintEvent(QPaintEvent *)
         else
             p.drawImage(imageRect(), m_image);
     }
+}
+
+// A picture shown pixel for pixel in a plain box is copied as it is. Anything else (rounded
+// corners, a picture scaled to its box) is drawn once into a picture of the box and copied from
+// then on: Qt blends such drawings span by span and, past a few dozen spans, on worker threads it
+// waits for, which costs a scrolling list more than the drawing itself. Large boxes (a zoomed
+// photo) are drawn directly rather than kept twice.
+bool ImageView::isPlainCopy(qreal ratio) const
+{
+    if (m_cornerRadius > 0 || m_tiled || m_image.isNull())
+        return false;
+    const QRectF target = imageRect();
+    return target == QRectF(rect()) && qFuzzyCompare(m_image.devicePixelRatio(), ratio) && !m_image.hasAlphaChannel();
+}
+
+void ImageView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    constexpr int LargestKeptPixels = 512 * 512;
+    if (isPlainCopy(ratio) || pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > LargestKeptPixels) {
+        drawContent(p);
+    } else {
+        const Drawn wanted{m_image.cacheKey(), pixels, m_mode, m_cornerRadius, m_background, m_tiled};
+        if (!(m_drawnFor == wanted) || m_drawn.isNull()) {
+            m_drawn = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_drawn.setDevicePixelRatio(ratio);
+            m_drawn.fill(Qt::transparent);
+            QPainter into(&m_drawn);
+            drawContent(into);
+            m_drawnFor = wanted;
+        }
+        p.drawImage(QPointF(0, 0), m_drawn);
+    }
     if (m_borderWidth > 0) {
+        p.setRenderHint(QPainter::Antialiasing);
         p.setClipping(false);
+        const QRectF box = rect();
         QPen pen(m_borderColor, m_borderWidth);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);

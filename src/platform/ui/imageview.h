@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+
 // A picture in a box, as the phone's image view: the content mode decides how the picture fills
 // the box; corners may be rounded (a circle for avatars) with an optional border. Taps pass to the
 // parent (a table row) unless the view is made tappable.
@@ -49,7 +51,23 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // What the box holds, drawn once: valid while these are what it was drawn from.
+    struct Drawn
+    {
+        qint64 image = 0;
+        QSize pixels;
+        ContentMode mode = ContentMode::ScaleToFill;
+        qreal cornerRadius = 0;
+        QColor background;
+        bool tiled = false;
+        bool operator==(const Drawn &) const = default;
+    };
+    void drawContent(QPainter &painter) const;
+    bool isPlainCopy(qreal ratio) const;
+
     QImage m_image;
+    QImage m_drawn;
+    Drawn m_drawnFor;
     ContentMode m_mode = ContentMode::ScaleToFill;
     qreal m_cornerRadius = 0;
     qreal m_borderWidth = 0;

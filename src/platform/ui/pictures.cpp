@@ -95,6 +95,36 @@ bool exists(const QString &name)
     return !pathFor(name).isEmpty();
 }
 
+QImage opaqueWhereItCan(const QImage &image)
+{
+    if (image.isNull() || !image.hasAlphaChannel())
+        return image;
+    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return image;
+        }
+    }
+    // Every pixel is opaque, so premultiplied or not the colours read the same.
+    return argb.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage imageAtRatio(const QString &name, const QSize &size, qreal ratio)
+{
+    QImage picture = image(name, size);
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    if (picture.isNull() || pixels.isEmpty())
+        return picture;
+    if (picture.size() != pixels)
+        picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    return opaqueWhereItCan(picture);
+}
+
 QStringList names()
 {
     initPictureResources();

@@ -18,4 +18,11 @@ QPixmap pixmap(const QString &name, const QSize &size = {});
 bool exists(const QString &name);
 // Every picture name, without extension.
 QStringList names();
+// `image` in the format a window takes without blending (RGB32) when none of its pixels lets
+// anything through, else as it is. Qt hands the blending of a tall picture to worker threads and
+// waits for them, which costs a list more than the drawing itself.
+QImage opaqueWhereItCan(const QImage &image);
+// A named picture rendered for `size` points at `ratio` pixels per point, in the format above:
+// shown at its own size, it is copied rather than scaled when it is drawn.
+QImage imageAtRatio(const QString &name, const QSize &size, qreal ratio);
 }

@@ -822,6 +822,10 @@ void TableView::stopInfiniteScrollingAnimation()
 void TableView::scrollContentsBy(int, int)
 {
     layoutVisible();
+    // Every row moved, so the whole view is drawn again anyway. Asking for it as one rectangle
+    // keeps each picture's clip a rectangle, which Qt copies; the patchwork of the rows' old and
+    // new places would make it blend every picture on worker threads instead.
+    viewport()->update();
     if (m_delegate)
         m_delegate->didScroll(this);
     emit scrolled();

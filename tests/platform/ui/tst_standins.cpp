@@ -6,6 +6,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/clickguard.h"
 #include "platform/ui/imagepicker.h"
+#include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/progressview.h"
@@ -73,6 +74,10 @@ private slots:
     void zeroDurationAnimationEndsAtOnce();
     void namedPictures_data();
     void namedPictures();
+    void opaquePicturesTakeTheWindowsFormat_data();
+    void opaquePicturesTakeTheWindowsFormat();
+    void pictureViewShowsWhatItWasLastGiven_data();
+    void pictureViewShowsWhatItWasLastGiven();
     void progressStaysInRange_data();
     void progressStaysInRange();
     void textWrapsAtWordsOrInsideLongWords();
@@ -352,6 +357,108 @@ void TestStandIns::namedPictures()
         QCOMPARE(image.devicePixelRatio(), 2.0);
         QCOMPARE(Pictures::image(name, QSize(40, 20)).deviceIndependentSize(), QSizeF(40, 20));
     }
+}
+
+static QImage filled(QImage::Format format, const QColor &colour)
+{
+    QImage image(20, 10, format);
+    image.fill(colour);
+    return image;
+}
+
+void TestStandIns::opaquePicturesTakeTheWindowsFormat_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addRow("opaque with an alpha channel")
+        << filled(QImage::Format_ARGB32_Premultiplied, Qt::red) << QImage::Format_RGB32;
+    QTest::addRow("opaque, not premultiplied") << filled(QImage::Format_ARGB32, Qt::blue) << QImage::Format_RGB32;
+    QImage oneHole = filled(QImage::Format_ARGB32_Premultiplied, Qt::red);
+    oneHole.setPixelColor(19, 9, QColor(255, 0, 0, 254));
+    QTest::addRow("one pixel lets light through") << oneHole << QImage::Format_ARGB32_Premultiplied;
+    QTest::addRow("without an alpha channel") << filled(QImage::Format_RGB32, Qt::green) << QImage::Format_RGB32;
+    QTest::addRow("nothing") << QImage() << QImage::Format_Invalid;
+}
+
+void TestStandIns::opaquePicturesTakeTheWindowsFormat()
+{
+    QFETCH(QImage, picture);
+    QFETCH(QImage::Format, format);
+    const QImage ready = Pictures::opaqueWhereItCan(picture);
+    QCOMPARE(ready.format(), format);
+    QCOMPARE(ready.size(), picture.size());
+    // The same colours, whatever the format.
+    for (const QPoint at : {QPoint(0, 0), QPoint(19, 9)}) {
+        if (!picture.isNull())
+            QCOMPARE(ready.pixelColor(at).rgba(), picture.pixelColor(at).rgba());
+    }
+    // A named picture made at one pixel per point is exactly the size asked for.
+    const QImage placeholder = Pictures::imageAtRatio(QStringLiteral("photo-placeholder"), QSize(70, 45), 1);
+    QCOMPARE(placeholder.size(), QSize(70, 45));
+    QCOMPARE(placeholder.devicePixelRatio(), 1.0);
+    QCOMPARE(Pictures::imageAtRatio(QStringLiteral("photo-placeholder"), QSize(70, 45), 2).size(), QSize(140, 90));
+}
+
+void TestStandIns::pictureViewShowsWhatItWasLastGiven_data()
+{
+    // A view drawn once and then changed shows the change, in a plain and in a rounded box.
+    QTest::addColumn<qreal>("radius");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QColor>("centre");
+    QTest::addColumn<QColor>("corner"); // invalid: not checked (cut off by the rounding)
+    for (const qreal radius : {0.0, 20.0}) {
+        const QColor corner = radius > 0 ? QColor() : QColor(Qt::blue);
+        const QByteArray box = radius > 0 ? "rounded" : "plain";
+        QTest::addRow("%s: a new picture", box.constData()) << radius << "picture" << QColor(Qt::blue) << corner;
+        QTest::addRow("%s: a new background under a picture that lets it through", box.constData())
+            << radius << "background" << QColor(Qt::yellow) << (radius > 0 ? QColor() : QColor(Qt::yellow));
+        QTest::addRow("%s: a larger box", box.constData())
+            << radius << "size" << QColor(Qt::red) << (radius > 0 ? QColor() : QColor(Qt::red));
+        QTest::addRow("%s: another way to fill it", box.constData())
+            << radius << "mode" << QColor(Qt::red) << (radius > 0 ? QColor() : QColor(Qt::green));
+    }
+    QTest::addRow("rounded: the rounding taken away") << 20.0 << "square" << QColor(Qt::red) << QColor(Qt::red);
+}
+
+void TestStandIns::pictureViewShowsWhatItWasLastGiven()
+{
+    QFETCH(qreal, radius);
+    QFETCH(QString, change);
+    QFETCH(QColor, centre);
+    QFETCH(QColor, corner);
+
+    QWidget window;
+    window.resize(200, 200);
+    auto *view = new ImageView(&window);
+    view->setGeometry(10, 10, 40, 40);
+    view->setCornerRadius(radius);
+    view->setBackgroundColor(Qt::green);
+    // Half the size of the box: scaled up, so it is not a plain copy either.
+    view->setImage(filled(QImage::Format_RGB32, Qt::red).scaled(20, 20));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view->grab(); // drawn once as it was
+
+    if (change == QLatin1String("picture")) {
+        view->setImage(filled(QImage::Format_RGB32, Qt::blue).scaled(20, 20));
+    } else if (change == QLatin1String("background")) {
+        view->setImage(filled(QImage::Format_ARGB32_Premultiplied, Qt::transparent));
+        view->grab();
+        view->setBackgroundColor(Qt::yellow);
+    } else if (change == QLatin1String("size")) {
+        view->resize(80, 80);
+    } else if (change == QLatin1String("mode")) {
+        // A wide picture fitted whole leaves the background above and below it.
+        view->setImage(filled(QImage::Format_RGB32, Qt::red).scaled(40, 10));
+        view->grab();
+        view->setContentMode(ImageView::ContentMode::AspectFit);
+    } else if (change == QLatin1String("square")) {
+        view->setCornerRadius(0);
+    }
+    const QImage shown = view->grab().toImage();
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2).rgb(), centre.rgb());
+    if (corner.isValid())
+        QCOMPARE(shown.pixelColor(1, 1).rgb(), corner.rgb());
 }
 
 void TestStandIns::progressStaysInRange_data()
