@@ -64,11 +64,10 @@ VideoHeaderView::VideoHeaderView(QWidget *parent)
     m_viewCommentLike = new QWidget(this);
     m_viewCommentLike->setGeometry(0, TextTop + 15, Width, StripHeight);
     ShellStyle::setBackgroundColor(m_viewCommentLike, ShellStyle::color(QStringLiteral("f0f0f0")));
-    const QColor grey = ShellStyle::color(QStringLiteral("828282"));
-    m_labelTotalLike =
-        ShellStyle::plainLabel(m_viewCommentLike, ShellStyle::systemFont(12), grey, QRect(10, 17, 50, 20));
+    // Each count captioned with the picture of what it counts, as the video list shows them.
+    m_labelTotalLike = FeedImages::captionedCount(m_viewCommentLike, QStringLiteral("photo_like"), QPoint(10, 17));
     m_labelTotalComment =
-        ShellStyle::plainLabel(m_viewCommentLike, ShellStyle::systemFont(12), grey, QRect(65, 17, 50, 20));
+        FeedImages::captionedCount(m_viewCommentLike, QStringLiteral("photo_comment"), QPoint(70, 17));
     m_buttonLike = stripButton(m_viewCommentLike, QRect(140, 12, 75, 30));
     m_buttonComment = stripButton(m_viewCommentLike, QRect(220, 12, 75, 30));
     m_buttonLike->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.like")));

@@ -17,6 +17,7 @@
 #include "platform/ui/tableview.h"
 #include "platform/ui/webview.h"
 #include "shell/webviewwithbackcontroller.h"
+#include "support/countcaption.h"
 #include "videos/videoheaderview.h"
 #include "videos/videoitemviewcontroller.h"
 #include "videos/videoplayerviewcontroller.h"
@@ -104,6 +105,9 @@ private slots:
         QVERIFY(header->labelPhrase()->text().startsWith(QStringLiteral("by ")));
         QVERIFY(header->labelText()->text().contains(QStringLiteral("phone & edited")));
         QCOMPARE(header->labelDuration()->text(), QStringLiteral("2:13"));
+        // The counts on the strip say what they count.
+        QCOMPARE(testsupport::countCaption(header->labelTotalLike()), QStringLiteral("photo_like"));
+        QCOMPARE(testsupport::countCaption(header->labelTotalComment()), QStringLiteral("photo_comment"));
         // The strip sits under the description, and the header ends with it.
         QCOMPARE(header->viewCommentLike()->y(), header->labelText()->geometry().bottom() + 1);
         QCOMPARE(header->height(), header->viewCommentLike()->geometry().bottom() + 1);
