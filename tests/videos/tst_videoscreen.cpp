@@ -121,6 +121,33 @@ private slots:
         QCOMPARE(asked.first().param(QStringLiteral("videoId")), QStringLiteral("801"));
     }
 
+    // Given less than its width (the list beside a scroll bar), the header keeps the picture
+    // across it and the duration, texts and buttons at their right insets, none past its edge.
+    void keepsItsInsetsAtTheWidthItIsGiven_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("its own width") << int(VideoHeaderView::Width);
+        QTest::addRow("beside a scroll bar") << VideoHeaderView::Width - 8;
+    }
+
+    void keepsItsInsetsAtTheWidthItIsGiven()
+    {
+        QFETCH(int, width);
+        VideoHeaderView header;
+        header.resize(width, header.height());
+        header.show();
+        const auto insetOf = [width](const QWidget *view) {
+            return width - view->mapTo(view->window(), QPoint(view->width(), 0)).x();
+        };
+        QCOMPARE(header.photoImageView()->width(), width);
+        QCOMPARE(insetOf(header.labelDuration()), 6);
+        QCOMPARE(insetOf(header.labelTitle()), 6);
+        QCOMPARE(insetOf(header.labelPhrase()), 6);
+        QCOMPARE(insetOf(header.buttonComment()), 5);
+        QCOMPARE(header.buttonLike()->geometry().right() + 1 + 5, header.buttonComment()->x());
+        QCOMPARE(header.viewCommentLike()->width(), width);
+    }
+
     // Until the video is there, the picture plays nothing.
     void pictureWaitsForTheVideo()
     {
