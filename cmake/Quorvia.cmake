@@ -17,16 +17,23 @@ if(QUORVIA_SANITIZED_TESTS AND QUORVIA_BUILD_TESTS AND NOT QUORVIA_SANITIZE)
     set(QUORVIA_TWINS ON)
     add_custom_target(quorvia_sanitized)
 endif()
-set(QUORVIA_TWIN_FLAGS -O0 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer)
 
-# The one-definition check (see quorvia_odr): every library compiled once more to GCC's link-time
-# form only (no code: cheap), then merged into one object, where GCC compares every type of one
-# qualified name that two translation units define and fails on a difference.
+# The one-definition check (see quorvia_odr): every library in GCC's link-time form, merged into
+# one object, where GCC compares every type of one qualified name that two translation units define
+# and fails on a difference.
 set(QUORVIA_ODR OFF)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT QUORVIA_SANITIZE)
     set(QUORVIA_ODR ON)
 endif()
 set(QUORVIA_ODR_FLAGS -O0 -g0 -flto -fno-fat-lto-objects)
+set(QUORVIA_TWIN_FLAGS -O0 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer)
+set(QUORVIA_TWIN_LINK_FLAGS -fsanitize=address,undefined)
+if(QUORVIA_ODR)
+    # The twins' objects carry the link-time form beside their code, so the check reads them instead
+    # of compiling every library a third time; their programs link the code only (-fno-lto).
+    list(APPEND QUORVIA_TWIN_FLAGS -flto -ffat-lto-objects)
+    list(APPEND QUORVIA_TWIN_LINK_FLAGS -fno-lto)
+endif()
 
 function(quorvia_pch_host kind header)
     cmake_parse_arguments(ARG "" "" "FLAGS;LIBS" ${ARGN})
@@ -97,19 +104,25 @@ function(quorvia_twin target kind)
     set_property(TARGET ${target}_twin PROPERTY LINK_LIBRARIES "${LINK_LIBRARIES}")
     set_property(TARGET ${target}_twin PROPERTY INTERFACE_LINK_LIBRARIES "${INTERFACE_LINK_LIBRARIES}")
     target_compile_options(${target}_twin PRIVATE ${QUORVIA_TWIN_FLAGS})
-    target_link_options(${target}_twin INTERFACE -fsanitize=address,undefined)
+    target_link_options(${target}_twin INTERFACE ${QUORVIA_TWIN_LINK_FLAGS})
     quorvia_use_pch(${target}_twin ${kind}_twin)
 endfunction()
 
 # quorvia_odr(<target> <headless|ui>)
-# When the check is on, <target>_odr: the target's sources compiled to link-time objects for the
-# one-definition check, which the quorvia_odr target runs over all of them (quorvia_odr_link).
+# When the check is on, the target's sources in link-time form for the one-definition check, which
+# the quorvia_odr target runs over all of them (quorvia_odr_link): its sanitized twin's objects
+# where it has one (call quorvia_twin first), else <target>_odr, compiled to link-time form only.
 function(quorvia_odr target kind)
     if(NOT QUORVIA_ODR)
         return()
     endif()
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "INTERFACE_LIBRARY")
+        return()
+    endif()
+    if(TARGET ${target}_twin)
+        set_property(GLOBAL APPEND PROPERTY QUORVIA_ODR_OBJECTS $<TARGET_OBJECTS:${target}_twin>)
+        set_property(GLOBAL APPEND PROPERTY QUORVIA_ODR_TARGETS ${target}_twin)
         return()
     endif()
     get_target_property(sources ${target} SOURCES)

@@ -26,8 +26,8 @@ std::optional<QString> refusalIn(const QJsonValue &value)
 Outcome outcomeOf(const Api::Answer &answer)
 {
     if (std::optional<QString> refusal = refusalIn(answer.value))
-        return {refusal};
-    return {refusalIn(answer.output)};
+        return {refusal, std::nullopt};
+    return {refusalIn(answer.output), std::nullopt};
 }
 
 Api::Operation<Outcome> addFriendOperation(qint32 friendId)

@@ -17,8 +17,10 @@ namespace testsupport {
 
 static QTemporaryDir *isolationRoot()
 {
-    static QTemporaryDir *dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/quorvia-test-XXXXXX"));
-    return dir;
+    // Removed with everything in it when the suite's process ends: a run of every suite would
+    // otherwise leave hundreds of folders of caches and stores behind.
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quorvia-test-XXXXXX"));
+    return &dir;
 }
 
 void isolate()
