@@ -14,6 +14,7 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -279,7 +280,9 @@ private slots:
         if (!cut)
             QCOMPARE(shown, text);
         else
-            QVERIFY2(shown.size() > text.size() / 4, qPrintable(shown)); // the box is filled, not cut early
+            // The box is filled, not cut early: the text shown reaches its last line.
+            QVERIFY2(label->textSize().height() > label->height() - QFontMetricsF(label->font()).lineSpacing(),
+                     qPrintable(shown));
         // What is drawn fits the label: no line is cut through.
         QVERIFY(label->textSize().height() <= label->height());
         QVERIFY(label->textSize().width() <= label->width());
