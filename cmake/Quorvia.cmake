@@ -230,14 +230,15 @@ function(quorvia_module folder)
 endfunction()
 
 # Everything test code may include: the sources, the test support, the site and the Qt modules the
-# client links. Qt Multimedia is the media library's (src/platform/loadable): a suite that reads its
-# types links it itself, and the others show that the client runs without it.
+# client links. Qt Multimedia and Qt WebEngine are the media and web libraries'
+# (src/platform/loadable): a suite that reads their types links them itself (a suite that drives the
+# engine's page through tests/support/webengine.h links Qt6::WebEngineWidgets), and the others show
+# that the client runs without them.
 add_library(quorvia_test_usage INTERFACE)
 target_include_directories(quorvia_test_usage INTERFACE
     ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/app)
 target_link_libraries(quorvia_test_usage INTERFACE Qt6::Core Qt6::Concurrent Qt6::Gui Qt6::Widgets Qt6::Network
-    Qt6::Sql Qt6::WebSockets Qt6::Test Qt6::OpenGLWidgets Qt6::WebEngineWidgets Qt6::DBus
-    Qt6Keychain::Qt6Keychain)
+    Qt6::Sql Qt6::WebSockets Qt6::Test Qt6::OpenGLWidgets Qt6::DBus Qt6Keychain::Qt6Keychain)
 
 # quorvia_tests(<label> [LIBS libs...] [WRAPPER command])
 # Every tst_*.cpp in the calling folder becomes one test program, labelled by folder. Its code is
@@ -280,11 +281,12 @@ function(quorvia_tests label)
             add_dependencies(quorvia_sanitized ${target}_twin)
             add_test(NAME sanitized/${label}/${name}
                 COMMAND ${CMAKE_SOURCE_DIR}/scripts/if-built ${ARG_WRAPPER} $<TARGET_FILE:${target}_twin>)
+            # Qt Test's own limit on one test function (5 minutes) follows the suite's.
             # Leaks at exit belong to the libraries' process-wide state; Qt WebEngine frees some of
             # its objects through a base type, which ASan reports as a type mismatch outside our code.
             set_tests_properties(sanitized/${label}/${name} PROPERTIES
                 LABELS sanitized TIMEOUT 900 SKIP_RETURN_CODE 77
-                ENVIRONMENT "${environment};ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+                ENVIRONMENT "${environment};QTEST_FUNCTION_TIMEOUT=900000;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
         endif()
     endforeach()
 endfunction()

@@ -19,8 +19,7 @@ void WebViewController::viewDidLoad()
     NagationBaseViewController::viewDidLoad();
 
     m_moduleWebView = new WebView(this);
-    WebPage *page = m_moduleWebView->webPage();
-    page->shouldStartLoad = [this](const QUrl &url, QWebEnginePage::NavigationType, bool) {
+    m_moduleWebView->shouldStartLoad = [this](const QUrl &url, bool) {
         m_activityIndicator->startAnimating();
         m_currentLink = url.toString();
         return true;
@@ -35,7 +34,7 @@ void WebViewController::viewDidLoad()
         m_activityIndicator->stopAnimating();
         updateHistoryButtons();
     });
-    connect(m_moduleWebView, &QWebEngineView::urlChanged, this, &WebViewController::updateHistoryButtons);
+    connect(m_moduleWebView, &WebView::urlChanged, this, &WebViewController::updateHistoryButtons);
 
     m_bottomView = new QWidget(this);
     ShellStyle::setBackgroundColor(m_bottomView, Qt::black);

@@ -54,13 +54,13 @@ void WebViewWithBackController::viewDidLoad()
     // others chose: they run apart from the member's session.
     m_webView = new WebView(this, isIsolated() ? WebProfile::Isolated : WebProfile::Site);
     m_webView->setGeometry(0, top + BarHeight, w, h - 84 - top);
-    m_webView->webPage()->shouldStartLoad = [this](const QUrl &url, QWebEnginePage::NavigationType, bool) {
+    m_webView->shouldStartLoad = [this](const QUrl &url, bool) {
         m_spinner->startAnimating();
         m_currentLink = url;
         return true;
     };
     connect(m_webView, &WebView::didStartLoad, this, [this] { m_spinner->startAnimating(); });
-    connect(m_webView, &QWebEngineView::titleChanged, this, [this](const QString &title) {
+    connect(m_webView, &WebView::titleChanged, this, [this](const QString &title) {
         m_titleLabel->setText(
             QFontMetrics(m_titleLabel->font()).elidedText(title, Qt::ElideRight, m_titleLabel->width()));
     });
@@ -74,7 +74,7 @@ void WebViewWithBackController::viewDidLoad()
         m_spinner->stopAnimating();
         updateBrowserButtons();
     });
-    connect(m_webView, &QWebEngineView::urlChanged, this, &WebViewWithBackController::updateBrowserButtons);
+    connect(m_webView, &WebView::urlChanged, this, &WebViewWithBackController::updateBrowserButtons);
 
     // The browser bar.
     m_bottomView = new QWidget(this);

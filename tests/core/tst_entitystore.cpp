@@ -389,7 +389,7 @@ void TestEntityStore::batchesAreSavedAsTheyCome()
         held.push_back(user);
     }
     QCOMPARE(store.pendingCount(), made); // filled before anything is written
-    QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() < int(EntityStore::BatchSize), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() < int(EntityStore::BatchSize), testsupport::EventTimeoutMs);
     QCOMPARE(store.pendingCount(), 17);
     StoreFile file(path);
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - 17);
@@ -604,7 +604,7 @@ void TestEntityStore::unopenableFileKeepsWorkingInMemory()
         member->uID = 1 + i % 3;
         member->uName = QString::number(i);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 2 + 3, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 2 + 3, testsupport::EventTimeoutMs);
     QCOMPARE(*feed->fTitle, QStringLiteral("kept"));
     const QString usable = freshPath();
     store.setFilePath(usable);

@@ -177,10 +177,10 @@ private slots:
             m_site->scriptNext(QStringLiteral("accountapi.getNotifications"),
                                Response::json(QJsonObject{{"output", items}}));
             NotificationManager::defaultManager().getAllNotificationsForUser();
-            QVERIFY(recorder.waitFor(refresh + 1, 30000));
+            QVERIFY(recorder.waitFor(refresh + 1, testsupport::EventTimeoutMs));
         }
         // Written during the session, not only at quit: the store holds less than a batch.
-        QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() < int(EntityStore::BatchSize), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() < int(EntityStore::BatchSize), testsupport::EventTimeoutMs);
         QVERIFY(QFileInfo::exists(path));
 
         QVERIFY(store.save());

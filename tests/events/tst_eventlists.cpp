@@ -20,6 +20,7 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace fixture::events;
@@ -179,7 +180,10 @@ private slots:
         QVERIFY(!list->rowAt(2)->event.eIsLiked);
 
         fixture::Response late = fixture::Response::output(QJsonObject{{"like", true}});
-        late.delayMs = 600;
+        // Answered once the all-events tab shows, where the event is the seventh row.
+        late.heldUntil = [list = QPointer<EvenListViewController>(list), liked] {
+            return !list || (list->rowAt(6) && list->rowAt(6)->event.eEventID == liked);
+        };
         m_site->scriptNext(Like, late);
         QSignalSpy answered(list, &EventListBase::likeAnswered);
         cellAt(list, 2)->likeButton()->click();

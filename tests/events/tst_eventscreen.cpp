@@ -371,10 +371,10 @@ private slots:
         QSignalSpy wallAnswers(screen, &EventItemViewController::wallAnswered);
         QSignalSpy shownMembers(screen, &EventItemViewController::membersShown);
         QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
-        QVERIFY(wallAnswers.wait(30000));
+        QVERIFY(wallAnswers.wait(testsupport::EventTimeoutMs));
         QCOMPARE(shownMembers.size(), 0);
         QVERIFY(screen->activityIndicator()->isAnimating());
-        QVERIFY(shownMembers.wait(30000));
+        QVERIFY(shownMembers.wait(testsupport::EventTimeoutMs));
         QVERIFY(!screen->activityIndicator()->isAnimating());
     }
 

@@ -182,7 +182,7 @@ private slots:
         if (!pageOneSlower)
             QVERIFY(settle(thread));
         QVERIFY(thread.send(QStringLiteral("Hi")));
-        QVERIFY(sent.wait(30000));
+        QVERIFY(sent.wait(testsupport::EventTimeoutMs));
         // Page 1 was read by the site before it took the comment.
         QCOMPARE(thread.isLoading(), pageOneSlower);
         QVERIFY(settle(thread));

@@ -26,6 +26,7 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QScopeGuard>
@@ -225,27 +226,37 @@ private slots:
         table->setContentOffset(0);
         m_site->clearRequests();
         bool indicatorShown = false;
+        // A loaded machine can stretch a 60 ms pause into a rest of the wheel, which rightly
+        // starts a new pull: only such rests may add one.
+        int rests = 0;
+        QElapsedTimer sinceLastStep;
         for (int i = 0; i < 45; ++i) {
+            if (sinceLastStep.isValid() && sinceLastStep.elapsed() > TableView::WheelRestMs * 9 / 10)
+                ++rests;
             wheel(table, 120);
+            sinceLastStep.start();
             indicatorShown = indicatorShown || table->isRefreshing();
             QTest::qWait(60);
         }
         QTRY_VERIFY(!table->isRefreshing());
         QVERIFY(indicatorShown);
-        QCOMPARE(m_site->requestsFor(GetFeed).size(), 1);
+        const qsizetype pulls = m_site->requestsFor(GetFeed).size();
+        QVERIFY2(pulls >= 1 && pulls <= 1 + rests,
+                 qPrintable(QStringLiteral("%1 pulls, %2 rests").arg(pulls).arg(rests)));
+        m_site->clearRequests();
 
         // A single notch is no pull.
         QTest::qWait(TableView::WheelRestMs + 100);
         wheel(table, 120);
         QTest::qWait(TableView::WheelRestMs + 100);
-        QCOMPARE(m_site->requestsFor(GetFeed).size(), 1);
+        QCOMPARE(m_site->requestsFor(GetFeed).size(), 0);
 
         // A new turn of the wheel that travels past the threshold pulls again.
         wheel(table, 120);
         wheel(table, 120);
         QVERIFY(table->isRefreshing());
         QTRY_VERIFY(!table->isRefreshing());
-        QCOMPARE(m_site->requestsFor(GetFeed).size(), 2);
+        QCOMPARE(m_site->requestsFor(GetFeed).size(), 1);
     }
 
     // Wheel travel that brings the list up to the top is scrolling, not a pull.

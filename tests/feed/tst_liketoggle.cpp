@@ -138,11 +138,11 @@ private slots:
         likes.setItem(806, QStringLiteral("blog"), false, 5);
         QSignalSpy failed(&likes, &LikeToggle::failed);
         likes.press();
-        QTRY_COMPARE_WITH_TIMEOUT(sent(), QStringList{"like:806"}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent(), QStringList{"like:806"}, testsupport::EventTimeoutMs);
         for (int i = 0; i < pressesMeanwhile; ++i)
             likes.press();
         if (expected.size() > 1) {
-            QTRY_COMPARE_WITH_TIMEOUT(sent(), expected, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(sent(), expected, testsupport::EventTimeoutMs);
         } else {
             // Past the pause and the answer, nothing more goes.
             QTest::qWait(slow.delayMs + LikeToggle::DebounceMs + 500);
@@ -194,9 +194,9 @@ private slots:
         QSignalSpy changed(&likes, &LikeToggle::changed);
         QSignalSpy failed(&likes, &LikeToggle::failed);
         QVERIFY(likes.press());
-        QTRY_COMPARE_WITH_TIMEOUT(sent().size(), 1, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!likes.isBusy() && changed.size() != 1, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), failures, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent().size(), 1, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!likes.isBusy() && changed.size() != 1, testsupport::EventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), failures, testsupport::EventTimeoutMs);
         QCOMPARE(likes.isLiked(), likedBefore);
         QCOMPARE(likes.count(), 3);
         QCOMPARE(row->fIsLiked, std::optional<bool>(likedBefore));
@@ -219,7 +219,7 @@ private slots:
         row->fNumberLikes = 3;
         row->fIsLiked = true;
         controller.send(row, true, 2, false);
-        QVERIFY(refused.wait(30000));
+        QVERIFY(refused.wait(testsupport::EventTimeoutMs));
         QCOMPARE(row->fIsLiked, std::optional<bool>(false));
         QCOMPARE(row->fNumberLikes, std::optional<qint32>(2));
     }

@@ -22,6 +22,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 
 using screentesting::Stack;
@@ -166,7 +167,10 @@ private slots:
         QVERIFY(loaded(screen, 1));
         const std::shared_ptr<PostRow> old = screen->pager().at(0);
         fixture::Response slow = fixture::Response::output(QJsonObject{{"like", true}});
-        slow.delayMs = 300;
+        // Answered once the refresh has put new rows in place.
+        slow.heldUntil = [screen = QPointer<ThreadViewController>(screen), old] {
+            return !screen || (screen->pager().at(0) && screen->pager().at(0) != old);
+        };
         m_site->scriptNext(QStringLiteral("accountapi.like"), slow);
         screen->likeButtonPressedAtFeed(old);
         screen->threadTableView()->triggerPullToRefresh();

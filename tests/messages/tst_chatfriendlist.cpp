@@ -254,7 +254,7 @@ private slots:
         QFETCH(QString, action);
         Panel panel;
         ChatFriendListViewController &list = *panel.list;
-        QTRY_COMPARE_WITH_TIMEOUT(list.currentFriends().size(), 10, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(list.currentFriends().size(), 10, testsupport::EventTimeoutMs);
         const QStringList before = names(list);
         const bool search = action == QLatin1String("search");
         m_site->scriptNext(search ? "accountapi.getSearchFriend" : "accountapi.getFriends",
@@ -266,8 +266,8 @@ private slots:
             list.friendTableView()->triggerPullToRefresh();
         else
             list.searchWithString(QStringLiteral("mar"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_site->requests().size() > asked, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(list.noFriendLabel()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->requests().size() > asked, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list.noFriendLabel()->isVisible(), testsupport::EventTimeoutMs);
         QCOMPARE(list.noFriendLabel()->text(), PagedList::FailureText);
         QCOMPARE(names(list), before);
         QCOMPARE(list.friendTableView()->numberOfRows(0), int(before.size()));
@@ -334,8 +334,8 @@ private slots:
 
         FeedImages::load(avatar, late, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
         FeedImages::load(avatar, next, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
-        QTRY_VERIFY_WITH_TIMEOUT(avatar->image() != placeholder, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(FeedImages::isAtHand(late, avatar->size()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(avatar->image() != placeholder, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(FeedImages::isAtHand(late, avatar->size()), testsupport::EventTimeoutMs);
         // The late picture did not take the row from the friend it shows now.
         QVERIFY(FeedImages::isAtHand(next, avatar->size()));
         const QImage nextShown = avatar->image();

@@ -333,7 +333,7 @@ private slots:
         QTRY_COMPARE(rows(*screen).last(), QStringLiteral("typing"));
         QElapsedTimer shown;
         shown.start();
-        QTRY_COMPARE_WITH_TIMEOUT(screen->conversation().size(), 6, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->conversation().size(), 6, testsupport::EventTimeoutMs);
         QVERIFY(shown.elapsed() >= ChatViewController::TypingRowLifetimeMs / 2);
         QCOMPARE(rows(*screen).last(), QStringLiteral("theirs:Wonderful, I will post the photos soon."));
         QCOMPARE(screen->numberOfRows(screen->messageTableView(), 0), 6);
@@ -582,8 +582,8 @@ private slots:
     {
         auto *screen = chatWith(Marco);
         Stack stack(screen);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->stickerGroupButtons().size(), 2, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->currentStickers().size(), 6, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->stickerGroupButtons().size(), 2, testsupport::EventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->currentStickers().size(), 6, testsupport::EventTimeoutMs);
         QJsonArray slow;
         for (int id : {91, 92, 93}) {
             const QString picture = m_server.url() + QStringLiteral("/pictures/face-1.png");
@@ -592,18 +592,18 @@ private slots:
         }
         m_server.command(cmd("script", {{"kind", "stickers"}, {"delayMs", 1500}, {"body", slow}}));
         screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(1));
-        QTRY_COMPARE_WITH_TIMEOUT(rest("stickers").size(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rest("stickers").size(), 2, testsupport::EventTimeoutMs);
         screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(0));
         // The first group's stickers, filed, show at once.
         QCOMPARE(screen->currentStickers().size(), 6);
-        QTRY_COMPARE_WITH_TIMEOUT(rest("stickers").size(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rest("stickers").size(), 3, testsupport::EventTimeoutMs);
         QTest::qWait(2500); // the slow answer has come
         QCOMPARE(screen->currentStickers().size(), 6);
         QCOMPARE(screen->numberOfRows(screen->emoTableView(), 0), 2);
         // The slow answer was kept for the group that asked.
         screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(1));
         QCOMPARE(screen->currentStickers().size(), 3);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->currentStickers().size(), 4, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->currentStickers().size(), 4, testsupport::EventTimeoutMs);
     }
 
     void emptyStickerAnswersChangeNothing()
@@ -691,7 +691,7 @@ private slots:
         auto *screen = chatWith(Marco);
         screen->setCurrentMail(mail);
         Stack stack(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->activityIndicator()->isAnimating(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
         QVERIFY(screen->failureLabel()->isVisible());
         QVERIFY(!screen->failureLabel()->text().isEmpty());
         QCOMPARE(screen->conversation().size(), 0);
@@ -749,12 +749,13 @@ private slots:
         auto *screen = qobject_cast<ChatViewController *>(RouteOpener::makeScreen(Routes::conversation(mail, false)));
         QVERIFY(screen);
         Stack stack(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->activityIndicator()->isAnimating(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
         QVERIFY(screen->failureLabel()->isVisible());
         screen->commentTextView()->setFocus();
         type(screen, QStringLiteral("anyone there?"));
         screen->sendButtonPressed();
-        QTRY_COMPARE_WITH_TIMEOUT(rows(*screen).last(), QStringLiteral("mine:anyone there?!"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(*screen).last(), QStringLiteral("mine:anyone there?!"),
+                                  testsupport::EventTimeoutMs);
         screen->insertRowAtTop();
         QTest::qWait(500);
         QVERIFY(sent("send:message").isEmpty());

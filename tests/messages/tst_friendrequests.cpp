@@ -319,7 +319,7 @@ private slots:
         QFETCH(int, clicks);
         Opener opener;
         auto screen = shownList(&opener);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->friendRequestArray().size(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->friendRequestArray().size(), 3, testsupport::EventTimeoutMs);
         // Through the window, so the application turns the second press into a double click as
         // it does for the member's mouse.
         CustomButton *deny = cellAt(*screen, 0)->denyButton();
@@ -333,12 +333,14 @@ private slots:
             QTest::mouseClick(window, Qt::LeftButton, {}, at, 1);
         }
         QCOMPARE(names(*screen), (QStringList{"Yusuf Demir", "Chloé Marchand"}));
-        QTRY_COMPARE_WITH_TIMEOUT(answered("accountapi.denyFriendRequest"), QStringList{"81"}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(answered("accountapi.denyFriendRequest"), QStringList{"81"},
+                                  testsupport::EventTimeoutMs);
         QTest::qWait(300);
         QCOMPARE(answered("accountapi.denyFriendRequest"), QStringList{"81"});
         // A later, separate click acts on the request the row now shows.
         QTest::mouseClick(cellAt(*screen, 0)->denyButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(answered("accountapi.denyFriendRequest"), (QStringList{"81", "82"}), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(answered("accountapi.denyFriendRequest"), (QStringList{"81", "82"}),
+                                  testsupport::EventTimeoutMs);
     }
 
     // A press acts on the request its row showed when it began: when a reload while the button is
@@ -347,7 +349,7 @@ private slots:
     {
         Opener opener;
         auto screen = shownList(&opener);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->friendRequestArray().size(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->friendRequestArray().size(), 3, testsupport::EventTimeoutMs);
         CustomButton *deny = cellAt(*screen, 0)->denyButton();
         QTest::mousePress(deny, Qt::LeftButton);
         FriendRequestList reloaded = screen->friendRequestArray().mid(1);

@@ -216,8 +216,12 @@ private slots:
         MusicViewController *list = shell.list;
         QTRY_COMPARE(rows(list), firstCount);
         list->loadMoreList();
-        QTest::qWait(300);
-        QCOMPARE(asked().size(), second == u"none" ? 1 : 2);
+        if (second == u"none") {
+            QTest::qWait(300);
+            QCOMPARE(asked().size(), 1);
+        } else {
+            QTRY_COMPARE(asked().size(), 2);
+        }
         QTRY_VERIFY(!list->tableView()->isLoadingMore());
         QCOMPARE(rows(list), firstCount);
         QVERIFY(list->tableView()->isVisible());

@@ -140,8 +140,10 @@ private slots:
         NewSearchViewController *search = shell.search;
         QElapsedTimer sinceLastKey;
         for (const QString &letter : {QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("l")}) {
-            type(shell, letter);
+            // Started before the key, so a pause of this process between the two cannot make the
+            // wait look shorter than it was.
             sinceLastKey.start();
+            type(shell, letter);
             QTest::qWait(250);
         }
         QVERIFY(search->isSearchPending());
@@ -313,7 +315,7 @@ private slots:
         NewSearchViewController *search = shell.search;
         search->searchTextEdited(QStringLiteral("lena"));
         search->searchWithString(QStringLiteral("lena"));
-        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 2, testsupport::EventTimeoutMs);
         m_site->scriptNext(SiteSearch, fixture::Response::html("<b>down</b>", 500));
         if (afterTabSwitch) {
             search->allMembersButton()->click();
@@ -323,7 +325,7 @@ private slots:
         }
         QWidget *footer = afterTabSwitch ? search->viewForNoMemberResult() : search->viewForNoAllResult();
         QLabel *label = afterTabSwitch ? search->noMemberResultLabel() : search->noAllResultLabel();
-        QTRY_VERIFY_WITH_TIMEOUT(footer->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(footer->isVisible(), testsupport::EventTimeoutMs);
         QCOMPARE(label->text(), NewSearchViewController::failureText());
         QVERIFY(label->text().contains(PagedList::FailureTextWithoutPull));
         QCOMPARE(shell.rows(), 0);
@@ -332,12 +334,12 @@ private slots:
         QVERIFY(!search->activityIndicator()->isAnimating());
 
         search->searchWithString(QStringLiteral("lena"));
-        QTRY_VERIFY_WITH_TIMEOUT(shell.rows() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.rows() > 0, testsupport::EventTimeoutMs);
         QVERIFY(footer->isHidden());
         QVERIFY(search->selectedTableView()->isVisible());
 
         search->searchWithString(QStringLiteral("zzz"));
-        QTRY_VERIFY_WITH_TIMEOUT(footer->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(footer->isVisible(), testsupport::EventTimeoutMs);
         QCOMPARE(shell.rows(), 0);
         QCOMPARE(label->text(), NewSearchViewController::noResultText());
     }
@@ -350,12 +352,12 @@ private slots:
         NewSearchViewController *search = shell.search;
         search->searchTextEdited(QStringLiteral("rowing"));
         search->searchWithString(QStringLiteral("rowing"));
-        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 6, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 6, testsupport::EventTimeoutMs);
         TableView *shown = search->searchAllTableView();
         QVERIFY(shown->isVisible());
         m_site->scriptNext(SiteSearch, fixture::Response::html("<b>down</b>", 500));
         search->allMembersButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(search->currentSearchResults().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(search->currentSearchResults().isEmpty(), testsupport::EventTimeoutMs);
         for (TableView *table : {search->searchAllTableView(), search->searchMemberTableView()})
             QCOMPARE(table->numberOfRows(0), 0);
         shown->setContentOffset(400);

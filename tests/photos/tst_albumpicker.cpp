@@ -132,7 +132,7 @@ private slots:
         stack.navigation->finishTransition();
         auto *albums = qobject_cast<ListWorldAlbumViewController *>(stack.top());
         QVERIFY(albums);
-        QTRY_COMPARE_WITH_TIMEOUT(albums->listAlbums().size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(albums->listAlbums().size(), 1, testsupport::EventTimeoutMs);
         QCOMPARE(albums->listAlbums().constFirst()->alID.value_or(-1), 0);
         albums->didSelectRow(albums->albumTableView(), IndexPath{0, 0});
         stack.navigation->finishTransition();
@@ -141,7 +141,8 @@ private slots:
         QCOMPARE(composer->commentTextView()->toPlainText(), caption);
 
         composer->doneButtonPressed();
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).size(), 1,
+                                  testsupport::EventTimeoutMs);
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).constFirst();
         QVERIFY(!request.hasParam(QStringLiteral("album_id")));
     }

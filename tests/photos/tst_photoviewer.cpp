@@ -430,15 +430,15 @@ private slots:
         // The second press of a double click.
         viewer->sendButtonPressed();
         viewer->commentTextField()->setText(QStringLiteral("And the colours"));
-        QVERIFY(sent.wait(30000));
+        QVERIFY(sent.wait(testsupport::EventTimeoutMs));
         QVERIFY(viewer->sendButton()->isEnabled());
         QCOMPARE(m_site->requestsFor(SendComment).size(), 1);
         QCOMPARE(viewer->commentTextField()->text(), QStringLiteral("And the colours"));
         QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("2"));
 
         // Page 1 was read before the site took the comment: the comment stays under it.
-        QTRY_COMPARE_WITH_TIMEOUT(viewer->commentTableView()->numberOfSections(), 3, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->commentThread().isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->commentTableView()->numberOfSections(), 3, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->commentThread().isLoading(), testsupport::EventTimeoutMs);
         QCOMPARE(viewer->commentTableView()->numberOfSections(), 3);
         QCOMPARE(viewer->commentThread().comments().first()->cContent, std::optional<QString>("Older"));
         QCOMPARE(viewer->commentThread().comments().last()->cContent, std::optional<QString>("Lovely light"));
@@ -446,13 +446,13 @@ private slots:
         feedtests::dropTwice(*m_site, SendComment);
         viewer->sendButtonPressed();
         QVERIFY(viewer->commentThread().isSending());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->commentThread().isSending(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->commentThread().isSending(), testsupport::EventTimeoutMs);
         QCOMPARE(alerts.count(), 0);
         QCOMPARE(viewer->commentTextField()->text(), QStringLiteral("And the colours"));
 
         viewer->commentTextField()->setText(QStringLiteral("  "));
         viewer->sendButtonPressed();
-        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, testsupport::EventTimeoutMs);
         QCOMPARE(alerts.last().message, QStringLiteral("Please try again."));
         QCOMPARE(viewer->commentThread().comments().size(), 2);
         Keyboard::shared().hide();
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("0"));
         viewer->commentLabelTapped();
         Keyboard::shared().show(opened.stack->navigation.get());
-        QTRY_COMPARE_WITH_TIMEOUT(viewer->commentThread().comments().size(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->commentThread().comments().size(), 2, testsupport::EventTimeoutMs);
         QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("2"));
         QCOMPARE(viewer->currentPhoto()->pNumberComments, 2);
         Keyboard::shared().hide();

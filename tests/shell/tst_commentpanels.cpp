@@ -77,7 +77,7 @@ bool ready(const Opened &opened)
             return opened.thread->itemId() != 0 && !opened.thread->isLoading() &&
                 opened.panel->sendButton()->isEnabled();
         },
-        30000);
+        testsupport::EventTimeoutMs);
 }
 
 // The site takes the next comment after a while, so a second send can come while it is on its way.
@@ -132,11 +132,11 @@ private slots:
         QSignalSpy sent(opened.thread, &CommentThread::commentSent);
         opened.panel->commentTextField()->setText(QStringLiteral("Hi"));
         opened.panel->sendButtonPressed();
-        QVERIFY(sent.wait(30000));
+        QVERIFY(sent.wait(testsupport::EventTimeoutMs));
         m_site->clearRequests();
 
         QVERIFY(opened.thread->loadMore());
-        QTRY_VERIFY_WITH_TIMEOUT(!opened.thread->isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.thread->isLoading(), testsupport::EventTimeoutMs);
         QCOMPARE(m_site->requestsFor(Comments).size(), 1);
         QCOMPARE(m_site->requestsFor(Comments).constFirst().param(QStringLiteral("page")), QStringLiteral("2"));
         int his = 0;
@@ -160,7 +160,7 @@ private slots:
         QTest::keyClicks(field, QStringLiteral("Sent with Return"));
         QTest::keyClick(field, Qt::Key_Return);
         QTest::keyClick(field, Qt::Key_Return);
-        QVERIFY(sent.wait(30000));
+        QVERIFY(sent.wait(testsupport::EventTimeoutMs));
         QCOMPARE(m_site->requestsFor(SendComment).size(), 1);
         QVERIFY(field->text().isEmpty());
         QCOMPARE(m_site->requestsFor(SendComment).constFirst().param(QStringLiteral("comment")),
@@ -186,13 +186,13 @@ private slots:
         // A second click while it is on its way posts nothing.
         QTest::mouseClick(opened.panel->sendButton(), Qt::LeftButton);
         field->setText(QStringLiteral("Second, typed meanwhile"));
-        QVERIFY(sent.wait(30000));
+        QVERIFY(sent.wait(testsupport::EventTimeoutMs));
         QCOMPARE(field->text(), QStringLiteral("Second, typed meanwhile"));
         QVERIFY(opened.panel->sendButton()->isEnabled());
         QCOMPARE(m_site->requestsFor(SendComment).size(), 1);
 
         opened.panel->sendButtonPressed();
-        QVERIFY(sent.wait(30000));
+        QVERIFY(sent.wait(testsupport::EventTimeoutMs));
         QVERIFY(field->text().isEmpty());
         QCOMPARE(m_alerts->count(), 0);
     }
@@ -221,14 +221,14 @@ private slots:
         feedtests::dropTwice(*m_site, SendComment);
         field->setText(QStringLiteral("Hello"));
         opened.panel->sendButtonPressed();
-        QTRY_COMPARE_WITH_TIMEOUT(m_alerts->count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_alerts->count(), 1, testsupport::EventTimeoutMs);
         QCOMPARE(m_alerts->last().title, networkTitle);
         QCOMPARE(m_alerts->last().message, networkMessage);
 
         // The site's refusal (it takes no comment of blanks alone): "Please try again.".
         field->setText(QStringLiteral("   "));
         opened.panel->sendButtonPressed();
-        QTRY_COMPARE_WITH_TIMEOUT(m_alerts->count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_alerts->count(), 2, testsupport::EventTimeoutMs);
         QCOMPARE(m_alerts->last().title, QString());
         QCOMPARE(m_alerts->last().message, QStringLiteral("Please try again."));
         // The text stays to be sent again, and nothing was added.

@@ -152,14 +152,14 @@ private slots:
         QFETCH(QString, operation);
         ItemViewController *screen = make(kind, id);
         screentesting::Stack stack(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), testsupport::EventTimeoutMs);
         QPointer<QWidget> first = screen->header();
         QVERIFY(first);
         QCOMPARE(screen->itemTable()->tableHeaderView(), first.data());
 
         QSignalSpy shown(screen, &ItemViewController::itemShown);
         screen->reloadItem();
-        QVERIFY(shown.wait(30000));
+        QVERIFY(shown.wait(testsupport::EventTimeoutMs));
         QCOMPARE(m_site->requestsFor(operation).size(), 2);
         QPointer<QWidget> second = screen->header();
         QVERIFY(second);
@@ -181,7 +181,7 @@ private slots:
         QPointer<QWidget> header;
         {
             screentesting::Stack stack(screen);
-            QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), 1, testsupport::EventTimeoutMs);
             QTest::qWait(300);
             QVERIFY(!screen->isItemKnown());
             header = screen->header();
@@ -205,7 +205,7 @@ private slots:
         screentesting::Stack stack(screen);
         QLabel *failure = screen->failureLabel();
         QVERIFY(failure);
-        QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), testsupport::EventTimeoutMs);
         QVERIFY(!screen->isItemKnown());
         const bool pulls = kind == Screen::Listing || kind == Screen::Event;
         QCOMPARE(failure->text(), pulls ? PagedList::FailureText : PagedList::FailureTextWithoutPull);
@@ -216,13 +216,13 @@ private slots:
             screen->itemTable()->triggerPullToRefresh();
         else
             screen->reloadItem();
-        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), testsupport::EventTimeoutMs);
         QVERIFY(failure->isHidden());
 
         const qsizetype asked = m_site->requestsFor(operation).size();
         m_site->scriptNext(operation, fixture::Response::text("down", 500));
         screen->reloadItem();
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), asked + 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), asked + 1, testsupport::EventTimeoutMs);
         QTest::qWait(300);
         QVERIFY(screen->isItemKnown());
         QVERIFY(failure->isHidden());
@@ -254,7 +254,7 @@ private slots:
             barRefuses(); // before the answer
             panel->commentTextField()->setText(QStringLiteral("Hi"));
             QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), 1, testsupport::EventTimeoutMs);
             QTest::qWait(1200);
             QVERIFY(!screen->isItemKnown());
             barRefuses(); // it never came
@@ -263,14 +263,14 @@ private slots:
 
         ItemViewController *screen = make(kind, id);
         screentesting::Stack stack(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), testsupport::EventTimeoutMs);
         CommentPanel *panel = screen->commentPanel();
         QVERIFY(panel->commentView()->isVisibleTo(screen));
         QVERIFY(panel->commentView()->isEnabled());
         QVERIFY(panel->sendButton()->isEnabled());
         panel->commentTextField()->setText(QStringLiteral("Hi"));
         QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(InsertComment).size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(InsertComment).size(), 1, testsupport::EventTimeoutMs);
         QCOMPARE(m_site->requestsFor(InsertComment).first().param(QStringLiteral("item_id")), QString::number(id));
     }
 
@@ -297,20 +297,21 @@ private slots:
 
         QPointer<ItemViewController> screen = make(kind, id);
         centre->pushViewController(screen, true);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown() && !list->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown() && !list->isVisible(), testsupport::EventTimeoutMs);
         CommentPanel *panel = screen->commentPanel();
         QTest::mouseClick(panel->commentTextField(), Qt::LeftButton);
         QTest::keyClicks(panel->commentTextField(), QStringLiteral("Nice one"));
         QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(InsertComment).size(), 1, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->commentTextField()->text().isEmpty(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(InsertComment).size(), 1, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->commentTextField()->text().isEmpty(), testsupport::EventTimeoutMs);
 
         QTest::mouseClick(screen->backButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen, testsupport::EventTimeoutMs);
         QCOMPARE(centre->topViewController(), list);
         QTest::qWait(300);
         QTest::mouseClick(list->sidebarButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(container.visiblePanel(), SidePanelController::Visible::Left, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(container.visiblePanel(), SidePanelController::Visible::Left,
+                                  testsupport::EventTimeoutMs);
     }
 };
 

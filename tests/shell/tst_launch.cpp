@@ -16,6 +16,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/loadablelibrary.h"
 #include "platform/ui/medialibrary.h"
+#include "platform/ui/weblibrary.h"
 #include "platform/urlcache.h"
 #include "shell/appdelegate.h"
 #include "shell/loginviewcontroller.h"
@@ -283,10 +284,12 @@ private slots:
         settle();
         QVERIFY(m_site->requestsFor(SettingsPage).isEmpty());
         QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/checkkey/")).isEmpty());
-        // Nothing on the first screen plays sound or shows video: the media library and Qt
-        // Multimedia behind it stay unloaded.
+        // Nothing on the first screen plays sound, shows video or a web page: the media and web
+        // libraries, and Qt Multimedia and the web engine behind them, stay unloaded.
         QVERIFY(!LoadableLibrary::isLoaded(QString::fromLatin1(MediaLibrary::BaseName)));
         QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libQt6Multimedia")));
+        QVERIFY(!LoadableLibrary::isLoaded(QString::fromLatin1(WebLibrary::BaseName)));
+        QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libQt6WebEngine")));
     }
 
     // The flag says signed in but the keyring holds no token: the sign-in screen, the e-mail kept,

@@ -211,13 +211,14 @@ class TestModuleList : public QObject
         if (!opened->list)
             return nullptr;
         if (tab != 0) {
-            if (!QTest::qWaitFor([&] { return opened->rows() > 0 && !opened->loading(); }, 30000))
+            if (!QTest::qWaitFor([&] { return opened->rows() > 0 && !opened->loading(); }, testsupport::EventTimeoutMs))
                 return nullptr;
             if (answer)
                 m_site->scriptNext(method, *answer);
             opened->list->switchToTab(tab);
         }
-        if (!QTest::qWaitFor([&] { return m_site->requestsFor(method).size() > asked && !opened->loading(); }, 30000))
+        if (!QTest::qWaitFor([&] { return m_site->requestsFor(method).size() > asked && !opened->loading(); },
+                             testsupport::EventTimeoutMs))
             return nullptr;
         return opened;
     }
@@ -451,7 +452,8 @@ private slots:
         if (tellsNoList) {
             m_site->scriptNext(method, noList());
             opened->list->reloadList();
-            QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(method).size() > asked && !opened->loading(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(method).size() > asked && !opened->loading(),
+                                     testsupport::EventTimeoutMs);
             QCOMPARE(opened->rows(), before);
             QCOMPARE(opened->footer(), QString());
             asked = m_site->requestsFor(method).size();
@@ -459,7 +461,8 @@ private slots:
 
         m_site->scriptNext(method, emptyList());
         opened->list->reloadList();
-        QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(method).size() > asked && !opened->loading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(method).size() > asked && !opened->loading(),
+                                 testsupport::EventTimeoutMs);
         QCOMPARE(opened->rows(), 0);
         QVERIFY(opened->list->tableView()->isVisible());
         QCOMPARE(opened->footer(), emptyText);
@@ -477,7 +480,7 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(opened->footer(), PagedList::FailureText);
         opened->list->reloadList();
-        QTRY_VERIFY_WITH_TIMEOUT(opened->rows() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(opened->rows() > 0, testsupport::EventTimeoutMs);
         QCOMPARE(opened->footer(), QString());
     }
 
@@ -505,12 +508,12 @@ private slots:
         QVERIFY(opened.list);
         opened.list->switchToTab(1);
         opened.list->switchToTab(0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), before + 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), before + 3, testsupport::EventTimeoutMs);
         // Long enough for the first visit's answer, well before the current one.
         QTest::qWait(1500);
         QVERIFY(opened.list->activityIndicator()->isAnimating());
         QVERIFY(opened.list->tableView()->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(!opened.list->activityIndicator()->isAnimating(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.list->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
         QCOMPARE(opened.footer().isNull(), screen == ScreenNames::MarketPlaceViewController);
     }
 
@@ -560,7 +563,7 @@ private slots:
         auto *opened = qobject_cast<ViewController *>(ScreenFactory::shared().make({screen, values}));
         QVERIFY(opened);
         screentesting::Stack stack(opened);
-        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(opened).contains(PagedList::FailureText), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(opened).contains(PagedList::FailureText), testsupport::EventTimeoutMs);
         QTest::qWait(200);
         m_site->forgetScripts(method);
         const QStringList shown = shownTexts(opened);

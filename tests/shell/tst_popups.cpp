@@ -431,7 +431,7 @@ void TestPopups::aReappearingListDrawsNoRowsItNoLongerHas()
 {
     ShownList shown;
     NotificationViewController *list = shown.list.get();
-    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
     const int loaded = int(list->currentNotifications().size());
     QVERIFY(loaded > 1);
     Response slow = Response::output(QJsonArray{});
@@ -444,7 +444,7 @@ void TestPopups::aReappearingListDrawsNoRowsItNoLongerHas()
     list->notificationTableView()->setContentOffset(100);
     list->grab();
     QVERIFY(list->notificationTableView()->visibleCells().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
     QCOMPARE(list->notificationTableView()->numberOfRows(0), 0);
     QVERIFY(list->noNotificationLabel()->isVisibleTo(list));
 }

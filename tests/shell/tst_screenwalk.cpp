@@ -122,7 +122,7 @@ private:
         int asked = -1;
         for (int round = 0; asked != m_asked && round < 50; ++round) {
             asked = m_asked;
-            if (!QTest::qWaitFor([this] { return m_answered >= m_asked; }, 30000))
+            if (!QTest::qWaitFor([this] { return m_answered >= m_asked; }, testsupport::EventTimeoutMs))
                 return false;
             QTest::qWait(20);
         }

@@ -1,4 +1,5 @@
 #include "support/testsupport.h"
+#include "support/webengine.h"
 
 #include "core/phrases.h"
 #include "fixture-site/fixturesite.h"
@@ -121,7 +122,8 @@ void TestWebViewWithBack::backAndForwardFollowHistory()
     WebViewWithBackController *screen = push(nav, m_site->url() + QStringLiteral("pages/first.html"));
     QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
     QVERIFY(finished.wait(testsupport::EventTimeoutMs));
-    screen->moduleWebView()->page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
+    testsupport::enginePage(screen->moduleWebView())
+        ->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
     QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QCOMPARE(screen->currentLink().path(), QStringLiteral("/pages/second.html"));
     QVERIFY(isActive(screen->backWebViewButton()));
@@ -145,7 +147,8 @@ void TestWebViewWithBack::backArrowLeavesAFailedPage()
     QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QSignalSpy failed(screen->moduleWebView(), &WebView::didFailLoad);
     m_site->scriptNext(QStringLiteral("/pages/missing.html"), Response::text("gone", 404));
-    screen->moduleWebView()->page()->runJavaScript(QStringLiteral("location.href = '/pages/missing.html';"));
+    testsupport::enginePage(screen->moduleWebView())
+        ->runJavaScript(QStringLiteral("location.href = '/pages/missing.html';"));
     QTRY_VERIFY_WITH_TIMEOUT(finished.size() + failed.size() >= 2, testsupport::EventTimeoutMs);
     QTRY_VERIFY(isActive(screen->backWebViewButton()));
     QTest::mouseClick(screen->backWebViewButton(), Qt::LeftButton);

@@ -8,14 +8,15 @@
 #include "fixture-site/fixturesite.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/loadablelibrary.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/weblibrary.h"
 #include "platform/ui/webview.h"
 #include "shell/appdelegate.h"
 #include "shell/webviewwithbackcontroller.h"
 
 #include <QScreen>
 #include <QSignalSpy>
-#include <QWebEngineProfile>
 #include <QWindow>
 
 using namespace apptesting;
@@ -92,7 +93,8 @@ private slots:
         QCOMPARE(window->size(), Phone);
         QCOMPARE(window->devicePixelRatioF(), 1.0);
         // Starting does not bring the web engine up.
-        QVERIFY(QCoreApplication::instance()->findChildren<QWebEngineProfile *>().isEmpty());
+        QVERIFY(!LoadableLibrary::isLoaded(QString::fromLatin1(WebLibrary::BaseName)));
+        QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libQt6WebEngine")));
 
         // Twice a phone: the same layout, drawn twice as large.
         resizeOnScreen(window, Phone * 2);
@@ -201,7 +203,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const WId native = window->winId();
         QWindow *handle = window->windowHandle();
-        QVERIFY(QCoreApplication::instance()->findChildren<QWebEngineProfile *>().isEmpty());
+        QVERIFY(!LoadableLibrary::isLoaded(QString::fromLatin1(WebLibrary::BaseName)));
+        QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libQt6WebEngine")));
 
         auto *web = new WebViewWithBackController;
         web->setLinkForWebView(m_site->url() + QStringLiteral("pages/plain.html"));
@@ -209,6 +212,8 @@ private slots:
         QVERIFY(web->moduleWebView());
         QSignalSpy finished(web->moduleWebView(), &WebView::didFinishLoad);
         QVERIFY(finished.wait(testsupport::EventTimeoutMs));
+        // The engine came in with that screen, after the window was made.
+        QVERIFY(testsupport::isLibraryMapped(QStringLiteral("libQt6WebEngineCore")));
         QCOMPARE(window->windowHandle(), handle);
         QCOMPARE(window->winId(), native);
     }

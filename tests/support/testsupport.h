@@ -16,7 +16,7 @@ namespace testsupport {
 // How long a test waits for something that is certain to come (an answer, a signal, a paint):
 // long enough for a machine under heavy load and for the sanitized builds, and spent only when
 // the thing does not come. A short wait is only for checking that nothing arrives in a window.
-constexpr int EventTimeoutMs = 30000;
+constexpr int EventTimeoutMs = 60000;
 
 // Gives the test process its own config, data, cache and documents folders (so tests run in
 // parallel), names the application, and keeps secrets in memory unless the test asks for the keyring.

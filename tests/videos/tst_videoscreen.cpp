@@ -18,6 +18,7 @@
 #include "platform/ui/webview.h"
 #include "shell/webviewwithbackcontroller.h"
 #include "support/countcaption.h"
+#include "support/webengine.h"
 #include "videos/videoheaderview.h"
 #include "videos/videoitemviewcontroller.h"
 #include "videos/videoplayerviewcontroller.h"
@@ -28,7 +29,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QWebEngineProfile>
 
 using screentesting::Stack;
 
@@ -303,11 +303,12 @@ private slots:
         QVERIFY(!web->embedString().contains(QStringLiteral("<script"), Qt::CaseInsensitive));
         QVERIFY(web->embedString().contains("<iframe src=\"" + frame.toHtmlEscaped() + "\""));
         // Apart from the member's session.
-        QCOMPARE(web->moduleWebView()->page()->profile(), WebPage::isolatedProfile());
-        QVERIFY(WebPage::isolatedProfile() != WebPage::sharedProfile());
-        QVERIFY(WebPage::isolatedProfile()->isOffTheRecord());
+        QWebEnginePage *page = testsupport::enginePage(web->moduleWebView());
+        QVERIFY(page);
+        QCOMPARE(page->profile(), testsupport::engineProfile(WebProfile::Isolated));
+        QVERIFY(testsupport::engineProfile(WebProfile::Isolated) != testsupport::engineProfile(WebProfile::Site));
+        QVERIFY(page->profile()->isOffTheRecord());
 
-        QWebEnginePage *page = web->moduleWebView()->page();
         QTRY_COMPARE_WITH_TIMEOUT(evaluate<int>(page, QStringLiteral("document.getElementsByTagName('iframe').length")),
                                   1, testsupport::EventTimeoutMs);
         QCOMPARE(evaluate<int>(page, QStringLiteral("document.getElementsByTagName('script').length")), 0);
@@ -328,7 +329,8 @@ private slots:
         QCOMPARE(web->linkForWebView(), m_site->url() + QStringLiteral("videos/embed/904.html"));
         QVERIFY(web->embedString().isEmpty());
         // Whoever set the address chose what runs there: never beside the member's cookies.
-        QCOMPARE(web->moduleWebView()->page()->profile(), WebPage::isolatedProfile());
+        QCOMPARE(testsupport::enginePage(web->moduleWebView())->profile(),
+                 testsupport::engineProfile(WebProfile::Isolated));
         QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).size(), 1,
                                   testsupport::EventTimeoutMs);
         // The address goes as the site gave it: no login token is added.
@@ -364,7 +366,7 @@ private slots:
         tapPicture(screen);
         VideoPlayerViewController *player = screen->findChild<VideoPlayerViewController *>();
         QVERIFY(player);
-        QTRY_VERIFY_WITH_TIMEOUT(player->playerView()->failureLabel()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->playerView()->failureLabel()->isVisible(), testsupport::EventTimeoutMs);
         QCOMPARE(player->playerView()->failureLabel()->text(), QStringLiteral("The page could not be loaded."));
         QCOMPARE(player->playerView()->failureLabel()->geometry(), player->playerView()->rect());
         QTest::mouseClick(player->doneButton(), Qt::LeftButton);
@@ -381,7 +383,8 @@ private slots:
         VideoPlayerViewController *player = screen->findChild<VideoPlayerViewController *>();
         QVERIFY(player);
         QCOMPARE(player->linkForWebView(), QStringLiteral("https://127.0.0.1:1/player/Qv1d3o-Id_0"));
-        QCOMPARE(player->playerView()->page()->profile(), WebPage::isolatedProfile());
+        QCOMPARE(testsupport::enginePage(player->playerView())->profile(),
+                 testsupport::engineProfile(WebProfile::Isolated));
         QVERIFY(player->isVisible());
         QTest::mouseClick(player->doneButton(), Qt::LeftButton);
         QTRY_VERIFY(!screen->findChild<VideoPlayerViewController *>());

@@ -852,14 +852,23 @@ void FixtureSite::dispatch(QTcpSocket *socket, Request request)
     if (!m_connections.contains(socket))
         return;
     const Response response = route(request);
-    if (response.delayMs > 0) {
-        QTimer::singleShot(response.delayMs, socket, [this, socket, response] {
-            if (m_connections.contains(socket))
-                writeResponse(socket, response);
-        });
+    if (response.delayMs > 0 || response.heldUntil) {
+        answerLater(socket, response, response.delayMs);
         return;
     }
     writeResponse(socket, response);
+}
+
+void FixtureSite::answerLater(QTcpSocket *socket, const Response &response, int afterMs)
+{
+    QTimer::singleShot(afterMs, socket, [this, socket, response] {
+        if (!m_connections.contains(socket))
+            return;
+        if (response.heldUntil && !response.heldUntil())
+            answerLater(socket, response, 10);
+        else
+            writeResponse(socket, response);
+    });
 }
 
 void FixtureSite::writeResponse(QTcpSocket *socket, const Response &response)

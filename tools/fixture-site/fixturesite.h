@@ -61,6 +61,9 @@ struct Response
     QByteArray contentType = "application/json";
     QByteArray body;
     int delayMs = 0; // answer after this delay
+    // When set, the answer also waits until this returns true (asked every 10 ms): a test that
+    // needs an answer to come after something else happened says so instead of guessing a delay.
+    std::function<bool()> heldUntil;
     bool dropConnection = false; // close the connection without answering
     // >0: read the request body at this pace, so a client's upload progress is visible. It takes
     // effect for a scripted answer, before the body arrives; an "api.php" request whose method is
@@ -158,6 +161,7 @@ private:
     Response route(const Request &request);
     void dispatch(QTcpSocket *socket, Request request);
     void writeResponse(QTcpSocket *socket, const Response &response);
+    void answerLater(QTcpSocket *socket, const Response &response, int afterMs);
     void rejectMalformed(Connection *connection, int status, const QByteArray &reason);
 
     QTcpServer *m_server;

@@ -18,8 +18,16 @@ QHash<QString, QObject *> &loaded()
     return libraries;
 }
 
+QStringList &chosenFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
 QStringList folders()
 {
+    if (!chosenFolders().isEmpty())
+        return chosenFolders();
     const QString here = QCoreApplication::applicationDirPath();
     QStringList result{here, QDir::cleanPath(here + QStringLiteral("/../lib/quorvia"))};
 #ifdef QUORVIA_LOADABLE_BUILD_DIR
@@ -54,6 +62,11 @@ QObject *load(const QString &baseName)
 bool isLoaded(const QString &baseName)
 {
     return loaded().contains(baseName);
+}
+
+void setFolders(const QStringList &folders)
+{
+    chosenFolders() = folders;
 }
 
 }

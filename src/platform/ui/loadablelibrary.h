@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The libraries the client loads on first use rather than at start (the media library, with
 // Qt Multimedia behind it): found beside the executable (the build tree's bin/, an installed
@@ -15,5 +16,9 @@ QObject *load(const QString &baseName);
 
 // Whether the library is loaded in this process.
 bool isLoaded(const QString &baseName);
+
+// Looks only in `folders` for a library not loaded yet (tests: a client without its libraries);
+// empty restores the usual places.
+void setFolders(const QStringList &folders);
 
 }

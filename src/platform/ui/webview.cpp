@@ -3,17 +3,12 @@
 #include "platform/httpclient.h"
 #include "platform/ui/uilogging.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QRegularExpression>
-#include <QWebEngineHistory>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
 
 #include <utility>
 
@@ -25,137 +20,11 @@ bool isWeb(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-QString origin(const QUrl &url)
-{
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-               .toString(QUrl::FullyEncoded) +
-        QLatin1Char('/');
-}
-
-// Pages opened with the login token in their address must not hand that address to other hosts:
-// a request to another origin carries only the origin of the page as its referrer.
-class RefererGuard : public QWebEngineUrlRequestInterceptor
-{
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        const QUrl first = info.firstPartyUrl();
-        const QUrl target = info.requestUrl();
-        if (!isWeb(first) || !isWeb(target))
-            return;
-        if (origin(first) != origin(target))
-            info.setHttpHeader("Referer", origin(first).toUtf8());
-    }
-};
-
-// Receives a "new window" navigation and hands its address to the page that asked.
-class WindowCatcher : public QWebEnginePage
-{
-public:
-    WindowCatcher(QWebEngineProfile *profile, WebPage *opener)
-        : QWebEnginePage(profile, opener)
-        , m_opener(opener)
-    {
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-    {
-        if (m_opener && WebPage::isNavigationAllowed(url, true, false))
-            m_opener->load(url);
-        deleteLater();
-        return false;
-    }
-
-private:
-    QPointer<WebPage> m_opener;
-};
-
-// No storage name: off the record; history, cache and cookies stay in memory.
-QWebEngineProfile *makeProfile(bool keepsLocalStorage)
-{
-    auto *p = new QWebEngineProfile(QCoreApplication::instance());
-    p->setHttpCacheType(QWebEngineProfile::NoCache);
-    p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    p->setUrlRequestInterceptor(new RefererGuard(p));
-    QWebEngineSettings *s = p->settings();
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, keepsLocalStorage);
-    return p;
-}
-
-}
-
-QWebEngineProfile *WebPage::sharedProfile()
-{
-    static QWebEngineProfile *profile = makeProfile(true);
-    return profile;
-}
-
-QWebEngineProfile *WebPage::isolatedProfile()
-{
-    static QWebEngineProfile *profile = makeProfile(false);
-    return profile;
-}
-
-WebPage::WebPage(QObject *parent, WebProfile profile)
-    : QWebEnginePage(profile == WebProfile::Isolated ? isolatedProfile() : sharedProfile(), parent)
-{
-}
-
-bool WebPage::isNavigationAllowed(const QUrl &url, bool isMainFrame, bool ownHtmlLoad)
-{
-    if (isWeb(url))
-        return !url.host().isEmpty();
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("about"))
-        return url.path() == QLatin1String("blank") || url.path() == QLatin1String("srcdoc");
-    if (scheme == QLatin1String("data"))
-        return ownHtmlLoad && isMainFrame;
-    return false;
-}
-
-bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
-{
-    const bool own = m_expectingHtml && isMainFrame && type == NavigationTypeTyped;
-    if (isMainFrame)
-        m_expectingHtml = false;
-    if (!isNavigationAllowed(url, isMainFrame, own)) {
-        qCInfo(lcUi) << "web view refused a navigation to a" << url.scheme() << "address";
-        emit navigationRefused(url);
-        return false;
-    }
-    if (shouldStartLoad && !shouldStartLoad(url, type, isMainFrame))
-        return false;
-    return true;
-}
-
-void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
-                                       const QString &sourceID)
-{
-    // What a page prints may hold its own address too.
-    static const QRegularExpression token(QStringLiteral("loginToken=[^&#\\s\"']*"));
-    const QString text = QString(message).replace(token, QStringLiteral("loginToken=(removed)"));
-    const QString source = HttpClient::redactedUrl(QUrl(sourceID));
-    if (level == ErrorMessageLevel)
-        qCWarning(lcUi).noquote() << "page script error at" << source << "line" << lineNumber << ":" << text;
-    else
-        qCDebug(lcUi).noquote() << "page script at" << source << "line" << lineNumber << ":" << text;
-}
-
-QWebEnginePage *WebPage::createWindow(WebWindowType)
-{
-    return new WindowCatcher(profile(), this);
 }
 
 WebView::WebView(QWidget *parent, WebProfile profile)
-    : QWebEngineView(parent)
-    , m_page(new WebPage(this, profile))
+    : QWidget(parent)
 {
-    setPage(m_page);
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
         m_timedOut = true;
@@ -165,6 +34,11 @@ WebView::WebView(QWidget *parent, WebProfile profile)
             emit didFailLoad(tr("The request timed out."));
         }
     });
+    if (WebLibrary *library = WebLibrary::instance()) {
+        m_content = library->createContent(this, profile, contentEvents());
+        m_content->widget()->setGeometry(rect());
+        setFocusProxy(m_content->widget());
+    }
     m_failureLabel = new QLabel(this);
     m_failureLabel->setTextFormat(Qt::PlainText);
     m_failureLabel->setAlignment(Qt::AlignCenter);
@@ -176,19 +50,73 @@ WebView::WebView(QWidget *parent, WebProfile profile)
     connect(this, &WebView::didFailLoad, this, &WebView::showFailure);
     connect(this, &WebView::didStartLoad, m_failureLabel, &QWidget::hide);
     connect(this, &WebView::didFinishLoad, m_failureLabel, &QWidget::hide);
-    connect(m_page, &QWebEnginePage::loadStarted, this, &WebView::onLoadStarted);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &WebView::onLoadFinished);
-    // A page whose process ended is a failed page, never the end of the client.
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                if (status == QWebEnginePage::NormalTerminationStatus)
-                    return;
-                qCWarning(lcUi) << "web page process ended with" << exitCode;
-                m_timeout.stop();
-                m_loading = false;
-                m_awaitingStart = false;
-                emit didFailLoad(tr("The page stopped unexpectedly."));
-            });
+    if (!m_content)
+        showFailure(tr("Web pages cannot be shown: the web engine could not be loaded."));
+}
+
+WebView::~WebView()
+{
+    // The page goes first, while what its events reach still exists.
+    m_content.reset();
+}
+
+WebContent::Events WebView::contentEvents()
+{
+    WebContent::Events events;
+    events.acceptNavigation = [this](const QUrl &url, bool typed, bool isMainFrame) {
+        return acceptNavigation(url, typed, isMainFrame);
+    };
+    events.acceptNewWindow = [](const QUrl &url) { return isNavigationAllowed(url, true, false); };
+    events.loadStarted = [this] { onLoadStarted(); };
+    events.loadFinished = [this](bool ok) { onLoadFinished(ok); };
+    events.urlChanged = [this](const QUrl &url) { emit urlChanged(url); };
+    events.titleChanged = [this](const QString &title) { emit titleChanged(title); };
+    events.processEnded = [this](int exitCode) { onProcessEnded(exitCode); };
+    events.consoleMessage = [this](bool isError, const QString &message, int lineNumber, const QString &sourceId) {
+        logConsoleMessage(isError, message, lineNumber, sourceId);
+    };
+    return events;
+}
+
+bool WebView::isNavigationAllowed(const QUrl &url, bool isMainFrame, bool ownHtmlLoad)
+{
+    if (isWeb(url))
+        return !url.host().isEmpty();
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("about"))
+        return url.path() == QLatin1String("blank") || url.path() == QLatin1String("srcdoc");
+    if (scheme == QLatin1String("data"))
+        return ownHtmlLoad && isMainFrame;
+    return false;
+}
+
+bool WebView::acceptNavigation(const QUrl &url, bool typed, bool isMainFrame)
+{
+    const bool own = m_expectingHtml && isMainFrame && typed;
+    if (isMainFrame)
+        m_expectingHtml = false;
+    if (!isNavigationAllowed(url, isMainFrame, own)) {
+        qCInfo(lcUi) << "web view refused a navigation to a" << url.scheme() << "address";
+        emit navigationRefused(url);
+        return false;
+    }
+    if (shouldStartLoad && !shouldStartLoad(url, isMainFrame))
+        return false;
+    return true;
+}
+
+// Page scripts' messages reach the log without the script's address, which is the page's own
+// address (and so its login token) for an inline script.
+void WebView::logConsoleMessage(bool isError, const QString &message, int lineNumber, const QString &sourceId)
+{
+    // What a page prints may hold its own address too.
+    static const QRegularExpression token(QStringLiteral("loginToken=[^&#\\s\"']*"));
+    const QString text = QString(message).replace(token, QStringLiteral("loginToken=(removed)"));
+    const QString source = HttpClient::redactedUrl(QUrl(sourceId));
+    if (isError)
+        qCWarning(lcUi).noquote() << "page script error at" << source << "line" << lineNumber << ":" << text;
+    else
+        qCDebug(lcUi).noquote() << "page script at" << source << "line" << lineNumber << ":" << text;
 }
 
 void WebView::loadRequest(const QUrl &url, int timeoutMs)
@@ -198,10 +126,14 @@ void WebView::loadRequest(const QUrl &url, int timeoutMs)
         emit didFailLoad(tr("The address cannot be opened."));
         return;
     }
+    if (!m_content) {
+        emit didFailLoad(m_failureLabel->text());
+        return;
+    }
     m_timedOut = false;
     m_awaitingStart = true;
     m_timeout.start(timeoutMs);
-    m_page->load(url);
+    m_content->load(url);
 }
 
 void WebView::loadHtml(const QString &html, const QUrl &baseUrl)
@@ -210,10 +142,14 @@ void WebView::loadHtml(const QString &html, const QUrl &baseUrl)
         emit didFailLoad(tr("The page is too large to show."));
         return;
     }
+    if (!m_content) {
+        emit didFailLoad(m_failureLabel->text());
+        return;
+    }
     m_timedOut = false;
     m_awaitingStart = false;
-    m_page->expectOwnHtml();
-    m_page->setHtml(html, isWeb(baseUrl) ? baseUrl : QUrl());
+    m_expectingHtml = true;
+    m_content->setHtml(html, isWeb(baseUrl) ? baseUrl : QUrl());
 }
 
 void WebView::showFailure(const QString &error)
@@ -226,35 +162,53 @@ void WebView::showFailure(const QString &error)
 
 void WebView::resizeEvent(QResizeEvent *event)
 {
-    QWebEngineView::resizeEvent(event);
+    QWidget::resizeEvent(event);
+    if (m_content)
+        m_content->widget()->setGeometry(rect());
     m_failureLabel->setGeometry(rect());
 }
 
 bool WebView::canGoBack() const
 {
-    return m_page->history()->canGoBack();
+    return m_content && m_content->canGoBack();
 }
 
 bool WebView::canGoForward() const
 {
-    return m_page->history()->canGoForward();
+    return m_content && m_content->canGoForward();
 }
 
 void WebView::goBack()
 {
     if (canGoBack())
-        m_page->history()->back();
+        m_content->back();
 }
 
 void WebView::goForward()
 {
     if (canGoForward())
-        m_page->history()->forward();
+        m_content->forward();
 }
 
 void WebView::stopLoading()
 {
-    m_page->triggerAction(QWebEnginePage::Stop);
+    if (m_content)
+        m_content->stop();
+}
+
+QUrl WebView::url() const
+{
+    return m_content ? m_content->url() : QUrl();
+}
+
+QString WebView::title() const
+{
+    return m_content ? m_content->title() : QString();
+}
+
+QWidget *WebView::engineView() const
+{
+    return m_content ? m_content->widget() : nullptr;
 }
 
 bool WebView::openExternally(const QUrl &url)
@@ -286,6 +240,16 @@ void WebView::onLoadFinished(bool ok)
         emit didFinishLoad();
     else
         emit didFailLoad(tr("The page could not be loaded."));
+}
+
+// A page whose process ended is a failed page, never the end of the client.
+void WebView::onProcessEnded(int exitCode)
+{
+    qCWarning(lcUi) << "web page process ended with" << exitCode;
+    m_timeout.stop();
+    m_loading = false;
+    m_awaitingStart = false;
+    emit didFailLoad(tr("The page stopped unexpectedly."));
 }
 
 void WebView::prepareHostWindow(QWidget *window)

@@ -1,60 +1,22 @@
 #pragma once
 
-#include <QPointer>
+#include "platform/ui/weblibrary.h"
+
 #include <QTimer>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
-class QWebEngineProfile;
 
-// Which off-the-record profile a page runs in. Site pages share one, which holds the member's
-// session once a page with the login token has opened; markup the site sends (an embed) runs in
-// another that shares nothing with it.
-enum class WebProfile { Site, Isolated };
-
-// The page of every web view: navigation only to http and https (plus the blank pages frames use
-// and the page's own HTML), in one off-the-record profile, so no address with a login token reaches
-// disk, with no bridge to native code and no local file access.
-class WebPage : public QWebEnginePage
-{
-    Q_OBJECT
-public:
-    explicit WebPage(QObject *parent = nullptr, WebProfile profile = WebProfile::Site);
-
-    // Asked for every navigation the policy allows; refusing stops it. Screens use it as their
-    // should-start hook.
-    std::function<bool(const QUrl &url, NavigationType type, bool isMainFrame)> shouldStartLoad;
-
-    // The policy alone: http and https always; "about:blank" and "about:srcdoc"; a "data:" address
-    // only as the page's own HTML load in the main frame.
-    static bool isNavigationAllowed(const QUrl &url, bool isMainFrame, bool ownHtmlLoad);
-    static QWebEngineProfile *sharedProfile();
-    static QWebEngineProfile *isolatedProfile();
-
-    // Set while the view loads HTML it was given.
-    void expectOwnHtml() { m_expectingHtml = true; }
-
-signals:
-    void navigationRefused(const QUrl &url);
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage *createWindow(WebWindowType type) override;
-    // Page scripts' messages reach the log without the script's address, which is the page's own
-    // address (and so its login token) for an inline script.
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
-                                  const QString &sourceID) override;
-
-private:
-    bool m_expectingHtml = false;
-};
-
-// The embedded browser of the web screens.
-class WebView : public QWebEngineView
+// The embedded browser of the web screens. The page itself is the web library's (loaded with the
+// first web view, platform/ui/weblibrary.h); this view decides what it may load, times loads out
+// and says when one failed. Navigation goes only to http and https (plus the blank pages frames
+// use and the view's own HTML), in an off-the-record profile, so no address with a login token
+// reaches disk, with no bridge to native code and no local file access.
+class WebView : public QWidget
 {
     Q_OBJECT
 public:
@@ -63,8 +25,15 @@ public:
     static constexpr qsizetype MaxHtmlBytes = 2 * 1024 * 1024 - 1024;
 
     explicit WebView(QWidget *parent = nullptr, WebProfile profile = WebProfile::Site);
+    ~WebView() override;
 
-    WebPage *webPage() const { return m_page; }
+    // Asked for every navigation the policy allows; refusing stops it. Screens use it as their
+    // should-start hook.
+    std::function<bool(const QUrl &url, bool isMainFrame)> shouldStartLoad;
+
+    // The policy alone: http and https always; "about:blank" and "about:srcdoc"; a "data:" address
+    // only as the view's own HTML load in the main frame.
+    static bool isNavigationAllowed(const QUrl &url, bool isMainFrame, bool ownHtmlLoad);
 
     // Loads the address (http and https only), bypassing every cache, failing after `timeoutMs`.
     void loadRequest(const QUrl &url, int timeoutMs = DefaultTimeout);
@@ -77,6 +46,11 @@ public:
     void goForward();
     void stopLoading();
     bool isLoading() const { return m_loading; }
+    QUrl url() const;
+    QString title() const;
+
+    // The web library's view of the page, or null when the library could not be loaded.
+    QWidget *engineView() const;
 
     // Opens the address in the system's browser; only http and https are handed over.
     static bool openExternally(const QUrl &url);
@@ -87,7 +61,8 @@ public:
     static void prepareHostWindow(QWidget *window);
 
     // Covers the page with the reason while the last load failed, so a failure never looks like a
-    // blank or the engine's own error page; the next load takes it away.
+    // blank or the engine's own error page; the next load takes it away. Without the web library
+    // it says so from the start.
     QLabel *failureLabel() const { return m_failureLabel; }
 
 protected:
@@ -97,14 +72,21 @@ signals:
     void didStartLoad();
     void didFinishLoad();
     void didFailLoad(const QString &error);
+    void urlChanged(const QUrl &url);
+    void titleChanged(const QString &title);
+    void navigationRefused(const QUrl &url);
 
 private:
+    WebContent::Events contentEvents();
+    bool acceptNavigation(const QUrl &url, bool typed, bool isMainFrame);
     void onLoadStarted();
     void onLoadFinished(bool ok);
+    void onProcessEnded(int exitCode);
+    void logConsoleMessage(bool isError, const QString &message, int lineNumber, const QString &sourceId);
 
     void showFailure(const QString &error);
 
-    WebPage *m_page;
+    std::unique_ptr<WebContent> m_content;
     QLabel *m_failureLabel = nullptr;
     QTimer m_timeout;
     bool m_loading = false;
@@ -112,4 +94,6 @@ private:
     // A load was asked for and the page has not said it started: a busy machine can take longer
     // than the time-out to start it.
     bool m_awaitingStart = false;
+    // Set while the view loads HTML it was given.
+    bool m_expectingHtml = false;
 };

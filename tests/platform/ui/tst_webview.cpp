@@ -1,4 +1,5 @@
 #include "support/testsupport.h"
+#include "support/webengine.h"
 
 #include "fixture-site/fixturesite.h"
 #include "platform/ui/webview.h"
@@ -7,7 +8,6 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEngineHistory>
 
 #include <unistd.h>
 
@@ -89,7 +89,7 @@ void TestWebView::navigationPolicy()
     QFETCH(bool, mainFrame);
     QFETCH(bool, ownHtml);
     QFETCH(bool, allowed);
-    QCOMPARE(WebPage::isNavigationAllowed(QUrl(address), mainFrame, ownHtml), allowed);
+    QCOMPARE(WebView::isNavigationAllowed(QUrl(address), mainFrame, ownHtml), allowed);
 }
 
 void TestWebView::historyDrivesBackAndForward()
@@ -100,7 +100,7 @@ void TestWebView::historyDrivesBackAndForward()
     QVERIFY(load(view, QUrl(m_site->url() + QStringLiteral("web/one.html"))));
     QVERIFY(!view.canGoBack());
     QSignalSpy finished(&view, &WebView::didFinishLoad);
-    view.page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
+    testsupport::enginePage(&view)->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
     QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     QCOMPARE(view.url().path(), QStringLiteral("/web/two.html"));
     QVERIFY(view.canGoBack());
@@ -115,10 +115,10 @@ void TestWebView::pageCannotReachLocalFiles()
 {
     WebView view;
     QVERIFY(load(view, QUrl(m_site->url() + QStringLiteral("web/one.html"))));
-    QSignalSpy refused(view.webPage(), &WebPage::navigationRefused);
+    QSignalSpy refused(&view, &WebView::navigationRefused);
     // Even a load asked of the page directly (the engine's own checks only guard pages) cannot
     // open a local file.
-    view.page()->load(QUrl(QStringLiteral("file:///etc/hostname")));
+    testsupport::enginePage(&view)->load(QUrl(QStringLiteral("file:///etc/hostname")));
     QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, testsupport::EventTimeoutMs);
     QCOMPARE(refused.last().first().toUrl().scheme(), QStringLiteral("file"));
     QTest::qWait(100);
@@ -126,11 +126,11 @@ void TestWebView::pageCannotReachLocalFiles()
 
     // A screen's own hook can refuse what the policy allows.
     QStringList asked;
-    view.webPage()->shouldStartLoad = [&asked](const QUrl &url, QWebEnginePage::NavigationType, bool) {
+    view.shouldStartLoad = [&asked](const QUrl &url, bool) {
         asked << url.path();
         return false;
     };
-    view.page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
+    testsupport::enginePage(&view)->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
     QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{QStringLiteral("/web/two.html")}, testsupport::EventTimeoutMs);
     QTest::qWait(200);
     QCOMPARE(view.url().path(), QStringLiteral("/web/one.html"));

@@ -1,0 +1,259 @@
+#include "webplugin.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+#include <utility>
+
+namespace {
+
+bool isWeb(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QString origin(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+               .toString(QUrl::FullyEncoded) +
+        QLatin1Char('/');
+}
+
+// Pages opened with the login token in their address must not hand that address to other hosts:
+// a request to another origin carries only the origin of the page as its referrer.
+class RefererGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl first = info.firstPartyUrl();
+        const QUrl target = info.requestUrl();
+        if (!isWeb(first) || !isWeb(target))
+            return;
+        if (origin(first) != origin(target))
+            info.setHttpHeader("Referer", origin(first).toUtf8());
+    }
+};
+
+// No storage name: off the record; history, cache and cookies stay in memory.
+QWebEngineProfile *makeProfile(bool keepsLocalStorage)
+{
+    auto *p = new QWebEngineProfile(QCoreApplication::instance());
+    p->setHttpCacheType(QWebEngineProfile::NoCache);
+    p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    p->setUrlRequestInterceptor(new RefererGuard(p));
+    QWebEngineSettings *s = p->settings();
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, keepsLocalStorage);
+    return p;
+}
+
+QWebEngineProfile *profileFor(WebProfile which)
+{
+    static QWebEngineProfile *site = makeProfile(true);
+    static QWebEngineProfile *isolated = makeProfile(false);
+    return which == WebProfile::Isolated ? isolated : site;
+}
+
+// The page: every navigation and every message of its scripts goes to the view that owns it.
+class ContentPage : public QWebEnginePage
+{
+public:
+    ContentPage(QWebEngineProfile *profile, QObject *parent, const WebContent::Events &events)
+        : QWebEnginePage(profile, parent)
+        , m_events(events)
+    {
+    }
+
+    // A page's request for a new window opens the address here instead.
+    void openFromNewWindow(const QUrl &url)
+    {
+        if (!m_events.acceptNewWindow || m_events.acceptNewWindow(url))
+            load(url);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        return !m_events.acceptNavigation || m_events.acceptNavigation(url, type == NavigationTypeTyped, isMainFrame);
+    }
+
+    QWebEnginePage *createWindow(WebWindowType) override;
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override
+    {
+        if (m_events.consoleMessage)
+            m_events.consoleMessage(level == ErrorMessageLevel, message, lineNumber, sourceID);
+    }
+
+private:
+    const WebContent::Events &m_events;
+};
+
+// Receives a "new window" navigation and hands its address to the page that asked.
+class WindowCatcher : public QWebEnginePage
+{
+public:
+    WindowCatcher(QWebEngineProfile *profile, ContentPage *opener)
+        : QWebEnginePage(profile, opener)
+        , m_opener(opener)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        if (m_opener)
+            m_opener->openFromNewWindow(url);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<ContentPage> m_opener;
+};
+
+QWebEnginePage *ContentPage::createWindow(WebWindowType)
+{
+    return new WindowCatcher(profile(), this);
+}
+
+class ContentView : public QWebEngineView, public WebContent
+{
+public:
+    ContentView(QWidget *parent, WebProfile profile, Events events)
+        : QWebEngineView(parent)
+        , m_events(std::move(events))
+        , m_page(new ContentPage(profileFor(profile), this, m_events))
+    {
+        setPage(m_page);
+        connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+            if (m_events.loadStarted)
+                m_events.loadStarted();
+        });
+        connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            if (m_events.loadFinished)
+                m_events.loadFinished(ok);
+        });
+        connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+            if (m_events.urlChanged)
+                m_events.urlChanged(url);
+        });
+        connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+            if (m_events.titleChanged)
+                m_events.titleChanged(title);
+        });
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                    if (status != QWebEnginePage::NormalTerminationStatus && m_events.processEnded)
+                        m_events.processEnded(exitCode);
+                });
+    }
+
+    QWidget *widget() override { return this; }
+    void load(const QUrl &url) override { m_page->load(url); }
+    void setHtml(const QString &html, const QUrl &baseUrl) override { m_page->setHtml(html, baseUrl); }
+    void stop() override { m_page->triggerAction(QWebEnginePage::Stop); }
+    bool canGoBack() const override { return m_page->history()->canGoBack(); }
+    bool canGoForward() const override { return m_page->history()->canGoForward(); }
+    void back() override { m_page->history()->back(); }
+    void forward() override { m_page->history()->forward(); }
+    QUrl url() const override { return m_page->url(); }
+    QString title() const override { return m_page->title(); }
+
+private:
+    Events m_events;
+    ContentPage *m_page;
+};
+
+// Stops every request under the redirect address and hands the first one over.
+class RedirectCatcher : public QWebEngineUrlRequestInterceptor
+{
+public:
+    RedirectCatcher(QUrl prefix, std::function<void(const QUrl &)> caught, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_prefix(std::move(prefix))
+        , m_caught(std::move(caught))
+    {
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        if (url.scheme() == m_prefix.scheme() && url.host() == m_prefix.host() && url.port() == m_prefix.port() &&
+            url.path().startsWith(m_prefix.path())) {
+            info.block(true);
+            // Leave the engine's callback before the window goes away.
+            QTimer::singleShot(0, this, [this, url] { m_caught(url); });
+        }
+    }
+
+private:
+    QUrl m_prefix;
+    std::function<void(const QUrl &)> m_caught;
+};
+
+class RedirectWindow : public QWebEngineView
+{
+public:
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (onClose)
+            std::exchange(onClose, nullptr)();
+        QWebEngineView::closeEvent(event);
+    }
+};
+
+}
+
+std::unique_ptr<WebContent> WebPlugin::createContent(QWidget *parent, WebProfile profile, WebContent::Events events)
+{
+    return std::make_unique<ContentView>(parent, profile, std::move(events));
+}
+
+void WebPlugin::presentRedirectWindow(const QString &title, const QUrl &url, const QUrl &redirectPrefix,
+                                      std::function<void(const std::optional<QUrl> &)> finished)
+{
+    // A private profile: nothing of the pages is kept on disk.
+    auto *window = new RedirectWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // The profile must outlive its page, which goes with the window.
+    auto *profile = new QWebEngineProfile;
+    QObject::connect(window, &QObject::destroyed, profile, &QObject::deleteLater);
+    auto *page = new QWebEnginePage(profile, window);
+    window->setPage(page);
+    auto done = std::make_shared<std::function<void(const std::optional<QUrl> &)>>(std::move(finished));
+    auto finish = [done](const std::optional<QUrl> &result) {
+        if (*done)
+            std::exchange(*done, nullptr)(result);
+    };
+    window->onClose = [finish] { finish(std::nullopt); };
+    profile->setUrlRequestInterceptor(new RedirectCatcher(
+        redirectPrefix,
+        [window, finish](const QUrl &caught) {
+            window->onClose = nullptr;
+            finish(caught);
+            window->close();
+        },
+        profile));
+    window->resize(480, 640);
+    window->setWindowTitle(title);
+    window->load(url);
+    window->show();
+}

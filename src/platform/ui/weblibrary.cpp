@@ -1,0 +1,8 @@
+#include "platform/ui/weblibrary.h"
+
+#include "platform/ui/loadablelibrary.h"
+
+WebLibrary *WebLibrary::instance()
+{
+    return qobject_cast<WebLibrary *>(LoadableLibrary::load(QString::fromLatin1(BaseName)));
+}
