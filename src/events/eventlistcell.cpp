@@ -6,6 +6,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "shell/shellstyle.h"
+#include "shell/textlabel.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -17,7 +18,8 @@ constexpr int PictureSize = 90;
 constexpr int TextX = 110;
 constexpr int BarTop = 104;
 constexpr int BarHeight = 26;
-constexpr int TitleWidth = 180;
+constexpr int TextWidth = 180;
+constexpr int DescriptionLines = 2;
 
 QFont rowTitleFont()
 {
@@ -45,7 +47,7 @@ EventRow EventRow::of(const EventObject &event)
     EventRow row;
     row.event = event;
     // Measured once here, so filling a row while scrolling measures nothing.
-    row.title = QFontMetrics(rowTitleFont()).elidedText(Html::plainText(event.eTitle), Qt::ElideRight, TitleWidth);
+    row.title = QFontMetrics(rowTitleFont()).elidedText(Html::plainText(event.eTitle), Qt::ElideRight, TextWidth);
     row.postedBy = QStringLiteral("by %1").arg(Html::plainText(event.eNameUser));
     row.startDate = QStringLiteral("%1 %2").arg(Html::plainText(event.eStartDate), Html::plainText(event.eTimePhrase));
     row.description = Html::plainText(event.eDescription);
@@ -76,16 +78,22 @@ EventListCell::EventListCell(QWidget *parent)
     m_eventImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const QColor grey = ShellStyle::color(QStringLiteral("828282"));
-    m_labelTitleEvent = ShellStyle::plainLabel(m_card, rowTitleFont(), Qt::black, QRect(TextX, 8, TitleWidth, 20));
-    m_labelPostedBy = ShellStyle::plainLabel(m_card, ShellStyle::systemFont(11), grey, QRect(TextX, 28, 180, 16));
-    m_labelStartDate = ShellStyle::plainLabel(m_card, ShellStyle::systemFont(11),
-                                              ShellStyle::color(QStringLiteral("2980B9")), QRect(TextX, 44, 180, 16));
-    // Two whole lines of the description; the rest is cut off below them.
-    const int twoLines = 2 * QFontMetrics(rowDescriptionFont()).lineSpacing();
-    m_labelDescription = ShellStyle::plainLabel(
-        m_card, rowDescriptionFont(), ShellStyle::color(QStringLiteral("232323")), QRect(TextX, 62, 180, twoLines));
-    m_labelDescription->setWordWrap(true);
+    m_labelTitleEvent = ShellStyle::plainLabel(m_card, rowTitleFont(), Qt::black, QRect(TextX, 8, TextWidth, 20));
+    m_labelPostedBy = ShellStyle::plainLabel(m_card, ShellStyle::systemFont(11), grey, QRect(TextX, 28, TextWidth, 16));
+    m_labelStartDate =
+        ShellStyle::plainLabel(m_card, ShellStyle::systemFont(11), ShellStyle::color(QStringLiteral("2980B9")),
+                               QRect(TextX, 44, TextWidth, 16));
+    // Two lines of the description at the width the row gives it; a longer one ends the second
+    // in an ellipsis.
+    m_labelDescription = new TextLabel(m_card);
+    m_labelDescription->setFont(rowDescriptionFont());
+    m_labelDescription->setTextColor(ShellStyle::color(QStringLiteral("232323")));
+    m_labelDescription->setWrap(TextLabel::Wrap::Anywhere);
+    m_labelDescription->setMaximumLines(DescriptionLines);
     m_labelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_labelDescription->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_labelDescription->setGeometry(TextX, 62, TextWidth,
+                                    DescriptionLines * QFontMetrics(rowDescriptionFont()).lineSpacing());
 
     // The likes count under the picture, captioned with the like picture as other lists show it.
     m_totalLike = FeedImages::captionedCount(m_card, QStringLiteral("photo_like"), QPoint(CardMargin, BarTop + 3),
@@ -103,7 +111,8 @@ void EventListCell::layoutSubviews()
     const int w = width() - 2 * CardMargin;
     m_card->setGeometry(CardMargin, 0, w, RowHeight - 10);
     const int textWidth = qMax(0, w - TextX - CardMargin);
-    for (QLabel *label : {m_labelTitleEvent, m_labelPostedBy, m_labelStartDate, m_labelDescription})
+    for (QWidget *label :
+         std::initializer_list<QWidget *>{m_labelTitleEvent, m_labelPostedBy, m_labelStartDate, m_labelDescription})
         label->resize(textWidth, label->height());
     m_commentButton->setGeometry(w - CardMargin - 75, BarTop, 75, BarHeight);
     m_likeButton->setGeometry(w - 2 * CardMargin - 150, BarTop, 75, BarHeight);

@@ -11,6 +11,7 @@
 class Button;
 class ImageView;
 class QLabel;
+class TextLabel;
 
 // An event with what its cell shows, decoded once per answer. The like state lives here, as a
 // boolean and a count, and follows what the site took.
@@ -20,7 +21,7 @@ struct EventRow
     QString title; // decoded
     QString postedBy; // "by <owner>", decoded
     QString startDate; // "<start> <time>", decoded
-    QString description; // decoded
+    QString description; // decoded, whole (the cell cuts it to its lines)
     bool likePending = false; // a like or unlike of this row is on its way
 
     static EventRow of(const EventObject &event);
@@ -45,7 +46,7 @@ public:
     QLabel *labelTitleEvent() const { return m_labelTitleEvent; }
     QLabel *labelPostedBy() const { return m_labelPostedBy; }
     QLabel *labelStartDate() const { return m_labelStartDate; }
-    QLabel *labelDescription() const { return m_labelDescription; }
+    TextLabel *labelDescription() const { return m_labelDescription; }
     QLabel *totalLike() const { return m_totalLike; }
     Button *likeButton() const { return m_likeButton; }
     Button *commentButton() const { return m_commentButton; }
@@ -65,7 +66,7 @@ private:
     QLabel *m_labelTitleEvent;
     QLabel *m_labelPostedBy;
     QLabel *m_labelStartDate;
-    QLabel *m_labelDescription;
+    TextLabel *m_labelDescription;
     QLabel *m_totalLike;
     Button *m_likeButton;
     Button *m_commentButton;

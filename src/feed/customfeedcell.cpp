@@ -10,6 +10,7 @@
 #include "platform/ui/imageview.h"
 #include "shell/textlabel.h"
 
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QTimer>
 
@@ -26,6 +27,7 @@ const QColor ShareBoxColor(0xf5, 0xf6, 0xf7);
 const QColor PictureBackground(0xee, 0xee, 0xee);
 
 constexpr int ReplacedBarHeight = 36;
+constexpr int ShareSubContentHeight = 48;
 const QString Placeholder = QStringLiteral("photo-placeholder.png");
 const QString NoImage = QStringLiteral("no-image.png");
 
@@ -37,6 +39,12 @@ TextLabel *makeLabel(QWidget *parent, const QFont &font, const QColor &color,
     label->setTextColor(color);
     label->setWrap(wrap);
     return label;
+}
+
+// How many whole lines of `font` a box `height` points high holds.
+int linesIn(int height, const QFont &font)
+{
+    return qMax(1, int(height / QFontMetricsF(font).lineSpacing()));
 }
 
 Button *makeBarButton(QWidget *parent, const QString &phraseKey, const QString &icon)
@@ -127,6 +135,8 @@ void CustomFeedCell::build()
     });
     m_feedWebContent = makeLabel(content, systemFont(12), TextColor, TextLabel::Wrap::Words);
     m_feedWebContent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // As many lines as sit beside the link's picture; a longer text ends in an ellipsis.
+    m_feedWebContent->setMaximumLines(linesIn(LinkImageSize, m_feedWebContent->font()));
 
     m_galleryViewController = new GalleryViewController(content);
 
@@ -151,6 +161,7 @@ void CustomFeedCell::buildShareBox()
     m_shareContentLabel = makeLabel(m_shareInfoView, systemFont(12, true), TitleColor);
     m_shareSubContentLabel = makeLabel(m_shareInfoView, systemFont(11), TextColor, TextLabel::Wrap::Words);
     m_shareSubContentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_shareSubContentLabel->setMaximumLines(linesIn(ShareSubContentHeight, m_shareSubContentLabel->font()));
     m_shareSmallImageView = new ImageView(m_shareInfoView);
     m_shareSmallImageView->setBackgroundColor(PictureBackground);
     m_shareLargeImageView = new ImageView(m_shareInfoView);
@@ -435,7 +446,7 @@ void CustomFeedCell::placeShareBox()
     m_shareLargeImageView->setVisible(box.largeImage);
     m_shareSmallImageView->setGeometry(8, 26, 66, 66);
     m_shareSmallImageView->setVisible(box.smallImage);
-    m_shareSubContentLabel->setGeometry(82, 44, width - 90, 48);
+    m_shareSubContentLabel->setGeometry(82, 44, width - 90, ShareSubContentHeight);
     m_shareSubContentLabel->setVisible(box.subContent);
     int contentX = 8;
     if (box.contentX == ShareBox::ContentX::SubContent)

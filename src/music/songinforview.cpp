@@ -89,4 +89,24 @@ SongInforView::SongInforView(QWidget *parent)
     m_shareButton = footerButton(m_viewFooter, 240, 64, QString());
     for (TextLabel *count : {m_labelTotalLike, m_labelTotalComment, m_labelTotalShare})
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeByWidth();
+}
+
+void SongInforView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeByWidth();
+}
+
+void SongInforView::placeByWidth()
+{
+    // The list the header sits in may be narrower than the phone: the texts and the time keep one
+    // right inset at any width, and the slider takes the room left of the time.
+    const int right = width() - TextRightInset;
+    for (TextLabel *text : {m_labelTitle, m_labelPostedBy, m_labelTimeStamp})
+        text->resize(qMax(0, right - text->x()), text->height());
+    m_labelDuration->move(right - m_labelDuration->width(), m_labelDuration->y());
+    m_timerSlider->resize(qMax(0, m_labelDuration->x() - 4 - m_timerSlider->x()), m_timerSlider->height());
+    m_labelStatus->resize(qMax(0, right - m_labelStatus->x()), m_labelStatus->height());
+    m_viewFooter->resize(width(), m_viewFooter->height());
 }

@@ -16,6 +16,8 @@ class SongInforView : public QWidget
 public:
     static constexpr int Width = 320;
     static constexpr int Height = 191;
+    // The room right of the texts and the time, at any width.
+    static constexpr int TextRightInset = 12;
 
     static SongInforView *customView();
     explicit SongInforView(QWidget *parent = nullptr);
@@ -39,7 +41,12 @@ public:
     Button *pauseButton() const { return m_pauseButton; }
     Button *resumeButton() const { return m_resumeButton; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placeByWidth();
+
     ImageView *m_userImageView;
     TextLabel *m_labelTitle;
     TextLabel *m_labelPostedBy;

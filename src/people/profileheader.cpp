@@ -33,8 +33,11 @@ Geometry geometry(Kind kind, int width, bool withCover)
         g.photoButton.moveTop(120);
         g.avatar = QRect(5, 5, 98, 98);
         g.name = QRect(110, 40, qMax(0, width - 120), 22);
-        g.likeButton = QRect(110, 67, 100, 25);
-        g.memberButton = QRect(213, 67, 100, 25);
+        // The like and members buttons share the name's line width, 3 points apart, and end
+        // where the name ends.
+        const int buttonWidth = qMax(0, (g.name.width() - 3) / 2);
+        g.likeButton = QRect(g.name.x(), 67, buttonWidth, 25);
+        g.memberButton = QRect(g.name.right() + 1 - buttonWidth, 67, buttonWidth, 25);
     } else if (kind == Kind::Own) {
         const int lift = withCover ? 0 : 120;
         g.avatar = QRect(15, 125 - lift, 98, 98);

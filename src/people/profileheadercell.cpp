@@ -220,7 +220,10 @@ void ProfileHeaderCell::layoutSubviews()
     m_cover->setGeometry(g.cover);
     m_avatar->setGeometry(g.avatar);
     m_name->setGeometry(g.name);
-    m_birthday->setGeometry(g.birthday);
+    // The age line's frame is shorter than its font: the label keeps the frame's middle and takes
+    // the font's height, so the line is drawn whole (descenders too) rather than clipped.
+    const int ageHeight = qMax(g.birthday.height(), m_birthday->fontMetrics().height());
+    m_birthday->setGeometry(g.birthday.x(), g.birthday.center().y() + 1 - ageHeight / 2, g.birthday.width(), ageHeight);
     if (m_location)
         m_location->setGeometry(g.location);
     if (m_friendButton) {

@@ -15,8 +15,9 @@ namespace {
 constexpr int TextX = 62;
 
 // Lays `text` out in lines of at most `width`; stops before the line that would pass `maxHeight`.
-// Returns the size taken; fills `layout` for drawing when given.
-QSizeF layOut(QTextLayout &layout, qreal width, qreal maxHeight)
+// Returns the size taken; fills `layout` for drawing when given. `shownLines`, when given, is set to
+// the number of lines that fit, or to -1 when every line fits.
+QSizeF layOut(QTextLayout &layout, qreal width, qreal maxHeight, int *shownLines = nullptr)
 {
     QTextOption option;
     option.setWrapMode(TextMeasure::wrapModeFor(layout.text()));
@@ -24,6 +25,9 @@ QSizeF layOut(QTextLayout &layout, qreal width, qreal maxHeight)
     layout.beginLayout();
     qreal height = 0;
     qreal widest = 0;
+    int lines = 0;
+    if (shownLines)
+        *shownLines = -1;
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
@@ -33,9 +37,12 @@ QSizeF layOut(QTextLayout &layout, qreal width, qreal maxHeight)
             // Out of room: this line is not shown.
             line.setNumColumns(0);
             line.setPosition(QPointF(0, height));
+            if (shownLines)
+                *shownLines = lines;
             break;
         }
         line.setPosition(QPointF(0, height));
+        ++lines;
         height += line.height();
         widest = std::max(widest, line.naturalTextWidth());
     }
@@ -67,21 +74,40 @@ QSize WrappingLabel::measure(const QString &text, const QFont &font, const QSize
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 
-void WrappingLabel::paintEvent(QPaintEvent *)
+const QTextLayout &WrappingLabel::laidOut()
 {
-    if (text().isEmpty())
-        return;
     if (!m_layout || m_laidText != text() || m_laidFont != font() || m_laidSize != size()) {
         m_laidText = text();
         m_laidFont = font();
         m_laidSize = size();
         m_layout = std::make_unique<QTextLayout>(m_laidText, m_laidFont);
         // A little slack, so rounding of the measured width never pushes a word to a new line.
-        layOut(*m_layout, width() + 0.5, height() + 0.5);
+        const qreal lineWidth = width() + 0.5;
+        int shownLines = -1;
+        layOut(*m_layout, lineWidth, height() + 0.5, &shownLines);
+        if (shownLines >= 0) {
+            // The text goes on past the last line that fits: that line ends in an ellipsis.
+            m_layout = std::make_unique<QTextLayout>(
+                TextMeasure::elidedLines(m_laidText, m_laidFont, lineWidth, shownLines), m_laidFont);
+            layOut(*m_layout, lineWidth, height() + 0.5);
+        }
     }
+    return *m_layout;
+}
+
+QString WrappingLabel::shownText()
+{
+    return text().isEmpty() ? QString() : laidOut().text();
+}
+
+void WrappingLabel::paintEvent(QPaintEvent *)
+{
+    if (text().isEmpty())
+        return;
+    const QTextLayout &layout = laidOut();
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    m_layout->draw(&painter, QPointF(0, 0));
+    layout.draw(&painter, QPointF(0, 0));
 }
 
 PopupCell::PopupCell(QWidget *parent)

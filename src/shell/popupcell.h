@@ -14,7 +14,8 @@ class QTextLayout;
 class ImageView;
 
 // A label that wraps its plain text at word boundaries, and inside a word only when the word is
-// wider than the label, so nothing is cut or runs past the edge.
+// wider than the label, so nothing runs past the edge. A text taller than the label ends its last
+// whole line in an ellipsis.
 class WrappingLabel : public QLabel
 {
     Q_OBJECT
@@ -26,11 +27,15 @@ public:
     // empty text measures 0 x 0. Both measure and show the text bounded (TextMeasure::bounded).
     static QSize measure(const QString &text, const QFont &font, const QSize &bounds);
     void setText(const QString &text);
+    // The text as drawn at the label's size: cut with an ellipsis when it does not fit.
+    QString shownText();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    const QTextLayout &laidOut();
+
     // The lines drawn last time, laid out again only when the text, font or size changes: a list
     // repaints its rows on every scroll step.
     std::unique_ptr<QTextLayout> m_layout;

@@ -40,6 +40,12 @@ void TextLabel::setWrap(Wrap wrap)
     invalidate();
 }
 
+void TextLabel::setMaximumLines(int lines)
+{
+    m_maximumLines = qMax(0, lines);
+    invalidate();
+}
+
 void TextLabel::setBackgroundColor(const QColor &color)
 {
     m_background = color;
@@ -50,6 +56,14 @@ QSizeF TextLabel::textSize()
 {
     prepare();
     return m_static.size();
+}
+
+QString TextLabel::shownText()
+{
+    prepare();
+    QString shown = m_static.text();
+    shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return shown;
 }
 
 void TextLabel::invalidate()
@@ -70,6 +84,10 @@ void TextLabel::prepare()
         shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
         const QString elided = QFontMetricsF(f).elidedText(shown, Qt::ElideRight, width());
         TextMeasure::prepareStatic(m_static, elided, f, -1, QTextOption::NoWrap, m_alignment);
+    } else if (m_maximumLines > 0) {
+        // Laid out in the mode the text was cut in, so it takes no more lines than it was cut to.
+        TextMeasure::prepareStatic(m_static, TextMeasure::elidedLines(m_text, f, width(), m_maximumLines), f, width(),
+                                   TextMeasure::WrapMode, m_alignment);
     } else {
         TextMeasure::prepareStatic(m_static, m_text, f, width(),
                                    m_wrap == Wrap::Words ? QTextOption::WordWrap : TextMeasure::WrapMode, m_alignment);

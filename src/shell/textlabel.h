@@ -26,10 +26,15 @@ public:
     void setTextColor(const QColor &color);
     void setAlignment(Qt::Alignment alignment);
     void setWrap(Wrap wrap);
+    // A wrapping label shows at most `lines` lines (0: no limit); a longer text ends the last in
+    // an ellipsis, and lines break as TextMeasure cuts them.
+    void setMaximumLines(int lines);
     void setBackgroundColor(const QColor &color);
 
     // The size the text takes at the label's width (after layout).
     QSizeF textSize();
+    // The text as drawn at the label's size: cut with an ellipsis where it does not fit.
+    QString shownText();
 
     // With taps on, a click emits tapped() and is not passed on to the row.
     void setTapEnabled(bool enabled) { m_tap.setEnabled(enabled); }
@@ -53,6 +58,7 @@ private:
     QColor m_background;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Wrap m_wrap = Wrap::None;
+    int m_maximumLines = 0;
     QStaticText m_static;
     QPointF m_origin;
     bool m_prepared = false;

@@ -64,15 +64,35 @@ VideoHeaderView::VideoHeaderView(QWidget *parent)
     m_viewCommentLike = new QWidget(this);
     m_viewCommentLike->setGeometry(0, TextTop + 15, Width, StripHeight);
     ShellStyle::setBackgroundColor(m_viewCommentLike, ShellStyle::color(QStringLiteral("f0f0f0")));
-    const QColor grey = ShellStyle::color(QStringLiteral("828282"));
-    m_labelTotalLike =
-        ShellStyle::plainLabel(m_viewCommentLike, ShellStyle::systemFont(12), grey, QRect(10, 17, 50, 20));
+    // Each count captioned with the picture of what it counts, as the video list shows them.
+    m_labelTotalLike = FeedImages::captionedCount(m_viewCommentLike, QStringLiteral("photo_like"), QPoint(10, 17));
     m_labelTotalComment =
-        ShellStyle::plainLabel(m_viewCommentLike, ShellStyle::systemFont(12), grey, QRect(65, 17, 50, 20));
+        FeedImages::captionedCount(m_viewCommentLike, QStringLiteral("photo_comment"), QPoint(70, 17));
     m_buttonLike = stripButton(m_viewCommentLike, QRect(140, 12, 75, 30));
     m_buttonComment = stripButton(m_viewCommentLike, QRect(220, 12, 75, 30));
     m_buttonLike->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.like")));
     m_buttonComment->setTitle(Phrases::decodedPhrase(QStringLiteral("feed.comment")));
+    placeByWidth();
+}
+
+void VideoHeaderView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeByWidth();
+}
+
+void VideoHeaderView::placeByWidth()
+{
+    // The list may give the header less than its width (beside a scroll bar): the picture, the
+    // texts, the duration and the buttons keep their right insets at the width it has.
+    const int w = width();
+    m_photoImageView->resize(w, m_photoImageView->height());
+    m_labelDuration->move(w - 52, m_labelDuration->y());
+    for (QLabel *text : {m_labelTitle, m_labelPhrase})
+        text->resize(qMax(0, w - 64), text->height());
+    m_viewCommentLike->resize(w, StripHeight);
+    m_buttonComment->move(w - 5 - m_buttonComment->width(), m_buttonComment->y());
+    m_buttonLike->move(m_buttonComment->x() - 5 - m_buttonLike->width(), m_buttonLike->y());
 }
 
 void VideoHeaderView::showVideo(const VideoObject &video)
@@ -94,7 +114,7 @@ void VideoHeaderView::showVideo(const VideoObject &video)
     const int textHeight = qCeil(TextMeasure::height(text, m_labelText->font(), TextWidth));
     m_labelText->setGeometry(10, TextTop, TextWidth, textHeight + 15);
     m_viewCommentLike->move(0, m_labelText->geometry().bottom() + 1);
-    resize(Width, m_viewCommentLike->geometry().bottom() + 1);
+    resize(width(), m_viewCommentLike->geometry().bottom() + 1);
 
     m_photoImageView->setTapEnabled(true);
     m_photoImageView->setCursor(Qt::PointingHandCursor);

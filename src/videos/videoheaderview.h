@@ -43,7 +43,12 @@ public:
 signals:
     void photoTapped();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placeByWidth();
+
     ImageView *m_photoImageView;
     ImageView *m_userImageView;
     QLabel *m_labelTitle;

@@ -3,15 +3,30 @@
 #include "feed/feedimages.h"
 #include "platform/html.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/textmeasure.h"
 #include "shell/shellstyle.h"
 
 #include <QLabel>
+
+namespace {
+
+constexpr int TextX = 140;
+constexpr int TextWidth = 170;
+constexpr int TitleLines = 2;
+
+QFont titleFont()
+{
+    return ShellStyle::boldSystemFont(14);
+}
+
+}
 
 VideoRow VideoRow::of(const VideoObject &video)
 {
     VideoRow row;
     row.video = video;
-    row.title = Html::plainText(video.vTitle);
+    // The row has room for two lines of title; a longer one ends the second in an ellipsis.
+    row.title = TextMeasure::elidedLines(Html::plainText(video.vTitle), titleFont(), TextWidth, TitleLines);
     // A poster the site does not name leaves the time alone.
     row.phrase = Html::plainText(video.vFullname ? QStringLiteral("by %1   %2").arg(*video.vFullname, video.vTimeStamp)
                                                  : video.vTimeStamp);
@@ -38,11 +53,11 @@ VideoListCell::VideoListCell(QWidget *parent)
     m_photoImageView->setGeometry(10, 10, 120, 85);
     m_photoImageView->setContentMode(ImageView::ContentMode::AspectFill);
     m_photoImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_labelTitle = ShellStyle::plainLabel(content, ShellStyle::boldSystemFont(14), Qt::black, QRect(140, 10, 170, 40));
+    m_labelTitle = ShellStyle::plainLabel(content, titleFont(), Qt::black, QRect(TextX, 10, TextWidth, 40));
     m_labelTitle->setWordWrap(true);
     m_labelTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QColor grey = ShellStyle::color(QStringLiteral("828282"));
-    m_labelPhrase = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(140, 52, 170, 18));
+    m_labelPhrase = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(TextX, 52, TextWidth, 18));
     m_labelTotalLike = FeedImages::captionedCount(content, QStringLiteral("photo_like"), QPoint(140, 73));
     m_labelTotalComment = FeedImages::captionedCount(content, QStringLiteral("photo_comment"), QPoint(205, 73));
 }

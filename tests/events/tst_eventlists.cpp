@@ -10,10 +10,12 @@
 #include "events/eventitemviewcontroller.h"
 #include "events/eventsscreens.h"
 #include "fixture-site/area_events.h"
+#include "platform/html.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "shell/textlabel.h"
 #include "support/countcaption.h"
 
 #include <QJsonObject>
@@ -133,6 +135,35 @@ private slots:
         list->rightButtonButton()->click();
         QTest::qWait(100);
         QCOMPARE(asked().size(), 5);
+    }
+
+    // A description longer than the row's two lines ends the second in an ellipsis, drawn
+    // within the label; one that fits shows whole.
+    void descriptionsEndInAnEllipsisWhenCut()
+    {
+        Shell shell;
+        EvenListViewController *list = shell.list;
+        QTRY_COMPARE(rows(list), PageSize);
+        int cut = 0;
+        for (int section = 0; section < 4; ++section) {
+            EventListCell *cell = cellAt(list, section);
+            QVERIFY(cell);
+            TextLabel *label = cell->labelDescription();
+            const QString whole = Html::plainText(list->rowAt(section)->event.eDescription);
+            QCOMPARE(label->text(), whole);
+            const QString shown = label->shownText();
+            if (shown != whole) {
+                ++cut;
+                QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+                QVERIFY(whole.startsWith(shown.chopped(1).trimmed()));
+            }
+            // What is drawn takes the label's width and fits its height.
+            QVERIFY2(label->textSize().height() <= label->height(), qPrintable(shown));
+            QVERIFY(label->textSize().width() <= label->width());
+            QVERIFY(label->geometry().right() < label->parentWidget()->width());
+        }
+        // "Five-a-side tournament" has more than two lines of description.
+        QVERIFY(cut >= 1);
     }
 
     // A like sent on one tab lands on its own event, whatever the member shows when it comes back;

@@ -14,6 +14,7 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -242,6 +243,49 @@ private slots:
         // A reused cell showing an item without a shared one hides the box.
         cell->fillWithFeed(makeItem(), 0, &host, &host);
         QVERIFY(!box->isVisibleTo(cell.get()));
+    }
+
+    // A long description beside a picture fills the lines its box holds and ends the last in an
+    // ellipsis; a short one shows whole.
+    void descriptionsBesideAPictureEndInAnEllipsis_data()
+    {
+        QTest::addColumn<bool>("shared"); // the shared song's text, else the link's description
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        const QString longText = QStringLiteral("Many words in a long description. ").repeated(30).trimmed();
+        QTest::addRow("link, long") << false << longText << true;
+        QTest::addRow("link, short") << false << QStringLiteral("Read this.") << false;
+        QTest::addRow("shared song, long") << true << longText << true;
+        QTest::addRow("shared song, short") << true << QStringLiteral("A song.") << false;
+    }
+
+    void descriptionsBesideAPictureEndInAnEllipsis()
+    {
+        QFETCH(bool, shared);
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        Host host;
+        const auto feed = shared
+            ? makeItem(QStringLiteral("user_status"), {}, QStringLiteral("Look"), QStringLiteral("music_song"))
+            : makeItem(QStringLiteral("link"), QStringLiteral("a"));
+        if (shared)
+            feed->shareInfoForFeed->sContent = text;
+        else
+            feed->fLinkContent = text;
+        auto cell = cellFor(feed, host);
+        TextLabel *label = shared ? cell->shareSubContentLabel() : cell->feedWebContent();
+        QVERIFY(label->isVisibleTo(cell.get()));
+        const QString shown = label->shownText();
+        QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(shown, text);
+        else
+            // The box is filled, not cut early: the text shown reaches its last line.
+            QVERIFY2(label->textSize().height() > label->height() - QFontMetricsF(label->font()).lineSpacing(),
+                     qPrintable(shown));
+        // What is drawn fits the label: no line is cut through.
+        QVERIFY(label->textSize().height() <= label->height());
+        QVERIFY(label->textSize().width() <= label->width());
     }
 
     void itemScreenBar()

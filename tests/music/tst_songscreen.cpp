@@ -15,6 +15,7 @@
 #include "shell/textlabel.h"
 #include "support/testsupport.h"
 
+#include <QFontMetricsF>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -101,6 +102,28 @@ private slots:
         QCOMPARE(comments.first().param(QStringLiteral("item_id")), QStringLiteral("905"));
         QCOMPARE(comments.first().param(QStringLiteral("type")), QStringLiteral("music_song"));
         QCOMPARE(comments.first().param(QStringLiteral("page")), QStringLiteral("1"));
+        screen->backButtonPressed();
+    }
+
+    // The header takes the width of the song's list, narrower than the phone: the time and the
+    // texts keep one right inset there, the time ends where the title ends, and the slider stops
+    // short of the time.
+    void theTimeKeepsTheTextsInset()
+    {
+        SongDetailViewController *screen = nullptr;
+        auto stack = open(LikedSevenSongId, &screen);
+        QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), testsupport::EventTimeoutMs);
+        const SongInforView *header = screen->viewHeader();
+        QVERIFY2(header->width() < SongInforView::Width, qPrintable(QString::number(header->width())));
+        const int right = header->width() - SongInforView::TextRightInset;
+        for (const TextLabel *text : {header->labelTitle(), header->labelPostedBy(), header->labelTimeStamp(),
+                                      header->labelDuration(), header->labelStatus()})
+            QCOMPARE(text->geometry().right() + 1, right);
+        QVERIFY(header->timerSlider()->geometry().right() < header->labelDuration()->x());
+        // The longest time shown fits its label whole.
+        const TextLabel *duration = header->labelDuration();
+        QVERIFY(QFontMetricsF(duration->font()).horizontalAdvance(QStringLiteral("59:59 / 59:59")) <=
+                duration->width());
         screen->backButtonPressed();
     }
 

@@ -68,6 +68,11 @@ private slots:
         QCOMPARE(header->friendRequestButton()->title(), QStringLiteral("Friends (3)"));
         QCOMPARE(header->messageButton()->title(), QStringLiteral("Message"));
         QCOMPARE(header->height(), 280);
+        // The age line is tall enough for its font, between the buttons and the post buttons.
+        const QRect age = header->birthdayLabel()->geometry();
+        QVERIFY(age.height() >= header->birthdayLabel()->fontMetrics().height());
+        QVERIFY(age.top() > header->friendRequestButton()->geometry().bottom());
+        QVERIFY(age.bottom() < header->statusButton()->y());
         QCOMPARE(screen->infoViewController()->valueLabels().at(4)->text(), QStringLiteral("   Registered User"));
         // The bar names the member, not an action.
         QCOMPARE(screen->backButton()->title(), fixture::demoMember(2)->fullName);

@@ -84,6 +84,11 @@ private slots:
         QCOMPARE(header->userNameLabel()->text(), fixture::demoAccount().fullName);
         QCOMPARE(header->locationLabel()->text(), QStringLiteral("Live in Lisbon"));
         QCOMPARE(header->birthdayLabel()->text(), QStringLiteral("May 4"));
+        // The age line is tall enough for its font, clear of the post buttons under it.
+        const QRect age = header->birthdayLabel()->geometry();
+        QVERIFY(age.height() >= header->birthdayLabel()->fontMetrics().height());
+        QVERIFY(age.bottom() < postY);
+        QVERIFY(age.top() > header->locationLabel()->geometry().top());
         QCOMPARE(wallPagesAsked(*m_site, 1), QStringList{QStringLiteral("1")});
         // Wall cells are drawn 10 points in from each side.
         auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(IndexPath{1, 0}));

@@ -206,6 +206,14 @@ private slots:
         QVERIFY(header->userNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
         QCOMPARE(header->likeButton()->title(), QStringLiteral("Unlike"));
         QCOMPARE(header->memberButton()->title(), QStringLiteral("Members (%1)").arg(3 + OwnPageId * 2));
+        // The members button ends where the name ends, short of the row's edge, beside the like
+        // button; its title fits it.
+        const QRect members = header->memberButton()->geometry();
+        QCOMPARE(members.right(), header->userNameLabel()->geometry().right());
+        QCOMPARE(header->width() - 1 - members.right(), 10);
+        QVERIFY(header->likeButton()->geometry().right() < members.left());
+        QVERIFY(QFontMetrics(header->memberButton()->font()).horizontalAdvance(header->memberButton()->title()) <
+                members.width());
         // The bar names the page: decoded, ending in an ellipsis where the bar is too narrow.
         const QString barTitle = screen->backButton()->title();
         QVERIFY2(barTitle == QStringLiteral("Harbour Bakery & Tea Room") ||

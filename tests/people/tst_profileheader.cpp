@@ -73,6 +73,29 @@ private slots:
         QCOMPARE(g.photoButton, QRect(160, postY, 160, 40));
     }
 
+    // A page's like and members buttons share the name's line: they start where it starts, end
+    // where it ends (10 points short of the row's edge), and keep 3 points apart, at the phone's
+    // width and in a list narrowed by its scroll bar.
+    void pageButtonsEndWhereTheNameEnds_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("phone") << 320;
+        QTest::addRow("beside a scroll bar") << 312;
+    }
+
+    void pageButtonsEndWhereTheNameEnds()
+    {
+        QFETCH(int, width);
+        const ProfileHeader::Geometry g = ProfileHeader::geometry(Kind::Page, width, false);
+        QCOMPARE(g.name.right() + 1, width - 10);
+        QCOMPARE(g.likeButton.x(), g.name.x());
+        QCOMPARE(g.memberButton.right(), g.name.right());
+        QCOMPARE(g.likeButton.width(), g.memberButton.width());
+        QVERIFY(g.memberButton.x() - g.likeButton.right() - 1 >= 3);
+        QVERIFY(g.memberButton.x() - g.likeButton.right() - 1 <= 4);
+        QCOMPARE(g.likeButton.top(), g.memberButton.top());
+    }
+
     // Only a cover the site did not send is no cover: an empty address still takes the room.
     void anEmptyCoverAddressIsACover()
     {

@@ -49,6 +49,18 @@ public:
     }
 };
 
+// An answer of one notification per message, in order.
+Response notificationsSaying(const QStringList &messages)
+{
+    QJsonArray notifications;
+    for (const QString &message : messages) {
+        notifications.append(QJsonObject{{QStringLiteral("notification_id"), 1},
+                                         {QStringLiteral("message"), message},
+                                         {QStringLiteral("time_phrase"), QStringLiteral("now")}});
+    }
+    return Response::output(notifications);
+}
+
 // A notification list shown inside a window, as the pop-up shows it.
 struct ShownList
 {
@@ -89,6 +101,8 @@ private slots:
     void answerAfterThePopUpClosedIsDropped();
     void aReappearingListDrawsNoRowsItNoLongerHas();
     void hugeMessagesAreShownCut();
+    // A notification longer than its lines ends the last line shown in an ellipsis.
+    void longNotificationsEndInAnEllipsis();
 
 private:
     void scriptRoutesAnswer();
@@ -232,13 +246,7 @@ void TestPopups::hugeMessagesAreShownCut()
     QString words;
     while (words.size() < (1 << 20))
         words += QStringLiteral("word ");
-    QJsonArray notifications;
-    for (const QString &message : {unbroken, words}) {
-        notifications.append(QJsonObject{{QStringLiteral("notification_id"), 1},
-                                         {QStringLiteral("message"), message},
-                                         {QStringLiteral("time_phrase"), QStringLiteral("now")}});
-    }
-    m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), Response::output(notifications));
+    m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), notificationsSaying({unbroken, words}));
     ShownList shown;
     NotificationViewController *list = shown.list.get();
     QTRY_VERIFY(!list->activityIndicator()->isAnimating());
@@ -267,6 +275,33 @@ void TestPopups::hugeMessagesAreShownCut()
         for (int x = 0; x < painted.width(); ++x)
             colours.insert(painted.pixel(x, y));
     QVERIFY(colours.size() > 1);
+}
+
+void TestPopups::longNotificationsEndInAnEllipsis()
+{
+    const QString longText = QStringLiteral("Ann Lee commented on your photo: what a lovely evening by the water, "
+                                            "we should all go there again next summer with the boats");
+    const QString shortText = QStringLiteral("Bo liked your status.");
+    m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), notificationsSaying({longText, shortText}));
+    ShownList shown;
+    NotificationViewController *list = shown.list.get();
+    QTRY_VERIFY(!list->activityIndicator()->isAnimating());
+    TableView *table = list->notificationTableView();
+    QTRY_VERIFY(qobject_cast<PopupCell *>(table->cellForRow({0, 1})));
+    const QStringList sent{longText, shortText};
+    for (int row = 0; row < 2; ++row) {
+        WrappingLabel *label = qobject_cast<PopupCell *>(table->cellForRow({0, row}))->nameLabel();
+        const QString drawn = label->shownText();
+        const bool cut = row == 0;
+        QCOMPARE(drawn.endsWith(QChar(0x2026)), cut);
+        if (cut)
+            QVERIFY(sent.at(row).startsWith(drawn.chopped(1).trimmed()));
+        else
+            QCOMPARE(drawn, sent.at(row));
+        // Every line drawn fits the label whole.
+        QVERIFY2(WrappingLabel::measure(drawn, label->font(), {label->width() + 1, 40000}).height() <= label->height(),
+                 qPrintable(drawn));
+    }
 }
 
 void TestPopups::emptyListShowsThePhrase()

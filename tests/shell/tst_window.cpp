@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "fixture-site/fixturesite.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/loadablelibrary.h"
 #include "platform/ui/navigationcontroller.h"
@@ -124,6 +125,41 @@ private slots:
         resizeOnScreen(window, QSize(200, 300));
         QTRY_VERIFY(near(window->devicePixelRatioF(), 1));
         QTRY_VERIFY(sameSize(window->size(), Phone));
+    }
+
+    // In a window wider than a phone, an alert and an action sheet veil the phone's screen only,
+    // and the sheet's buttons take the phone's width, not the window's.
+    void alertsStayOnThePhone()
+    {
+        AppDelegate delegate;
+        QVERIFY(delegate.didFinishLaunching());
+        ViewController *window = delegate.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        resizeOnScreen(window, QSize(1280, 1136));
+        QTRY_COMPARE(window->size(), QSize(640, 568));
+        QWidget *screen = delegate.rootNavigationController();
+        const QRect phone(screen->mapTo(window, QPoint()), Phone);
+        QCOMPARE(phone, QRect(160, 0, 320, 568));
+
+        Alert::showActionSheet(QStringLiteral("Your RSVP"), QStringLiteral("Cancel"),
+                               {QStringLiteral("Attending"), QStringLiteral("Maybe Attending")}, screen, {});
+        Alert::show(QStringLiteral("Saved"), QStringLiteral("Your RSVP was saved."), screen);
+        const QList<AlertOverlay *> overlays = window->findChildren<AlertOverlay *>();
+        QCOMPARE(overlays.size(), 2);
+        for (AlertOverlay *overlay : overlays) {
+            QCOMPARE(overlay->geometry(), phone);
+            const QWidget *box = overlay->findChild<QWidget *>(QStringLiteral("alertBox"));
+            QVERIFY(box);
+            QVERIFY2(overlay->rect().contains(box->geometry()),
+                     qPrintable(QStringLiteral("%1 %2").arg(box->x()).arg(box->width())));
+        }
+        // The window grows: the veils follow the phone.
+        resizeOnScreen(window, QSize(1600, 1136));
+        QTRY_COMPARE(window->size(), QSize(800, 568));
+        for (AlertOverlay *overlay : overlays)
+            QTRY_COMPARE(overlay->geometry(), QRect(240, 0, 320, 568));
+        for (AlertOverlay *overlay : overlays)
+            overlay->close();
     }
 
     void sizeIsKeptForTheNextStart()

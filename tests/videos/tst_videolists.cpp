@@ -13,6 +13,7 @@
 #include "support/countcaption.h"
 #include "videos/videocategoryviewcontroller.h"
 #include "videos/videoitemviewcontroller.h"
+#include "videos/videolistcell.h"
 #include "videos/videolistviewcontroller.h"
 #include "videos/videosscreens.h"
 
@@ -100,6 +101,38 @@ private slots:
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init() { m_site->clearRequests(); }
+
+    // A title longer than the row's two lines ends the second in an ellipsis and is drawn within
+    // its label; a short one shows whole.
+    void longTitlesEndInAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::addRow("short") << QStringLiteral("Trail run in the dunes") << false;
+        QTest::addRow("long") << QStringLiteral("A very long title about a walk along the harbour wall at dawn, "
+                                                "with gulls and fishing boats and the first ferry")
+                              << true;
+    }
+
+    void longTitlesEndInAnEllipsis()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        VideoObject video;
+        video.vTitle = title;
+        const VideoRow row = VideoRow::of(video);
+        VideoListCell cell;
+        cell.resize(320, 105);
+        cell.showRow(row);
+        const QLabel *label = cell.labelTitle();
+        QCOMPARE(label->text().endsWith(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(label->text(), title);
+        const QRect drawn = QFontMetrics(label->font())
+                                .boundingRect(QRect(0, 0, label->width(), 40000), Qt::TextWordWrap, label->text());
+        QVERIFY2(drawn.height() <= label->height(), qPrintable(label->text()));
+        QVERIFY(label->geometry().right() < cell.width());
+    }
 
     void tabsAskByKind()
     {

@@ -17,6 +17,7 @@
 #include "platform/ui/tableview.h"
 #include "platform/ui/webview.h"
 #include "shell/webviewwithbackcontroller.h"
+#include "support/countcaption.h"
 #include "support/webengine.h"
 #include "videos/videoheaderview.h"
 #include "videos/videoitemviewcontroller.h"
@@ -104,6 +105,9 @@ private slots:
         QVERIFY(header->labelPhrase()->text().startsWith(QStringLiteral("by ")));
         QVERIFY(header->labelText()->text().contains(QStringLiteral("phone & edited")));
         QCOMPARE(header->labelDuration()->text(), QStringLiteral("2:13"));
+        // The counts on the strip say what they count.
+        QCOMPARE(testsupport::countCaption(header->labelTotalLike()), QStringLiteral("photo_like"));
+        QCOMPARE(testsupport::countCaption(header->labelTotalComment()), QStringLiteral("photo_comment"));
         // The strip sits under the description, and the header ends with it.
         QCOMPARE(header->viewCommentLike()->y(), header->labelText()->geometry().bottom() + 1);
         QCOMPARE(header->height(), header->viewCommentLike()->geometry().bottom() + 1);
@@ -115,6 +119,33 @@ private slots:
         const QList<fixture::Request> asked = m_site->requestsFor(QStringLiteral("accountapi.getVideoById"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().param(QStringLiteral("videoId")), QStringLiteral("801"));
+    }
+
+    // Given less than its width (the list beside a scroll bar), the header keeps the picture
+    // across it and the duration, texts and buttons at their right insets, none past its edge.
+    void keepsItsInsetsAtTheWidthItIsGiven_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("its own width") << int(VideoHeaderView::Width);
+        QTest::addRow("beside a scroll bar") << VideoHeaderView::Width - 8;
+    }
+
+    void keepsItsInsetsAtTheWidthItIsGiven()
+    {
+        QFETCH(int, width);
+        VideoHeaderView header;
+        header.resize(width, header.height());
+        header.show();
+        const auto insetOf = [width](const QWidget *view) {
+            return width - view->mapTo(view->window(), QPoint(view->width(), 0)).x();
+        };
+        QCOMPARE(header.photoImageView()->width(), width);
+        QCOMPARE(insetOf(header.labelDuration()), 6);
+        QCOMPARE(insetOf(header.labelTitle()), 6);
+        QCOMPARE(insetOf(header.labelPhrase()), 6);
+        QCOMPARE(insetOf(header.buttonComment()), 5);
+        QCOMPARE(header.buttonLike()->geometry().right() + 1 + 5, header.buttonComment()->x());
+        QCOMPARE(header.viewCommentLike()->width(), width);
     }
 
     // Until the video is there, the picture plays nothing.

@@ -8,6 +8,7 @@
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/appdelegate.h"
@@ -84,6 +85,17 @@ QWidget *wideWindowShot(shots::Context &context)
     return window;
 }
 
+// The wide window with an action sheet open: the veil and the buttons stay on the phone.
+QWidget *wideWindowSheetShot(shots::Context &context)
+{
+    QWidget *window = wideWindowShot(context);
+    Alert::showActionSheet(
+        QStringLiteral("Your RSVP"), QStringLiteral("Cancel"),
+        {QStringLiteral("Attending"), QStringLiteral("Maybe Attending"), QStringLiteral("Not Attending")}, window, {});
+    context.settle(400);
+    return window;
+}
+
 shots::Registration splash("app-splash", &splashShot, 100);
 shots::Registration signInScreen("app-sign-in", &signInShot, 300);
 shots::Registration menu(
@@ -91,5 +103,6 @@ shots::Registration menu(
 shots::Registration shell(
     "app-shell", [](shots::Context &c) { return shellShot(c, false); }, 2500);
 shots::Registration wideWindow("app-window-wide", &wideWindowShot, 2500);
+shots::Registration wideWindowSheet("app-window-wide-sheet", &wideWindowSheetShot, 2500);
 
 }

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 
 namespace {
@@ -111,6 +112,25 @@ QWidget *emptyNotificationPopup(shots::Context &context)
     return withPopup<FeedLikeScreen>(context, &TopBarViewController::notificationButton);
 }
 
+// Notifications longer than their lines beside a short one.
+QWidget *longNotificationPopup(shots::Context &context)
+{
+    prepare(2, 3, 0);
+    QJsonArray notifications;
+    for (const QString &message :
+         {QStringLiteral("Ann Lee commented on your photo: what a lovely evening by the water, we should all go "
+                         "there again next summer with the boats"),
+          QStringLiteral("Bo liked your status."),
+          QStringLiteral("Marco Bellandi, Lena Vogt and Priya Raman are going to your event \"Harbour summer party "
+                         "with music, food and games for the whole family\"")}) {
+        notifications.append(QJsonObject{{QStringLiteral("notification_id"), 1},
+                                         {QStringLiteral("message"), message},
+                                         {QStringLiteral("time_phrase"), QStringLiteral("1 hour ago")}});
+    }
+    context.site().scriptNext(QStringLiteral("accountapi.getNotifications"), fixture::Response::output(notifications));
+    return withPopup<FeedLikeScreen>(context, &TopBarViewController::notificationButton);
+}
+
 QWidget *mailPopup(shots::Context &context)
 {
     prepare(2, 3, 5);
@@ -160,6 +180,7 @@ QWidget *backBar(shots::Context &)
 
 shots::Registration notificationsShot("base-popup-notifications", &notificationPopup);
 shots::Registration emptyShot("base-popup-notifications-empty", &emptyNotificationPopup);
+shots::Registration longShot("base-popup-notifications-long", &longNotificationPopup);
 shots::Registration mailShot("base-popup-mail", &mailPopup);
 shots::Registration friendShot("module-popup-friends", &friendPopupOnModuleList);
 shots::Registration moduleNotificationsShot("module-popup-notifications", &moduleNotifications);

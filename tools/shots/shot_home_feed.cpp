@@ -2,6 +2,7 @@
 // feed.
 #include "shots.h"
 
+#include "core/entitystore.h"
 #include "core/phrases.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/customfeedcell.h"
@@ -111,6 +112,54 @@ QWidget *homeFeed(shots::Context &context)
 }
 
 shots::Registration homeShot("feed-home", &homeFeed, 1500);
+
+// A link and a shared song whose descriptions are longer than their boxes: each ends the last line
+// shown in an ellipsis.
+QWidget *longDescriptions(shots::Context &)
+{
+    Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
+    const QString longText = QStringLiteral("Short walks with long views along the coast, the dunes and the old "
+                                            "harbour, with maps, the tides of every season, where to park, where "
+                                            "to eat and which paths stay dry after rain.");
+    auto *column = new QWidget;
+    column->setAutoFillBackground(true);
+    column->setPalette(QPalette(QColor(0xdd, 0xdd, 0xdd)));
+    column->resize(320, 568);
+    int y = 10;
+    for (const bool sharedSong : {false, true}) {
+        auto feed = EntityStore::shared().create<Feed>();
+        feed->fType = sharedSong ? QStringLiteral("user_status") : QStringLiteral("link");
+        feed->fTitle =
+            sharedSong ? QStringLiteral("Yusuf Demir shared an item.") : QStringLiteral("Lena Vogt shared a link.");
+        feed->fDate = QStringLiteral("1 hour ago");
+        feed->fStatus = sharedSong ? QStringLiteral("Listen to this") : QStringLiteral("Worth a read");
+        feed->fImage = QStringLiteral("a");
+        feed->fID = feed->fItemID = sharedSong ? 2 : 1;
+        feed->fNumberLikes = 3;
+        feed->fNumberComments = 1;
+        feed->fIsLikeEnabled = feed->fIsCommentEnabled = feed->fIsShareEnabled = true;
+        if (sharedSong) {
+            auto share = EntityStore::shared().create<ShareInfo>();
+            share->sType = QStringLiteral("music_song");
+            share->sTitle = QStringLiteral("Harbour Song");
+            share->sContent = longText;
+            share->sUserFullName = QStringLiteral("Marco Bellandi");
+            share->sInfo = QStringLiteral("shared a song");
+            feed->setShareInfoForFeed(share);
+        } else {
+            feed->fLinkContent = QStringLiteral("Ten trails for spring \n") + longText;
+        }
+        const FeedPresentation presentation = FeedPresentation::make(*feed);
+        auto *cell = new CustomFeedCell;
+        cell->setParent(column);
+        cell->setGeometry(10, y, 300, qCeil(presentation.rowHeight));
+        cell->fillWithFeed(feed, 0, nullptr, nullptr, &presentation);
+        y += qCeil(presentation.rowHeight) + FeedLayout::SectionGap;
+    }
+    return column;
+}
+
+shots::Registration longDescriptionsShot("feed-long-descriptions", &longDescriptions, 800);
 
 // The rows in windows of 900 points, one shot each, so every kind can be looked at closely.
 QWidget *feedRows(shots::Context &context, int window)

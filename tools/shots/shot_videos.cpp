@@ -11,6 +11,7 @@
 #include "shell/webviewwithbackcontroller.h"
 #include "videos/videocategoryviewcontroller.h"
 #include "videos/videoitemviewcontroller.h"
+#include "videos/videolistcell.h"
 #include "videos/videolistviewcontroller.h"
 #include "videos/videoplayerviewcontroller.h"
 
@@ -78,7 +79,32 @@ QWidget *playerFailedShot(shots::Context &context)
     return navigation;
 }
 
+// A title that fits the row's two lines beside one that ends the second in an ellipsis.
+QWidget *longTitleShot(shots::Context &)
+{
+    auto *column = new QWidget;
+    column->resize(320, 220);
+    int y = 0;
+    for (const QString &title :
+         {QStringLiteral("Trail run in the dunes"),
+          QStringLiteral(
+              "A walk along the harbour wall at dawn, with the gulls, the fishing boats and the first ferry")}) {
+        VideoObject video;
+        video.vTitle = title;
+        video.vFullname = QStringLiteral("Lena Vogt");
+        video.vTimeStamp = QStringLiteral("2 days ago");
+        video.vTotalLike = 5;
+        video.vTotalComment = 1;
+        auto *cell = new VideoListCell(column);
+        cell->setGeometry(0, y, 320, 105);
+        cell->showRow(VideoRow::of(video));
+        y += 110;
+    }
+    return column;
+}
+
 shots::Registration list("videos-list", &listShot, 800);
+shots::Registration longTitle("videos-list-long-title", &longTitleShot, 400);
 shots::Registration playerPage("videos-player-page", &playerPageShot, 800);
 shots::Registration playerFailed("videos-player-failed", &playerFailedShot, 300);
 shots::Registration panel("videos-category-panel", &panelShot, 600);

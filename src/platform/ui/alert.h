@@ -79,8 +79,9 @@ private:
     AlertPresenter *m_previous = nullptr;
 };
 
-// The application's alert: a dimmed veil over the parent's window with a centred box (alert) or
-// buttons sliding up from the bottom (action sheet). It never blocks the event loop. It takes the
+// The application's alert: a dimmed veil over the parent's window (over its phone screen when the
+// window draws one at its scale) with a centred box (alert) or buttons sliding up from the bottom
+// (action sheet). It never blocks the event loop. It takes the
 // keyboard focus while shown, so Escape cancels it as a desktop dialog would.
 class AlertOverlay : public QWidget
 {
