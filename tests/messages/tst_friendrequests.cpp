@@ -180,7 +180,10 @@ private slots:
         manager.postAcceptFriendWithFriendID(QStringLiteral("82"));
         manager.postDenyFriendWithFriendID(QStringLiteral("83"));
         QTRY_COMPARE(recorder.count(), 2);
-        QCOMPARE(recorder.calls(), (QStringList{"accepted:", "denied:"}));
+        // Two requests under way at once: either answer may come first.
+        QStringList calls = recorder.calls();
+        calls.sort();
+        QCOMPARE(calls, (QStringList{"accepted:", "denied:"}));
         const fixture::Request approve = m_site->requestsFor("accountapi.approveFriendRequest").first();
         QCOMPARE(approve.verb, QByteArray("POST"));
         QCOMPARE(approve.params,

@@ -44,6 +44,7 @@ private slots:
     void htmlWinsOverLinkAndResolvesAgainstIt();
     void failedLoadOnlyStopsSpinner();
     void backBarPopsTheScreen();
+    void escapeInsideThePageGoesBack();
 
 private:
     WebViewWithBackController *push(NavigationController &nav, const QString &link, const QString &html = {});
@@ -192,6 +193,25 @@ void TestWebViewWithBack::backBarPopsTheScreen()
     nav.show();
     QPointer<WebViewWithBackController> screen = push(nav, m_site->url() + QStringLiteral("pages/first.html"));
     QTest::mouseClick(screen->backButton(), Qt::LeftButton, {}, QPoint(80, 22));
+    QCOMPARE(nav.topViewController(), root);
+    QTRY_VERIFY(screen.isNull());
+}
+
+// The page takes every key it is given, so Escape is caught on its way in.
+void TestWebViewWithBack::escapeInsideThePageGoesBack()
+{
+    auto *root = new ViewController;
+    NavigationController nav(root);
+    nav.setNavigationBarHidden(true); // the screen's own bar is the one Back
+    nav.show();
+    nav.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&nav));
+    QPointer<WebViewWithBackController> screen = push(nav, m_site->url() + QStringLiteral("pages/first.html"));
+    QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
+    screen->moduleWebView()->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() && screen->moduleWebView()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(nav.topViewController(), root);
     QTRY_VERIFY(screen.isNull());
 }

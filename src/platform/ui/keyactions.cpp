@@ -96,7 +96,7 @@ protected:
         return pressBackIn(window, !key->isAutoRepeat());
     }
 
-private:
+public:
     // The one Back button a click could reach; none while a screen of the window slides.
     static bool pressBackIn(QWidget *window, bool act)
     {
@@ -139,6 +139,11 @@ void backKeysPress(QAbstractButton *back)
         qApp->installEventFilter(filter);
     }
     backButtons().append(back);
+}
+
+bool pressBack(QWidget *window)
+{
+    return window && BackKeyFilter::pressBackIn(window, true);
 }
 
 }

@@ -17,4 +17,8 @@ void returnPresses(QWidget *field, QAbstractButton *button);
 // go first to the widget with the focus, so a field, a viewer or an alert that uses them keeps them.
 void backKeysPress(QAbstractButton *back);
 
+// Presses the Back button of `window`'s screen shown, as Escape would when it reaches the window;
+// false when none could take a click. For a view that keeps every key for itself (a web page).
+bool pressBack(QWidget *window);
+
 }

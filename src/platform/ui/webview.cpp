@@ -1,6 +1,7 @@
 #include "platform/ui/webview.h"
 
 #include "platform/httpclient.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/uilogging.h"
 
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QRegularExpression>
+#include <QShortcut>
 
 #include <utility>
 
@@ -39,6 +41,12 @@ WebView::WebView(QWidget *parent, WebProfile profile)
         m_content->widget()->setGeometry(rect());
         setFocusProxy(m_content->widget());
     }
+    // A page takes every key it is given, so Escape would never reach the window's Back: it goes
+    // back from inside the page too. (A page in full screen keeps it: the engine claims it then.)
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setAutoRepeat(false);
+    connect(escape, &QShortcut::activated, this, [this] { KeyActions::pressBack(window()); });
     m_failureLabel = new QLabel(this);
     m_failureLabel->setTextFormat(Qt::PlainText);
     m_failureLabel->setAlignment(Qt::AlignCenter);
