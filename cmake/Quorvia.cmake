@@ -249,13 +249,16 @@ function(quorvia_tests label)
     foreach(test_source IN LISTS tests)
         get_filename_component(name ${test_source} NAME_WE)
         set(target ${label}_${name})
-        add_library(${target}_code OBJECT ${test_source})
+        # Each suite includes its own <name>.moc: one moc run makes it, without the per-target
+        # scan (and its empty mocs_compilation.cpp to compile) of AUTOMOC.
+        set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+        add_library(${target}_code OBJECT ${test_source} ${moc_dir}/${name}.moc)
+        set_target_properties(${target}_code PROPERTIES AUTOMOC OFF)
+        qt_generate_moc(${test_source} ${moc_dir}/${name}.moc TARGET ${target}_code)
+        target_include_directories(${target}_code PRIVATE ${moc_dir})
         target_link_libraries(${target}_code PRIVATE quorvia_test_usage)
         target_compile_options(${target}_code PRIVATE ${QUORVIA_TEST_CODE_FLAGS})
         quorvia_use_pch(${target}_code test)
-        # The generated moc file is empty (each suite includes its own): no header to load for it.
-        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_code_autogen/mocs_compilation.cpp
-            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
         # The programs have no sources of their own: their code object carries the moc output.
         add_executable(${target})
