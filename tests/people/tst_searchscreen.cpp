@@ -181,14 +181,23 @@ private slots:
         search->searchWithString(QStringLiteral("lena"));
         // Lena, and an entry she wrote.
         QTRY_COMPARE(shell.rows(), 2);
+        // The table behind the other tab holds no rows, so it builds no row widgets.
+        QCOMPARE(search->searchMemberTableView()->numberOfRows(0), 0);
+        QVERIFY(search->searchMemberTableView()->visibleCells().isEmpty());
         search->allMembersButton()->click();
         QVERIFY(!search->activityIndicator()->isAnimating());
+        // Until the members' answer comes, the rows on screen stay.
+        QVERIFY(search->searchAllTableView()->isVisible());
+        QCOMPARE(search->searchAllTableView()->visibleCells().size(), 2);
         QTRY_COMPARE(asked(), (QStringList{"all/1/lena", "user/0/lena"}));
         QCOMPARE(background(search->allMembersButton()), Selected);
         QCOMPARE(background(search->allResultsButton()), QColor(Qt::white));
         QTRY_VERIFY(search->searchMemberTableView()->isVisible());
         QVERIFY(search->searchAllTableView()->isHidden());
         QCOMPARE(shell.titles(), QStringList{"Lena Vogt"});
+        QCOMPARE(search->searchMemberTableView()->visibleCells().size(), 1);
+        QCOMPARE(search->searchAllTableView()->numberOfRows(0), 0);
+        QVERIFY(search->searchAllTableView()->visibleCells().isEmpty());
 
         search->allResultsButton()->click();
         QTRY_COMPARE(asked().size(), 3);
