@@ -1,9 +1,10 @@
 // The search overlay, opened from the menu of the signed-in shell once the home feed shows its
 // rows (the state a member opens it in: the feed has loaded the fonts, the picture formats and
 // the picture loader). Three figures, each beside a plain-Qt baseline in the same process:
-// - opening: the menu's search tapped, to the event loop idle, against a bare window of a line
-//   edit and a list shown; the overlay readies its rows' fonts and placeholders in a turn of its
-//   own there, so that turn is counted here (target: every turn within a 16 ms frame);
+// - opening: the menu's search tapped, and the turns of the event loop for a second after it,
+//   against a bare window of a line edit and a list shown; the overlay readies its rows (fonts,
+//   placeholders, a screenful of row widgets) in a turn of its own then, so that turn is counted
+//   here (target: every turn within a 16 ms frame);
 // - typing a 12-letter query one key at a time (the main thread's time per key, the one-second
 //   wait excluded), against a bare line edit that restarts a timer on every edit (target: 1 ms);
 // - an answer of 100 hits to the rows painted, against the bare list given the same 100 titles
@@ -31,8 +32,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 
@@ -63,13 +66,17 @@ bool waitFor(const std::function<bool()> &done)
     return done();
 }
 
-// The main thread's time of `open`, then of each of the ten turns of the event loop after it (the
-// opening's posted work, its paint and what it does in turns of its own).
+// The main thread's time of `open`, then of each turn of the event loop for a second after it
+// (the opening's paint, and what the screen does in turns of its own while the member types).
 std::vector<double> openingTurns(const std::function<void()> &open)
 {
     std::vector<double> turns = bench::timeEach(1, open);
-    for (int i = 0; i < 10; ++i)
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 1000) {
         turns.push_back(bench::timeEach(1, [] { QCoreApplication::processEvents(); }).front());
+        QThread::msleep(1);
+    }
     return turns;
 }
 
@@ -172,7 +179,7 @@ int main(int argc, char *argv[])
         std::printf("search: the menu did not open the overlay\n  OVER BUDGET: no figures\n");
         return bench::finish("bench_search");
     }
-    std::printf("search: opening from the menu to the event loop idle, against a bare window of a line edit and a "
+    std::printf("search: opening from the menu and a second after, against a bare window of a line edit and a "
                 "list shown\n");
     std::printf("  ours:     %9.3f ms in all, worst turn %9.3f ms\n", oursOpeningTotal, opening.ours.worst);
     std::printf("  baseline: %9.3f ms in all, worst turn %9.3f ms\n", bareOpeningTotal, opening.baseline.worst);
@@ -228,6 +235,10 @@ int main(int argc, char *argv[])
     const bench::Comparison answer = bench::compare(Rounds, oursAnswer, bareAnswer);
     bench::report("search: an answer of 100 hits to the rows painted, against a bare list widget of the titles", answer,
                   "ms", 3.0);
+    // The first answer builds the rows the overlay did not ready; the later ones reuse them.
+    const std::vector<double> &perRound = answer.oursWorstPerRound;
+    std::printf("  ours: first answer %.3f ms, worst later answer %.3f ms\n", perRound.front(),
+                *std::max_element(perRound.begin() + 1, perRound.end()));
     bench::budget("answer to rows painted (worst round)", answer.ours.worst, 16.0, " ms");
 
     root.hide();

@@ -262,6 +262,22 @@ private slots:
         QTRY_COMPARE(photo->userImageView()->image().size(), photo->userImageView()->size());
     }
 
+    // While the member types, the overlay readies a screenful of rows for the tab shown; the
+    // first answer shows in them and builds none of its own.
+    void firstAnswerTakesTheReadiedRows()
+    {
+        Shell shell;
+        TableView *table = shell.table();
+        QTRY_VERIFY_WITH_TIMEOUT(table->createdCellCount() > 0, testsupport::EventTimeoutMs);
+        const int readied = table->createdCellCount();
+        QVERIFY(table->visibleCells().isEmpty());
+        shell.search->searchWithString(QStringLiteral("rowing"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 6, testsupport::EventTimeoutMs);
+        QVERIFY(!table->visibleCells().isEmpty());
+        QCOMPARE(table->createdCellCount(), readied);
+        QCOMPARE(shell.cell(0)->typeLabel()->text(), QStringLiteral("Page"));
+    }
+
     // The site's popular hits beside "count" 0 are no hits: the table shows its no-result line.
     void noResults()
     {
