@@ -143,17 +143,21 @@ void NewSearchViewController::viewDidAppear(bool animated)
     // The overlay opens ready for typing.
     if (m_firstAppearance) {
         m_searchTextField->setFocus();
-        // In a turn of its own once the overlay has zoomed open, while the member types: the
+        // In turns of their own once the overlay has zoomed open, while the member types: the
         // first answer then shows without loading the rows' fonts, drawing their placeholders or
         // building a screenful of rows.
         QTimer::singleShot(ReadyRowsDelayMs, this, [this] {
             if (m_rowsTable)
                 return; // an answer came first and built its rows
             SearchCell::prepareFirstUse(FeedImages::pixelRatio(this));
-            TableView *table = selectedTableView();
-            // Short rows, as many as fill the table, and one cut at either end.
-            const int rows = table->viewport()->height() / SearchCell::RowHeightWithoutPicture + 2;
-            table->prepareReusableCells(SearchCell::ReuseIdentifier, rows, [] { return new SearchCell; });
+            QTimer::singleShot(0, this, [this] {
+                if (m_rowsTable)
+                    return;
+                TableView *table = selectedTableView();
+                // Short rows, as many as fill the table, and one cut at either end.
+                const int rows = table->viewport()->height() / SearchCell::RowHeightWithoutPicture + 2;
+                table->prepareReusableCells(SearchCell::ReuseIdentifier, rows, [] { return new SearchCell; });
+            });
         });
     }
     m_firstAppearance = false;
