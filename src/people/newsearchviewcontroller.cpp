@@ -1,6 +1,7 @@
 #include "people/newsearchviewcontroller.h"
 
 #include "core/phrases.h"
+#include "feed/feedimages.h"
 #include "people/logging.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
@@ -21,6 +22,8 @@ namespace {
 
 const QString SelectedTabColor = QStringLiteral("0084c9");
 constexpr int BackButtonRight = 68;
+// After the zoom that opens the overlay, and long before the first answer (a second after a key).
+constexpr int ReadyRowsDelayMs = 300;
 
 void styleTab(Button *tab, bool selected)
 {
@@ -138,8 +141,25 @@ void NewSearchViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
     // The overlay opens ready for typing.
-    if (m_firstAppearance)
+    if (m_firstAppearance) {
         m_searchTextField->setFocus();
+        // In turns of their own once the overlay has zoomed open, while the member types: the
+        // first answer then shows without loading the rows' fonts, drawing their placeholders or
+        // building a screenful of rows.
+        QTimer::singleShot(ReadyRowsDelayMs, this, [this] {
+            if (m_rowsTable)
+                return; // an answer came first and built its rows
+            SearchCell::prepareFirstUse(FeedImages::pixelRatio(this));
+            QTimer::singleShot(0, this, [this] {
+                if (m_rowsTable)
+                    return;
+                TableView *table = selectedTableView();
+                // Short rows, as many as fill the table, and one cut at either end.
+                const int rows = table->viewport()->height() / SearchCell::RowHeightWithoutPicture + 2;
+                table->prepareReusableCells(SearchCell::ReuseIdentifier, rows, [] { return new SearchCell; });
+            });
+        });
+    }
     m_firstAppearance = false;
 }
 
@@ -264,15 +284,17 @@ void NewSearchViewController::showResults(const QString &footerText)
         (m_isAllResultShow ? m_noAllResultLabel : m_noMemberResultLabel)->setText(footerText);
         (m_isAllResultShow ? m_viewForNoAllResult : m_viewForNoMemberResult)->show();
     }
-    selectedTableView()->show();
+    m_rowsTable = selectedTableView();
+    m_rowsTable->show();
     reloadTables();
     otherTableView()->hide();
     m_activityIndicator->stopAnimating();
 }
 
-int NewSearchViewController::numberOfRows(TableView *, int)
+int NewSearchViewController::numberOfRows(TableView *table, int)
 {
-    return int(m_currentSearchResults.size());
+    // The table hidden behind the other tab builds no rows it would never show.
+    return table == m_rowsTable ? int(m_currentSearchResults.size()) : 0;
 }
 
 TableViewCell *NewSearchViewController::cellForRow(TableView *table, const IndexPath &path)
@@ -313,7 +335,8 @@ void NewSearchViewController::didScroll(TableView *)
 void NewSearchViewController::reloadTables()
 {
     // Both tables draw from the one result list: the one left on screen after a tab switch must
-    // drop its rows with it, or scrolling it reads rows that are gone.
+    // drop its rows with it, or scrolling it reads rows that are gone. Only the table that shows
+    // the results has rows.
     m_reloading = true;
     m_searchAllTableView->reloadData();
     m_searchMemberTableView->reloadData();

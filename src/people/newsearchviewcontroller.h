@@ -100,6 +100,7 @@ private:
     std::optional<QString> m_currentSearchString;
     QList<SearchRow> m_currentSearchResults;
     int m_lastTicket = 0;
+    TableView *m_rowsTable = nullptr; // the table the results show in
 
     QTimer *m_searchTimer;
     QLineEdit *m_searchTextField = nullptr;

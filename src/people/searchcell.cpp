@@ -3,6 +3,7 @@
 #include "core/phrases.h"
 #include "feed/feedimages.h"
 #include "platform/html.h"
+#include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 #include "shell/shellstyle.h"
 
@@ -13,9 +14,21 @@ namespace {
 
 const QString Placeholder = QStringLiteral("no-image.png");
 
+constexpr QRect UserPicture(10, 10, 60, 60);
+constexpr QRect HitPicture(80, 52, 160, 90);
 // Where the date line stands under a picture; without one it moves up under the type line.
 constexpr QRect DateUnderPicture(80, 147, 230, 15);
 constexpr int DateGap = 5;
+
+QFont typeFont()
+{
+    return ShellStyle::systemFont(12);
+}
+
+QFont dateFont()
+{
+    return ShellStyle::systemFont(11);
+}
 
 }
 
@@ -53,18 +66,31 @@ SearchCell::SearchCell(QWidget *parent)
     setBackgroundColor(ShellStyle::color(QStringLiteral("f4f4f4")));
     QWidget *content = contentView();
     m_userImageView = new ImageView(content);
-    m_userImageView->setGeometry(10, 10, 60, 60);
+    m_userImageView->setGeometry(UserPicture);
     m_userImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleLabel = ShellStyle::plainLabel(content, titleFont(), Qt::black, QRect(80, 10, TextWidth, 18));
     const QColor grey = ShellStyle::color(QStringLiteral("828282"));
-    m_typeLabel = ShellStyle::plainLabel(content, ShellStyle::systemFont(12),
-                                         ShellStyle::color(QStringLiteral("0084c9")), QRect(80, 30, 230, 16));
+    m_typeLabel = ShellStyle::plainLabel(content, typeFont(), ShellStyle::color(QStringLiteral("0084c9")),
+                                         QRect(80, 30, 230, 16));
     m_subImageView = new ImageView(content);
-    m_subImageView->setGeometry(80, 52, 160, 90);
+    m_subImageView->setGeometry(HitPicture);
     m_subImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_dateLabel = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, DateUnderPicture);
+    m_dateLabel = ShellStyle::plainLabel(content, dateFont(), grey, DateUnderPicture);
     m_separator = new QWidget(content);
     ShellStyle::setBackgroundColor(m_separator, ShellStyle::color(QStringLiteral("dcdcdc")));
+}
+
+void SearchCell::prepareFirstUse(qreal pixelRatio)
+{
+    // Shaping a line loads a font's glyph tables; eliding one also readies the title's measuring.
+    const QString sample = QStringLiteral("Harbour club & friends, 5 minutes ago");
+    QFontMetricsF(titleFont()).elidedText(sample, Qt::ElideRight, TextWidth);
+    for (const QFont &font : {typeFont(), dateFont()})
+        QFontMetricsF(font).horizontalAdvance(sample);
+    for (const QRect &picture : {UserPicture, HitPicture})
+        FeedImages::placeholder(Placeholder, picture.size(), pixelRatio);
+    // The loader the rows fetch their pictures with, made on first use.
+    ImageLoader::shared();
 }
 
 void SearchCell::showRow(const SearchRow &row)

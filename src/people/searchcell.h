@@ -39,6 +39,10 @@ public:
 
     explicit SearchCell(QWidget *parent = nullptr);
 
+    // Loads the rows' fonts and draws their placeholders at `pixelRatio` ahead of the first
+    // answer, which would otherwise pay for both in the frame that shows it.
+    static void prepareFirstUse(qreal pixelRatio);
+
     ImageView *userImageView() const { return m_userImageView; }
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *typeLabel() const { return m_typeLabel; }

@@ -181,14 +181,23 @@ private slots:
         search->searchWithString(QStringLiteral("lena"));
         // Lena, and an entry she wrote.
         QTRY_COMPARE(shell.rows(), 2);
+        // The table behind the other tab holds no rows, so it builds no row widgets.
+        QCOMPARE(search->searchMemberTableView()->numberOfRows(0), 0);
+        QVERIFY(search->searchMemberTableView()->visibleCells().isEmpty());
         search->allMembersButton()->click();
         QVERIFY(!search->activityIndicator()->isAnimating());
+        // Until the members' answer comes, the rows on screen stay.
+        QVERIFY(search->searchAllTableView()->isVisible());
+        QCOMPARE(search->searchAllTableView()->visibleCells().size(), 2);
         QTRY_COMPARE(asked(), (QStringList{"all/1/lena", "user/0/lena"}));
         QCOMPARE(background(search->allMembersButton()), Selected);
         QCOMPARE(background(search->allResultsButton()), QColor(Qt::white));
         QTRY_VERIFY(search->searchMemberTableView()->isVisible());
         QVERIFY(search->searchAllTableView()->isHidden());
         QCOMPARE(shell.titles(), QStringList{"Lena Vogt"});
+        QCOMPARE(search->searchMemberTableView()->visibleCells().size(), 1);
+        QCOMPARE(search->searchAllTableView()->numberOfRows(0), 0);
+        QVERIFY(search->searchAllTableView()->visibleCells().isEmpty());
 
         search->allResultsButton()->click();
         QTRY_COMPARE(asked().size(), 3);
@@ -251,6 +260,22 @@ private slots:
         // The pictures arrive from the site, cropped to their views.
         QTRY_COMPARE(photo->subImageView()->image().size(), photo->subImageView()->size());
         QTRY_COMPARE(photo->userImageView()->image().size(), photo->userImageView()->size());
+    }
+
+    // While the member types, the overlay readies a screenful of rows for the tab shown; the
+    // first answer shows in them and builds none of its own.
+    void firstAnswerTakesTheReadiedRows()
+    {
+        Shell shell;
+        TableView *table = shell.table();
+        QTRY_VERIFY_WITH_TIMEOUT(table->createdCellCount() > 0, testsupport::EventTimeoutMs);
+        const int readied = table->createdCellCount();
+        QVERIFY(table->visibleCells().isEmpty());
+        shell.search->searchWithString(QStringLiteral("rowing"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 6, testsupport::EventTimeoutMs);
+        QVERIFY(!table->visibleCells().isEmpty());
+        QCOMPARE(table->createdCellCount(), readied);
+        QCOMPARE(shell.cell(0)->typeLabel()->text(), QStringLiteral("Page"));
     }
 
     // The site's popular hits beside "count" 0 are no hits: the table shows its no-result line.

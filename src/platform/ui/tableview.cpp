@@ -307,6 +307,21 @@ TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
     return cell;
 }
 
+void TableView::prepareReusableCells(const QString &identifier, int count, const std::function<TableViewCell *()> &make)
+{
+    while (m_pool.value(identifier).size() < count) {
+        TableViewCell *cell = make();
+        if (!cell || cell->reuseIdentifier() != identifier) {
+            delete cell;
+            return;
+        }
+        cell->setParent(viewport());
+        ++m_createdCells;
+        cell->ensurePolished();
+        enqueue(cell);
+    }
+}
+
 int TableView::numberOfRows(int section) const
 {
     if (section < 0 || section >= int(m_sections.size()))

@@ -152,6 +152,10 @@ public:
     QWidget *tableFooterView() const { return m_tableFooter; }
 
     TableViewCell *dequeueReusableCell(const QString &identifier);
+    // Builds cells with `make` until `count` of `identifier` wait in the pool, polished and
+    // hidden, so the first rows to show take them instead of building widgets in the frame that
+    // shows them. Stops at a cell that is null or of another identifier (dropped).
+    void prepareReusableCells(const QString &identifier, int count, const std::function<TableViewCell *()> &make);
 
     void reloadData();
     void reloadSections(const QList<int> &sections, RowAnimation animation = RowAnimation::None);

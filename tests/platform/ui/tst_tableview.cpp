@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -75,6 +76,8 @@ private slots:
     void initTestCase() { Animations::setDurationScale(0); }
 
     void onlyRowsInViewAreBuilt();
+    void cellsMadeAheadServeTheFirstRows();
+    void makingCellsAheadStopsAtAStrangeCell();
     void rowsLaidOutFromTheirHeights();
     void reusedRowShowsItsNewRow();
     void stickyHeaderStaysAtTop();
@@ -102,6 +105,62 @@ void TestTableView::onlyRowsInViewAreBuilt()
     // Scrolling through thousands of rows builds hardly any new widgets.
     QVERIFY2(t.table.createdCellCount() <= 12, qPrintable(QString::number(t.table.createdCellCount())));
     QCOMPARE(t.table.contentHeight(), 2000.0 * 44);
+}
+
+// Cells made ahead wait hidden in the pool; the first rows to show take them, and asking again
+// for as many builds nothing.
+void TestTableView::cellsMadeAheadServeTheFirstRows()
+{
+    Table t({QList<int>()});
+    QList<TableViewCell *> made;
+    const auto make = [&made] {
+        made.append(new TableViewCell(QStringLiteral("row")));
+        return made.last();
+    };
+    t.table.prepareReusableCells(QStringLiteral("row"), 10, make);
+    QCOMPARE(made.size(), 10);
+    QCOMPARE(t.table.createdCellCount(), 10);
+    QVERIFY(t.table.visibleCells().isEmpty());
+    for (TableViewCell *cell : std::as_const(made)) {
+        QCOMPARE(cell->parentWidget(), t.table.viewport());
+        QVERIFY(cell->isHidden());
+    }
+    t.table.prepareReusableCells(QStringLiteral("row"), 10, make);
+    QCOMPARE(made.size(), 10);
+
+    // 440 points of 44-point rows: ten rows in view, every one a cell made ahead.
+    t.rows.sections = {repeated(100, 44)};
+    t.table.reloadData();
+    QCOMPARE(t.rows.reusedCells, 10);
+    QCOMPARE(t.table.createdCellCount(), 10);
+    const QList<TableViewCell *> visible = t.table.visibleCells();
+    QCOMPARE(QSet<TableViewCell *>(visible.begin(), visible.end()), QSet<TableViewCell *>(made.begin(), made.end()));
+    QCOMPARE(t.table.cellForRow({0, 3})->textLabel()->text(), QStringLiteral("0/3"));
+    QVERIFY(t.table.cellForRow({0, 3})->isVisible());
+}
+
+// A maker that gives nothing, or a cell of another identifier (dropped), ends the making.
+void TestTableView::makingCellsAheadStopsAtAStrangeCell()
+{
+    Table t({QList<int>()});
+    int asked = 0;
+    QPointer<TableViewCell> strange;
+    t.table.prepareReusableCells(QStringLiteral("row"), 5, [&]() -> TableViewCell * {
+        if (++asked < 3)
+            return new TableViewCell(QStringLiteral("row"));
+        strange = new TableViewCell(QStringLiteral("other"));
+        return strange;
+    });
+    QCOMPARE(asked, 3);
+    QVERIFY(!strange);
+    QCOMPARE(t.table.createdCellCount(), 2);
+    t.table.prepareReusableCells(QStringLiteral("row"), 5, [&]() -> TableViewCell * {
+        ++asked;
+        return nullptr;
+    });
+    QCOMPARE(asked, 4);
+    QCOMPARE(t.table.createdCellCount(), 2);
+    QVERIFY(t.table.dequeueReusableCell(QStringLiteral("row")));
 }
 
 void TestTableView::rowsLaidOutFromTheirHeights()
