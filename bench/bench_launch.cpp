@@ -1,41 +1,31 @@
 // Start-up, each launch in a fresh process with a fresh profile, in turn with a bare Qt window of a
 // 10-row list (bench-bare-window), from the process start to the first paint:
-// - signed in: the client's start-up (secrets from the keyring over the session bus, phrases, the
-//   shell, the home feed from the demo site, the chat socket opened in chat mode) until the first
-//   feed rows are painted; budgets: 2.0 times the bare window in time, in CPU time (every thread of
+// - signed in: the client's start-up (bench-launched-client: the client's wiring, linking only what
+//   the client links; secrets from the keyring over the session bus, phrases, the shell, the home
+//   feed from the demo site, the chat socket opened in chat mode) until the first feed rows are
+//   painted; budgets: 2.0 times the bare window in time, in CPU time (every thread of
 //   the process) and in resident memory;
 // - first launch: to the splash's first paint and on to the sign-in screen (after the splash's
 //   fixed wait once the site's settings are in).
 // Without a session bus the program runs itself again in a private one with a throwaway keyring.
+// "bench_launch [--rounds N] [--signed-in]": N paired launches of each kind (default 7); only the
+// signed-in launch with --signed-in.
 
-#include "application.h"
-#include "feed/centerviewcontroller.h"
-#include "firstpaint.h"
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "harness.h"
-#include "platform/paths.h"
-#include "platform/pushservice.h"
+#include "launchclock.h"
 #include "platform/secretstore.h"
-#include "platform/ui/navigationcontroller.h"
-#include "platform/ui/sidepanelcontroller.h"
-#include "platform/ui/tableview.h"
-#include "residentmemory.h"
-#include "shell/appdelegate.h"
-#include "shell/loginviewcontroller.h"
 #include "support/chatserver.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -43,106 +33,6 @@ namespace {
 
 constexpr int Rounds = 7;
 constexpr double RatioBudget = 2.0;
-
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// Notes the first paint of `screen` or of a widget inside it (a screen may paint nothing itself).
-class ScreenPaint : public QObject
-{
-public:
-    QWidget *screen = nullptr;
-    bool painted = false;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (screen && event->type() == QEvent::Paint && watched->isWidgetType()) {
-            auto *widget = static_cast<QWidget *>(watched);
-            if (widget == screen || screen->isAncestorOf(widget))
-                painted = true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-CenterViewController *homeFeed(AppDelegate &delegate)
-{
-    NavigationController *root = delegate.rootNavigationController();
-    auto *container = root ? qobject_cast<SidePanelController *>(root->topViewController()) : nullptr;
-    auto *center = container ? qobject_cast<NavigationController *>(container->centerPanel()) : nullptr;
-    return center ? qobject_cast<CenterViewController *>(center->topViewController()) : nullptr;
-}
-
-// The client's start-up in this child process, wired as app/main.cpp wires it. Prints
-// "<ms> <MiB> <CPU ms>" at the first paint of the feed's rows (signed in) or
-// "<ms> <MiB> <ms> <CPU ms>" at the splash's first paint (and then the sign-in screen's).
-int launch(int argc, char *argv[], qint64 startedNs, const QString &profile)
-{
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile + QStringLiteral("/config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(profile + QStringLiteral("/cache")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(profile + QStringLiteral("/data")));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
-    QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
-    QLoggingCategory::setFilterRules(QStringLiteral("quorvia.*.debug=false"));
-    AppPaths::setResourcesDir(profile + QStringLiteral("/resources"));
-
-    Application::registerScreens();
-    PushService &push = PushService::shared();
-    push.startListening(profile + QStringLiteral("/push"));
-    AppDelegate delegate;
-    delegate.didFinishLaunching(push.launchPayload());
-
-    const auto ms = [startedNs] { return double(nowNs() - startedNs) / 1e6; };
-    bench::FirstPaint window;
-    // Any widget's paint is the window's first (the window itself is covered by its screens).
-    app.installEventFilter(&window);
-    ScreenPaint target;
-    app.installEventFilter(&target);
-    QWidget *watched = nullptr;
-    double splashMs = 0;
-    double splashMiB = 0;
-    double splashCpuMs = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (!watched) {
-            if (CenterViewController *feed = homeFeed(delegate)) {
-                if (!feed->feedTableView()->visibleCells().isEmpty())
-                    watched = feed->feedTableView()->viewport();
-            } else if (auto *login = qobject_cast<LoginViewController *>(
-                           delegate.rootNavigationController()->topViewController())) {
-                watched = login;
-            }
-            if (watched) {
-                target.screen = watched;
-                watched->update();
-            }
-        }
-        if (window.painted && splashMs == 0 && !homeFeed(delegate)) {
-            splashMs = ms();
-            splashMiB = residentMiB();
-            splashCpuMs = processCpuMs();
-        }
-        if (target.painted) {
-            if (splashMs > 0)
-                std::printf("%.1f %.1f %.1f %.1f\n", splashMs, splashMiB, ms(), splashCpuMs);
-            else
-                std::printf("%.1f %.1f %.1f\n", ms(), residentMiB(), processCpuMs());
-            std::fflush(stdout);
-            app.exit(0);
-        }
-    });
-    poll.start(1);
-    QTimer::singleShot(30000, &app, [&] {
-        std::fprintf(stderr, "bench_launch: no first paint in 30 s (window painted: %d, screen watched: %s)\n",
-                     int(window.painted), watched ? watched->metaObject()->className() : "none");
-        app.exit(1);
-    });
-    return app.exec();
-}
 
 // Runs `program` with `arguments` while this process's event loop keeps turning (the site answers
 // from it); gives its output's figures, empty on failure.
@@ -218,6 +108,7 @@ int inPrivateSessionBus(int argc, char *argv[])
                                          "--components=secrets >/dev/null && exec \"$@\""),
                           QStringLiteral("sh"),
                           QCoreApplication::applicationFilePath()};
+    arguments += app.arguments().mid(1);
     child.start(QStringLiteral("dbus-run-session"), arguments);
     child.waitForFinished(-1);
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
@@ -227,8 +118,6 @@ int inPrivateSessionBus(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 4 && qstrcmp(argv[1], "--launch") == 0)
-        return launch(argc, argv, QByteArray(argv[2]).toLongLong(), QString::fromLocal8Bit(argv[3]));
     if (qEnvironmentVariableIsEmpty("QUORVIA_BENCH_BUS"))
         return inPrivateSessionBus(argc, argv);
 
@@ -236,6 +125,11 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    const QStringList arguments = app.arguments();
+    int rounds = Rounds;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--rounds")); at >= 0)
+        rounds = qMax(1, arguments.value(at + 1).toInt());
+    const bool signedInOnly = arguments.contains(QStringLiteral("--signed-in"));
 
     if (qEnvironmentVariableIsEmpty("QUORVIA_SOURCE_DIR"))
         qputenv("QUORVIA_SOURCE_DIR", QUORVIA_SOURCE_TREE); // where the chat server lives
@@ -260,12 +154,12 @@ int main(int argc, char *argv[])
         keyring.setValue(SecretStore::MessageKey, chat.keyFor(fixture::demoAccount().id));
     }
 
-    const QString self = QCoreApplication::applicationFilePath();
+    const QString client = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-launched-client");
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-bare-window");
     std::vector<double> bareMiB;
     std::vector<double> bareCpuMs;
     const bench::Round bareRound = [&]() -> std::vector<double> {
-        const QList<double> figures = runChild(bare, {QString::number(nowNs())});
+        const QList<double> figures = runChild(bare, {QString::number(bench::launchClockNs())});
         if (figures.size() != 3)
             return {};
         bareMiB.push_back(figures.at(1));
@@ -279,8 +173,7 @@ int main(int argc, char *argv[])
     // One launch in a fresh profile; its figures, or none (and `failed`) when it gave fewer than `count`.
     const auto launchOnce = [&](const testsupport::ChatServer *signedInChat, int count) {
         Profile profile(site, signedInChat);
-        const QList<double> figures =
-            runChild(self, {QStringLiteral("--launch"), QString::number(nowNs()), profile.dir.path()});
+        const QList<double> figures = runChild(client, {QString::number(bench::launchClockNs()), profile.dir.path()});
         if (figures.size() != count) {
             failed = true;
             return QList<double>();
@@ -295,13 +188,15 @@ int main(int argc, char *argv[])
         signedInCpuMs.push_back(figures.at(2));
         return {figures.at(0)};
     };
-    const bench::Comparison signedInTimes = bench::compare(Rounds, signedIn, bareRound);
+    const bench::Comparison signedInTimes = bench::compare(rounds, signedIn, bareRound);
     if (failed)
         std::printf("a signed-in launch did not reach the feed\n");
     bench::report("signed-in launch to the first feed rows painted, against a bare window with a 10-row list",
                   signedInTimes, "ms", RatioBudget);
     reportBeside("CPU time then (every thread)", signedInCpuMs, bareCpuMs, "ms", RatioBudget);
     reportBeside("resident memory then", signedInMiB, bareMiB, "MiB", RatioBudget);
+    if (signedInOnly)
+        return bench::finish("bench_launch");
 
     bareMiB.clear();
     bareCpuMs.clear();
@@ -318,7 +213,7 @@ int main(int argc, char *argv[])
         splashCpuMs.push_back(figures.at(3));
         return {figures.at(0)};
     };
-    const bench::Comparison firstTimes = bench::compare(Rounds, firstLaunch, bareRound);
+    const bench::Comparison firstTimes = bench::compare(rounds, firstLaunch, bareRound);
     if (failed)
         std::printf("a first launch did not reach the sign-in screen\n");
     bench::report("first launch to the splash painted, against the bare window", firstTimes);

@@ -3,13 +3,13 @@
 // list's first paint.
 
 #include "../firstpaint.h"
+#include "../launchclock.h"
 #include "../residentmemory.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -27,10 +27,7 @@ int main(int argc, char *argv[])
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (!watch.painted)
             return;
-        const qint64 now =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        std::printf("%.1f %.1f %.1f\n", double(now - started) / 1e6, residentMiB(), processCpuMs());
+        std::printf("%.1f %.1f %.1f\n", double(bench::launchClockNs() - started) / 1e6, residentMiB(), processCpuMs());
         std::fflush(stdout);
         app.exit(0);
     });

@@ -1,6 +1,7 @@
 #include "core/apioperation.h"
 
 #include "core/logging.h"
+#include "core/secretsgate.h"
 #include "platform/httpclient.h"
 #include "platform/imageencoding.h"
 
@@ -117,9 +118,12 @@ QByteArray Api::encodeImage(const QImage &image, const char *format, int quality
     return ImageEncoding::encode(image, format, quality);
 }
 
-QNetworkReply *Api::dispatch(const Request &request, QObject *context, std::function<void(const Answer &)> answered,
-                             std::function<void(const Error &)> failed, Progress progress)
+namespace {
+
+QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::function<void(const Api::Answer &)> answered,
+                       std::function<void(const Error &)> failed, Api::Progress progress)
 {
+    using namespace Api;
     const QUrl url = request.ownAddress ? request.url : ApiRequest::apiUrl();
     if (!isUsable(url)) {
         Error error = noSiteError();
@@ -179,4 +183,23 @@ QNetworkReply *Api::dispatch(const Request &request, QObject *context, std::func
                                     std::move(callbacks), expect);
     }
     return nullptr;
+}
+
+}
+
+QNetworkReply *Api::dispatch(const Request &request, QObject *context, std::function<void(const Answer &)> answered,
+                             std::function<void(const Error &)> failed, Progress progress)
+{
+    // The login token rides on every "api.php" request: while the launch is still reading it, the
+    // request waits, and goes (or is dropped with the shell that asked) once the read has ended.
+    if (!request.ownAddress && SecretsGate::isHeld()) {
+        SecretsGate::whenOpen(context,
+                              [request, context, answered = std::move(answered), failed = std::move(failed),
+                               progress = std::move(progress)]() mutable {
+                                  sendNow(request, context, std::move(answered), std::move(failed),
+                                          std::move(progress));
+                              });
+        return nullptr;
+    }
+    return sendNow(request, context, std::move(answered), std::move(failed), std::move(progress));
 }

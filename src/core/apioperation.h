@@ -158,6 +158,8 @@ Operation<Result> &Operation<Result>::withImage(const QString &name, const QStri
 using Progress = std::function<void(double fraction)>;
 
 // Untyped transport of every operation: `answered` runs only for an answer the operation accepts.
+// Returns the reply in flight, or null when the request was refused or waits for the login token
+// (see `SecretsGate`).
 QNetworkReply *dispatch(const Request &request, QObject *context, std::function<void(const Answer &)> answered,
                         std::function<void(const Error &)> failed, Progress progress);
 
@@ -189,7 +191,8 @@ void parseAside(QObject *asker, const Answer &answer, Parse parse, std::function
 
 // Sends `operation`; while `asker` exists, `done` receives the parsed result or `failed` the error.
 // A destroyed asker hears nothing and nothing is parsed. Returns the reply in flight, or null when
-// the request was refused (its failure then arrives from the event loop).
+// the request was refused (its failure then arrives from the event loop) or waits for the login
+// token while the launch reads it.
 template<class Result>
 QNetworkReply *call(const Operation<Result> &operation, QObject *asker, std::function<void(const Result &)> done,
                     std::function<void(const Error &)> failed, Progress progress = {})

@@ -585,10 +585,17 @@ Route notification(const Notification &notification)
 
 Route homeFeed(bool showFriendRequests)
 {
+    Route route = homeFeedOfShell(showFriendRequests);
+    route.fallbackLink = sitePage(QStringLiteral("/mobile/"));
+    return route;
+}
+
+Route homeFeedOfShell(bool showFriendRequests)
+{
     QVariantMap values;
     if (showFriendRequests)
         values.insert(RouteKeys::IsNeedToShowFriendRequest, true);
-    return centerRoute(ScreenNames::CenterViewController, values, sitePage(QStringLiteral("/mobile/")));
+    return centerRoute(ScreenNames::CenterViewController, values, QString());
 }
 
 Route inbox()

@@ -317,6 +317,9 @@ Route pageWallRow(const std::shared_ptr<Feed> &feed);
 Route notification(const Notification &notification);
 // The home feed as the centre panel; it opens the friend requests once when `showFriendRequests`.
 Route homeFeed(bool showFriendRequests = false);
+// The home feed as the centre of a new shell, which has no page to stand in for it: the route
+// names the screen only, so a launch can build the shell before the member's token is read.
+Route homeFeedOfShell(bool showFriendRequests = false);
 // The member's inbox as the centre panel.
 Route inbox();
 // A page of the site (`pageId`) as the centre panel.

@@ -282,15 +282,37 @@ void SecretStore::load()
     abandonLoading();
     m_loaded = true;
     m_values.clear();
-    if (!m_changes->backend)
+    if (m_changes->backend) {
+        for (const QString &key : knownKeys()) {
+            bool ok = false;
+            const std::optional<QString> value = m_changes->backend->read(key, &ok);
+            if (value)
+                m_values.insert(key, *value);
+            else if (!ok)
+                qCWarning(lcPlatform) << "The secret" << key << "could not be loaded; it reads as absent";
+        }
+    }
+    tellLoaded();
+}
+
+void SecretStore::whenLoaded(QObject *context, std::function<void()> done)
+{
+    if (!done)
         return;
-    for (const QString &key : knownKeys()) {
-        bool ok = false;
-        const std::optional<QString> value = m_changes->backend->read(key, &ok);
-        if (value)
-            m_values.insert(key, *value);
-        else if (!ok)
-            qCWarning(lcPlatform) << "The secret" << key << "could not be loaded; it reads as absent";
+    if (m_loaded) {
+        done();
+        return;
+    }
+    m_waiters.push_back({context, context != nullptr, std::move(done)});
+}
+
+void SecretStore::tellLoaded()
+{
+    // Taken first: a caller may ask again, or change the store, from its callback.
+    const std::vector<Waiter> waiters = std::exchange(m_waiters, {});
+    for (const Waiter &waiter : waiters) {
+        if (waiter.context || !waiter.withContext)
+            waiter.done();
     }
 }
 
@@ -328,6 +350,7 @@ void SecretStore::finishLoading(const std::shared_ptr<Loading> &loading)
     m_loading.reset();
     if (loading->finished)
         loading->finished();
+    tellLoaded();
 }
 
 void SecretStore::ensureLoaded() const
@@ -336,6 +359,7 @@ void SecretStore::ensureLoaded() const
     if (m_loaded)
         return;
     if (const std::shared_ptr<Loading> loading = m_loading; loading && QCoreApplication::instance()) {
+        qCDebug(lcPlatform) << "A secret was asked for before the keyring answered: waiting for it";
         QEventLoop loop;
         loading->finished = [&loop] { loop.quit(); };
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The secure credential store: the login token ("token"), the chat secret ("chatServerSecret")
 // and the chat message key ("messageKey"). Values are loaded once at start, served from memory
@@ -63,6 +65,10 @@ public:
     // answers. A read, write or removal before the values are in waits for the rest of it.
     void startLoading();
     bool isLoaded() const { return m_loaded; }
+    // Calls `done` once the values are in: at once when they are, else when the load ends (the
+    // callers in the order they asked), unless `context` has gone by then. A read that failed
+    // counts as ended: its keys read as absent. Without a context, `done` is always called.
+    void whenLoaded(QObject *context, std::function<void()> done);
 
     std::optional<QString> value(const QString &key) const;
     // The value in memory changes at once and is what the session uses; the keyring follows
@@ -89,6 +95,14 @@ private:
     void finishLoading(const std::shared_ptr<Loading> &loading);
     void abandonLoading();
     void enqueue(const QString &key, const std::optional<QString> &value);
+    void tellLoaded();
+
+    struct Waiter
+    {
+        QPointer<QObject> context;
+        bool withContext = false;
+        std::function<void()> done;
+    };
 
     // Holds the backend; shared with the callbacks of changes in flight, which may outlive a
     // replaced backend or a store of a test.
@@ -96,4 +110,5 @@ private:
     QHash<QString, QString> m_values;
     bool m_loaded = false;
     std::shared_ptr<Loading> m_loading;
+    std::vector<Waiter> m_waiters;
 };

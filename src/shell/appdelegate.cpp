@@ -3,6 +3,7 @@
 #include "core/entitystore.h"
 #include "core/facebooksessioncontroller.h"
 #include "core/phrases.h"
+#include "core/secretsgate.h"
 #include "platform/httpclient.h"
 #include "platform/pushservice.h"
 #include "platform/secretstore.h"
@@ -23,6 +24,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPalette>
+#include <QTimer>
 
 class ApplicationWindow : public ViewController
 {
@@ -119,6 +121,11 @@ AppDelegate::AppDelegate(PushService *pushService, QObject *parent)
 AppDelegate::~AppDelegate()
 {
     PushRouter::shared().setShellOpener({});
+    if (m_waitingShell) {
+        // Gone before the keyring answered: what the shell asked for goes with it.
+        SecretsGate::dropWaiting();
+        delete m_waitingShell->container;
+    }
     delete m_window;
 }
 
@@ -145,9 +152,10 @@ void AppDelegate::setRoot(NavigationController *root)
 
 bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPayload)
 {
-    // Secrets are read once. The keyring answers while the window and the phrases are made; the
-    // first use of a secret (the signed-in check below) waits for what is still missing.
-    SecretStore::shared().startLoading();
+    // Secrets are read once, from the very start: the keyring answers while the window, the
+    // phrases and the first screen are made.
+    SecretStore &secrets = SecretStore::shared();
+    secrets.startLoading();
 
     // 1. Pushes: the router keeps the device token and routes what arrives.
     PushRouter &router = PushRouter::shared();
@@ -164,41 +172,19 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     Phrases::setPhraseDict(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName));
     m_pushService->setBadge(0);
 
-    // 5-7. Signed in (by the stored flag): the shell; otherwise the splash. A flag without a token
-    // (the keyring lost or emptied) would send every request unsigned: the member signs in again.
-    Settings &settings = Settings::standard();
-    bool signedIn = settings.boolForKey(QStringLiteral("isUserLoginCompleted"));
-    const bool tokenLost = signedIn && SecretStore::shared().value(SecretStore::Token).value_or(QString()).isEmpty();
-    // The Facebook session reads its cached token when made: after the secrets are in.
-    FacebookSessionController::shared().setAlertPresenter(
-        [](const QString &title, const QString &message) { Alert::show(title, message); });
-    if (tokenLost) {
-        qCWarning(lcShell) << "signed in, but the keyring holds no login token: back to the sign-in screen";
-        settings.setBool(QStringLiteral("isUserLoginCompleted"), false);
-        settings.synchronize();
-        signedIn = false;
-    }
-    if (signedIn) {
-        const SidePanelShell shell = SidePanelShell::build();
-        m_navigationController = shell.centerNavigation;
-        auto *root = new NavigationController(shell.container);
-        root->setNavigationBarHidden(true);
-        setRoot(root);
-        if (launchPayload)
-            router.didReceiveRemoteNotification(*launchPayload, PushService::AppState::Inactive);
-    } else if (tokenLost) {
-        auto *login = new LoginViewController;
-        auto *root = new NavigationController(login);
-        root->setNavigationBarHidden(true);
-        m_navigationController = root;
-        setRoot(root);
-        Alert::show(QStringLiteral("Please sign in again"),
-                    QStringLiteral("Your sign-in could not be read from the keyring."), login);
+    // 5-7. Signed in (by the stored flag): the shell; otherwise the splash.
+    const bool signedIn = Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted"));
+    if (signedIn && !secrets.isLoaded()) {
+        // The keyring is still answering: the shell and its first screen are built meanwhile,
+        // out of sight, and whatever needs a secret (the requests that carry the token, the chat
+        // socket) waits at the gate until the read has ended (secretsRead).
+        SecretsGate::hold();
+        m_waitingShell = SidePanelShell::build();
+        m_waitingPayload = launchPayload;
+        // Told after this returns, never in the middle of the build above.
+        secrets.whenLoaded(this, [this] { QTimer::singleShot(0, this, &AppDelegate::secretsRead); });
     } else {
-        auto *root = new NavigationController(new SplashViewController);
-        root->setNavigationBarHidden(true);
-        m_navigationController = root;
-        setRoot(root);
+        startSession(signedIn, launchPayload);
     }
 
     // 8. The shared URL cache: API answers stay out of its disk part.
@@ -216,13 +202,75 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     return true;
 }
 
+void AppDelegate::secretsRead()
+{
+    std::optional<SidePanelShell> shell = std::exchange(m_waitingShell, std::nullopt);
+    const std::optional<QVariantMap> payload = std::exchange(m_waitingPayload, std::nullopt);
+    if (!shell)
+        return;
+    if (hasLoginToken()) {
+        startSession(true, payload, *shell);
+        SecretsGate::open();
+    } else {
+        // Nothing the shell asked for goes out without its token, and the shell goes.
+        SecretsGate::dropWaiting();
+        delete shell->container;
+        startSession(true, payload);
+    }
+}
+
+bool AppDelegate::hasLoginToken()
+{
+    return !SecretStore::shared().value(SecretStore::Token).value_or(QString()).isEmpty();
+}
+
+void AppDelegate::startSession(bool signedIn, const std::optional<QVariantMap> &launchPayload,
+                               std::optional<SidePanelShell> built)
+{
+    Settings &settings = Settings::standard();
+    // A flag without a token (the keyring lost or emptied) would send every request unsigned: the
+    // member signs in again.
+    const bool tokenLost = signedIn && !hasLoginToken();
+    // The Facebook session reads its cached token when made: after the secrets are in.
+    FacebookSessionController::shared().setAlertPresenter(
+        [](const QString &title, const QString &message) { Alert::show(title, message); });
+    if (tokenLost) {
+        qCWarning(lcShell) << "signed in, but the keyring holds no login token: back to the sign-in screen";
+        settings.setBool(QStringLiteral("isUserLoginCompleted"), false);
+        settings.synchronize();
+        signedIn = false;
+    }
+    if (signedIn) {
+        const SidePanelShell shell = built ? *built : SidePanelShell::build();
+        m_navigationController = shell.centerNavigation;
+        auto *root = new NavigationController(shell.container);
+        root->setNavigationBarHidden(true);
+        setRoot(root);
+        if (launchPayload)
+            PushRouter::shared().didReceiveRemoteNotification(*launchPayload, PushService::AppState::Inactive);
+    } else if (tokenLost) {
+        auto *login = new LoginViewController;
+        auto *root = new NavigationController(login);
+        root->setNavigationBarHidden(true);
+        m_navigationController = root;
+        setRoot(root);
+        Alert::show(QStringLiteral("Please sign in again"),
+                    QStringLiteral("Your sign-in could not be read from the keyring."), login);
+    } else {
+        auto *root = new NavigationController(new SplashViewController);
+        root->setNavigationBarHidden(true);
+        m_navigationController = root;
+        setRoot(root);
+    }
+}
+
 void AppDelegate::openShellForPush(const PushRoute &route)
 {
     if (!m_rootNavigation) {
         qCWarning(lcShell) << "a push arrived before the window: not opened";
         return;
     }
-    const SidePanelShell shell = SidePanelShell::build(Routes::homeFeed(route.needToShowFriendRequest));
+    const SidePanelShell shell = SidePanelShell::build(Routes::homeFeedOfShell(route.needToShowFriendRequest));
     m_navigationController = shell.centerNavigation;
     QList<ViewController *> stack{shell.container};
     if (route.screen) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/ui/navigationcontroller.h"
+#include "shell/sidepanelshell.h"
 class PushService;
 class SidePanelController;
 class UrlCache;
@@ -52,10 +53,19 @@ signals:
 
 private:
     void setRoot(NavigationController *root);
+    // The signed-in shell, the sign-in screen (the flag says signed in, the keyring holds no
+    // token) or the splash, as root; `built` is a shell made while the keyring was read.
+    void startSession(bool signedIn, const std::optional<QVariantMap> &launchPayload,
+                      std::optional<SidePanelShell> built = std::nullopt);
+    // The launch's keyring read has ended: the shell built meanwhile goes up, or the sign-in.
+    void secretsRead();
+    static bool hasLoginToken();
 
     PushService *m_pushService;
     ApplicationWindow *m_window = nullptr;
     QPointer<NavigationController> m_rootNavigation;
     QPointer<NavigationController> m_navigationController;
     UrlCache *m_urlCache = nullptr;
+    std::optional<SidePanelShell> m_waitingShell;
+    std::optional<QVariantMap> m_waitingPayload;
 };

@@ -15,7 +15,7 @@ struct SidePanelShell
     NavigationController *centerNavigation = nullptr; // bar hidden, rooted at the home feed
     ViewController *center = nullptr; // the home feed screen
 
-    // `center` names the home feed (Routes::homeFeed()); while it is not registered the centre
-    // starts empty.
-    static SidePanelShell build(const Route &center = Routes::homeFeed());
+    // `center` names the home feed (Routes::homeFeedOfShell()); while it is not registered the
+    // centre starts empty.
+    static SidePanelShell build(const Route &center = Routes::homeFeedOfShell());
 };

@@ -76,6 +76,7 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("music album from a list"), Routes::musicAlbum(12, QVariant()));
     add(QStringLiteral("link preview"), Routes::linkPreview(site + QStringLiteral("link/1/")));
     add(QStringLiteral("home feed"), Routes::homeFeed(true));
+    add(QStringLiteral("home feed of a new shell"), Routes::homeFeedOfShell());
     add(QStringLiteral("inbox"), Routes::inbox());
     add(QStringLiteral("page"), Routes::page(4));
     add(QStringLiteral("page, pushed"), Routes::pushedPage(4));

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkCacheMetaData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -59,6 +60,49 @@ QVariantMap mailPush()
         .object()
         .toVariantMap();
 }
+
+// Stands in for the system keyring, which answers a start-up's reads a while later: here, when
+// the test says so. It keeps its values as the memory backend does; reads of a keyring that
+// `fails` end in failure.
+class LateKeyring : public SecretStore::Backend
+{
+public:
+    LateKeyring(const QHash<QString, QString> &values, bool fails)
+        : m_fails(fails)
+    {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            m_values->write(it.key(), it.value(), [](bool) {});
+    }
+
+    std::optional<QString> read(const QString &key, bool *ok) override
+    {
+        if (!m_fails)
+            return m_values->read(key, ok);
+        *ok = false;
+        return std::nullopt;
+    }
+    void readLater(const QString &key, ReadDone done) override { m_reads.push_back({key, std::move(done)}); }
+    void write(const QString &key, const QString &value, Done done) override
+    {
+        m_values->write(key, value, std::move(done));
+    }
+    void remove(const QString &key, Done done) override { m_values->remove(key, std::move(done)); }
+
+    qsizetype waitingReads() const { return qsizetype(m_reads.size()); }
+    void answer()
+    {
+        for (auto &[key, done] : std::exchange(m_reads, {})) {
+            bool ok = false;
+            const std::optional<QString> value = read(key, &ok);
+            done(value, ok);
+        }
+    }
+
+private:
+    std::unique_ptr<SecretStore::Backend> m_values = SecretStore::memoryBackend();
+    bool m_fails;
+    std::vector<std::pair<QString, ReadDone>> m_reads;
+};
 
 // The status strip is the topmost view of the window.
 bool stripOnTop(const AppDelegate &delegate)
@@ -296,32 +340,79 @@ private slots:
     // with a word on why, and no request sent without a token.
     void signedInWithoutTokenSignsInAgain()
     {
-        // Requests the previous test's shell sent may still be on their way in: let them land.
-        int seen = -1;
-        for (int waited = 0; waited < 3000 && seen != m_site->requests().size(); waited += 200) {
-            seen = m_site->requests().size();
-            QTest::qWait(200);
-        }
-        m_site->clearRequests();
+        waitForRequestsInFlight();
         storeSignedInMember();
         SecretStore::shared().remove(SecretStore::Token);
         RecordingAlertPresenter alerts;
         AppDelegate delegate(&m_push);
         delegate.didFinishLaunching(mailPush());
-        NavigationController *root = delegate.rootNavigationController();
-        QCOMPARE(root->viewControllers().size(), 1);
-        auto *login = qobject_cast<LoginViewController *>(root->topViewController());
-        QVERIFY(login);
-        QCOMPARE(login->usernameField()->text(), fixture::demoAccount().email);
-        QCOMPARE(alerts.count(), 1);
-        QCOMPARE(alerts.last().title, QStringLiteral("Please sign in again"));
-        QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
+        showsTheSignInAgain(delegate, alerts);
+        if (QTest::currentTestFailed())
+            return;
         settle();
         QTest::qWait(100);
-        QStringList sent;
-        for (const fixture::Request &request : m_site->requests())
-            sent << request.rawTarget;
-        QVERIFY2(sent.isEmpty(), qPrintable(sent.join(u' ')));
+        QVERIFY2(sentTargets().isEmpty(), qPrintable(sentTargets().join(u' ')));
+    }
+
+    // The keyring answers while the shell is built: nothing is sent before it has, and then the
+    // feed goes with the token; a read that finds no token, or fails, ends on the sign-in screen
+    // as a start without a token does, and nothing the shell asked for is sent.
+    void signedInStartBuildsTheShellWhileTheKeyringAnswers_data()
+    {
+        QTest::addColumn<bool>("tokenStored");
+        QTest::addColumn<bool>("readFails");
+        QTest::addRow("token read") << true << false;
+        QTest::addRow("no token stored") << false << false;
+        QTest::addRow("read failed") << true << true;
+    }
+
+    void signedInStartBuildsTheShellWhileTheKeyringAnswers()
+    {
+        QFETCH(bool, tokenStored);
+        QFETCH(bool, readFails);
+        waitForRequestsInFlight();
+        storeSignedInMember();
+        QHash<QString, QString> stored;
+        if (tokenStored)
+            stored.insert(SecretStore::Token, fixture::session::LoginToken);
+        auto owned = std::make_unique<LateKeyring>(stored, readFails);
+        LateKeyring *keyring = owned.get();
+        SecretStore::shared().setBackend(std::move(owned));
+        const auto restore = qScopeGuard([] { SecretStore::shared().useMemoryBackend(); });
+        RecordingAlertPresenter alerts;
+        AppDelegate delegate(&m_push);
+        delegate.didFinishLaunching(mailPush());
+
+        QVERIFY(keyring->waitingReads() > 0);
+        QVERIFY(!delegate.rootNavigationController());
+        QTest::qWait(300); // nothing may come while the keyring has not answered
+        QVERIFY2(sentTargets().isEmpty(), qPrintable(sentTargets().join(u' ')));
+
+        keyring->answer();
+        if (tokenStored && !readFails) {
+            QTRY_VERIFY(!m_site->requestsFor(QStringLiteral("accountapi.getFeed")).isEmpty());
+            const fixture::Request feed = m_site->requestsFor(QStringLiteral("accountapi.getFeed")).first();
+            QCOMPARE(feed.param(QStringLiteral("token")), fixture::session::LoginToken);
+            for (const fixture::Request &request : m_site->requests()) {
+                if (!request.method().isEmpty())
+                    QCOMPARE(request.param(QStringLiteral("token")), fixture::session::LoginToken);
+            }
+            NavigationController *root = delegate.rootNavigationController();
+            QVERIFY(root);
+            // The launch push opens over the shell once it is up.
+            QCOMPARE(root->viewControllers().size(), 2);
+            QVERIFY(qobject_cast<SidePanelController *>(root->viewControllers().first()));
+            QCOMPARE(alerts.count(), 0);
+            QVERIFY(Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
+            return;
+        }
+        QTRY_VERIFY(delegate.rootNavigationController());
+        showsTheSignInAgain(delegate, alerts);
+        if (QTest::currentTestFailed())
+            return;
+        settle();
+        QTest::qWait(300); // what the shell asked for is dropped, so nothing comes
+        QVERIFY2(sentTargets().isEmpty(), qPrintable(sentTargets().join(u' ')));
     }
 
     void launchPush_data()
@@ -416,6 +507,39 @@ private slots:
     }
 
 private:
+    // Requests an earlier test's shell sent may still be on their way in: lets them land, then
+    // forgets every request.
+    void waitForRequestsInFlight()
+    {
+        int seen = -1;
+        for (int waited = 0; waited < 3000 && seen != m_site->requests().size(); waited += 200) {
+            seen = m_site->requests().size();
+            QTest::qWait(200);
+        }
+        m_site->clearRequests();
+    }
+
+    // The sign-in screen alone, the e-mail kept, one word on why, and the member signed out.
+    static void showsTheSignInAgain(const AppDelegate &delegate, const RecordingAlertPresenter &alerts)
+    {
+        NavigationController *root = delegate.rootNavigationController();
+        QCOMPARE(root->viewControllers().size(), 1);
+        auto *login = qobject_cast<LoginViewController *>(root->topViewController());
+        QVERIFY(login);
+        QCOMPARE(login->usernameField()->text(), fixture::demoAccount().email);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QStringLiteral("Please sign in again"));
+        QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
+    }
+
+    QStringList sentTargets() const
+    {
+        QStringList sent;
+        for (const fixture::Request &request : m_site->requests())
+            sent << request.rawTarget;
+        return sent;
+    }
+
     std::unique_ptr<fixture::FixtureSite> m_site;
     PushService m_push;
 };

@@ -48,7 +48,8 @@ QString pathFor(const QString &name)
     return {};
 }
 
-QImage render(const QString &path, const QSize &points)
+// At `ratio` pixels per point: an SVG is drawn at those pixels, not drawn larger and shrunk.
+QImage render(const QString &path, const QSize &points, qreal ratio = Scale)
 {
     QImageReader reader(path);
     QSize natural = reader.size();
@@ -56,11 +57,11 @@ QImage render(const QString &path, const QSize &points)
     if (!path.endsWith(QLatin1String(".svg")))
         natural = natural / Scale;
     const QSize target = points.isValid() && !points.isEmpty() ? points : natural;
-    reader.setScaledSize(target * Scale);
+    reader.setScaledSize((QSizeF(target) * ratio).toSize());
     QImage img = reader.read();
     if (img.isNull())
         return img;
-    img.setDevicePixelRatio(Scale);
+    img.setDevicePixelRatio(ratio);
     return img;
 }
 
@@ -115,9 +116,14 @@ QImage opaqueWhereItCan(const QImage &image)
 
 QImage imageAtRatio(const QString &name, const QSize &size, qreal ratio)
 {
-    QImage picture = image(name, size);
+    const QString path = pathFor(name);
     const QSize pixels = (QSizeF(size) * ratio).toSize();
-    if (picture.isNull() || pixels.isEmpty())
+    if (path.isEmpty())
+        return {};
+    if (pixels.isEmpty())
+        return image(name, size);
+    QImage picture = render(path, size, ratio);
+    if (picture.isNull())
         return picture;
     if (picture.size() != pixels)
         picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

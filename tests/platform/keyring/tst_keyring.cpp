@@ -92,6 +92,35 @@ private slots:
         QCOMPARE(freshStore()->value(SecretStore::Token), std::nullopt);
     }
 
+    // A start-up read runs while the caller goes on; those waiting for it hear once it has ended,
+    // in the order they asked, unless they have gone; later ones hear at once.
+    void whenLoadedCallsBackOnceTheReadHasEnded()
+    {
+        {
+            const auto store = freshStore();
+            store->setValue(SecretStore::Token, QStringLiteral("read-at-start"));
+            QVERIFY(store->waitForPendingChanges());
+        }
+        SecretStore store(SecretStore::keyringBackend(QStringLiteral("quorvia-test")));
+        store.startLoading();
+        QVERIFY(!store.isLoaded());
+        QStringList heard;
+        QObject first;
+        auto gone = std::make_unique<QObject>();
+        store.whenLoaded(
+            &first, [&] { heard << QStringLiteral("first:") + store.value(SecretStore::Token).value_or(QString()); });
+        store.whenLoaded(gone.get(), [&] { heard << QStringLiteral("gone"); });
+        store.whenLoaded(nullptr, [&] { heard << QStringLiteral("no context"); });
+        gone.reset();
+        QVERIFY(heard.isEmpty());
+        QTRY_VERIFY(store.isLoaded());
+        QCOMPARE(heard, (QStringList{QStringLiteral("first:read-at-start"), QStringLiteral("no context")}));
+        store.whenLoaded(&first, [&] { heard << QStringLiteral("later"); });
+        QCOMPARE(heard.last(), QStringLiteral("later"));
+        store.remove(SecretStore::Token);
+        QVERIFY(store.waitForPendingChanges());
+    }
+
     // A store dropped while its changes are in flight still lands them.
     void changesOutliveTheirStore()
     {
