@@ -351,8 +351,11 @@ struct EntityStore::Private
     // Pending entities that start a save from the event loop; raised after a failed save so that a
     // file that cannot be written is not tried again on every entity.
     size_t saveAt = EntityStore::BatchSize;
-    // The save started from the event loop; a child of the application, gone with it.
+    // The save started from the event loop; a child of the application, gone with it. It writes
+    // a batch a slice per turn; `batchLeft` is what is left of the batch under way.
     QPointer<QTimer> batchTimer;
+    static constexpr size_t TurnSlice = 100;
+    size_t batchLeft = 0;
 
     bool write(QSqlDatabase &db, const std::vector<std::shared_ptr<Entity>> &entities);
     bool saveEntities(EntityStore *store, size_t count);
@@ -541,7 +544,8 @@ void EntityStore::insert(const std::shared_ptr<Entity> &entity)
 }
 
 // The batch is written once the event loop turns again, when the parser that made the entities
-// has filled them.
+// has filled them, a slice per turn: a whole batch in one turn would hold the window for a frame
+// or more while the member scrolls the rows that made it.
 void EntityStore::Private::scheduleBatch(EntityStore *store)
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -552,8 +556,13 @@ void EntityStore::Private::scheduleBatch(EntityStore *store)
         batchTimer->setSingleShot(true);
         batchTimer->setInterval(0);
         QObject::connect(batchTimer, &QTimer::timeout, batchTimer, [this, store] {
-            // One batch per turn of the event loop, so a large answer is written across several.
-            if (pending.size() >= saveAt && saveEntities(store, BatchSize) && pending.size() >= saveAt)
+            if (batchLeft == 0 && pending.size() >= saveAt)
+                batchLeft = BatchSize;
+            if (batchLeft == 0)
+                return;
+            const size_t slice = std::min(TurnSlice, batchLeft);
+            batchLeft = saveEntities(store, slice) ? batchLeft - slice : 0;
+            if (batchLeft > 0 || pending.size() >= saveAt)
                 batchTimer->start();
         });
     }

@@ -374,8 +374,8 @@ void TestEntityStore::ownedRecordsAreNamedByTheirOwner()
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM Comment")).toInt(), 3);
 }
 
-// Entities are written in batches while the event loop turns, a batch at a time; the save at the
-// end writes the rest, and nothing twice.
+// Entities are written in batches while the event loop turns, a batch at a time (a slice of it per
+// turn); the save at the end writes the rest, and nothing twice.
 void TestEntityStore::batchesAreSavedAsTheyCome()
 {
     const QString path = freshPath();
@@ -389,7 +389,8 @@ void TestEntityStore::batchesAreSavedAsTheyCome()
         held.push_back(user);
     }
     QCOMPARE(store.pendingCount(), made); // filled before anything is written
-    QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() < int(EntityStore::BatchSize), testsupport::EventTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 17, testsupport::EventTimeoutMs);
+    QTest::qWait(50); // nothing more is written from the event loop
     QCOMPARE(store.pendingCount(), 17);
     StoreFile file(path);
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - 17);

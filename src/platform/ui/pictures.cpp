@@ -115,8 +115,20 @@ QImage opaqueWhereItCan(const QImage &image)
 
 QImage imageAtRatio(const QString &name, const QSize &size, qreal ratio)
 {
-    QImage picture = image(name, size);
     const QSize pixels = (QSizeF(size) * ratio).toSize();
+    const QString path = pathFor(name);
+    if (path.endsWith(QLatin1String(".svg")) && !pixels.isEmpty()) {
+        // Drawn at the pixels shown, not at twice the size and then shrunk: a row's placeholder is
+        // made while the list scrolls.
+        QImageReader reader(path);
+        reader.setScaledSize(pixels);
+        QImage picture = reader.read();
+        if (picture.isNull())
+            return picture;
+        picture.setDevicePixelRatio(ratio);
+        return opaqueWhereItCan(picture);
+    }
+    QImage picture = path.isEmpty() ? QImage() : render(path, size);
     if (picture.isNull() || pixels.isEmpty())
         return picture;
     if (picture.size() != pixels)
