@@ -356,9 +356,15 @@ struct EntityStore::Private
     QPointer<QTimer> batchTimer;
     static constexpr size_t TurnSlice = 100;
     size_t batchLeft = 0;
+    // The connection the slices of a batch share, open from the first slice to the last: opening
+    // the file and checking its tables costs more than writing a slice.
+    QString sliceConnection;
 
     bool write(QSqlDatabase &db, const std::vector<std::shared_ptr<Entity>> &entities);
-    bool saveEntities(EntityStore *store, size_t count);
+    // With `keepOpen`, writes through the slices' connection (opened when there is none) and
+    // leaves it open after a successful write.
+    bool saveEntities(EntityStore *store, size_t count, bool keepOpen = false);
+    void closeSliceConnection();
     void scheduleBatch(EntityStore *store);
     void dropSuperseded();
 };
@@ -493,6 +499,16 @@ EntityStore::EntityStore()
 EntityStore::~EntityStore()
 {
     delete d->batchTimer.data();
+    d->closeSliceConnection();
+}
+
+void EntityStore::Private::closeSliceConnection()
+{
+    if (sliceConnection.isEmpty())
+        return;
+    QSqlDatabase::database(sliceConnection, false).close();
+    QSqlDatabase::removeDatabase(sliceConnection);
+    sliceConnection.clear();
 }
 
 std::shared_ptr<Entity> EntityStore::create(const QString &entityName)
@@ -561,9 +577,11 @@ void EntityStore::Private::scheduleBatch(EntityStore *store)
             if (batchLeft == 0)
                 return;
             const size_t slice = std::min(TurnSlice, batchLeft);
-            batchLeft = saveEntities(store, slice) ? batchLeft - slice : 0;
+            batchLeft = saveEntities(store, slice, true) ? batchLeft - slice : 0;
             if (batchLeft > 0 || pending.size() >= saveAt)
                 batchTimer->start();
+            else
+                closeSliceConnection();
         });
     }
     if (!batchTimer->isActive())
@@ -582,6 +600,7 @@ int EntityStore::pendingCount() const
 
 void EntityStore::setFilePath(const QString &path)
 {
+    d->closeSliceConnection();
     d->filePath = path;
 }
 
@@ -604,7 +623,7 @@ bool EntityStore::save()
 
 // Writes the first `count` pending entities (in the order they were made, so owners go before
 // what they own) in one transaction.
-bool EntityStore::Private::saveEntities(EntityStore *store, size_t count)
+bool EntityStore::Private::saveEntities(EntityStore *store, size_t count, bool keepOpen)
 {
     count = std::min(count, pending.size());
     if (count == 0)
@@ -612,28 +631,50 @@ bool EntityStore::Private::saveEntities(EntityStore *store, size_t count)
 
     const std::vector<std::shared_ptr<Entity>> batch(pending.begin(), pending.begin() + qsizetype(count));
     const QString path = store->filePath();
-    const QString connectionName =
-        QStringLiteral("quorvia-store-%1-%2").arg(quintptr(store), 0, 16).arg(++connectionSerial);
     bool saved = false;
+    QString connectionName;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        if (!db.isValid()) {
-            qCWarning(lcStore) << "Store needs the SQLite driver, which is missing; entities stay in memory";
-        } else {
-            OpenResult opened = openFile(db, path);
-            if (opened == OpenResult::Unusable && setAside(path))
-                opened = openFile(db, path);
-            if (opened == OpenResult::Ready) {
-                saved = write(db, batch) && db.commit();
-                if (!saved) {
-                    qCWarning(lcStore) << "Store save failed:" << db.lastError().text();
-                    db.rollback();
-                }
-                db.close();
+        QSqlDatabase db;
+        bool ready = false;
+        if (keepOpen && !sliceConnection.isEmpty()) {
+            db = QSqlDatabase::database(sliceConnection, false);
+            ready = db.isOpen() && db.databaseName() == path && db.transaction();
+            connectionName = sliceConnection;
+            if (!ready) {
+                db = QSqlDatabase();
+                closeSliceConnection();
+                connectionName.clear();
             }
         }
+        if (!ready) {
+            connectionName = QStringLiteral("quorvia-store-%1-%2").arg(quintptr(store), 0, 16).arg(++connectionSerial);
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+            if (!db.isValid()) {
+                qCWarning(lcStore) << "Store needs the SQLite driver, which is missing; entities stay in memory";
+            } else {
+                OpenResult opened = openFile(db, path);
+                if (opened == OpenResult::Unusable && setAside(path))
+                    opened = openFile(db, path);
+                ready = opened == OpenResult::Ready;
+            }
+        }
+        if (ready) {
+            saved = write(db, batch) && db.commit();
+            if (!saved) {
+                qCWarning(lcStore) << "Store save failed:" << db.lastError().text();
+                db.rollback();
+            }
+        }
+        if (keepOpen && saved)
+            sliceConnection = connectionName;
+        else
+            db.close();
     }
-    QSqlDatabase::removeDatabase(connectionName);
+    if (!(keepOpen && saved)) {
+        QSqlDatabase::removeDatabase(connectionName);
+        if (connectionName == sliceConnection)
+            sliceConnection.clear();
+    }
 
     if (!saved) {
         // Row ids handed out inside the rolled-back transaction mean nothing.
