@@ -1,8 +1,9 @@
 # Precompiled headers. Small host targets each compile one (cmake/pch/<kind>.h: headless, ui);
 # every other target reuses the one of its kind instead of compiling its own. GCC refuses a
-# precompiled header built with other flags, and -Winvalid-pch says so: each set of flags has its
-# own host (the test code's, the sanitized twins'), and the test suites use a ui one, because Qt
-# Test defines a macro per suite that its own headers read.
+# precompiled header built with other flags or other definitions that its headers read, and
+# -Winvalid-pch says so: each set of flags has its own host (the test code's, the sanitized twins').
+# The test code's (cmake/pch/test.h) holds Qt Test too, which is why the test code does not take
+# the folder macros Qt Test's own target defines (see quorvia_qttest).
 option(QUORVIA_PCH "Precompile the common standard and Qt headers" ON)
 
 # Test code is compiled without the optimizer: it costs half as much to build, and the suites spend
@@ -20,20 +21,20 @@ endif()
 
 # The one-definition check (see quorvia_odr): every library in GCC's link-time form, merged into
 # one object, where GCC compares every type of one qualified name that two translation units define
-# and fails on a difference.
+# and fails on a difference. The optimized build's objects carry that form beside their code (fat
+# objects: about a fifth more compile time there, instead of a second compile of every library);
+# programs link the code only (-fno-lto).
 set(QUORVIA_ODR OFF)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT QUORVIA_SANITIZE)
     set(QUORVIA_ODR ON)
+    add_link_options(-fno-lto)
 endif()
-set(QUORVIA_ODR_FLAGS -O0 -g0 -flto -fno-fat-lto-objects)
+set(QUORVIA_ODR_FLAGS "")
+if(QUORVIA_ODR)
+    set(QUORVIA_ODR_FLAGS -flto -ffat-lto-objects)
+endif()
 set(QUORVIA_TWIN_FLAGS -O0 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer)
 set(QUORVIA_TWIN_LINK_FLAGS -fsanitize=address,undefined)
-if(QUORVIA_ODR)
-    # The twins' objects carry the link-time form beside their code, so the check reads them instead
-    # of compiling every library a third time; their programs link the code only (-fno-lto).
-    list(APPEND QUORVIA_TWIN_FLAGS -flto -ffat-lto-objects)
-    list(APPEND QUORVIA_TWIN_LINK_FLAGS -fno-lto)
-endif()
 
 function(quorvia_pch_host kind header)
     cmake_parse_arguments(ARG "" "" "FLAGS;LIBS" ${ARGN})
@@ -50,20 +51,21 @@ if(QUORVIA_PCH)
 endif()
 set(quorvia_headless_libs Qt6::Core Qt6::Network)
 set(quorvia_ui_libs Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets)
-quorvia_pch_host(headless headless LIBS ${quorvia_headless_libs})
-quorvia_pch_host(ui ui LIBS ${quorvia_ui_libs})
-quorvia_pch_host(test ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_TEST_CODE_FLAGS})
-if(QUORVIA_ODR)
-    quorvia_pch_host(headless_odr headless LIBS ${quorvia_headless_libs} FLAGS ${QUORVIA_ODR_FLAGS})
-    quorvia_pch_host(ui_odr ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_ODR_FLAGS})
-endif()
+quorvia_pch_host(headless headless LIBS ${quorvia_headless_libs} FLAGS ${QUORVIA_ODR_FLAGS})
+quorvia_pch_host(ui ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_ODR_FLAGS})
+quorvia_pch_host(test test LIBS quorvia_test_usage FLAGS ${QUORVIA_TEST_CODE_FLAGS})
 if(QUORVIA_TWINS)
     quorvia_pch_host(headless_twin headless LIBS ${quorvia_headless_libs} FLAGS ${QUORVIA_TWIN_FLAGS})
     quorvia_pch_host(ui_twin ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_TWIN_FLAGS})
 endif()
 
 # quorvia_use_pch(<target> <headless|ui|test|headless_twin|ui_twin>)
+# Also gives a headless or ui target the flags of its kind's host (the optimized build's fat
+# objects), with or without precompiled headers.
 function(quorvia_use_pch target kind)
+    if(kind STREQUAL "headless" OR kind STREQUAL "ui")
+        target_compile_options(${target} PRIVATE ${QUORVIA_ODR_FLAGS})
+    endif()
     if(QUORVIA_PCH)
         target_precompile_headers(${target} REUSE_FROM quorvia_pch_${kind})
     endif()
@@ -108,11 +110,10 @@ function(quorvia_twin target kind)
     quorvia_use_pch(${target}_twin ${kind}_twin)
 endfunction()
 
-# quorvia_odr(<target> <headless|ui>)
-# When the check is on, the target's sources in link-time form for the one-definition check, which
-# the quorvia_odr target runs over all of them (quorvia_odr_link): its sanitized twin's objects
-# where it has one (call quorvia_twin first), else <target>_odr, compiled to link-time form only.
-function(quorvia_odr target kind)
+# quorvia_odr(<target>)
+# When the check is on, the quorvia_odr target (quorvia_odr_link) reads the target's objects, which
+# carry the link-time form (quorvia_use_pch gave them the flags).
+function(quorvia_odr target)
     if(NOT QUORVIA_ODR)
         return()
     endif()
@@ -120,25 +121,8 @@ function(quorvia_odr target kind)
     if(type STREQUAL "INTERFACE_LIBRARY")
         return()
     endif()
-    if(TARGET ${target}_twin)
-        set_property(GLOBAL APPEND PROPERTY QUORVIA_ODR_OBJECTS $<TARGET_OBJECTS:${target}_twin>)
-        set_property(GLOBAL APPEND PROPERTY QUORVIA_ODR_TARGETS ${target}_twin)
-        return()
-    endif()
-    get_target_property(sources ${target} SOURCES)
-    add_library(${target}_odr OBJECT EXCLUDE_FROM_ALL ${sources})
-    foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS UNITY_BUILD UNITY_BUILD_BATCH_SIZE)
-        get_target_property(value ${target} ${property})
-        if(value)
-            set_property(TARGET ${target}_odr PROPERTY ${property} "${value}")
-        endif()
-    endforeach()
-    # Every Qt module and our include folders, without waiting for the libraries themselves.
-    target_link_libraries(${target}_odr PRIVATE quorvia_test_usage)
-    target_compile_options(${target}_odr PRIVATE ${QUORVIA_ODR_FLAGS})
-    quorvia_use_pch(${target}_odr ${kind}_odr)
-    set_property(GLOBAL APPEND PROPERTY QUORVIA_ODR_OBJECTS $<TARGET_OBJECTS:${target}_odr>)
-    set_property(GLOBAL APPEND PROPERTY QUORVIA_ODR_TARGETS ${target}_odr)
+    set_property(GLOBAL APPEND PROPERTY QUORVIA_ODR_OBJECTS $<TARGET_OBJECTS:${target}>)
+    set_property(GLOBAL APPEND PROPERTY QUORVIA_ODR_TARGETS ${target})
 endfunction()
 
 # quorvia_odr_link(): the quorvia_odr target merges the link-time objects of every target given
@@ -214,7 +198,7 @@ function(quorvia_library name)
         quorvia_use_pch(quorvia_${name} ${kind})
     endif()
     quorvia_twin(quorvia_${name} ${kind})
-    quorvia_odr(quorvia_${name} ${kind})
+    quorvia_odr(quorvia_${name})
     list(JOIN sources "\n" listed)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layers/${kind}/quorvia_${name}.txt CONTENT "${listed}\n")
 endfunction()
@@ -234,11 +218,21 @@ endfunction()
 # (src/platform/loadable): a suite that reads their types links them itself (a suite that drives the
 # engine's page through tests/support/webengine.h links Qt6::WebEngineWidgets), and the others show
 # that the client runs without them.
+# Qt Test's headers and library without the definitions its target adds to every user:
+# QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR name the user's own folders, so they differ from
+# suite to suite, and Qt Test's headers read them, which would void the one precompiled header of
+# all the test code. They only serve QFINDTESTDATA; the suites find their data through
+# QUORVIA_TEST_DATA instead.
+add_library(quorvia_qttest INTERFACE)
+target_include_directories(quorvia_qttest INTERFACE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(quorvia_qttest INTERFACE QT_TESTLIB_LIB)
+target_link_libraries(quorvia_qttest INTERFACE $<LINK_ONLY:Qt6::Test>)
+
 add_library(quorvia_test_usage INTERFACE)
 target_include_directories(quorvia_test_usage INTERFACE
     ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/app)
 target_link_libraries(quorvia_test_usage INTERFACE Qt6::Core Qt6::Concurrent Qt6::Gui Qt6::Widgets Qt6::Network
-    Qt6::Sql Qt6::WebSockets Qt6::Test Qt6::OpenGLWidgets Qt6::DBus Qt6Keychain::Qt6Keychain)
+    Qt6::Sql Qt6::WebSockets quorvia_qttest Qt6::OpenGLWidgets Qt6::DBus Qt6Keychain::Qt6Keychain)
 
 # quorvia_tests(<label> [LIBS libs...] [WRAPPER command])
 # Every tst_*.cpp in the calling folder becomes one test program, labelled by folder. Its code is
@@ -265,7 +259,7 @@ function(quorvia_tests label)
 
         # The programs have no sources of their own: their code object carries the moc output.
         add_executable(${target})
-        target_link_libraries(${target} PRIVATE ${target}_code quorvia_test_support ${libs} Qt6::Test)
+        target_link_libraries(${target} PRIVATE ${target}_code quorvia_test_support ${libs})
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label} AUTOMOC OFF)
         add_test(NAME ${label}/${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${target}>)
         # Time-outs that a suite meets on two busy cores (a sanitized twin runs a few times slower):
@@ -274,7 +268,7 @@ function(quorvia_tests label)
 
         if(QUORVIA_TWINS)
             add_executable(${target}_twin EXCLUDE_FROM_ALL)
-            target_link_libraries(${target}_twin PRIVATE ${target}_code quorvia_test_support ${twin_libs} Qt6::Test)
+            target_link_libraries(${target}_twin PRIVATE ${target}_code quorvia_test_support ${twin_libs})
             set_target_properties(${target}_twin PROPERTIES
                 RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/sanitized/${label}
                 OUTPUT_NAME ${target} AUTOMOC OFF)
