@@ -499,7 +499,6 @@ EntityStore::EntityStore()
 EntityStore::~EntityStore()
 {
     delete d->batchTimer.data();
-    d->closeSliceConnection();
 }
 
 void EntityStore::Private::closeSliceConnection()
@@ -571,6 +570,9 @@ void EntityStore::Private::scheduleBatch(EntityStore *store)
         batchTimer = new QTimer(app);
         batchTimer->setSingleShot(true);
         batchTimer->setInterval(0);
+        // The slices' connection goes with the timer: with the application, before the SQL
+        // module's own statics, for the process-wide store.
+        QObject::connect(batchTimer, &QObject::destroyed, [this] { closeSliceConnection(); });
         QObject::connect(batchTimer, &QTimer::timeout, batchTimer, [this, store] {
             if (batchLeft == 0 && pending.size() >= saveAt)
                 batchLeft = BatchSize;
