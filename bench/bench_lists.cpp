@@ -90,6 +90,12 @@ struct Frames
             std::printf("  that frame per round, user + system time (page faults):");
             for (const bench::CostliestFrame &frame : costliest)
                 std::printf(" %.1f + %.1f (%ld)", frame.userMs, frame.systemMs, frame.pageFaults);
+            std::printf("\n  that frame per round, frame of frames: scroll step + events + repaint ms, rows built, "
+                        "queued calls, longest event (type, receiver; BENCH_EXPLAIN):");
+            for (const bench::CostliestFrame &frame : costliest)
+                std::printf("\n    [%d/%d: %.1f + %.1f + %.1f, %d, %d, %.1f ms %s]", frame.index, frame.frames,
+                            frame.scrollMs, frame.eventsMs, frame.paintMs, frame.rowsBuilt, frame.queuedCalls,
+                            frame.longestEventMs, frame.longestEvent.constData());
             std::printf("\n");
         }
         bench::budget("worst frame of every round in processor time", cpu.worstOfRounds(), FrameBudgetMs, " ms");

@@ -35,12 +35,70 @@ namespace bench {
 constexpr int ScrollStep = 37; // points per frame: a brisk flick
 
 // What the main thread spent in the frame that took it longest: user and system time, and the
-// page faults it met (memory the kernel had to find).
+// page faults it met (memory the kernel had to find); which frame it was, how its time split
+// between the scroll step, the events it caused and the repaint, how many rows it built anew and
+// how many queued calls (pictures landing among them) it ran.
 struct CostliestFrame
 {
     double userMs = 0;
     double systemMs = 0;
     long pageFaults = 0;
+    int index = -1;
+    int frames = 0;
+    double scrollMs = 0;
+    double eventsMs = 0;
+    double paintMs = 0;
+    int rowsBuilt = 0;
+    int queuedCalls = 0;
+    double longestEventMs = 0;
+    QByteArray longestEvent;
+};
+
+// Watches the events the main thread handles: counts the queued calls (a picture's landing is
+// one) and finds the event that took the most processor time (the time until the next event
+// began, or until `close()`), named by its type and receiver's class.
+class EventWatch : public QObject
+{
+public:
+    EventWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    int queuedCalls = 0;
+    double longestMs = 0;
+    QByteArray longest;
+
+    void startFrame()
+    {
+        longestMs = 0;
+        longest.clear();
+        m_current.clear();
+    }
+    void close()
+    {
+        account(threadCpuMs());
+        m_current.clear();
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++queuedCalls;
+        const double now = threadCpuMs();
+        account(now);
+        m_current = QByteArray::number(int(event->type())) + ' ' + receiver->metaObject()->className();
+        m_started = now;
+        return false;
+    }
+
+private:
+    void account(double now)
+    {
+        if (!m_current.isEmpty() && now - m_started > longestMs) {
+            longestMs = now - m_started;
+            longest = m_current;
+        }
+    }
+    QByteArray m_current;
+    double m_started = 0;
 };
 
 inline rusage threadUsage()
@@ -63,6 +121,16 @@ inline std::vector<double> scrollFrames(QAbstractScrollArea &area, int step = Sc
                                         int distance = 0)
 {
     double costliestCpu = -1;
+    auto *table = qobject_cast<TableView *>(&area);
+    // Watching every event costs the list time the bare list does not spend, so it is only done
+    // when asked for: BENCH_EXPLAIN=<ms> also writes each frame over that many milliseconds of
+    // processor time to stderr with its start and end on the monotonic clock, to find its
+    // samples in a profile recorded with `perf record -k CLOCK_MONOTONIC`.
+    static const double explainOver =
+        qEnvironmentVariableIsSet("BENCH_EXPLAIN") ? qEnvironmentVariable("BENCH_EXPLAIN").toDouble() : -1;
+    std::unique_ptr<EventWatch> calls;
+    if (costliest && explainOver >= 0)
+        calls = std::make_unique<EventWatch>();
     QScrollBar *bar = area.verticalScrollBar();
     bar->setValue(0);
     QCoreApplication::processEvents();
@@ -72,22 +140,52 @@ inline std::vector<double> scrollFrames(QAbstractScrollArea &area, int step = Sc
     const int end = distance > 0 ? qMin(distance, bar->maximum()) : bar->maximum();
     while (bar->value() < end) {
         timer.start();
+        timespec monotonicStart{};
+        clock_gettime(CLOCK_MONOTONIC, &monotonicStart);
         const double cpuStart = threadCpuMs();
         const rusage usageStart = threadUsage();
+        const int rowsBefore = table ? table->createdCellCount() : 0;
+        const int callsBefore = calls ? calls->queuedCalls : 0;
+        if (calls)
+            calls->startFrame();
         bar->setValue(qMin(bar->value() + step, end));
+        const double scrolled = threadCpuMs();
         QCoreApplication::processEvents();
+        if (calls)
+            calls->close();
+        const double handled = threadCpuMs();
         area.viewport()->repaint();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        const double spent = threadCpuMs() - cpuStart;
+        const double done = threadCpuMs();
+        const double spent = done - cpuStart;
         if (cpu)
             cpu->push_back(spent);
+        if (calls && spent > explainOver) {
+            timespec monotonicEnd{};
+            clock_gettime(CLOCK_MONOTONIC, &monotonicEnd);
+            std::fprintf(stderr, "slow frame %zu: %.2f ms, %ld.%09ld,%ld.%09ld, longest event %.1f ms %s\n",
+                         times.size() - 1, spent, long(monotonicStart.tv_sec), monotonicStart.tv_nsec,
+                         long(monotonicEnd.tv_sec), monotonicEnd.tv_nsec, calls->longestMs, calls->longest.constData());
+        }
         if (costliest && spent > costliestCpu) {
             const rusage usage = threadUsage();
             costliestCpu = spent;
             *costliest = {msOf(usage.ru_utime) - msOf(usageStart.ru_utime),
-                          msOf(usage.ru_stime) - msOf(usageStart.ru_stime), usage.ru_minflt - usageStart.ru_minflt};
+                          msOf(usage.ru_stime) - msOf(usageStart.ru_stime),
+                          usage.ru_minflt - usageStart.ru_minflt,
+                          int(times.size()) - 1,
+                          0,
+                          scrolled - cpuStart,
+                          handled - scrolled,
+                          done - handled,
+                          table ? table->createdCellCount() - rowsBefore : 0,
+                          calls ? calls->queuedCalls - callsBefore : 0,
+                          calls ? calls->longestMs : 0,
+                          calls ? calls->longest : QByteArray()};
         }
     }
+    if (costliest)
+        costliest->frames = int(times.size());
     return times;
 }
 

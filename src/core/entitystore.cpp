@@ -351,11 +351,20 @@ struct EntityStore::Private
     // Pending entities that start a save from the event loop; raised after a failed save so that a
     // file that cannot be written is not tried again on every entity.
     size_t saveAt = EntityStore::BatchSize;
-    // The save started from the event loop; a child of the application, gone with it.
+    // The save started from the event loop; a child of the application, gone with it. It writes
+    // a batch a slice per turn; `batchLeft` is what is left of the batch under way.
     QPointer<QTimer> batchTimer;
+    static constexpr size_t TurnSlice = 100;
+    size_t batchLeft = 0;
+    // The connection the slices of a batch share, open from the first slice to the last: opening
+    // the file and checking its tables costs more than writing a slice.
+    QString sliceConnection;
 
     bool write(QSqlDatabase &db, const std::vector<std::shared_ptr<Entity>> &entities);
-    bool saveEntities(EntityStore *store, size_t count);
+    // With `keepOpen`, writes through the slices' connection (opened when there is none) and
+    // leaves it open after a successful write.
+    bool saveEntities(EntityStore *store, size_t count, bool keepOpen = false);
+    void closeSliceConnection();
     void scheduleBatch(EntityStore *store);
     void dropSuperseded();
 };
@@ -492,6 +501,15 @@ EntityStore::~EntityStore()
     delete d->batchTimer.data();
 }
 
+void EntityStore::Private::closeSliceConnection()
+{
+    if (sliceConnection.isEmpty())
+        return;
+    QSqlDatabase::database(sliceConnection, false).close();
+    QSqlDatabase::removeDatabase(sliceConnection);
+    sliceConnection.clear();
+}
+
 std::shared_ptr<Entity> EntityStore::create(const QString &entityName)
 {
     for (const TableSchema &table : schema()) {
@@ -541,7 +559,8 @@ void EntityStore::insert(const std::shared_ptr<Entity> &entity)
 }
 
 // The batch is written once the event loop turns again, when the parser that made the entities
-// has filled them.
+// has filled them, a slice per turn: a whole batch in one turn would hold the window for a frame
+// or more while the member scrolls the rows that made it.
 void EntityStore::Private::scheduleBatch(EntityStore *store)
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -551,10 +570,20 @@ void EntityStore::Private::scheduleBatch(EntityStore *store)
         batchTimer = new QTimer(app);
         batchTimer->setSingleShot(true);
         batchTimer->setInterval(0);
+        // The slices' connection goes with the timer: with the application, before the SQL
+        // module's own statics, for the process-wide store.
+        QObject::connect(batchTimer, &QObject::destroyed, [this] { closeSliceConnection(); });
         QObject::connect(batchTimer, &QTimer::timeout, batchTimer, [this, store] {
-            // One batch per turn of the event loop, so a large answer is written across several.
-            if (pending.size() >= saveAt && saveEntities(store, BatchSize) && pending.size() >= saveAt)
+            if (batchLeft == 0 && pending.size() >= saveAt)
+                batchLeft = BatchSize;
+            if (batchLeft == 0)
+                return;
+            const size_t slice = std::min(TurnSlice, batchLeft);
+            batchLeft = saveEntities(store, slice, true) ? batchLeft - slice : 0;
+            if (batchLeft > 0 || pending.size() >= saveAt)
                 batchTimer->start();
+            else
+                closeSliceConnection();
         });
     }
     if (!batchTimer->isActive())
@@ -573,6 +602,7 @@ int EntityStore::pendingCount() const
 
 void EntityStore::setFilePath(const QString &path)
 {
+    d->closeSliceConnection();
     d->filePath = path;
 }
 
@@ -595,7 +625,7 @@ bool EntityStore::save()
 
 // Writes the first `count` pending entities (in the order they were made, so owners go before
 // what they own) in one transaction.
-bool EntityStore::Private::saveEntities(EntityStore *store, size_t count)
+bool EntityStore::Private::saveEntities(EntityStore *store, size_t count, bool keepOpen)
 {
     count = std::min(count, pending.size());
     if (count == 0)
@@ -603,28 +633,50 @@ bool EntityStore::Private::saveEntities(EntityStore *store, size_t count)
 
     const std::vector<std::shared_ptr<Entity>> batch(pending.begin(), pending.begin() + qsizetype(count));
     const QString path = store->filePath();
-    const QString connectionName =
-        QStringLiteral("quorvia-store-%1-%2").arg(quintptr(store), 0, 16).arg(++connectionSerial);
     bool saved = false;
+    QString connectionName;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        if (!db.isValid()) {
-            qCWarning(lcStore) << "Store needs the SQLite driver, which is missing; entities stay in memory";
-        } else {
-            OpenResult opened = openFile(db, path);
-            if (opened == OpenResult::Unusable && setAside(path))
-                opened = openFile(db, path);
-            if (opened == OpenResult::Ready) {
-                saved = write(db, batch) && db.commit();
-                if (!saved) {
-                    qCWarning(lcStore) << "Store save failed:" << db.lastError().text();
-                    db.rollback();
-                }
-                db.close();
+        QSqlDatabase db;
+        bool ready = false;
+        if (keepOpen && !sliceConnection.isEmpty()) {
+            db = QSqlDatabase::database(sliceConnection, false);
+            ready = db.isOpen() && db.databaseName() == path && db.transaction();
+            connectionName = sliceConnection;
+            if (!ready) {
+                db = QSqlDatabase();
+                closeSliceConnection();
+                connectionName.clear();
             }
         }
+        if (!ready) {
+            connectionName = QStringLiteral("quorvia-store-%1-%2").arg(quintptr(store), 0, 16).arg(++connectionSerial);
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+            if (!db.isValid()) {
+                qCWarning(lcStore) << "Store needs the SQLite driver, which is missing; entities stay in memory";
+            } else {
+                OpenResult opened = openFile(db, path);
+                if (opened == OpenResult::Unusable && setAside(path))
+                    opened = openFile(db, path);
+                ready = opened == OpenResult::Ready;
+            }
+        }
+        if (ready) {
+            saved = write(db, batch) && db.commit();
+            if (!saved) {
+                qCWarning(lcStore) << "Store save failed:" << db.lastError().text();
+                db.rollback();
+            }
+        }
+        if (keepOpen && saved)
+            sliceConnection = connectionName;
+        else
+            db.close();
     }
-    QSqlDatabase::removeDatabase(connectionName);
+    if (!(keepOpen && saved)) {
+        QSqlDatabase::removeDatabase(connectionName);
+        if (connectionName == sliceConnection)
+            sliceConnection.clear();
+    }
 
     if (!saved) {
         // Row ids handed out inside the rolled-back transaction mean nothing.

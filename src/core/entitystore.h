@@ -10,7 +10,8 @@
 // The one main-thread object-store context. Managers create entities here; nothing fetches or
 // deletes them. The store writes the entities made since its last save to the store file
 // ("Quorvia3.sqlite" in the documents folder) in batches as they come, once `BatchSize` are pending
-// and the event loop turns, and `save()` writes the rest. A record stored under its id (a member's
+// and the event loop turns (a batch is written a slice per turn, so no turn holds the window long),
+// and `save()` writes the rest. A record stored under its id (a member's
 // uID, a feed item's fID, ...) is updated rather than added again, so a long session keeps one row
 // per record and holds no more than a batch of entities of its own; the screens' entities are
 // theirs to keep. Failures to open or save are logged and the store goes on in memory; nothing here
@@ -20,7 +21,8 @@ class EntityStore
 public:
     static EntityStore &shared();
 
-    // Pending entities that start a save from the event loop, and the most one such save writes.
+    // Pending entities that start a save from the event loop, and the most one such save writes
+    // (over several turns).
     static constexpr size_t BatchSize = 500;
 
     EntityStore();

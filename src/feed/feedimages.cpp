@@ -24,11 +24,21 @@ constexpr const char *WantedProperty = "_quorvia_feedPicture";
 
 // Some thirty screens of row pictures.
 constexpr int CacheLimitKiB = 32 * 1024;
+// The placeholders and tinted icons rows are drawn with: a few dozen names and sizes.
+constexpr int ArtworkLimitKiB = 4 * 1024;
 
 QCache<QString, QImage> &cache()
 {
     static QCache<QString, QImage> pictures(CacheLimitKiB);
     return pictures;
+}
+
+// Kept apart from the fetched pictures, which would otherwise push them out as a list scrolls
+// through new ones, and each row would draw its artwork again.
+QCache<QString, QImage> &artwork()
+{
+    static QCache<QString, QImage> made(ArtworkLimitKiB);
+    return made;
 }
 
 QString keyFor(const QString &kind, const QString &name, const QSize &size, qreal ratio)
@@ -54,12 +64,12 @@ QImage placeholder(const QString &name, const QSize &size, qreal ratio)
     if (name.isEmpty() || size.isEmpty())
         return {};
     const QString key = keyFor(QStringLiteral("p"), name, size, ratio);
-    if (const QImage *kept = cache().object(key))
+    if (const QImage *kept = artwork().object(key))
         return *kept;
     // Made at the view's own pixels, so a row waiting for its picture copies it instead of
     // scaling the artwork every time it is drawn.
     const QImage image = Pictures::imageAtRatio(name, size, ratio);
-    cache().insert(key, new QImage(image), costOf(image));
+    artwork().insert(key, new QImage(image), costOf(image));
     return image;
 }
 
@@ -67,7 +77,7 @@ QImage tinted(const QString &name, const QSize &size, const QColor &color, int d
 {
     const QString key =
         keyFor(QStringLiteral("t") + color.name(QColor::HexArgb) + QString::number(degrees), name, size, 2);
-    if (const QImage *kept = cache().object(key))
+    if (const QImage *kept = artwork().object(key))
         return *kept;
     QImage image = Pictures::image(name, size);
     if (image.isNull())
@@ -82,7 +92,7 @@ QImage tinted(const QString &name, const QSize &size, const QColor &color, int d
     if (degrees)
         image = image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
     image.setDevicePixelRatio(ratio);
-    cache().insert(key, new QImage(image), costOf(image));
+    artwork().insert(key, new QImage(image), costOf(image));
     return image;
 }
 
@@ -205,16 +215,17 @@ bool isAtHand(const QString &link, const QSize &size, qreal ratio)
 void clearCache()
 {
     cache().clear();
+    artwork().clear();
 }
 
 int cacheCost()
 {
-    return int(cache().totalCost());
+    return int(cache().totalCost() + artwork().totalCost());
 }
 
 int cacheLimit()
 {
-    return CacheLimitKiB;
+    return CacheLimitKiB + ArtworkLimitKiB;
 }
 
 QLabel *captionedCount(QWidget *parent, const QString &picture, const QPoint &at, int labelWidth)

@@ -8,8 +8,9 @@
 
 class ImageView;
 
-// Pictures of feed rows: each is cropped to its view once and kept, with the placeholders, in a
-// bounded cache, so a row that scrolls back into view shows its picture without scaling anything.
+// Pictures of feed rows: each is cropped to its view once and kept in a bounded cache, and the
+// placeholders and tinted icons in a small one of their own that new pictures never push out, so
+// a row that scrolls into view shows its picture or artwork without scaling or drawing anything.
 class QLabel;
 class QWidget;
 
@@ -50,7 +51,7 @@ QLabel *captionedCount(QWidget *parent, const QString &picture, const QPoint &at
 
 // Drops every kept picture (tests, memory warnings).
 void clearCache();
-// Kept pictures, in KiB, and the most that is kept.
+// Kept pictures and artwork, in KiB, and the most that is kept.
 int cacheCost();
 int cacheLimit();
 

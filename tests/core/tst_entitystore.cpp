@@ -5,6 +5,7 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -90,6 +91,7 @@ private slots:
     void sameRecordIsOneRow();
     void ownedRecordsAreNamedByTheirOwner();
     void batchesAreSavedAsTheyCome();
+    void aBatchUnderWayFollowsTheStoreToAnotherFile();
 
     void saveWithoutChangesTouchesNothing();
     void saveWritesRowsAndRelationships();
@@ -374,8 +376,8 @@ void TestEntityStore::ownedRecordsAreNamedByTheirOwner()
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM Comment")).toInt(), 3);
 }
 
-// Entities are written in batches while the event loop turns, a batch at a time; the save at the
-// end writes the rest, and nothing twice.
+// Entities are written in batches while the event loop turns, a batch at a time (a slice of it per
+// turn); the save at the end writes the rest, and nothing twice.
 void TestEntityStore::batchesAreSavedAsTheyCome()
 {
     const QString path = freshPath();
@@ -389,7 +391,8 @@ void TestEntityStore::batchesAreSavedAsTheyCome()
         held.push_back(user);
     }
     QCOMPARE(store.pendingCount(), made); // filled before anything is written
-    QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() < int(EntityStore::BatchSize), testsupport::EventTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 17, testsupport::EventTimeoutMs);
+    QTest::qWait(50); // nothing more is written from the event loop
     QCOMPARE(store.pendingCount(), 17);
     StoreFile file(path);
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - 17);
@@ -398,6 +401,34 @@ void TestEntityStore::batchesAreSavedAsTheyCome()
     QVERIFY(store.save());
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(DISTINCT uID) FROM User")).toInt(), made);
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made);
+}
+
+// The slices of a batch share a connection; a store moved to another file while a batch is under
+// way writes the rest of it there, and nothing twice.
+void TestEntityStore::aBatchUnderWayFollowsTheStoreToAnotherFile()
+{
+    const QString first = freshPath();
+    const QString second = freshPath();
+    EntityStore store;
+    store.setFilePath(first);
+    const int made = int(EntityStore::BatchSize);
+    std::vector<std::shared_ptr<User>> held;
+    for (int i = 1; i <= made; ++i) {
+        auto user = store.create<User>();
+        user->uID = i;
+        held.push_back(user);
+    }
+    // One turn of the event loop at a time, until the first slice is written.
+    QElapsedTimer waited;
+    waited.start();
+    while (store.pendingCount() == made && waited.elapsed() < testsupport::EventTimeoutMs)
+        QCoreApplication::processEvents();
+    const int left = store.pendingCount();
+    QVERIFY(left > 0 && left < made); // a slice, not the whole batch
+    store.setFilePath(second);
+    QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 0, testsupport::EventTimeoutMs);
+    QCOMPARE(StoreFile(first).value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - left);
+    QCOMPARE(StoreFile(second).value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), left);
 }
 
 void TestEntityStore::saveWithoutChangesTouchesNothing()
