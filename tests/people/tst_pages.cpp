@@ -293,8 +293,14 @@ private slots:
             QCOMPARE(finished.last().first().toBool(), true);
         }
         QCOMPARE(methods(*m_site), sent);
-        QCOMPARE(m_site->requests().constFirst().param("type"), QStringLiteral("pages"));
-        QCOMPARE(m_site->requests().constFirst().param("item_id"), QString::number(pageId));
+        // Other screens' requests (a poll, a late page of the wall) may come between on a busy machine.
+        const QList<fixture::Request> requests = m_site->requests();
+        const auto tap = std::find_if(requests.cbegin(), requests.cend(), [&](const fixture::Request &request) {
+            return request.method() == sent.constFirst();
+        });
+        QVERIFY(tap != requests.cend());
+        QCOMPARE(tap->param("type"), QStringLiteral("pages"));
+        QCOMPARE(tap->param("item_id"), QString::number(pageId));
         // Redrawing the header keeps what the last tap set; the members count stays.
         screen->wall()->reloadHeader();
         QCOMPARE(screen->headerCell()->likeButton()->title(), titles.last());
