@@ -5,7 +5,6 @@
 #include "support/testsupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -418,10 +417,9 @@ void TestEntityStore::aBatchUnderWayFollowsTheStoreToAnotherFile()
         user->uID = i;
         held.push_back(user);
     }
-    // One turn of the event loop at a time, until the first slice is written.
-    QElapsedTimer waited;
-    waited.start();
-    while (store.pendingCount() == made && waited.elapsed() < testsupport::EventTimeoutMs)
+    // One turn of the event loop at a time, until the first slice is written: the batch's timer
+    // has no interval, so it is due on the next turn however busy the machine is.
+    for (int turn = 0; turn < 1000 && store.pendingCount() == made; ++turn)
         QCoreApplication::processEvents();
     const int left = store.pendingCount();
     QVERIFY(left > 0 && left < made); // a slice, not the whole batch
