@@ -9,9 +9,9 @@
 
 namespace CommentInputBar {
 
-Parts build(QWidget *bar)
+InputBarParts build(QWidget *bar)
 {
-    Parts parts;
+    InputBarParts parts;
     QLineEdit *field = new QLineEdit(bar);
     field->setGeometry(10, 10, 240, 35);
     field->setFont(TextMeasure::systemFont(14));

@@ -8,7 +8,7 @@ class QWidget;
 // field for the text and the blue SUBMIT button at its right.
 namespace CommentInputBar {
 
-struct Parts
+struct InputBarParts
 {
     QLineEdit *textField = nullptr;
     Button *sendButton = nullptr;
@@ -16,6 +16,6 @@ struct Parts
 
 // The field at (10, 10, 240, 35) and the button at (250, 10, 65, 35) inside `bar`. The field's
 // placeholder is the phrase "feed.write_a_comment"; Return presses the button.
-Parts build(QWidget *bar);
+InputBarParts build(QWidget *bar);
 
 }

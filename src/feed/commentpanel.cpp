@@ -25,7 +25,7 @@ CommentPanel::CommentPanel(ViewController *screen, TableView *table, CommentThre
 {
     m_commentView = new QWidget(screen);
     FeedTopBar::setBackgroundColor(m_commentView, Qt::black);
-    const CommentInputBar::Parts input = CommentInputBar::build(m_commentView);
+    const CommentInputBar::InputBarParts input = CommentInputBar::build(m_commentView);
     m_commentTextField = input.textField;
     m_sendButton = input.sendButton;
     connect(m_sendButton, &Button::clicked, this, &CommentPanel::sendButtonPressed);

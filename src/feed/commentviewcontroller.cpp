@@ -67,7 +67,7 @@ void CommentViewController::viewDidLoad()
     const int w = width();
     const int h = height();
 
-    const FeedTopBar::Parts bar =
+    const FeedTopBar::TopBarParts bar =
         FeedTopBar::build(this, top, Phrases::phrase(QStringLiteral("feed.comments")), QRect(-25, 6, 150, 30), 15);
     m_topBar = bar.bar;
     connect(bar.backButton, &Button::clicked, this, &CommentViewController::backButtonPressed);
@@ -86,7 +86,7 @@ void CommentViewController::viewDidLoad()
     m_commentView->setGeometry(0, h - InputBarHeight, w, InputBarHeight);
     FeedTopBar::setBackgroundColor(m_commentView, Qt::black);
 
-    const CommentInputBar::Parts input = CommentInputBar::build(m_commentView);
+    const CommentInputBar::InputBarParts input = CommentInputBar::build(m_commentView);
     m_commentTextField = input.textField;
     m_sendButton = input.sendButton;
     connect(m_sendButton, &Button::clicked, this, &CommentViewController::sendButtonPressed);

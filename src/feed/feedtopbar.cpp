@@ -12,10 +12,10 @@
 
 namespace FeedTopBar {
 
-Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
-            const std::optional<QString> &doneTitle)
+TopBarParts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
+                  const std::optional<QString> &doneTitle)
 {
-    Parts parts;
+    TopBarParts parts;
     const int width = parent->width() > 0 ? parent->width() : ViewController::DefaultSize.width();
     parts.bar = new QWidget(parent);
     parts.bar->setGeometry(0, y, width, ViewController::BarHeight);

@@ -17,7 +17,7 @@ class QWidget;
 // blue done button at the right.
 namespace FeedTopBar {
 
-struct Parts
+struct TopBarParts
 {
     QWidget *bar = nullptr;
     Button *backButton = nullptr;
@@ -27,8 +27,8 @@ struct Parts
 // A bar at (0, y, width, 44) inside `parent`. `backGeometry` is the back button's frame in the
 // bar; `titleInsetLeft` moves the title right of the arrow. With a `doneTitle`, even an empty one
 // (a phrase the site did not send), a 60-point done button fills the bar's right end.
-Parts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
-            const std::optional<QString> &doneTitle = std::nullopt);
+TopBarParts build(QWidget *parent, int y, const QString &backTitle, const QRect &backGeometry, int titleInsetLeft,
+                  const std::optional<QString> &doneTitle = std::nullopt);
 
 // The screen's name on its back button, shown plain: the button widens to the bar's free width and
 // a longer name ends in an ellipsis.

@@ -43,7 +43,7 @@ void ShareViewController::viewDidLoad()
     FeedTopBar::setBackgroundColor(this, Qt::white);
     const int top = StatusBarHeight;
 
-    const FeedTopBar::Parts bar =
+    const FeedTopBar::TopBarParts bar =
         FeedTopBar::build(this, top, Phrases::decodedPhrase(QStringLiteral("feed.share")), QRect(-35, 6, 150, 30), 15,
                           Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
     m_doneButton = bar.doneButton;

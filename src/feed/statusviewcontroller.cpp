@@ -205,7 +205,7 @@ void StatusViewController::viewDidLoad()
     m_publicRangeTableView->hide();
     connect(m_publicRangeTableView, &ChoiceList::chosen, this, &StatusViewController::privacyChosen);
 
-    const FeedTopBar::Parts bar =
+    const FeedTopBar::TopBarParts bar =
         FeedTopBar::build(this, top, Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")),
                           QRect(0, 7, 130, 30), 0, Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
     m_backButton = bar.backButton;

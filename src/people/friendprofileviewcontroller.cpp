@@ -46,7 +46,7 @@ void FriendProfileViewController::viewDidLoad()
     FeedTopBar::setBackgroundColor(this, Qt::white);
     m_top = StatusBarHeight;
     // The bar names the member once the profile is in.
-    const FeedTopBar::Parts bar = FeedTopBar::build(this, m_top, QString(), QRect(-18, 0, 150, 44), 15);
+    const FeedTopBar::TopBarParts bar = FeedTopBar::build(this, m_top, QString(), QRect(-18, 0, 150, 44), 15);
     m_backButton = bar.backButton;
     connect(m_backButton, &Button::clicked, this, &FriendProfileViewController::backButtonPressed);
 

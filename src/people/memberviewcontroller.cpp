@@ -36,7 +36,8 @@ void MemberViewController::viewDidLoad()
 {
     FeedTopBar::setBackgroundColor(this, PeopleStyle::ListBackground);
     m_top = StatusBarHeight;
-    const FeedTopBar::Parts bar = FeedTopBar::build(this, m_top, QStringLiteral("Comment"), QRect(-25, 0, 150, 44), 15);
+    const FeedTopBar::TopBarParts bar =
+        FeedTopBar::build(this, m_top, QStringLiteral("Comment"), QRect(-25, 0, 150, 44), 15);
     m_backButton = bar.backButton;
     connect(m_backButton, &Button::clicked, this, &MemberViewController::backButtonPressed);
 

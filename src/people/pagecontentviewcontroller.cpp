@@ -71,7 +71,7 @@ bool PageContentViewController::isOwnedByMember() const
 void PageContentViewController::viewDidLoad()
 {
     FeedTopBar::setBackgroundColor(this, Qt::white);
-    const FeedTopBar::Parts bar = FeedTopBar::build(this, StatusBarHeight, QString(), QRect(-25, 0, 150, 44), 15);
+    const FeedTopBar::TopBarParts bar = FeedTopBar::build(this, StatusBarHeight, QString(), QRect(-25, 0, 150, 44), 15);
     m_backButton = bar.backButton;
     connect(m_backButton, &Button::clicked, this, &PageContentViewController::backButtonPressed);
 

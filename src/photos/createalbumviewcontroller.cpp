@@ -83,7 +83,7 @@ void CreateAlbumViewController::viewDidLoad()
     m_albumPrivacyTableView = makeChoiceList(m_albumPrivacyButton);
     m_commentPrivacyTableView = makeChoiceList(m_commentPrivacyButton);
 
-    const FeedTopBar::Parts bar = FeedTopBar::build(
+    const FeedTopBar::TopBarParts bar = FeedTopBar::build(
         this, StatusBarHeight, Phrases::decodedPhrase(QStringLiteral("accountapi.create_a_new_photo_album")),
         QRect(5, 0, 230, BarHeight), 10, Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
     bar.bar->raise();

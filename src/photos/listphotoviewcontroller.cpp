@@ -53,7 +53,8 @@ void ListPhotoViewController::viewDidLoad()
 
     const QString title = showsRecentPhotos() ? Phrases::decodedPhrase(QStringLiteral("photo.recent_photos"))
                                               : Html::plainText(m_currentAlbumName);
-    const FeedTopBar::Parts bar = FeedTopBar::build(this, m_frameForIOS7.y(), title, QRect(5, 0, 200, BarHeight), 8);
+    const FeedTopBar::TopBarParts bar =
+        FeedTopBar::build(this, m_frameForIOS7.y(), title, QRect(5, 0, 200, BarHeight), 8);
     m_bar = bar.bar;
     m_backButton = bar.backButton;
     m_backButton->setFont(ShellStyle::systemFont(14));

@@ -28,7 +28,7 @@ void ListWorldAlbumViewController::viewDidLoad()
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(true);
     ShellStyle::setBackgroundColor(this, ShellStyle::color(QStringLiteral("dddddd")));
-    const FeedTopBar::Parts bar =
+    const FeedTopBar::TopBarParts bar =
         FeedTopBar::build(this, StatusBarHeight, Phrases::decodedPhrase(QStringLiteral("accountapi.select_an_album")),
                           QRect(5, 0, 200, BarHeight), 12, Phrases::decodedPhrase(QStringLiteral("admincp.add")));
     m_backButton = bar.backButton;

@@ -485,7 +485,7 @@ void PhotoViewerController::commentLabelTapped()
     m_commentBackgroundView->setPalette(black);
     m_commentBackgroundView->setGeometry(0, m_commentView->height() - PanelInputBarHeight - 20, width(),
                                          PanelInputBarHeight);
-    const CommentInputBar::Parts input = CommentInputBar::build(m_commentBackgroundView);
+    const CommentInputBar::InputBarParts input = CommentInputBar::build(m_commentBackgroundView);
     m_commentTextField = input.textField;
     m_sendButton = input.sendButton;
     m_sendButton->setEnabled(!m_comments->isSending());

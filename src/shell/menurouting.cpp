@@ -16,11 +16,11 @@ QString MenuRouting::accountPageLink(const QString &doPath)
                                                   QStringLiteral("%1&loginToken=%2&"));
 }
 
-MenuRouting::Choice MenuRouting::route(const Row &row, const IndexPath &lastChosen)
+MenuRouting::MenuChoice MenuRouting::route(const Row &row, const IndexPath &lastChosen)
 {
-    Choice result;
+    MenuChoice result;
     if (row.path == lastChosen) {
-        result.kind = Choice::Kind::ShowCenterOnly;
+        result.kind = MenuChoice::Kind::ShowCenterOnly;
         return result;
     }
     result.right = Routes::chatFriendList();
@@ -47,13 +47,13 @@ MenuRouting::Choice MenuRouting::route(const Row &row, const IndexPath &lastChos
         if (row.path.row >= 0 && row.path.row < 3) {
             result.center = Routes::centerWebPage(accountPageLink(QLatin1String(pages[row.path.row])), false);
         } else {
-            result.kind = Choice::Kind::SignOut;
+            result.kind = MenuChoice::Kind::SignOut;
             result.showCenterFirst = false;
         }
         break;
     }
     default:
-        result.kind = Choice::Kind::ShowCenterOnly;
+        result.kind = MenuChoice::Kind::ShowCenterOnly;
         break;
     }
     return result;

@@ -22,7 +22,7 @@ struct Row
     qint32 pageId = 0; // Pages: pID
 };
 
-struct Choice
+struct MenuChoice
 {
     enum class Kind {
         ShowCenterOnly, // the row chosen last: slide the centre back, build nothing
@@ -34,12 +34,12 @@ struct Choice
     Route center; // Presentation::Center
     Route right; // Presentation::Right
 
-    bool operator==(const Choice &other) const = default;
+    bool operator==(const MenuChoice &other) const = default;
 };
 
 // `lastChosen` is the row chosen before (the news feed at start). The member's own profile
 // carries the signed-in member (SessionState) and the stored "userID".
-Choice route(const Row &row, const IndexPath &lastChosen);
+MenuChoice route(const Row &row, const IndexPath &lastChosen);
 
 // The module link as the web screen opens it: "<link>/&loginToken=<token>&" for the site's own
 // links, the link unchanged for any other host.

@@ -354,9 +354,9 @@ MenuRouting::Row NewLeftViewController::rowFor(const IndexPath &path) const
 
 void NewLeftViewController::didSelectRow(TableView *, const IndexPath &path)
 {
-    const MenuRouting::Choice choice = MenuRouting::route(rowFor(path), m_indexViewSelected);
+    const MenuRouting::MenuChoice choice = MenuRouting::route(rowFor(path), m_indexViewSelected);
     carryOut(choice);
-    if (choice.kind != MenuRouting::Choice::Kind::ShowCenterOnly)
+    if (choice.kind != MenuRouting::MenuChoice::Kind::ShowCenterOnly)
         m_indexViewSelected = path;
     emit routed(choice);
 }
@@ -371,12 +371,12 @@ ViewController *NewLeftViewController::makeRightPanel(const Route &route) const
     return RouteOpener::make(Routes::chatFriendList());
 }
 
-void NewLeftViewController::carryOut(const MenuRouting::Choice &choice)
+void NewLeftViewController::carryOut(const MenuRouting::MenuChoice &choice)
 {
     SidePanelController *container = sidePanelController();
     if (!container)
         return;
-    using Kind = MenuRouting::Choice::Kind;
+    using Kind = MenuRouting::MenuChoice::Kind;
     if (choice.kind == Kind::ShowCenterOnly) {
         container->showCenterPanel(true);
         return;

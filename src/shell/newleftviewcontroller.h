@@ -63,7 +63,7 @@ public:
 
 signals:
     // A row's route was carried out (tests follow the menu through it).
-    void routed(const MenuRouting::Choice &choice);
+    void routed(const MenuRouting::MenuChoice &choice);
 
 protected:
     void viewDidLoad() override;
@@ -71,7 +71,7 @@ protected:
 
 private:
     MenuRouting::Row rowFor(const IndexPath &path) const;
-    void carryOut(const MenuRouting::Choice &choice);
+    void carryOut(const MenuRouting::MenuChoice &choice);
     void startSignOut();
     void finishSignOut();
     ViewController *makeRightPanel(const Route &route) const;

@@ -85,8 +85,8 @@ void VideoItemViewController::playVideoFromURL()
 {
     if (!m_currentObj)
         return;
-    using Kind = VideoPlayback::Choice::Kind;
-    const VideoPlayback::Choice choice = VideoPlayback::choose(*m_currentObj);
+    using Kind = VideoPlayback::PlaybackChoice::Kind;
+    const VideoPlayback::PlaybackChoice choice = VideoPlayback::choose(*m_currentObj);
     switch (choice.kind) {
     case Kind::EmbedPage:
         RouteOpener::open(this, Routes::webHtml(choice.html));

@@ -94,21 +94,21 @@ std::optional<QUrl> VideoPlayback::playerUrl(const QString &id)
     return QUrl(base + QString::fromLatin1(QUrl::toPercentEncoding(id)));
 }
 
-VideoPlayback::Choice VideoPlayback::choose(const VideoObject &video)
+VideoPlayback::PlaybackChoice VideoPlayback::choose(const VideoObject &video)
 {
-    Choice choice;
+    PlaybackChoice choice;
     const QString embedAddress = video.vVideoURL.value_or(QString());
     const QString playerId = video.vYoutubeURL.value_or(QString());
     if (embedAddress.isEmpty()) {
-        choice.kind = Choice::Kind::EmbedPage;
+        choice.kind = PlaybackChoice::Kind::EmbedPage;
         choice.html = embedPage(embedSource(Html::decodeEntities(video.vEmbed)));
     } else if (playerId.isEmpty()) {
         if (const std::optional<QUrl> url = webAddress(Html::decodeEntities(embedAddress))) {
-            choice.kind = Choice::Kind::EmbedAddress;
+            choice.kind = PlaybackChoice::Kind::EmbedAddress;
             choice.url = *url;
         }
     } else if (const std::optional<QUrl> url = playerUrl(playerId)) {
-        choice.kind = Choice::Kind::Player;
+        choice.kind = PlaybackChoice::Kind::Player;
         choice.url = *url;
     }
     return choice;

@@ -16,7 +16,7 @@ namespace VideoPlayback {
 inline const QString PlayerUrlKey = QStringLiteral("videoPlayerUrl");
 inline const QString DefaultPlayerUrl = QStringLiteral("https://www.youtube.com/embed/");
 
-struct Choice
+struct PlaybackChoice
 {
     enum class Kind {
         EmbedPage, // `html`, built around the one frame of the embed markup (an empty page without one)
@@ -28,12 +28,12 @@ struct Choice
     QString html;
     QUrl url;
 
-    bool operator==(const Choice &) const = default;
+    bool operator==(const PlaybackChoice &) const = default;
 };
 
 // No embed address: the embed page; an embed address and no player id: that address; both: the
 // player. The embed markup and address are entity-decoded first, as the site stores them escaped.
-Choice choose(const VideoObject &video);
+PlaybackChoice choose(const VideoObject &video);
 
 // The frame's address in decoded embed markup: the first <iframe>, <video> or <source> whose
 // "src" is https (a scheme-relative "//host/..." counts as https), or nothing.

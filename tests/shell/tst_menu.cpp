@@ -25,7 +25,7 @@
 #include <QSignalSpy>
 
 using namespace apptesting;
-using Choice = MenuRouting::Choice;
+using MenuRouting::MenuChoice;
 namespace session = fixture::session;
 
 namespace {
@@ -151,8 +151,8 @@ private slots:
         QTest::addColumn<bool>("wrapped");
         QTest::addColumn<QString>("link"); // the web screen's link, "<site>" and "<token>" replaced
         QTest::addColumn<QString>("right");
-        const int replace = int(Choice::Kind::Replace), signOut = int(Choice::Kind::SignOut),
-                  only = int(Choice::Kind::ShowCenterOnly);
+        const int replace = int(MenuChoice::Kind::Replace), signOut = int(MenuChoice::Kind::SignOut),
+                  only = int(MenuChoice::Kind::ShowCenterOnly);
         const QString chat = ScreenNames::ChatFriendListViewController;
         const QString web = ScreenNames::WebViewController;
         QTest::addRow("the member") << 0 << 0 << ""
@@ -224,9 +224,9 @@ private slots:
             return text.replace(QStringLiteral("<site>"), site).replace(QStringLiteral("<token>"), session::LoginToken);
         };
         MenuRouting::Row chosen{IndexPath{section, row}, moduleName, expand(moduleLink), 7};
-        const Choice route = MenuRouting::route(chosen, IndexPath{1, 0});
+        const MenuChoice route = MenuRouting::route(chosen, IndexPath{1, 0});
         QCOMPARE(int(route.kind), kind);
-        if (route.kind == Choice::Kind::ShowCenterOnly)
+        if (route.kind == MenuChoice::Kind::ShowCenterOnly)
             return;
         QCOMPARE(route.showCenterFirst, showCenterFirst);
         QCOMPARE(route.center.screen, center);
@@ -253,7 +253,7 @@ private slots:
         member->uID = fixture::demoAccount().id;
         SessionState::shared().userGlobal = member;
         Settings::standard().setInteger(QStringLiteral("userID"), fixture::demoAccount().id);
-        const Choice choice = MenuRouting::route(MenuRouting::Row{IndexPath{0, 0}, {}, {}, 0}, IndexPath{1, 0});
+        const MenuChoice choice = MenuRouting::route(MenuRouting::Row{IndexPath{0, 0}, {}, {}, 0}, IndexPath{1, 0});
         SessionState::shared().userGlobal.reset();
         QCOMPARE(choice.center.screen, ScreenNames::ProfilePageViewController);
         QCOMPARE(choice.center.values.value(RouteKeys::CurrentUser).value<std::shared_ptr<User>>(), member);

@@ -7,8 +7,8 @@
 
 #include <QRegularExpression>
 
-using Kind = VideoPlayback::Choice::Kind;
-Q_DECLARE_METATYPE(VideoPlayback::Choice::Kind)
+using Kind = VideoPlayback::PlaybackChoice::Kind;
+Q_DECLARE_METATYPE(VideoPlayback::PlaybackChoice::Kind)
 
 class TestVideoPlayback : public QObject
 {
@@ -139,7 +139,7 @@ private slots:
         video.vEmbed = embed;
         video.vVideoURL = embedUrl;
         video.vYoutubeURL = playerId;
-        const VideoPlayback::Choice choice = VideoPlayback::choose(video);
+        const VideoPlayback::PlaybackChoice choice = VideoPlayback::choose(video);
         QCOMPARE(choice.kind, kind);
         if (kind == Kind::EmbedPage) {
             QCOMPARE(choice.html,
