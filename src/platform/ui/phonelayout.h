@@ -1,47 +1,40 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
-class QScreen;
 class QWidget;
 
-// Draws a top-level window laid out for a fixed size (the phone screen's points) at the scale of
-// the window: when the member makes the window larger, Qt's own device-pixel scale of the window's
-// screen grows with it, so every widget, font, picture and web page keeps its layout in points and
-// is drawn larger, and input, text fields and web views keep working as they are. The window's
-// size (in the screen's own pixels) and whether it was maximised are kept under `settingsKey` and
-// given back by restore().
-class WindowScale : public QObject
+// Keeps a top-level window laid out for a phone screen, a fixed size in points: the window may be
+// made larger or maximised, and the layout keeps its size, centred, between margins. It is drawn
+// at the scale the desktop gives the window's screen (a Wayland output's scale, QT_SCALE_FACTOR,
+// QT_SCREEN_SCALE_FACTORS), like every other window of the process. The window's size in points
+// and whether it was maximised are kept under `settingsKey` and given back by restore().
+class PhoneLayout : public QObject
 {
     Q_OBJECT
 public:
-    WindowScale(QWidget *window, QSize layoutSize, const QString &settingsKey);
-    ~WindowScale() override;
+    PhoneLayout(QWidget *window, QSize layoutSize, const QString &settingsKey);
 
     // The size kept from the last run, if any (a maximised window is shown maximised). Call before
     // the window is shown.
     void restore();
-    // How much larger than the screen's own scale the window is drawn (1 at the layout's size).
-    qreal scale() const { return m_scale; }
-    // Where the layout sits in the window: its size, centred; the window's aspect may differ.
+    // Where the layout sits in the window: its size, centred.
     QRect layoutRect() const;
+    // The phone's screen in `window`: its layout where it keeps one, else the whole window. What
+    // is laid over the phone's screen (an alert, a notice) goes there, not over the margins.
+    static QRect rectIn(const QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fit();
     void keep();
-    qreal baseFactor(QScreen *screen);
 
     QPointer<QWidget> m_window;
     QSize m_layoutSize;
     QString m_settingsKey;
-    qreal m_scale = 1.0;
-    bool m_fitting = false;
-    QHash<QString, qreal> m_baseFactors;
 };
