@@ -11,7 +11,6 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/loadablelibrary.h"
 #include "platform/ui/navigationcontroller.h"
-#include "platform/ui/phonelayout.h"
 #include "platform/ui/weblibrary.h"
 #include "platform/ui/webview.h"
 #include "shell/appdelegate.h"
