@@ -144,4 +144,9 @@ void backKeysPress(QAbstractButton *back)
     backButtons().append(back);
 }
 
+bool pressBack(QWidget *window)
+{
+    return window && BackKeyFilter::pressBackIn(window, true);
+}
+
 }

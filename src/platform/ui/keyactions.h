@@ -14,8 +14,11 @@ namespace KeyActions {
 void returnPresses(QWidget *field, QAbstractButton *button);
 
 // Escape and the desktop's Back key (Alt+Left) press `back` while a click could reach it. The keys
-// go first to the widget with the focus, so a field, a viewer, an alert or a web page that uses
-// them keeps them.
+// go first to the widget with the focus, so a field, a viewer or an alert that uses them keeps them.
 void backKeysPress(QAbstractButton *back);
+
+// Presses the Back button of `window`'s screen shown, as Escape would when it reaches the window;
+// false when none could take a click. For a view that keeps every key for itself (a web page).
+bool pressBack(QWidget *window);
 
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/webview.h"
 
 #include "platform/httpclient.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/uilogging.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QRegularExpression>
+#include <QShortcut>
 
 #include <algorithm>
 #include <iterator>
@@ -77,8 +79,12 @@ WebView::WebView(QWidget *parent, WebProfile profile)
         m_content->widget()->setGeometry(rect());
         setFocusProxy(m_content->widget());
     }
-    // Keys go to the page first (an in-page dialog or a list of suggestions closes on Escape); the
-    // engine hands a key the page did not use to this view, and on up to the window's Back keys.
+    // A page takes every key it is given, so Escape would never reach the window's Back: it goes
+    // back from inside the page too. (A page in full screen keeps it: the engine claims it then.)
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setAutoRepeat(false);
+    connect(escape, &QShortcut::activated, this, [this] { KeyActions::pressBack(window()); });
     m_failureLabel = new QLabel(this);
     m_failureLabel->setTextFormat(Qt::PlainText);
     m_failureLabel->setAlignment(Qt::AlignCenter);
