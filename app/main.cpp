@@ -16,9 +16,9 @@ int main(int argc, char *argv[])
 {
     // The window system is Qt's choice (the session's: Wayland where it runs, X otherwise, and X
     // where Qt has no Wayland plugin), so the desktop's own scale applies to every window.
-    Appearance::prepareWebEngine();
+    Appearance::ApplicationArguments arguments(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
     Appearance::apply();
     QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
                                               QStringLiteral("Start as if this push (a JSON object) had been tapped."),
                                               QStringLiteral("JSON"));
     parser.addOptions({pushSocketOption, launchPushOption});
-    parser.process(app);
+    parser.process(Appearance::ApplicationArguments::own(QCoreApplication::arguments()));
 
     // Diagnostics of the areas stay quiet unless asked for ("quorvia.core.debug=true").
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))

@@ -67,9 +67,9 @@ private:
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
         testsupport::isolate();                                                                                        \
-        Appearance::prepareWebEngine();                                                                                \
+        Appearance::ApplicationArguments arguments(argc, argv);                                                        \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                    \
-        QApplication app(argc, argv);                                                                                  \
+        QApplication app(arguments.argc(), arguments.argv());                                                          \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         Appearance::apply();                                                                                           \
         TestObject tc;                                                                                                 \

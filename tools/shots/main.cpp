@@ -102,14 +102,14 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    Appearance::prepareWebEngine();
     testsupport::isolate();
+    Appearance::ApplicationArguments arguments(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
     app.setAttribute(Qt::AA_Use96Dpi, true);
     Appearance::apply();
 
-    const QStringList args = app.arguments().mid(1);
+    const QStringList args = Appearance::ApplicationArguments::own(app.arguments()).mid(1);
     if (args.isEmpty() || args.first().startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr, "usage: quorvia-shots <folder> [shot names...]\nshots:");
         for (const QString &name : shots::registry().keys())

@@ -9,13 +9,35 @@
 #include <unistd.h>
 
 namespace Appearance {
+namespace {
 
-void prepareWebEngine()
+const char engineArgs[] = "--webEngineArgs";
+
+}
+
+ApplicationArguments::ApplicationArguments(int argc, char *argv[])
 {
-    if (geteuid() != 0 || !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        return;
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qCInfo(lcUi) << "running as root: the web engine runs without its sandbox";
+    bool engineArgsGiven = false;
+    for (int i = 0; i < argc; ++i) {
+        m_values.emplace_back(argv[i]);
+        engineArgsGiven = engineArgsGiven || m_values.back() == engineArgs;
+    }
+    if (geteuid() == 0) {
+        // Everything after the separator is the engine's, so the switch goes last.
+        if (!engineArgsGiven)
+            m_values.emplace_back(engineArgs);
+        m_values.emplace_back("--no-sandbox");
+        qCInfo(lcUi) << "running as root: the web engine runs without its sandbox";
+    }
+    for (QByteArray &value : m_values)
+        m_pointers.push_back(value.data());
+    m_argc = int(m_values.size());
+    m_pointers.push_back(nullptr);
+}
+
+QStringList ApplicationArguments::own(const QStringList &arguments)
+{
+    return arguments.mid(0, arguments.indexOf(QLatin1String(engineArgs)));
 }
 
 void apply()

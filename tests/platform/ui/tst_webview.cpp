@@ -55,11 +55,17 @@ void TestWebView::initTestCase()
                    [](const fixture::Request &) { return Response::html("<html><body>two</body></html>"); });
 }
 
-// The test runs as the client does, with nothing set by its runner: as root the client itself
-// turns the engine's sandbox off, and a page still loads.
+// The test's application object is made as the client's: as root the engine is told on its
+// command line to run without its sandbox, a page still loads, and the program's own options
+// never see the engine's part.
 void TestWebView::engineRunsForRootToo()
 {
-    QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1", geteuid() == 0);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype engineArgs = arguments.indexOf(QStringLiteral("--webEngineArgs"));
+    QCOMPARE(engineArgs >= 0 && arguments.indexOf(QStringLiteral("--no-sandbox")) > engineArgs, geteuid() == 0);
+    QVERIFY(!Appearance::ApplicationArguments::own(arguments).contains(QStringLiteral("--webEngineArgs")));
+    QVERIFY(!Appearance::ApplicationArguments::own(arguments).contains(QStringLiteral("--no-sandbox")));
+    QCOMPARE(Appearance::ApplicationArguments::own(arguments).value(0), arguments.value(0));
     WebView view;
     QVERIFY(load(view, QUrl(m_site->url() + QStringLiteral("web/one.html"))));
 }
