@@ -749,7 +749,7 @@ void EntityStore::Private::turn()
         return; // the job's end starts the next
     if (waiting) {
         waiting = false;
-        catchingUp = true;
+        catchingUp = !pending.empty();
     }
     if (pending.size() >= EntityStore::BatchSize || (catchingUp && !pending.empty()))
         startJob();
@@ -995,10 +995,13 @@ bool EntityStore::save()
     if (d->pending.empty())
         return true;
     const bool saved = d->writeNow(std::exchange(d->pending, {}), filePath());
-    if (saved && d->waiting) {
-        d->waiting = false;
-        if (d->timer)
-            d->timer->stop();
+    if (saved) {
+        d->catchingUp = false;
+        if (d->waiting) {
+            d->waiting = false;
+            if (d->timer)
+                d->timer->stop();
+        }
     }
     return saved;
 }
