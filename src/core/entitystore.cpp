@@ -468,6 +468,11 @@ bool setAside(const QString &path)
     return true;
 }
 
+} // namespace
+
+// The writing side, named: the store's private part holds a writer.
+namespace EntityStoreWriting {
+
 // Writes jobs through a connection of its own, made and used on one thread (the store's writer
 // thread; the caller's where there is no application). The connection stays open from job to job
 // while they go to the same file.
@@ -502,13 +507,15 @@ public:
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
         m_open = false;
+        m_schemaChecked = false;
         m_path.clear();
     }
 
 private:
     Step open(const QString &path)
     {
-        if (m_open && m_path == path)
+        // A file removed meanwhile is made again rather than written where no one reads it.
+        if (m_open && m_path == path && QFileInfo::exists(path))
             return Step::Done;
         close();
         const QFileInfo info(path);
@@ -563,7 +570,11 @@ private:
             if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
                 step = failed("Store file cannot be written", query.lastError());
             } else {
-                step = prepareSchema(db);
+                // Checked once a connection: a file changed under it fails a statement, which
+                // closes the connection, and the next one checks again.
+                if (!m_schemaChecked)
+                    step = prepareSchema(db);
+                m_schemaChecked = step == Step::Done;
                 if (step == Step::Done)
                     step = writeRows(db, job.rows, ids);
                 if (step == Step::Done && !query.exec(QStringLiteral("COMMIT")))
@@ -580,6 +591,7 @@ private:
     QString m_name;
     QString m_path;
     bool m_open = false;
+    bool m_schemaChecked = false;
 };
 
 QString connectionName(const void *store)
@@ -668,7 +680,10 @@ private:
     std::optional<WrittenRows> m_outcome;
 };
 
-}
+} // namespace EntityStoreWriting
+
+using EntityStoreWriting::FileWriter;
+using EntityStoreWriting::StoreWriter;
 
 struct EntityStore::Private
 {
@@ -859,29 +874,21 @@ void EntityStore::Private::bound()
     dropped += excess;
 }
 
-// Writes `entities` now, in transactions of `WriteSize`, and waits: on the writer thread after
-// the job under way, or on this one where there is no application.
+// Writes `entities` now, in one transaction, and waits: on the writer thread after the job under
+// way, or on this one where there is no application.
 bool EntityStore::Private::writeNow(std::vector<std::shared_ptr<Entity>> entities, const QString &path)
 {
-    StoreWriter *thread = ensureWriter();
-    std::optional<FileWriter> here;
-    if (!thread)
-        here.emplace(connectionName(store));
-    while (!entities.empty()) {
-        const size_t count = std::min(entities.size(), EntityStore::WriteSize);
-        std::vector<std::shared_ptr<Entity>> part(entities.begin(), entities.begin() + qsizetype(count));
-        entities.erase(entities.begin(), entities.begin() + qsizetype(count));
-        const WriteJob job = takeValues(part, path);
-        const WrittenRows written = thread ? thread->run(job) : here->write(job);
-        if (!written) {
-            pending.insert(pending.begin(), std::make_move_iterator(entities.begin()),
-                           std::make_move_iterator(entities.end()));
-            apply(std::move(part), written);
-            return false;
-        }
-        apply(std::move(part), written);
+    const WriteJob job = takeValues(entities, path);
+    WrittenRows written;
+    if (StoreWriter *thread = ensureWriter()) {
+        written = thread->run(job);
+    } else {
+        FileWriter here(EntityStoreWriting::connectionName(store));
+        written = here.write(job);
     }
-    return true;
+    const bool saved = written.has_value();
+    apply(std::move(entities), written);
+    return saved;
 }
 
 EntityStore &EntityStore::shared()
