@@ -12,10 +12,11 @@ namespace Appearance {
 
 void prepareWebEngine()
 {
-    if (geteuid() != 0 || !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        return;
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qCInfo(lcUi) << "running as root: the web engine runs without its sandbox";
+    // The web engine's sandbox does not run for root. Turning it off is for whoever starts the
+    // client so (a container, a test machine: the tests and scripts/run do), never for the
+    // client to decide for itself.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qCWarning(lcUi) << "running as root: the web engine needs QTWEBENGINE_DISABLE_SANDBOX=1 to show pages";
 }
 
 void apply()
