@@ -647,15 +647,6 @@ public:
             Qt::QueuedConnection);
     }
 
-    // Writes the job, after the one under way, and waits for it.
-    WrittenRows run(const WriteJob &job)
-    {
-        WrittenRows written;
-        QMetaObject::invokeMethod(
-            &m_context, [&] { written = m_file.write(job); }, Qt::BlockingQueuedConnection);
-        return written;
-    }
-
     // Waits until the job under way (if any) is done.
     void wait()
     {
@@ -874,17 +865,15 @@ void EntityStore::Private::bound()
     dropped += excess;
 }
 
-// Writes `entities` now, in one transaction, and waits: on the writer thread after the job under
-// way, or on this one where there is no application.
+// Writes `entities` now, in one transaction, on this thread through a connection of its own, after
+// the job under way (the caller has waited for it): the caller waits for the write in any case,
+// and the entities' values are read where they live.
 bool EntityStore::Private::writeNow(std::vector<std::shared_ptr<Entity>> entities, const QString &path)
 {
-    const WriteJob job = takeValues(entities, path);
     WrittenRows written;
-    if (StoreWriter *thread = ensureWriter()) {
-        written = thread->run(job);
-    } else {
-        FileWriter here(EntityStoreWriting::connectionName(store));
-        written = here.write(job);
+    {
+        EntityStoreWriting::FileWriter here(EntityStoreWriting::connectionName(store));
+        written = here.write(takeValues(entities, path));
     }
     const bool saved = written.has_value();
     apply(std::move(entities), written);
