@@ -691,6 +691,8 @@ struct EntityStore::Private
     bool catchingUp = false;
     int failures = 0;
     size_t dropped = 0;
+    // What was pending after it was last looked over for superseded entities.
+    size_t compactedAt = 0;
     // Both children of the application, gone with it.
     QPointer<QTimer> timer;
     QPointer<StoreWriter> writer;
@@ -763,6 +765,12 @@ void EntityStore::Private::turn()
 
 void EntityStore::Private::startJob()
 {
+    // Entities that come faster than the file takes them (refreshes of the same records) keep one
+    // pending entity per record, looked over again each time they have doubled.
+    if (pending.size() > EntityStore::WriteSize && pending.size() >= 2 * compactedAt) {
+        dropSuperseded();
+        compactedAt = pending.size();
+    }
     StoreWriter *thread = ensureWriter();
     if (!thread)
         return;
@@ -796,6 +804,8 @@ void EntityStore::Private::apply(std::vector<std::shared_ptr<Entity>> entities, 
                                << "entities made while it was not were left out";
         failures = 0;
         dropped = 0;
+        if (pending.size() < compactedAt)
+            compactedAt = pending.size();
         if (pending.empty())
             catchingUp = false;
         return;
