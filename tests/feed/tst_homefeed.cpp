@@ -619,11 +619,13 @@ private slots:
             QVERIFY(!session.isMailModuleExisted);
             QVERIFY(!SocketClient::defaultManager().connection());
         }
-        // A missing key counts as chat mode: the feed opens the socket.
+        // A missing key counts as chat mode: the feed opens the socket, once its first rows are
+        // on screen (the launch does not wait for it).
         session.isSocketOpened = false;
         {
-            Shown shown = show();
+            Shown shown = show(false);
             QVERIFY(!session.isMailModuleExisted);
+            QVERIFY(!SocketClient::defaultManager().connection());
             QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), testsupport::EventTimeoutMs);
             QVERIFY(!session.isSocketOpened);
         }
