@@ -280,9 +280,8 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("notifications"), Outcome::Success},
-                                     {QStringLiteral("modules"), Outcome::Success},
-                                     {QStringLiteral("pages"), Outcome::Success}});
+        testsupport::addFailureRows(
+            {{QStringLiteral("notifications")}, {QStringLiteral("modules")}, {QStringLiteral("pages")}});
     }
 
     void failureTable()

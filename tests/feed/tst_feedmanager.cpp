@@ -288,14 +288,14 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("home"), Outcome::Success},
-                                     {QStringLiteral("wall"), Outcome::Success},
-                                     {QStringLiteral("item"), Outcome::Failure},
-                                     {QStringLiteral("like"), Outcome::Success},
-                                     {QStringLiteral("unlike"), Outcome::Success},
-                                     {QStringLiteral("comments"), Outcome::Success},
-                                     {QStringLiteral("comment"), Outcome::Success},
-                                     {QStringLiteral("delete"), Outcome::Success}});
+        testsupport::addFailureRows({{QStringLiteral("home")},
+                                     {QStringLiteral("wall")},
+                                     {QStringLiteral("item")},
+                                     {QStringLiteral("like")},
+                                     {QStringLiteral("unlike")},
+                                     {QStringLiteral("comments")},
+                                     {QStringLiteral("comment")},
+                                     {QStringLiteral("delete")}});
     }
 
     void failureTable()

@@ -7,6 +7,7 @@
 #include "core/sessionstate.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/customfeedcell.h"
+#include "feed/feedmanager.h"
 #include "feed/feedscreens.h"
 #include "feed/shareviewcontroller.h"
 #include "fixture-site/demodata.h"
@@ -23,6 +24,7 @@
 #include "shell/pagedlist.h"
 #include "shell/textlabel.h"
 #include "support/chatserver.h"
+#include "support/failuretable.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -374,8 +376,11 @@ private slots:
         QVERIFY(shown.navigation->isNavigationBarHidden());
     }
 
+    // A delete the site refuses (inside a 200 too) or fails puts the item back and says so.
+    void deleteRefused_data() { testsupport::addWriteFailureRows(); }
     void deleteRefused()
     {
+        QFETCH(testsupport::Failure, failure);
         RecordingAlertPresenter alerts;
         Shown shown = show();
         CenterViewController *screen = shown.screen;
@@ -395,20 +400,23 @@ private slots:
         QCOMPARE(alerts.last().otherButtons, (QStringList{QStringLiteral("Delete"), QStringLiteral("Report")}));
         QCOMPARE(alerts.last().cancelButton, QStringLiteral("Cancel"));
 
-        m_site->scriptNext(DeleteFeed, fixture::Response::text("no", 500));
+        testsupport::FailureScene scene(*m_site, DeleteFeed, failure);
+        const qsizetype deletes = m_site->requestsFor(DeleteFeed).size();
         alerts.tap(0);
         // Gone at once, before the site answers.
         QCOMPARE(screen->newFeeds().size(), rows - 1);
         QCOMPARE(screen->feedTableView()->numberOfSections(), rows - 1);
         QCOMPARE(screen->newFeeds().indexOf(item), -1);
-        QTRY_COMPARE(m_site->requestsFor(DeleteFeed).size(), 1);
-        const fixture::Request sent = m_site->requestsFor(DeleteFeed).first();
+        QTRY_COMPARE(m_site->requestsFor(DeleteFeed).size(), deletes + 1);
+        const fixture::Request sent = m_site->requestsFor(DeleteFeed).constLast();
         QCOMPARE(sent.param(QStringLiteral("item_id")), QString::number(*item->fItemID));
         QCOMPARE(sent.param(QStringLiteral("type_id")), *item->fType);
-        // The refusal puts it back where it was.
+        // The refusal puts it back where it was, and the member is told.
         QTRY_COMPARE(screen->newFeeds().size(), rows);
         QCOMPARE(screen->newFeeds().at(position), item);
         QCOMPARE(screen->feedTableView()->numberOfSections(), rows);
+        QTRY_COMPARE(alerts.count(), 2);
+        QCOMPARE(alerts.last().message, FeedManager::DeleteFailedText);
     }
 
     void likeAfterDeleteReachesItsOwnItem()

@@ -179,10 +179,10 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("own wall"), Outcome::Success},
-                                     {QStringLiteral("friend's wall"), Outcome::Success},
-                                     {QStringLiteral("friends"), Outcome::Success},
-                                     {QStringLiteral("email"), Outcome::Success}});
+        testsupport::addFailureRows({{QStringLiteral("own wall")},
+                                     {QStringLiteral("friend's wall")},
+                                     {QStringLiteral("friends")},
+                                     {QStringLiteral("email")}});
     }
 
     void failureTable()

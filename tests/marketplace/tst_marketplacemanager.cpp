@@ -260,12 +260,12 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("listings"), Outcome::Success},
-                                     {QStringLiteral("listing"), Outcome::Success},
-                                     {QStringLiteral("countries"), Outcome::Failure},
-                                     {QStringLiteral("currencies"), Outcome::Failure},
-                                     {QStringLiteral("categories"), Outcome::Failure},
-                                     {QStringLiteral("add"), Outcome::Failure}});
+        testsupport::addFailureRows({{QStringLiteral("listings")},
+                                     {QStringLiteral("listing")},
+                                     {QStringLiteral("countries")},
+                                     {QStringLiteral("currencies")},
+                                     {QStringLiteral("categories")},
+                                     {QStringLiteral("add")}});
     }
 
     void failureTable()

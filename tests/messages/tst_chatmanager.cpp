@@ -255,9 +255,9 @@ void TestChatManager::failures_data()
 {
     using testsupport::Outcome;
     // A sticker answer that is not a list is dropped (stickerAnswersThatAreNotLists).
-    testsupport::addFailureRows({{QStringLiteral("history"), Outcome::Success},
-                                 {QStringLiteral("stickers"), Outcome::Ignored, false, Outcome::Ignored},
-                                 {QStringLiteral("stickerGroups"), Outcome::Ignored, false, Outcome::Ignored}});
+    testsupport::addFailureRows({{QStringLiteral("history")},
+                                 {QStringLiteral("stickers"), false, Outcome::Ignored},
+                                 {QStringLiteral("stickerGroups"), false, Outcome::Ignored}});
 }
 
 void TestChatManager::failures()
