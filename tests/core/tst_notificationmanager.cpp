@@ -247,7 +247,7 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addRow("object") << QByteArray(R"({"output": {}})");
         QTest::addRow("empty array") << QByteArray(R"({"output": []})");
-        QTest::addRow("missing") << QByteArray(R"({"error": "x"})");
+        QTest::addRow("missing") << QByteArray(R"({"api": {}})");
         QTest::addRow("only non-objects") << QByteArray(R"({"output": [1, "a", null]})");
     }
 

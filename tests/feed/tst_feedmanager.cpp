@@ -244,17 +244,19 @@ private slots:
 
         // The like result is the truth of "output"."like"; anything else is NO.
         QTest::addRow("like true") << "like" << json(R"({"output": {"like": true}})") << "like:1";
-        QTest::addRow("like false") << "like" << json(R"({"output": {"like": false}})") << "like:0";
+        QTest::addRow("like false") << "like" << json(R"({"output": {"like": false}})")
+                                    << "likeError:" + Api::RefusedText;
         QTest::addRow("like as text") << "like" << json(R"({"output": {"like": "1"}})") << "like:1";
         QTest::addRow("like missing") << "like" << json(R"({"output": {}})") << "like:0";
         QTest::addRow("like output not an object") << "like" << json(R"({"output": [true]})") << "like:0";
-        QTest::addRow("like without output") << "like" << json(R"({"error": "x"})") << "like:0";
-        // Unlike, comment and delete take any JSON as success.
+        QTest::addRow("like refused") << "like" << json(R"({"error": "x"})") << "likeError:x";
+        // Unlike, comment and delete take any JSON that carries no refusal as success.
         QTest::addRow("unlike any output") << "unlike" << json(R"({"output": "whatever"})") << "unlike:1";
         QTest::addRow("unlike without output") << "unlike" << json("{}") << "unlike:1";
         QTest::addRow("unlike array answer") << "unlike" << json("[1, 2]") << "unlike:1";
-        QTest::addRow("comment error field ignored") << "comment" << json(R"({"error": "no"})") << "comment:1";
-        QTest::addRow("delete refused content ignored") << "delete" << json(R"({"output": false})") << "deleted";
+        QTest::addRow("comment refused") << "comment" << json(R"({"output": {"error": "no"}})") << "commentError:no";
+        QTest::addRow("delete refused") << "delete" << json(R"({"output": false})")
+                                        << "deleteError:" + Api::RefusedText;
         // Pages: an empty or malformed "output" is an empty page, not a failure.
         QTest::addRow("home empty page") << "home" << json(R"({"output": []})") << "feeds:0";
         QTest::addRow("home output object") << "home" << json(R"({"output": {"feed_id": 1}})") << "feeds:0";

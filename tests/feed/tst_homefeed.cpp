@@ -30,11 +30,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+
+Q_DECLARE_METATYPE(fixture::Response)
 
 namespace {
 
@@ -279,19 +282,22 @@ private slots:
 
     void emptyOrFailedFirstPage_data()
     {
-        QTest::addColumn<bool>("fails");
+        QTest::addColumn<fixture::Response>("answer");
         QTest::addColumn<QString>("text");
-        QTest::addRow("empty") << false << QStringLiteral("  No Feeds Found");
+        QTest::addRow("empty") << fixture::Response::output(QJsonArray()) << QStringLiteral("  No Feeds Found");
         // Not a spinner turning for ever, nor an empty feed: the list says it failed.
-        QTest::addRow("failed") << true << PagedList::FailureText;
+        QTest::addRow("failed") << fixture::Response::text("down", 500) << PagedList::FailureText;
+        QTest::addRow("refused") << fixture::Response::output(QJsonObject{{"error", "Not allowed."}})
+                                 << PagedList::FailureText;
+        QTest::addRow("no list") << fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}})
+                                 << PagedList::FailureText;
     }
 
     void emptyOrFailedFirstPage()
     {
-        QFETCH(bool, fails);
+        QFETCH(fixture::Response, answer);
         QFETCH(QString, text);
-        m_site->scriptNext(GetFeed,
-                           fails ? fixture::Response::text("down", 500) : fixture::Response::output(QJsonArray()));
+        m_site->scriptNext(GetFeed, answer);
         Shown shown = show(false);
         CenterViewController *screen = shown.screen;
         QTRY_VERIFY(screen->noFeedLabel()->isVisibleTo(screen));

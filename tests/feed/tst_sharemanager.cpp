@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(ids, sent);
     }
 
-    // Own wall: only a null "output" means the share was taken.
+    // Own wall: only a null "output" means the share was taken; a refusal fails either share.
     void answers_data()
     {
         QTest::addColumn<bool>("ownWall");
@@ -142,15 +142,18 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::addRow("own wall, output null") << true << QByteArray(R"({"output": null})") << 200 << "yours:1";
-        QTest::addRow("own wall, output object")
-            << true << QByteArray(R"({"output": {"error": "recently"}})") << 200 << "yours:0";
-        QTest::addRow("own wall, output false") << true << QByteArray(R"({"output": false})") << 200 << "yours:0";
+        QTest::addRow("own wall, output object") << true << QByteArray(R"({"output": {"id": 3}})") << 200 << "yours:0";
+        QTest::addRow("own wall, refused")
+            << true << QByteArray(R"({"output": {"error": "recently"}})") << 200 << "yoursError:recently";
+        QTest::addRow("own wall, output false")
+            << true << QByteArray(R"({"output": false})") << 200 << "yoursError:" + Api::RefusedText;
         QTest::addRow("own wall, output empty array") << true << QByteArray(R"({"output": []})") << 200 << "yours:0";
         QTest::addRow("own wall, no output") << true << QByteArray("{}") << 200 << "yours:0";
         QTest::addRow("own wall, not JSON") << true << QByteArray("Shared!") << 200 << "yoursError:";
         QTest::addRow("own wall, 500") << true << QByteArray(R"({"output": null})") << 500 << "yoursError:";
-        QTest::addRow("friends, any JSON")
-            << false << QByteArray(R"({"output": {"error": "x"}})") << 200 << "friends:1";
+        QTest::addRow("friends, any JSON") << false << QByteArray(R"({"output": {"id": 3}})") << 200 << "friends:1";
+        QTest::addRow("friends, refused")
+            << false << QByteArray(R"({"output": {"error": "x"}})") << 200 << "friendsError:x";
         QTest::addRow("friends, no output") << false << QByteArray("[]") << 200 << "friends:1";
         QTest::addRow("friends, not JSON") << false << QByteArray("ok") << 200 << "friendsError:";
         QTest::addRow("friends, 403") << false << QByteArray("{}") << 403 << "friendsError:";

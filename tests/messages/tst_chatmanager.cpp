@@ -347,7 +347,7 @@ void TestChatManager::stickerAnswersThatAreNotLists_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("body");
     QTest::addRow("groups, object") << "stickerGroups"
-                                    << R"({"error":"no stickers"})";
+                                    << R"({"groups":"none"})";
     QTest::addRow("groups, number") << "stickerGroups"
                                     << "5";
     QTest::addRow("stickers, object") << "stickers"

@@ -227,11 +227,12 @@ private slots:
         QVERIFY(list->tableView()->isVisible());
         QVERIFY(!shows(list->emptyLabel(), MusicViewController::NoSongText));
     }
-    void noListShowsNoSongFound()
+    // An answer without a list is no empty list: the load failed.
+    void noListSaysTheLoadFailed()
     {
         m_site->scriptNext(Songs, fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}}));
         Shell shell;
-        QTRY_VERIFY(shows(shell.list->emptyLabel(), MusicViewController::NoSongText));
+        QTRY_VERIFY(shows(shell.list->emptyLabel(), PagedList::FailureText));
     }
 
     void aRowOpensItsSong()
