@@ -448,6 +448,7 @@ private slots:
         QPointer<CommentViewController> screen;
         const std::unique_ptr<Stack> stack = showWithOneComment(screen, feed);
         QVERIFY(stack);
+        const qsizetype shown = screen->newComments().size();
         const bool blanks = int(failure) < 0;
         std::optional<testsupport::FailureScene> scene;
         if (!blanks)
@@ -458,7 +459,7 @@ private slots:
         QTRY_COMPARE(alerts.count(), 1);
         QCOMPARE(alerts.last().title, QStringLiteral("Request Problem"));
         QCOMPARE(m_site->requestsFor(SendComment).size(), 1);
-        QCOMPARE(screen->newComments().size(), 1);
+        QCOMPARE(screen->newComments().size(), shown);
         QCOMPARE(feed->fNumberComments.value_or(0), 1);
         QCOMPARE(screen->commentTextField()->text(), text);
     }

@@ -340,8 +340,8 @@ private slots:
         QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("feeds:0")});
     }
 
-    // The demo site records a like once: a second like reports NO, and after an unlike the item
-    // can be liked again.
+    // The demo site records a like once: a second like is refused ("like": false), and after an
+    // unlike the item can be liked again.
     void likesOnTheDemoSite()
     {
         Recorder recorder;
@@ -355,7 +355,7 @@ private slots:
         QTRY_COMPARE(recorder.calls().size(), 3);
         m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
         QTRY_COMPARE(recorder.calls().size(), 4);
-        QCOMPARE(recorder.calls(), (QStringList{"like:1", "like:0", "unlike:1", "like:1"}));
+        QCOMPARE(recorder.calls(), (QStringList{"like:1", "likeError:" + Api::RefusedText, "unlike:1", "like:1"}));
     }
 
     // A comment with quotes, a line break and non-ASCII letters comes back exactly as typed.
@@ -405,7 +405,7 @@ private slots:
         if (destroyFirst)
             first.reset();
 
-        QTRY_COMPARE(second.calls(), QStringList{QStringLiteral("like:0")});
+        QTRY_COMPARE(second.calls(), QStringList{"likeError:" + Api::RefusedText});
         if (first)
             QCOMPARE(first->calls(), QStringList{QStringLiteral("like:1")});
         QCOMPARE(second.calls().size(), 1);

@@ -57,8 +57,8 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("failures");
-        // The site did not record the like: nothing changes and nothing is said.
-        QTest::newRow("like false") << "false" << 0;
+        // The site did not record the like: nothing changes and the member is told.
+        QTest::newRow("like false") << "false" << 1;
         QTest::newRow("HTTP error") << "500" << 1;
         QTest::newRow("no connection") << "drop" << 1;
     }

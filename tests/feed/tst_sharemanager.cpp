@@ -233,7 +233,9 @@ private slots:
         m_manager.shareFeedOnYourWallWithPostType(1, QStringLiteral("first"), 4242, 1, QStringLiteral("video"));
         QTRY_COMPARE(recorder.calls().size(), 1);
         m_manager.shareFeedOnYourWallWithPostType(1, QStringLiteral("again"), 4242, 1, QStringLiteral("video"));
-        QTRY_COMPARE(recorder.calls(), (QStringList{QStringLiteral("yours:1"), QStringLiteral("yours:0")}));
+        QTRY_COMPARE(recorder.calls(),
+                     (QStringList{QStringLiteral("yours:1"),
+                                  QStringLiteral("yoursError:You have already added this recently.")}));
     }
 
     // The friend list fills each missing value with the site's placeholder.

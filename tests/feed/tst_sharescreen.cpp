@@ -2,6 +2,7 @@
 // be posted again and for a forum post, the two wall shares with their answers, the friend search,
 // and handing the item to Facebook (the session's dialogs) and to Twitter (the compose sheet).
 
+#include "core/apiverdict.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/socialshareviewcontroller.h"

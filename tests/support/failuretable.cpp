@@ -14,10 +14,11 @@ namespace {
 
 const QList<Failure> &allFailures()
 {
-    static const QList<Failure> failures{Failure::ServerError,  Failure::MissingPage,   Failure::NotJson,
-                                         Failure::FailureShape, Failure::ErrorInOutput, Failure::LikeRefused,
-                                         Failure::EmptyBody,    Failure::WrongKind,     Failure::NotAnObject,
-                                         Failure::Dropped,      Failure::TimedOut,      Failure::Refused};
+    // The refusal inside "output" stands for the verdict's other shapes, which the screens' write
+    // tables meet (writeFailures()).
+    static const QList<Failure> failures{
+        Failure::ServerError, Failure::MissingPage, Failure::NotJson, Failure::FailureShape, Failure::ErrorInOutput,
+        Failure::WrongKind,   Failure::NotAnObject, Failure::Dropped, Failure::TimedOut,     Failure::Refused};
     return failures;
 }
 
