@@ -254,8 +254,14 @@ void CenterViewController::fetchPage(const FeedPager::Ticket &ticket, const Feed
             m_feedTableView->reloadData();
     }
     // The site knows the member by the token: the page is all the request names.
-    Api::call<FeedList>(
-        FeedManager::feedPageOperation(ticket.page), this, [reply](const FeedList &feeds) { reply.answered(feeds); },
+    Api::call<std::optional<FeedList>>(
+        Api::listed(FeedManager::feedPageOperation(ticket.page)), this,
+        [reply](const std::optional<FeedList> &feeds) {
+            if (!feeds)
+                reply.answeredWithoutList();
+            else
+                reply.answered(*feeds);
+        },
         [reply](const Api::Error &error) {
             qCWarning(lcFeed).noquote() << "Home feed failed:" << error.description;
             reply.failed(error.description);
@@ -447,9 +453,10 @@ void CenterViewController::deleteFeed(const std::shared_ptr<Feed> &feed)
 void CenterViewController::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 rows)
 {
     // Rows started over since then show the site's own list, the item in it if it is still there.
-    if (rows != m_pager.generation() || m_pager.indexOf(feed.get()) >= 0)
-        return;
-    m_pager.insert(position, feed);
-    m_feedTableView->reloadData();
-    m_feedTableView->setTableFooterView(nullptr);
+    if (rows == m_pager.generation() && m_pager.indexOf(feed.get()) < 0) {
+        m_pager.insert(position, feed);
+        m_feedTableView->reloadData();
+        m_feedTableView->setTableFooterView(nullptr);
+    }
+    Alert::show(QString(), FeedManager::DeleteFailedText, this);
 }
