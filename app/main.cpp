@@ -14,9 +14,8 @@
 
 int main(int argc, char *argv[])
 {
-    // The X server when there is one; otherwise the platform plugin's own choice.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // The window system is Qt's choice (the session's: Wayland where it runs, X otherwise, and X
+    // where Qt has no Wayland plugin), so the desktop's own scale applies to every window.
     Appearance::prepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

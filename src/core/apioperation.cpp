@@ -145,8 +145,18 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
 
     HttpClient::Callbacks callbacks;
     const bool needsOutput = request.withoutOutput == WithoutOutput::Failure;
-    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput,
+    const bool judged = request.verdict == Verdict::Shared;
+    const bool needsItem = request.needsItem;
+    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput, judged, needsItem,
                          address](const HttpResponse &response) {
+        if (judged) {
+            if (std::optional<QString> refusal = refusalIn(response.value)) {
+                qCInfo(lcCore).noquote() << "The site at" << address << "refused:" << *refusal;
+                if (failed)
+                    failed(Error{*refusal, QStringLiteral("The site at %1 refused: %2").arg(address, *refusal), true});
+                return;
+            }
+        }
         if (needsOutput && !hasOutput(response)) {
             qCDebug(lcCore) << "Answer from" << address << "has no \"output\"";
             if (failed)
@@ -156,8 +166,15 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
         }
         if (upload)
             upload->finish();
+        const Answer answer = answerOf(response);
+        if (needsItem && answer.output.toObject().isEmpty()) {
+            qCInfo(lcCore) << "Answer from" << address << "holds no item";
+            if (failed)
+                failed(Error{NoItemText, QStringLiteral("The answer from %1 holds no item.").arg(address)});
+            return;
+        }
         if (answered)
-            answered(answerOf(response));
+            answered(answer);
     };
     callbacks.failure = [failed, address](const HttpError &error) {
         qCDebug(lcCore) << "Request to" << address << "failed:" << error.description;

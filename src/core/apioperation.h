@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/apirequest.h"
+#include "core/apiverdict.h"
 #include "core/entitystore.h"
 #include "core/weakdelegate.h"
 #include "platform/httpclient.h"
@@ -30,7 +31,8 @@ class QNetworkReply;
 //   context per request, a pager, a controller);
 // - `Api::send`: the answer goes to the delegate a manager captured when the request was sent, the
 //   `set…Delegate` interface the managers keep on top.
-// Failures of every kind arrive once, as `ApiRequest::Error`, with texts that carry no secret.
+// Failures of every kind arrive once, as `ApiRequest::Error`, with texts that carry no secret; an
+// answer the shared verdict finds refused (core/apiverdict.h) is one of them, never a result.
 namespace Api {
 
 using ApiRequest::Error;
@@ -66,6 +68,8 @@ struct Request
     QString unprepared; // why a part could not be made; the request is then not sent
     QStringList fieldOrder; // POST fields named here go first, in this order; the rest by name
     bool parsedAside = false; // a large answer is parsed on a worker thread (see `parsedAside()`)
+    Verdict verdict = Verdict::Shared;
+    bool needsItem = false; // see `needingItem()`
 };
 
 template<class Result> class Operation
@@ -77,6 +81,12 @@ public:
         m_request.method = method;
         m_request.params = params;
         m_request.withoutOutput = withoutOutput;
+    }
+    // Another reading of a request made elsewhere.
+    Operation(const Request &request, Parser<Result> parse)
+        : m_request(request)
+        , m_parse(std::move(parse))
+    {
     }
 
     Operation &sentAs(Form form)
@@ -122,6 +132,20 @@ public:
         return *this;
     }
 
+    // For an item screen's read: an answer whose "output" is not an object with something in it
+    // brought no item, and fails with NoItemText instead of showing a blank item.
+    Operation &needingItem()
+    {
+        m_request.needsItem = true;
+        return *this;
+    }
+    // For the one answer shaped otherwise whose parser reads a refusal itself (sign-in).
+    Operation &readingItsOwnRefusal()
+    {
+        m_request.verdict = Verdict::OwnReading;
+        return *this;
+    }
+
     const Request &request() const { return m_request; }
     Result parse(const Answer &answer) const { return m_parse(answer); }
 
@@ -129,6 +153,18 @@ private:
     Request m_request;
     Parser<Result> m_parse;
 };
+
+// The same request read for whether it brought a list: absent when "output" is not an array, so a
+// list screen keeps its rows and says the load failed instead of showing an empty list.
+template<class List> Operation<std::optional<List>> listed(const Operation<List> &operation)
+{
+    return Operation<std::optional<List>>(operation.request(),
+                                          [operation](const Answer &answer) -> std::optional<List> {
+                                              if (!answer.output.isArray())
+                                                  return std::nullopt;
+                                              return operation.parse(answer);
+                                          });
+}
 
 // A result for operations whose answer carries nothing the caller reads.
 struct Done

@@ -174,7 +174,8 @@ void Auth::sendLogin(Kind kind, const QUrl &url, const ApiParams &fields, const 
     };
 
     Api::Operation<QJsonObject> operation(QString(), fields, Api::WithoutOutput::Success, wholeAnswer);
-    operation.at(url).sentAs(Api::Form::Post);
+    // A refused sign-in answers without a token, which the success path reads as refused.
+    operation.at(url).sentAs(Api::Form::Post).readingItsOwnRefusal();
     Api::call<QJsonObject>(operation, requestContext(), success, failure);
 }
 

@@ -6,6 +6,7 @@
 #include "core/sessionstate.h"
 #include "core/usermanager.h"
 #include "feed/feedimages.h"
+#include "messages/chatofflinenotice.h"
 #include "messages/logging.h"
 #include "platform/html.h"
 #include "platform/settings.h"
@@ -141,6 +142,11 @@ void ChatFriendListViewController::viewDidLoad()
     m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
     m_activityIndicator->centerAt(QPoint(left + (w - left) / 2, tableY + (h - tableY) / 2 - 50));
     m_activityIndicator->startAnimating();
+
+    if (!m_mailMode) {
+        m_offlineNotice = new ChatOfflineNotice(this);
+        m_offlineNotice->setGeometry(left, tableY, w - left - 5, ChatOfflineNotice::Height);
+    }
 }
 
 void ChatFriendListViewController::viewWillAppear(bool animated)

@@ -12,6 +12,7 @@
 
 class ActivityIndicator;
 class Button;
+class ChatOfflineNotice;
 class ImageView;
 class QLabel;
 class QLineEdit;
@@ -70,6 +71,8 @@ public:
     QLineEdit *searchTextField() const { return m_searchTextField; }
     Button *searchButton() const { return m_searchButton; }
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
+    // Says when live chat is offline (chat mode only).
+    ChatOfflineNotice *offlineNotice() const { return m_offlineNotice; }
 
     // Pull-to-refresh and load-more.
     void insertRowAtTop();
@@ -115,6 +118,7 @@ private:
 
     TableView *m_friendTableView = nullptr;
     QLabel *m_noFriendLabel = nullptr;
+    ChatOfflineNotice *m_offlineNotice = nullptr;
     QWidget *m_zeroFooterView = nullptr;
     QLineEdit *m_searchTextField = nullptr;
     ImageView *m_searchBackground = nullptr;

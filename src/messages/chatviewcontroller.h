@@ -20,6 +20,7 @@
 
 class ActivityIndicator;
 class Button;
+class ChatOfflineNotice;
 class CustomButton;
 class CustomTextView;
 class ImageView;
@@ -111,6 +112,8 @@ public:
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
     // Shown when the conversation could not be loaded.
     QLabel *failureLabel() const { return m_failureLabel; }
+    // Says when live chat is offline (chat mode only).
+    ChatOfflineNotice *offlineNotice() const { return m_offlineNotice; }
     TableView *emoTableView() const { return m_emoTableView; }
     QScrollArea *emoCategoryScrollView() const { return m_emoCategoryScrollView; }
     const QList<CustomButton *> &stickerGroupButtons() const { return m_groupButtons; }
@@ -145,9 +148,9 @@ private:
 
     // Answers, filed under what asked: `mid` is empty for the newest page, else the message an
     // older page ends before; `generation` is the load that asked.
-    void historyArrived(const QString &mid, const MessageList &messages);
+    void historyArrived(const QString &mid, const MessageList &messages, quint64 since);
     void historyFailed(bool older, int generation);
-    void threadArrived(const MessageList &messages);
+    void threadArrived(const MessageList &messages, quint64 since);
     void memberArrived(int generation, const std::shared_ptr<User> &user);
     void memberFailed(int generation);
     void stickerGroupsArrived(const QList<StickerGroup> &groups);
@@ -226,6 +229,7 @@ private:
     ImageView *m_blockImageView = nullptr;
     ActivityIndicator *m_activityIndicator = nullptr;
     QLabel *m_failureLabel = nullptr;
+    ChatOfflineNotice *m_offlineNotice = nullptr;
     TableView *m_emoTableView = nullptr;
     QScrollArea *m_emoCategoryScrollView = nullptr;
     QList<CustomButton *> m_groupButtons;

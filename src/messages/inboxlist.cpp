@@ -67,9 +67,15 @@ void InboxList::setTableFrame(const QRect &frame)
 
 void InboxList::fetch(const PagerBase::Ticket &ticket, const Pager<Mail>::Reply &reply)
 {
-    Api::call<QList<std::shared_ptr<Mail>>>(
-        MessageManager::mailsOperation(ticket.page), this,
-        [reply](const QList<std::shared_ptr<Mail>> &mails) { reply.answered(mails); },
+    Api::call<std::optional<QList<std::shared_ptr<Mail>>>>(
+        Api::listed(MessageManager::mailsOperation(ticket.page)), this,
+        [reply](const std::optional<QList<std::shared_ptr<Mail>>> &mails) {
+            // A notice in place of the list (an unknown thread) keeps the rows: the load failed.
+            if (!mails)
+                reply.answeredWithoutList();
+            else
+                reply.answered(*mails);
+        },
         [reply](const Api::Error &error) {
             qCInfo(lcMessages).noquote() << "Get Mail Error" << error.description;
             reply.failed(error.description);

@@ -99,19 +99,21 @@ Api::Operation<PageContent> PageManager::pageContentOperation(qint32 pageId)
 {
     // The page exists from the moment it is asked for; the answer fills it.
     std::shared_ptr<Page> page = EntityStore::shared().create<Page>();
-    return {QStringLiteral("accountapi.getItem"),
-            {{QStringLiteral("module"), ItemType}, {QStringLiteral("item_id"), QString::number(pageId)}},
-            Api::WithoutOutput::Success,
-            [page](const Api::Answer &answer) {
-                fillPage(*page, answer.output);
-                PageContent content;
-                content.page = page;
-                const QJsonValue callBack = answer.output.toObject().value("feed_callback"_L1);
-                content.callBack = callBackFrom(callBack);
-                if (callBack.isObject())
-                    content.feedCallback = callBack;
-                return content;
-            }};
+    return Api::Operation<PageContent>(
+               QStringLiteral("accountapi.getItem"),
+               {{QStringLiteral("module"), ItemType}, {QStringLiteral("item_id"), QString::number(pageId)}},
+               Api::WithoutOutput::Success,
+               [page](const Api::Answer &answer) {
+                   fillPage(*page, answer.output);
+                   PageContent content;
+                   content.page = page;
+                   const QJsonValue callBack = answer.output.toObject().value("feed_callback"_L1);
+                   content.callBack = callBackFrom(callBack);
+                   if (callBack.isObject())
+                       content.feedCallback = callBack;
+                   return content;
+               })
+        .needingItem();
 }
 
 Api::Operation<FeedList> PageManager::wallOperation(const QByteArray &callBack, qint32 page)

@@ -8,26 +8,9 @@
 
 namespace PeopleRequests {
 
-namespace {
-
-std::optional<QString> refusalIn(const QJsonValue &value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonValue error = value.toObject().value(QLatin1StringView("error"));
-    if (error.isUndefined() || error.isNull() || error == QJsonValue(false))
-        return std::nullopt;
-    const QString text = error.isString() ? error.toString() : QString();
-    return text.isEmpty() ? QStringLiteral("The site refused the request.") : text;
-}
-
-}
-
 Outcome outcomeOf(const Api::Answer &answer)
 {
-    if (std::optional<QString> refusal = refusalIn(answer.value))
-        return {refusal, std::nullopt};
-    return {refusalIn(answer.output), std::nullopt};
+    return {Api::refusalIn(answer.value), std::nullopt};
 }
 
 Api::Operation<Outcome> addFriendOperation(qint32 friendId)

@@ -247,7 +247,7 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addRow("object") << QByteArray(R"({"output": {}})");
         QTest::addRow("empty array") << QByteArray(R"({"output": []})");
-        QTest::addRow("missing") << QByteArray(R"({"error": "x"})");
+        QTest::addRow("missing") << QByteArray(R"({"api": {}})");
         QTest::addRow("only non-objects") << QByteArray(R"({"output": [1, "a", null]})");
     }
 
@@ -280,9 +280,8 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("notifications"), Outcome::Success},
-                                     {QStringLiteral("modules"), Outcome::Success},
-                                     {QStringLiteral("pages"), Outcome::Success}});
+        testsupport::addFailureRows(
+            {{QStringLiteral("notifications")}, {QStringLiteral("modules")}, {QStringLiteral("pages")}});
     }
 
     void failureTable()

@@ -471,13 +471,13 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("member"), Outcome::Success},
-                                     {QStringLiteral("friends"), Outcome::Success},
-                                     {QStringLiteral("friends by text"), Outcome::Success},
-                                     {QStringLiteral("member search"), Outcome::Success},
-                                     {QStringLiteral("add friend"), Outcome::Success},
-                                     {QStringLiteral("device"), Outcome::Success},
-                                     {QStringLiteral("picture"), Outcome::Success, true}});
+        testsupport::addFailureRows({{QStringLiteral("member")},
+                                     {QStringLiteral("friends")},
+                                     {QStringLiteral("friends by text")},
+                                     {QStringLiteral("member search")},
+                                     {QStringLiteral("add friend")},
+                                     {QStringLiteral("device")},
+                                     {QStringLiteral("picture"), true}});
     }
 
     void failureTable()

@@ -57,8 +57,8 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("failures");
-        // The site did not record the like: nothing changes and nothing is said.
-        QTest::newRow("like false") << "false" << 0;
+        // The site did not record the like: nothing changes and the member is told.
+        QTest::newRow("like false") << "false" << 1;
         QTest::newRow("HTTP error") << "500" << 1;
         QTest::newRow("no connection") << "drop" << 1;
     }
@@ -153,8 +153,9 @@ private slots:
         QCOMPARE(failed.size(), 0);
     }
 
-    // The site's refusal inside a well-formed answer is a refusal: the optimistic change is put
-    // back, the confirmed one never made, and the feed's row of the item keeps what the site knew.
+    // The site's refusal inside a well-formed answer ("like": false too) is a refusal the member is
+    // told of: the optimistic change is put back, the confirmed one never made, and the feed's row
+    // of the item keeps what the site knew.
     void refusalsInsideAnAnswerChangeNothing_data()
     {
         QTest::addColumn<int>("mode");
@@ -168,7 +169,7 @@ private slots:
         QTest::newRow("optimistic like, error") << optimistic << false << QJsonValue(error) << 1 << 811;
         QTest::newRow("optimistic unlike, error") << optimistic << true << QJsonValue(error) << 1 << 812;
         QTest::newRow("optimistic like, not recorded")
-            << optimistic << false << QJsonValue(QJsonObject{{"like", false}}) << 0 << 813;
+            << optimistic << false << QJsonValue(QJsonObject{{"like", false}}) << 1 << 813;
         QTest::newRow("confirmed like, error") << confirmed << false << QJsonValue(error) << 1 << 814;
         QTest::newRow("confirmed unlike, error") << confirmed << true << QJsonValue(error) << 1 << 815;
     }

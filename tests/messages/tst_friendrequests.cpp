@@ -203,9 +203,9 @@ private slots:
     void failures_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("pending"), Outcome::Success, false, Outcome::Success},
-                                     {QStringLiteral("accept"), Outcome::Success},
-                                     {QStringLiteral("deny"), Outcome::Success}});
+        testsupport::addFailureRows({{QStringLiteral("pending"), false, Outcome::Success},
+                                     {QStringLiteral("accept")},
+                                     {QStringLiteral("deny")}});
     }
 
     void failures()
@@ -386,6 +386,38 @@ private slots:
         if (auto *web = qobject_cast<WebViewWithBackController *>(top))
             QVERIFY(web->linkForWebView().contains(QStringLiteral("user_10/")));
         QTRY_VERIFY(!base->popupForFriendRequest());
+    }
+
+    // Confirm and deny, each refused inside a 200 or failed: the row's change is undone and the
+    // member is told which request it was.
+    void confirmAndDenyRefused_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<testsupport::Failure>("failure");
+        for (bool confirm : {true, false}) {
+            for (testsupport::Failure failure : testsupport::writeFailures())
+                QTest::addRow("%s, %s", confirm ? "confirm" : "deny", qPrintable(testsupport::failureName(failure)))
+                    << confirm << failure;
+        }
+    }
+    void confirmAndDenyRefused()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(testsupport::Failure, failure);
+        Opener opener;
+        auto screen = shownList(&opener);
+        QTRY_COMPARE(screen->friendRequestArray().size(), 3);
+        const QStringList before = names(*screen);
+        const QString method = confirm ? QStringLiteral("accountapi.approveFriendRequest")
+                                       : QStringLiteral("accountapi.denyFriendRequest");
+        testsupport::FailureScene scene(*m_site, method, failure);
+        FriendRequestCell *cell = cellAt(*screen, 1);
+        QTest::mouseClick(confirm ? cell->acceptButton() : cell->denyButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_alerts->count(), 1);
+        QCOMPARE(names(*screen), before);
+        QVERIFY(!cellAt(*screen, 1)->isConfirmedLook());
+        QVERIFY(m_alerts->last().message.contains(before.at(1)));
+        QCOMPARE(answered(method).size(), 1);
     }
 
     void aRefusedAnswerIsUndone()

@@ -172,11 +172,9 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        // An answer with "error" and no "output" is the site refusing: a failure for the two
-        // requests that read refusals.
-        testsupport::addFailureRows({{QStringLiteral("added"), Outcome::Failure},
-                                     {QStringLiteral("uploaded"), Outcome::Failure},
-                                     {QStringLiteral("members"), Outcome::Success}});
+        // An answer that carries an error is the site refusing: a failure for every request.
+        testsupport::addFailureRows(
+            {{QStringLiteral("added")}, {QStringLiteral("uploaded")}, {QStringLiteral("members")}});
     }
 
     void failureTable()
