@@ -125,8 +125,10 @@ void CenterViewController::openChatSocketByMode()
     SessionState &session = SessionState::shared();
     // A stored empty key means the site named no chat server: conversations go through mail. A
     // stored key does not undo mail mode chosen at sign-in because the chat key failed: there is
-    // no message key to open the socket with.
-    if (Settings::standard().stringForKey(QStringLiteral("chatServerKey")) == QString())
+    // no message key to open the socket with, in this run or a later one (SessionState::MailModeSettingKey).
+    const Settings &settings = Settings::standard();
+    if (settings.stringForKey(QStringLiteral("chatServerKey")) == QString() ||
+        settings.boolForKey(SessionState::MailModeSettingKey))
         session.isMailModuleExisted = true;
     if (session.isMailModuleExisted || session.isSocketOpened)
         return;
@@ -235,9 +237,9 @@ void CenterViewController::viewWillDisappear(bool animated)
 
 void CenterViewController::getUserInfoFromWebserviceSuccessfullyWith(const std::shared_ptr<User> &user)
 {
-    if (!user)
+    // An answer about the member before (signed out since) seeds nothing.
+    if (!SessionState::shared().adoptMember(user))
         return;
-    SessionState::shared().userGlobal = user;
     BadgeCounters &counters = BadgeCounters::shared();
     counters.setValue(BadgeCounters::Kind::Mails, user->uNumberMails.value_or(0));
     counters.setValue(BadgeCounters::Kind::Friends, user->uNumberFriends.value_or(0));

@@ -314,12 +314,10 @@ void ChatFriendListViewController::stopSpinners()
     m_activityIndicator->stopAnimating();
 }
 
-const QString &ChatFriendListViewController::shownName(const User &user)
+const QString &ChatFriendListViewController::shownName(const std::shared_ptr<User> &user)
 {
-    auto it = m_shownNames.find(&user);
-    if (it == m_shownNames.end())
-        it = m_shownNames.insert(&user, Html::plainText(user.uFullName.value_or(QString())));
-    return *it;
+    return m_shownNames.valueFor(
+        user, [](const User &shown) { return Html::plainText(shown.uFullName.value_or(QString())); });
 }
 
 int ChatFriendListViewController::numberOfSections(TableView *)
@@ -347,10 +345,11 @@ TableViewCell *ChatFriendListViewController::cellForRow(TableView *table, const 
     }
     if (path.row < 0 || path.row >= m_currentFriends.size())
         return cell;
-    const User &user = *m_currentFriends.at(path.row);
+    const std::shared_ptr<User> &shown = m_currentFriends.at(path.row);
+    const User &user = *shown;
     FeedImages::load(cell->friendImageView(), user.uImage.value_or(QString()), QStringLiteral("no-image.png"),
                      FeedImages::Appearance::Plain);
-    cell->friendNameLabel()->setText(shownName(user));
+    cell->friendNameLabel()->setText(shownName(shown));
     cell->activeImageView()->setImage(user.uIsActive.value_or(false) ? QStringLiteral("online_icon")
                                                                      : QStringLiteral("offline_icon"));
     return cell;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entities.h"
+#include "core/rowcache.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
 
@@ -104,7 +105,7 @@ private:
     void showRows();
     void showEmptyState();
     void stopSpinners();
-    const QString &shownName(const User &user);
+    const QString &shownName(const std::shared_ptr<User> &user);
 
     UserList m_currentFriends;
     int m_page = 1;
@@ -113,7 +114,7 @@ private:
     bool m_mailMode = false;
     // Counts the requests that replace the rows; an answer to an older one is dropped.
     quint64 m_generation = 0;
-    QHash<const User *, QString> m_shownNames;
+    RowCache<User, QString> m_shownNames;
     QTimer m_searchTimer;
 
     TableView *m_friendTableView = nullptr;

@@ -510,13 +510,10 @@ void ChatViewController::setFriendAvatar(const QImage &image)
 
 const ChatRowLayout &ChatViewController::layoutAt(int row)
 {
-    const Message *message = m_conversation.at(row).message.get();
-    auto it = m_layouts.find(message);
-    if (it == m_layouts.end()) {
-        const bool own = Conversation::isFrom(*message, m_currentUserId.toInt());
-        it = m_layouts.insert(message, ChatRowLayout::make(*message, own));
-    }
-    return *it;
+    const int memberId = m_currentUserId.toInt();
+    return m_layouts.valueFor(m_conversation.at(row).message, [memberId](const Message &message) {
+        return ChatRowLayout::make(message, Conversation::isFrom(message, memberId));
+    });
 }
 
 int ChatViewController::numberOfRows(TableView *table, int)
@@ -686,7 +683,7 @@ void ChatViewController::stickerPressed(CustomButton *button)
     const Sticker &sticker = m_currentStickers.at(index);
     const std::shared_ptr<Message> message = ownMessage(QString());
     message->mImageUrl = textOf(sticker.stickerUrl);
-    m_sentStickers.insert(message.get(), sticker.stickerId);
+    m_sentStickers.insert(message, sticker.stickerId);
     insertOwnRow(message);
     if (!deliver(message))
         markDelivery(message.get(), Conversation::Delivery::NotSent);
@@ -728,8 +725,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     }
     SocketClient &socket = SocketClient::defaultManager();
     socket.setSocketClientDelegate(this);
-    const auto sticker = m_sentStickers.constFind(message.get());
-    if (sticker != m_sentStickers.constEnd())
+    if (const std::optional<QJsonValue> sticker = m_sentStickers.find(message))
         return socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome);
     return socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rowcache.h"
 #include "messages/chatcells.h"
 #include "messages/chatmanager.h"
 #include "messages/conversation.h"
@@ -191,9 +192,9 @@ private:
 
     bool m_mailMode = false;
     Conversation m_conversation;
-    QHash<const Message *, ChatRowLayout> m_layouts;
+    RowCache<Message, ChatRowLayout> m_layouts;
     // The sticker each own sticker row stands for, to send it again.
-    QHash<const Message *, QJsonValue> m_sentStickers;
+    RowCache<Message, QJsonValue> m_sentStickers;
     QString m_currentUserId;
     QString m_friendId;
     int m_pullsOutstanding = 0;

@@ -148,10 +148,7 @@ void ListAlbumViewController::fetch(const AlbumPager::Ticket &ticket, const Albu
 
 const PhotoAlbumRow &ListAlbumViewController::rowFor(const std::shared_ptr<Album> &album)
 {
-    auto it = m_rows.find(album.get());
-    if (it == m_rows.end())
-        it = m_rows.insert(album.get(), PhotoAlbumRow::of(*album));
-    return *it;
+    return m_rows.valueFor(album, PhotoAlbumRow::of);
 }
 
 // Table

@@ -180,6 +180,13 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     // 2. The window.
     m_window = new ApplicationWindow;
     m_window->show();
+    // A second start of the client hands over to this one: the window comes forward.
+    connect(m_pushService, &PushService::activationRequested, m_window, [window = m_window] {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
 
     // 3-4. Phrases from the last session, no badge.
     Phrases::setPhraseDict(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName));

@@ -296,7 +296,7 @@ private slots:
         // The cells shown now act on the requests they show.
         QTest::mouseClick(cellAt(*screen, 1)->acceptButton(), Qt::LeftButton);
         QTRY_COMPARE(answered("accountapi.approveFriendRequest"), QStringList{"83"});
-        QVERIFY(screen->isConfirmed(screen->friendRequestArray().at(1).get()));
+        QVERIFY(screen->isConfirmed(screen->friendRequestArray().at(1)));
         QTest::mouseClick(cellAt(*screen, 0)->denyButton(), Qt::LeftButton);
         QTRY_COMPARE(answered("accountapi.denyFriendRequest"), (QStringList{"81", "82"}));
         QTest::mouseClick(cellAt(*screen, 0)->reviewButton(), Qt::LeftButton);

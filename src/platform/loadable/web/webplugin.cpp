@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -11,6 +12,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -60,11 +62,65 @@ QWebEngineProfile *makeProfile(bool keepsLocalStorage)
     return p;
 }
 
+QWebEngineProfile *&siteProfile()
+{
+    static QWebEngineProfile *site = nullptr;
+    return site;
+}
+
+QWebEngineProfile *isolatedProfile()
+{
+    static QWebEngineProfile *isolated = makeProfile(false);
+    return isolated;
+}
+
 QWebEngineProfile *profileFor(WebProfile which)
 {
-    static QWebEngineProfile *site = makeProfile(true);
-    static QWebEngineProfile *isolated = makeProfile(false);
-    return which == WebProfile::Isolated ? isolated : site;
+    if (which == WebProfile::Isolated)
+        return isolatedProfile();
+    QWebEngineProfile *&site = siteProfile();
+    if (!site)
+        site = makeProfile(true);
+    return site;
+}
+
+// Every page made here, so that a profile retired at sign-out is deleted once none uses it: an
+// off-the-record profile keeps its local storage for as long as it exists.
+QList<QPointer<QWebEnginePage>> &livePages()
+{
+    static QList<QPointer<QWebEnginePage>> pages;
+    return pages;
+}
+
+QList<QWebEngineProfile *> &retiredProfiles()
+{
+    static QList<QWebEngineProfile *> retired;
+    return retired;
+}
+
+void deleteUnusedRetiredProfiles()
+{
+    livePages().removeIf([](const QPointer<QWebEnginePage> &page) { return page.isNull(); });
+    retiredProfiles().removeIf([](QWebEngineProfile *profile) {
+        const bool used =
+            std::any_of(livePages().cbegin(), livePages().cend(),
+                        [profile](const QPointer<QWebEnginePage> &page) { return page && page->profile() == profile; });
+        if (!used)
+            delete profile;
+        return !used;
+    });
+}
+
+void registerPage(QWebEnginePage *page)
+{
+    livePages().append(page);
+    // After the page's own destruction has finished, which the profile must outlive.
+    QObject::connect(page, &QObject::destroyed, QCoreApplication::instance(), [] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            if (!retiredProfiles().isEmpty())
+                deleteUnusedRetiredProfiles();
+        });
+    });
 }
 
 // The page: every navigation, load event and message of its scripts goes to the view that owns it,
@@ -77,6 +133,7 @@ public:
         : QWebEnginePage(profile, parent)
         , m_events(std::move(events))
     {
+        registerPage(this);
         connect(this, &QWebEnginePage::loadStarted, this, [this] {
             if (m_events.loadStarted)
                 m_events.loadStarted();
@@ -134,6 +191,7 @@ public:
         : QWebEnginePage(profile, opener)
         , m_opener(opener)
     {
+        registerPage(this);
     }
 
 protected:
@@ -225,6 +283,21 @@ protected:
 std::unique_ptr<WebContent> WebPlugin::createContent(QWidget *parent, WebProfile profile, WebContent::Events events)
 {
     return std::make_unique<ContentView>(parent, profile, std::move(events));
+}
+
+void WebPlugin::forgetSiteSession()
+{
+    isolatedProfile()->cookieStore()->deleteAllCookies();
+    QWebEngineProfile *site = std::exchange(siteProfile(), nullptr);
+    if (!site)
+        return;
+    // Pages still open (closing with the member's shell) keep the old profile, emptied of its
+    // cookies and cache; the next page gets a new one, without the member's storage.
+    site->cookieStore()->deleteAllCookies();
+    site->clearHttpCache();
+    site->clearAllVisitedLinks();
+    retiredProfiles().append(site);
+    deleteUnusedRetiredProfiles();
 }
 
 void WebPlugin::presentRedirectWindow(const QString &title, const QUrl &url, const QUrl &redirectPrefix,
