@@ -1011,3 +1011,26 @@ bool EntityStore::save()
     }
     return saved;
 }
+
+void EntityStore::forgetAll()
+{
+    if (d->writer && !d->writing.empty()) {
+        d->writer->wait();
+        d->writer->takeOutcome();
+        for (const std::shared_ptr<Entity> &entity : d->writing)
+            entity->storeId = 0;
+        d->writing.clear();
+    }
+    d->pending.clear();
+    d->compactedAt = 0;
+    d->dropped = 0;
+    d->failures = 0;
+    d->catchingUp = false;
+    d->waiting = false;
+    if (d->timer)
+        d->timer->stop();
+    // The writer's connection notices the file is gone and makes a new one on its next write.
+    const QString path = filePath();
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}

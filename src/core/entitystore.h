@@ -75,6 +75,11 @@ public:
     // member; for a shared item, the same feed item) updates that row.
     bool save();
 
+    // Forgets everything of the member signed in until now: the pending entities and the job under
+    // way are dropped (after it ends) and the store file is removed; the next write starts a new
+    // file. The entities themselves stay with whoever holds them.
+    void forgetAll();
+
     // The current schema version written to the file.
     static int schemaVersion();
 

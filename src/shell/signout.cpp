@@ -1,6 +1,7 @@
 #include "shell/signout.h"
 
 #include "core/chatsocket.h"
+#include "core/entitystore.h"
 #include "core/facebooksessioncontroller.h"
 #include "core/sessionstate.h"
 #include "platform/httpclient.h"
@@ -23,4 +24,6 @@ void SignOut::forgetMember()
     if (QAbstractNetworkCache *cache = HttpClient::shared().networkAccessManager()->cache())
         cache->clear();
     ImageLoader::shared().forgetMember();
+    // The member's records (feed items, messages, friends) in the store file.
+    EntityStore::shared().forgetAll();
 }

@@ -97,6 +97,7 @@ private slots:
     void heldFileIsTriedAgainNotSetAside_data();
     void heldFileIsTriedAgainNotSetAside();
     void fullDiskKeepsEntitiesBoundedAndCatchesUp();
+    void forgettingLeavesNothingOfTheMember();
 
     void saveWithoutChangesTouchesNothing();
     void saveWritesRowsAndRelationships();
@@ -436,6 +437,35 @@ void TestEntityStore::aWriteUnderWayEndsInItsFile()
     QCOMPARE(one.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), int(EntityStore::WriteSize));
     QCOMPARE(two.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - int(EntityStore::WriteSize));
     QCOMPARE(two.value(QStringLiteral("SELECT MIN(uID) FROM User")).toInt(), int(EntityStore::WriteSize) + 1);
+}
+
+// At sign-out the member's records go: what was written, what was being written and what waited;
+// the next member's records start a new file.
+void TestEntityStore::forgettingLeavesNothingOfTheMember()
+{
+    const QString path = freshPath();
+    EntityStore store;
+    store.setFilePath(path);
+    const int made = int(EntityStore::WriteSize) + 100;
+    std::vector<std::shared_ptr<User>> held;
+    for (int i = 1; i <= made; ++i) {
+        auto user = store.create<User>();
+        user->uID = i;
+        held.push_back(user);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), testsupport::EventTimeoutMs);
+    store.forgetAll();
+    QCOMPARE(store.pendingCount(), 0);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(store.save()); // nothing of the first member is left to write
+    QVERIFY(!QFileInfo::exists(path));
+
+    auto next = store.create<User>();
+    next->uID = 9001;
+    QVERIFY(store.save());
+    StoreFile file(path);
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), 1);
+    QCOMPARE(file.value(QStringLiteral("SELECT uID FROM User")).toInt(), 9001);
 }
 
 // Another connection holds the file (a second client, a database browser): the store's writes
