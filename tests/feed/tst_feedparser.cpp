@@ -154,8 +154,8 @@ private slots:
         rowFor("status_absent", "HWS", "fNumberLikes", 0);
         rowFor("status_absent", "HWS", "fIsLiked", false);
         rowFor("status_absent", "HW", "fCanDelete", false);
-        rowFor("status_absent", "HW", "fIsShareEnabled", true);
-        rowFor("status_absent", "S", "fIsShareEnabled", false);
+        // No item id: nothing to share, whatever "no_share" says.
+        rowFor("status_absent", "HWS", "fIsShareEnabled", false);
 
         // A value of the wrong kind reads as absent.
         rowFor("status_wrong_kinds", "H", "fID", 0);

@@ -193,7 +193,7 @@ private:
             " Answer\r\nContent-Type: " + reply.contentType + "\r\nConnection: close\r\n";
         head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
                         : "Content-Length: " + QByteArray::number(reply.announcedLength) + "\r\n";
-        const auto framed = [chunked](const QByteArray &bytes) {
+        const auto framed = [chunked](const QByteArray &bytes) -> QByteArray {
             return chunked ? QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n" : bytes;
         };
         socket->write(head + "\r\n" + framed(reply.body));

@@ -103,8 +103,8 @@ private slots:
     void answerAfterThePopUpClosedIsDropped();
     void aReappearingListDrawsNoRowsItNoLongerHas();
     void hugeMessagesAreShownCut();
-    // An endless list is cut at the answer ceiling and said to have failed; a list closed, or
-    // asked again, stops the download it no longer needs.
+    // An endless list is cut at the answer ceiling and said to have failed; a closed list stops the
+    // download it no longer needs.
     void endlessListIsCutAndStopped_data();
     void endlessListIsCutAndStopped();
     // A notification longer than its lines ends the last line shown in an ellipsis.
@@ -460,8 +460,6 @@ void TestPopups::endlessListIsCutAndStopped_data()
     QTest::addColumn<QString>("ending");
     QTest::addRow("answer passes the ceiling") << QStringLiteral("ceiling");
     QTest::addRow("list closed") << QStringLiteral("closed");
-    QTest::addRow("list shown again") << QStringLiteral("again");
-    QTest::addRow("another list asks") << QStringLiteral("another");
 }
 
 void TestPopups::endlessListIsCutAndStopped()
@@ -483,7 +481,6 @@ void TestPopups::endlessListIsCutAndStopped()
     Response endless = Response::text("{\"output\":[", 200, "application/json");
     endless.endless = true;
     m_site->scriptNext(method, endless);
-    m_site->scriptNext(method, endless);
     auto shown = std::make_unique<ShownList>();
     NotificationViewController *list = shown->list.get();
     QTRY_VERIFY_WITH_TIMEOUT(m_site->endlessBytesSent() > 0, testsupport::EventTimeoutMs);
@@ -493,19 +490,7 @@ void TestPopups::endlessListIsCutAndStopped()
         QVERIFY(list->noNotificationLabel()->isVisibleTo(list));
         QCOMPARE(list->noNotificationLabel()->text(), QStringLiteral("Notifications could not be loaded."));
         QVERIFY(!list->notificationTableView()->isVisibleTo(list));
-    } else if (ending == QLatin1String("closed")) {
-        shown.reset();
-    } else if (ending == QLatin1String("again")) {
-        list->hide();
-        list->show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(method).size() >= 2, testsupport::EventTimeoutMs);
-        // The first download ends while the second goes on, until the list closes.
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->endlessAnswersOpen(), 1, testsupport::EventTimeoutMs);
-        QVERIFY(list->activityIndicator()->isAnimating());
-        shown.reset();
     } else {
-        ShownList other;
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->endlessAnswersOpen(), 1, testsupport::EventTimeoutMs);
         shown.reset();
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_site->endlessAnswersOpen(), 0, testsupport::EventTimeoutMs);

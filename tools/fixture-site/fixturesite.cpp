@@ -914,7 +914,7 @@ void FixtureSite::writeResponse(QTcpSocket *socket, const Response &response)
 void FixtureSite::writeEndless(QTcpSocket *socket, Connection *connection, const Response &response)
 {
     connection->state = Connection::State::Closed;
-    const auto chunk = [](const QByteArray &bytes) {
+    const auto chunk = [](const QByteArray &bytes) -> QByteArray {
         return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
     };
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
