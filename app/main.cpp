@@ -1,6 +1,7 @@
 // quorvia: the client. Starts the application loop with the application delegate.
 #include "application.h"
 
+#include "platform/applifetime.h"
 #include "platform/pushservice.h"
 #include "platform/ui/appearance.h"
 #include "shell/appdelegate.h"
@@ -13,9 +14,8 @@
 
 int main(int argc, char *argv[])
 {
-    // The X server when there is one; otherwise the platform plugin's own choice.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // The window system is Qt's choice (the session's: Wayland where it runs, X otherwise, and X
+    // where Qt has no Wayland plugin), so the desktop's own scale applies to every window.
     Appearance::prepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -23,6 +23,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvia"));
+    AppLifetime::quitOnStopSignals();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The desktop client of the social site."));

@@ -8,14 +8,13 @@
 #include "platform/html.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/clickguard.h"
 #include "platform/ui/imageview.h"
 #include "shell/custombutton.h"
 #include "shell/shellstyle.h"
 
-#include <QGuiApplication>
+#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QStyleHints>
 
 namespace {
 
@@ -206,8 +205,6 @@ TableViewCell *FriendRequestsViewController::cellForRow(TableView *table, const 
                 [this, button = cell->denyButton()] { denyButtonPress(button); });
         connect(cell->reviewButton(), &Button::clicked, this,
                 [this, button = cell->reviewButton()] { showFriendRequestProfile(button); });
-        for (CustomButton *button : {cell->acceptButton(), cell->denyButton(), cell->reviewButton()})
-            button->installEventFilter(this);
     }
     if (path.row < 0 || path.row >= m_friendRequestArray.size())
         return cell;
@@ -221,28 +218,6 @@ TableViewCell *FriendRequestsViewController::cellForRow(TableView *table, const 
     cell->showRequest(request);
     cell->showConfirmed(isConfirmed(request.get()));
     return cell;
-}
-
-bool FriendRequestsViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    // Only the row buttons are watched here.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        const quint64 at = static_cast<QMouseEvent *>(event)->timestamp();
-        const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        if (m_rowLeftAt && at >= *m_rowLeftAt && at - *m_rowLeftAt < interval)
-            return true;
-        m_rowLeftAt.reset();
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        m_releasedAt = static_cast<QMouseEvent *>(event)->timestamp();
-        break;
-    default:
-        break;
-    }
-    return ViewController::eventFilter(watched, event);
 }
 
 std::shared_ptr<FriendRequest> FriendRequestsViewController::requestOf(CustomButton *button) const
@@ -289,7 +264,9 @@ void FriendRequestsViewController::denyButtonPress(CustomButton *button)
     Api::call<Api::Done>(FriendRequestManager::denyOperation(request->fRequestID.value_or(QString())), this, {},
                          [this, request, position](const Api::Error &) { denyFailed(request, position); });
     m_friendRequestArray.removeAt(position);
-    m_rowLeftAt = m_releasedAt;
+    // The next request fills the row under the pointer: the rest of this click run (a double or
+    // triple click) lands on nothing.
+    ClickGuard::changed();
     m_friendRequestTable->reloadData();
 }
 

@@ -106,7 +106,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The request shown in the row of the pressed button, at the moment of the press.
@@ -119,10 +118,6 @@ private:
     QHash<const FriendRequest *, bool> m_confirmed;
     QHash<const FriendRequest *, QString> m_shownNames;
     int m_numberCellSeleceted = -1;
-    // When the click that took a row out of the list was released: the rest of that click run (a
-    // double or triple click) lands on nothing, though the next request now fills the row.
-    quint64 m_releasedAt = 0;
-    std::optional<quint64> m_rowLeftAt;
     TableView *m_friendRequestTable = nullptr;
     ActivityIndicator *m_activityIndicator = nullptr;
     QLabel *m_noFriendRequestLabel = nullptr;

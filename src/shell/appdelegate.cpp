@@ -12,9 +12,8 @@
 #include "platform/ui/facebookdialog.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/phonelayout.h"
 #include "platform/ui/sidepanelcontroller.h"
-#include "platform/ui/webview.h"
-#include "platform/ui/windowscale.h"
 #include "platform/urlcache.h"
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
@@ -35,17 +34,15 @@ public:
         setAutoFillBackground(true);
         // Beside the phone's screen when the window is wider or taller than a phone.
         setPalette(QPalette(QColor(0x2b, 0x2b, 0x2b)));
-        // The screens are laid out for a phone screen; the window draws that layout at its own
-        // scale and centres it, so a larger window shows the same screens larger.
+        // The screens are laid out for a phone screen; a larger window shows that layout centred.
         m_phone = new QWidget(this);
         m_phone->setObjectName(QStringLiteral("phoneScreen"));
         m_phone->setAutoFillBackground(true);
         m_phone->setPalette(QPalette(Qt::white));
         m_phone->setGeometry(QRect(QPoint(), DefaultSize));
         resize(DefaultSize);
-        m_scale = new WindowScale(this, DefaultSize, QStringLiteral("window"));
-        m_scale->restore();
-        WebView::prepareHostWindow(this);
+        m_layout = new PhoneLayout(this, DefaultSize, QStringLiteral("window"));
+        m_layout->restore();
     }
 
     void setRootViewController(ViewController *root)
@@ -84,9 +81,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         ViewController::resizeEvent(event);
-        if (!m_scale)
+        if (!m_layout)
             return;
-        m_phone->setGeometry(m_scale->layoutRect());
+        m_phone->setGeometry(m_layout->layoutRect());
         placeStrip();
     }
 
@@ -98,7 +95,7 @@ private:
     }
 
     QWidget *m_phone = nullptr;
-    WindowScale *m_scale = nullptr;
+    PhoneLayout *m_layout = nullptr;
     QPointer<ViewController> m_root;
     QPointer<QWidget> m_strip;
 };

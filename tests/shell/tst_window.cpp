@@ -1,6 +1,7 @@
-// The application's window: the phone's screens drawn at the window's scale when the member makes
-// it larger or maximises it, the size kept for the next start, and a window that stays the same
-// native window when the first web screen opens in it.
+// The application's window: the phone's screens keep their layout, centred, when the member makes
+// the window larger or maximises it, drawn at the scale the desktop gives the screen and nothing
+// more; the size is kept for the next start; other windows of the process are left as they are;
+// and the window is made ready for web pages just before the first web screen, once.
 #include "apptesting.h"
 #include "support/testsupport.h"
 
@@ -15,6 +16,8 @@
 #include "shell/appdelegate.h"
 #include "shell/webviewwithbackcontroller.h"
 
+#include <QOpenGLWidget>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QWindow>
@@ -24,28 +27,11 @@ using namespace apptesting;
 namespace {
 
 const QSize Phone = ViewController::DefaultSize;
-
-// Resizes the window as a window manager would: to a size in the screen's pixels.
-void resizeOnScreen(QWidget *window, QSize pixels)
-{
-    window->resize((QSizeF(pixels) / window->devicePixelRatioF()).toSize());
-}
-
-// The window's size in the screen's pixels.
-QSize onScreen(const QWidget *widget)
-{
-    return (QSizeF(widget->size()) * widget->devicePixelRatioF()).toSize();
-}
+const QColor Margin(0x2b, 0x2b, 0x2b);
 
 bool near(qreal a, qreal b)
 {
     return qAbs(a - b) < 0.01;
-}
-
-// Equal but for the point a scale's rounding may add.
-bool sameSize(QSize a, QSize b)
-{
-    return qAbs(a.width() - b.width()) <= 1 && qAbs(a.height() - b.height()) <= 1;
 }
 
 void forgetWindowSize()
@@ -54,6 +40,17 @@ void forgetWindowSize()
     settings.removeObject(QStringLiteral("windowSize"));
     settings.removeObject(QStringLiteral("windowMaximized"));
     settings.synchronize();
+}
+
+QRect phoneIn(AppDelegate &delegate)
+{
+    QWidget *screen = delegate.rootNavigationController();
+    return QRect(screen->mapTo(delegate.window(), QPoint()), screen->size());
+}
+
+QWidget *hostSurface(QWidget *window)
+{
+    return window->findChild<QOpenGLWidget *>(QLatin1String(WebView::HostSurfaceName), Qt::FindDirectChildrenOnly);
 }
 
 }
@@ -81,50 +78,40 @@ private slots:
         forgetWindowSize();
     }
 
-    void screensGrowWithTheWindow()
+    void screensKeepTheirLayoutInALargerWindow()
     {
         AppDelegate delegate;
         QVERIFY(delegate.didFinishLaunching());
         ViewController *window = delegate.window();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QWidget *screen = delegate.rootNavigationController();
-        const QSize available = window->screen()->availableGeometry().size();
-        QVERIFY(available.width() > available.height() * Phone.width() / Phone.height());
+        const qreal ratio = window->screen()->devicePixelRatio();
         QCOMPARE(window->size(), Phone);
-        QCOMPARE(window->devicePixelRatioF(), 1.0);
-        // Starting does not bring the web engine up.
+        QCOMPARE(phoneIn(delegate), QRect(QPoint(), Phone));
+        // Starting does not bring the web engine up, nor an OpenGL surface for it.
         QVERIFY(!LoadableLibrary::isLoaded(QString::fromLatin1(WebLibrary::BaseName)));
         QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libQt6WebEngine")));
+        QVERIFY(!hostSurface(window));
 
-        // Twice a phone: the same layout, drawn twice as large.
-        resizeOnScreen(window, Phone * 2);
-        QTRY_VERIFY(near(window->devicePixelRatioF(), 2));
-        QCOMPARE(window->size(), Phone);
-        QCOMPARE(screen->size(), Phone);
-        QCOMPARE(onScreen(screen), Phone * 2);
-        QCOMPARE(window->grab().size(), Phone * 2);
+        // Twice a phone: the same screens, centred, at the screen's own scale.
+        window->resize(Phone * 2);
+        QTRY_COMPARE(phoneIn(delegate), QRect(QPoint(160, 284), Phone));
+        QVERIFY(near(window->devicePixelRatioF(), ratio));
+        QCOMPARE(delegate.statusStrip()->geometry(), QRect(160, 284, 320, ViewController::StatusBarHeight));
+        const QImage shot = window->grab().toImage();
+        QCOMPARE(shot.size(), (QSizeF(Phone * 2) * ratio).toSize());
+        QCOMPARE(shot.pixelColor(5, 5), Margin);
 
-        // Wider than a phone: drawn at the height's scale, centred.
-        resizeOnScreen(window, QSize(1280, 1136));
-        QTRY_COMPARE(window->size(), QSize(640, 568));
-        QVERIFY(near(window->devicePixelRatioF(), 2));
-        QCOMPARE(screen->mapTo(window, QPoint()), QPoint(160, 0));
-        QCOMPARE(delegate.statusStrip()->geometry(), QRect(160, 0, 320, ViewController::StatusBarHeight));
-
-        // Maximised: as large as the screen's free area lets a phone be. The area is wider than a
-        // phone's shape, so the phone takes the whole height.
+        // Maximised: the phone in the middle of the screen's free area.
         window->showMaximized();
-        QTRY_VERIFY(window->isMaximized() && window->devicePixelRatioF() > 1.2);
-        QVERIFY(sameSize(QSize(Phone.width(), window->height()), Phone));
-        QVERIFY(window->width() > Phone.width());
-        QVERIFY(onScreen(window).height() > available.height() * 9 / 10);
-        QCOMPARE(screen->size(), Phone);
+        QTRY_VERIFY(window->isMaximized() && window->width() > Phone.width());
+        QTRY_COMPARE(phoneIn(delegate).center(), window->rect().center());
+        QCOMPARE(phoneIn(delegate).size(), Phone);
 
-        // Back down to a phone's size; no smaller than that.
+        // Back down; no smaller than a phone.
         window->showNormal();
-        resizeOnScreen(window, QSize(200, 300));
-        QTRY_VERIFY(near(window->devicePixelRatioF(), 1));
-        QTRY_VERIFY(sameSize(window->size(), Phone));
+        window->resize(200, 300);
+        QTRY_COMPARE(window->size(), Phone);
+        QCOMPARE(phoneIn(delegate), QRect(QPoint(), Phone));
     }
 
     // In a window wider than a phone, an alert and an action sheet veil the phone's screen only,
@@ -135,7 +122,7 @@ private slots:
         QVERIFY(delegate.didFinishLaunching());
         ViewController *window = delegate.window();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        resizeOnScreen(window, QSize(1280, 1136));
+        window->resize(640, 568);
         QTRY_COMPARE(window->size(), QSize(640, 568));
         QWidget *screen = delegate.rootNavigationController();
         const QRect phone(screen->mapTo(window, QPoint()), Phone);
@@ -154,7 +141,7 @@ private slots:
                      qPrintable(QStringLiteral("%1 %2").arg(box->x()).arg(box->width())));
         }
         // The window grows: the veils follow the phone.
-        resizeOnScreen(window, QSize(1600, 1136));
+        window->resize(800, 568);
         QTRY_COMPARE(window->size(), QSize(800, 568));
         for (AlertOverlay *overlay : overlays)
             QTRY_COMPARE(overlay->geometry(), QRect(240, 0, 320, 568));
@@ -168,19 +155,16 @@ private slots:
             AppDelegate first;
             QVERIFY(first.didFinishLaunching());
             QVERIFY(QTest::qWaitForWindowExposed(first.window()));
-            resizeOnScreen(first.window(), Phone * 3 / 2);
-            QTRY_VERIFY(near(first.window()->devicePixelRatioF(), 1.5));
+            first.window()->resize(480, 852);
+            QTRY_COMPARE(first.window()->size(), QSize(480, 852));
         }
-        // Other windows start from the screen's own scale.
-        QVERIFY(near(QGuiApplication::primaryScreen()->devicePixelRatio(), 1));
         {
             AppDelegate next;
             QVERIFY(next.didFinishLaunching());
             ViewController *window = next.window();
             QVERIFY(QTest::qWaitForWindowExposed(window));
-            QTRY_VERIFY(near(window->devicePixelRatioF(), 1.5));
-            QCOMPARE(window->size(), Phone);
-            QCOMPARE(onScreen(window), Phone * 3 / 2);
+            QCOMPARE(window->size(), QSize(480, 852));
+            QCOMPARE(phoneIn(next), QRect(QPoint(80, 142), Phone));
             window->showMaximized();
             QTRY_VERIFY(window->isMaximized());
         }
@@ -188,12 +172,87 @@ private slots:
         QVERIFY(last.didFinishLaunching());
         QVERIFY(QTest::qWaitForWindowExposed(last.window()));
         QTRY_VERIFY(last.window()->isMaximized());
-        QTRY_VERIFY(last.window()->devicePixelRatioF() > 1.1);
     }
 
-    // Where web views need an OpenGL surface (under X), the window has it from the start: the
-    // first web screen does not make the window again, which the member would see as a blink.
-    void firstWebScreenKeepsTheWindow()
+    // On a screen the desktop or Qt already scales, the phone's window is drawn at that scale and
+    // whole, however large it is made, and a second window of the process (the sign-in window, a
+    // dialog) keeps the size it asked for. Each row is a process of its own, started with the
+    // screen's scale set as a desktop sets it.
+    void scaledScreens_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addRow("QT_SCALE_FACTOR=2") << "QT_SCALE_FACTOR"
+                                           << "2" << qreal(2);
+        QTest::addRow("QT_SCALE_FACTOR=1.5") << "QT_SCALE_FACTOR"
+                                             << "1.5" << qreal(1.5);
+        QTest::addRow("QT_SCREEN_SCALE_FACTORS=2") << "QT_SCREEN_SCALE_FACTORS"
+                                                   << "2" << qreal(2);
+    }
+
+    void scaledScreens()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(qreal, ratio);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(variable, value);
+        environment.insert(QStringLiteral("QUORVIA_SCREEN_RATIO"), QString::number(ratio));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("phoneOnThisScreen")});
+        QVERIFY(child.waitForStarted(testsupport::EventTimeoutMs));
+        QVERIFY(child.waitForFinished(-1));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestWindow::phoneOnThisScreen()"), output.constData());
+    }
+
+    // The body of scaledScreens' rows, in the process each starts.
+    void phoneOnThisScreen()
+    {
+        const QByteArray expected = qgetenv("QUORVIA_SCREEN_RATIO");
+        if (expected.isEmpty())
+            QSKIP("runs in the process of a scaledScreens row");
+        const qreal ratio = expected.toDouble();
+        AppDelegate delegate;
+        QVERIFY(delegate.didFinishLaunching());
+        ViewController *window = delegate.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY2(near(window->devicePixelRatioF(), ratio), qPrintable(QString::number(window->devicePixelRatioF())));
+        QCOMPARE(phoneIn(delegate), QRect(QPoint(), Phone));
+
+        // Made twice as large, as a window manager would on a corner drag.
+        window->resize(Phone * 2);
+        QTRY_COMPARE(window->size(), Phone * 2);
+        QVERIFY(near(window->devicePixelRatioF(), ratio));
+        const QRect phone = phoneIn(delegate);
+        QCOMPARE(phone, QRect(QPoint(160, 284), Phone));
+        // Drawn whole: margins round the phone's screen, and the screen's far corner drawn by it.
+        const QImage shot = window->grab().toImage();
+        QCOMPARE(shot.size(), (QSizeF(Phone * 2) * ratio).toSize());
+        QCOMPARE(shot.pixelColor(2, 2), Margin);
+        const QPoint corner = ((QPointF(phone.bottomRight()) - QPointF(2, 2)) * ratio).toPoint();
+        QVERIFY(shot.pixelColor(corner) != Margin);
+        QCOMPARE(shot.pixelColor(((QPointF(phone.bottomRight()) + QPointF(4, 4)) * ratio).toPoint()), Margin);
+
+        // A second window: the size it asked for, at the screen's scale and no other.
+        QWidget second;
+        second.resize(480, 640);
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(second.size(), QSize(480, 640));
+        QVERIFY(near(second.devicePixelRatioF(), ratio));
+        QCOMPARE(second.grab().size(), (QSizeF(480, 640) * ratio).toSize());
+        QVERIFY(near(window->screen()->devicePixelRatio(), ratio));
+    }
+
+    // Where web views need an OpenGL surface (under X), the window gets it just before the first
+    // web screen is made, not at start: the window is made again at most then, before the engine
+    // has drawn anything, and never for a later web screen.
+    void firstWebScreenPreparesTheWindow()
     {
         if (QGuiApplication::platformName() == QLatin1String("offscreen"))
             QSKIP("drawn into memory: web views draw in software and the window is never made again");
@@ -201,19 +260,25 @@ private slots:
         QVERIFY(delegate.didFinishLaunching());
         ViewController *window = delegate.window();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const WId native = window->winId();
-        QWindow *handle = window->windowHandle();
+        QVERIFY(!hostSurface(window));
         QVERIFY(!LoadableLibrary::isLoaded(QString::fromLatin1(WebLibrary::BaseName)));
         QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libQt6WebEngine")));
 
-        auto *web = new WebViewWithBackController;
-        web->setLinkForWebView(m_site->url() + QStringLiteral("pages/plain.html"));
-        delegate.rootNavigationController()->pushViewController(web, false);
-        QVERIFY(web->moduleWebView());
-        QSignalSpy finished(web->moduleWebView(), &WebView::didFinishLoad);
-        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
-        // The engine came in with that screen, after the window was made.
+        const auto openWebScreen = [&] {
+            auto *web = new WebViewWithBackController;
+            web->setLinkForWebView(m_site->url() + QStringLiteral("pages/plain.html"));
+            delegate.rootNavigationController()->pushViewController(web, false);
+            QVERIFY(web->moduleWebView());
+            QSignalSpy finished(web->moduleWebView(), &WebView::didFinishLoad);
+            QVERIFY(finished.wait(testsupport::EventTimeoutMs));
+        };
+        openWebScreen();
+        QVERIFY(hostSurface(window));
         QVERIFY(testsupport::isLibraryMapped(QStringLiteral("libQt6WebEngineCore")));
+        const WId native = window->winId();
+        QWindow *handle = window->windowHandle();
+        delegate.rootNavigationController()->popViewController(false);
+        openWebScreen();
         QCOMPARE(window->windowHandle(), handle);
         QCOMPARE(window->winId(), native);
     }

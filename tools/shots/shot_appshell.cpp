@@ -70,8 +70,8 @@ QWidget *shellShot(shots::Context &context, bool menuOpen)
     return root;
 }
 
-// The window as a member leaves it after making it larger: the phone's screens at its scale,
-// centred between dark margins.
+// The window as a member leaves it after making it larger: the phone's screens centred between
+// dark margins.
 QWidget *wideWindowShot(shots::Context &context)
 {
     signIn();

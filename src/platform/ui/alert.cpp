@@ -1,7 +1,7 @@
 #include "platform/ui/alert.h"
 
 #include "platform/ui/animations.h"
-#include "platform/ui/windowscale.h"
+#include "platform/ui/phonelayout.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -155,26 +155,13 @@ void RecordingAlertPresenter::tapButton(const QString &title)
 
 // ---- AlertOverlay ----
 
-namespace {
-
-// Where the veil goes: over the phone's screen of a window drawn at its scale (not over the
-// margins beside it), else over the whole window.
-QRect veiledRect(const QWidget *window)
-{
-    if (const auto *scale = window->findChild<WindowScale *>(QString(), Qt::FindDirectChildrenOnly))
-        return scale->layoutRect();
-    return window->rect();
-}
-
-}
-
 AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCompletion completion)
     : QWidget(window)
     , m_request(request)
     , m_completion(std::move(completion))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setGeometry(veiledRect(window));
+    setGeometry(PhoneLayout::rectIn(window));
     window->installEventFilter(this);
 
     m_box = new QWidget(this);
@@ -296,7 +283,7 @@ void AlertOverlay::resizeEvent(QResizeEvent *event)
 bool AlertOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(veiledRect(parentWidget()));
+        setGeometry(PhoneLayout::rectIn(parentWidget()));
         raise();
     }
     return QWidget::eventFilter(watched, event);

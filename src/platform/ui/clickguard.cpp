@@ -6,11 +6,36 @@
 #include <QStyleHints>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 namespace ClickGuard {
 namespace {
 
 class Filter : public QObject
 {
+public:
+    // The moment of the last click's events: a change made now belongs to that click.
+    void noteChange() { m_changedAt = m_lastStamp; }
+
+    void hold(QWidget *widget)
+    {
+        if (widget && !m_held.contains(widget))
+            m_held.append(widget);
+    }
+
+    void release(QWidget *widget) { m_held.removeAll(widget); }
+
+    bool isHeld(const QWidget *widget)
+    {
+        m_held.removeAll(nullptr);
+        for (const QPointer<QWidget> &held : std::as_const(m_held)) {
+            if (held == widget || held->isAncestorOf(widget))
+                return true;
+        }
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -22,43 +47,94 @@ protected:
         if (!event->spontaneous() || !watched->isWidgetType())
             return false;
         auto *target = static_cast<QWidget *>(watched);
-        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const ulong stamp = static_cast<QMouseEvent *>(event)->timestamp();
+        m_lastStamp = stamp;
         if (type == QEvent::MouseButtonRelease)
-            return m_dropReleases;
+            return m_dropReleases || isHeld(target);
         m_dropReleases = false;
+        if (isHeld(target))
+            return drop();
+        const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        // A click run goes on while each click follows the last within the interval.
+        if (m_changedAt && stamp >= *m_changedAt && stamp - *m_changedAt < interval) {
+            m_changedAt = stamp;
+            return drop();
+        }
+        m_changedAt.reset();
         // A click a widget ignores goes on to its parents: those are the same click.
         const bool sameThing = m_pressed && (target == m_pressed || target->isAncestorOf(m_pressed));
-        const bool secondClick = type == QEvent::MouseButtonDblClick &&
-            mouse->timestamp() - m_pressStamp <= ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        if (secondClick && !sameThing) {
-            // Neither the press nor its release reaches what the first click put there.
+        if (type == QEvent::MouseButtonDblClick && !sameThing && stamp - m_pressStamp <= interval) {
+            // The first click put something else here without saying so.
             m_pressed = nullptr;
-            m_dropReleases = true;
-            return true;
+            return drop();
         }
-        if (!sameThing) {
+        if (type == QEvent::MouseButtonPress || !sameThing) {
             m_pressed = target;
-            m_pressStamp = mouse->timestamp();
+            m_pressStamp = stamp;
         }
         return false;
     }
 
 private:
+    // Neither the press nor its release reaches anything.
+    bool drop()
+    {
+        m_dropReleases = true;
+        return true;
+    }
+
     QPointer<QWidget> m_pressed;
     ulong m_pressStamp = 0;
+    ulong m_lastStamp = 0;
+    std::optional<ulong> m_changedAt;
     bool m_dropReleases = false;
+    QList<QPointer<QWidget>> m_held;
 };
+
+// The filter of the application object of the moment: it goes with its application, and a later
+// application gets one of its own.
+Filter *filter()
+{
+    static QPointer<Filter> current;
+    if (!current && qApp) {
+        current = new Filter;
+        current->setParent(qApp);
+        qApp->installEventFilter(current);
+    }
+    return current;
+}
 
 }
 
 void install()
 {
-    static QPointer<Filter> filter;
-    if (filter || !qApp)
-        return;
-    filter = new Filter;
-    filter->setParent(qApp);
-    qApp->installEventFilter(filter);
+    filter();
+}
+
+void changed()
+{
+    if (Filter *f = filter())
+        f->noteChange();
+}
+
+void hold(QWidget *widget)
+{
+    if (Filter *f = filter()) {
+        f->hold(widget);
+        f->noteChange();
+    }
+}
+
+void release(QWidget *widget)
+{
+    if (Filter *f = filter())
+        f->release(widget);
+}
+
+bool isHeld(const QWidget *widget)
+{
+    Filter *f = filter();
+    return f && f->isHeld(widget);
 }
 
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/keyactions.h"
 
+#include "platform/ui/clickguard.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,7 +17,7 @@ namespace {
 // Shown and enabled, and not inside a screen that takes no clicks (one sliding away).
 bool pressable(const QAbstractButton *button)
 {
-    if (!button || !button->isVisible() || !button->isEnabled())
+    if (!button || !button->isVisible() || !button->isEnabled() || ClickGuard::isHeld(button))
         return false;
     for (const QWidget *w = button; w && !w->isWindow(); w = w->parentWidget()) {
         if (w->testAttribute(Qt::WA_TransparentForMouseEvents))
@@ -132,8 +134,9 @@ void backKeysPress(QAbstractButton *back)
 {
     if (!back)
         return;
-    static BackKeyFilter *filter = nullptr;
-    if (!filter) {
+    // The filter goes with the application object it watches; a later one gets its own.
+    static QPointer<BackKeyFilter> filter;
+    if (!filter && qApp) {
         filter = new BackKeyFilter;
         filter->setParent(qApp);
         qApp->installEventFilter(filter);

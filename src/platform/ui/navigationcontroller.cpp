@@ -189,8 +189,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
     }
     auto finishUp = [this, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to), onScreen,
                      afterwards = std::move(afterwards)] {
-        if (from)
-            from->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        ClickGuard::release(from);
         if (from && from != topViewController()) {
             from->hide();
             from->setGeometry(contentRect());
@@ -206,13 +205,15 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         if (afterwards)
             afterwards();
     };
+    // Another screen is under the pointer now: the rest of a double click that opened or closed
+    // one reaches nothing.
+    ClickGuard::changed();
     if (!animated || !from || !to || direction == Direction::None || !isVisible()) {
         finishUp();
         return;
     }
-    // The screen sliding away takes no clicks: a quick second click on the row or button that
-    // started the slide would otherwise start it again.
-    from->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    // The screen sliding away takes no clicks.
+    ClickGuard::hold(from);
     const QRect rest = contentRect();
     const int w = rest.width();
     if (direction == Direction::Push) {

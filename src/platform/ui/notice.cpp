@@ -1,6 +1,7 @@
 #include "platform/ui/notice.h"
 
 #include "platform/ui/animations.h"
+#include "platform/ui/phonelayout.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -57,10 +58,12 @@ Notice::Notice(const QString &text, QWidget *window)
 
 void Notice::place()
 {
-    const QWidget *window = parentWidget();
+    // Near the bottom of the phone's screen, not of the margins a larger window has beside it.
+    const QRect phone = PhoneLayout::rectIn(parentWidget());
     const int textWidth = fontMetrics().horizontalAdvance(text()) + 2 * HorizontalPadding;
-    const int width = qMax(0, qMin(textWidth, window->width() - 2 * SideMargin));
-    setGeometry((window->width() - width) / 2, qMax(0, window->height() - BottomGap - Height), width, Height);
+    const int width = qMax(0, qMin(textWidth, phone.width() - 2 * SideMargin));
+    setGeometry(phone.x() + (phone.width() - width) / 2, phone.y() + qMax(0, phone.height() - BottomGap - Height),
+                width, Height);
 }
 
 bool Notice::eventFilter(QObject *watched, QEvent *event)

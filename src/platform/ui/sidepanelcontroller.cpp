@@ -79,6 +79,8 @@ void SidePanelController::replacePanel(QPointer<ViewController> &slot, ViewContr
     finishTransition();
     ViewController *old = slot;
     const bool inView = isOnScreen() && (side == Visible::Center || m_visible == side);
+    if (inView)
+        ClickGuard::changed();
     slot = panel;
     if (panel) {
         panel->setParentViewController(this);
@@ -151,6 +153,7 @@ void SidePanelController::reveal(Visible target, bool animated, int duration)
     ViewController *leaving = m_visible == Visible::Center ? nullptr : panelFor(m_visible);
     ViewController *arriving = target == Visible::Center ? nullptr : panelFor(target);
     m_visible = target;
+    ClickGuard::changed();
 
     if (arriving) {
         arriving->setGeometry(sideGeometry(target));
@@ -202,6 +205,7 @@ void SidePanelController::addOverlay(ViewController *overlay)
     if (!overlay)
         return;
     overlay->setGeometry(rect());
+    ClickGuard::changed();
     addChildViewController(overlay);
     overlay->raise();
 }

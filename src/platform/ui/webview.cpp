@@ -4,6 +4,7 @@
 #include "platform/ui/keyactions.h"
 #include "platform/ui/uilogging.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,9 +13,45 @@
 #include <QRegularExpression>
 #include <QShortcut>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
+
+// Makes the windows a web view is about to join ready for it, before the engine's content is made:
+// a web view draws through OpenGL, and a window that composes no OpenGL content yet is made again
+// for it, a blink the member sees. Done now, that happens once, before there is a page to redraw,
+// and a window that never holds a page never composes through OpenGL.
+void prepareWindowsFor(QWidget *view)
+{
+    // The application shares one OpenGL context (Qt::AA_ShareOpenGLContexts); where it could not
+    // be made, there is no OpenGL surface to prepare. The platforms that only draw into memory
+    // compose no OpenGL content at all (they have a context, but a window marked so would crash
+    // on its first paint there).
+    static const QStringList drawOnlyInMemory{QStringLiteral("offscreen"), QStringLiteral("minimal"),
+                                              QStringLiteral("vnc")};
+    if (!QOpenGLContext::globalShareContext() || drawOnlyInMemory.contains(QGuiApplication::platformName()))
+        return;
+    // A view made inside a screen not yet shown goes into a window the member already sees.
+    QWidgetList windows;
+    if (view->window()->isVisible())
+        windows.append(view->window());
+    else {
+        const QWidgetList all = QApplication::topLevelWidgets();
+        std::copy_if(all.cbegin(), all.cend(), std::back_inserter(windows),
+                     [](const QWidget *window) { return window->isVisible() && window->windowType() == Qt::Window; });
+    }
+    for (QWidget *window : std::as_const(windows)) {
+        if (window->findChild<QOpenGLWidget *>(QLatin1String(WebView::HostSurfaceName), Qt::FindDirectChildrenOnly))
+            continue;
+        // A hidden OpenGL child marks the window as composing OpenGL content. It is never shown,
+        // so it makes no context of its own.
+        auto *marker = new QOpenGLWidget(window);
+        marker->setObjectName(QLatin1String(WebView::HostSurfaceName));
+        marker->hide();
+    }
+}
 
 bool isWeb(const QUrl &url)
 {
@@ -36,6 +73,7 @@ WebView::WebView(QWidget *parent, WebProfile profile)
             emit didFailLoad(tr("The request timed out."));
         }
     });
+    prepareWindowsFor(this);
     if (WebLibrary *library = WebLibrary::instance()) {
         m_content = library->createContent(this, profile, contentEvents());
         m_content->widget()->setGeometry(rect());
@@ -258,21 +296,4 @@ void WebView::onProcessEnded(int exitCode)
     m_loading = false;
     m_awaitingStart = false;
     emit didFailLoad(tr("The page stopped unexpectedly."));
-}
-
-void WebView::prepareHostWindow(QWidget *window)
-{
-    // The application shares one OpenGL context (Qt::AA_ShareOpenGLContexts); where it could not
-    // be made, there is no OpenGL surface to prepare. The platforms that only draw into memory
-    // compose no OpenGL content at all (they have a context, but a window marked so would crash
-    // on its first paint there).
-    static const QStringList drawOnlyInMemory{QStringLiteral("offscreen"), QStringLiteral("minimal"),
-                                              QStringLiteral("vnc")};
-    if (!window || !QOpenGLContext::globalShareContext() || drawOnlyInMemory.contains(QGuiApplication::platformName()))
-        return;
-    // A hidden OpenGL child marks the window as composing OpenGL content, so it is made with that
-    // surface from the start. It is never shown, so it makes no context of its own.
-    auto *marker = new QOpenGLWidget(window);
-    marker->setObjectName(QStringLiteral("webHostSurface"));
-    marker->hide();
 }

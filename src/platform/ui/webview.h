@@ -54,11 +54,9 @@ public:
 
     // Opens the address in the system's browser; only http and https are handed over.
     static bool openExternally(const QUrl &url);
-    // Makes a top-level window ready to hold web views before it is shown: without this, the
-    // window is destroyed and made again (it blinks) when the first web view appears in it, since
-    // a web view needs the window's surface to be an OpenGL one. Loads no web engine. Does nothing
-    // where the platform has no OpenGL or draws only into memory (web views draw in software there).
-    static void prepareHostWindow(QWidget *window);
+    // The hidden OpenGL child a window gets just before its first web view is made (where the
+    // platform composes OpenGL content), so the engine's content never makes the window again.
+    static constexpr const char *HostSurfaceName = "webHostSurface";
 
     // Covers the page with the reason while the last load failed, so a failure never looks like a
     // blank or the engine's own error page; the next load takes it away. Without the web library

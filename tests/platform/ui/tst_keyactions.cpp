@@ -6,6 +6,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/clickguard.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/viewcontroller.h"
@@ -223,10 +224,10 @@ private slots:
         delete cover;
 
         // While the screen slides away it takes no clicks, and no second key either.
-        screens.pushed->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        ClickGuard::hold(screens.pushed);
         QTest::keyClick(screens.navigation.get(), Qt::Key_Escape);
         QCOMPARE(clicks.size(), 0);
-        screens.pushed->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        ClickGuard::release(screens.pushed);
 
         // Uncovered and at rest, it goes back.
         QTest::keyClick(screens.navigation.get(), Qt::Key_Escape);

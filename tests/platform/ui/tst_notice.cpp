@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 
 #include "platform/ui/notice.h"
+#include "platform/ui/phonelayout.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -52,6 +53,33 @@ private slots:
         QVERIFY(window.rect().contains(second->geometry()));
         QVERIFY(second->geometry().bottom() > 300);
         QCOMPARE(Notice::showOver(QStringLiteral("Posted"), nullptr), nullptr);
+    }
+
+    // In a window larger than the phone's screen, the notice keeps to the phone's screen (long
+    // texts too) and follows it when the window changes size.
+    void keepsToThePhonesScreen()
+    {
+        QWidget window;
+        window.resize(320, 568);
+        new PhoneLayout(&window, QSize(320, 568), QStringLiteral("noticeTestWindow"));
+        window.resize(900, 800);
+        window.show();
+        const QRect phone(290, 116, 320, 568);
+        QCOMPARE(PhoneLayout::rectIn(&window), phone);
+        Notice *notice = Notice::showOver(QString(200, QLatin1Char('w')), &window);
+        QVERIFY2(phone.contains(notice->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(notice->x())
+                                .arg(notice->y())
+                                .arg(notice->width())
+                                .arg(notice->height())));
+        QVERIFY(notice->geometry().bottom() > phone.center().y());
+        QVERIFY(qAbs(notice->geometry().center().x() - phone.center().x()) <= 1);
+        window.resize(1000, 700);
+        const QRect moved(340, 66, 320, 568);
+        QCOMPARE(PhoneLayout::rectIn(&window), moved);
+        QVERIFY(moved.contains(notice->geometry()));
+        QVERIFY(qAbs(notice->geometry().center().x() - moved.center().x()) <= 1);
     }
 
     // A click where the notice shows reaches what is under it.

@@ -8,6 +8,7 @@
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/progressview.h"
 #include "platform/ui/tableview.h"
@@ -86,6 +87,9 @@ private slots:
     void buttonTitleShrinksInProportion();
     void checkmarkLeavesRoomForText();
     void doubleClickActsOnceWhereTheFirstClickChangedThings();
+    void clickRunsOverScreens_data();
+    void clickRunsOverScreens();
+    void screenSlidingAwayTakesNoClicks();
 };
 
 void TestStandIns::alertButtonIndices_data()
@@ -572,6 +576,132 @@ void TestStandIns::checkmarkLeavesRoomForText()
     for (int x = 280; x < 310; ++x)
         blue = blue || image.pixelColor(x, 22).blue() > image.pixelColor(x, 22).red() + 60;
     QVERIFY(blue);
+}
+
+namespace {
+
+// A row on the first screen opens a second screen whose button lies where the row was.
+struct RowAndScreen
+{
+    std::unique_ptr<NavigationController> navigation;
+    QPushButton *row = nullptr;
+    QPushButton *button = nullptr;
+    int opened = 0;
+    int buttonClicks = 0;
+    ulong clock = 100000;
+
+    RowAndScreen()
+    {
+        auto *root = new ViewController;
+        navigation = std::make_unique<NavigationController>(root);
+        navigation->resize(ViewController::DefaultSize);
+        row = new QPushButton(QStringLiteral("Trail running"), root);
+        row->setGeometry(0, 100, 320, 60);
+        QObject::connect(row, &QPushButton::clicked, navigation.get(), [this] {
+            ++opened;
+            auto *screen = new ViewController;
+            button = new QPushButton(QStringLiteral("Join"), screen);
+            button->setGeometry(0, 100, 320, 60);
+            QObject::connect(button, &QPushButton::clicked, navigation.get(), [this] { ++buttonClicks; });
+            navigation->pushViewController(screen, true);
+        });
+    }
+
+    // What the window system sends, to whatever is under the pointer at that moment.
+    void send(QEvent::Type type, ulong after)
+    {
+        clock += after;
+        const QPoint at(160, 100 + NavigationController::BarHeight + 30);
+        QWidget *to = navigation->childAt(at);
+        QVERIFY(to);
+        const QPoint local = to->mapFrom(navigation.get(), at);
+        const bool pressed = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, QPointF(local), to->mapToGlobal(QPointF(local)), Qt::LeftButton,
+                          pressed ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        event.setTimestamp(clock);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(to, &event);
+    }
+
+    void click(ulong after)
+    {
+        send(QEvent::MouseButtonPress, after);
+        send(QEvent::MouseButtonRelease, 60);
+    }
+
+    void doubleClick(ulong after)
+    {
+        click(after);
+        send(QEvent::MouseButtonDblClick, 120);
+        send(QEvent::MouseButtonRelease, 60);
+    }
+};
+
+}
+
+// A click run (a double or triple click) that opened a screen acts once; the next click after the
+// double-click interval is a click of its own, wherever the first one was pressed.
+void TestStandIns::clickRunsOverScreens_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<int>("opened");
+    QTest::addColumn<int>("buttonClicks");
+    QTest::addRow("double click") << "double" << 1 << 0;
+    QTest::addRow("triple click") << "triple" << 1 << 0;
+    QTest::addRow("click, then a click after the interval") << "click, later click" << 1 << 1;
+    // The first click's press was kept: a later double click on the same row measured its second
+    // click against that old press and let it through to the screen the row opened.
+    QTest::addRow("stale press: click, keyboard Back, double click") << "click, back, double" << 2 << 0;
+}
+
+void TestStandIns::clickRunsOverScreens()
+{
+    QFETCH(QString, run);
+    QFETCH(int, opened);
+    QFETCH(int, buttonClicks);
+    RowAndScreen screens;
+    screens.navigation->show();
+    QApplication::setActiveWindow(screens.navigation.get());
+    QVERIFY(QTest::qWaitForWindowActive(screens.navigation.get()));
+
+    if (run == QLatin1String("double")) {
+        screens.doubleClick(3000);
+    } else if (run == QLatin1String("triple")) {
+        screens.doubleClick(3000);
+        screens.click(120);
+    } else if (run == QLatin1String("click, later click")) {
+        screens.click(3000);
+        screens.click(2000);
+    } else {
+        screens.click(3000);
+        QTRY_COMPARE(screens.navigation->viewControllers().size(), 2);
+        QTest::keyClick(screens.navigation.get(), Qt::Key_Escape);
+        QTRY_COMPARE(screens.navigation->viewControllers().size(), 1);
+        screens.doubleClick(3000);
+    }
+    QTRY_COMPARE(screens.opened, opened);
+    QTRY_VERIFY(screens.navigation->topViewController()->isVisible());
+    QCOMPARE(screens.navigation->viewControllers().size(), 2);
+    QCOMPARE(screens.buttonClicks, buttonClicks);
+    QVERIFY(!screens.button->isDown());
+}
+
+// A screen opened from code (no click of the member's) slides in: the screen sliding away takes no
+// click until it is gone.
+void TestStandIns::screenSlidingAwayTakesNoClicks()
+{
+    Animations::setDurationScale(1);
+    const auto restore = qScopeGuard([] { Animations::setDurationScale(0); });
+    RowAndScreen screens;
+    screens.navigation->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screens.navigation.get()));
+    auto *next = new ViewController;
+    screens.navigation->pushViewController(next, true);
+    QVERIFY(ClickGuard::isHeld(screens.row));
+    screens.click(3000);
+    QCOMPARE(screens.opened, 0);
+    QTRY_VERIFY(!ClickGuard::isHeld(screens.row));
+    QCOMPARE(next->geometry().topLeft(), QPoint(0, NavigationController::BarHeight));
 }
 
 QUORVIA_TEST_MAIN(TestStandIns)

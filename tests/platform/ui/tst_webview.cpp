@@ -2,6 +2,7 @@
 #include "support/webengine.h"
 
 #include "fixture-site/fixturesite.h"
+#include "platform/ui/weblibrary.h"
 #include "platform/ui/webview.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ private slots:
     void nonWebAddressIsNotLoaded();
     void otherHostsSeeNoTokenInReferer();
     void pageScriptMessagesLogNoToken();
+    void contentTornDownWhileItLoads();
 
 private:
     bool load(WebView &view, const QUrl &url);
@@ -235,6 +237,34 @@ void TestWebView::pageScriptMessagesLogNoToken()
                              testsupport::EventTimeoutMs);
     for (const QString &line : std::as_const(capturedLog))
         QVERIFY2(!line.contains(QLatin1String("SECRET-TOKEN")), qPrintable(line));
+}
+
+// A page torn down mid-load (its screen closed) may still report events while its view goes: it
+// reports them from what it keeps itself, and lets go of all of it with its view.
+void TestWebView::contentTornDownWhileItLoads()
+{
+    Response slow = Response::html("<html>late</html>");
+    slow.delayMs = 4 * testsupport::EventTimeoutMs;
+    m_site->scriptNext(QStringLiteral("/web/torn.html"), slow);
+    WebLibrary *library = WebLibrary::instance();
+    QVERIFY(library);
+    // What the events hold lives on the heap, so a use after it has gone is seen by the sanitizer.
+    auto log = std::make_shared<QStringList>();
+    WebContent::Events events;
+    events.loadStarted = [log] { log->append(QStringLiteral("started")); };
+    events.loadFinished = [log](bool ok) { log->append(ok ? QStringLiteral("finished") : QStringLiteral("failed")); };
+    events.urlChanged = [log](const QUrl &) { log->append(QStringLiteral("url")); };
+    events.titleChanged = [log](const QString &) { log->append(QStringLiteral("title")); };
+    QWidget host;
+    std::unique_ptr<WebContent> content = library->createContent(&host, WebProfile::Isolated, std::move(events));
+    host.show();
+    content->load(QUrl(m_site->url() + QStringLiteral("web/torn.html")));
+    QTRY_VERIFY(log->contains(QStringLiteral("started")));
+    content.reset();
+    QCOMPARE(log.use_count(), 1);
+    const qsizetype reported = log->size();
+    QTest::qWait(300); // nothing comes after the view has gone
+    QCOMPARE(log->size(), reported);
 }
 
 QUORVIA_TEST_MAIN(TestWebView)

@@ -67,14 +67,37 @@ QWebEngineProfile *profileFor(WebProfile which)
     return which == WebProfile::Isolated ? isolated : site;
 }
 
-// The page: every navigation and every message of its scripts goes to the view that owns it.
+// The page: every navigation, load event and message of its scripts goes to the view that owns it,
+// through the page's own copy of what the view asked to hear. The page is the view's child and
+// outlives the view's members while the view is torn down, and events still come then.
 class ContentPage : public QWebEnginePage
 {
 public:
-    ContentPage(QWebEngineProfile *profile, QObject *parent, const WebContent::Events &events)
+    ContentPage(QWebEngineProfile *profile, QObject *parent, WebContent::Events events)
         : QWebEnginePage(profile, parent)
-        , m_events(events)
+        , m_events(std::move(events))
     {
+        connect(this, &QWebEnginePage::loadStarted, this, [this] {
+            if (m_events.loadStarted)
+                m_events.loadStarted();
+        });
+        connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            if (m_events.loadFinished)
+                m_events.loadFinished(ok);
+        });
+        connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+            if (m_events.urlChanged)
+                m_events.urlChanged(url);
+        });
+        connect(this, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+            if (m_events.titleChanged)
+                m_events.titleChanged(title);
+        });
+        connect(this, &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                    if (status != QWebEnginePage::NormalTerminationStatus && m_events.processEnded)
+                        m_events.processEnded(exitCode);
+                });
     }
 
     // A page's request for a new window opens the address here instead.
@@ -100,7 +123,7 @@ protected:
     }
 
 private:
-    const WebContent::Events &m_events;
+    const WebContent::Events m_events;
 };
 
 // Receives a "new window" navigation and hands its address to the page that asked.
@@ -136,31 +159,9 @@ class ContentView : public QWebEngineView, public WebContent
 public:
     ContentView(QWidget *parent, WebProfile profile, Events events)
         : QWebEngineView(parent)
-        , m_events(std::move(events))
-        , m_page(new ContentPage(profileFor(profile), this, m_events))
+        , m_page(new ContentPage(profileFor(profile), this, std::move(events)))
     {
         setPage(m_page);
-        connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
-            if (m_events.loadStarted)
-                m_events.loadStarted();
-        });
-        connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-            if (m_events.loadFinished)
-                m_events.loadFinished(ok);
-        });
-        connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
-            if (m_events.urlChanged)
-                m_events.urlChanged(url);
-        });
-        connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
-            if (m_events.titleChanged)
-                m_events.titleChanged(title);
-        });
-        connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-                [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                    if (status != QWebEnginePage::NormalTerminationStatus && m_events.processEnded)
-                        m_events.processEnded(exitCode);
-                });
     }
 
     QWidget *widget() override { return this; }
@@ -175,7 +176,6 @@ public:
     QString title() const override { return m_page->title(); }
 
 private:
-    Events m_events;
     ContentPage *m_page;
 };
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+// Keeps a top-level window laid out for a phone screen, a fixed size in points: the window may be
+// made larger or maximised, and the layout keeps its size, centred, between margins. It is drawn
+// at the scale the desktop gives the window's screen (a Wayland output's scale, QT_SCALE_FACTOR,
+// QT_SCREEN_SCALE_FACTORS), like every other window of the process. The window's size in points
+// and whether it was maximised are kept under `settingsKey` and given back by restore().
+class PhoneLayout : public QObject
+{
+    Q_OBJECT
+public:
+    PhoneLayout(QWidget *window, QSize layoutSize, const QString &settingsKey);
+
+    // The size kept from the last run, if any (a maximised window is shown maximised). Call before
+    // the window is shown.
+    void restore();
+    // Where the layout sits in the window: its size, centred.
+    QRect layoutRect() const;
+    // The phone's screen in `window`: its layout where it keeps one, else the whole window. What
+    // is laid over the phone's screen (an alert, a notice) goes there, not over the margins.
+    static QRect rectIn(const QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void keep();
+
+    QPointer<QWidget> m_window;
+    QSize m_layoutSize;
+    QString m_settingsKey;
+};
