@@ -35,6 +35,28 @@ bool isUsable(const QUrl &url)
     return url.isValid() && !url.isRelative() && !url.host().isEmpty();
 }
 
+// The parameters that name what an operation acts on: one that is not a positive number is an id
+// the site never gave (null, missing and unreadable ids read 0), and the request is not sent, so
+// nothing is liked, commented, deleted, shared, confirmed or messaged under a made-up id. A member
+// or thread id is checked where something is sent to it (a form); reads by them are harmless.
+bool namesNoItem(const Api::Request &request)
+{
+    static const QStringList always{QStringLiteral("item_id"), QStringLiteral("request_id"), QStringLiteral("event_id"),
+                                    QStringLiteral("post_id"), QStringLiteral("parent_feed_id")};
+    static const QStringList sentTo{QStringLiteral("user_id"), QStringLiteral("thread_id")};
+    const auto unusable = [&request](const QString &key) {
+        const auto value = request.params.constFind(key);
+        if (value == request.params.constEnd())
+            return false;
+        bool number = false;
+        const qlonglong id = value->toLongLong(&number);
+        return !number || id <= 0;
+    };
+    if (std::any_of(always.cbegin(), always.cend(), unusable))
+        return true;
+    return request.form != Api::Form::Get && std::any_of(sentTo.cbegin(), sentTo.cend(), unusable);
+}
+
 Error noSiteError()
 {
     return Error{QStringLiteral("The site address is not configured."),
@@ -108,6 +130,11 @@ bool hasOutput(const HttpResponse &response)
 
 }
 
+QString Api::noItemText()
+{
+    return QStringLiteral("This item is not available.");
+}
+
 QString Api::unpreparedPictureText()
 {
     return ImageEncoding::failureText();
@@ -135,6 +162,11 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
     if (!request.unprepared.isEmpty()) {
         qCWarning(lcCore).noquote() << request.method << "not sent:" << request.unprepared;
         failLater(context, std::move(failed), Error{request.unprepared, request.unprepared});
+        return nullptr;
+    }
+    if (namesNoItem(request)) {
+        qCWarning(lcCore).noquote() << request.method << "not sent: it names no item the site gave";
+        failLater(context, std::move(failed), Error{noItemText(), noItemText()});
         return nullptr;
     }
 

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,6 @@
 
 #include <functional>
 #include <memory>
-
-class QNetworkReply;
 
 // The one shape of a manager's request. An operation states its name and parameters, how it is
 // sent, what an answer without "output" means for it, and the parser that turns an answer into its
@@ -71,6 +70,9 @@ struct Request
     Verdict verdict = Verdict::Shared;
     bool needsItem = false; // see `needingItem()`
 };
+
+// Why an operation about no known item was not sent.
+QString noItemText();
 
 template<class Result> class Operation
 {
@@ -129,6 +131,16 @@ public:
     Operation &parsedAside()
     {
         m_request.parsedAside = true;
+        return *this;
+    }
+    // For an operation whose target goes under a parameter the transport does not know as an id
+    // ("to"): one that is 0 or less (an id the site never gave) keeps the request from being sent
+    // and fails it with `noItemText()`. Requests naming "item_id", "request_id" and the like are
+    // checked by the transport itself.
+    Operation &about(qint64 id)
+    {
+        if (id <= 0)
+            m_request.unprepared = noItemText();
         return *this;
     }
 
@@ -274,7 +286,7 @@ QNetworkReply *send(const Operation<Result> &operation, QObject *manager, const 
                 progress(*receiver, fraction);
         };
     }
-    return call<Result>(
+    QNetworkReply *reply = call<Result>(
         operation, manager,
         [delegate, delivered = std::move(delivered)](const Result &result) {
             if (Delegate *receiver = delegate->get())
@@ -285,6 +297,15 @@ QNetworkReply *send(const Operation<Result> &operation, QObject *manager, const 
                 failed(*receiver, error);
         },
         std::move(onProgress));
+    // A list whose parser only makes entities is not downloaded for nobody: once its delegate is
+    // gone (a closed screen), the transfer ends with the next bytes.
+    if (reply && operation.request().parsedAside) {
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, delegate] {
+            if (!delegate->get())
+                HttpClient::abandon(reply);
+        });
+    }
+    return reply;
 }
 
 // The error's short text to a delegate method taking a text.

@@ -42,7 +42,7 @@ UserList pageMembersFrom(const QJsonValue &records)
     for (const QJsonObject &record : JsonRead::objects(records)) {
         auto user = EntityStore::shared().create<User>();
         // Only a missing key takes the default; a null id reads 0 and opens nothing.
-        user->uID = JsonRead::integer(record, QStringLiteral("user_id"), 0).value_or(1);
+        user->uID = JsonRead::id(record, QLatin1StringView("user_id"));
         user->uName = JsonRead::text(record, QStringLiteral("user_name"), QString()).value_or(QStringLiteral("admin"));
         user->uFullName =
             JsonRead::text(record, QStringLiteral("full_name"), QString()).value_or(QStringLiteral("full name"));

@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(full.uFullName, QStringLiteral("Ada L"));
         QCOMPARE(full.uImage, QStringLiteral("p.png"));
         const User &empty = *recorder.friends.at(1);
-        QCOMPARE(empty.uID, 1);
+        QCOMPARE(empty.uID, 0);
         QCOMPARE(empty.uName, QStringLiteral("admin"));
         QCOMPARE(empty.uFullName, QStringLiteral("addmin full name"));
         QCOMPARE(empty.uEmail, QStringLiteral("email"));

@@ -148,14 +148,15 @@ private slots:
         QTest::addRow("output an object") << R"({"request_id":"5"})" << QStringList{};
         QTest::addRow("output a text") << R"("none")" << QStringList{};
         QTest::addRow("empty list") << "[]" << QStringList{};
-        QTest::addRow("nulls read as the key's name")
+        QTest::addRow("null texts read as the key's name, null ids as 0")
             << R"([{"request_id":null,"user_id":null,"full_name":null,"user_image_path":null,"time_phrase":null}])"
-            << QStringList{"request_id|0|full_name|user_image_path|time_phrase"};
-        QTest::addRow("missing keys") << "[{}]" << QStringList{"∅|0|∅|∅|∅"};
+            << QStringList{"0|0|full_name|user_image_path|time_phrase"};
+        QTest::addRow("missing keys") << "[{}]" << QStringList{"0|0|∅|∅|∅"};
         QTest::addRow("numbers as numbers, non-objects skipped")
             << R"([3, {"request_id":7,"user_id":"12","full_name":"A &amp; B"}, null])"
             << QStringList{"7|12|A &amp; B|∅|∅"};
         QTest::addRow("unreadable id") << R"([{"request_id":"9","user_id":"x"}])" << QStringList{"9|0|∅|∅|∅"};
+        QTest::addRow("unreadable request id") << R"([{"request_id":"abc","user_id":4}])" << QStringList{"0|4|∅|∅|∅"};
     }
 
     void answers()

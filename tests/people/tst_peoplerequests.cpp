@@ -137,13 +137,13 @@ private slots:
         QTest::addRow("full") << QByteArray(R"([{"user_id": "12", "full_name": "Lena", "user_image_path": "p.png"}])")
                               << 1 << 12 << "Lena"
                               << "p.png";
-        QTest::addRow("missing keys") << QByteArray(R"([{}])") << 1 << 1 << "full name"
+        QTest::addRow("missing keys") << QByteArray(R"([{}])") << 1 << 0 << "full name"
                                       << "image";
         QTest::addRow("nulls") << QByteArray(R"([{"user_id": null, "full_name": null, "user_image_path": null}])") << 1
                                << 0 << ""
                                << "";
         QTest::addRow("wrong kinds") << QByteArray(R"([{"user_id": [], "full_name": {}, "user_image_path": [5]}])") << 1
-                                     << 1 << "full name"
+                                     << 0 << "full name"
                                      << "image";
         QTest::addRow("not objects") << QByteArray(R"([3, "x", null, {"user_id": 8}])") << 1 << 8 << "full name"
                                      << "image";
