@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
@@ -43,7 +44,14 @@ int main(int argc, char *argv[])
 
     Application::registerScreens();
     PushService &push = PushService::shared();
-    push.startListening(parser.value(pushSocketOption));
+    if (!push.startListening(parser.value(pushSocketOption)) && push.anotherClientListens()) {
+        // One client per desktop receives the pushes: the one running comes forward instead.
+        if (PushService::askRunningClientToShow(parser.value(pushSocketOption)))
+            return 0;
+        QMessageBox::information(nullptr, QGuiApplication::applicationDisplayName(),
+                                 QStringLiteral("Another Quorvia client is running on this desktop."));
+        return 1;
+    }
     if (parser.isSet(launchPushOption)) {
         const QJsonDocument payload = QJsonDocument::fromJson(parser.value(launchPushOption).toUtf8());
         if (payload.isObject())

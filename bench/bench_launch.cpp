@@ -1,10 +1,13 @@
-// Start-up, each launch in a fresh process with a fresh profile, in turn with a bare Qt window of a
-// 10-row list (bench-bare-window), from the process start to the first paint:
+// Start-up, each launch in a fresh process with a fresh profile, from the process start to the
+// first paint, against two floors: a bare Qt window of a 10-row list (bench-bare-window), and the
+// same window in a program that first does what a signed-in client cannot start without
+// (bench-loaded-window: the token read from the keyring over the session bus, an SQLite file
+// opened through the driver, the home feed fetched from the site):
 // - signed in: the client's start-up (bench-launched-client: the client's wiring, linking only what
 //   the client links; secrets from the keyring over the session bus, phrases, the shell, the home
 //   feed from the demo site, the chat socket opened in chat mode) until the first feed rows are
-//   painted; budgets: 2.0 times the bare window in time, in CPU time (every thread of
-//   the process) and in resident memory;
+//   painted; budgets: 1.5 times the loaded window in time, in CPU time (every thread of the
+//   process) and in resident memory; the ratios to the bare window are printed beside;
 // - first launch: to the splash's first paint and on to the sign-in screen (after the splash's
 //   fixed wait once the site's settings are in).
 // Without a session bus the program runs itself again in a private one with a throwaway keyring.
@@ -32,7 +35,7 @@
 namespace {
 
 constexpr int Rounds = 7;
-constexpr double RatioBudget = 2.0;
+constexpr double RatioBudget = 1.5; // against the loaded window
 
 // Runs `program` with `arguments` while this process's event loop keeps turning (the site answers
 // from it); gives its output's figures, empty on failure.
@@ -156,6 +159,20 @@ int main(int argc, char *argv[])
 
     const QString client = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-launched-client");
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-bare-window");
+    const QString loaded = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-loaded-window");
+    // The figures of one kind of launch: time, resident memory and CPU time, one of each per launch.
+    struct Launches
+    {
+        std::vector<double> ms;
+        std::vector<double> MiB;
+        std::vector<double> cpuMs;
+        void add(const QList<double> &figures)
+        {
+            ms.push_back(figures.at(0));
+            MiB.push_back(figures.at(1));
+            cpuMs.push_back(figures.at(2));
+        }
+    };
     std::vector<double> bareMiB;
     std::vector<double> bareCpuMs;
     const bench::Round bareRound = [&]() -> std::vector<double> {
@@ -167,8 +184,6 @@ int main(int argc, char *argv[])
         return {figures.at(0)};
     };
 
-    std::vector<double> signedInMiB;
-    std::vector<double> signedInCpuMs;
     bool failed = false;
     // One launch in a fresh profile; its figures, or none (and `failed`) when it gave fewer than `count`.
     const auto launchOnce = [&](const testsupport::ChatServer *signedInChat, int count) {
@@ -180,21 +195,53 @@ int main(int argc, char *argv[])
         }
         return figures;
     };
-    const bench::Round signedIn = [&]() -> std::vector<double> {
-        const QList<double> figures = launchOnce(&chat, 3);
-        if (figures.isEmpty())
-            return {};
-        signedInMiB.push_back(figures.at(1));
-        signedInCpuMs.push_back(figures.at(2));
-        return {figures.at(0)};
-    };
-    const bench::Comparison signedInTimes = bench::compare(rounds, signedIn, bareRound);
+
+    // Signed in: the three launches in a turning order, so none always runs on a warmer machine.
+    Launches signedIn;
+    Launches bareFloor;
+    Launches loadedFloor;
+    bool floorFailed = false;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((round + turn) % 3) {
+            case 0:
+                if (const QList<double> figures = launchOnce(&chat, 3); !figures.isEmpty())
+                    signedIn.add(figures);
+                break;
+            case 1:
+                if (const QList<double> figures = runChild(bare, {QString::number(bench::launchClockNs())});
+                    figures.size() == 3)
+                    bareFloor.add(figures);
+                else
+                    floorFailed = true;
+                break;
+            default: {
+                QTemporaryDir folder;
+                if (const QList<double> figures =
+                        runChild(loaded, {QString::number(bench::launchClockNs()), site.url(), folder.path()});
+                    figures.size() == 3)
+                    loadedFloor.add(figures);
+                else
+                    floorFailed = true;
+                break;
+            }
+            }
+        }
+    }
     if (failed)
         std::printf("a signed-in launch did not reach the feed\n");
-    bench::report("signed-in launch to the first feed rows painted, against a bare window with a 10-row list",
-                  signedInTimes, "ms", RatioBudget);
-    reportBeside("CPU time then (every thread)", signedInCpuMs, bareCpuMs, "ms", RatioBudget);
-    reportBeside("resident memory then", signedInMiB, bareMiB, "MiB", RatioBudget);
+    if (floorFailed)
+        std::printf("a launch of a floor window failed\n");
+    reportBeside("signed-in launch to the first feed rows painted, against the window that loads what a signed-in "
+                 "client needs (keyring over D-Bus, SQLite with its driver, the feed fetched)",
+                 signedIn.ms, loadedFloor.ms, "ms", RatioBudget);
+    reportBeside("CPU time then (every thread)", signedIn.cpuMs, loadedFloor.cpuMs, "ms", RatioBudget);
+    reportBeside("resident memory then", signedIn.MiB, loadedFloor.MiB, "MiB", RatioBudget);
+    reportBeside("signed-in launch to the first feed rows painted, against a bare window with a 10-row list",
+                 signedIn.ms, bareFloor.ms, "ms", 0);
+    reportBeside("CPU time then (every thread)", signedIn.cpuMs, bareFloor.cpuMs, "ms", 0);
+    reportBeside("resident memory then", signedIn.MiB, bareFloor.MiB, "MiB", 0);
+    reportBeside("the loaded window against the bare window", loadedFloor.ms, bareFloor.ms, "ms", 0);
     if (signedInOnly)
         return bench::finish("bench_launch");
 

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "platform/secretstore.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/loadablelibrary.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +41,9 @@ inline void prepareApplication(QApplication &app, const QString &home)
     SecretStore::shared().setValue(SecretStore::Token, QStringLiteral("bench-token"));
     Animations::setDurationScale(0);
     QLoggingCategory::setFilterRules(QStringLiteral("quorvia.*.debug=false\nquorvia.*.info=false"));
+#ifdef QUORVIA_LOADABLE_DIR
+    LoadableLibrary::addFolder(QStringLiteral(QUORVIA_LOADABLE_DIR)); // the build tree's bin/
+#endif
 }
 
 }

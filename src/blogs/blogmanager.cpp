@@ -63,14 +63,17 @@ Api::Operation<BlogParser::BlogPage> BlogManager::blogPageOperation(qint32 userI
 
 Api::Operation<std::shared_ptr<BlogFeed>> BlogManager::blogOperation(qint32 blogId, qint32 userId)
 {
-    return {QStringLiteral("accountapi.getBlog"),
-            {{QStringLiteral("user_id"), QString::number(userId)}, {QStringLiteral("blogId"), QString::number(blogId)}},
-            Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) {
-                std::shared_ptr<BlogFeed> blog = BlogParser::parseDetail(answer.output);
-                qCDebug(lcBlogs) << "blog entry:" << blog->bID.value_or(0);
-                return blog;
-            }};
+    return Api::Operation<std::shared_ptr<BlogFeed>>(QStringLiteral("accountapi.getBlog"),
+                                                     {{QStringLiteral("user_id"), QString::number(userId)},
+                                                      {QStringLiteral("blogId"), QString::number(blogId)}},
+                                                     Api::WithoutOutput::Success,
+                                                     [](const Api::Answer &answer) {
+                                                         std::shared_ptr<BlogFeed> blog =
+                                                             BlogParser::parseDetail(answer.output);
+                                                         qCDebug(lcBlogs) << "blog entry:" << blog->bID.value_or(0);
+                                                         return blog;
+                                                     })
+        .needingItem();
 }
 
 Api::Operation<BlogCommentList> BlogManager::commentsOperation(qint32 blogId, qint32 page)

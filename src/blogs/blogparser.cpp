@@ -39,7 +39,9 @@ BlogParser::BlogPage BlogParser::parsePage(const QJsonValue &answer)
     const QJsonObject object = answer.toObject();
     BlogPage page;
     page.total = JsonRead::pageTotal(answer);
-    const QList<QJsonObject> records = JsonRead::objects(object.value("output"_L1));
+    const QJsonValue output = object.value("output"_L1);
+    page.listed = output.isArray();
+    const QList<QJsonObject> records = JsonRead::objects(output);
     page.blogs.reserve(records.size());
     for (const QJsonObject &record : records)
         page.blogs.append(parseBlogFeed(record));

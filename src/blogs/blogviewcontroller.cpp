@@ -28,7 +28,12 @@ BlogListViewController::Declaration BlogListViewController::declaration()
             BlogManager::blogPageOperation(BlogManager::signedInUserId(), kindOfTab(request.tab), request.category,
                                            request.page),
             asker,
-            [reply](const BlogParser::BlogPage &page) { reply.answered(BlogRow::prepare(page.blogs), page.total); },
+            [reply](const BlogParser::BlogPage &page) {
+                if (!page.listed)
+                    reply.answeredWithoutList();
+                else
+                    reply.answered(BlogRow::prepare(page.blogs), page.total);
+            },
             [reply](const Api::Error &error) {
                 qCInfo(lcBlogs).noquote() << "blogs failed:" << error.description;
                 reply.failed(error.description);

@@ -35,6 +35,28 @@ bool isUsable(const QUrl &url)
     return url.isValid() && !url.isRelative() && !url.host().isEmpty();
 }
 
+// The parameters that name what an operation acts on: one that is not a positive number is an id
+// the site never gave (null, missing and unreadable ids read 0), and the request is not sent, so
+// nothing is liked, commented, deleted, shared, confirmed or messaged under a made-up id. A member
+// or thread id is checked where something is sent to it (a form); reads by them are harmless.
+bool namesNoItem(const Api::Request &request)
+{
+    static const QStringList always{QStringLiteral("item_id"), QStringLiteral("request_id"), QStringLiteral("event_id"),
+                                    QStringLiteral("post_id"), QStringLiteral("parent_feed_id")};
+    static const QStringList sentTo{QStringLiteral("user_id"), QStringLiteral("thread_id")};
+    const auto unusable = [&request](const QString &key) {
+        const auto value = request.params.constFind(key);
+        if (value == request.params.constEnd())
+            return false;
+        bool number = false;
+        const qlonglong id = value->toLongLong(&number);
+        return !number || id <= 0;
+    };
+    if (std::any_of(always.cbegin(), always.cend(), unusable))
+        return true;
+    return request.form != Api::Form::Get && std::any_of(sentTo.cbegin(), sentTo.cend(), unusable);
+}
+
 Error noSiteError()
 {
     return Error{QStringLiteral("The site address is not configured."),
@@ -108,6 +130,11 @@ bool hasOutput(const HttpResponse &response)
 
 }
 
+QString Api::noItemText()
+{
+    return QStringLiteral("This item is not available.");
+}
+
 QString Api::unpreparedPictureText()
 {
     return ImageEncoding::failureText();
@@ -137,6 +164,11 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
         failLater(context, std::move(failed), Error{request.unprepared, request.unprepared});
         return nullptr;
     }
+    if (namesNoItem(request)) {
+        qCWarning(lcCore).noquote() << request.method << "not sent: it names no item the site gave";
+        failLater(context, std::move(failed), Error{noItemText(), noItemText()});
+        return nullptr;
+    }
 
     const QString address = HttpClient::redactedUrl(url);
     std::shared_ptr<UploadProgress> upload;
@@ -145,8 +177,18 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
 
     HttpClient::Callbacks callbacks;
     const bool needsOutput = request.withoutOutput == WithoutOutput::Failure;
-    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput,
+    const bool judged = request.verdict == Verdict::Shared;
+    const bool needsItem = request.needsItem;
+    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput, judged, needsItem,
                          address](const HttpResponse &response) {
+        if (judged) {
+            if (std::optional<QString> refusal = refusalIn(response.value)) {
+                qCInfo(lcCore).noquote() << "The site at" << address << "refused:" << *refusal;
+                if (failed)
+                    failed(Error{*refusal, QStringLiteral("The site at %1 refused: %2").arg(address, *refusal), true});
+                return;
+            }
+        }
         if (needsOutput && !hasOutput(response)) {
             qCDebug(lcCore) << "Answer from" << address << "has no \"output\"";
             if (failed)
@@ -156,8 +198,15 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
         }
         if (upload)
             upload->finish();
+        const Answer answer = answerOf(response);
+        if (needsItem && answer.output.toObject().isEmpty()) {
+            qCInfo(lcCore) << "Answer from" << address << "holds no item";
+            if (failed)
+                failed(Error{NoItemText, QStringLiteral("The answer from %1 holds no item.").arg(address)});
+            return;
+        }
         if (answered)
-            answered(answerOf(response));
+            answered(answer);
     };
     callbacks.failure = [failed, address](const HttpError &error) {
         qCDebug(lcCore) << "Request to" << address << "failed:" << error.description;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/apirequest.h"
+#include "core/apiverdict.h"
 #include "core/entitystore.h"
 #include "core/weakdelegate.h"
 #include "platform/httpclient.h"
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,8 +23,6 @@
 #include <functional>
 #include <memory>
 
-class QNetworkReply;
-
 // The one shape of a manager's request. An operation states its name and parameters, how it is
 // sent, what an answer without "output" means for it, and the parser that turns an answer into its
 // result. It is then sent in one of two ways:
@@ -30,7 +30,8 @@ class QNetworkReply;
 //   context per request, a pager, a controller);
 // - `Api::send`: the answer goes to the delegate a manager captured when the request was sent, the
 //   `set…Delegate` interface the managers keep on top.
-// Failures of every kind arrive once, as `ApiRequest::Error`, with texts that carry no secret.
+// Failures of every kind arrive once, as `ApiRequest::Error`, with texts that carry no secret; an
+// answer the shared verdict finds refused (core/apiverdict.h) is one of them, never a result.
 namespace Api {
 
 using ApiRequest::Error;
@@ -66,7 +67,12 @@ struct Request
     QString unprepared; // why a part could not be made; the request is then not sent
     QStringList fieldOrder; // POST fields named here go first, in this order; the rest by name
     bool parsedAside = false; // a large answer is parsed on a worker thread (see `parsedAside()`)
+    Verdict verdict = Verdict::Shared;
+    bool needsItem = false; // see `needingItem()`
 };
+
+// Why an operation about no known item was not sent.
+QString noItemText();
 
 template<class Result> class Operation
 {
@@ -77,6 +83,12 @@ public:
         m_request.method = method;
         m_request.params = params;
         m_request.withoutOutput = withoutOutput;
+    }
+    // Another reading of a request made elsewhere.
+    Operation(const Request &request, Parser<Result> parse)
+        : m_request(request)
+        , m_parse(std::move(parse))
+    {
     }
 
     Operation &sentAs(Form form)
@@ -121,6 +133,30 @@ public:
         m_request.parsedAside = true;
         return *this;
     }
+    // For an operation whose target goes under a parameter the transport does not know as an id
+    // ("to"): one that is 0 or less (an id the site never gave) keeps the request from being sent
+    // and fails it with `noItemText()`. Requests naming "item_id", "request_id" and the like are
+    // checked by the transport itself.
+    Operation &about(qint64 id)
+    {
+        if (id <= 0)
+            m_request.unprepared = noItemText();
+        return *this;
+    }
+
+    // For an item screen's read: an answer whose "output" is not an object with something in it
+    // brought no item, and fails with NoItemText instead of showing a blank item.
+    Operation &needingItem()
+    {
+        m_request.needsItem = true;
+        return *this;
+    }
+    // For the one answer shaped otherwise whose parser reads a refusal itself (sign-in).
+    Operation &readingItsOwnRefusal()
+    {
+        m_request.verdict = Verdict::OwnReading;
+        return *this;
+    }
 
     const Request &request() const { return m_request; }
     Result parse(const Answer &answer) const { return m_parse(answer); }
@@ -129,6 +165,18 @@ private:
     Request m_request;
     Parser<Result> m_parse;
 };
+
+// The same request read for whether it brought a list: absent when "output" is not an array, so a
+// list screen keeps its rows and says the load failed instead of showing an empty list.
+template<class List> Operation<std::optional<List>> listed(const Operation<List> &operation)
+{
+    return Operation<std::optional<List>>(operation.request(),
+                                          [operation](const Answer &answer) -> std::optional<List> {
+                                              if (!answer.output.isArray())
+                                                  return std::nullopt;
+                                              return operation.parse(answer);
+                                          });
+}
 
 // A result for operations whose answer carries nothing the caller reads.
 struct Done
@@ -238,7 +286,7 @@ QNetworkReply *send(const Operation<Result> &operation, QObject *manager, const 
                 progress(*receiver, fraction);
         };
     }
-    return call<Result>(
+    QNetworkReply *reply = call<Result>(
         operation, manager,
         [delegate, delivered = std::move(delivered)](const Result &result) {
             if (Delegate *receiver = delegate->get())
@@ -249,6 +297,15 @@ QNetworkReply *send(const Operation<Result> &operation, QObject *manager, const 
                 failed(*receiver, error);
         },
         std::move(onProgress));
+    // A list whose parser only makes entities is not downloaded for nobody: once its delegate is
+    // gone (a closed screen), the transfer ends with the next bytes.
+    if (reply && operation.request().parsedAside) {
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, delegate] {
+            if (!delegate->get())
+                HttpClient::abandon(reply);
+        });
+    }
+    return reply;
 }
 
 // The error's short text to a delegate method taking a text.

@@ -23,6 +23,7 @@ struct Error
 {
     QString description; // the localized description handed to delegates
     QString fullDescription; // the longer form some operations pass
+    bool refused = false; // the site answered and refused (see core/apiverdict.h)
 };
 
 using Success = std::function<void(const QJsonValue &output)>;

@@ -146,7 +146,7 @@ void Auth::sendLogin(Kind kind, const QUrl &url, const ApiParams &fields, const 
         secrets.setValue(SecretStore::Token, token);
         if (kind == Kind::Email)
             settings.setString(QStringLiteral("accountName"), email);
-        const qint32 userId = JsonRead::integer(answer, QStringLiteral("user_id"), 0).value_or(0);
+        const qint32 userId = JsonRead::id(answer, QLatin1StringView("user_id"));
 
         QString chatKey, chatSecret, chatUrl;
         const std::optional<QString> key = JsonRead::text(answer, QStringLiteral("chat_server_key"));
@@ -174,7 +174,8 @@ void Auth::sendLogin(Kind kind, const QUrl &url, const ApiParams &fields, const 
     };
 
     Api::Operation<QJsonObject> operation(QString(), fields, Api::WithoutOutput::Success, wholeAnswer);
-    operation.at(url).sentAs(Api::Form::Post);
+    // A refused sign-in answers without a token, which the success path reads as refused.
+    operation.at(url).sentAs(Api::Form::Post).readingItsOwnRefusal();
     Api::call<QJsonObject>(operation, requestContext(), success, failure);
 }
 

@@ -59,3 +59,9 @@ void BadgeCounters::setValue(Kind kind, int value)
     slot = value;
     emit changed(kind, value);
 }
+
+void BadgeCounters::resetAll()
+{
+    for (Kind kind : {Kind::Friends, Kind::Mails, Kind::Notifications})
+        reset(kind);
+}

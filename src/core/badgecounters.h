@@ -26,6 +26,8 @@ public:
 
     void setValue(Kind kind, int value);
     void reset(Kind kind) { setValue(kind, 0); }
+    // Every counter to 0: the member they counted for signed out.
+    void resetAll();
 
     // The notification name that raises a counter.
     static QString notificationName(Kind kind);

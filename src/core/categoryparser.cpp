@@ -16,7 +16,7 @@ std::optional<CategoryList> CategoryParser::parse(const QJsonValue &output, cons
     for (const QJsonObject &element : JsonRead::objects(output)) {
         auto category = store.create<Category>();
         category->cName = Html::plainText(JsonRead::text(element, "name"_L1).value_or(QString()));
-        category->cID = JsonRead::integer(element, idKey).value_or(0);
+        category->cID = JsonRead::id(element, idKey);
         categories.append(category);
     }
     return categories;

@@ -3,12 +3,14 @@
 #include "core/logging.h"
 #include "platform/paths.h"
 
+#include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
@@ -20,12 +22,26 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
 
 const QString StoreFileName = QStringLiteral("Quorvia3.sqlite");
 constexpr int SchemaVersion = 1;
+
+// SQLite's primary result codes that say the file itself is broken (sqlite3.h); every other
+// failure (busy, locked, I/O, full, read-only, cannot open) passes and the file is tried again.
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteNotADatabase = 26;
+
+// How long a statement waits for another connection's lock before the write is given up and
+// tried again later: the writer thread waits, never the window.
+constexpr int BusyTimeoutMs = 1000;
+
+// The wait before the next try after a failed write doubles from the first to the last.
+constexpr int FirstRetryMs = 1000;
+constexpr int LastRetryMs = 60000;
 
 // One table per entity: "id" plus one column per attribute, plus the owner column of the
 // relationships in use (a row id in the owner's table).
@@ -41,6 +57,8 @@ struct TableSchema
     // again. The owner column joins the key where the record is named only within its owner.
     QStringList keyAttributes;
     bool keyedByOwner = false;
+    // The key attributes' places in `attributes`.
+    std::vector<int> keyIndexes;
 };
 
 template<class T, class Owner> std::function<const Entity *(const Entity &)> ownerOf(Owner *T::*member)
@@ -59,7 +77,8 @@ std::vector<TableSchema> makeSchema()
                                  {},                                                                                   \
                                  [] { return std::static_pointer_cast<Entity>(std::make_shared<Type>()); },            \
                                  {},                                                                                   \
-                                 false});
+                                 false,                                                                                \
+                                 {}});
     QUORVIA_FOR_EACH_ENTITY(QUORVIA_SCHEMA_TABLE)
 #undef QUORVIA_SCHEMA_TABLE
     const auto setOwner = [&schema](const QString &table, const QString &column, const QString &ownerTable,
@@ -99,6 +118,15 @@ std::vector<TableSchema> makeSchema()
     // id, so each is a row of its own.
     setKey(QStringLiteral("Module"), {QStringLiteral("mName")}, true);
     setKey(QStringLiteral("ShareInfo"), {}, true);
+
+    for (auto &entry : schema) {
+        for (const QString &attribute : std::as_const(entry.keyAttributes)) {
+            for (int i = 0; i < int(entry.attributes.size()); ++i) {
+                if (attribute == QLatin1String(entry.attributes[size_t(i)].name))
+                    entry.keyIndexes.push_back(i);
+            }
+        }
+    }
     return schema;
 }
 
@@ -147,23 +175,23 @@ QStringList keyColumns(const TableSchema &table)
     return columns;
 }
 
-// The values that name the entity's record, or none when it cannot be named (an id unset, 0 or
-// empty, an owner not yet stored): such an entity is always a row of its own.
-QVariantList keyOf(const TableSchema &table, const Entity &entity)
+// The values that name a record (its attribute values in the order of the table's attributes,
+// its owner's row), or none when it cannot be named (an id unset, 0 or empty, an owner not yet
+// stored): such a record is always a row of its own.
+QVariantList keyOf(const TableSchema &table, const QVariantList &values, qint64 ownerRow)
 {
     QVariantList key;
-    for (const QString &attribute : table.keyAttributes) {
-        const QVariant value = entity.valueForKey(attribute);
+    for (const int index : table.keyIndexes) {
+        const QVariant &value = values.at(index);
         const bool named = value.typeId() == QMetaType::QString ? !value.toString().isEmpty() : value.toLongLong() != 0;
         if (!value.isValid() || !named)
             return {};
         key << value;
     }
     if (table.keyedByOwner) {
-        const Entity *owner = table.owner(entity);
-        if (!owner || owner->storeId <= 0)
+        if (ownerRow <= 0)
             return {};
-        key << owner->storeId;
+        key << ownerRow;
     }
     return key;
 }
@@ -176,7 +204,68 @@ QString keyText(const QVariantList &key)
     return text;
 }
 
-enum class OpenResult { Ready, Unusable, Failed };
+// What an entity's row is made of, taken on the main thread when a write starts: the writer thread
+// never touches the entities the screens keep changing.
+struct RowValues
+{
+    int table = -1;
+    QVariantList values;
+    // The owner's row when it is stored already, else its place in the same write (or neither).
+    qint64 ownerRow = 0;
+    int ownerIndex = -1;
+};
+
+struct WriteJob
+{
+    QString path;
+    std::vector<RowValues> rows;
+};
+
+// The row ids of a written job, in the order of its rows; none when it was not written.
+using WrittenRows = std::optional<std::vector<qint64>>;
+
+WriteJob takeValues(const std::vector<std::shared_ptr<Entity>> &entities, const QString &path)
+{
+    WriteJob job{path, {}};
+    job.rows.resize(entities.size());
+    QHash<const Entity *, int> places;
+    places.reserve(qsizetype(entities.size()));
+    for (size_t i = 0; i < entities.size(); ++i) {
+        job.rows[i].table = tableIndex(entities[i]->entityName());
+        job.rows[i].values = entities[i]->values();
+        places.insert(entities[i].get(), int(i));
+    }
+    for (size_t i = 0; i < entities.size(); ++i) {
+        RowValues &row = job.rows[i];
+        if (row.table < 0 || !schema()[size_t(row.table)].owner)
+            continue;
+        if (const Entity *owner = schema()[size_t(row.table)].owner(*entities[i])) {
+            if (owner->storeId > 0)
+                row.ownerRow = owner->storeId;
+            else
+                row.ownerIndex = places.value(owner, -1);
+        }
+    }
+    return job;
+}
+
+// What a failed step means for the file.
+enum class Step { Done, Later, Unusable };
+
+Step failureOf(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff; // the primary code of an extended one
+    return ok && (code == SqliteCorrupt || code == SqliteNotADatabase) ? Step::Unusable : Step::Later;
+}
+
+Step failed(const char *what, const QSqlError &error)
+{
+    const Step step = failureOf(error);
+    qCWarning(lcStore).noquote() << what << (step == Step::Unusable ? "(the file is broken):" : "(tried again later):")
+                                 << error.text();
+    return step;
+}
 
 struct ColumnInfo
 {
@@ -186,44 +275,33 @@ struct ColumnInfo
     bool primaryKey = false;
 };
 
-QHash<QString, ColumnInfo> tableColumns(QSqlDatabase &db, const QString &table, bool *ok)
-{
-    QHash<QString, ColumnInfo> columns;
-    QSqlQuery query(db);
-    *ok = query.exec(QStringLiteral("PRAGMA table_info(") + quoted(table) + QLatin1Char(')'));
-    while (*ok && query.next()) {
-        ColumnInfo info;
-        info.type = query.value(2).toString();
-        info.notNull = query.value(3).toInt() != 0;
-        info.hasDefault = !query.value(4).isNull();
-        info.primaryKey = query.value(5).toInt() != 0;
-        columns.insert(query.value(1).toString(), info);
-    }
-    return columns;
-}
-
 // Brings every table up to the current columns inside the open transaction. An older file gains
 // the columns it lacks; a file whose columns cannot be mapped (a column of another kind, no row
 // id, an extra column that demands a value) is reported unusable before anything is changed.
-OpenResult prepareSchema(QSqlDatabase &db)
+Step prepareSchema(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        qCWarning(lcStore) << "Store file is not readable:" << query.lastError().text();
-        return OpenResult::Unusable;
-    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return failed("Store file cannot be read", query.lastError());
     const int fileVersion = query.value(0).toInt();
     query.finish();
 
     QStringList statements;
     QStringList indexes;
     for (const TableSchema &table : schema()) {
-        bool ok = false;
-        const QHash<QString, ColumnInfo> existing = tableColumns(db, table.table, &ok);
-        if (!ok) {
-            qCWarning(lcStore) << "Store file is not readable:" << db.lastError().text();
-            return OpenResult::Unusable;
+        QHash<QString, ColumnInfo> existing;
+        if (!query.exec(QStringLiteral("PRAGMA table_info(") + quoted(table.table) + QLatin1Char(')')))
+            return failed("Store file cannot be read", query.lastError());
+        while (query.next()) {
+            ColumnInfo info;
+            info.type = query.value(2).toString();
+            info.notNull = query.value(3).toInt() != 0;
+            info.hasDefault = !query.value(4).isNull();
+            info.primaryKey = query.value(5).toInt() != 0;
+            existing.insert(query.value(1).toString(), info);
         }
+        query.finish();
+
         QStringList wanted;
         for (const AttributeDescription &attribute : table.attributes)
             wanted << QLatin1String(attribute.name) + QLatin1Char(' ') + columnType(attribute.kind);
@@ -248,7 +326,7 @@ OpenResult prepareSchema(QSqlDatabase &db)
         if (idColumn == existing.constEnd() || !idColumn->primaryKey ||
             !declaredTypeFits(idColumn->type, QStringLiteral("INTEGER"))) {
             qCWarning(lcStore) << "Store table" << table.table << "has no usable row id";
-            return OpenResult::Unusable;
+            return Step::Unusable;
         }
         QSet<QString> known{QStringLiteral("id")};
         for (const QString &definition : std::as_const(wanted)) {
@@ -261,13 +339,13 @@ OpenResult prepareSchema(QSqlDatabase &db)
                         definition;
             } else if (!declaredTypeFits(column->type, type)) {
                 qCWarning(lcStore) << "Store column" << table.table << name << "has another kind:" << column->type;
-                return OpenResult::Unusable;
+                return Step::Unusable;
             }
         }
         for (auto it = existing.constBegin(); it != existing.constEnd(); ++it) {
             if (!known.contains(it.key()) && it->notNull && !it->hasDefault) {
                 qCWarning(lcStore) << "Store column" << table.table << it.key() << "cannot be filled";
-                return OpenResult::Unusable;
+                return Step::Unusable;
             }
         }
     }
@@ -278,107 +356,22 @@ OpenResult prepareSchema(QSqlDatabase &db)
 
     statements << indexes;
     for (const QString &statement : std::as_const(statements)) {
-        if (!query.exec(statement)) {
-            qCWarning(lcStore) << "Store schema cannot be updated:" << query.lastError().text();
-            return OpenResult::Unusable;
-        }
+        if (!query.exec(statement))
+            return failed("Store schema cannot be updated", query.lastError());
     }
-    return OpenResult::Ready;
+    return Step::Done;
 }
 
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-OpenResult openFile(QSqlDatabase &db, const QString &path)
+// Writes the rows table by table, owners first, inside the caller's transaction: a row whose
+// record is already stored updates that row, any other is added. Of several rows of the same
+// record, the last one made is written and all of them take its row id.
+Step writeRows(QSqlDatabase &db, const std::vector<RowValues> &rows, std::vector<qint64> &ids)
 {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        qCWarning(lcStore) << "Store folder cannot be made:" << info.absolutePath();
-        return OpenResult::Failed;
-    }
-    if (!info.exists()) {
-        // Made empty with owner-only access before SQLite sees it; SQLite gives its journal the
-        // same mode.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly, OwnerOnly)) {
-            qCWarning(lcStore) << "Store file cannot be made:" << file.errorString();
-            return OpenResult::Failed;
-        }
-    } else if (!info.isFile()) {
-        return OpenResult::Unusable;
-    } else {
-        QFile::setPermissions(path, OwnerOnly);
-    }
-    db.setDatabaseName(path);
-    if (!db.open()) {
-        qCWarning(lcStore) << "Store file cannot be opened:" << db.lastError().text();
-        return OpenResult::Unusable;
-    }
-    if (!db.transaction()) {
-        qCWarning(lcStore) << "Store file cannot be written:" << db.lastError().text();
-        db.close();
-        return OpenResult::Unusable;
-    }
-    const OpenResult result = prepareSchema(db);
-    if (result != OpenResult::Ready) {
-        db.rollback();
-        db.close();
-    }
-    return result;
-}
-
-bool setAside(const QString &path)
-{
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString target = path + QStringLiteral(".unusable-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = path + QStringLiteral(".unusable-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, target)) {
-        qCWarning(lcStore) << "Store file cannot be set aside:" << path;
-        return false;
-    }
-    QFile::rename(path + QStringLiteral("-journal"), target + QStringLiteral("-journal"));
-    qCWarning(lcStore) << "Store file could not be used; set aside as" << target << "and started afresh";
-    return true;
-}
-
-}
-
-struct EntityStore::Private
-{
-    QString filePath;
-    std::vector<std::shared_ptr<Entity>> pending;
-    quint64 connectionSerial = 0;
-    // Pending entities that start a save from the event loop; raised after a failed save so that a
-    // file that cannot be written is not tried again on every entity.
-    size_t saveAt = EntityStore::BatchSize;
-    // The save started from the event loop; a child of the application, gone with it. It writes
-    // a batch a slice per turn; `batchLeft` is what is left of the batch under way.
-    QPointer<QTimer> batchTimer;
-    static constexpr size_t TurnSlice = 100;
-    size_t batchLeft = 0;
-    // The connection the slices of a batch share, open from the first slice to the last: opening
-    // the file and checking its tables costs more than writing a slice.
-    QString sliceConnection;
-
-    bool write(QSqlDatabase &db, const std::vector<std::shared_ptr<Entity>> &entities);
-    // With `keepOpen`, writes through the slices' connection (opened when there is none) and
-    // leaves it open after a successful write.
-    bool saveEntities(EntityStore *store, size_t count, bool keepOpen = false);
-    void closeSliceConnection();
-    void scheduleBatch(EntityStore *store);
-    void dropSuperseded();
-};
-
-// Writes the entities table by table, owners first, inside the caller's transaction: an entity
-// whose record is already stored updates that row, any other is added. Of several entities of the
-// same record, the last one made is written and all of them take its row.
-bool EntityStore::Private::write(QSqlDatabase &db, const std::vector<std::shared_ptr<Entity>> &entities)
-{
-    std::vector<std::vector<Entity *>> byTable(schema().size());
-    for (const auto &entity : entities) {
-        const int index = tableIndex(entity->entityName());
-        if (index >= 0)
-            byTable[size_t(index)].push_back(entity.get());
+    ids.assign(rows.size(), 0);
+    std::vector<std::vector<size_t>> byTable(schema().size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].table >= 0)
+            byTable[size_t(rows[i].table)].push_back(i);
     }
     for (size_t t = 0; t < schema().size(); ++t) {
         if (byTable[t].empty())
@@ -396,72 +389,452 @@ bool EntityStore::Private::write(QSqlDatabase &db, const std::vector<std::shared
         QSqlQuery update(db);
         insert.setForwardOnly(true);
         find.setForwardOnly(true);
-        bool prepared = insert.prepare(QStringLiteral("INSERT INTO ") + quoted(table.table) + QStringLiteral(" (") +
-                                       columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                       placeholders + QLatin1Char(')'));
-        if (prepared && !key.isEmpty()) {
-            prepared =
-                find.prepare(QStringLiteral("SELECT id FROM ") + quoted(table.table) + QStringLiteral(" WHERE ") +
-                             key.join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ? ORDER BY id LIMIT 1")) &&
-                update.prepare(QStringLiteral("UPDATE ") + quoted(table.table) + QStringLiteral(" SET ") +
-                               columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE id = ?"));
-        }
-        if (!prepared) {
-            qCWarning(lcStore) << "Store statements cannot be prepared:" << db.lastError().text();
-            return false;
+        if (!insert.prepare(QStringLiteral("INSERT INTO ") + quoted(table.table) + QStringLiteral(" (") +
+                            columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + placeholders +
+                            QLatin1Char(')')))
+            return failed("Store statements cannot be prepared", insert.lastError());
+        if (!key.isEmpty()) {
+            if (!find.prepare(QStringLiteral("SELECT id FROM ") + quoted(table.table) + QStringLiteral(" WHERE ") +
+                              key.join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ? ORDER BY id LIMIT 1")))
+                return failed("Store statements cannot be prepared", find.lastError());
+            if (!update.prepare(QStringLiteral("UPDATE ") + quoted(table.table) + QStringLiteral(" SET ") +
+                                columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE id = ?")))
+                return failed("Store statements cannot be prepared", update.lastError());
         }
 
-        // The last entity of each record; the earlier ones follow it.
-        std::vector<QVariantList> keys(byTable[t].size());
+        // The last row of each record; the earlier ones follow it.
+        const std::vector<size_t> &members = byTable[t];
+        std::vector<QVariantList> keys(members.size());
+        std::vector<qint64> owners(members.size(), 0);
         QHash<QString, size_t> last;
-        for (size_t i = 0; i < byTable[t].size(); ++i) {
-            keys[i] = keyOf(table, *byTable[t][i]);
-            if (!keys[i].isEmpty())
-                last.insert(keyText(keys[i]), i);
+        for (size_t m = 0; m < members.size(); ++m) {
+            const RowValues &row = rows[members[m]];
+            owners[m] = row.ownerRow > 0 ? row.ownerRow : row.ownerIndex >= 0 ? ids[size_t(row.ownerIndex)] : 0;
+            keys[m] = keyOf(table, row.values, owners[m]);
+            if (!keys[m].isEmpty())
+                last.insert(keyText(keys[m]), m);
         }
-        std::vector<std::pair<Entity *, size_t>> followers;
-        for (size_t i = 0; i < byTable[t].size(); ++i) {
-            Entity *entity = byTable[t][i];
-            if (!keys[i].isEmpty()) {
-                const size_t latest = last.value(keyText(keys[i]));
-                if (latest != i) {
-                    followers.emplace_back(entity, latest);
+        std::vector<std::pair<size_t, size_t>> followers;
+        for (size_t m = 0; m < members.size(); ++m) {
+            if (!keys[m].isEmpty()) {
+                const size_t latest = last.value(keyText(keys[m]));
+                if (latest != m) {
+                    followers.emplace_back(m, latest);
                     continue;
                 }
             }
-            QVariantList values = entity->values();
-            if (table.owner) {
-                const Entity *owner = table.owner(*entity);
-                values << (owner && owner->storeId > 0 ? QVariant(owner->storeId) : QVariant());
-            }
             qint64 row = 0;
-            if (!keys[i].isEmpty()) {
-                for (int k = 0; k < keys[i].size(); ++k)
-                    find.bindValue(k, keys[i][k]);
-                if (!find.exec()) {
-                    qCWarning(lcStore) << "Store row cannot be looked up:" << find.lastError().text();
-                    return false;
-                }
+            if (!keys[m].isEmpty()) {
+                for (int k = 0; k < keys[m].size(); ++k)
+                    find.bindValue(k, keys[m][k]);
+                if (!find.exec())
+                    return failed("Store row cannot be looked up", find.lastError());
                 if (find.next())
                     row = find.value(0).toLongLong();
                 find.finish();
             }
             QSqlQuery &write = row > 0 ? update : insert;
             int column = 0;
-            for (const QVariant &value : std::as_const(values))
+            for (const QVariant &value : rows[members[m]].values)
                 write.bindValue(column++, value);
+            if (table.owner)
+                write.bindValue(column++, owners[m] > 0 ? QVariant(owners[m]) : QVariant());
             if (row > 0)
                 write.bindValue(column, row);
-            if (!write.exec()) {
-                qCWarning(lcStore) << "Store row cannot be written:" << write.lastError().text();
-                return false;
-            }
-            entity->storeId = row > 0 ? row : insert.lastInsertId().toLongLong();
+            if (!write.exec())
+                return failed("Store row cannot be written", write.lastError());
+            ids[members[m]] = row > 0 ? row : insert.lastInsertId().toLongLong();
         }
-        for (const auto &[entity, latest] : followers)
-            entity->storeId = byTable[t][latest]->storeId;
+        for (const auto &[follower, latest] : followers)
+            ids[members[follower]] = ids[members[latest]];
     }
+    return Step::Done;
+}
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool setAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = path + QStringLiteral(".unusable-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".unusable-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target)) {
+        qCWarning(lcStore) << "Store file cannot be set aside:" << path;
+        return false;
+    }
+    QFile::rename(path + QStringLiteral("-journal"), target + QStringLiteral("-journal"));
+    qCWarning(lcStore) << "Store file could not be used; set aside as" << target << "and started afresh";
     return true;
+}
+
+} // namespace
+
+// The writing side, named: the store's private part holds a writer.
+namespace EntityStoreWriting {
+
+// Writes jobs through a connection of its own, made and used on one thread (the store's writer
+// thread; the caller's where there is no application). The connection stays open from job to job
+// while they go to the same file.
+class FileWriter
+{
+public:
+    explicit FileWriter(QString connectionName)
+        : m_name(std::move(connectionName))
+    {
+    }
+    ~FileWriter() { close(); }
+    FileWriter(const FileWriter &) = delete;
+    FileWriter &operator=(const FileWriter &) = delete;
+
+    WrittenRows write(const WriteJob &job)
+    {
+        std::vector<qint64> ids;
+        Step step = attempt(job, ids);
+        if (step == Step::Unusable) {
+            close();
+            step = setAside(job.path) ? attempt(job, ids) : Step::Later;
+        }
+        if (step != Step::Done)
+            return std::nullopt;
+        return ids;
+    }
+
+    void close()
+    {
+        if (!m_open)
+            return;
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+        m_open = false;
+        m_schemaChecked = false;
+        m_path.clear();
+    }
+
+private:
+    Step open(const QString &path)
+    {
+        // A file removed meanwhile is made again rather than written where no one reads it.
+        if (m_open && m_path == path && QFileInfo::exists(path))
+            return Step::Done;
+        close();
+        const QFileInfo info(path);
+        if (!QDir().mkpath(info.absolutePath())) {
+            qCWarning(lcStore) << "Store folder cannot be made:" << info.absolutePath();
+            return Step::Later;
+        }
+        if (!info.exists()) {
+            // Made empty with owner-only access before SQLite sees it; SQLite gives its journal
+            // the same mode.
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly, OwnerOnly)) {
+                qCWarning(lcStore) << "Store file cannot be made:" << file.errorString();
+                return Step::Later;
+            }
+        } else if (!info.isFile()) {
+            qCWarning(lcStore) << "Store path is not a file:" << path;
+            return Step::Unusable;
+        } else {
+            QFile::setPermissions(path, OwnerOnly);
+        }
+        m_open = true;
+        m_path = path;
+        Step step = Step::Done;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            if (!db.isValid()) {
+                qCWarning(lcStore) << "Store needs the SQLite driver, which is missing; entities stay in memory";
+                step = Step::Later;
+            } else {
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+                db.setDatabaseName(path);
+                if (!db.open())
+                    step = failed("Store file cannot be opened", db.lastError());
+            }
+        }
+        if (step != Step::Done)
+            close();
+        return step;
+    }
+
+    Step attempt(const WriteJob &job, std::vector<qint64> &ids)
+    {
+        Step step = open(job.path);
+        if (step != Step::Done)
+            return step;
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            QSqlQuery query(db);
+            // The write lock first: a file another connection writes is waited for (a while) and
+            // then left for later, before anything of it is read.
+            if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                step = failed("Store file cannot be written", query.lastError());
+            } else {
+                // Checked once a connection: a file changed under it fails a statement, which
+                // closes the connection, and the next one checks again.
+                if (!m_schemaChecked)
+                    step = prepareSchema(db);
+                m_schemaChecked = step == Step::Done;
+                if (step == Step::Done)
+                    step = writeRows(db, job.rows, ids);
+                if (step == Step::Done && !query.exec(QStringLiteral("COMMIT")))
+                    step = failed("Store save cannot be committed", query.lastError());
+                if (step != Step::Done)
+                    query.exec(QStringLiteral("ROLLBACK")); // SQLite may have rolled back already
+            }
+        }
+        if (step != Step::Done)
+            close(); // the next try starts from a fresh connection
+        return step;
+    }
+
+    QString m_name;
+    QString m_path;
+    bool m_open = false;
+    bool m_schemaChecked = false;
+};
+
+QString connectionName(const void *store)
+{
+    static QAtomicInteger<quint64> serial;
+    return QStringLiteral("quorvia-store-%1-%2").arg(quintptr(store), 0, 16).arg(++serial);
+}
+
+// The store's writer thread, a child of the application: it goes with it, closing its connection
+// before the SQL module's own statics go. One job at a time is under way.
+class StoreWriter : public QObject
+{
+public:
+    StoreWriter(const void *store, QObject *parent)
+        : QObject(parent)
+        , m_file(connectionName(store))
+    {
+        m_thread.setObjectName(QStringLiteral("quorvia-store"));
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+
+    ~StoreWriter() override
+    {
+        // After the job under way: its outcome is taken by whoever listens.
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_file.close(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        if (finished)
+            finished();
+    }
+
+    // Starts the job; `finished` is called on this thread once its outcome can be taken.
+    void start(WriteJob job)
+    {
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, job = std::move(job)] {
+                WrittenRows written = m_file.write(job);
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_outcome = std::move(written);
+                }
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (finished)
+                            finished();
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Waits until the job under way (if any) is done.
+    void wait()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [] {}, Qt::BlockingQueuedConnection);
+    }
+
+    // The outcome of the job started last, once: none while it runs or after it was taken.
+    std::optional<WrittenRows> takeOutcome()
+    {
+        QMutexLocker lock(&m_mutex);
+        return std::exchange(m_outcome, std::nullopt);
+    }
+
+    std::function<void()> finished;
+
+private:
+    QThread m_thread;
+    QObject m_context; // lives on m_thread: what the jobs run in
+    FileWriter m_file; // used on m_thread only
+    QMutex m_mutex;
+    std::optional<WrittenRows> m_outcome;
+};
+
+} // namespace EntityStoreWriting
+
+using EntityStoreWriting::FileWriter;
+using EntityStoreWriting::StoreWriter;
+
+struct EntityStore::Private
+{
+    EntityStore *store = nullptr;
+    QString filePath;
+    // Not yet handed to the writer, in the order made.
+    std::vector<std::shared_ptr<Entity>> pending;
+    // The job under way on the writer thread.
+    std::vector<std::shared_ptr<Entity>> writing;
+    // After a failed write: no write starts from the event loop until `timer` fires again.
+    bool waiting = false;
+    // After a failed write, until every entity kept meanwhile is written: writes go on below a
+    // batch too.
+    bool catchingUp = false;
+    int failures = 0;
+    size_t dropped = 0;
+    // What was pending after it was last looked over for superseded entities.
+    size_t compactedAt = 0;
+    // Both children of the application, gone with it.
+    QPointer<QTimer> timer;
+    QPointer<StoreWriter> writer;
+
+    bool onMainThreadWithApp() const;
+    StoreWriter *ensureWriter();
+    void schedule();
+    void turn();
+    void startJob();
+    void jobEnded();
+    void apply(std::vector<std::shared_ptr<Entity>> entities, const WrittenRows &written);
+    bool writeNow(std::vector<std::shared_ptr<Entity>> entities, const QString &path);
+    void keepForLater();
+    void dropSuperseded();
+    void bound();
+};
+
+namespace {
+thread_local EntityStore::Made madeOnThisThread;
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+}
+
+bool EntityStore::Private::onMainThreadWithApp() const
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+StoreWriter *EntityStore::Private::ensureWriter()
+{
+    if (!writer && onMainThreadWithApp()) {
+        writer = new StoreWriter(store, QCoreApplication::instance());
+        writer->finished = [this] { jobEnded(); };
+    }
+    return writer;
+}
+
+// A write starts once the event loop turns again, when the parser that made the entities has
+// filled them.
+void EntityStore::Private::schedule()
+{
+    const bool due = pending.size() >= EntityStore::BatchSize || (catchingUp && !pending.empty());
+    if (waiting || !writing.empty() || !due || !onMainThreadWithApp())
+        return;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [this] { turn(); });
+    }
+    if (!timer->isActive())
+        timer->start(0);
+}
+
+void EntityStore::Private::turn()
+{
+    if (!writing.empty())
+        return; // the job's end starts the next
+    if (waiting) {
+        waiting = false;
+        catchingUp = !pending.empty();
+    }
+    if (pending.size() >= EntityStore::BatchSize || (catchingUp && !pending.empty()))
+        startJob();
+}
+
+void EntityStore::Private::startJob()
+{
+    // Entities that come faster than the file takes them (refreshes of the same records) keep one
+    // pending entity per record, looked over again each time they have doubled.
+    if (pending.size() > EntityStore::WriteSize && pending.size() >= 2 * compactedAt) {
+        dropSuperseded();
+        compactedAt = pending.size();
+    }
+    StoreWriter *thread = ensureWriter();
+    if (!thread)
+        return;
+    const size_t count = std::min(pending.size(), EntityStore::WriteSize);
+    writing.assign(pending.begin(), pending.begin() + qsizetype(count));
+    pending.erase(pending.begin(), pending.begin() + qsizetype(count));
+    thread->start(takeValues(writing, store->filePath()));
+}
+
+void EntityStore::Private::jobEnded()
+{
+    if (!writer)
+        return;
+    std::optional<WrittenRows> outcome = writer->takeOutcome();
+    if (!outcome || writing.empty())
+        return;
+    apply(std::exchange(writing, {}), *outcome);
+    if (!waiting)
+        schedule();
+}
+
+// Gives the written entities their row ids; entities not written go back before the pending ones.
+void EntityStore::Private::apply(std::vector<std::shared_ptr<Entity>> entities, const WrittenRows &written)
+{
+    if (written) {
+        for (size_t i = 0; i < entities.size(); ++i)
+            entities[i]->storeId = (*written)[i];
+        qCInfo(lcStore) << "Store saved" << entities.size() << "entities";
+        if (dropped > 0)
+            qCWarning(lcStore) << "Store file writable again;" << dropped
+                               << "entities made while it was not were left out";
+        failures = 0;
+        dropped = 0;
+        if (pending.size() < compactedAt)
+            compactedAt = pending.size();
+        if (pending.empty())
+            catchingUp = false;
+        return;
+    }
+    // Row ids handed out inside the rolled-back transaction mean nothing.
+    for (const auto &entity : entities)
+        entity->storeId = 0;
+    pending.insert(pending.begin(), std::make_move_iterator(entities.begin()), std::make_move_iterator(entities.end()));
+    keepForLater();
+}
+
+// After a failed write: what stays in memory is bounded, and the next try waits, longer after
+// each failure, so a file that cannot be written is not tried on every entity.
+void EntityStore::Private::keepForLater()
+{
+    dropSuperseded();
+    bound();
+    ++failures;
+    qCWarning(lcStore) << "Store not saved;" << pending.size() << "entities stay in memory";
+    if (!onMainThreadWithApp())
+        return;
+    waiting = true;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [this] { turn(); });
+    }
+    const int delay = std::min(LastRetryMs, FirstRetryMs << std::min(failures - 1, 6));
+    timer->start(delay);
 }
 
 // Keeps, of several pending entities of one record, only the last made: what a save would write.
@@ -472,17 +845,49 @@ void EntityStore::Private::dropSuperseded()
     kept.reserve(pending.size());
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
         const int index = tableIndex((*it)->entityName());
-        const QVariantList key = index >= 0 ? keyOf(schema()[size_t(index)], **it) : QVariantList();
-        if (!key.isEmpty()) {
-            const QString text = QLatin1String((*it)->entityName()) + QChar(0x1e) + keyText(key);
-            if (seen.contains(text))
-                continue;
-            seen.insert(text);
+        if (index >= 0) {
+            const TableSchema &table = schema()[size_t(index)];
+            const Entity *owner = table.owner ? table.owner(**it) : nullptr;
+            const QVariantList key = keyOf(table, (*it)->values(), owner ? owner->storeId : 0);
+            if (!key.isEmpty()) {
+                const QString text = QLatin1String((*it)->entityName()) + QChar(0x1e) + keyText(key);
+                if (seen.contains(text))
+                    continue;
+                seen.insert(text);
+            }
         }
         kept.push_back(*it);
     }
     std::reverse(kept.begin(), kept.end());
     pending.swap(kept);
+}
+
+// While the file cannot be written, the oldest entities beyond `MaxPending` are left out of the
+// store (the screens keep theirs): a full disk does not grow the process without end.
+void EntityStore::Private::bound()
+{
+    if (pending.size() <= EntityStore::MaxPending)
+        return;
+    const size_t excess = pending.size() - (EntityStore::MaxPending - EntityStore::BatchSize);
+    pending.erase(pending.begin(), pending.begin() + qsizetype(excess));
+    if (dropped == 0)
+        qCWarning(lcStore) << "Store file cannot be written; the oldest entities are left out of it";
+    dropped += excess;
+}
+
+// Writes `entities` now, in one transaction, on this thread through a connection of its own, after
+// the job under way (the caller has waited for it): the caller waits for the write in any case,
+// and the entities' values are read where they live.
+bool EntityStore::Private::writeNow(std::vector<std::shared_ptr<Entity>> entities, const QString &path)
+{
+    WrittenRows written;
+    {
+        EntityStoreWriting::FileWriter here(EntityStoreWriting::connectionName(store));
+        written = here.write(takeValues(entities, path));
+    }
+    const bool saved = written.has_value();
+    apply(std::move(entities), written);
+    return saved;
 }
 
 EntityStore &EntityStore::shared()
@@ -494,20 +899,16 @@ EntityStore &EntityStore::shared()
 EntityStore::EntityStore()
     : d(std::make_unique<Private>())
 {
+    d->store = this;
 }
 
 EntityStore::~EntityStore()
 {
-    delete d->batchTimer.data();
-}
-
-void EntityStore::Private::closeSliceConnection()
-{
-    if (sliceConnection.isEmpty())
-        return;
-    QSqlDatabase::database(sliceConnection, false).close();
-    QSqlDatabase::removeDatabase(sliceConnection);
-    sliceConnection.clear();
+    delete d->timer.data();
+    if (d->writer)
+        d->writer->finished = nullptr;
+    // Ends the writer thread after the job under way.
+    delete d->writer.data();
 }
 
 std::shared_ptr<Entity> EntityStore::create(const QString &entityName)
@@ -522,16 +923,6 @@ std::shared_ptr<Entity> EntityStore::create(const QString &entityName)
     return nullptr;
 }
 
-namespace {
-thread_local EntityStore::Made madeOnThisThread;
-
-bool onMainThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-}
-
 EntityStore::Made EntityStore::takeMadeOnThisThread()
 {
     return std::exchange(madeOnThisThread, {});
@@ -543,8 +934,9 @@ void EntityStore::adopt(Made made)
         d->pending = std::move(made);
     else
         d->pending.insert(d->pending.end(), made.begin(), made.end());
-    if (d->pending.size() >= d->saveAt)
-        d->scheduleBatch(this);
+    if (d->waiting)
+        d->bound();
+    d->schedule();
 }
 
 void EntityStore::insert(const std::shared_ptr<Entity> &entity)
@@ -554,56 +946,37 @@ void EntityStore::insert(const std::shared_ptr<Entity> &entity)
         return;
     }
     d->pending.push_back(entity);
-    if (d->pending.size() >= d->saveAt)
-        d->scheduleBatch(this);
-}
-
-// The batch is written once the event loop turns again, when the parser that made the entities
-// has filled them, a slice per turn: a whole batch in one turn would hold the window for a frame
-// or more while the member scrolls the rows that made it.
-void EntityStore::Private::scheduleBatch(EntityStore *store)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || !onMainThread())
-        return;
-    if (!batchTimer) {
-        batchTimer = new QTimer(app);
-        batchTimer->setSingleShot(true);
-        batchTimer->setInterval(0);
-        // The slices' connection goes with the timer: with the application, before the SQL
-        // module's own statics, for the process-wide store.
-        QObject::connect(batchTimer, &QObject::destroyed, [this] { closeSliceConnection(); });
-        QObject::connect(batchTimer, &QTimer::timeout, batchTimer, [this, store] {
-            if (batchLeft == 0 && pending.size() >= saveAt)
-                batchLeft = BatchSize;
-            if (batchLeft == 0)
-                return;
-            const size_t slice = std::min(TurnSlice, batchLeft);
-            batchLeft = saveEntities(store, slice, true) ? batchLeft - slice : 0;
-            if (batchLeft > 0 || pending.size() >= saveAt)
-                batchTimer->start();
-            else
-                closeSliceConnection();
-        });
-    }
-    if (!batchTimer->isActive())
-        batchTimer->start();
+    if (d->waiting)
+        d->bound();
+    d->schedule();
 }
 
 bool EntityStore::hasChanges() const
 {
-    return !d->pending.empty();
+    return !d->pending.empty() || !d->writing.empty();
 }
 
 int EntityStore::pendingCount() const
 {
-    return int(d->pending.size());
+    return int(d->pending.size() + d->writing.size());
+}
+
+bool EntityStore::isWaitingToRetry() const
+{
+    return d->waiting;
 }
 
 void EntityStore::setFilePath(const QString &path)
 {
-    d->closeSliceConnection();
+    // A job under way finishes in the file it was meant for; a new file is tried at once.
     d->filePath = path;
+    d->failures = 0;
+    if (d->waiting) {
+        d->waiting = false;
+        if (d->timer)
+            d->timer->stop();
+    }
+    d->schedule();
 }
 
 QString EntityStore::filePath() const
@@ -620,77 +993,44 @@ int EntityStore::schemaVersion()
 
 bool EntityStore::save()
 {
-    return d->saveEntities(this, d->pending.size());
+    // The job under way first, so that what it writes (owners among it) has its rows.
+    if (d->writer && !d->writing.empty()) {
+        d->writer->wait();
+        d->jobEnded();
+    }
+    if (d->pending.empty())
+        return true;
+    const bool saved = d->writeNow(std::exchange(d->pending, {}), filePath());
+    if (saved) {
+        d->catchingUp = false;
+        if (d->waiting) {
+            d->waiting = false;
+            if (d->timer)
+                d->timer->stop();
+        }
+    }
+    return saved;
 }
 
-// Writes the first `count` pending entities (in the order they were made, so owners go before
-// what they own) in one transaction.
-bool EntityStore::Private::saveEntities(EntityStore *store, size_t count, bool keepOpen)
+void EntityStore::forgetAll()
 {
-    count = std::min(count, pending.size());
-    if (count == 0)
-        return true;
-
-    const std::vector<std::shared_ptr<Entity>> batch(pending.begin(), pending.begin() + qsizetype(count));
-    const QString path = store->filePath();
-    bool saved = false;
-    QString connectionName;
-    {
-        QSqlDatabase db;
-        bool ready = false;
-        if (keepOpen && !sliceConnection.isEmpty()) {
-            db = QSqlDatabase::database(sliceConnection, false);
-            ready = db.isOpen() && db.databaseName() == path && db.transaction();
-            connectionName = sliceConnection;
-            if (!ready) {
-                db = QSqlDatabase();
-                closeSliceConnection();
-                connectionName.clear();
-            }
-        }
-        if (!ready) {
-            connectionName = QStringLiteral("quorvia-store-%1-%2").arg(quintptr(store), 0, 16).arg(++connectionSerial);
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-            if (!db.isValid()) {
-                qCWarning(lcStore) << "Store needs the SQLite driver, which is missing; entities stay in memory";
-            } else {
-                OpenResult opened = openFile(db, path);
-                if (opened == OpenResult::Unusable && setAside(path))
-                    opened = openFile(db, path);
-                ready = opened == OpenResult::Ready;
-            }
-        }
-        if (ready) {
-            saved = write(db, batch) && db.commit();
-            if (!saved) {
-                qCWarning(lcStore) << "Store save failed:" << db.lastError().text();
-                db.rollback();
-            }
-        }
-        if (keepOpen && saved)
-            sliceConnection = connectionName;
-        else
-            db.close();
-    }
-    if (!(keepOpen && saved)) {
-        QSqlDatabase::removeDatabase(connectionName);
-        if (connectionName == sliceConnection)
-            sliceConnection.clear();
-    }
-
-    if (!saved) {
-        // Row ids handed out inside the rolled-back transaction mean nothing.
-        for (const auto &entity : batch)
+    if (d->writer && !d->writing.empty()) {
+        d->writer->wait();
+        d->writer->takeOutcome();
+        for (const std::shared_ptr<Entity> &entity : d->writing)
             entity->storeId = 0;
-        // What stays in memory stays bounded by the records it holds, and the next try waits for
-        // as many new entities again.
-        dropSuperseded();
-        saveAt = std::max(EntityStore::BatchSize, pending.size() * 2);
-        qCWarning(lcStore) << "Store not saved;" << pending.size() << "entities stay in memory";
-        return false;
+        d->writing.clear();
     }
-    qCInfo(lcStore) << "Store saved" << count << "entities";
-    pending.erase(pending.begin(), pending.begin() + qsizetype(count));
-    saveAt = EntityStore::BatchSize;
-    return true;
+    d->pending.clear();
+    d->compactedAt = 0;
+    d->dropped = 0;
+    d->failures = 0;
+    d->catchingUp = false;
+    d->waiting = false;
+    if (d->timer)
+        d->timer->stop();
+    // The writer's connection notices the file is gone and makes a new one on its next write.
+    const QString path = filePath();
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
 }

@@ -9,21 +9,28 @@
 
 // The one main-thread object-store context. Managers create entities here; nothing fetches or
 // deletes them. The store writes the entities made since its last save to the store file
-// ("Quorvia3.sqlite" in the documents folder) in batches as they come, once `BatchSize` are pending
-// and the event loop turns (a batch is written a slice per turn, so no turn holds the window long),
-// and `save()` writes the rest. A record stored under its id (a member's
-// uID, a feed item's fID, ...) is updated rather than added again, so a long session keeps one row
-// per record and holds no more than a batch of entities of its own; the screens' entities are
-// theirs to keep. Failures to open or save are logged and the store goes on in memory; nothing here
+// ("Quorvia3.sqlite" in the documents folder) as they come: once `BatchSize` are pending and the
+// event loop turns, their values are taken and a thread of the store's own writes them, through a
+// connection of its own, in transactions of up to `WriteSize`; `save()` writes the rest and waits.
+// The window never waits for the file. A record stored under its id (a member's uID, a feed item's
+// fID, ...) is updated rather than added again, so a long session keeps one row per record; the
+// screens' entities are theirs to keep. A file another program holds (busy, locked), a full disk
+// or an I/O error leaves the file as it is: the entities stay pending and the write is tried again
+// later, less often after each failure, while at most `MaxPending` entities wait. Only a file that
+// is not a database, is corrupt or has columns that cannot be mapped is set aside. Nothing here
 // touches the network.
 class EntityStore
 {
 public:
     static EntityStore &shared();
 
-    // Pending entities that start a save from the event loop, and the most one such save writes
-    // (over several turns).
+    // Pending entities that start a write from the event loop.
     static constexpr size_t BatchSize = 500;
+    // The most entities one transaction writes.
+    static constexpr size_t WriteSize = 2000;
+    // The most entities kept pending while the file cannot be written; the oldest beyond it are
+    // left out of the file.
+    static constexpr size_t MaxPending = 20000;
 
     EntityStore();
     ~EntityStore();
@@ -47,23 +54,31 @@ public:
     std::shared_ptr<Entity> create(const QString &entityName);
 
     bool hasChanges() const;
-    // Entities inserted since the last successful save; of several of one record that a failed
-    // save kept, only the last made.
+    // Entities inserted since the last successful save (those being written among them); of
+    // several of one record that a failed save kept, only the last made.
     int pendingCount() const;
+    // Whether the last write failed and the next waits for its time (the event loop starts no
+    // write before it).
+    bool isWaitingToRetry() const;
 
     // The store file; empty means the default path in the documents folder.
     void setFilePath(const QString &path);
     QString filePath() const;
 
-    // Writes every pending entity and its relationships in one transaction, through a
-    // connection of its own; with nothing pending it touches nothing. The file is private to the
-    // owner (mode 0600). An older file gains the columns it lacks; a file that cannot be used (not a
-    // database, columns that cannot be mapped) is set aside as "<file>.unusable-<time>" and a fresh
-    // one made. Returns false (and logs, without data) when nothing can be written; the entities
-    // then stay pending in memory and a later save tries again.
+    // Writes every pending entity and its relationships, after the write under way, and waits;
+    // with nothing pending it touches nothing. The file is private to the owner (mode 0600). An
+    // older file gains the columns it lacks; a file that cannot be used (not a database, corrupt,
+    // columns that cannot be mapped) is set aside as "<file>.unusable-<time>" and a fresh one made.
+    // Returns false (and logs, without data) when nothing can be written; the entities then stay
+    // pending in memory and are tried again later.
     // An entity whose record is already in the file (the same id; for a module, the same name and
     // member; for a shared item, the same feed item) updates that row.
     bool save();
+
+    // Forgets everything of the member signed in until now: the pending entities and the job under
+    // way are dropped (after it ends) and the store file is removed; the next write starts a new
+    // file. The entities themselves stay with whoever holds them.
+    void forgetAll();
 
     // The current schema version written to the file.
     static int schemaVersion();

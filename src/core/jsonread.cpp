@@ -173,6 +173,11 @@ qint32 JsonRead::id(const QJsonObject &object, QLatin1StringView key)
     return integer(object, key).value_or(0);
 }
 
+qint32 JsonRead::id(const QJsonObject &object, const QString &key)
+{
+    return integer(object, key).value_or(0);
+}
+
 qint32 JsonRead::count(const QJsonObject &object, QLatin1StringView key, qint32 nullValue)
 {
     return integer(object, key, nullValue).value_or(0);

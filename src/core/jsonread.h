@@ -45,6 +45,7 @@ std::optional<QJsonObject> firstObject(const QJsonValue &value);
 // The modules' records and pages are read through these, so every module follows the same rules.
 // An id: null, missing or unreadable reads 0, so nothing is ever done to a made-up item.
 qint32 id(const QJsonObject &object, QLatin1StringView key);
+qint32 id(const QJsonObject &object, const QString &key);
 // A count: JSON null reads `nullValue` (the screen's own null rule), missing or unreadable 0.
 qint32 count(const QJsonObject &object, QLatin1StringView key, qint32 nullValue = 0);
 // A text, or `fallback` when it is missing, null or unreadable.

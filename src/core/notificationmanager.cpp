@@ -24,8 +24,9 @@ NotificationManagerDelegate *NotificationManager::notificationManagerDelegate() 
 std::shared_ptr<Notification> NotificationManager::notificationFrom(const QJsonObject &element)
 {
     auto notification = EntityStore::shared().create<Notification>();
-    // A null id counts as missing; the site sends numbers there.
-    notification->nID = JsonRead::integer(element, QStringLiteral("notification_id"), 1).value_or(1);
+    // Ids that are null, missing or unreadable read 0: a notification never opens a made-up member
+    // or item.
+    notification->nID = JsonRead::id(element, QLatin1StringView("notification_id"));
     // A null text takes the name of its own key.
     for (const auto &[key, attribute] :
          {std::pair{"message", &Notification::nText}, std::pair{"user_image", &Notification::nUserImageUrl},
@@ -42,9 +43,9 @@ std::shared_ptr<Notification> NotificationManager::notificationFrom(const QJsonO
                                     .value(QStringLiteral("request"))
                                     .toObject();
     if (request.size() == 1) {
-        notification->nUserID = JsonRead::integer(request, QStringLiteral("user_id"), 1).value_or(1);
+        notification->nUserID = JsonRead::id(request, QLatin1StringView("user_id"));
     } else {
-        notification->nItemID = JsonRead::integer(request, QStringLiteral("item_id"), 1).value_or(1);
+        notification->nItemID = JsonRead::id(request, QLatin1StringView("item_id"));
         notification->nItemType = JsonRead::text(request, QStringLiteral("type_id"), QStringLiteral("type_id"));
     }
     return notification;
@@ -68,8 +69,16 @@ Api::Operation<NotificationList> NotificationManager::notificationsOperation()
 
 void NotificationManager::getAllNotificationsForUser()
 {
-    Api::send<NotificationManagerDelegate, NotificationList>(
-        notificationsOperation(), &HttpClient::shared(), m_delegate.capture(),
+    HttpClient::abandon(m_inFlight);
+    m_inFlightFor = m_delegate.capture();
+    m_inFlight = Api::send<NotificationManagerDelegate, NotificationList>(
+        notificationsOperation(), &HttpClient::shared(), m_inFlightFor,
         &NotificationManagerDelegate::getAllNotificationsForUserSuccessfullWithNotifications,
         Api::description(&NotificationManagerDelegate::getAllNotificationsForUserError));
+}
+
+void NotificationManager::cancelNotificationsFor(const NotificationManagerDelegate *delegate)
+{
+    if (m_inFlight && m_inFlightFor && m_inFlightFor->get() == delegate)
+        HttpClient::abandon(m_inFlight);
 }

@@ -5,6 +5,7 @@
 #include "core/entities.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -32,8 +33,11 @@ public:
     void setNotificationManagerDelegate(NotificationManagerDelegate *delegate);
     NotificationManagerDelegate *notificationManagerDelegate() const;
 
-    // GET with only "method" and "token".
+    // GET with only "method" and "token". Asking again ends the list still under way: its answer
+    // is no longer needed.
     void getAllNotificationsForUser();
+    // Ends the list under way when it was asked for `delegate` (a pop-up that closes).
+    void cancelNotificationsFor(const NotificationManagerDelegate *delegate);
 
     static Api::Operation<NotificationList> notificationsOperation();
 
@@ -45,4 +49,6 @@ public:
 private:
     NotificationManager() = default;
     DelegateSlot<NotificationManagerDelegate> m_delegate;
+    QPointer<QNetworkReply> m_inFlight;
+    Api::Target<NotificationManagerDelegate> m_inFlightFor;
 };

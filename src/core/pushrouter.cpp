@@ -67,6 +67,9 @@ PushRoute PushRouter::route(const QVariantMap &payload, PushService::AppState st
     } else {
         result.screen = Routes::itemComments(id("item_id"), JsonRead::text(request, QStringLiteral("type_id")));
     }
+    // A push that names no member or item the site gave an id for opens the shell alone.
+    if (result.screen && !result.screen->isValid())
+        result.screen.reset();
     return result;
 }
 

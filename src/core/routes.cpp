@@ -147,6 +147,13 @@ QString withToken(const QString &link)
     return Global::defaultGlobal().withLoginToken(link);
 }
 
+// A route to the item or member `id` names, or none when the site gave no id (null, missing and
+// unreadable ids read 0): nothing is ever opened under a made-up id.
+Route identified(qint32 id, Route route)
+{
+    return id > 0 ? std::move(route) : Route{};
+}
+
 // An item known without its address still opens something: the site's front page.
 QString orFrontPage(const QString &link)
 {
@@ -211,8 +218,9 @@ Route centerWebPage(const QString &link, bool wrapped)
 
 Route profile(qint32 userId)
 {
-    return screenRoute(ScreenNames::FriendProfileViewController, {{RouteKeys::CurrentUserId, userId}},
-                       memberPage(userId));
+    return identified(userId,
+                      screenRoute(ScreenNames::FriendProfileViewController, {{RouteKeys::CurrentUserId, userId}},
+                                  memberPage(userId)));
 }
 
 Route ownProfile(qint32 userId, const std::shared_ptr<User> &member)
@@ -248,6 +256,9 @@ Route item(const QString &type, qint32 id, const QString &fallbackLink)
     const auto screen = itemScreens().constFind(type);
     if (screen == itemScreens().cend())
         return webPage(fallbackLink);
+    // Without its id the item is known only by its page, if the site gave one.
+    if (id <= 0)
+        return fallbackLink.isEmpty() ? Route{} : webPage(fallbackLink);
     Route route = screenRoute(screen->screen, {{screen->idKey, id}}, orFrontPage(fallbackLink));
     if (route.screen == ScreenNames::CommentViewController)
         route.values.insert(RouteKeys::ItemType, type);
@@ -258,6 +269,8 @@ Route item(const QString &type, qint32 id, const QString &fallbackLink)
 
 Route itemComments(qint32 id, const std::optional<QString> &type)
 {
+    if (id <= 0)
+        return {};
     Route route = screenRoute(ScreenNames::CommentViewController, {{RouteKeys::ItemID, id}}, orFrontPage({}));
     if (type)
         route.values.insert(RouteKeys::ItemType, *type);
@@ -274,6 +287,8 @@ Route comments(const std::shared_ptr<Feed> &feed)
 
 Route share(const std::shared_ptr<Feed> &feed)
 {
+    if (!feed || feed->fItemID.value_or(0) <= 0)
+        return {};
     return screenRoute(ScreenNames::ShareViewController, {{RouteKeys::CurrentFeed, QVariant::fromValue(feed)}},
                        orFrontPage(feed ? itemPage(*feed) : QString()));
 }
@@ -359,7 +374,8 @@ Route recentPhotos(const QString &parentView, qint32 userId, qint32 pageId)
 
 Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode)
 {
-    if (!mail)
+    // A conversation with nobody: no member to chat with, and in mail mode no thread either.
+    if (!mail || (mail->mUserID.value_or(0) <= 0 && (!mailMode || mail->mThreadID.value_or(0) <= 0)))
         return {};
     auto user = EntityStore::shared().create<User>();
     user->uID = mail->mUserID;
@@ -381,17 +397,21 @@ Route conversation(const std::shared_ptr<Mail> &mail, bool mailMode)
 
 Route conversation(qint32 friendId, qint32 threadId)
 {
-    return screenRoute(ScreenNames::ChatViewController,
-                       {{RouteKeys::NotificationFriendId, friendId}, {RouteKeys::NotificationThreadId, threadId}},
-                       sitePage(QStringLiteral("/mobile/mail/thread_%1/").arg(threadId)));
+    return identified(
+        friendId,
+        screenRoute(ScreenNames::ChatViewController,
+                    {{RouteKeys::NotificationFriendId, friendId}, {RouteKeys::NotificationThreadId, threadId}},
+                    sitePage(QStringLiteral("/mobile/mail/thread_%1/").arg(threadId))));
 }
 
 Route conversationWith(const std::shared_ptr<User> &member)
 {
     const qint32 memberId = member ? member->uID.value_or(0) : 0;
-    return screenRoute(ScreenNames::ChatViewController,
-                       {{RouteKeys::CurrentFriend, QVariant::fromValue(member)}, {RouteKeys::IsUserBlocked, false}},
-                       memberPage(memberId));
+    return identified(
+        memberId,
+        screenRoute(ScreenNames::ChatViewController,
+                    {{RouteKeys::CurrentFriend, QVariant::fromValue(member)}, {RouteKeys::IsUserBlocked, false}},
+                    memberPage(memberId)));
 }
 
 Route statusComposer(const std::shared_ptr<User> &member, const QString &wallKind)
@@ -528,13 +548,12 @@ Route newEvent()
 
 Route report(const Feed &feed)
 {
-    return webPage(
-        Global::defaultGlobal().reportUrlForFeedWithFeedId(feed.fItemID.value_or(0), feed.fType.value_or(QString())));
+    return report(feed.fItemID.value_or(0), feed.fType.value_or(QString()));
 }
 
 Route report(qint32 itemId, const QString &type)
 {
-    return webPage(Global::defaultGlobal().reportUrlForFeedWithFeedId(itemId, type));
+    return identified(itemId, webPage(Global::defaultGlobal().reportUrlForFeedWithFeedId(itemId, type)));
 }
 
 Route linkPreview(const QString &link)
@@ -549,11 +568,18 @@ Route feedRow(const std::shared_ptr<Feed> &feed)
     const Feed &entry = *feed;
     const QString type = entry.fType.value_or(QString());
     if (type == QLatin1StringView("photo") || type == QLatin1StringView("user_status") ||
-        type == QLatin1StringView("feed_comment") || entry.shareInfoForFeed)
-        return comments(feed);
+        type == QLatin1StringView("feed_comment") || entry.shareInfoForFeed) {
+        if (entry.fItemID.value_or(0) > 0)
+            return comments(feed);
+        const QString page = itemPage(entry);
+        return page.isEmpty() ? Route{} : webPage(page);
+    }
     if (type == QLatin1StringView("friend")) {
+        const QString page = itemPage(entry);
         Route route = profile(entry.fFriendID.value_or(0));
-        if (const QString page = itemPage(entry); !page.isEmpty())
+        if (!route.isValid())
+            return page.isEmpty() ? Route{} : webPage(page);
+        if (!page.isEmpty())
             route.fallbackLink = page;
         return route;
     }
@@ -576,6 +602,9 @@ Route notification(const Notification &notification)
     const QString page = withToken(convertLinkToMobileLink(notification.nLink.value_or(QString())));
     if (!notification.nItemType) {
         Route route = profile(notification.nUserID.value_or(0));
+        // Without the member's id the notification opens its own page, if the site gave one.
+        if (!route.isValid())
+            return page.isEmpty() ? Route{} : webPage(page);
         if (!page.isEmpty())
             route.fallbackLink = page;
         return route;
@@ -605,6 +634,8 @@ Route inbox()
 
 Route page(qint32 pageId)
 {
+    if (pageId <= 0)
+        return {};
     return centerRoute(ScreenNames::PageContentViewController,
                        {{RouteKeys::CurrentPageID, pageId}, {RouteKeys::IsNeededToPushBack, false}},
                        sitePage(QStringLiteral("/mobile/pages/%1/").arg(pageId)));
@@ -612,6 +643,8 @@ Route page(qint32 pageId)
 
 Route pushedPage(qint32 pageId)
 {
+    if (pageId <= 0)
+        return {};
     return screenRoute(ScreenNames::PageContentViewController,
                        {{RouteKeys::CurrentPageID, pageId}, {RouteKeys::IsNeededToPushBack, true}},
                        sitePage(QStringLiteral("/mobile/pages/%1/").arg(pageId)));

@@ -100,7 +100,7 @@ void addPages(User &user, const QJsonObject &output)
 {
     for (const QJsonObject &element : JsonRead::objects(output.value(QStringLiteral("sidebar_item")))) {
         auto page = EntityStore::shared().create<Page>();
-        page->pID = JsonRead::integer(element, QStringLiteral("page_id"), 0).value_or(0);
+        page->pID = JsonRead::id(element, QLatin1StringView("page_id"));
         page->pTitle = JsonRead::text(element, QStringLiteral("title"), QString());
         page->pCategory = JsonRead::text(element, QStringLiteral("category_name"), QString());
         page->pImageUrl = JsonRead::text(element, QStringLiteral("icon_image"), QString());
@@ -160,7 +160,8 @@ void UserManager::fillUser(User &user, const QJsonObject &answer)
 {
     const QJsonValue outputValue = answer.value(QStringLiteral("output"));
     const QJsonObject output = outputValue.isObject() ? outputValue.toObject() : QJsonObject();
-    user.uID = JsonRead::integer(output, QStringLiteral("user_id"), 1).value_or(0);
+    // Null, missing or unreadable: 0, never another member's id.
+    user.uID = JsonRead::id(output, QLatin1StringView("user_id"));
     user.uName = JsonRead::text(output, QStringLiteral("user_name"), QStringLiteral("admin"));
     user.uFullName = JsonRead::text(output, QStringLiteral("full_name"), QStringLiteral("full name"));
     user.uEmail = JsonRead::text(output, QStringLiteral("email"), QStringLiteral("email"));
@@ -196,7 +197,8 @@ UserList UserManager::friendsFrom(const QJsonValue &records, FriendSource source
     // A record with a null value takes the default, as a missing one does.
     for (const QJsonObject &record : JsonRead::objects(records)) {
         auto user = EntityStore::shared().create<User>();
-        user->uID = JsonRead::integer(record, QStringLiteral("user_id"), 1).value_or(1);
+        // Null, missing or unreadable: 0, so no message or profile goes to a made-up member.
+        user->uID = JsonRead::id(record, QLatin1StringView("user_id"));
         user->uName = textOr(record, QStringLiteral("user_name"), QStringLiteral("admin"));
         user->uFullName = textOr(record, QStringLiteral("full_name"), QStringLiteral("full name"));
         user->uImage = textOr(record, pictureKey, QStringLiteral("image"));

@@ -1,5 +1,6 @@
 #include "events/eventparser.h"
 
+#include "core/apiverdict.h"
 #include "core/jsonread.h"
 #include "platform/html.h"
 
@@ -42,21 +43,6 @@ RSVPObject parseGroup(const QJsonObject &group, qsizetype index)
         members.append(parseMember(record));
     rsvp.rArrayMember = std::move(members);
     return rsvp;
-}
-
-// A refusal marker: "error", "error_message" (and, where asked, "notice") holding something.
-std::optional<QString> markerIn(const QJsonObject &object, bool noticeRefuses)
-{
-    QList<QLatin1StringView> keys{"error"_L1, "error_message"_L1};
-    if (noticeRefuses)
-        keys.append("notice"_L1);
-    for (QLatin1StringView key : keys) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull() || value == QJsonValue(false) || value == QJsonValue(QString()))
-            continue;
-        return value.isString() ? Html::plainText(value.toString()) : QString();
-    }
-    return std::nullopt;
 }
 
 }
@@ -147,14 +133,11 @@ std::optional<QString> EventParser::parseNotice(const QJsonValue &output)
 
 std::optional<QString> EventParser::refusal(const QJsonValue &answer, Acceptance kind)
 {
-    const QJsonObject object = answer.toObject();
-    const bool newEvent = kind == Acceptance::NewEvent;
-    if (std::optional<QString> marker = markerIn(object, false))
-        return marker;
-    const QJsonValue output = object.value("output"_L1);
-    if (newEvent && (output.isUndefined() || output.isNull() || output == QJsonValue(false)))
+    if (std::optional<QString> refused = Api::refusalIn(answer))
+        return refused;
+    // A new event answered with "output" null was not made (the site sends no answer to act on);
+    // a notice or no "output" at all come with a success.
+    if (kind == Acceptance::NewEvent && answer.toObject().value("output"_L1).isNull())
         return QString();
-    if (output.isObject())
-        return markerIn(output.toObject(), newEvent);
     return std::nullopt;
 }

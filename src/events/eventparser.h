@@ -45,9 +45,9 @@ RSVPList parseMembers(const QJsonValue &output);
 // or missing.
 std::optional<QString> parseNotice(const QJsonValue &output);
 
-// The site's refusal of an RSVP or a new event inside a well-formed answer: its message, or an
-// empty text when it gave none; absent when the site took it. A new event is refused also when
-// "output" is missing, null or false, or carries a notice.
+// The site's refusal of an RSVP or a new event (the shared verdict of core/apiverdict.h): its
+// message; absent when the site took it. A new event answered with "output" null was not made
+// either (an empty text); its notice, like the RSVP's, comes with a success.
 enum class Acceptance { Rsvp, NewEvent };
 std::optional<QString> refusal(const QJsonValue &answer, Acceptance kind);
 

@@ -16,8 +16,10 @@
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -78,16 +80,62 @@ void CenterViewController::viewDidLoad()
     layoutContent();
 }
 
+void CenterViewController::openChatSocketAfterNextPaint()
+{
+    if (!m_chatSocketWanted || m_chatSocketPaintWatch)
+        return;
+    // One look at the viewport's next paint, then the first idle turn after it.
+    class PaintWatch : public QObject
+    {
+    public:
+        PaintWatch(QWidget *viewport, CenterViewController *feed)
+            : QObject(viewport)
+            , m_feed(feed)
+        {
+            viewport->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                if (CenterViewController *feed = m_feed)
+                    QTimer::singleShot(0, feed, [feed] { feed->openChatSocketNow(); });
+                watched->removeEventFilter(this);
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        QPointer<CenterViewController> m_feed;
+    };
+    m_chatSocketPaintWatch = new PaintWatch(m_feedTableView->viewport(), this);
+    m_feedTableView->viewport()->update();
+}
+
+void CenterViewController::openChatSocketNow()
+{
+    if (std::exchange(m_chatSocketWanted, false))
+        ChatSocket::open();
+}
+
 void CenterViewController::openChatSocketByMode()
 {
     SessionState &session = SessionState::shared();
     // A stored empty key means the site named no chat server: conversations go through mail. A
     // stored key does not undo mail mode chosen at sign-in because the chat key failed: there is
-    // no message key to open the socket with.
-    if (Settings::standard().stringForKey(QStringLiteral("chatServerKey")) == QString())
+    // no message key to open the socket with, in this run or a later one (SessionState::MailModeSettingKey).
+    const Settings &settings = Settings::standard();
+    if (settings.stringForKey(QStringLiteral("chatServerKey")) == QString() ||
+        settings.boolForKey(SessionState::MailModeSettingKey))
         session.isMailModuleExisted = true;
-    if (!session.isMailModuleExisted && !session.isSocketOpened)
-        ChatSocket::open();
+    if (session.isMailModuleExisted || session.isSocketOpened)
+        return;
+    // The socket (and the TLS it may load) waits for the first rows to be on screen, so the
+    // launch does not pay for it; a feed that does not answer soon does not keep chat closed.
+    m_chatSocketWanted = true;
+    QTimer::singleShot(ChatSocketLatestMs, this, &CenterViewController::openChatSocketNow);
 }
 
 void CenterViewController::buildButtons()
@@ -132,6 +180,7 @@ void CenterViewController::buildTable()
     m_list->setRowsChanged([this](PagerBase::Outcome outcome) {
         if (PagerBase::replacesRows(outcome))
             m_presentations.clear();
+        openChatSocketAfterNextPaint();
     });
 }
 
@@ -188,9 +237,9 @@ void CenterViewController::viewWillDisappear(bool animated)
 
 void CenterViewController::getUserInfoFromWebserviceSuccessfullyWith(const std::shared_ptr<User> &user)
 {
-    if (!user)
+    // An answer about the member before (signed out since) seeds nothing.
+    if (!SessionState::shared().adoptMember(user))
         return;
-    SessionState::shared().userGlobal = user;
     BadgeCounters &counters = BadgeCounters::shared();
     counters.setValue(BadgeCounters::Kind::Mails, user->uNumberMails.value_or(0));
     counters.setValue(BadgeCounters::Kind::Friends, user->uNumberFriends.value_or(0));
@@ -207,8 +256,14 @@ void CenterViewController::fetchPage(const FeedPager::Ticket &ticket, const Feed
             m_feedTableView->reloadData();
     }
     // The site knows the member by the token: the page is all the request names.
-    Api::call<FeedList>(
-        FeedManager::feedPageOperation(ticket.page), this, [reply](const FeedList &feeds) { reply.answered(feeds); },
+    Api::call<std::optional<FeedList>>(
+        Api::listed(FeedManager::feedPageOperation(ticket.page)), this,
+        [reply](const std::optional<FeedList> &feeds) {
+            if (!feeds)
+                reply.answeredWithoutList();
+            else
+                reply.answered(*feeds);
+        },
         [reply](const Api::Error &error) {
             qCWarning(lcFeed).noquote() << "Home feed failed:" << error.description;
             reply.failed(error.description);
@@ -400,9 +455,10 @@ void CenterViewController::deleteFeed(const std::shared_ptr<Feed> &feed)
 void CenterViewController::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 rows)
 {
     // Rows started over since then show the site's own list, the item in it if it is still there.
-    if (rows != m_pager.generation() || m_pager.indexOf(feed.get()) >= 0)
-        return;
-    m_pager.insert(position, feed);
-    m_feedTableView->reloadData();
-    m_feedTableView->setTableFooterView(nullptr);
+    if (rows == m_pager.generation() && m_pager.indexOf(feed.get()) < 0) {
+        m_pager.insert(position, feed);
+        m_feedTableView->reloadData();
+        m_feedTableView->setTableFooterView(nullptr);
+    }
+    Alert::show(QString(), FeedManager::DeleteFailedText, this);
 }

@@ -105,12 +105,19 @@ private:
     void buildTable();
     void layoutContent();
     void openChatSocketByMode();
+    void openChatSocketAfterNextPaint();
+    void openChatSocketNow();
     void fetchPage(const FeedPager::Ticket &ticket, const FeedPager::Reply &reply);
     void deleteFeed(const std::shared_ptr<Feed> &feed);
     void deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 rows);
     void openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed);
     int barBottom() const;
     qint32 memberId() const;
+
+    // The latest the chat socket opens when the first rows take longer.
+    static constexpr int ChatSocketLatestMs = 3000;
+    bool m_chatSocketWanted = false;
+    QPointer<QObject> m_chatSocketPaintWatch;
 
     FeedPager m_pager;
     PagedList *m_list = nullptr;

@@ -91,13 +91,9 @@ qreal CommentPanel::heightForRow(const IndexPath &path)
     const std::shared_ptr<Comment> comment = m_thread->comments().value(path.row);
     if (!comment)
         return 0;
-    auto it = m_heights.find(comment.get());
-    // A comment that went may have left its address to a new one: it is measured again.
-    if (it == m_heights.end() || it->comment.lock() != comment) {
-        const qreal height = CommentCell::rowHeight(Html::plainText(comment->cContent.value_or(QString())));
-        it = m_heights.insert(comment.get(), Measured{comment, height});
-    }
-    return it->height;
+    return m_heights.valueFor(comment, [](const Comment &measured) {
+        return CommentCell::rowHeight(Html::plainText(measured.cContent.value_or(QString())));
+    });
 }
 
 qreal CommentPanel::heightForHeader(int section) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rowcache.h"
 #include "feed/commentthread.h"
 #include "platform/ui/tableview.h"
 
@@ -98,10 +99,5 @@ private:
     QLineEdit *m_commentTextField = nullptr;
     Button *m_sendButton = nullptr;
     int m_keyboardHeight = 0;
-    struct Measured
-    {
-        std::weak_ptr<Comment> comment;
-        qreal height = 0;
-    };
-    QHash<const Comment *, Measured> m_heights;
+    RowCache<Comment, qreal> m_heights;
 };

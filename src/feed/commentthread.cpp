@@ -13,19 +13,11 @@
 Api::Operation<std::optional<QString>> CommentThreadOperations::insertComment(qint32 itemId, const QString &type,
                                                                               const QString &text)
 {
-    // The feed's own request, read for the site's refusal: it answers {"output": {"error": ...}}.
-    const Api::Request request = FeedManager::insertCommentOperation(itemId, type, text).request();
-    Api::Operation<std::optional<QString>> operation(
-        request.method, request.params, Api::WithoutOutput::Success,
-        [](const Api::Answer &answer) -> std::optional<QString> {
-            if (std::optional<QString> refusal = FeedManager::refusalIn(answer))
-                return refusal;
-            if (answer.output.isBool() && !answer.output.toBool())
-                return QStringLiteral("The site did not take the comment.");
-            return std::nullopt;
-        });
-    operation.sentAs(request.form);
-    return operation;
+    // The feed's own request; a refusal fails it through the shared verdict, which this reading
+    // repeats only for answers that reach it another way.
+    return Api::Operation<std::optional<QString>>(
+        FeedManager::insertCommentOperation(itemId, type, text).request(),
+        [](const Api::Answer &answer) { return FeedManager::refusalIn(answer); });
 }
 
 CommentThread::CommentThread(OlderPages olderPages, QObject *parent)
@@ -180,7 +172,7 @@ bool CommentThread::send(const QString &text)
         [this, finish](const Api::Error &error) {
             finish();
             qCInfo(lcFeed).noquote() << "A comment could not be sent:" << error.description;
-            sendFailure(SendFailure::Network, error.description);
+            sendFailure(error.refused ? SendFailure::Refused : SendFailure::Network, error.description);
         });
     return true;
 }

@@ -347,8 +347,11 @@ void CustomFeedCell::setFrameOnType(const QString &layoutType)
         m_linkImageView->hide();
     if (!views.webContent)
         m_feedWebContent->hide();
-    if (m_superViewName == QLatin1StringView("CommentView"))
+    // An item the site gave no id for can be neither reported nor deleted.
+    if (m_superViewName == QLatin1StringView("CommentView") || fItemID <= 0)
         m_reportButton->hide();
+    else
+        m_reportButton->show();
 }
 
 void CustomFeedCell::placeButtons(bool layoutPass)

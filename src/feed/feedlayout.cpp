@@ -217,17 +217,9 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     return p;
 }
 
-FeedPresentationCache::Entry &FeedPresentationCache::entryFor(const std::shared_ptr<Feed> &feed)
-{
-    auto it = m_entries.find(feed.get());
-    if (it == m_entries.end() || it->feed.lock() != feed)
-        it = m_entries.insert(feed.get(), Entry{feed, FeedPresentation::make(*feed)});
-    return *it;
-}
-
 qreal FeedPresentationCache::rowHeight(const std::shared_ptr<Feed> &feed)
 {
-    return feed ? entryFor(feed).presentation.rowHeight : 0;
+    return feed ? m_entries.valueFor(feed, FeedPresentation::make).rowHeight : 0;
 }
 
 const FeedPresentation &FeedPresentationCache::presentationFor(const std::shared_ptr<Feed> &feed)
@@ -235,7 +227,7 @@ const FeedPresentation &FeedPresentationCache::presentationFor(const std::shared
     static const FeedPresentation none;
     if (!feed)
         return none;
-    return entryFor(feed).presentation;
+    return m_entries.valueFor(feed, FeedPresentation::make);
 }
 
 void FeedPresentationCache::remove(const Feed *feed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entities.h"
+#include "core/rowcache.h"
 #include "platform/ui/textmeasure.h"
 
 #include <QFont>
@@ -131,8 +132,8 @@ struct FeedPresentation
     static FeedPresentation make(const Feed &feed);
 };
 
-// Presentations by item identity. An entry is valid only for the very item it was made from, so
-// a new item that happens to take a freed address never gets another item's layout.
+// Presentations by item identity (RowCache: a new item that takes a freed address never gets
+// another item's layout).
 class FeedPresentationCache
 {
 public:
@@ -145,11 +146,5 @@ public:
     int size() const { return int(m_entries.size()); }
 
 private:
-    struct Entry
-    {
-        std::weak_ptr<Feed> feed;
-        FeedPresentation presentation;
-    };
-    Entry &entryFor(const std::shared_ptr<Feed> &feed);
-    QHash<const Feed *, Entry> m_entries;
+    RowCache<Feed, FeedPresentation> m_entries;
 };

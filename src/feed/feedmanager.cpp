@@ -73,12 +73,7 @@ Api::Operation<ItemLikeAnswer> FeedManager::itemLikeOperation(qint32 itemId, con
 
 std::optional<QString> FeedManager::refusalIn(const Api::Answer &answer)
 {
-    for (const QJsonValue &holder : {answer.value, answer.output}) {
-        const QJsonValue error = holder.toObject().value(QLatin1StringView("error"));
-        if (error.isString() && !error.toString().isEmpty())
-            return error.toString();
-    }
-    return std::nullopt;
+    return Api::refusalIn(answer.value);
 }
 
 Api::Operation<CommentList> FeedManager::commentsOperation(qint32 itemId, const QString &type, qint32 page)

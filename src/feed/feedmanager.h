@@ -87,17 +87,18 @@ public:
     static Api::Operation<FeedList> profileFeedOperation(qint32 userId, qint32 page);
     // Null when the answer holds no item.
     static Api::Operation<std::shared_ptr<Feed>> itemOperation(qint32 itemId, const QString &type);
-    static inline const QString NoItemText = QStringLiteral("The site sent no item.");
+    static inline const QString NoItemText = Api::NoItemText;
     // A like (true: whether the site says it is liked) or an unlike (always true).
     static Api::Operation<bool> likeOperation(qint32 itemId, const QString &type, bool like);
     // The same request, read for what the site did: screens that show the change use this one.
     static Api::Operation<ItemLikeAnswer> itemLikeOperation(qint32 itemId, const QString &type, bool like);
-    // The site's refusal inside a well-formed answer: a non-empty "error" text at the top or
-    // inside "output".
+    // The site's refusal inside a well-formed answer, by the shared verdict (core/apiverdict.h).
     static std::optional<QString> refusalIn(const Api::Answer &answer);
     static Api::Operation<CommentList> commentsOperation(qint32 itemId, const QString &type, qint32 page);
     static Api::Operation<Api::Done> insertCommentOperation(qint32 itemId, const QString &type, const QString &comment);
     static Api::Operation<Api::Done> deleteOperation(qint32 itemId, const QString &type);
+    // What a member is told when the site did not delete an item (the row is back in its place).
+    static inline const QString DeleteFailedText = QStringLiteral("The item could not be deleted. Please try again.");
 
     // Requests in flight run to their end: their answers only reach delegates that still exist,
     // so a screen that went away is never called, and a screen that stays still gets its answer.

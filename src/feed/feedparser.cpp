@@ -20,8 +20,8 @@ const QString &emptyText()
     return empty;
 }
 
-// The feed's null table: a null count reads 100, and so does a null id outside the walls of
-// events and pages.
+// The feed's null table: a null count reads 100. Ids never do: a null id reads 0, like a missing
+// or unreadable one, so nothing is ever done to a made-up item.
 constexpr qint32 NullNumber = 100;
 
 // The text a value shows inside the link summary: texts as sent, numbers in decimal, anything
@@ -49,7 +49,7 @@ std::optional<QString> firstPicture(const QJsonObject &item)
 
 // "photo" and "advancedphoto": every picture URL joined with ";", and the Photo entities, which
 // follow "photo_info" when there are several pictures.
-void readPictures(Feed &feed, const QJsonObject &item, qint32 nullId)
+void readPictures(Feed &feed, const QJsonObject &item)
 {
     const QJsonValue images = item.value("feed_image"_L1);
     if (!images.isArray())
@@ -66,7 +66,7 @@ void readPictures(Feed &feed, const QJsonObject &item, qint32 nullId)
 
     if (urls.size() == 1) {
         auto photo = EntityStore::shared().create<Photo>();
-        photo->pID = JsonRead::integer(item, "item_id"_L1, nullId).value_or(0);
+        photo->pID = JsonRead::id(item, "item_id"_L1);
         photo->pNumberLikes = count(item, "feed_total_like"_L1, NullNumber);
         photo->pNumberComments = count(item, "total_comment"_L1, NullNumber);
         // The truth of "feed_is_liked", not its presence: an unliked picture must not show as liked.
@@ -83,16 +83,18 @@ void readPictures(Feed &feed, const QJsonObject &item, qint32 nullId)
     const QJsonArray infos = info.toArray();
     const QJsonArray ids = item.value("photos_id"_L1).toArray();
     for (qsizetype j = 0; j < infos.size(); ++j) {
-        const QJsonValue entry = infos.at(j);
-        if (!entry.isObject())
-            continue;
-        const QJsonObject details = entry.toObject();
         auto photo = EntityStore::shared().create<Photo>();
         // A null, short or unreadable "photos_id" gives 0: no picture is ever opened by a made-up id.
         photo->pID = j < ids.size() ? JsonRead::toInteger(ids.at(j)).value_or(0) : 0;
-        photo->pNumberComments = count(details, "total_comment"_L1, NullNumber);
-        photo->pNumberLikes = count(details, "total_like"_L1, NullNumber);
-        photo->pIsLiked = truth(details, "is_liked"_L1);
+        // Photo j stays photo j whatever its info holds: a malformed element leaves this photo
+        // without counts or like state instead of moving the next photo's info onto it.
+        const QJsonValue entry = infos.at(j);
+        if (entry.isObject()) {
+            const QJsonObject details = entry.toObject();
+            photo->pNumberComments = count(details, "total_comment"_L1, NullNumber);
+            photo->pNumberLikes = count(details, "total_like"_L1, NullNumber);
+            photo->pIsLiked = truth(details, "is_liked"_L1);
+        }
         feed.addPhotoForFeedObject(photo);
     }
 }
@@ -158,12 +160,11 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     auto feed = EntityStore::shared().create<Feed>();
     const bool home = source == Source::HomeFeed;
     const bool eventWall = source == Source::EventWall || source == Source::PageWall;
-    const qint32 nullId = eventWall ? 0 : NullNumber;
 
-    feed->fID = JsonRead::integer(item, "feed_id"_L1, nullId).value_or(0);
-    feed->fItemID = JsonRead::integer(item, "item_id"_L1, nullId).value_or(0);
+    feed->fID = JsonRead::id(item, "feed_id"_L1);
+    feed->fItemID = JsonRead::id(item, "item_id"_L1);
     if (home) {
-        feed->fParentID = JsonRead::integer(item, "parent_feed_id"_L1, NullNumber).value_or(0);
+        feed->fParentID = JsonRead::id(item, "parent_feed_id"_L1);
         feed->fParentModule = textOrEmpty(item, "parent_module_id"_L1);
     }
     // Walls offer delete only where the site allows it, as the home feed does.
@@ -192,27 +193,32 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     feed->fIsCommentEnabled = truth(item, "can_post_comment"_L1);
     if (eventWall) {
         feed->fIsShareEnabled = truth(item, "can_share_item_on_feed"_L1);
-        // An item the site gave no id for cannot be liked or commented on.
-        if (feed->fItemID == 0) {
-            feed->fIsLikeEnabled = false;
-            feed->fIsCommentEnabled = false;
-        }
     } else {
         feed->fIsPostedEnabled = truth(item, "can_share_item_on_feed"_L1);
         readSharing(*feed, item, source);
+    }
+    // An item the site gave no id for is offered for nothing: no like, comment, share or delete
+    // would reach the item the member sees.
+    if (feed->fItemID == 0) {
+        feed->fIsLikeEnabled = false;
+        feed->fIsCommentEnabled = false;
+        feed->fIsShareEnabled = false;
+        feed->fIsPostedEnabled = false;
+        if (feed->fCanDelete)
+            feed->fCanDelete = false;
     }
 
     const QString &type = feed->fType ? *feed->fType : emptyText();
     if (type == "photo"_L1) {
         if (source != Source::SingleItem || !readPhotoSizes(*feed, item))
-            readPictures(*feed, item, nullId);
+            readPictures(*feed, item);
     } else if (eventWall) {
         if (type == "link"_L1)
             readLink(*feed, item);
         return feed;
     } else if (type == "advancedphoto"_L1) {
         if (source != Source::SingleItem)
-            readPictures(*feed, item, nullId);
+            readPictures(*feed, item);
     } else if (type == "link"_L1) {
         readLink(*feed, item);
     } else if (type == "friend"_L1) {
@@ -281,7 +287,7 @@ AlbumList parseAlbums(const QJsonValue &output)
             continue;
         const QJsonObject object = element.toObject();
         auto album = EntityStore::shared().create<Album>();
-        album->alID = JsonRead::integer(object, "album_id"_L1, 0).value_or(0);
+        album->alID = JsonRead::id(object, "album_id"_L1);
         album->alName = JsonRead::text(object, "name"_L1, QStringLiteral("Album Name"));
         albums.append(album);
     }

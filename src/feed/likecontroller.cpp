@@ -3,6 +3,8 @@
 #include "feed/feedmanager.h"
 #include "feed/logging.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 LikeController &LikeController::shared()
@@ -73,45 +75,92 @@ void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int like
         changed(feed);
         emit likeRefused(feed, likesBefore, likedBefore);
     };
-    Api::call<ItemLikeAnswer>(
-        FeedManager::itemLikeOperation(key.first, key.second, like), this,
-        [refused](const ItemLikeAnswer &answer) {
-            if (!answer.taken)
+    inTurn(key, [this, key, like, refused](const std::function<void()> &finished) {
+        Api::call<ItemLikeAnswer>(
+            FeedManager::itemLikeOperation(key.first, key.second, like), this,
+            [refused, finished](const ItemLikeAnswer &answer) {
+                if (!answer.taken)
+                    refused();
+                finished();
+            },
+            [refused, finished](const Api::Error &) {
                 refused();
-        },
-        [refused](const Api::Error &) { refused(); });
+                finished();
+            });
+    });
+}
+
+void LikeController::inTurn(const Key &key, Start start)
+{
+    auto run = [this, key, start = std::move(start)] { start([this, key] { next(key); }); };
+    const auto lane = m_lanes.find(key);
+    if (lane != m_lanes.end()) {
+        lane->push_back(std::move(run));
+        return;
+    }
+    m_lanes.insert(key, {});
+    run();
+}
+
+void LikeController::next(const Key &key)
+{
+    const auto lane = m_lanes.find(key);
+    if (lane == m_lanes.end())
+        return;
+    if (lane->empty()) {
+        m_lanes.erase(lane);
+        return;
+    }
+    const std::function<void()> run = std::move(lane->front());
+    lane->pop_front();
+    run();
 }
 
 void LikeController::sendItemLike(qint32 itemId, const QString &type, bool like, QObject *asker,
                                   std::function<void(bool)> done, std::function<void(const QString &)> failed)
 {
     const Key key{itemId, type};
-    const auto fail = [like, failed](const QString &error) {
+    // The answer is taken here whether or not the asker is still there: the next request of the
+    // item waits for it, and the feed's rows follow what the site took.
+    const QPointer<QObject> heard(asker);
+    const auto fail = [like, heard, failed](const QString &error) {
         qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
-        if (failed)
+        if (heard && failed)
             failed(error);
     };
-    Api::call<ItemLikeAnswer>(
-        FeedManager::itemLikeOperation(itemId, type, like), asker,
-        [this, key, like, done = std::move(done), fail](const ItemLikeAnswer &answer) {
-            // The site's refusal is a failure: nothing it refused reaches the feed's rows.
-            if (answer.refusal)
-                return fail(*answer.refusal);
-            if (answer.taken) {
-                bool moved = false;
-                for (const std::weak_ptr<Feed> &entity : m_items.value(key)) {
-                    const std::shared_ptr<Feed> feed = entity.lock();
-                    if (!feed || feed->fIsLiked.value_or(false) == like)
-                        continue;
-                    feed->fIsLiked = like;
-                    feed->fNumberLikes = qMax(0, feed->fNumberLikes.value_or(0) + (like ? 1 : -1));
-                    moved = true;
-                }
-                if (moved)
-                    emit likeChanged(key.first, key.second);
+    const auto taken = [this, key, like, heard, done](const ItemLikeAnswer &answer) {
+        // The site's refusal is a failure: nothing it refused reaches the feed's rows.
+        if (answer.refusal)
+            return;
+        if (answer.taken) {
+            bool moved = false;
+            for (const std::weak_ptr<Feed> &entity : m_items.value(key)) {
+                const std::shared_ptr<Feed> feed = entity.lock();
+                if (!feed || feed->fIsLiked.value_or(false) == like)
+                    continue;
+                feed->fIsLiked = like;
+                feed->fNumberLikes = qMax(0, feed->fNumberLikes.value_or(0) + (like ? 1 : -1));
+                moved = true;
             }
-            if (done)
-                done(answer.taken);
-        },
-        [fail](const Api::Error &error) { fail(error.description); });
+            if (moved)
+                emit likeChanged(key.first, key.second);
+        }
+        if (heard && done)
+            done(answer.taken);
+    };
+    inTurn(key, [this, key, like, fail, taken](const std::function<void()> &finished) {
+        Api::call<ItemLikeAnswer>(
+            FeedManager::itemLikeOperation(key.first, key.second, like), this,
+            [fail, taken, finished](const ItemLikeAnswer &answer) {
+                if (answer.refusal)
+                    fail(*answer.refusal);
+                else
+                    taken(answer);
+                finished();
+            },
+            [fail, finished](const Api::Error &error) {
+                fail(error.description);
+                finished();
+            });
+    });
 }

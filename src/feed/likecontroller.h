@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,7 +15,9 @@
 // Likes and unlikes of items, for every screen that shows them. A cell asks it, not the network:
 // it keeps every entity of the same item (the feed row's and the item screen's are separate
 // objects) in the same like state, sends the request, and on a refusal puts back what the site
-// knew before, on the entities that still show what was sent.
+// knew before, on the entities that still show what was sent. One request per item is on its way
+// at a time, whoever sent it: a later one waits for the earlier answer, so requests that run side
+// by side on separate connections never leave the site in the state opposite to the last press.
 class LikeController : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,8 @@ public:
     // the same item too.
     void sendItemLike(qint32 itemId, const QString &type, bool like, QObject *asker,
                       std::function<void(bool taken)> done, std::function<void(const QString &error)> failed);
+    // Whether a request for the item is on its way or waiting for one.
+    bool isSending(qint32 itemId, const QString &type) const { return m_lanes.contains({itemId, type}); }
 
 signals:
     // The like state of the item (id and type) changed; its entities hold the new state.
@@ -48,6 +53,13 @@ private:
     using Key = QPair<qint32, QString>;
     static Key keyOf(const Feed &feed);
     void copyToOthers(const std::shared_ptr<Feed> &feed);
+    // Runs `start` when no other request of the item is on its way; `start` calls the function it
+    // is given once its answer (or failure) is in.
+    using Start = std::function<void(std::function<void()> finished)>;
+    void inTurn(const Key &key, Start start);
+    void next(const Key &key);
 
     QHash<Key, std::vector<std::weak_ptr<Feed>>> m_items;
+    // Items with a request on its way, and the requests waiting behind it.
+    QHash<Key, std::deque<std::function<void()>>> m_lanes;
 };

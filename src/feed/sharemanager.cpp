@@ -36,7 +36,8 @@ QString ShareManager::friendsField(const SelectedFriends &friends)
 {
     QJsonArray ids;
     for (const std::shared_ptr<User> &user : friends) {
-        if (user && user->uID)
+        // A friend the site gave no id for is nobody to share with.
+        if (user && user->uID.value_or(0) > 0)
             ids.append(QString::number(*user->uID));
     }
     return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Indented));
@@ -100,7 +101,7 @@ void ShareManager::getFriendsWithUserId(qint32 userId, qint32 page)
             for (const QJsonObject &object : JsonRead::objects(answer.output)) {
                 auto user = EntityStore::shared().create<User>();
                 // The site's placeholders for a missing value, absent or null alike.
-                user->uID = JsonRead::integer(object, QStringLiteral("user_id"), 1).value_or(1);
+                user->uID = JsonRead::id(object, QLatin1StringView("user_id"));
                 const auto textOr = [&object](const char *key, const char *fallback) {
                     const QString placeholder = QString::fromLatin1(fallback);
                     return JsonRead::text(object, QString::fromLatin1(key), placeholder).value_or(placeholder);

@@ -216,18 +216,35 @@ void ShareViewController::doneButtonPressed()
     }
     if (m_sharing)
         return;
+    if (!m_wallPage->isPostOnYourWall() && friends.isEmpty()) {
+        Alert::show(NoFriendTitle, NoFriendText, this);
+        return;
+    }
     // One share at a time: a repeat click while it is on its way would share twice.
     setSharing(true);
     if (m_wallPage->isPostOnYourWall())
         Api::call<bool>(
             ShareManager::ownWallShareOperation(1, comment, itemId, type), this,
             [this](bool taken) { shareFeedToYourWallSuccessfully(taken); },
-            [this](const Api::Error &) { setSharing(false); });
+            [this](const Api::Error &error) {
+                // The site refuses an own-wall share it had lately as the Part's "not taken".
+                if (error.refused)
+                    shareFeedToYourWallSuccessfully(false);
+                else
+                    shareFailed();
+            });
     else
         Api::call<bool>(
             ShareManager::friendsWallShareOperation(2, comment, itemId, type, friends), this,
             [this](bool taken) { shareFeedOnFriendsWallSuccessfully(taken); },
-            [this](const Api::Error &) { setSharing(false); });
+            [this](const Api::Error &) { shareFailed(); });
+}
+
+void ShareViewController::shareFailed()
+{
+    // The comment stays in its field for another try.
+    setSharing(false);
+    Alert::show(QStringLiteral("Error"), Api::FailureNotice, this);
 }
 
 void ShareViewController::setSharing(bool sharing)

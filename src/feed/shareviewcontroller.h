@@ -31,6 +31,9 @@ public:
     static constexpr int TabBarHeight = 30;
     static constexpr int ScrollAnimationMs = 300;
     static inline const QString SharedText = QStringLiteral("Shared");
+    // A share to friends' walls with nobody chosen is not sent.
+    static inline const QString NoFriendTitle = QStringLiteral("No Friend");
+    static inline const QString NoFriendText = QStringLiteral("Please choose a friend to share with");
     static inline const QString ForumPostHeading = QStringLiteral("A forum post");
 
     explicit ShareViewController(QWidget *parent = nullptr);
@@ -75,6 +78,8 @@ private:
     void setTabColours(bool postChosen);
     void scrollTo(int offset);
     void shared();
+    // A failed or refused share: the member is told and can try again.
+    void shareFailed();
 
     std::shared_ptr<Feed> m_currentFeed;
     std::optional<SharedForumPost> m_currentPostObj;

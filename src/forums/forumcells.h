@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forums/forummodels.h"
+#include "forums/forumparser.h"
 #include "platform/ui/tableview.h"
 
 #include <QString>
@@ -48,6 +49,14 @@ struct ForumListRow
     qreal rowHeight() const { return forum ? forum->rowHeight() : ThreadRow::RowHeight; }
     static QList<std::shared_ptr<ForumListRow>> forums(const ForumList &forums);
     static QList<std::shared_ptr<ForumListRow>> threads(const ThreadList &threads);
+    // A page of threads to a list's reply; a page without a list keeps the rows shown.
+    template<class Reply> static void answer(const Reply &reply, const ForumParser::ThreadPage &page)
+    {
+        if (!page.listed)
+            reply.answeredWithoutList();
+        else
+            reply.answered(threads(page.threads), page.total);
+    }
 };
 
 // What a forum cell tells the screen that shows it.

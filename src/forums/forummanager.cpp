@@ -83,7 +83,7 @@ Api::Operation<bool> ForumManager::likeOperation(qint32 postId, bool like)
     return {like ? QStringLiteral("accountapi.like") : QStringLiteral("accountapi.unlike"),
             {{QStringLiteral("item_id"), QString::number(postId)}, {QStringLiteral("type"), PostType}},
             Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return ForumParser::likeTaken(answer.value, answer.output); }};
+            [](const Api::Answer &answer) { return ForumParser::likeTaken(answer.value); }};
 }
 
 Api::Operation<std::optional<PostObject>> ForumManager::addThreadOperation(qint32 forumId, const QString &title,

@@ -1,5 +1,6 @@
 #include "forums/forumparser.h"
 
+#include "core/apiverdict.h"
 #include "core/jsonread.h"
 #include "forums/logging.h"
 
@@ -44,13 +45,15 @@ ThreadObject parseThread(const QJsonObject &record)
     return thread;
 }
 
-// A page's rows ("output"."thread", each object to `take`) and its "size".
-template<class Take> qint32 readPage(const QJsonValue &output, Take take)
+// A page's rows ("output"."thread", each object to `take`), its "size" and whether it had a list.
+template<class Page, class Take> void readPage(const QJsonValue &output, Page &page, Take take)
 {
     const QJsonObject object = output.toObject();
-    for (const QJsonObject &record : JsonRead::objects(object.value("thread"_L1)))
+    const QJsonValue list = object.value("thread"_L1);
+    page.listed = list.isArray();
+    for (const QJsonObject &record : JsonRead::objects(list))
         take(record);
-    return JsonRead::count(object, "size"_L1);
+    page.total = JsonRead::count(object, "size"_L1);
 }
 
 // The first object of "output"."thread", if there is one.
@@ -74,15 +77,15 @@ ForumList ForumParser::parseForums(const QJsonValue &output)
 ForumParser::ThreadPage ForumParser::parseThreadPage(const QJsonValue &output)
 {
     ThreadPage page;
-    page.total = readPage(output, [&page](const QJsonObject &record) { page.threads.append(parseThread(record)); });
+    readPage(output, page, [&page](const QJsonObject &record) { page.threads.append(parseThread(record)); });
     return page;
 }
 
 ForumParser::PostPage ForumParser::parsePostPage(const QJsonValue &output)
 {
     PostPage page;
-    page.total = readPage(
-        output, [&page](const QJsonObject &record) { page.posts.append(parsePost(record, PostSource::ThreadPage)); });
+    readPage(output, page,
+             [&page](const QJsonObject &record) { page.posts.append(parsePost(record, PostSource::ThreadPage)); });
     return page;
 }
 
@@ -130,7 +133,8 @@ std::optional<PostObject> ForumParser::parseNewThread(const QJsonValue &output)
 
 std::optional<PostObject> ForumParser::parseReply(const QJsonValue &output)
 {
-    if (!output.isObject() || output.toObject().contains("notice"_L1))
+    // The site refuses a reply with a notice (its Part's "too soon"), which the composer tells.
+    if (!output.isObject() || Api::refusalIn(QJsonObject{{"output"_L1, output}}, Api::Notice::Refuses))
         return std::nullopt;
     return parsePost(output.toObject(), PostSource::Reply);
 }
@@ -141,7 +145,7 @@ QString ForumParser::safeItemType(const QString &type)
     return plainName.match(type).hasMatch() ? type : PostObject::DefaultType;
 }
 
-bool ForumParser::likeTaken(const QJsonValue &answer, const QJsonValue &output)
+bool ForumParser::likeTaken(const QJsonValue &answer)
 {
-    return !answer.toObject().contains("error"_L1) && !output.toObject().contains("error"_L1);
+    return !Api::refusalIn(answer);
 }

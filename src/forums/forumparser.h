@@ -19,6 +19,7 @@ struct ThreadPage
 {
     ThreadList threads;
     qint32 total = 0;
+    bool listed = false; // "output"."thread" was a list (an empty one too): the rows are replaced
 };
 ThreadPage parseThreadPage(const QJsonValue &output);
 
@@ -26,6 +27,7 @@ struct PostPage
 {
     PostList posts;
     qint32 total = 0;
+    bool listed = false; // "output"."thread" was a list (an empty one too): the rows are replaced
 };
 PostPage parsePostPage(const QJsonValue &output);
 
@@ -44,7 +46,7 @@ std::optional<PostObject> parseReply(const QJsonValue &output);
 // The type as report and share may use it: a plain name, else the default.
 QString safeItemType(const QString &type);
 
-// Whether a like or unlike answer says the site took it (no "error" in it or in its "output").
-bool likeTaken(const QJsonValue &answer, const QJsonValue &output);
+// Whether a like or unlike answer says the site took it (the shared verdict finds no refusal).
+bool likeTaken(const QJsonValue &answer);
 
 }

@@ -41,10 +41,7 @@ ForumViewController::Declaration ForumViewController::declaration()
         }
         Api::call<ForumParser::ThreadPage>(
             ForumManager::threadsOperation(kindOfTab(request.tab), request.page), asker,
-            [reply](const ForumParser::ThreadPage &page) {
-                reply.answered(ForumListRow::threads(page.threads), page.total);
-            },
-            failed);
+            [reply](const ForumParser::ThreadPage &page) { ForumListRow::answer(reply, page); }, failed);
     };
     declaration.cellIdentifier = ForumCell::ReuseIdentifier;
     declaration.makeCell = [] { return new ForumCell; };

@@ -115,10 +115,7 @@ void SubForumViewController::fetch(const PagerBase::Ticket &ticket, const Pager<
     }
     Api::call<ForumParser::ThreadPage>(
         ForumManager::forumThreadsOperation(m_forumID, ticket.page), this,
-        [reply](const ForumParser::ThreadPage &page) {
-            reply.answered(ForumListRow::threads(page.threads), page.total);
-        },
-        failed);
+        [reply](const ForumParser::ThreadPage &page) { ForumListRow::answer(reply, page); }, failed);
 }
 
 void SubForumViewController::addNewThreadInForum()

@@ -59,7 +59,12 @@ void ThreadViewController::fetch(const PagerBase::Ticket &ticket, const Pager<Po
 {
     Api::call<ForumParser::PostPage>(
         ForumManager::postsOperation(m_threadID, ticket.page), this,
-        [reply](const ForumParser::PostPage &page) { reply.answered(PostRow::prepare(page.posts), page.total); },
+        [reply](const ForumParser::PostPage &page) {
+            if (!page.listed)
+                reply.answeredWithoutList();
+            else
+                reply.answered(PostRow::prepare(page.posts), page.total);
+        },
         [reply](const Api::Error &error) { reply.failed(error.description); });
 }
 

@@ -1,5 +1,6 @@
 #include "marketplace/marketparser.h"
 
+#include "core/apiverdict.h"
 #include "core/categoryparser.h"
 #include "core/jsonread.h"
 
@@ -99,17 +100,8 @@ std::optional<CategoryList> MarketParser::parseCategories(const QJsonValue &outp
 
 bool MarketParser::listingAccepted(const QJsonValue &answer)
 {
-    const auto carriesError = [](const QJsonObject &object) {
-        const QJsonValue error = object.value(QLatin1StringView("error"));
-        return !error.isUndefined() && !error.isNull() && error != QJsonValue(false) && error != QJsonValue(QString());
-    };
-    const QJsonObject object = answer.toObject();
-    if (carriesError(object))
-        return false;
-    const QJsonValue output = object.value(QLatin1StringView("output"));
-    if (output.isUndefined() || output.isNull() || output == QJsonValue(false))
-        return false;
-    return !(output.isObject() && carriesError(output.toObject()));
+    // An "output" null names no listing; a missing one is no refusal (uploads may answer without).
+    return !Api::refusalIn(answer) && !answer.toObject().value(QLatin1StringView("output")).isNull();
 }
 
 std::optional<double> ListingPrice::fromText(const QString &text, const QLocale &locale)

@@ -36,8 +36,9 @@ std::optional<CurrencyList> parseCurrencies(const QJsonValue &output);
 // New Category entities of the shared store, names entity-decoded.
 std::optional<CategoryList> parseCategories(const QJsonValue &output);
 
-// Whether the site took a new listing: an answer (or "output") carrying an "error", and an
-// "output" that is missing, null or false, are refusals.
+// Whether the site took a new listing: not when the shared verdict (core/apiverdict.h) finds it
+// refused, nor when "output" is null; an answer without "output" is taken, as the upload's answer
+// is not read further.
 bool listingAccepted(const QJsonValue &answer);
 
 }

@@ -12,17 +12,6 @@ using Delegate = MarketPlaceManagerDelegate;
 
 const QString RefusedListing = QStringLiteral("The site did not take the listing.");
 
-// The site's own words for a refusal, when it gave any.
-QString refusalText(const QJsonObject &answer)
-{
-    for (const QJsonValue &holder : {QJsonValue(answer), answer.value(QLatin1StringView("output"))}) {
-        const QString why = holder.toObject().value(QLatin1StringView("error")).toString();
-        if (!why.isEmpty())
-            return why;
-    }
-    return RefusedListing;
-}
-
 // One of the chooser's lists: an "output" of the wrong kind is reported as "Error".
 template<class List>
 void sendList(const Api::Operation<std::optional<List>> &operation, MarketPlaceManager *manager,
@@ -84,10 +73,11 @@ Api::Operation<MarketParser::ListingPage> MarketPlaceManager::listingPageOperati
 
 Api::Operation<ListingMarket> MarketPlaceManager::listingOperation(qint32 listingId)
 {
-    return {QStringLiteral("accountapi.getListing"),
-            {{QStringLiteral("listingId"), QString::number(listingId)}},
-            Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return MarketParser::parseListing(answer.output); }};
+    return Api::Operation<ListingMarket>(
+               QStringLiteral("accountapi.getListing"), {{QStringLiteral("listingId"), QString::number(listingId)}},
+               Api::WithoutOutput::Success,
+               [](const Api::Answer &answer) { return MarketParser::parseListing(answer.output); })
+        .needingItem();
 }
 
 Api::Operation<std::optional<CountryList>> MarketPlaceManager::countriesOperation()
@@ -129,10 +119,10 @@ Api::Operation<std::optional<QString>> MarketPlaceManager::newListingOperation(c
          {QStringLiteral("description"), listing.longDescription},
          {QStringLiteral("category_id"), QString::number(listing.categoryID)}},
         Api::WithoutOutput::Success, [](const Api::Answer &answer) -> std::optional<QString> {
-            const QJsonObject object = answer.document.object();
-            if (MarketParser::listingAccepted(object))
+            // A refusal in the answer already failed through the shared verdict.
+            if (MarketParser::listingAccepted(answer.value))
                 return std::nullopt;
-            return refusalText(object);
+            return RefusedListing;
         });
     // The site reads the fields in the order its own form sends them.
     operation.sentAs(Form::Multipart).inFieldOrder(newListingFieldOrder());

@@ -19,7 +19,7 @@ MarketPlaceViewController::Declaration MarketPlaceViewController::declaration()
                                     Phrases::decodedPhrase(QStringLiteral("marketplace.my_listings")),
                                     Phrases::decodedPhrase(QStringLiteral("marketplace.friends_listings"))};
     declaration.chrome.emptyText = NoListingsText;
-    declaration.chrome.emptyRule = PagedList::EmptyRule::OnlyWithoutList;
+    declaration.chrome.emptyRule = PagedList::EmptyRule::EmptyTable;
     declaration.chrome.sectionHeaderHeight = 15;
     declaration.chrome.barButtonRoute = [] { return Routes::newListing(); };
     // The chat-friend list is this list's right panel.

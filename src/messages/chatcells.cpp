@@ -84,17 +84,25 @@ void ChatRowCell::setAvatar(const QImage &avatar, bool visible)
     m_avatar->setVisible(visible);
 }
 
-void ChatRowCell::setNotSent(bool notSent)
+void ChatRowCell::setDelivery(Conversation::Delivery delivery)
 {
-    if (m_notSent == notSent)
+    if (m_delivery == delivery)
         return;
-    m_notSent = notSent;
+    m_delivery = delivery;
     update();
 }
 
-void ChatRowCell::paintNotSent(QPainter &painter, int rightEdge)
+void ChatRowCell::paintDelivery(QPainter &painter, int rightEdge)
 {
-    if (!m_notSent)
+    if (m_delivery == Conversation::Delivery::Sending) {
+        // Grey and quiet: most rows leave at once and this is gone before it is read.
+        painter.setPen(QColor(0x9a, 0x9a, 0x9a));
+        painter.setFont(TextMeasure::systemFont(9));
+        painter.drawText(QRect(rightEdge - 70, 30, 68, 14), Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("Sending\u2026"));
+        return;
+    }
+    if (m_delivery != Conversation::Delivery::NotSent)
         return;
     // A red mark and a word left of the own row: tapping the row sends it again.
     painter.setRenderHint(QPainter::Antialiasing);
@@ -132,7 +140,7 @@ void ChatMessageCell::paintEvent(QPaintEvent *event)
     painter.setFont(TextMeasure::systemFont(ChatRowLayout::TextFontSize));
     painter.drawStaticText(m_layout.label.topLeft(), m_layout.staticText);
     if (m_layout.own)
-        paintNotSent(painter, m_layout.bubble.left() - 4);
+        paintDelivery(painter, m_layout.bubble.left() - 4);
 }
 
 ChatImageCell::ChatImageCell(QWidget *parent)
@@ -153,10 +161,10 @@ void ChatImageCell::setSticker(const QString &url, bool own)
 void ChatImageCell::paintEvent(QPaintEvent *event)
 {
     ChatRowCell::paintEvent(event);
-    if (!m_notSent)
+    if (m_delivery == Conversation::Delivery::Sent)
         return;
     QPainter painter(this);
-    paintNotSent(painter, m_sticker->x() - 4);
+    paintDelivery(painter, m_sticker->x() - 4);
 }
 
 ComposingCell::ComposingCell(QWidget *parent)

@@ -37,7 +37,7 @@ struct ChatRowLayout
 };
 
 // Shared by the three row kinds: the fafafa background, the other member's picture at (10, 15),
-// and the mark of an own row that did not leave.
+// and the mark of an own row that did not leave or is still leaving.
 class ChatRowCell : public TableViewCell
 {
     Q_OBJECT
@@ -46,14 +46,16 @@ public:
 
     // The other member's picture, already at its shown size; hidden on own rows.
     void setAvatar(const QImage &avatar, bool visible);
-    void setNotSent(bool notSent);
-    bool isNotSent() const { return m_notSent; }
+    void setDelivery(Conversation::Delivery delivery);
+    Conversation::Delivery delivery() const { return m_delivery; }
+    bool isNotSent() const { return m_delivery == Conversation::Delivery::NotSent; }
     ImageView *avatarView() const { return m_avatar; }
 
 protected:
-    void paintNotSent(QPainter &painter, int rightEdge);
+    // The delivery mark left of an own row whose left edge is `rightEdge`.
+    void paintDelivery(QPainter &painter, int rightEdge);
     ImageView *m_avatar;
-    bool m_notSent = false;
+    Conversation::Delivery m_delivery = Conversation::Delivery::Sent;
 };
 
 // A text row: the bubble picture stretched around the text.

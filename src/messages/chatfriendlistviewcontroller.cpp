@@ -6,6 +6,7 @@
 #include "core/sessionstate.h"
 #include "core/usermanager.h"
 #include "feed/feedimages.h"
+#include "messages/chatofflinenotice.h"
 #include "messages/logging.h"
 #include "platform/html.h"
 #include "platform/settings.h"
@@ -141,6 +142,11 @@ void ChatFriendListViewController::viewDidLoad()
     m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
     m_activityIndicator->centerAt(QPoint(left + (w - left) / 2, tableY + (h - tableY) / 2 - 50));
     m_activityIndicator->startAnimating();
+
+    if (!m_mailMode) {
+        m_offlineNotice = new ChatOfflineNotice(this);
+        m_offlineNotice->setGeometry(left, tableY, w - left - 5, ChatOfflineNotice::Height);
+    }
 }
 
 void ChatFriendListViewController::viewWillAppear(bool animated)
@@ -308,12 +314,10 @@ void ChatFriendListViewController::stopSpinners()
     m_activityIndicator->stopAnimating();
 }
 
-const QString &ChatFriendListViewController::shownName(const User &user)
+const QString &ChatFriendListViewController::shownName(const std::shared_ptr<User> &user)
 {
-    auto it = m_shownNames.find(&user);
-    if (it == m_shownNames.end())
-        it = m_shownNames.insert(&user, Html::plainText(user.uFullName.value_or(QString())));
-    return *it;
+    return m_shownNames.valueFor(
+        user, [](const User &shown) { return Html::plainText(shown.uFullName.value_or(QString())); });
 }
 
 int ChatFriendListViewController::numberOfSections(TableView *)
@@ -341,10 +345,11 @@ TableViewCell *ChatFriendListViewController::cellForRow(TableView *table, const 
     }
     if (path.row < 0 || path.row >= m_currentFriends.size())
         return cell;
-    const User &user = *m_currentFriends.at(path.row);
+    const std::shared_ptr<User> &shown = m_currentFriends.at(path.row);
+    const User &user = *shown;
     FeedImages::load(cell->friendImageView(), user.uImage.value_or(QString()), QStringLiteral("no-image.png"),
                      FeedImages::Appearance::Plain);
-    cell->friendNameLabel()->setText(shownName(user));
+    cell->friendNameLabel()->setText(shownName(shown));
     cell->activeImageView()->setImage(user.uIsActive.value_or(false) ? QStringLiteral("online_icon")
                                                                      : QStringLiteral("offline_icon"));
     return cell;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entities.h"
+#include "core/rowcache.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
 
@@ -12,6 +13,7 @@
 
 class ActivityIndicator;
 class Button;
+class ChatOfflineNotice;
 class ImageView;
 class QLabel;
 class QLineEdit;
@@ -70,6 +72,8 @@ public:
     QLineEdit *searchTextField() const { return m_searchTextField; }
     Button *searchButton() const { return m_searchButton; }
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
+    // Says when live chat is offline (chat mode only).
+    ChatOfflineNotice *offlineNotice() const { return m_offlineNotice; }
 
     // Pull-to-refresh and load-more.
     void insertRowAtTop();
@@ -101,7 +105,7 @@ private:
     void showRows();
     void showEmptyState();
     void stopSpinners();
-    const QString &shownName(const User &user);
+    const QString &shownName(const std::shared_ptr<User> &user);
 
     UserList m_currentFriends;
     int m_page = 1;
@@ -110,11 +114,12 @@ private:
     bool m_mailMode = false;
     // Counts the requests that replace the rows; an answer to an older one is dropped.
     quint64 m_generation = 0;
-    QHash<const User *, QString> m_shownNames;
+    RowCache<User, QString> m_shownNames;
     QTimer m_searchTimer;
 
     TableView *m_friendTableView = nullptr;
     QLabel *m_noFriendLabel = nullptr;
+    ChatOfflineNotice *m_offlineNotice = nullptr;
     QWidget *m_zeroFooterView = nullptr;
     QLineEdit *m_searchTextField = nullptr;
     ImageView *m_searchBackground = nullptr;

@@ -9,6 +9,7 @@
 #include "core/routes.h"
 #include "core/sessionstate.h"
 #include "core/usermanager.h"
+#include "messages/chatofflinenotice.h"
 #include "messages/logging.h"
 #include "messages/messagemanager.h"
 #include "platform/html.h"
@@ -125,6 +126,11 @@ void ChatViewController::viewDidLoad()
     ShellStyle::setLabelColors(m_failureLabel, ShellStyle::color(QStringLiteral("6d6d6d")));
     m_failureLabel->setGeometry(20, m_messageTableView->geometry().center().y() - 30, w - 40, 60);
     m_failureLabel->hide();
+
+    if (!m_mailMode) {
+        m_offlineNotice = new ChatOfflineNotice(this);
+        m_offlineNotice->setGeometry(0, listTop, w, ChatOfflineNotice::Height);
+    }
 
     if (!m_mailMode && m_isUserBlocked) {
         buildBlockedNotice();
@@ -316,10 +322,12 @@ void ChatViewController::startPushEntry()
 void ChatViewController::requestHistory(int size, const QString &mid)
 {
     const int generation = m_generation;
+    // Rows sent or received from now on are newer than the page asked for.
+    const quint64 since = m_conversation.mark();
     // "from" is always the signed-in member: the history is only asked for one's own talks.
     m_chatRequests.track(Api::call<MessageList>(
         ChatManager::historyOperation(m_currentUserId, m_friendId, size, 1, mid), m_chatRequests.context(),
-        [this, mid](const MessageList &messages) { historyArrived(mid, messages); },
+        [this, mid, since](const MessageList &messages) { historyArrived(mid, messages, since); },
         [this, mid, generation](const Api::Error &error) {
             qCInfo(lcMessages).noquote() << "history not loaded:" << error.fullDescription;
             historyFailed(!mid.isEmpty(), generation);
@@ -329,13 +337,14 @@ void ChatViewController::requestHistory(int size, const QString &mid)
 void ChatViewController::requestThread(qint32 threadId)
 {
     const int generation = m_generation;
+    const quint64 since = m_conversation.mark();
     using Messages = std::optional<MessageList>;
     Api::call<Messages>(
         MessageManager::threadOperation(threadId), this,
-        [this, generation](const Messages &messages) {
+        [this, generation, since](const Messages &messages) {
             // An answer without a list is no thread: the spinner stops and the screen says so.
             if (messages)
-                threadArrived(*messages);
+                threadArrived(*messages, since);
             else
                 historyFailed(false, generation);
         },
@@ -369,7 +378,7 @@ void ChatViewController::requestStickers(const QJsonValue &groupId)
                                              {}));
 }
 
-void ChatViewController::historyArrived(const QString &mid, const MessageList &messages)
+void ChatViewController::historyArrived(const QString &mid, const MessageList &messages, quint64 since)
 {
     if (!mid.isEmpty()) {
         m_pullsOutstanding = qMax(0, m_pullsOutstanding - 1);
@@ -380,7 +389,7 @@ void ChatViewController::historyArrived(const QString &mid, const MessageList &m
             reloadMessages();
         }
     } else if (!messages.isEmpty()) {
-        m_conversation.replaceAll(messages);
+        m_conversation.replaceAll(messages, since);
         m_layouts.clear();
         reloadMessages();
     }
@@ -403,10 +412,10 @@ void ChatViewController::historyFailed(bool older, int generation)
         m_activityIndicator->stopAnimating();
 }
 
-void ChatViewController::threadArrived(const MessageList &messages)
+void ChatViewController::threadArrived(const MessageList &messages, quint64 since)
 {
     if (!messages.isEmpty()) {
-        m_conversation.replaceAll(messages);
+        m_conversation.replaceAll(messages, since);
         m_layouts.clear();
         reloadMessages();
     }
@@ -501,13 +510,10 @@ void ChatViewController::setFriendAvatar(const QImage &image)
 
 const ChatRowLayout &ChatViewController::layoutAt(int row)
 {
-    const Message *message = m_conversation.at(row).message.get();
-    auto it = m_layouts.find(message);
-    if (it == m_layouts.end()) {
-        const bool own = Conversation::isFrom(*message, m_currentUserId.toInt());
-        it = m_layouts.insert(message, ChatRowLayout::make(*message, own));
-    }
-    return *it;
+    const int memberId = m_currentUserId.toInt();
+    return m_layouts.valueFor(m_conversation.at(row).message, [memberId](const Message &message) {
+        return ChatRowLayout::make(message, Conversation::isFrom(message, memberId));
+    });
 }
 
 int ChatViewController::numberOfRows(TableView *table, int)
@@ -550,7 +556,6 @@ TableViewCell *ChatViewController::cellForRow(TableView *table, const IndexPath 
 
     const Conversation::Row &row = m_conversation.at(path.row);
     const ChatRowLayout &layout = layoutAt(path.row);
-    const bool notSent = row.delivery == Conversation::Delivery::NotSent;
     switch (layout.kind) {
     case Conversation::RowKind::Typing: {
         auto *cell = static_cast<ComposingCell *>(table->dequeueReusableCell(ComposingCell::ReuseIdentifier));
@@ -565,7 +570,7 @@ TableViewCell *ChatViewController::cellForRow(TableView *table, const IndexPath 
             cell = new ChatImageCell;
         cell->setAvatar(m_friendAvatar, !layout.own);
         cell->setSticker(row.message->mImageUrl.value_or(QString()), layout.own);
-        cell->setNotSent(notSent);
+        cell->setDelivery(row.delivery);
         return cell;
     }
     case Conversation::RowKind::Text:
@@ -576,7 +581,7 @@ TableViewCell *ChatViewController::cellForRow(TableView *table, const IndexPath 
         cell = new ChatMessageCell;
     cell->setAvatar(m_friendAvatar, !layout.own);
     cell->setLayout(layout);
-    cell->setNotSent(notSent);
+    cell->setDelivery(row.delivery);
     return cell;
 }
 
@@ -643,10 +648,13 @@ std::shared_ptr<Message> ChatViewController::ownMessage(const QString &text)
 
 void ChatViewController::insertOwnRow(const std::shared_ptr<Message> &message)
 {
-    if (m_mailMode)
+    // The row reads Sent only once the connection or the site took it.
+    if (m_mailMode) {
         m_conversation.append(message);
-    else
-        m_conversation.insertOwn(message);
+        m_conversation.setDelivery(message.get(), Conversation::Delivery::Sending);
+    } else {
+        m_conversation.insertOwn(message, Conversation::Delivery::Sending);
+    }
     reloadMessages();
     scrollToLastRow(true);
 }
@@ -675,15 +683,23 @@ void ChatViewController::stickerPressed(CustomButton *button)
     const Sticker &sticker = m_currentStickers.at(index);
     const std::shared_ptr<Message> message = ownMessage(QString());
     message->mImageUrl = textOf(sticker.stickerUrl);
-    m_sentStickers.insert(message.get(), sticker.stickerId);
+    m_sentStickers.insert(message, sticker.stickerId);
     insertOwnRow(message);
     if (!deliver(message))
         markDelivery(message.get(), Conversation::Delivery::NotSent);
 }
 
-// Hands one own row to the chat connection or the site's mail. False when it could not leave.
+// Hands one own row to the chat connection or the site's mail. False when it could not leave;
+// otherwise the row is marked Sent or Not sent once the connection or the site answered.
 bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
 {
+    // The outcome may come after the row, or this screen, went.
+    const auto outcome = [guard = QPointer<ChatViewController>(this),
+                          row = std::weak_ptr<Message>(message)](bool written) {
+        const std::shared_ptr<Message> shown = row.lock();
+        if (guard && shown)
+            guard->markDelivery(shown.get(), written ? Conversation::Delivery::Sent : Conversation::Delivery::NotSent);
+    };
     if (m_mailMode) {
         // Mail goes to the other member, never to "0" (nobody).
         if (m_friendId.toInt() <= 0) {
@@ -693,7 +709,10 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
         // The thread is not sent: the site files the mail itself.
         Api::call<Api::Done>(
             MessageManager::sendMailOperation(m_friendId, message->mText.value_or(QString())), this,
-            [](const Api::Done &) { qCDebug(lcMessages) << "mail sent"; },
+            [outcome](const Api::Done &) {
+                qCDebug(lcMessages) << "mail sent";
+                outcome(true);
+            },
             [this, message](const Api::Error &error) {
                 qCInfo(lcMessages).noquote() << "mail not sent:" << error.description;
                 markDelivery(message.get(), Conversation::Delivery::NotSent);
@@ -706,10 +725,9 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     }
     SocketClient &socket = SocketClient::defaultManager();
     socket.setSocketClientDelegate(this);
-    const auto sticker = m_sentStickers.constFind(message.get());
-    if (sticker != m_sentStickers.constEnd())
-        return socket.sendStickerToFriend(*m_currentFriend, *sticker);
-    return socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()));
+    if (const std::optional<QJsonValue> sticker = m_sentStickers.find(message))
+        return socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome);
+    return socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
 }
 
 void ChatViewController::resendRow(int row)
@@ -718,13 +736,13 @@ void ChatViewController::resendRow(int row)
         return;
     const std::shared_ptr<Message> message = m_conversation.at(row).message;
     if (!m_mailMode) {
-        // A connection that failed is not retried by itself; the member's retry opens it again
-        // (the event waits while it is being set up).
+        // The member's retry does not wait for the back-off: it opens the connection now (the
+        // event waits while it is being set up, and is dropped if that fails).
         SocketClient &socket = SocketClient::defaultManager();
         if (!socket.isConnected())
             socket.openSocket();
     }
-    markDelivery(message.get(), Conversation::Delivery::Sent);
+    markDelivery(message.get(), Conversation::Delivery::Sending);
     if (!deliver(message))
         markDelivery(message.get(), Conversation::Delivery::NotSent);
 }
@@ -735,7 +753,7 @@ void ChatViewController::markDelivery(const Message *message, Conversation::Deli
     if (row < 0)
         return;
     if (auto *cell = qobject_cast<ChatRowCell *>(m_messageTableView->cellForRow(IndexPath{0, row})))
-        cell->setNotSent(delivery == Conversation::Delivery::NotSent);
+        cell->setDelivery(delivery);
 }
 
 // ---- incoming events ------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rowcache.h"
 #include "messages/chatcells.h"
 #include "messages/chatmanager.h"
 #include "messages/conversation.h"
@@ -20,6 +21,7 @@
 
 class ActivityIndicator;
 class Button;
+class ChatOfflineNotice;
 class CustomButton;
 class CustomTextView;
 class ImageView;
@@ -111,6 +113,8 @@ public:
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
     // Shown when the conversation could not be loaded.
     QLabel *failureLabel() const { return m_failureLabel; }
+    // Says when live chat is offline (chat mode only).
+    ChatOfflineNotice *offlineNotice() const { return m_offlineNotice; }
     TableView *emoTableView() const { return m_emoTableView; }
     QScrollArea *emoCategoryScrollView() const { return m_emoCategoryScrollView; }
     const QList<CustomButton *> &stickerGroupButtons() const { return m_groupButtons; }
@@ -145,9 +149,9 @@ private:
 
     // Answers, filed under what asked: `mid` is empty for the newest page, else the message an
     // older page ends before; `generation` is the load that asked.
-    void historyArrived(const QString &mid, const MessageList &messages);
+    void historyArrived(const QString &mid, const MessageList &messages, quint64 since);
     void historyFailed(bool older, int generation);
-    void threadArrived(const MessageList &messages);
+    void threadArrived(const MessageList &messages, quint64 since);
     void memberArrived(int generation, const std::shared_ptr<User> &user);
     void memberFailed(int generation);
     void stickerGroupsArrived(const QList<StickerGroup> &groups);
@@ -188,9 +192,9 @@ private:
 
     bool m_mailMode = false;
     Conversation m_conversation;
-    QHash<const Message *, ChatRowLayout> m_layouts;
+    RowCache<Message, ChatRowLayout> m_layouts;
     // The sticker each own sticker row stands for, to send it again.
-    QHash<const Message *, QJsonValue> m_sentStickers;
+    RowCache<Message, QJsonValue> m_sentStickers;
     QString m_currentUserId;
     QString m_friendId;
     int m_pullsOutstanding = 0;
@@ -226,6 +230,7 @@ private:
     ImageView *m_blockImageView = nullptr;
     ActivityIndicator *m_activityIndicator = nullptr;
     QLabel *m_failureLabel = nullptr;
+    ChatOfflineNotice *m_offlineNotice = nullptr;
     TableView *m_emoTableView = nullptr;
     QScrollArea *m_emoCategoryScrollView = nullptr;
     QList<CustomButton *> m_groupButtons;

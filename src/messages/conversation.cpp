@@ -53,7 +53,20 @@ int Conversation::indexOf(const Message *message) const
     return -1;
 }
 
-void Conversation::replaceAll(const MessageList &messages)
+namespace {
+
+// Whether a page's row is the one a live row stands for: the same writer and the same text or
+// sticker (rows sent or received here carry no id).
+bool sameContent(const Message &page, const Message &live)
+{
+    return page.mFrom.value_or(QString()).toLongLong() == live.mFrom.value_or(QString()).toLongLong() &&
+        page.mText.value_or(QString()) == live.mText.value_or(QString()) &&
+        page.mImageUrl.value_or(QString()) == live.mImageUrl.value_or(QString());
+}
+
+}
+
+void Conversation::replaceAll(const MessageList &messages, quint64 since)
 {
     QList<Row> rows;
     rows.reserve(messages.size());
@@ -61,10 +74,28 @@ void Conversation::replaceAll(const MessageList &messages)
         if (message)
             rows.append({message, Delivery::Sent});
     }
-    for (const Row &row : std::as_const(m_rows)) {
-        if (row.delivery == Delivery::NotSent)
-            rows.append(row);
+    // Each page row accounts for at most one live row, matched newest first.
+    QList<bool> matched(rows.size(), false);
+    const auto inPage = [&](const Message &live) {
+        for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+            if (!matched.at(i) && sameContent(*rows.at(i).message, live)) {
+                matched[i] = true;
+                return true;
+            }
+        }
+        return false;
+    };
+    QList<Row> kept;
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        const Row &row = m_rows.at(i);
+        if (kindOf(*row.message) == RowKind::Typing)
+            continue;
+        const bool unsent = row.delivery != Delivery::Sent;
+        const bool newer = row.added > since;
+        if (unsent || (newer && !inPage(*row.message)))
+            kept.prepend(row);
     }
+    rows.append(kept);
     m_rows = std::move(rows);
 }
 
@@ -83,13 +114,13 @@ void Conversation::prependOlder(const MessageList &messages)
 int Conversation::insertOwn(const std::shared_ptr<Message> &message, Delivery delivery)
 {
     const int index = endsWithTyping() ? size() - 1 : size();
-    m_rows.insert(index, {message, delivery});
+    m_rows.insert(index, {message, delivery, ++m_added});
     return index;
 }
 
 int Conversation::append(const std::shared_ptr<Message> &message)
 {
-    m_rows.append({message, Delivery::Sent});
+    m_rows.append({message, Delivery::Sent, ++m_added});
     return size() - 1;
 }
 

@@ -5,23 +5,27 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <memory>
 
 using MessageList = QList<std::shared_ptr<Message>>;
 
 // The rows of one conversation, oldest first, and the rules that place them: the other member's
 // typing row is always last and at most one, own rows go in front of it, an incoming message or
-// sticker replaces it. Own rows remember whether they left; one that did not can be sent again.
+// sticker replaces it. Own rows remember whether they left (Sending until the connection took
+// them); one that did not can be sent again.
 class Conversation
 {
 public:
     enum class RowKind { Text, Sticker, Typing };
-    enum class Delivery { Sent, NotSent };
+    enum class Delivery { Sent, NotSent, Sending };
 
     struct Row
     {
         std::shared_ptr<Message> message;
         Delivery delivery = Delivery::Sent;
+        // When the row was added here (own or received live); 0 for a row of a history page.
+        quint64 added = 0;
     };
 
     // A typing row holds the typing mark (any value); a sticker row the empty text; any other
@@ -40,9 +44,12 @@ public:
     bool endsWithTyping() const;
     int indexOf(const Message *message) const;
 
-    // The newest page: replaces the rows, keeping own rows that did not leave (they are on no
-    // server) after it. The typing row goes.
-    void replaceAll(const MessageList &messages);
+    // A point in the rows' history: rows added after it are newer than a request made now.
+    quint64 mark() const { return m_added; }
+    // The newest page: replaces the rows, keeping after it own rows that did not leave or are
+    // leaving (they are on no server yet), and rows added here after `since` (sent or received
+    // while the page was on its way) that the page does not already hold. The typing row goes.
+    void replaceAll(const MessageList &messages, quint64 since = std::numeric_limits<quint64>::max());
     // An older page, in front of the rows.
     void prependOlder(const MessageList &messages);
     // An own row: in front of a trailing typing row, else last. Returns its index.
@@ -62,4 +69,5 @@ public:
 
 private:
     QList<Row> m_rows;
+    quint64 m_added = 0;
 };

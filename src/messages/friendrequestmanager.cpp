@@ -43,8 +43,10 @@ FriendRequestList FriendRequestManager::requestsFrom(const QJsonValue &output)
         request->fName = textOf(entry, QStringLiteral("full_name"));
         request->fImage = textOf(entry, QStringLiteral("user_image_path"));
         request->fTime = textOf(entry, QStringLiteral("time_phrase"));
-        request->fRequestID = textOf(entry, QStringLiteral("request_id"));
-        request->fUserID = JsonRead::integer(entry, QStringLiteral("user_id"), 0).value_or(0);
+        // An id, kept as the text it is sent back as: null, missing or unreadable reads "0", which is
+        // never sent (a confirm or deny of it fails at once).
+        request->fRequestID = QString::number(JsonRead::id(entry, QLatin1StringView("request_id")));
+        request->fUserID = JsonRead::id(entry, QLatin1StringView("user_id"));
         requests.append(request);
     }
     return requests;

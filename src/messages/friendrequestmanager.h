@@ -56,8 +56,8 @@ public:
     static Api::Operation<Api::Done> denyOperation(const QString &requestId);
 
     // One request per object of "output" when it is a list (none otherwise). A text that is JSON
-    // null reads as its key's name, a missing one stays unset; "user_id" reads 0 when missing,
-    // null or unreadable.
+    // null reads as its key's name, a missing one stays unset; "user_id" reads 0 and "request_id"
+    // "0" when missing, null or unreadable.
     static FriendRequestList requestsFrom(const QJsonValue &output);
 
 private:

@@ -211,12 +211,10 @@ TableViewCell *FriendRequestsViewController::cellForRow(TableView *table, const 
     const std::shared_ptr<FriendRequest> &request = m_friendRequestArray.at(path.row);
     FeedImages::load(cell->pictureView(), request->fImage.value_or(QString()), QString(),
                      FeedImages::Appearance::Plain);
-    auto name = m_shownNames.find(request.get());
-    if (name == m_shownNames.end())
-        name = m_shownNames.insert(request.get(), Html::plainText(request->fName.value_or(QString())));
-    cell->nameLabel()->setText(*name);
+    cell->nameLabel()->setText(m_shownNames.valueFor(
+        request, [](const FriendRequest &shown) { return Html::plainText(shown.fName.value_or(QString())); }));
     cell->showRequest(request);
-    cell->showConfirmed(isConfirmed(request.get()));
+    cell->showConfirmed(isConfirmed(request));
     return cell;
 }
 
@@ -234,10 +232,10 @@ std::shared_ptr<FriendRequest> FriendRequestsViewController::requestOf(CustomBut
 void FriendRequestsViewController::acceptButtonPress(CustomButton *button)
 {
     const std::shared_ptr<FriendRequest> request = requestOf(button);
-    if (!request || isConfirmed(request.get()))
+    if (!request || isConfirmed(request))
         return;
     m_numberCellSeleceted = int(m_friendRequestArray.indexOf(request));
-    m_confirmed.insert(request.get(), true);
+    m_confirmed.insert(request, true);
     m_friendRequestTable->reloadData();
     Api::call<Api::Done>(FriendRequestManager::approveOperation(request->fRequestID.value_or(QString())), this, {},
                          [this, request](const Api::Error &) { confirmFailed(request); });

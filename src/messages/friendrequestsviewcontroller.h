@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rowcache.h"
 #include "core/weakdelegate.h"
 #include "messages/friendrequestmanager.h"
 #include "platform/ui/tableview.h"
@@ -80,7 +81,7 @@ public:
     FriendRequestViewControllerDelegate *delegate() const { return m_delegate.get(); }
 
     const FriendRequestList &friendRequestArray() const { return m_friendRequestArray; }
-    bool isConfirmed(const FriendRequest *request) const { return m_confirmed.contains(request); }
+    bool isConfirmed(const std::shared_ptr<FriendRequest> &request) const { return m_confirmed.contains(request); }
     int numberCellSeleceted() const { return m_numberCellSeleceted; }
     TableView *friendRequestTable() const { return m_friendRequestTable; }
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
@@ -115,8 +116,8 @@ private:
 
     FriendRequestList m_friendRequestArray;
     // The requests confirmed here; the look stays with the request whatever row shows it.
-    QHash<const FriendRequest *, bool> m_confirmed;
-    QHash<const FriendRequest *, QString> m_shownNames;
+    RowCache<FriendRequest, bool> m_confirmed;
+    RowCache<FriendRequest, QString> m_shownNames;
     int m_numberCellSeleceted = -1;
     TableView *m_friendRequestTable = nullptr;
     ActivityIndicator *m_activityIndicator = nullptr;

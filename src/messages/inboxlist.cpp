@@ -67,9 +67,15 @@ void InboxList::setTableFrame(const QRect &frame)
 
 void InboxList::fetch(const PagerBase::Ticket &ticket, const Pager<Mail>::Reply &reply)
 {
-    Api::call<QList<std::shared_ptr<Mail>>>(
-        MessageManager::mailsOperation(ticket.page), this,
-        [reply](const QList<std::shared_ptr<Mail>> &mails) { reply.answered(mails); },
+    Api::call<std::optional<QList<std::shared_ptr<Mail>>>>(
+        Api::listed(MessageManager::mailsOperation(ticket.page)), this,
+        [reply](const std::optional<QList<std::shared_ptr<Mail>>> &mails) {
+            // A notice in place of the list (an unknown thread) keeps the rows: the load failed.
+            if (!mails)
+                reply.answeredWithoutList();
+            else
+                reply.answered(*mails);
+        },
         [reply](const Api::Error &error) {
             qCInfo(lcMessages).noquote() << "Get Mail Error" << error.description;
             reply.failed(error.description);
@@ -91,18 +97,16 @@ qreal InboxList::rowHeight(const std::optional<QString> &name, const std::option
     return height + size.height() - 15;
 }
 
-const InboxList::RowText &InboxList::rowText(const Mail &mail)
+const InboxList::RowText &InboxList::rowText(const std::shared_ptr<Mail> &mail)
 {
-    auto it = m_rowTexts.find(&mail);
-    if (it == m_rowTexts.end()) {
+    return m_rowTexts.valueFor(mail, [](const Mail &shown) {
         RowText row;
-        row.name = Html::plainText(mail.mUserName.value_or(QString()));
-        row.text = Html::plainText(mail.mText.value_or(QString()));
-        row.date = Html::plainText(mail.mDate.value_or(QString()));
-        row.height = rowHeight(mail.mUserName, mail.mText);
-        it = m_rowTexts.insert(&mail, row);
-    }
-    return *it;
+        row.name = Html::plainText(shown.mUserName.value_or(QString()));
+        row.text = Html::plainText(shown.mText.value_or(QString()));
+        row.date = Html::plainText(shown.mDate.value_or(QString()));
+        row.height = rowHeight(shown.mUserName, shown.mText);
+        return row;
+    });
 }
 
 int InboxList::numberOfRows(TableView *, int)
@@ -113,7 +117,7 @@ int InboxList::numberOfRows(TableView *, int)
 qreal InboxList::heightForRow(TableView *, const IndexPath &path)
 {
     const std::shared_ptr<Mail> mail = m_pager->at(path.row);
-    return mail ? rowText(*mail).height : 0;
+    return mail ? rowText(mail).height : 0;
 }
 
 TableViewCell *InboxList::cellForRow(TableView *table, const IndexPath &path)
@@ -126,7 +130,7 @@ TableViewCell *InboxList::cellForRow(TableView *table, const IndexPath &path)
     const std::shared_ptr<Mail> mail = m_pager->at(path.row);
     if (!mail)
         return cell;
-    const RowText &row = rowText(*mail);
+    const RowText &row = rowText(mail);
     const bool unread = !m_mailMode && !mail->mIsRead.value_or(false);
     cell->setBackgroundColor(unread ? ShellStyle::color(UnreadColor) : QColor(Qt::white));
     FeedImages::load(cell->userImageView(), mail->mUserImageUrl.value_or(QString()), QStringLiteral("no-image.png"),

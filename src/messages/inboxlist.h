@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pager.h"
+#include "core/rowcache.h"
 #include "messages/socketclient.h"
 #include "platform/ui/tableview.h"
 
@@ -81,7 +82,7 @@ private:
         QString date;
         qreal height = 0;
     };
-    const RowText &rowText(const Mail &mail);
+    const RowText &rowText(const std::shared_ptr<Mail> &mail);
     void fetch(const PagerBase::Ticket &ticket, const Pager<Mail>::Reply &reply);
     void setBlocked(qint32 userId, bool blocked);
 
@@ -90,7 +91,7 @@ private:
     QPointer<TableView> m_table;
     PagedList *m_list = nullptr;
     bool m_mailMode = false;
-    QHash<const Mail *, RowText> m_rowTexts;
+    RowCache<Mail, RowText> m_rowTexts;
     std::shared_ptr<Mail> m_pressed;
     std::function<void(const std::shared_ptr<Mail> &)> m_open;
 };

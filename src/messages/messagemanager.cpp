@@ -32,8 +32,8 @@ QList<std::shared_ptr<Mail>> MessageManager::mailsFrom(const QJsonValue &output)
     // or member without an id reads 0, never some other member's id: the inbox offers nothing on it.
     for (const QJsonObject &entry : JsonRead::objects(output.toObject().value(QLatin1String("emails")))) {
         auto mail = store.create<Mail>();
-        mail->mThreadID = JsonRead::integer(entry, QStringLiteral("thread_id")).value_or(0);
-        mail->mUserID = JsonRead::integer(entry, QStringLiteral("user_id")).value_or(0);
+        mail->mThreadID = JsonRead::id(entry, QLatin1StringView("thread_id"));
+        mail->mUserID = JsonRead::id(entry, QLatin1StringView("user_id"));
         mail->mUserImageUrl = JsonRead::text(entry, QStringLiteral("user_image_path"), QString());
         mail->mUserName = JsonRead::text(entry, QStringLiteral("full_name"), QString());
         mail->mText = JsonRead::text(entry, QStringLiteral("text"), QString());
@@ -92,7 +92,8 @@ Api::Operation<Api::Done> MessageManager::sendMailOperation(const QString &toUse
                                          {QStringLiteral("message"), message},
                                          {QStringLiteral("subject"), MailSubject}},
                                         Api::WithoutOutput::Failure, Api::nothing);
-    operation.sentAs(Api::Form::Post);
+    // No message leaves for a member the site gave no id for.
+    operation.sentAs(Api::Form::Post).about(toUserId.toLongLong());
     return operation;
 }
 

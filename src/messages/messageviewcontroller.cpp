@@ -12,11 +12,13 @@
 
 namespace {
 
-// Tells the chat server the thread was read; mail mode has no such event.
+// Tells the chat server the thread was read; mail mode has no such event, and a row whose member
+// the site gave no id for names nobody.
 void markRead(const InboxList &inbox, const Mail &mail)
 {
-    if (!inbox.isMailMode())
-        SocketClient::defaultManager().readConversationWithUserId(mail.mUserID.value_or(0));
+    const qint32 member = mail.mUserID.value_or(0);
+    if (!inbox.isMailMode() && member > 0)
+        SocketClient::defaultManager().readConversationWithUserId(member);
 }
 
 }

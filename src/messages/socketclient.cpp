@@ -61,11 +61,7 @@ void SocketClient::installAsChatSocket()
             socket.setIsAppExit(false);
             socket.openSocket();
         },
-        [] {
-            SocketClient &socket = defaultManager();
-            socket.setIsAppExit(true);
-            socket.disconnectSocket();
-        },
+        [] { defaultManager().signOut(); },
     });
 }
 
@@ -109,16 +105,14 @@ void SocketClient::openSocket()
         m_client = new socketio::Client(this);
         connect(m_client, &socketio::Client::connected, this, [this] {
             m_connectedFor.start();
+            setOffline(false);
             if (m_failures == 0)
                 qCInfo(lcMessages) << "chat socket connected";
             else
                 qCDebug(lcMessages) << "chat socket connected after" << m_failures << "drops";
         });
         connect(m_client, &socketio::Client::disconnected, this, &SocketClient::onDisconnected);
-        connect(m_client, &socketio::Client::handshakeFailed, this, [](int status, const QString &reason) {
-            // Not retried: the next sign-in or start-up opens the socket again.
-            qCWarning(lcMessages).noquote() << "chat socket handshake failed (" << status << reason << ")";
-        });
+        connect(m_client, &socketio::Client::handshakeFailed, this, &SocketClient::onHandshakeFailed);
         connect(m_client, &socketio::Client::eventReceived, this,
                 [this](const QString &, const QJsonObject &event) { dispatchEvent(event); });
         connect(m_client, &socketio::Client::ackReceived, this,
@@ -173,6 +167,55 @@ void SocketClient::disconnectSocket()
         m_client->disconnectFromHost();
 }
 
+void SocketClient::signOut()
+{
+    setIsAppExit(true);
+    disconnectSocket();
+    m_failures = 0;
+    m_failuresLogged = false;
+    m_connectedFor.invalidate();
+    m_delegate = nullptr;
+    setOffline(false);
+}
+
+void SocketClient::setOffline(bool offline)
+{
+    if (m_offline == offline)
+        return;
+    m_offline = offline;
+    // Failures are logged where they happen; this only follows what the member is shown.
+    qCDebug(lcMessages) << (offline ? "chat is offline" : "chat is back online");
+    emit offlineChanged(offline);
+}
+
+void SocketClient::onHandshakeFailed(int status, const QString &reason)
+{
+    if (m_isAppExit)
+        return;
+    setOffline(true);
+    // A refused key stays refused: the next sign-in or start-up opens the socket again.
+    if (status == 403) {
+        qCWarning(lcMessages).noquote() << "chat socket refused (" << status << reason << "), not retried";
+        return;
+    }
+    if (m_failures == 0)
+        qCWarning(lcMessages).noquote() << "chat socket handshake failed (" << status << reason << "), retrying";
+    else
+        qCDebug(lcMessages).noquote() << "chat socket handshake failed again (" << status << reason << ")";
+    retryLater();
+}
+
+void SocketClient::retryLater()
+{
+    // The first retry is immediate, as the chat server expects; repeated failures back off.
+    const int delay = reconnectDelayMs(m_backoff, m_failures);
+    ++m_failures;
+    if (delay == 0)
+        openSocket();
+    else
+        m_reconnectTimer.start(delay);
+}
+
 void SocketClient::onDisconnected(const QString &reason)
 {
     const bool stayedUp = m_connectedFor.isValid() && m_connectedFor.elapsed() >= m_backoff.stableAfterMs;
@@ -195,22 +238,19 @@ void SocketClient::onDisconnected(const QString &reason)
     } else {
         qCDebug(lcMessages).noquote() << "chat socket dropped again:" << reason;
     }
-    // The first reconnection is immediate, as the chat server expects; repeated drops back off.
-    const int delay = reconnectDelayMs(m_backoff, m_failures);
-    ++m_failures;
-    if (delay == 0)
-        openSocket();
-    else
-        m_reconnectTimer.start(delay);
+    // A drop answered by an immediate reconnection is not offline yet; one that waits is.
+    if (m_failures > 0)
+        setOffline(true);
+    retryLater();
 }
 
-bool SocketClient::emitEvent(const QString &name, const QJsonObject &argument)
+bool SocketClient::emitEvent(const QString &name, const QJsonObject &argument, SendOutcome outcome)
 {
     if (!m_client) {
         qCInfo(lcMessages).noquote() << "chat event" << name << "dropped: the socket was never opened";
         return false;
     }
-    return m_client->emitEvent(name, QJsonArray{argument});
+    return m_client->emitEvent(name, QJsonArray{argument}, std::move(outcome));
 }
 
 bool SocketClient::composingMessageTo(const User &friendUser, int keyCode)
@@ -221,7 +261,7 @@ bool SocketClient::composingMessageTo(const User &friendUser, int keyCode)
                      {{QStringLiteral("userId"), idText(friendUser)}, {QStringLiteral("keyCode"), keyCode}});
 }
 
-bool SocketClient::sendMessageToFriend(const User &friendUser, const QString &message)
+bool SocketClient::sendMessageToFriend(const User &friendUser, const QString &message, SendOutcome outcome)
 {
     if (!isAddressable(friendUser))
         return false;
@@ -230,10 +270,11 @@ bool SocketClient::sendMessageToFriend(const User &friendUser, const QString &me
                      {{QStringLiteral("userId"), idText(friendUser)},
                       {QStringLiteral("message"), message},
                       {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
-                      {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
+                      {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}},
+                     std::move(outcome));
 }
 
-bool SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId)
+bool SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId, SendOutcome outcome)
 {
     if (!isAddressable(friendUser))
         return false;
@@ -241,7 +282,8 @@ bool SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue 
                      {{QStringLiteral("userId"), idText(friendUser)},
                       {QStringLiteral("id"), stickerId},
                       {QStringLiteral("avatarUrl"), friendUser.uImage.value_or(QString())},
-                      {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}});
+                      {QStringLiteral("fullName"), friendUser.uFullName.value_or(QString())}},
+                     std::move(outcome));
 }
 
 bool SocketClient::blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class User;
@@ -37,10 +38,15 @@ public:
 };
 
 // The application's one live connection to the chat server. It sends the chat events and hands
-// the three incoming kinds to its one delegate. A dropped connection is reopened unless
-// `isAppExit` says the drop was wanted: at once the first time, then after a back-off that doubles
-// with each drop (with jitter, at most a minute), back to at once after a connection that stayed
-// up. A refused handshake is not retried until the next `openSocket`.
+// the three incoming kinds to its one delegate. A dropped connection, or a connection attempt that
+// failed on the network (no answer, a 5xx, a broken answer), is tried again for as long as
+// `isAppExit` says the member is signed in: at once the first time, then after a back-off that
+// doubles with each failure (with jitter, at most a minute), back to at once after a connection
+// that stayed up. A refused key (403) is not retried until the next `openSocket`.
+//
+// While a retry waits, or after a refused key, chat is offline (`isOffline`, `offlineChanged`):
+// screens say so. Events given while offline are not sent (the send methods return false);
+// events given while a connection is being set up wait for it and are dropped if it fails.
 //
 // Where it connects: the host of the stored "chatServerUrl" (an "https" address uses TLS), on the
 // port in the setting "chatServerPort" (8000 when absent); the handshake carries the stored
@@ -72,6 +78,13 @@ public:
     void openSocket();
     // Forced disconnection; it is followed by a new connection unless `isAppExit` is set.
     void disconnectSocket();
+    // The member signs out: no more retries, the connection closed, every event still waiting
+    // dropped (its sender hears it was not sent), the back-off and the offline state forgotten,
+    // the delegate let go. The next member starts from nothing.
+    void signOut();
+
+    // A connection failed and the next attempt waits, or the key was refused.
+    bool isOffline() const { return m_offline; }
 
     bool isAppExit() const { return m_isAppExit; }
     void setIsAppExit(bool isAppExit);
@@ -91,12 +104,17 @@ public:
     SocketClientDelegate *socketClientDelegate() const { return m_delegate.get(); }
     void setSocketClientDelegate(SocketClientDelegate *delegate) { m_delegate = delegate; }
 
+    // Told once per message or sticker accepted by a send method: true once the event was written
+    // to an open connection, false when it was dropped first (the connection attempt failed, or
+    // the member signed out). Possibly called before the send method returns.
+    using SendOutcome = std::function<void(bool written)>;
+
     // Each returns false when the event was dropped because no connection is up or being set up
-    // (an event given while one is being set up waits for it).
+    // (an event given while one is being set up waits for it); the outcome is then not called.
     bool composingMessageTo(const User &friendUser, int keyCode);
-    bool sendMessageToFriend(const User &friendUser, const QString &message);
+    bool sendMessageToFriend(const User &friendUser, const QString &message, SendOutcome outcome = {});
     // `stickerId` as the sticker list gave it: a JSON text or number, sent unchanged.
-    bool sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId);
+    bool sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId, SendOutcome outcome = {});
     bool blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack);
     bool unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack);
     bool deleteConversationWithUserId(qint32 userId);
@@ -111,9 +129,15 @@ public:
     // number) are dropped.
     void dispatchEvent(const QJsonObject &event);
 
+signals:
+    void offlineChanged(bool offline);
+
 private:
-    bool emitEvent(const QString &name, const QJsonObject &argument);
+    bool emitEvent(const QString &name, const QJsonObject &argument, SendOutcome outcome = {});
     void onDisconnected(const QString &reason);
+    void onHandshakeFailed(int status, const QString &reason);
+    void retryLater();
+    void setOffline(bool offline);
 
     socketio::Client *m_client = nullptr;
     WeakDelegate<SocketClientDelegate> m_delegate;
@@ -121,6 +145,7 @@ private:
     Backoff m_backoff;
     QTimer m_reconnectTimer;
     QElapsedTimer m_connectedFor; // valid while connected
-    int m_failures = 0; // drops in a row of connections that did not stay up
+    int m_failures = 0; // failed attempts and drops in a row of connections that did not stay up
     bool m_failuresLogged = false;
+    bool m_offline = false;
 };

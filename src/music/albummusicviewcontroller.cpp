@@ -40,8 +40,8 @@ void AlbumMusicViewController::viewDidLoad()
     top->resize(width(), SectionGap);
     m_albumTableView->setTableHeaderView(top);
     m_list = new PagedList(this, m_albumTableView, m_pager.get());
-    // An empty list shows an empty table; only an answer without one says so.
-    m_list->setEmptyText(NoAlbumText, PagedList::EmptyRule::OnlyWithoutList);
+    // An empty list shows an empty table; an answer without one says the load failed.
+    m_list->setEmptyText(QString(), PagedList::EmptyRule::EmptyTable);
     layoutContent();
     m_list->start();
 }

@@ -17,7 +17,6 @@ class AlbumMusicViewController : public NagationBaseViewController, public Table
 {
     Q_OBJECT
 public:
-    static inline const QString NoAlbumText = QStringLiteral("No songs found");
     static constexpr int TitleLineHeight = 30;
     static constexpr int SectionGap = 10;
 

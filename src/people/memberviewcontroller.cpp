@@ -77,8 +77,14 @@ void MemberViewController::fetch(const MemberPager::Ticket &ticket, const Member
     // A mode this screen does not know lists nobody: nothing is asked.
     if (!operation)
         return;
-    Api::call<UserList>(
-        *operation, this, [reply](const UserList &members) { reply.answered(members); },
+    Api::call<std::optional<UserList>>(
+        Api::listed(*operation), this,
+        [reply](const std::optional<UserList> &members) {
+            if (!members)
+                reply.answeredWithoutList();
+            else
+                reply.answered(*members);
+        },
         [reply](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Member list failed:" << error.description;
             reply.failed(error.description);

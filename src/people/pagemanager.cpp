@@ -6,6 +6,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -33,6 +35,19 @@ PageManager::PageManager(QObject *parent)
 
 // Readers
 
+namespace {
+
+// Whether the member likes the page, by the one truth reader: the site's like id when it sends one,
+// 1 for any other yes ("1", true), 0 for no.
+qint32 likeIdOf(const QJsonObject &record)
+{
+    if (!JsonRead::truth(record, QStringLiteral("is_liked")))
+        return 0;
+    return std::max(1, JsonRead::id(record, "is_liked"_L1));
+}
+
+}
+
 PageList PageManager::pagesFrom(const QJsonValue &output)
 {
     PageList pages;
@@ -42,7 +57,7 @@ PageList PageManager::pagesFrom(const QJsonValue &output)
         page->pTitle = JsonRead::textOrEmpty(record, "title"_L1);
         page->pCategory = JsonRead::textOrEmpty(record, "category_name"_L1);
         page->pImageUrl = JsonRead::textOrEmpty(record, "user_image_path"_L1);
-        page->pLikeID = JsonRead::id(record, "is_liked"_L1);
+        page->pLikeID = likeIdOf(record);
         page->pNumberLikes = JsonRead::count(record, "total_like"_L1);
         page->pNumberComments = JsonRead::count(record, "total_comment"_L1);
         pages.append(page);
@@ -62,7 +77,7 @@ void PageManager::fillPage(Page &page, const QJsonValue &output)
         page.pImageUrl = QStringLiteral("");
     else if (sizes.isObject())
         page.pImageUrl = JsonRead::textOrEmpty(sizes.toObject(), "200"_L1);
-    page.pLikeID = JsonRead::id(record, "is_liked"_L1);
+    page.pLikeID = likeIdOf(record);
     page.pNumberLikes = JsonRead::count(record, "total_like"_L1);
     page.pNumberComments = JsonRead::count(record, "total_comment"_L1);
 }
@@ -99,19 +114,21 @@ Api::Operation<PageContent> PageManager::pageContentOperation(qint32 pageId)
 {
     // The page exists from the moment it is asked for; the answer fills it.
     std::shared_ptr<Page> page = EntityStore::shared().create<Page>();
-    return {QStringLiteral("accountapi.getItem"),
-            {{QStringLiteral("module"), ItemType}, {QStringLiteral("item_id"), QString::number(pageId)}},
-            Api::WithoutOutput::Success,
-            [page](const Api::Answer &answer) {
-                fillPage(*page, answer.output);
-                PageContent content;
-                content.page = page;
-                const QJsonValue callBack = answer.output.toObject().value("feed_callback"_L1);
-                content.callBack = callBackFrom(callBack);
-                if (callBack.isObject())
-                    content.feedCallback = callBack;
-                return content;
-            }};
+    return Api::Operation<PageContent>(
+               QStringLiteral("accountapi.getItem"),
+               {{QStringLiteral("module"), ItemType}, {QStringLiteral("item_id"), QString::number(pageId)}},
+               Api::WithoutOutput::Success,
+               [page](const Api::Answer &answer) {
+                   fillPage(*page, answer.output);
+                   PageContent content;
+                   content.page = page;
+                   const QJsonValue callBack = answer.output.toObject().value("feed_callback"_L1);
+                   content.callBack = callBackFrom(callBack);
+                   if (callBack.isObject())
+                       content.feedCallback = callBack;
+                   return content;
+               })
+        .needingItem();
 }
 
 Api::Operation<FeedList> PageManager::wallOperation(const QByteArray &callBack, qint32 page)

@@ -66,9 +66,14 @@ void PageViewController::layoutContent()
 
 void PageViewController::fetch(const PagePager::Ticket &ticket, const PagePager::Reply &reply)
 {
-    Api::call<PageList>(
-        PageManager::pagesOperation(ticket.page), this,
-        [reply](const PageList &pages) { reply.answered(PageRow::prepare(pages)); },
+    Api::call<std::optional<PageList>>(
+        Api::listed(PageManager::pagesOperation(ticket.page)), this,
+        [reply](const std::optional<PageList> &pages) {
+            if (!pages)
+                reply.answeredWithoutList();
+            else
+                reply.answered(PageRow::prepare(*pages));
+        },
         [reply](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Page list failed:" << error.description;
             reply.failed(error.description);

@@ -8,26 +8,9 @@
 
 namespace PeopleRequests {
 
-namespace {
-
-std::optional<QString> refusalIn(const QJsonValue &value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonValue error = value.toObject().value(QLatin1StringView("error"));
-    if (error.isUndefined() || error.isNull() || error == QJsonValue(false))
-        return std::nullopt;
-    const QString text = error.isString() ? error.toString() : QString();
-    return text.isEmpty() ? QStringLiteral("The site refused the request.") : text;
-}
-
-}
-
 Outcome outcomeOf(const Api::Answer &answer)
 {
-    if (std::optional<QString> refusal = refusalIn(answer.value))
-        return {refusal, std::nullopt};
-    return {refusalIn(answer.output), std::nullopt};
+    return {Api::refusalIn(answer.value), std::nullopt};
 }
 
 Api::Operation<Outcome> addFriendOperation(qint32 friendId)
@@ -59,7 +42,7 @@ UserList pageMembersFrom(const QJsonValue &records)
     for (const QJsonObject &record : JsonRead::objects(records)) {
         auto user = EntityStore::shared().create<User>();
         // Only a missing key takes the default; a null id reads 0 and opens nothing.
-        user->uID = JsonRead::integer(record, QStringLiteral("user_id"), 0).value_or(1);
+        user->uID = JsonRead::id(record, QLatin1StringView("user_id"));
         user->uName = JsonRead::text(record, QStringLiteral("user_name"), QString()).value_or(QStringLiteral("admin"));
         user->uFullName =
             JsonRead::text(record, QStringLiteral("full_name"), QString()).value_or(QStringLiteral("full name"));

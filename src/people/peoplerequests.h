@@ -21,7 +21,7 @@ struct Outcome
     std::optional<QString> pictureLink;
 };
 
-// The answer's refusal, if any ("error" at the top or inside "output").
+// The answer's refusal, if any, by the shared verdict (core/apiverdict.h).
 Outcome outcomeOf(const Api::Answer &answer);
 // The same request as `operation`, read for a refusal: the site turns some requests down with an
 // "error" in a well-formed answer.

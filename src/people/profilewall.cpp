@@ -125,9 +125,17 @@ void ProfileWall::send(const WallPaging::Ticket &ticket)
             });
         return;
     }
-    Api::call<FeedList>(
-        m_feedSource ? m_feedSource(ticket.page) : FeedManager::profileFeedOperation(m_memberId, ticket.page), this,
-        [this, ticket](const FeedList &feeds) { receive(ticket, feeds); },
+    // An answer without a list says nothing of the rows shown: the load failed.
+    Api::call<std::optional<FeedList>>(
+        Api::listed(m_feedSource ? m_feedSource(ticket.page)
+                                 : FeedManager::profileFeedOperation(m_memberId, ticket.page)),
+        this,
+        [this, ticket](const std::optional<FeedList> &feeds) {
+            if (feeds)
+                receive(ticket, *feeds);
+            else
+                fail(ticket, QStringLiteral("the answer holds no list"));
+        },
         [this, ticket](const Api::Error &error) { fail(ticket, error.description); });
 }
 
@@ -415,5 +423,5 @@ void ProfileWall::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype pos
         m_table->reloadData();
     }
     if (m_screen)
-        Alert::show(QString(), QStringLiteral("The item could not be deleted. Please try again."), m_screen);
+        Alert::show(QString(), FeedManager::DeleteFailedText, m_screen);
 }

@@ -27,7 +27,7 @@ SearchResult hitFrom(const QJsonObject &hit)
 User_Search memberFrom(const QJsonObject &member)
 {
     User_Search found;
-    found.uID = JsonRead::integer(member, "user_id"_L1);
+    found.uID = JsonRead::id(member, "user_id"_L1);
     found.uName = JsonRead::text(member, "user_name"_L1);
     found.uFullName = JsonRead::text(member, "full_name"_L1);
     found.uImage = JsonRead::text(member, "user_image"_L1);

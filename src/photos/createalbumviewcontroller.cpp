@@ -1,8 +1,10 @@
 #include "photos/createalbumviewcontroller.h"
 
+#include "core/apiverdict.h"
 #include "core/phrases.h"
 #include "feed/feedtopbar.h"
 #include "photos/logging.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/customtextfield.h"
@@ -221,4 +223,6 @@ void CreateAlbumViewController::addUserAlbumError(const QString &error)
 {
     qCWarning(lcPhotos).noquote() << "New album failed:" << error;
     setSending(false);
+    // The form keeps what was entered for another try.
+    Alert::show(QString(), Api::FailureNotice, this);
 }

@@ -132,8 +132,14 @@ void ListAlbumViewController::fetch(const AlbumPager::Ticket &ticket, const Albu
         operation = PhotoManager::albumsByUserOperation(m_currentUserID, ticket.page);
     else if (mode() == Mode::Page)
         operation = PhotoManager::albumsByPageOperation(m_currentPageID, ticket.page);
-    Api::call<AlbumList>(
-        operation, this, [reply](const AlbumList &albums) { reply.answered(albums); },
+    Api::call<std::optional<AlbumList>>(
+        Api::listed(operation), this,
+        [reply](const std::optional<AlbumList> &albums) {
+            if (!albums)
+                reply.answeredWithoutList();
+            else
+                reply.answered(*albums);
+        },
         [reply](const Api::Error &error) {
             qCWarning(lcPhotos).noquote() << "Album list failed:" << error.description;
             reply.failed(error.description);
@@ -142,10 +148,7 @@ void ListAlbumViewController::fetch(const AlbumPager::Ticket &ticket, const Albu
 
 const PhotoAlbumRow &ListAlbumViewController::rowFor(const std::shared_ptr<Album> &album)
 {
-    auto it = m_rows.find(album.get());
-    if (it == m_rows.end())
-        it = m_rows.insert(album.get(), PhotoAlbumRow::of(*album));
-    return *it;
+    return m_rows.valueFor(album, PhotoAlbumRow::of);
 }
 
 // Table

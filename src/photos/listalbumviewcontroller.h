@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pager.h"
+#include "core/rowcache.h"
 #include "photos/albumcell.h"
 #include "platform/ui/tableview.h"
 #include "shell/nagationbaseviewcontroller.h"
@@ -80,7 +81,7 @@ private:
     qint32 m_currentPageID = 0;
     AlbumPager m_pager;
     PagedList *m_list = nullptr;
-    QHash<const Album *, PhotoAlbumRow> m_rows;
+    RowCache<Album, PhotoAlbumRow> m_rows;
     TableView *m_albumTableView = nullptr;
     Button *m_recentPhotoView = nullptr;
     TextLabel *m_recentPhotoLabel = nullptr;

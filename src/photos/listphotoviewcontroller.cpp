@@ -112,8 +112,14 @@ void ListPhotoViewController::fetch(const PhotoPager::Ticket &ticket, const Phot
     else if (m_parentView == Routes::PhotoViews::Sidebar)
         operation = PhotoManager::recentPhotosAroundWorldOperation(ticket.page);
     // Answers come back to this screen only, whatever other screen asks for photos meanwhile.
-    Api::call<PhotoList>(
-        operation, this, [reply](const PhotoList &photos) { reply.answered(photos); },
+    Api::call<std::optional<PhotoList>>(
+        Api::listed(operation), this,
+        [reply](const std::optional<PhotoList> &photos) {
+            if (!photos)
+                reply.answeredWithoutList();
+            else
+                reply.answered(*photos);
+        },
         [reply](const Api::Error &error) {
             qCWarning(lcPhotos).noquote() << "Photo grid failed:" << error.description;
             reply.failed(error.description);

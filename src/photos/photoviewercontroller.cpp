@@ -5,7 +5,7 @@
 #include "feed/commentinputbar.h"
 #include "feed/commentpanel.h"
 #include "feed/feedimages.h"
-#include "feed/feedmanager.h"
+#include "feed/likecontroller.h"
 #include "feed/photovieweractiondelegate.h"
 #include "feed/previouscommentcell.h"
 #include "photos/logging.h"
@@ -344,21 +344,23 @@ void PhotoViewerController::likeLabelTapped()
 
 void PhotoViewerController::sendLike(const std::shared_ptr<Photo> &photo, bool like)
 {
-    // The answer is handled beside the feed manager rather than by the viewer, so a refused like
-    // is still turned back on the photo when the viewer has gone meanwhile.
+    // The answer is handled by the like controller rather than by the viewer, so a refused like
+    // is still turned back on the photo when the viewer has gone meanwhile; it also sends a quick
+    // unlike only after the like's answer, so the site ends as the member's last press.
     QPointer<PhotoViewerController> viewer(this);
     const auto refused = [viewer, photo, like](const QString &error) {
         qCInfo(lcPhotos) << (like ? "like" : "unlike") << "refused:" << error;
         if (undoLike(*photo, like) && viewer && viewer->m_currentPhoto == photo)
             viewer->showPhotoValues(photo.get());
     };
-    Api::call<ItemLikeAnswer>(
-        FeedManager::itemLikeOperation(photo->pID.value_or(0), PhotoType, like), &FeedManager::defaultManager(),
-        [refused](const ItemLikeAnswer &answer) {
-            if (!answer.taken)
-                refused(answer.refusal.value_or(QStringLiteral("not recorded")));
+    LikeController &likes = LikeController::shared();
+    likes.sendItemLike(
+        photo->pID.value_or(0), PhotoType, like, &likes,
+        [refused](bool taken) {
+            if (!taken)
+                refused(QStringLiteral("not recorded"));
         },
-        [refused](const Api::Error &error) { refused(error.description); });
+        refused);
 }
 
 void PhotoViewerController::doneButtonPressed()
@@ -623,16 +625,14 @@ void PhotoViewerController::scrollCommentsToEnd()
 
 const PhotoViewerController::CommentRow &PhotoViewerController::rowFor(const std::shared_ptr<Comment> &comment)
 {
-    auto it = m_commentRows.find(comment.get());
-    if (it == m_commentRows.end()) {
+    return m_commentRows.valueFor(comment, [](const Comment &shown) {
         CommentRow row;
-        row.userName = comment->cUserName.value_or(QString());
-        row.content = comment->cContent.value_or(QString());
-        row.date = Html::plainText(comment->cDate.value_or(QString()));
+        row.userName = shown.cUserName.value_or(QString());
+        row.content = shown.cContent.value_or(QString());
+        row.date = Html::plainText(shown.cDate.value_or(QString()));
         row.height = CommentCell::rowHeight(Html::plainText(row.content));
-        it = m_commentRows.insert(comment.get(), row);
-    }
-    return *it;
+        return row;
+    });
 }
 
 int PhotoViewerController::numberOfSections(TableView *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entities.h"
+#include "core/rowcache.h"
 #include "feed/commentthread.h"
 #include "platform/ui/button.h"
 #include "platform/ui/tableview.h"
@@ -181,7 +182,7 @@ private:
     QTimer m_singleTapTimer;
 
     CommentThread *m_comments = nullptr;
-    QHash<const Comment *, CommentRow> m_commentRows;
+    RowCache<Comment, CommentRow> m_commentRows;
     // The photo's comment count when its panel opened, and the comments the member added since:
     // the count shown never falls below what is listed.
     std::shared_ptr<Photo> m_commentedPhoto;

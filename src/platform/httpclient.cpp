@@ -13,11 +13,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 const char *const cancelledProperty = "quorviaCancelled";
+const char *const abandonedProperty = "quorviaAbandoned";
+const char *const tooLargeProperty = "quorviaTooLarge";
+const char *const pastDeadlineProperty = "quorviaPastDeadline";
 const char *const refusedRedirectProperty = "quorviaRefusedRedirect";
 
 const char *verbName(QNetworkAccessManager::Operation operation)
@@ -86,6 +90,8 @@ QString shortDescription(HttpError::Kind kind, int status)
         return QStringLiteral("The server's answer could not be read.");
     case HttpError::Kind::Cancelled:
         return QStringLiteral("The request was cancelled.");
+    case HttpError::Kind::TooLarge:
+        return QStringLiteral("The server's answer was too large.");
     }
     return {};
 }
@@ -165,6 +171,31 @@ int HttpClient::timeout() const
     return m_timeout;
 }
 
+void HttpClient::setDeadline(int milliseconds)
+{
+    m_deadline = milliseconds;
+}
+
+int HttpClient::deadline() const
+{
+    return m_deadline;
+}
+
+void HttpClient::setMaximumAnswerBytes(qint64 bytes)
+{
+    m_maximumAnswerBytes = bytes;
+}
+
+qint64 HttpClient::maximumAnswerBytes() const
+{
+    return m_maximumAnswerBytes;
+}
+
+qint64 HttpClient::bytesHeld() const
+{
+    return m_bytesHeld;
+}
+
 QNetworkAccessManager *HttpClient::networkAccessManager() const
 {
     return m_manager;
@@ -236,6 +267,14 @@ void HttpClient::cancel(QNetworkReply *reply)
     reply->abort();
 }
 
+void HttpClient::abandon(QNetworkReply *reply)
+{
+    if (!reply || reply->isFinished())
+        return;
+    reply->setProperty(abandonedProperty, true);
+    reply->abort();
+}
+
 QByteArray HttpClient::multipartBody(const QByteArray &boundary, const Fields &fields, const QList<HttpFilePart> &files)
 {
     const QByteArray delimiter = "--" + boundary + "\r\n";
@@ -288,18 +327,84 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
         }
     });
 
+    // Nobody hears the answer of a request whose context is gone: it ends as soon as its answer
+    // starts (the server has done its part then), so a closed screen does not keep downloading.
+    const auto answerStarted = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); };
+    if (hasContext) {
+        connect(context, &QObject::destroyed, reply, [reply, answerStarted] {
+            if (answerStarted())
+                abandon(reply);
+        });
+    }
+
+    // A ceiling and a deadline: past either the request fails, however the bytes come.
+    const qint64 ceiling = m_maximumAnswerBytes;
+    const auto refuseTooLarge = [reply] {
+        reply->setProperty(tooLargeProperty, true);
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, contextAlive, ceiling, refuseTooLarge] {
+        if (!contextAlive()) {
+            abandon(reply);
+            return;
+        }
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > ceiling)
+            refuseTooLarge();
+    });
+    if (m_deadline > 0) {
+        auto *deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, reply, [reply] {
+            if (reply->isFinished())
+                return;
+            reply->setProperty(pastDeadlineProperty, true);
+            reply->abort();
+        });
+        deadline->start(m_deadline);
+    }
+
     // The body is taken as it arrives, so a large one is not copied out in one piece at the end.
     auto body = std::make_shared<QByteArray>();
-    connect(reply, &QNetworkReply::readyRead, this, [reply, body] { body->append(reply->readAll()); });
+    const auto take = [this, body](const QByteArray &bytes) {
+        body->append(bytes);
+        m_bytesHeld += bytes.size();
+    };
+    const auto release = [this, body] {
+        m_bytesHeld -= body->size();
+        body->clear();
+        body->squeeze();
+    };
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body, contextAlive, ceiling, refuseTooLarge, take] {
+        if (!contextAlive()) {
+            abandon(reply);
+            return;
+        }
+        if (body->size() + reply->bytesAvailable() > ceiling) {
+            refuseTooLarge();
+            return;
+        }
+        take(reply->readAll());
+    });
 
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, url, expect, context, contextAlive, body, callbacks = std::move(callbacks)] {
+            [this, reply, url, expect, context, contextAlive, body, ceiling, take, release,
+             callbacks = std::move(callbacks)] {
                 reply->deleteLater();
-                if (!contextAlive())
+                if (reply->property(abandonedProperty).toBool() || !contextAlive()) {
+                    release();
                     return;
+                }
                 const QNetworkAccessManager::Operation operation = reply->operation();
-                body->append(reply->readAll());
-                std::variant<HttpResponse, HttpError> outcome = evaluate(reply, url, std::move(*body));
+                // An aborted reply is closed: nothing more to read from it.
+                const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
+                if (body->size() + rest.size() > ceiling)
+                    reply->setProperty(tooLargeProperty, true);
+                else
+                    take(rest);
+                QByteArray whole = *body;
+                release();
+                std::variant<HttpResponse, HttpError> outcome = evaluate(reply, url, std::move(whole));
                 const auto *response = std::get_if<HttpResponse>(&outcome);
                 if (response && wantsJson(*response, expect) && response->body.size() >= LargeAnswerBytes) {
                     // A large answer is parsed on a worker, so the window keeps drawing meanwhile;
@@ -366,6 +471,14 @@ std::variant<HttpResponse, HttpError> HttpClient::evaluate(QNetworkReply *reply,
 
     if (networkError == QNetworkReply::OperationCanceledError && reply->property(cancelledProperty).toBool())
         return makeError(HttpError::Kind::Cancelled, 0, operation, url, QStringLiteral("cancelled"));
+
+    if (reply->property(tooLargeProperty).toBool())
+        return makeError(HttpError::Kind::TooLarge, status, operation, url,
+                         QStringLiteral("the answer passed %1 bytes").arg(m_maximumAnswerBytes));
+
+    if (reply->property(pastDeadlineProperty).toBool())
+        return makeError(HttpError::Kind::Timeout, status, operation, url,
+                         QStringLiteral("no complete answer within %1 ms").arg(m_deadline));
 
     if (reply->property(refusedRedirectProperty).toBool())
         return makeError(status > 0 ? HttpError::Kind::Status : HttpError::Kind::Connection, status, operation, url,

@@ -22,7 +22,7 @@ class QNetworkRequest;
 // request's query (which may hold the login token).
 struct HttpError
 {
-    enum class Kind { Connection, Timeout, Status, NotJson, Cancelled };
+    enum class Kind { Connection, Timeout, Status, NotJson, Cancelled, TooLarge };
     Kind kind = Kind::Connection;
     int status = 0; // HTTP status when one arrived, else 0
     QString description; // short text, fit for a delegate's error method
@@ -75,6 +75,22 @@ public:
     void setTimeout(int milliseconds);
     int timeout() const;
 
+    // The longest a whole request may take, however steadily its bytes come: past it, the request
+    // fails with Kind::Timeout. Unlike the silence above, it never restarts. Default 300 000 ms.
+    static constexpr int DefaultDeadline = 300 * 1000;
+    void setDeadline(int milliseconds);
+    int deadline() const;
+
+    // The most bytes an answer may have: a larger one (announced or arriving) is aborted and fails
+    // with Kind::TooLarge, so an endless answer cannot fill memory. Default 64 MiB, far above any
+    // page of the site's API.
+    static constexpr qint64 DefaultMaximumAnswerBytes = qint64(64) * 1024 * 1024;
+    void setMaximumAnswerBytes(qint64 bytes);
+    qint64 maximumAnswerBytes() const;
+
+    // The answer bytes held right now by requests of this client still under way.
+    qint64 bytesHeld() const;
+
     QNetworkReply *get(const QUrl &url, QObject *context, Callbacks callbacks, Expect expect = Expect::Json);
     QNetworkReply *postForm(const QUrl &url, const Fields &fields, QObject *context, Callbacks callbacks,
                             Expect expect = Expect::Json);
@@ -90,6 +106,10 @@ public:
 
     // Aborts a request; its failure callback (if the context still exists) gets Kind::Cancelled.
     static void cancel(QNetworkReply *reply);
+    // Aborts a request whose answer nobody waits for any more: no callback runs. Safe on a reply
+    // that has finished or is null. (A request whose context is destroyed is ended this way as soon
+    // as its answer starts, so a closed screen does not keep downloading.)
+    static void abandon(QNetworkReply *reply);
 
     QNetworkAccessManager *networkAccessManager() const;
 
@@ -105,4 +125,7 @@ private:
 
     QNetworkAccessManager *m_manager;
     int m_timeout = 60000;
+    int m_deadline = DefaultDeadline;
+    qint64 m_maximumAnswerBytes = DefaultMaximumAnswerBytes;
+    qint64 m_bytesHeld = 0;
 };

@@ -20,12 +20,15 @@
 #include <unistd.h>
 
 const QString PushService::TokenSettingsKey = QStringLiteral("pushServiceToken");
+const QString PushService::ShowWindowKey = QStringLiteral("quorviaShowWindow");
 
 namespace {
 constexpr int TokenBytes = 32;
 // A sender that neither finishes nor closes is cut off after this long.
 constexpr int SenderTimeoutMs = 5000;
 const char *BufferProperty = "quorviaPushBuffer";
+// A local socket connects at once when a client listens; the wait only bounds a stalled system.
+constexpr int ProbeTimeoutMs = 2000;
 }
 
 PushService &PushService::shared()
@@ -123,6 +126,23 @@ QString PushService::defaultSocketPath()
     return runtime + QStringLiteral("/quorvia-push");
 }
 
+bool PushService::askRunningClientToShow(const QString &path)
+{
+    const QString target = path.isEmpty() ? defaultSocketPath() : path;
+    if (target.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(target);
+    if (!socket.waitForConnected(ProbeTimeoutMs))
+        return false;
+    socket.write(QJsonDocument(QJsonObject{{ShowWindowKey, true}}).toJson(QJsonDocument::Compact) + '\n');
+    const bool sent = socket.waitForBytesWritten(ProbeTimeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(ProbeTimeoutMs);
+    return sent;
+}
+
 bool PushService::startListening(const QString &path)
 {
     stopListening();
@@ -130,6 +150,18 @@ bool PushService::startListening(const QString &path)
     if (target.isEmpty()) {
         qCWarning(lcPlatform) << "push: no private runtime folder, local delivery is off";
         return false;
+    }
+    m_anotherClientListens = false;
+    {
+        // A socket file that answers belongs to a client still running, not to a run that ended.
+        QLocalSocket probe;
+        probe.connectToServer(target);
+        if (probe.waitForConnected(ProbeTimeoutMs)) {
+            probe.abort();
+            qCWarning(lcPlatform) << "push: another client receives the pushes at" << target;
+            m_anotherClientListens = true;
+            return false;
+        }
     }
     auto *server = new QLocalServer(this);
     // Owner-only permissions on the socket file; the peer's user is checked again on connect.
@@ -225,6 +257,10 @@ void PushService::finishFrom(QLocalSocket *socket)
     const std::optional<QVariantMap> payload = parsePayload(bytes);
     if (!payload) {
         qCWarning(lcPlatform) << "push: dropped a malformed payload of" << bytes.size() << "bytes";
+        return;
+    }
+    if (payload->value(ShowWindowKey).toBool()) {
+        emit activationRequested();
         return;
     }
     const AppState state = currentAppState();

@@ -30,6 +30,9 @@ public:
 
     // The settings key of the token's bytes (kept as hex text), created on first registration.
     static const QString TokenSettingsKey;
+    // A payload with this key set is no push: another start of the client asks the running one
+    // to come forward (activationRequested), since only one client owns the socket.
+    static const QString ShowWindowKey; // "quorviaShowWindow"
     // Largest payload accepted over the socket.
     static constexpr qint64 MaxPayloadBytes = 64 * 1024;
 
@@ -62,8 +65,14 @@ public:
     void deliver(const QVariantMap &payload, AppState state);
 
     // The local delivery channel. `path` empty: `defaultSocketPath()`. A stale socket file of an
-    // earlier run is replaced. Returns false (and logs) when the channel cannot be opened.
+    // earlier run is replaced; one that another running client listens on is left to it (a
+    // second client would take its pushes away): false, and `anotherClientListens()`. Returns
+    // false (and logs) when the channel cannot be opened.
     bool startListening(const QString &path = {});
+    bool anotherClientListens() const { return m_anotherClientListens; }
+    // Asks the client listening at `path` (empty: the default) to come forward; false when none
+    // took the request.
+    static bool askRunningClientToShow(const QString &path = {});
     void stopListening();
     bool isListening() const;
     QString socketPath() const;
@@ -80,6 +89,8 @@ signals:
     void registered(const QByteArray &deviceToken);
     void registrationFailed(const QString &error);
     void received(const QVariantMap &payload, PushService::AppState state);
+    // Another start of the client asked this one to come forward.
+    void activationRequested();
 
 private:
     void onNewConnection();
@@ -94,4 +105,5 @@ private:
     std::function<AppState()> m_stateProvider;
     QString m_failNextRegistration;
     int m_badge = 0;
+    bool m_anotherClientListens = false;
 };

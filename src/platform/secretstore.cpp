@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 
 #include <qt6keychain/keychain.h>
@@ -16,6 +17,23 @@ const QString SecretStore::MessageKey = QStringLiteral("messageKey");
 const QString SecretStore::FacebookAccessToken = QStringLiteral("facebookAccessToken");
 
 namespace {
+
+// The local event loops waiting for one thing. Each wait adds its own loop and every one is told
+// when the thing ends: a wait that begins inside another (a timer or an answer that runs in the
+// outer wait and waits too) must not leave the outer one running for ever.
+void quitAll(const std::vector<QEventLoop *> &loops)
+{
+    for (QEventLoop *loop : loops)
+        loop->quit();
+}
+
+// Runs `loop` (input excluded) with it listed in `waits` meanwhile.
+void waitIn(QEventLoop &loop, std::vector<QEventLoop *> &waits)
+{
+    waits.push_back(&loop);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waits.erase(std::remove(waits.begin(), waits.end(), &loop), waits.end());
+}
 
 // Waits for a keychain job in a local event loop: the values are needed before the first
 // request, so the start-up read blocks on them once. Nothing else waits like this.
@@ -189,8 +207,7 @@ struct SecretStore::ChangeQueue
         if (queue->running)
             return;
         if (queue->waiting.empty()) {
-            if (queue->idle)
-                queue->idle();
+            quitAll(queue->idleWaits);
             return;
         }
         Change change = std::move(queue->waiting.front());
@@ -216,7 +233,7 @@ struct SecretStore::ChangeQueue
     std::shared_ptr<Backend> backend;
     std::deque<Change> waiting;
     bool running = false;
-    std::function<void()> idle;
+    std::vector<QEventLoop *> idleWaits;
 };
 
 // The reads of startLoading() in flight. Left behind (`abandoned`) when the store loads another
@@ -226,7 +243,7 @@ struct SecretStore::Loading
     int remaining = 0;
     QHash<QString, QString> values;
     bool abandoned = false;
-    std::function<void()> finished;
+    std::vector<QEventLoop *> waits;
 };
 
 SecretStore::SecretStore()
@@ -248,8 +265,7 @@ void SecretStore::abandonLoading()
 {
     if (const std::shared_ptr<Loading> loading = std::exchange(m_loading, nullptr)) {
         loading->abandoned = true;
-        if (loading->finished)
-            loading->finished();
+        quitAll(loading->waits);
     }
 }
 
@@ -348,8 +364,7 @@ void SecretStore::finishLoading(const std::shared_ptr<Loading> &loading)
     m_values = loading->values;
     m_loaded = true;
     m_loading.reset();
-    if (loading->finished)
-        loading->finished();
+    quitAll(loading->waits);
     tellLoaded();
 }
 
@@ -361,9 +376,7 @@ void SecretStore::ensureLoaded() const
     if (const std::shared_ptr<Loading> loading = m_loading; loading && QCoreApplication::instance()) {
         qCDebug(lcPlatform) << "A secret was asked for before the keyring answered: waiting for it";
         QEventLoop loop;
-        loading->finished = [&loop] { loop.quit(); };
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        loading->finished = nullptr;
+        waitIn(loop, loading->waits);
         if (m_loaded)
             return;
     }
@@ -415,9 +428,7 @@ bool SecretStore::waitForPendingChanges(int timeoutMs)
     QEventLoop loop;
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     const std::shared_ptr<ChangeQueue> changes = m_changes;
-    changes->idle = [&loop] { loop.quit(); };
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    changes->idle = nullptr;
+    waitIn(loop, changes->idleWaits);
     return !hasPendingChanges();
 }
 

@@ -21,6 +21,8 @@
 #include "shell/sidepanelshell.h"
 #include "shell/splashviewcontroller.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QNetworkAccessManager>
 #include <QPalette>
 #include <QTimer>
@@ -78,6 +80,20 @@ public:
     QWidget *statusStrip() const { return m_strip; }
 
 protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ViewController::closeEvent(event);
+        if (!event->isAccepted())
+            return;
+        // The client is this window: its other windows (an external sign-in page, a dialog) go
+        // with it, and the application ends even while one of them is open. After this event,
+        // so the window has finished closing.
+        QTimer::singleShot(0, qApp, [] {
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        });
+    }
+
     void resizeEvent(QResizeEvent *event) override
     {
         ViewController::resizeEvent(event);
@@ -164,6 +180,13 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     // 2. The window.
     m_window = new ApplicationWindow;
     m_window->show();
+    // A second start of the client hands over to this one: the window comes forward.
+    connect(m_pushService, &PushService::activationRequested, m_window, [window = m_window] {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
 
     // 3-4. Phrases from the last session, no badge.
     Phrases::setPhraseDict(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName));

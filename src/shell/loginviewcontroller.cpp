@@ -197,6 +197,9 @@ void LoginViewController::tapOutsideLoginView()
 
 void LoginViewController::checkLogin()
 {
+    if (m_signingIn)
+        return;
+    m_signingIn = true;
     // Sent as typed: the site judges empty fields.
     auto *auth = new Auth(this);
     auth->setDelegate(this);
@@ -206,6 +209,9 @@ void LoginViewController::checkLogin()
 
 void LoginViewController::loginByFacebook()
 {
+    if (m_signingIn)
+        return;
+    m_signingIn = true;
     m_facebookPending = true;
     setFacebookButtonEnabled(false);
     m_activityIndicator->startAnimating();
@@ -226,6 +232,7 @@ void LoginViewController::sessionStateChanged()
         m_facebookPending = false;
         m_activityIndicator->stopAnimating();
         setFacebookButtonEnabled(true);
+        signInEnded();
         return;
     }
     m_facebookPending = false;
@@ -234,6 +241,7 @@ void LoginViewController::sessionStateChanged()
             qCWarning(lcShell).noquote() << "Facebook member request failed:" << error;
             m_activityIndicator->stopAnimating();
             setFacebookButtonEnabled(true);
+            signInEnded();
             return;
         }
         auto *auth = new Auth(this);
@@ -270,8 +278,9 @@ void LoginViewController::loggedIn(Auth *)
     const qint32 userId = qint32(settings.integerForKey(QStringLiteral("userID")));
     const QString deviceToken = settings.stringForKey(QStringLiteral("deviceToken")).value_or(QString());
     const std::optional<QString> accountName = settings.stringForKey(QStringLiteral("accountName"));
-    SessionState::shared().isMailModuleExisted =
-        settings.stringForKey(QStringLiteral("chatServerKey")).value_or(QString()).isEmpty();
+    // Nothing of a member signed in before (an answer about them that landed late) carries over.
+    SessionState::shared().forgetMember();
+    setMailMode(settings.stringForKey(QStringLiteral("chatServerKey")).value_or(QString()).isEmpty());
     if (!deviceToken.isEmpty()) {
         m_registering = true;
         UserManager::defaultManager().setDelegate(this);
@@ -325,7 +334,7 @@ void LoginViewController::getChatMessageKeySuccessfullyWithMessageKey(const std:
 void LoginViewController::getChatMessageKeyError(const QString &error)
 {
     qCInfo(lcShell).noquote() << "chat key failed, conversations go through mail:" << error;
-    SessionState::shared().isMailModuleExisted = true;
+    setMailMode(true);
     openShell();
     setFacebookButtonEnabled(true);
 }
@@ -335,19 +344,39 @@ void LoginViewController::failedLoggingIn(const QString &message)
     m_activityIndicator->stopAnimating();
     Alert::show(QStringLiteral("Error when logging in"), message, this);
     setFacebookButtonEnabled(true);
+    signInEnded();
+}
+
+void LoginViewController::setMailMode(bool mail)
+{
+    SessionState::shared().isMailModuleExisted = mail;
+    // Kept for later launches: one after a failed chat key has no message key to chat with.
+    Settings &settings = Settings::standard();
+    settings.setBool(SessionState::MailModeSettingKey, mail);
+    settings.synchronize();
+}
+
+void LoginViewController::signInEnded()
+{
+    m_signingIn = false;
 }
 
 void LoginViewController::openShell()
 {
+    signInEnded();
     NavigationController *navigation = navigationController();
     if (!navigation) {
         qCWarning(lcShell) << "the sign-in screen is not in a navigation stack: no shell to open";
         return;
     }
+    if (m_shell && navigation->viewControllers().contains(m_shell.data())) {
+        qCWarning(lcShell) << "a shell is open already: no second one";
+        return;
+    }
     emit shellOpening();
     SidePanelShell shell = SidePanelShell::build();
     navigation->pushViewController(shell.container, true);
-    m_shellOpened = true;
+    m_shell = shell.container;
     emit shellOpened();
 }
 

@@ -47,6 +47,7 @@ public:
     QWidget *maskView() const { return m_maskView; }
     QVActivityIndicatorViewController *activityIndicator() const { return m_activityIndicator; }
     bool isFacebookButtonEnabled() const;
+    bool isSigningIn() const { return m_signingIn; }
 
 signals:
     // The shell is about to be built and pushed over this screen.
@@ -66,6 +67,8 @@ private:
     void openShell();
     void pushSitePage(const QString &link);
     void setFacebookButtonEnabled(bool enabled);
+    void signInEnded();
+    void setMailMode(bool mail);
 
     ImageView *m_background = nullptr;
     ImageView *m_panel = nullptr;
@@ -82,5 +85,9 @@ private:
 
     bool m_facebookPending = false;
     bool m_registering = false;
-    bool m_shellOpened = false;
+    // A sign-in is on its way (e-mail or Facebook): further presses of LOGIN, Return or the
+    // Facebook button are ignored until it failed or opened the shell.
+    bool m_signingIn = false;
+    // The shell this screen pushed, while it exists: a late answer never pushes a second one.
+    QPointer<ViewController> m_shell;
 };

@@ -1,6 +1,5 @@
 #include "shell/newleftviewcontroller.h"
 
-#include "core/chatsocket.h"
 #include "core/global.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
@@ -19,6 +18,7 @@
 #include "shell/loginviewcontroller.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/routeopener.h"
+#include "shell/signout.h"
 
 #include <QLabel>
 
@@ -201,9 +201,12 @@ void NewLeftViewController::getUserInfoFromWebserviceSuccessfullyWith(const std:
     }
     if (m_isUserInfoUpdated)
         return;
+    if (!SessionState::shared().adoptMember(user)) {
+        getUserInfoFromWebserviceError(QStringLiteral("the answer is about another member"));
+        return;
+    }
     m_isUserInfoUpdated = true;
     m_currentUser = user;
-    SessionState::shared().userGlobal = user;
     // Sorted by the stored names, code unit by code unit: capitals before small letters.
     m_currentModules = user->moduleForUser;
     std::stable_sort(m_currentModules.begin(), m_currentModules.end(), [](const auto &a, const auto &b) {
@@ -455,6 +458,7 @@ void NewLeftViewController::finishSignOut()
     settings.setBool(QStringLiteral("isUserLoginCompleted"), false);
     settings.setBool(QStringLiteral("isFullSizeBannerShow"), false);
     settings.synchronize();
+    SignOut::forgetMember();
 
     SidePanelController *container = sidePanelController();
     NavigationController *root = container ? container->navigationController() : nullptr;
@@ -466,7 +470,6 @@ void NewLeftViewController::finishSignOut()
     } else {
         delete login;
     }
-    ChatSocket::closeForGood();
     if (root)
         root->popViewController(true);
 }

@@ -19,6 +19,12 @@ NotificationViewController::NotificationViewController(QWidget *parent)
     ShellStyle::setBackgroundColor(this, Qt::white);
 }
 
+NotificationViewController::~NotificationViewController()
+{
+    // A closed pop-up's list is not downloaded for nobody.
+    NotificationManager::defaultManager().cancelNotificationsFor(this);
+}
+
 void NotificationViewController::viewDidLoad()
 {
     const int w = width();

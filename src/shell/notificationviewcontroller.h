@@ -22,6 +22,7 @@ public:
     static constexpr int RowPadding = 50;
 
     explicit NotificationViewController(QWidget *parent = nullptr);
+    ~NotificationViewController() override;
 
     void setNotificationActionDelegate(NotificationActionDelegate *delegate) { m_actionDelegate = delegate; }
     NotificationActionDelegate *notificationActionDelegate() const { return m_actionDelegate.get(); }

@@ -137,8 +137,9 @@ void PagedList::answered(const PagerBase::Ticket &ticket, PagerBase::Outcome out
         showFooter(m_emptyRule == EmptyRule::EmptyPage ? m_emptyText : QString());
         break;
     case Outcome::Unlisted:
+        // An answer without its list is no empty list: the load failed.
         m_table->reloadData();
-        showFooter(m_emptyText);
+        showFooter(FailureText);
         break;
     case Outcome::End:
         // Nothing more is asked until the list starts over.

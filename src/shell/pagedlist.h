@@ -30,9 +30,9 @@ public:
     static inline const QString FailureTextWithoutPull = QStringLiteral("Loading failed.");
     static inline const QString FailureText = FailureTextWithoutPull + QStringLiteral(" Pull down to try again.");
 
-    // When the empty text shows: after any empty first page, or only when the answer held no list
-    // at all (an empty list then shows an empty table).
-    enum class EmptyRule { EmptyPage, OnlyWithoutList };
+    // When the empty text shows: after any empty first page, or never (an empty list then shows an
+    // empty table). An answer that held no list at all shows FailureText.
+    enum class EmptyRule { EmptyPage, EmptyTable };
 
     // `table` and `pager` belong to `screen` and live as long as it does.
     PagedList(QWidget *screen, TableView *table, PagerBase *pager);

@@ -39,10 +39,11 @@ Api::Operation<std::optional<CategoryList>> VideoManager::categoriesOperation()
 
 Api::Operation<VideoObject> VideoManager::videoOperation(qint32 videoID)
 {
-    return {QStringLiteral("accountapi.getVideoById"),
-            {{QStringLiteral("videoId"), QString::number(videoID)}},
-            Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return VideoParser::parseDetail(answer.output); }};
+    return Api::Operation<VideoObject>(
+               QStringLiteral("accountapi.getVideoById"), {{QStringLiteral("videoId"), QString::number(videoID)}},
+               Api::WithoutOutput::Success,
+               [](const Api::Answer &answer) { return VideoParser::parseDetail(answer.output); })
+        .needingItem();
 }
 
 void VideoManager::getAllVideoWithType(const QString &kind, qint32 categoryID, qint32 page)

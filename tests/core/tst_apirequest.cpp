@@ -80,6 +80,10 @@ private slots:
     void operationsSayWhatMissingOutputMeans_data();
     void operationsSayWhatMissingOutputMeans();
     void uploadsReportProgressAndRefuseUnencodablePictures();
+    void theVerdictReadsRefusals_data();
+    void theVerdictReadsRefusals();
+    void refusedAnswersFailWhateverTheirStatus_data();
+    void refusedAnswersFailWhateverTheirStatus();
 
 private:
     bool waitFor(const Outcome &outcome)
@@ -397,8 +401,8 @@ void TestApiRequest::operationsSayWhatMissingOutputMeans_data()
     QTest::addColumn<Api::WithoutOutput>("withoutOutput");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("succeeds");
-    QTest::addRow("no output, counts") << Api::WithoutOutput::Success << QByteArray(R"({"error": "x"})") << true;
-    QTest::addRow("no output, fails") << Api::WithoutOutput::Failure << QByteArray(R"({"error": "x"})") << false;
+    QTest::addRow("no output, counts") << Api::WithoutOutput::Success << QByteArray(R"({"api": {}})") << true;
+    QTest::addRow("no output, fails") << Api::WithoutOutput::Failure << QByteArray(R"({"api": {}})") << false;
     QTest::addRow("a list, counts") << Api::WithoutOutput::Success << QByteArray("[1, 2]") << true;
     QTest::addRow("a list, fails") << Api::WithoutOutput::Failure << QByteArray("[1, 2]") << false;
     QTest::addRow("null output, fails on none")
@@ -476,6 +480,123 @@ void TestApiRequest::uploadsReportProgressAndRefuseUnencodablePictures()
     QCOMPARE(error->description, QStringLiteral("A picture could not be prepared for sending."));
     QVERIFY(roundTripAfter());
     QVERIFY(m_site->requestsFor(QStringLiteral("accountapi.upload")).isEmpty());
+}
+
+// The one verdict: what in an answer is a refusal, and what is not (a notice that comes with a
+// success, an empty or null error, a "like" in an answer that is no like's).
+void TestApiRequest::theVerdictReadsRefusals_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("informing"); // the refusal with notices informing; "-" for none
+    QTest::addColumn<QString>("refusing"); // the same with notices refusing
+    const QString none = QStringLiteral("-");
+    const QString bare = Api::RefusedText;
+    QTest::addRow("a list") << QByteArray(R"({"output": [1, 2]})") << none << none;
+    QTest::addRow("an object") << QByteArray(R"({"output": {"id": 3}})") << none << none;
+    QTest::addRow("no output") << QByteArray(R"({"api": {}})") << none << none;
+    QTest::addRow("null output") << QByteArray(R"({"output": null})") << none << none;
+    QTest::addRow("true output") << QByteArray(R"({"output": true})") << none << none;
+    QTest::addRow("a bare array") << QByteArray("[1]") << none << none;
+    QTest::addRow("error at the top") << QByteArray(R"({"error": "Not &amp; allowed."})") << "Not & allowed."
+                                      << "Not & allowed.";
+    QTest::addRow("error beside output") << QByteArray(R"({"output": [1], "error": "No."})") << "No."
+                                         << "No.";
+    QTest::addRow("error in output") << QByteArray(R"({"output": {"error": "Add a comment first."}})")
+                                     << "Add a comment first."
+                                     << "Add a comment first.";
+    QTest::addRow("error_message in output") << QByteArray(R"({"output": {"error_message": "Full"}})") << "Full"
+                                             << "Full";
+    QTest::addRow("markup in the error") << QByteArray(R"({"error": "<b>Closed</b>"})") << "Closed"
+                                         << "Closed";
+    QTest::addRow("error without words") << QByteArray(R"({"output": {"error": 1}})") << bare << bare;
+    QTest::addRow("error true") << QByteArray(R"({"error": true})") << bare << bare;
+    QTest::addRow("empty error") << QByteArray(R"({"output": {"id": 1, "error": ""}})") << none << none;
+    QTest::addRow("null error") << QByteArray(R"({"error": null, "output": []})") << none << none;
+    QTest::addRow("false error") << QByteArray(R"({"error": false, "output": []})") << none << none;
+    QTest::addRow("false output") << QByteArray(R"({"output": false})") << bare << bare;
+    QTest::addRow("like false") << QByteArray(R"({"output": {"like": false}})") << bare << bare;
+    QTest::addRow("like 0") << QByteArray(R"({"output": {"like": 0}})") << bare << bare;
+    QTest::addRow("like true") << QByteArray(R"({"output": {"like": true}})") << none << none;
+    QTest::addRow("unlike") << QByteArray(R"({"output": {"unlike": true}})") << none << none;
+    QTest::addRow("notice") << QByteArray(R"({"output": {"event_id": 9, "notice": "Saved &amp; shown"}})") << none
+                            << "Saved & shown";
+    QTest::addRow("null notice") << QByteArray(R"({"output": {"notice": null}})") << none << none;
+}
+
+void TestApiRequest::theVerdictReadsRefusals()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, informing);
+    QFETCH(QString, refusing);
+    const QJsonDocument document = QJsonDocument::fromJson(answer);
+    const QJsonValue value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    QCOMPARE(Api::refusalIn(value, Api::Notice::Informs).value_or(QStringLiteral("-")), informing);
+    QCOMPARE(Api::refusalIn(value, Api::Notice::Refuses).value_or(QStringLiteral("-")), refusing);
+}
+
+// Every operation's answer goes through the verdict before its parser: a refusal fails the request
+// (marked as refused, with the site's words), whatever the HTTP status, and so does a read for an
+// item whose answer holds none. Sign-in alone reads its answer itself.
+void TestApiRequest::refusedAnswersFailWhateverTheirStatus_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("how"); // plain, item, own, upload
+    QTest::addColumn<QString>("failure"); // the description; "" for a success
+    QTest::addColumn<bool>("refused");
+    const QByteArray inOutput = R"({"output": {"error": "Item not found."}})";
+    QTest::addRow("error in output") << inOutput << 200 << "plain"
+                                     << "Item not found." << true;
+    QTest::addRow("error at the top") << QByteArray(R"({"error": "Not allowed."})") << 200 << "plain"
+                                      << "Not allowed." << true;
+    QTest::addRow("like false") << QByteArray(R"({"output": {"like": false}})") << 200 << "plain" << Api::RefusedText
+                                << true;
+    QTest::addRow("error with 201") << inOutput << 201 << "plain"
+                                    << "Item not found." << true;
+    QTest::addRow("notice informs") << QByteArray(R"({"output": {"notice": "Done."}})") << 200 << "plain"
+                                    << "" << false;
+    QTest::addRow("an item") << QByteArray(R"({"output": {"id": 4}})") << 200 << "item"
+                             << "" << false;
+    QTest::addRow("no item: null") << QByteArray(R"({"output": null})") << 200 << "item" << Api::NoItemText << false;
+    QTest::addRow("no item: list") << QByteArray(R"({"output": []})") << 200 << "item" << Api::NoItemText << false;
+    QTest::addRow("no item: empty") << QByteArray(R"({"output": {}})") << 200 << "item" << Api::NoItemText << false;
+    QTest::addRow("own reading") << QByteArray(R"({"error": "Invalid email or password."})") << 200 << "own"
+                                 << "" << false;
+    QTest::addRow("upload without output") << QByteArray(R"({"api": 1})") << 200 << "upload"
+                                           << "" << false;
+    QTest::addRow("refused upload") << QByteArray(R"({"error": "Too large."})") << 200 << "upload"
+                                    << "Too large." << true;
+}
+
+void TestApiRequest::refusedAnswersFailWhateverTheirStatus()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, status);
+    QFETCH(QString, how);
+    QFETCH(QString, failure);
+    QFETCH(bool, refused);
+    const QString method = QStringLiteral("accountapi.test");
+    m_site->scriptNext(method, fixture::Response::json(QJsonDocument::fromJson(answer), status));
+    Api::Operation<QJsonValue> operation(method, {}, Api::WithoutOutput::Success,
+                                         [](const Api::Answer &a) { return a.value; });
+    if (how == u"item")
+        operation.needingItem();
+    else if (how == u"own")
+        operation.readingItsOwnRefusal();
+    else if (how == u"upload")
+        operation.sentAs(Form::Multipart).acceptingAnyBody();
+    std::optional<QJsonValue> parsed;
+    std::optional<Api::Error> error;
+    Api::call<QJsonValue>(
+        operation, this, [&](const QJsonValue &value) { parsed = value; }, [&](const Api::Error &e) { error = e; });
+    QVERIFY(QTest::qWaitFor([&] { return parsed || error; }, testsupport::EventTimeoutMs));
+    QCOMPARE(error.has_value(), !failure.isEmpty());
+    QCOMPARE(parsed.has_value(), failure.isEmpty());
+    if (error) {
+        QCOMPARE(error->description, failure);
+        QCOMPARE(error->refused, refused);
+        QVERIFY(!error->fullDescription.contains(Token));
+    }
 }
 
 QUORVIA_TEST_GUILESS_MAIN(TestApiRequest)

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QStringList AllEntityNames{
@@ -90,7 +93,11 @@ private slots:
     void sameRecordIsOneRow();
     void ownedRecordsAreNamedByTheirOwner();
     void batchesAreSavedAsTheyCome();
-    void aBatchUnderWayFollowsTheStoreToAnotherFile();
+    void aWriteUnderWayEndsInItsFile();
+    void heldFileIsTriedAgainNotSetAside_data();
+    void heldFileIsTriedAgainNotSetAside();
+    void fullDiskKeepsEntitiesBoundedAndCatchesUp();
+    void forgettingLeavesNothingOfTheMember();
 
     void saveWithoutChangesTouchesNothing();
     void saveWritesRowsAndRelationships();
@@ -382,7 +389,7 @@ void TestEntityStore::batchesAreSavedAsTheyCome()
     const QString path = freshPath();
     EntityStore store;
     store.setFilePath(path);
-    const int made = int(EntityStore::BatchSize) * 3 + 17;
+    const int made = int(EntityStore::WriteSize) * 2 + 17; // more than one transaction
     std::vector<std::shared_ptr<User>> held;
     for (int i = 1; i <= made; ++i) {
         auto user = store.create<User>();
@@ -390,43 +397,204 @@ void TestEntityStore::batchesAreSavedAsTheyCome()
         held.push_back(user);
     }
     QCOMPARE(store.pendingCount(), made); // filled before anything is written
+    // Fewer than a batch wait for the save.
     QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 17, testsupport::EventTimeoutMs);
     QTest::qWait(50); // nothing more is written from the event loop
     QCOMPARE(store.pendingCount(), 17);
     StoreFile file(path);
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - 17);
     QVERIFY(held.front()->storeId > 0); // the screens' entities stay theirs
+    QCOMPARE(held.back()->storeId, qint64(0));
 
     QVERIFY(store.save());
+    QVERIFY(held.back()->storeId > 0);
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(DISTINCT uID) FROM User")).toInt(), made);
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made);
 }
 
-// The slices of a batch share a connection; a store moved to another file while a batch is under
-// way writes the rest of it there, and nothing twice.
-void TestEntityStore::aBatchUnderWayFollowsTheStoreToAnotherFile()
+// A write under way when the store moves to another file ends in the file it was meant for; the
+// rest goes to the new one, nothing twice.
+void TestEntityStore::aWriteUnderWayEndsInItsFile()
 {
     const QString first = freshPath();
     const QString second = freshPath();
     EntityStore store;
     store.setFilePath(first);
-    const int made = int(EntityStore::BatchSize);
+    const int made = int(EntityStore::WriteSize) + 100;
     std::vector<std::shared_ptr<User>> held;
     for (int i = 1; i <= made; ++i) {
         auto user = store.create<User>();
         user->uID = i;
         held.push_back(user);
     }
-    // One turn of the event loop at a time, until the first slice is written: the batch's timer
-    // has no interval, so it is due on the next turn however busy the machine is.
-    for (int turn = 0; turn < 1000 && store.pendingCount() == made; ++turn)
-        QCoreApplication::processEvents();
-    const int left = store.pendingCount();
-    QVERIFY(left > 0 && left < made); // a slice, not the whole batch
+    // The writer makes the file when it starts the first transaction.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first), testsupport::EventTimeoutMs);
     store.setFilePath(second);
+    QVERIFY(store.save());
+    QCOMPARE(store.pendingCount(), 0);
+    StoreFile one(first);
+    StoreFile two(second);
+    QCOMPARE(one.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), int(EntityStore::WriteSize));
+    QCOMPARE(two.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - int(EntityStore::WriteSize));
+    QCOMPARE(two.value(QStringLiteral("SELECT MIN(uID) FROM User")).toInt(), int(EntityStore::WriteSize) + 1);
+}
+
+// At sign-out the member's records go: what was written, what was being written and what waited;
+// the next member's records start a new file.
+void TestEntityStore::forgettingLeavesNothingOfTheMember()
+{
+    const QString path = freshPath();
+    EntityStore store;
+    store.setFilePath(path);
+    const int made = int(EntityStore::WriteSize) + 100;
+    std::vector<std::shared_ptr<User>> held;
+    for (int i = 1; i <= made; ++i) {
+        auto user = store.create<User>();
+        user->uID = i;
+        held.push_back(user);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), testsupport::EventTimeoutMs);
+    store.forgetAll();
+    QCOMPARE(store.pendingCount(), 0);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(store.save()); // nothing of the first member is left to write
+    QVERIFY(!QFileInfo::exists(path));
+
+    auto next = store.create<User>();
+    next->uID = 9001;
+    QVERIFY(store.save());
+    StoreFile file(path);
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), 1);
+    QCOMPARE(file.value(QStringLiteral("SELECT uID FROM User")).toInt(), 9001);
+}
+
+// Another connection holds the file (a second client, a database browser): the store's writes
+// wait on their own thread, keep the entities and try again later; the file is never set aside.
+void TestEntityStore::heldFileIsTriedAgainNotSetAside_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<bool>("storeOpenedBefore");
+    // Held before the store ever read the file: its tables cannot even be checked.
+    QTest::addRow("read and write lock, file not yet read") << QStringLiteral("BEGIN EXCLUSIVE") << false;
+    QTest::addRow("read and write lock, file in use") << QStringLiteral("BEGIN EXCLUSIVE") << true;
+    QTest::addRow("write lock, file in use") << QStringLiteral("BEGIN IMMEDIATE") << true;
+}
+
+void TestEntityStore::heldFileIsTriedAgainNotSetAside()
+{
+    QFETCH(QString, lock);
+    QFETCH(bool, storeOpenedBefore);
+
+    const QString path = freshPath();
+    {
+        EntityStore earlier; // the file as an earlier run left it
+        earlier.setFilePath(path);
+        earlier.create<User>()->uID = 1;
+        QVERIFY(earlier.save());
+    }
+    EntityStore store;
+    store.setFilePath(path);
+    if (storeOpenedBefore) {
+        store.create<User>()->uID = 2;
+        QVERIFY(store.save());
+    }
+    const int before = storeOpenedBefore ? 2 : 1;
+
+    auto other = std::make_unique<StoreFile>(path);
+    QCOMPARE(other->rows(lock), QList<QStringList>());
+    std::vector<std::shared_ptr<User>> held;
+    for (int i = 0; i < int(EntityStore::BatchSize); ++i) {
+        auto user = store.create<User>();
+        user->uID = 100 + i;
+        held.push_back(user);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(store.isWaitingToRetry(), testsupport::EventTimeoutMs);
+    QCOMPARE(store.pendingCount(), int(EntityStore::BatchSize));
+    QCOMPARE(held.front()->storeId, qint64(0));
+    QVERIFY(QFileInfo(path).dir().entryList({QStringLiteral("Quorvia3.sqlite.unusable-*")}, QDir::Files).isEmpty());
+
+    QCOMPARE(other->rows(QStringLiteral("COMMIT")), QList<QStringList>());
+    other.reset();
     QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 0, testsupport::EventTimeoutMs);
-    QCOMPARE(StoreFile(first).value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - left);
-    QCOMPARE(StoreFile(second).value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), left);
+    QVERIFY(!store.isWaitingToRetry());
+    QVERIFY(held.front()->storeId > 0);
+    QVERIFY(QFileInfo(path).dir().entryList({QStringLiteral("Quorvia3.sqlite.unusable-*")}, QDir::Files).isEmpty());
+    StoreFile file(path);
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), before + int(EntityStore::BatchSize));
+}
+
+namespace {
+
+// Files of this process cannot grow past `bytes` while it lives: the disk is full for them.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a failed write instead of the signal
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift()
+    {
+        if (!m_set)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+        m_set = false;
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+}
+
+// A full disk: writes fail on the store's thread and are tried again later; what waits in memory
+// stays bounded however much comes; once there is room again the file catches up, and nothing
+// is set aside.
+void TestEntityStore::fullDiskKeepsEntitiesBoundedAndCatchesUp()
+{
+    const QString path = freshPath();
+    EntityStore store;
+    store.setFilePath(path);
+    store.create<Feed>()->fID = 1;
+    QVERIFY(store.save());
+    const qint64 size = QFileInfo(path).size();
+
+    FileSizeLimit full{rlim_t(size)};
+    QVERIFY(full.isSet());
+    const int made = int(EntityStore::MaxPending) * 2;
+    std::vector<std::shared_ptr<Comment>> kept;
+    for (int i = 0; i < made; ++i) {
+        auto comment = store.create<Comment>(); // no id: every one is a row of its own
+        comment->cContent = QStringLiteral("comment %1 ").arg(i).repeated(8);
+        if (i == 0 || i == made - 1)
+            kept.push_back(comment);
+        if (i % int(EntityStore::BatchSize) == 0)
+            QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(store.isWaitingToRetry(), testsupport::EventTimeoutMs);
+    QVERIFY(store.pendingCount() <= int(EntityStore::MaxPending));
+    QCOMPARE(QFileInfo(path).size(), size);
+    QCOMPARE(*kept.back()->cContent, QStringLiteral("comment %1 ").arg(made - 1).repeated(8)); // the screens' own
+
+    full.lift();
+    QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 0, testsupport::EventTimeoutMs);
+    QVERIFY(kept.back()->storeId > 0); // the newest are the ones kept
+    QVERIFY(QFileInfo(path).dir().entryList({QStringLiteral("Quorvia3.sqlite.unusable-*")}, QDir::Files).isEmpty());
+    StoreFile file(path);
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM Feed")).toInt(), 1);
+    const int comments = file.value(QStringLiteral("SELECT COUNT(*) FROM Comment")).toInt();
+    QVERIFY2(comments > 0 && comments <= int(EntityStore::MaxPending), qPrintable(QString::number(comments)));
+    QCOMPARE(file.value(QStringLiteral("SELECT cContent FROM Comment ORDER BY id DESC LIMIT 1")).toString(),
+             QStringLiteral("comment %1 ").arg(made - 1).repeated(8));
 }
 
 void TestEntityStore::saveWithoutChangesTouchesNothing()
@@ -530,30 +698,36 @@ void TestEntityStore::olderOrBrokenFiles_data()
     QTest::addColumn<QStringList>("setup"); // statements run on the file first
     QTest::addColumn<QByteArray>("rawContent"); // or bytes written as the file
     QTest::addColumn<bool>("setAside");
+    QTest::addColumn<qint64>("garbageFrom"); // then every byte from here on overwritten, or none
 
     QTest::addRow("older schema, columns map")
         << QStringList{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID INTEGER, uName TEXT)"),
                        QStringLiteral("INSERT INTO User (uID, uName) VALUES (1, 'old')")}
-        << QByteArray() << false;
+        << QByteArray() << false << qint64(-1);
     QTest::addRow("older schema with an extra optional column")
         << QStringList{QStringLiteral(
                            "CREATE TABLE User (id INTEGER PRIMARY KEY, uID INTEGER, uName TEXT, uNickname TEXT)"),
                        QStringLiteral("INSERT INTO User (uID, uName) VALUES (1, 'old')"),
                        QStringLiteral("PRAGMA user_version = 0")}
-        << QByteArray() << false;
+        << QByteArray() << false << qint64(-1);
     QTest::addRow("column of another kind")
         << QStringList{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID TEXT, uName TEXT)"),
                        QStringLiteral("INSERT INTO User (uID, uName) VALUES ('x', 'old')")}
-        << QByteArray() << true;
+        << QByteArray() << true << qint64(-1);
     QTest::addRow("no row id") << QStringList{QStringLiteral("CREATE TABLE User (uID INTEGER, uName TEXT)"),
                                               QStringLiteral("INSERT INTO User (uID, uName) VALUES (1, 'old')")}
-                               << QByteArray() << true;
+                               << QByteArray() << true << qint64(-1);
     QTest::addRow("extra column that needs a value")
         << QStringList{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID INTEGER, secret TEXT NOT NULL)"),
                        QStringLiteral("INSERT INTO User (uID, secret) VALUES (1, 'old')")}
-        << QByteArray() << true;
-    QTest::addRow("not a database") << QStringList() << QByteArray("this is not an SQLite file\n").repeated(200)
-                                    << true;
+        << QByteArray() << true << qint64(-1);
+    QTest::addRow("not a database") << QStringList() << QByteArray("this is not an SQLite file\n").repeated(200) << true
+                                    << qint64(-1);
+    // Pages past the first (the schema) overwritten: the tables read as corrupt, not the schema.
+    QStringList manyRows{QStringLiteral("CREATE TABLE User (id INTEGER PRIMARY KEY, uID INTEGER, uName TEXT)")};
+    for (int i = 0; i < 200; ++i)
+        manyRows << QStringLiteral("INSERT INTO User (uID, uName) VALUES (%1, '%2')").arg(i).arg(QString(40, u'x'));
+    QTest::addRow("corrupt pages") << manyRows << QByteArray() << true << qint64(4096);
 }
 
 void TestEntityStore::olderOrBrokenFiles()
@@ -561,6 +735,7 @@ void TestEntityStore::olderOrBrokenFiles()
     QFETCH(QStringList, setup);
     QFETCH(QByteArray, rawContent);
     QFETCH(bool, setAside);
+    QFETCH(qint64, garbageFrom);
 
     const QString path = freshPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -570,6 +745,13 @@ void TestEntityStore::olderOrBrokenFiles()
         file.write(rawContent);
     } else {
         StoreFile(path).exec(setup);
+    }
+    if (garbageFrom >= 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > garbageFrom);
+        QVERIFY(file.seek(garbageFrom));
+        file.write(QByteArray(file.size() - garbageFrom, '\x5a'));
     }
     QFile original(path);
     QVERIFY(original.open(QIODevice::ReadOnly));

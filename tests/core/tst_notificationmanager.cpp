@@ -98,20 +98,25 @@ private slots:
                               "quorvia": {"link": {"request": {"item_id": 9, "type_id": "photo"}}}})")
             << "31|m|now|<unset>|9|photo";
         QTest::addRow("message null, time missing")
-            << QByteArray(R"({"message": null})") << "1|message|<unset>|<unset>|1|<unset>";
+            << QByteArray(R"({"message": null})") << "0|message|<unset>|<unset>|0|<unset>";
         QTest::addRow("member target") << QByteArray(R"({"quorvia": {"link": {"request": {"user_id": 5}}}})")
-                                       << "1|<unset>|<unset>|5|<unset>|<unset>";
+                                       << "0|<unset>|<unset>|5|<unset>|<unset>";
         QTest::addRow("single other key") << QByteArray(R"({"quorvia": {"link": {"request": {"item_id": 5}}}})")
-                                          << "1|<unset>|<unset>|1|<unset>|<unset>";
+                                          << "0|<unset>|<unset>|0|<unset>|<unset>";
         QTest::addRow("type_id null") << QByteArray(
                                              R"({"quorvia": {"link": {"request": {"item_id": 9, "type_id": null}}}})")
-                                      << "1|<unset>|<unset>|<unset>|9|type_id";
-        QTest::addRow("no quorvia") << QByteArray(R"({"notification_id": 4})") << "4|<unset>|<unset>|<unset>|1|<unset>";
+                                      << "0|<unset>|<unset>|<unset>|9|type_id";
+        QTest::addRow("no quorvia") << QByteArray(R"({"notification_id": 4})") << "4|<unset>|<unset>|<unset>|0|<unset>";
         QTest::addRow("quorvia of another kind")
-            << QByteArray(R"({"quorvia": [1]})") << "1|<unset>|<unset>|<unset>|1|<unset>";
+            << QByteArray(R"({"quorvia": [1]})") << "0|<unset>|<unset>|<unset>|0|<unset>";
         QTest::addRow("null ids")
             << QByteArray(R"({"notification_id": null, "quorvia": {"link": {"request": {"user_id": null}}}})")
-            << "1|<unset>|<unset>|1|<unset>|<unset>";
+            << "0|<unset>|<unset>|0|<unset>|<unset>";
+        // No member or item is ever made up: an unreadable id reads 0 as well.
+        QTest::addRow("unreadable ids")
+            << QByteArray(R"({"notification_id": "abc", "quorvia": {"link": {"request": {"item_id": "abc",
+                              "type_id": "photo"}}}})")
+            << "0|<unset>|<unset>|<unset>|0|photo";
     }
 
     void notificationMapping()
@@ -247,7 +252,7 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addRow("object") << QByteArray(R"({"output": {}})");
         QTest::addRow("empty array") << QByteArray(R"({"output": []})");
-        QTest::addRow("missing") << QByteArray(R"({"error": "x"})");
+        QTest::addRow("missing") << QByteArray(R"({"api": {}})");
         QTest::addRow("only non-objects") << QByteArray(R"({"output": [1, "a", null]})");
     }
 
@@ -280,9 +285,8 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("notifications"), Outcome::Success},
-                                     {QStringLiteral("modules"), Outcome::Success},
-                                     {QStringLiteral("pages"), Outcome::Success}});
+        testsupport::addFailureRows(
+            {{QStringLiteral("notifications")}, {QStringLiteral("modules")}, {QStringLiteral("pages")}});
     }
 
     void failureTable()

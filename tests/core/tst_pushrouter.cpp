@@ -79,12 +79,16 @@ private slots:
             << payload(MailPush) << inactive << false << ignore << "" << false << "" << none;
         QTest::addRow("tapped: nulls and missing")
             << payload(R"({"aps": {"action": {"route": null, "request": {"item_id": null, "type_id": null}}}})")
-            << inactive << true << open << "" << false << "CommentViewController" << QVariantMap{{"itemID", 0}};
-        QTest::addRow("tapped: mail without ids")
-            << payload(R"({"aps": {"action": {"route": "mail/thread"}}})") << inactive << true << open << "" << false
-            << "ChatViewController" << QVariantMap{{"notificationFriendId", 0}, {"notificationThreadId", 0}};
-        QTest::addRow("tapped: aps of another kind") << payload(R"({"aps": "hello"})") << inactive << true << open << ""
-                                                     << false << "CommentViewController" << QVariantMap{{"itemID", 0}};
+            << inactive << true << open << "" << false << "" << none;
+        // Without ids the push opens the shell alone: no item or member is ever made up.
+        QTest::addRow("tapped: mail without ids") << payload(R"({"aps": {"action": {"route": "mail/thread"}}})")
+                                                  << inactive << true << open << "" << false << "" << none;
+        QTest::addRow("tapped: aps of another kind")
+            << payload(R"({"aps": "hello"})") << inactive << true << open << "" << false << "" << none;
+        QTest::addRow("tapped: profile of an unreadable member")
+            << payload(
+                   R"({"aps": {"notify": "notification", "action": {"route": "user/profile", "request": {"user_id": "abc"}}}})")
+            << inactive << true << open << "" << false << "" << none;
     }
 
     void routes()

@@ -129,11 +129,9 @@ private slots:
                  qPrintable(recorder.errors.constFirst()));
     }
 
-    // The settings page is not an "api.php" operation: any JSON answer is its dictionary.
-    void failureTable_data()
-    {
-        testsupport::addFailureRows({{QStringLiteral("settings"), testsupport::Outcome::Success}});
-    }
+    // The settings page is not an "api.php" operation: any JSON answer without an error is its
+    // dictionary.
+    void failureTable_data() { testsupport::addFailureRows({{QStringLiteral("settings")}}); }
 
     void failureTable()
     {

@@ -179,7 +179,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("expected");
         const QVariant unset;
-        QTest::addRow("user_id null") << QByteArray(R"({"output": {"user_id": null}})") << "uID" << QVariant(1);
+        QTest::addRow("user_id null") << QByteArray(R"({"output": {"user_id": null}})") << "uID" << QVariant(0);
+        QTest::addRow("user_id unreadable") << QByteArray(R"({"output": {"user_id": "abc"}})") << "uID" << QVariant(0);
         QTest::addRow("user_id missing") << QByteArray(R"({"output": {}})") << "uID" << QVariant(0);
         QTest::addRow("user_id as text") << QByteArray(R"({"output": {"user_id": "8"}})") << "uID" << QVariant(8);
         QTest::addRow("output not an object") << QByteArray(R"({"output": [1, 2]})") << "uID" << QVariant(0);
@@ -296,7 +297,7 @@ private slots:
         QTest::addRow("friends: defaults, nulls, non-objects")
             << "friends" << false
             << QByteArray(R"({"output": [{}, 3, {"user_id": null, "full_name": null, "isOnline": 0}]})")
-            << QStringList{"1|admin|full name|image|0", "1|admin|full name|image|0"};
+            << QStringList{"0|admin|full name|image|0", "0|admin|full name|image|0"};
         QTest::addRow("friends: online as JSON true, offline as false")
             << "friends" << false
             << QByteArray(R"({"output": [{"user_id": 5, "isOnline": true}, {"user_id": 6, "isOnline": false},
@@ -471,13 +472,13 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("member"), Outcome::Success},
-                                     {QStringLiteral("friends"), Outcome::Success},
-                                     {QStringLiteral("friends by text"), Outcome::Success},
-                                     {QStringLiteral("member search"), Outcome::Success},
-                                     {QStringLiteral("add friend"), Outcome::Success},
-                                     {QStringLiteral("device"), Outcome::Success},
-                                     {QStringLiteral("picture"), Outcome::Success, true}});
+        testsupport::addFailureRows({{QStringLiteral("member")},
+                                     {QStringLiteral("friends")},
+                                     {QStringLiteral("friends by text")},
+                                     {QStringLiteral("member search")},
+                                     {QStringLiteral("add friend")},
+                                     {QStringLiteral("device")},
+                                     {QStringLiteral("picture"), true}});
     }
 
     void failureTable()

@@ -15,6 +15,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/textlabel.h"
 #include "support/countcaption.h"
 
@@ -279,11 +280,12 @@ private slots:
         QTRY_COMPARE(asked().last(), QStringLiteral("my/3/1"));
     }
 
-    void noListShowsNoEventFound()
+    // An answer without a list is no empty list: the load failed.
+    void noListSaysTheLoadFailed()
     {
         m_site->scriptNext(Events, fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}}));
         Shell shell;
-        QTRY_COMPARE(shell.list->emptyLabel()->text(), EventListBase::NoEventText);
+        QTRY_COMPARE(shell.list->emptyLabel()->text(), PagedList::FailureText);
         QVERIFY(shell.list->emptyLabel()->isVisible());
     }
 };

@@ -356,13 +356,13 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("events"), Outcome::Success},
-                                     {QStringLiteral("event"), Outcome::Success},
-                                     {QStringLiteral("wall"), Outcome::Success},
-                                     {QStringLiteral("members"), Outcome::Success},
-                                     {QStringLiteral("categories"), Outcome::Success},
-                                     {QStringLiteral("rsvp"), Outcome::Failure},
-                                     {QStringLiteral("create"), Outcome::Failure}});
+        testsupport::addFailureRows({{QStringLiteral("events")},
+                                     {QStringLiteral("event")},
+                                     {QStringLiteral("wall")},
+                                     {QStringLiteral("members")},
+                                     {QStringLiteral("categories")},
+                                     {QStringLiteral("rsvp")},
+                                     {QStringLiteral("create")}});
     }
     void failureTable()
     {

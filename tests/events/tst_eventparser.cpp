@@ -1,6 +1,7 @@
 // The event parsers: the list and one-event mappings, the wall's items, the member groups, the
 // RSVP notice and what counts as the site refusing an RSVP or a new event.
 
+#include "core/apiverdict.h"
 #include "core/entitystore.h"
 #include "events/eventparser.h"
 #include "support/testsupport.h"
@@ -286,8 +287,8 @@ private slots:
         QCOMPARE(EventParser::parseNotice(output).value_or(QStringLiteral("-")), notice);
     }
 
-    // A new event counts as created only when "output" holds something and no refusal marker; an
-    // RSVP's notice is its success text, so only errors refuse it.
+    // Both follow the shared verdict; a new event is not made when "output" is null. A notice comes
+    // with a success for both (a created event must not read as refused and invite a duplicate).
     void refusals_data()
     {
         QTest::addColumn<QJsonValue>("answer");
@@ -299,9 +300,8 @@ private slots:
                               << "ok";
         QTest::newRow("null") << json(R"({"output":null})") << ""
                               << "ok";
-        QTest::newRow("false") << json(R"({"output":false})") << ""
-                               << "ok";
-        QTest::newRow("absent") << json(R"({"api":1})") << ""
+        QTest::newRow("false") << json(R"({"output":false})") << Api::RefusedText << Api::RefusedText;
+        QTest::newRow("absent") << json(R"({"api":1})") << "ok"
                                 << "ok";
         QTest::newRow("error inside") << json(R"({"output":{"error":"No &amp; no"}})") << "No & no"
                                       << "No & no";
@@ -309,12 +309,11 @@ private slots:
                                        << "Full";
         QTest::newRow("error beside") << json(R"({"output":{"event_id":1},"error":"Bad"})") << "Bad"
                                       << "Bad";
-        QTest::newRow("notice") << json(R"({"output":{"notice":"Too soon"}})") << "Too soon"
+        QTest::newRow("notice") << json(R"({"output":{"notice":"Created &amp; shown"}})") << "ok"
                                 << "ok";
         QTest::newRow("empty error") << json(R"({"output":{"event_id":1,"error":""}})") << "ok"
                                      << "ok";
-        QTest::newRow("non-text error") << json(R"({"output":{"error":1}})") << ""
-                                        << "";
+        QTest::newRow("non-text error") << json(R"({"output":{"error":1}})") << Api::RefusedText << Api::RefusedText;
     }
     void refusals()
     {

@@ -8,6 +8,7 @@
 #include "feedtests.h"
 #include "screentesting.h"
 #include "shell/textlabel.h"
+#include "support/failuretable.h"
 
 #include "core/screenfactory.h"
 #include "platform/notificationcenter.h"
@@ -92,6 +93,19 @@ class TestCommentScreen : public QObject
     qreal previousRowHeight(CommentViewController *screen)
     {
         return screen->heightForRow(screen->commentTableView(), IndexPath{1, 0});
+    }
+
+    // The comment screen of `feed`, shown once its one comment has loaded; null if it never did.
+    std::unique_ptr<Stack> showWithOneComment(QPointer<CommentViewController> &screen,
+                                              const std::shared_ptr<Feed> &feed)
+    {
+        screen = new CommentViewController;
+        screen->setCurrentFeed(feed);
+        m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("old"), 1)));
+        auto stack = std::make_unique<Stack>(screen);
+        if (!QTest::qWaitFor([&] { return !screen->commentTableView()->isHidden(); }, testsupport::EventTimeoutMs))
+            return nullptr;
+        return stack;
     }
 
     void tapPreviousRow(CommentViewController *screen)
@@ -346,11 +360,10 @@ private slots:
         RecordingAlertPresenter alerts;
         UploadedCounter uploaded;
         auto feed = item(61004, QStringLiteral("pages_comment"), 1);
-        QPointer<CommentViewController> screen = new CommentViewController;
-        screen->setCurrentFeed(feed);
-        m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("old"), 1)));
-        Stack stack(screen);
-        QTRY_VERIFY(!screen->commentTableView()->isHidden());
+        QPointer<CommentViewController> screen;
+        const std::unique_ptr<Stack> shown = showWithOneComment(screen, feed);
+        QVERIFY(shown);
+        Stack &stack = *shown;
         QLineEdit *field = screen->commentTextField();
 
         // Nothing to send.
@@ -419,6 +432,37 @@ private slots:
         stack.navigation->popViewController(false);
         stack.navigation->finishTransition();
         QCOMPARE(uploaded.count, 2);
+    }
+
+    // A comment the site refuses (the demo site's answer to blanks, any refusal inside a 200) or
+    // that fails shows no row and raises no count; the text stays and the member is told.
+    void aRefusedCommentIsNotShown_data()
+    {
+        testsupport::addWriteFailureRows();
+        QTest::addRow("blanks, as the site answers them") << testsupport::Failure(-1);
+    }
+    void aRefusedCommentIsNotShown()
+    {
+        QFETCH(testsupport::Failure, failure);
+        RecordingAlertPresenter alerts;
+        auto feed = item(2, QStringLiteral("user_status"), 1);
+        QPointer<CommentViewController> screen;
+        const std::unique_ptr<Stack> stack = showWithOneComment(screen, feed);
+        QVERIFY(stack);
+        const qsizetype shown = screen->newComments().size();
+        const bool blanks = int(failure) < 0;
+        std::optional<testsupport::FailureScene> scene;
+        if (!blanks)
+            scene.emplace(*m_site, SendComment, failure);
+        const QString text = blanks ? QStringLiteral("   ") : QStringLiteral("Nice one");
+        screen->commentTextField()->setText(text);
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QStringLiteral("Request Problem"));
+        QCOMPARE(m_site->requestsFor(SendComment).size(), 1);
+        QCOMPARE(screen->newComments().size(), shown);
+        QCOMPARE(feed->fNumberComments.value_or(0), 1);
+        QCOMPARE(screen->commentTextField()->text(), text);
     }
 
     void itemRowHoldsTheItem_data()

@@ -244,17 +244,19 @@ private slots:
 
         // The like result is the truth of "output"."like"; anything else is NO.
         QTest::addRow("like true") << "like" << json(R"({"output": {"like": true}})") << "like:1";
-        QTest::addRow("like false") << "like" << json(R"({"output": {"like": false}})") << "like:0";
+        QTest::addRow("like false") << "like" << json(R"({"output": {"like": false}})")
+                                    << "likeError:" + Api::RefusedText;
         QTest::addRow("like as text") << "like" << json(R"({"output": {"like": "1"}})") << "like:1";
         QTest::addRow("like missing") << "like" << json(R"({"output": {}})") << "like:0";
         QTest::addRow("like output not an object") << "like" << json(R"({"output": [true]})") << "like:0";
-        QTest::addRow("like without output") << "like" << json(R"({"error": "x"})") << "like:0";
-        // Unlike, comment and delete take any JSON as success.
+        QTest::addRow("like refused") << "like" << json(R"({"error": "x"})") << "likeError:x";
+        // Unlike, comment and delete take any JSON that carries no refusal as success.
         QTest::addRow("unlike any output") << "unlike" << json(R"({"output": "whatever"})") << "unlike:1";
         QTest::addRow("unlike without output") << "unlike" << json("{}") << "unlike:1";
         QTest::addRow("unlike array answer") << "unlike" << json("[1, 2]") << "unlike:1";
-        QTest::addRow("comment error field ignored") << "comment" << json(R"({"error": "no"})") << "comment:1";
-        QTest::addRow("delete refused content ignored") << "delete" << json(R"({"output": false})") << "deleted";
+        QTest::addRow("comment refused") << "comment" << json(R"({"output": {"error": "no"}})") << "commentError:no";
+        QTest::addRow("delete refused") << "delete" << json(R"({"output": false})")
+                                        << "deleteError:" + Api::RefusedText;
         // Pages: an empty or malformed "output" is an empty page, not a failure.
         QTest::addRow("home empty page") << "home" << json(R"({"output": []})") << "feeds:0";
         QTest::addRow("home output object") << "home" << json(R"({"output": {"feed_id": 1}})") << "feeds:0";
@@ -288,14 +290,14 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("home"), Outcome::Success},
-                                     {QStringLiteral("wall"), Outcome::Success},
-                                     {QStringLiteral("item"), Outcome::Failure},
-                                     {QStringLiteral("like"), Outcome::Success},
-                                     {QStringLiteral("unlike"), Outcome::Success},
-                                     {QStringLiteral("comments"), Outcome::Success},
-                                     {QStringLiteral("comment"), Outcome::Success},
-                                     {QStringLiteral("delete"), Outcome::Success}});
+        testsupport::addFailureRows({{QStringLiteral("home")},
+                                     {QStringLiteral("wall")},
+                                     {QStringLiteral("item")},
+                                     {QStringLiteral("like")},
+                                     {QStringLiteral("unlike")},
+                                     {QStringLiteral("comments")},
+                                     {QStringLiteral("comment")},
+                                     {QStringLiteral("delete")}});
     }
 
     void failureTable()
@@ -338,8 +340,8 @@ private slots:
         QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("feeds:0")});
     }
 
-    // The demo site records a like once: a second like reports NO, and after an unlike the item
-    // can be liked again.
+    // The demo site records a like once: a second like is refused ("like": false), and after an
+    // unlike the item can be liked again.
     void likesOnTheDemoSite()
     {
         Recorder recorder;
@@ -353,7 +355,7 @@ private slots:
         QTRY_COMPARE(recorder.calls().size(), 3);
         m_manager.isLikeButtonPressedCompletelyWithFeedID(50001, photo);
         QTRY_COMPARE(recorder.calls().size(), 4);
-        QCOMPARE(recorder.calls(), (QStringList{"like:1", "like:0", "unlike:1", "like:1"}));
+        QCOMPARE(recorder.calls(), (QStringList{"like:1", "likeError:" + Api::RefusedText, "unlike:1", "like:1"}));
     }
 
     // A comment with quotes, a line break and non-ASCII letters comes back exactly as typed.
@@ -403,7 +405,7 @@ private slots:
         if (destroyFirst)
             first.reset();
 
-        QTRY_COMPARE(second.calls(), QStringList{QStringLiteral("like:0")});
+        QTRY_COMPARE(second.calls(), QStringList{"likeError:" + Api::RefusedText});
         if (first)
             QCOMPARE(first->calls(), QStringList{QStringLiteral("like:1")});
         QCOMPARE(second.calls().size(), 1);

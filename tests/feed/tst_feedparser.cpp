@@ -116,10 +116,10 @@ private slots:
         rowFor("status_full", "HWS", "fFriendID", Unset);
         rowFor("status_full", "HWS", "fImage", Unset);
 
-        // JSON null: 100 for ids and counts, "" for texts, NO for flags.
-        rowFor("status_nulls", "HWS", "fID", 100);
-        rowFor("status_nulls", "HWS", "fItemID", 100);
-        rowFor("status_nulls", "H", "fParentID", 100);
+        // JSON null: 0 for ids (never a made-up item), 100 for counts, "" for texts, NO for flags.
+        rowFor("status_nulls", "HWS", "fID", 0);
+        rowFor("status_nulls", "HWS", "fItemID", 0);
+        rowFor("status_nulls", "H", "fParentID", 0);
         rowFor("status_nulls", "H", "fParentModule", empty);
         rowFor("status_nulls", "HWS", "fType", empty);
         rowFor("status_nulls", "HWS", "fUserName", empty);
@@ -136,8 +136,8 @@ private slots:
         rowFor("status_nulls", "HWS", "fIsCommentEnabled", false);
         rowFor("status_nulls", "HWS", "fIsPostedEnabled", false);
         rowFor("status_nulls", "HW", "fCanDelete", false);
-        rowFor("status_nulls", "HW", "fIsShareEnabled", false);
-        rowFor("status_nulls", "S", "fIsShareEnabled", true);
+        // An item without an id is offered for nothing, sharing included.
+        rowFor("status_nulls", "HWS", "fIsShareEnabled", false);
 
         // Absent keys: 0 for numbers, unset texts except the three that default to "".
         rowFor("status_absent", "HWS", "fID", 0);
@@ -154,8 +154,8 @@ private slots:
         rowFor("status_absent", "HWS", "fNumberLikes", 0);
         rowFor("status_absent", "HWS", "fIsLiked", false);
         rowFor("status_absent", "HW", "fCanDelete", false);
-        rowFor("status_absent", "HW", "fIsShareEnabled", true);
-        rowFor("status_absent", "S", "fIsShareEnabled", false);
+        // No item id: nothing to share, whatever "no_share" says.
+        rowFor("status_absent", "HWS", "fIsShareEnabled", false);
 
         // A value of the wrong kind reads as absent.
         rowFor("status_wrong_kinds", "H", "fID", 0);
@@ -222,12 +222,13 @@ private slots:
         const QString u1 = QStringLiteral("http://127.0.0.1/pictures/u1.png");
         // One picture: the item's own id and counts; liked only when "feed_is_liked" is true.
         row("photo_one", "HWS", u1, "300/5/100/0");
-        row("photo_one_liked", "H", u1, "100/0/0/1");
+        row("photo_one_liked", "H", u1, "0/0/0/1");
         // Several pictures: one Photo per "photo_info" entry, liked only when "is_liked" reads as
         // yes (false, 0, null and absent are no).
         row("photo_three_two_info", "HW", QStringLiteral("a;b;c"), "11/2/1/0;12/100/100/0");
         row("photo_short_ids", "H", QStringLiteral("a;b"), "21/0/0/0;0/0/0/0;0/0/0/0");
-        row("photo_info_not_objects", "H", QStringLiteral("a;b"), "22/1/0/0");
+        // Photo j keeps info j: a malformed element leaves its photo without info, never shifted.
+        row("photo_info_not_objects", "H", QStringLiteral("a;b"), "20/-1/-1/0;22/1/0/0;23/-1/-1/0");
         row("photo_ids_not_array", "H", QStringLiteral("a;b"), "0/0/0/0;0/0/0/1");
         row("photo_empty_images", "HWS", QStringLiteral(""), "");
         row("photo_no_images", "HWS", Unset, "");

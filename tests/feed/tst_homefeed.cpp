@@ -7,6 +7,7 @@
 #include "core/sessionstate.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/customfeedcell.h"
+#include "feed/feedmanager.h"
 #include "feed/feedscreens.h"
 #include "feed/shareviewcontroller.h"
 #include "fixture-site/demodata.h"
@@ -23,16 +24,20 @@
 #include "shell/pagedlist.h"
 #include "shell/textlabel.h"
 #include "support/chatserver.h"
+#include "support/failuretable.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+
+Q_DECLARE_METATYPE(fixture::Response)
 
 namespace {
 
@@ -277,19 +282,22 @@ private slots:
 
     void emptyOrFailedFirstPage_data()
     {
-        QTest::addColumn<bool>("fails");
+        QTest::addColumn<fixture::Response>("answer");
         QTest::addColumn<QString>("text");
-        QTest::addRow("empty") << false << QStringLiteral("  No Feeds Found");
+        QTest::addRow("empty") << fixture::Response::output(QJsonArray()) << QStringLiteral("  No Feeds Found");
         // Not a spinner turning for ever, nor an empty feed: the list says it failed.
-        QTest::addRow("failed") << true << PagedList::FailureText;
+        QTest::addRow("failed") << fixture::Response::text("down", 500) << PagedList::FailureText;
+        QTest::addRow("refused") << fixture::Response::output(QJsonObject{{"error", "Not allowed."}})
+                                 << PagedList::FailureText;
+        QTest::addRow("no list") << fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}})
+                                 << PagedList::FailureText;
     }
 
     void emptyOrFailedFirstPage()
     {
-        QFETCH(bool, fails);
+        QFETCH(fixture::Response, answer);
         QFETCH(QString, text);
-        m_site->scriptNext(GetFeed,
-                           fails ? fixture::Response::text("down", 500) : fixture::Response::output(QJsonArray()));
+        m_site->scriptNext(GetFeed, answer);
         Shown shown = show(false);
         CenterViewController *screen = shown.screen;
         QTRY_VERIFY(screen->noFeedLabel()->isVisibleTo(screen));
@@ -374,8 +382,11 @@ private slots:
         QVERIFY(shown.navigation->isNavigationBarHidden());
     }
 
+    // A delete the site refuses (inside a 200 too) or fails puts the item back and says so.
+    void deleteRefused_data() { testsupport::addWriteFailureRows(); }
     void deleteRefused()
     {
+        QFETCH(testsupport::Failure, failure);
         RecordingAlertPresenter alerts;
         Shown shown = show();
         CenterViewController *screen = shown.screen;
@@ -395,20 +406,23 @@ private slots:
         QCOMPARE(alerts.last().otherButtons, (QStringList{QStringLiteral("Delete"), QStringLiteral("Report")}));
         QCOMPARE(alerts.last().cancelButton, QStringLiteral("Cancel"));
 
-        m_site->scriptNext(DeleteFeed, fixture::Response::text("no", 500));
+        testsupport::FailureScene scene(*m_site, DeleteFeed, failure);
+        const qsizetype deletes = m_site->requestsFor(DeleteFeed).size();
         alerts.tap(0);
         // Gone at once, before the site answers.
         QCOMPARE(screen->newFeeds().size(), rows - 1);
         QCOMPARE(screen->feedTableView()->numberOfSections(), rows - 1);
         QCOMPARE(screen->newFeeds().indexOf(item), -1);
-        QTRY_COMPARE(m_site->requestsFor(DeleteFeed).size(), 1);
-        const fixture::Request sent = m_site->requestsFor(DeleteFeed).first();
+        QTRY_COMPARE(m_site->requestsFor(DeleteFeed).size(), deletes + 1);
+        const fixture::Request sent = m_site->requestsFor(DeleteFeed).constLast();
         QCOMPARE(sent.param(QStringLiteral("item_id")), QString::number(*item->fItemID));
         QCOMPARE(sent.param(QStringLiteral("type_id")), *item->fType);
-        // The refusal puts it back where it was.
+        // The refusal puts it back where it was, and the member is told.
         QTRY_COMPARE(screen->newFeeds().size(), rows);
         QCOMPARE(screen->newFeeds().at(position), item);
         QCOMPARE(screen->feedTableView()->numberOfSections(), rows);
+        QTRY_COMPARE(alerts.count(), 2);
+        QCOMPARE(alerts.last().message, FeedManager::DeleteFailedText);
     }
 
     void likeAfterDeleteReachesItsOwnItem()
@@ -619,11 +633,13 @@ private slots:
             QVERIFY(!session.isMailModuleExisted);
             QVERIFY(!SocketClient::defaultManager().connection());
         }
-        // A missing key counts as chat mode: the feed opens the socket.
+        // A missing key counts as chat mode: the feed opens the socket, once its first rows are
+        // on screen (the launch does not wait for it).
         session.isSocketOpened = false;
         {
-            Shown shown = show();
+            Shown shown = show(false);
             QVERIFY(!session.isMailModuleExisted);
+            QVERIFY(!SocketClient::defaultManager().connection());
             QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), testsupport::EventTimeoutMs);
             QVERIFY(!session.isSocketOpened);
         }

@@ -57,8 +57,8 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("failures");
-        // The site did not record the like: nothing changes and nothing is said.
-        QTest::newRow("like false") << "false" << 0;
+        // The site did not record the like: nothing changes and the member is told.
+        QTest::newRow("like false") << "false" << 1;
         QTest::newRow("HTTP error") << "500" << 1;
         QTest::newRow("no connection") << "drop" << 1;
     }
@@ -153,8 +153,9 @@ private slots:
         QCOMPARE(failed.size(), 0);
     }
 
-    // The site's refusal inside a well-formed answer is a refusal: the optimistic change is put
-    // back, the confirmed one never made, and the feed's row of the item keeps what the site knew.
+    // The site's refusal inside a well-formed answer ("like": false too) is a refusal the member is
+    // told of: the optimistic change is put back, the confirmed one never made, and the feed's row
+    // of the item keeps what the site knew.
     void refusalsInsideAnAnswerChangeNothing_data()
     {
         QTest::addColumn<int>("mode");
@@ -168,7 +169,7 @@ private slots:
         QTest::newRow("optimistic like, error") << optimistic << false << QJsonValue(error) << 1 << 811;
         QTest::newRow("optimistic unlike, error") << optimistic << true << QJsonValue(error) << 1 << 812;
         QTest::newRow("optimistic like, not recorded")
-            << optimistic << false << QJsonValue(QJsonObject{{"like", false}}) << 0 << 813;
+            << optimistic << false << QJsonValue(QJsonObject{{"like", false}}) << 1 << 813;
         QTest::newRow("confirmed like, error") << confirmed << false << QJsonValue(error) << 1 << 814;
         QTest::newRow("confirmed unlike, error") << confirmed << true << QJsonValue(error) << 1 << 815;
     }
@@ -222,6 +223,51 @@ private slots:
         QVERIFY(refused.wait(testsupport::EventTimeoutMs));
         QCOMPARE(row->fIsLiked, std::optional<bool>(false));
         QCOMPARE(row->fNumberLikes, std::optional<qint32>(2));
+    }
+
+    // The press that turns the like back goes only after the like's answer, whoever sends it: the
+    // toggle left (destroyed or moved to another item) or the feed's row of the same item. Sent
+    // side by side, the site could end in the state opposite to the member's last press.
+    void oneRequestPerItemAtATime_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addRow("toggle destroyed") << "destroy";
+        QTest::addRow("toggle shows another item") << "another item";
+        QTest::addRow("feed row of the item") << "feed row";
+    }
+
+    void oneRequestPerItemAtATime()
+    {
+        QFETCH(QString, then);
+        auto released = std::make_shared<bool>(false);
+        fixture::Response held = fixture::Response::output(QJsonObject{{"like", true}});
+        held.heldUntil = [released] { return *released; };
+        m_site->scriptNext(QStringLiteral("accountapi.like"), held);
+        auto likes = std::make_unique<LikeToggle>(LikeToggle::Mode::Optimistic);
+        likes->setItem(830, QStringLiteral("blog"), false, 5);
+        likes->press();
+        QTRY_COMPARE_WITH_TIMEOUT(sent(), QStringList{"like:830"}, testsupport::EventTimeoutMs);
+        if (then == u"feed row") {
+            auto row = EntityStore::shared().create<Feed>();
+            row->fItemID = 830;
+            row->fType = QStringLiteral("blog");
+            row->fNumberLikes = 5;
+            row->fIsLiked = false;
+            LikeController::shared().send(row, false, 6, true);
+        } else {
+            likes->press(); // back to "not liked", then the member leaves before the pause ends
+            if (then == u"destroy")
+                likes.reset();
+            else
+                likes->setItem(831, QStringLiteral("blog"), false, 0);
+        }
+        QTest::qWait(LikeToggle::DebounceMs + 300); // the unlike waits for the like's answer
+        QCOMPARE(sent(), QStringList{"like:830"});
+        QVERIFY(LikeController::shared().isSending(830, QStringLiteral("blog")));
+        *released = true;
+        QTRY_COMPARE_WITH_TIMEOUT(sent(), (QStringList{"like:830", "unlike:830"}), testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!LikeController::shared().isSending(830, QStringLiteral("blog")),
+                                 testsupport::EventTimeoutMs);
     }
 
     void anItemWithoutIdOffersNoLike()

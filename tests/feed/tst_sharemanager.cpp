@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(ids, sent);
     }
 
-    // Own wall: only a null "output" means the share was taken.
+    // Own wall: only a null "output" means the share was taken; a refusal fails either share.
     void answers_data()
     {
         QTest::addColumn<bool>("ownWall");
@@ -142,15 +142,18 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::addRow("own wall, output null") << true << QByteArray(R"({"output": null})") << 200 << "yours:1";
-        QTest::addRow("own wall, output object")
-            << true << QByteArray(R"({"output": {"error": "recently"}})") << 200 << "yours:0";
-        QTest::addRow("own wall, output false") << true << QByteArray(R"({"output": false})") << 200 << "yours:0";
+        QTest::addRow("own wall, output object") << true << QByteArray(R"({"output": {"id": 3}})") << 200 << "yours:0";
+        QTest::addRow("own wall, refused")
+            << true << QByteArray(R"({"output": {"error": "recently"}})") << 200 << "yoursError:recently";
+        QTest::addRow("own wall, output false")
+            << true << QByteArray(R"({"output": false})") << 200 << "yoursError:" + Api::RefusedText;
         QTest::addRow("own wall, output empty array") << true << QByteArray(R"({"output": []})") << 200 << "yours:0";
         QTest::addRow("own wall, no output") << true << QByteArray("{}") << 200 << "yours:0";
         QTest::addRow("own wall, not JSON") << true << QByteArray("Shared!") << 200 << "yoursError:";
         QTest::addRow("own wall, 500") << true << QByteArray(R"({"output": null})") << 500 << "yoursError:";
-        QTest::addRow("friends, any JSON")
-            << false << QByteArray(R"({"output": {"error": "x"}})") << 200 << "friends:1";
+        QTest::addRow("friends, any JSON") << false << QByteArray(R"({"output": {"id": 3}})") << 200 << "friends:1";
+        QTest::addRow("friends, refused")
+            << false << QByteArray(R"({"output": {"error": "x"}})") << 200 << "friendsError:x";
         QTest::addRow("friends, no output") << false << QByteArray("[]") << 200 << "friends:1";
         QTest::addRow("friends, not JSON") << false << QByteArray("ok") << 200 << "friendsError:";
         QTest::addRow("friends, 403") << false << QByteArray("{}") << 403 << "friendsError:";
@@ -179,10 +182,10 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("own wall"), Outcome::Success},
-                                     {QStringLiteral("friend's wall"), Outcome::Success},
-                                     {QStringLiteral("friends"), Outcome::Success},
-                                     {QStringLiteral("email"), Outcome::Success}});
+        testsupport::addFailureRows({{QStringLiteral("own wall")},
+                                     {QStringLiteral("friend's wall")},
+                                     {QStringLiteral("friends")},
+                                     {QStringLiteral("email")}});
     }
 
     void failureTable()
@@ -230,7 +233,9 @@ private slots:
         m_manager.shareFeedOnYourWallWithPostType(1, QStringLiteral("first"), 4242, 1, QStringLiteral("video"));
         QTRY_COMPARE(recorder.calls().size(), 1);
         m_manager.shareFeedOnYourWallWithPostType(1, QStringLiteral("again"), 4242, 1, QStringLiteral("video"));
-        QTRY_COMPARE(recorder.calls(), (QStringList{QStringLiteral("yours:1"), QStringLiteral("yours:0")}));
+        QTRY_COMPARE(recorder.calls(),
+                     (QStringList{QStringLiteral("yours:1"),
+                                  QStringLiteral("yoursError:You have already added this recently.")}));
     }
 
     // The friend list fills each missing value with the site's placeholder.
@@ -258,7 +263,7 @@ private slots:
         QCOMPARE(full.uFullName, QStringLiteral("Ada L"));
         QCOMPARE(full.uImage, QStringLiteral("p.png"));
         const User &empty = *recorder.friends.at(1);
-        QCOMPARE(empty.uID, 1);
+        QCOMPARE(empty.uID, 0);
         QCOMPARE(empty.uName, QStringLiteral("admin"));
         QCOMPARE(empty.uFullName, QStringLiteral("addmin full name"));
         QCOMPARE(empty.uEmail, QStringLiteral("email"));

@@ -2,6 +2,7 @@
 // be posted again and for a forum post, the two wall shares with their answers, the friend search,
 // and handing the item to Facebook (the session's dialogs) and to Twitter (the compose sheet).
 
+#include "core/apiverdict.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/socialshareviewcontroller.h"
@@ -9,6 +10,7 @@
 #include "feedtests.h"
 #include "screentesting.h"
 #include "support/facebookstandin.h"
+#include "support/failuretable.h"
 
 #include "fixture-site/area_session.h"
 #include "platform/facebooksession.h"
@@ -206,7 +208,7 @@ private slots:
                  QStringLiteral("You have already added this recently. Try adding something else."));
         QCOMPARE(second.top(), again);
 
-        // A failed request says nothing and keeps everything for another try.
+        // A failed request says so and keeps everything for another try.
         // While it is on its way, DONE takes no second click.
         fixture::Response down = fixture::Response::text("down", 500);
         down.delayMs = 200;
@@ -216,9 +218,10 @@ private slots:
         QTest::mouseClick(again->doneButton(), Qt::LeftButton);
         again->doneButtonPressed();
         QTRY_VERIFY(again->doneButton()->isEnabled());
+        QTRY_COMPARE(alerts.count(), 3);
+        QCOMPARE(alerts.last().message, Api::FailureNotice);
         QTest::qWait(100);
         QCOMPARE(m_site->requestsFor(PostShare).size(), 3);
-        QCOMPARE(alerts.count(), 2);
         QCOMPARE(again->wallPage()->commentTextField()->text(), QStringLiteral("Once more"));
         QCOMPARE(second.top(), again);
     }
@@ -233,18 +236,14 @@ private slots:
         ShareStatusViewController *page = screen->wallPage();
         page->commentTextField()->setText(QStringLiteral("Worth reading"));
 
-        // No friend chosen: an empty list is sent, and the forum screen shows the success.
+        // No friend chosen: nothing is sent, the member is asked to choose, the text stays.
         screen->doneButtonPressed();
-        QTRY_COMPARE(alerts.count(), 1);
-        QCOMPARE(alerts.last().title, QStringLiteral("Success"));
-        QCOMPARE(alerts.last().message, QStringLiteral("Shared"));
-        QCOMPARE(stack.top(), screen);
-        fixture::Request share = m_site->requestsFor(PostShare).constFirst();
-        QVERIFY(!share.parts.isEmpty());
-        QCOMPARE(share.param(QStringLiteral("post_type")), QStringLiteral("2"));
-        QCOMPARE(share.param(QStringLiteral("parent_feed_id")), QStringLiteral("88"));
-        QCOMPARE(share.param(QStringLiteral("parent_module_id")), QStringLiteral("forum_post"));
-        QCOMPARE(QJsonDocument::fromJson(share.param(QStringLiteral("friends")).toUtf8()).array(), QJsonArray());
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, ShareViewController::NoFriendTitle);
+        QCOMPARE(alerts.last().message, ShareViewController::NoFriendText);
+        QTest::qWait(100);
+        QVERIFY(m_site->requestsFor(PostShare).isEmpty());
+        QCOMPARE(page->commentTextField()->text(), QStringLiteral("Worth reading"));
 
         // Quick typing makes one search, a second after the last key.
         QTest::keyClicks(page->searchTextField(), QStringLiteral("an"));
@@ -261,8 +260,17 @@ private slots:
         QCOMPARE(page->selectedFriendDict().keys(),
                  (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")}));
         screen->doneButtonPressed();
-        QTRY_COMPARE(m_site->requestsFor(PostShare).size(), 2);
-        share = m_site->requestsFor(PostShare).constLast();
+        // The forum screen shows the success.
+        QTRY_COMPARE(alerts.count(), 2);
+        QCOMPARE(alerts.last().title, QStringLiteral("Success"));
+        QCOMPARE(alerts.last().message, QStringLiteral("Shared"));
+        QCOMPARE(stack.top(), screen);
+        QCOMPARE(m_site->requestsFor(PostShare).size(), 1);
+        const fixture::Request share = m_site->requestsFor(PostShare).constLast();
+        QVERIFY(!share.parts.isEmpty());
+        QCOMPARE(share.param(QStringLiteral("post_type")), QStringLiteral("2"));
+        QCOMPARE(share.param(QStringLiteral("parent_feed_id")), QStringLiteral("88"));
+        QCOMPARE(share.param(QStringLiteral("parent_module_id")), QStringLiteral("forum_post"));
         QStringList ids;
         for (const QJsonValue &id : QJsonDocument::fromJson(share.param(QStringLiteral("friends")).toUtf8()).array())
             ids << id.toString();
@@ -282,6 +290,53 @@ private slots:
         QTRY_VERIFY(page->searchedFriends().isEmpty());
         QCOMPARE(page->friendTableView()->numberOfRows(0), 0);
         QVERIFY(page->friendTableView()->isHidden());
+    }
+
+    // A share refused inside a 200 or failed keeps the screen and its text and tells the member:
+    // an own-wall refusal with the site's "already added" alert, anything else with the shared
+    // notice.
+    void sharesRefusedOrFailed_data()
+    {
+        QTest::addColumn<bool>("ownWall");
+        QTest::addColumn<testsupport::Failure>("failure");
+        for (bool ownWall : {true, false}) {
+            for (testsupport::Failure failure : testsupport::writeFailures())
+                QTest::addRow("%s, %s", ownWall ? "own wall" : "friends' walls",
+                              qPrintable(testsupport::failureName(failure)))
+                    << ownWall << failure;
+        }
+    }
+    void sharesRefusedOrFailed()
+    {
+        QFETCH(bool, ownWall);
+        QFETCH(testsupport::Failure, failure);
+        RecordingAlertPresenter alerts;
+        auto *screen = new ShareViewController;
+        // A forum post goes to friends' walls only.
+        if (ownWall)
+            screen->setCurrentFeed(item(4400, QStringLiteral("user_status"), true));
+        else
+            screen->setCurrentPostObj(SharedForumPost{88, QStringLiteral("forum_post"), 12});
+        Stack stack(screen);
+        ShareStatusViewController *page = screen->wallPage();
+        page->commentTextField()->setText(QStringLiteral("Have a look"));
+        if (!ownWall) {
+            searchAndWait(page, QStringLiteral("an"));
+            QTRY_VERIFY(!page->searchedFriends().isEmpty());
+            page->didSelectRow(page->friendTableView(), IndexPath{0, 0});
+            QVERIFY(!page->isPostOnYourWall());
+        }
+        testsupport::FailureScene scene(*m_site, PostShare, failure);
+        screen->doneButtonPressed();
+        QTRY_COMPARE(alerts.count(), 1);
+        const bool refused = failure != testsupport::Failure::ServerError && failure != testsupport::Failure::EmptyBody;
+        QCOMPARE(alerts.last().message,
+                 ownWall && refused ? QStringLiteral("You have already added this recently. Try adding something else.")
+                                    : Api::FailureNotice);
+        QCOMPARE(stack.top(), screen);
+        QCOMPARE(page->commentTextField()->text(), QStringLiteral("Have a look"));
+        QVERIFY(screen->doneButton()->isEnabled());
+        QCOMPARE(m_site->requestsFor(PostShare).size(), 1);
     }
 
     void lateSearchAnswerIsDropped()

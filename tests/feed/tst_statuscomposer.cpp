@@ -5,6 +5,7 @@
 #include "feed/statusviewcontroller.h"
 #include "feedtests.h"
 #include "screentesting.h"
+#include "support/failuretable.h"
 
 #include "platform/notificationcenter.h"
 #include "platform/ui/alert.h"
@@ -375,6 +376,8 @@ private slots:
         QCOMPARE(uploaded.count, 2);
     }
 
+    // Every post refused inside a 200 or failed: the composer stays with the draft and its pictures,
+    // nothing is announced, and the member gets the post's alert.
     void failedPosts_data()
     {
         QTest::addColumn<QString>("kind");
@@ -383,19 +386,40 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message"); // empty: the error text, whatever it is
+        QTest::addColumn<testsupport::Failure>("failure");
 
-        QTest::addRow("own, text") << QString() << NoPage << 0 << QStringLiteral("accountapi.updateStatus")
-                                   << QStringLiteral("Post 1 image") << QString();
-        QTest::addRow("own, one picture") << QString() << NoPage << 1 << QStringLiteral("accountapi.addPhoto")
-                                          << QStringLiteral("Post 1 image") << QString();
-        QTest::addRow("own, pictures") << QString() << NoPage << 3 << QStringLiteral("accountapi.addMultiPhoto")
-                                       << QStringLiteral("Server is down") << QString();
-        QTest::addRow("friend, picture") << StatusViewController::FriendProfile << NoPage << 1
-                                         << QStringLiteral("accountapi.addPhoto") << QStringLiteral("Server is down")
-                                         << QString();
-        QTest::addRow("page, text") << StatusViewController::PageProfile << 1 << 0
-                                    << QStringLiteral("accountapi.updateStatus") << QStringLiteral("Server is down")
-                                    << QStringLiteral("Post Status - Page Error");
+        struct Post
+        {
+            const char *name;
+            QString kind;
+            int pageOwner;
+            int pictureCount;
+            QString method;
+            QString title;
+            QString message;
+        };
+        const QList<Post> posts{
+            {"own, text", QString(), NoPage, 0, QStringLiteral("accountapi.updateStatus"),
+             QStringLiteral("Post 1 image"), QString()},
+            {"own, one picture", QString(), NoPage, 1, QStringLiteral("accountapi.addPhoto"),
+             QStringLiteral("Post 1 image"), QString()},
+            {"own, pictures", QString(), NoPage, 3, QStringLiteral("accountapi.addMultiPhoto"),
+             QStringLiteral("Server is down"), QString()},
+            {"friend, picture", StatusViewController::FriendProfile, NoPage, 1, QStringLiteral("accountapi.addPhoto"),
+             QStringLiteral("Server is down"), QString()},
+            {"page, text", StatusViewController::PageProfile, 1, 0, QStringLiteral("accountapi.updateStatus"),
+             QStringLiteral("Server is down"), QStringLiteral("Post Status - Page Error")},
+        };
+        for (const Post &post : posts) {
+            for (testsupport::Failure failure : testsupport::writeFailures()) {
+                // A picture upload of the member's takes any body the site sends, an empty one too.
+                if (failure == testsupport::Failure::EmptyBody && post.pictureCount > 0 && post.pageOwner == NoPage)
+                    continue;
+                QTest::addRow("%s, %s", post.name, qPrintable(testsupport::failureName(failure)))
+                    << post.kind << post.pageOwner << post.pictureCount << post.method << post.title << post.message
+                    << failure;
+            }
+        }
     }
 
     void failedPosts()
@@ -406,6 +430,7 @@ private slots:
         QFETCH(QString, method);
         QFETCH(QString, title);
         QFETCH(QString, message);
+        QFETCH(testsupport::Failure, failure);
 
         RecordingAlertPresenter alerts;
         screentesting::PickerDouble picker;
@@ -416,9 +441,7 @@ private slots:
             choosePictures(screen, picker, pictureCount, alerts);
         screen->commentTextView()->setPlainText(QStringLiteral("Kept after a failure"));
         alerts.clear();
-        fixture::Response slow = fixture::Response::text("unavailable", 503);
-        slow.delayMs = 200;
-        m_site->scriptNext(method, slow);
+        testsupport::FailureScene scene(*m_site, method, failure);
         screen->doneButtonPressed();
         // On its way, Done takes no second post.
         QVERIFY(!doneEnabled(screen));

@@ -492,7 +492,7 @@ private slots:
             static const QStringList anyBody{QStringLiteral("own photo"), QStringLiteral("own photos"),
                                              QStringLiteral("album photos"), QStringLiteral("friend photo"),
                                              QStringLiteral("friend photos")};
-            table.append({it.key(), Outcome::Success, anyBody.contains(it.key())});
+            table.append({it.key(), anyBody.contains(it.key())});
         }
         testsupport::addFailureRows(table);
     }

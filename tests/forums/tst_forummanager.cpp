@@ -379,16 +379,16 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("forums"), Outcome::Success},
-                                     {QStringLiteral("subForums"), Outcome::Success},
-                                     {QStringLiteral("forumThreads"), Outcome::Success},
-                                     {QStringLiteral("threads"), Outcome::Success},
-                                     {QStringLiteral("posts"), Outcome::Success},
-                                     {QStringLiteral("post"), Outcome::Ignored, false, Outcome::Ignored},
-                                     {QStringLiteral("like"), Outcome::Failure},
-                                     {QStringLiteral("unlike"), Outcome::Failure},
-                                     {QStringLiteral("thread"), Outcome::Success},
-                                     {QStringLiteral("reply"), Outcome::Success}});
+        testsupport::addFailureRows({{QStringLiteral("forums")},
+                                     {QStringLiteral("subForums")},
+                                     {QStringLiteral("forumThreads")},
+                                     {QStringLiteral("threads")},
+                                     {QStringLiteral("posts")},
+                                     {QStringLiteral("post"), false, Outcome::Ignored},
+                                     {QStringLiteral("like")},
+                                     {QStringLiteral("unlike")},
+                                     {QStringLiteral("thread")},
+                                     {QStringLiteral("reply")}});
     }
     void failureTable()
     {

@@ -230,6 +230,8 @@ private slots:
                                      << "{'post_id': 9, 'thread_id': 2}" << 9;
         QTest::newRow("reply: notice") << "reply"
                                        << "{'post_id': 9, 'notice': 'Too soon'}" << -1;
+        QTest::newRow("reply: null notice") << "reply"
+                                            << "{'post_id': 9, 'notice': null}" << 9;
         QTest::newRow("reply: not an object") << "reply"
                                               << "[1]" << -1;
         QTest::newRow("reply: null") << "reply"
@@ -249,7 +251,7 @@ private slots:
             QCOMPARE(post->pPostID, postId);
     }
 
-    // A like counts only when neither the answer nor its "output" says "error".
+    // A like counts only when the shared verdict finds no refusal in its answer.
     void likeAnswers_data()
     {
         QTest::addColumn<QString>("answer");
@@ -259,13 +261,14 @@ private slots:
         QTest::newRow("no output") << "{'api': 1}" << true;
         QTest::newRow("refused in output") << "{'output': {'error': 'Closed'}}" << false;
         QTest::newRow("refused") << "{'error': 'Closed', 'status': 'failed'}" << false;
+        QTest::newRow("not recorded") << "{'output': {'like': false}}" << false;
     }
     void likeAnswers()
     {
         QFETCH(QString, answer);
         QFETCH(bool, taken);
         const QJsonValue value = json(qPrintable(answer));
-        QCOMPARE(ForumParser::likeTaken(value, value.toObject().value(QStringLiteral("output"))), taken);
+        QCOMPARE(ForumParser::likeTaken(value), taken);
     }
 };
 

@@ -19,6 +19,7 @@
 #include "shell/prompttextview.h"
 #include "shell/textlabel.h"
 #include "shell/webviewwithbackcontroller.h"
+#include "support/failuretable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -261,26 +262,30 @@ private slots:
         QCOMPARE(other->pager().count(), 6);
     }
 
-    // Refused, the composer says "Sorry"; failed, "Please try again."; either way it stays filled.
+    // Refused with a notice, the composer says "Sorry"; refused otherwise or failed, "Please try
+    // again."; either way it stays filled and the thread shows no reply.
     void replyRefusedOrFailed_data()
     {
-        QTest::addColumn<int>("status");
+        QTest::addColumn<testsupport::Failure>("failure"); // -1: the site's notice
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("notice") << 200 << "Sorry"
+        QTest::newRow("notice") << testsupport::Failure(-1) << "Sorry"
                                 << "Posting a new thread a little too soon. Try again in 1 minute.";
-        QTest::newRow("failure") << 500 << "Error"
-                                 << "Please try again.";
+        for (testsupport::Failure failure : testsupport::writeFailures())
+            QTest::addRow("%s", qPrintable(testsupport::failureName(failure))) << failure << "Error"
+                                                                               << "Please try again.";
     }
     void replyRefusedOrFailed()
     {
-        QFETCH(int, status);
+        QFETCH(testsupport::Failure, failure);
         QFETCH(QString, title);
         QFETCH(QString, message);
         RecordingAlertPresenter alerts;
-        m_site->scriptNext(AddPost,
-                           status == 200 ? fixture::Response::output(QJsonObject{{"notice", "Too soon"}})
-                                         : fixture::Response::text("oops", status));
+        std::optional<testsupport::FailureScene> scene;
+        if (int(failure) < 0)
+            m_site->scriptNext(AddPost, fixture::Response::output(QJsonObject{{"notice", "Too soon"}}));
+        else
+            scene.emplace(*m_site, AddPost, failure);
         ThreadViewController *screen = threadScreen(ShortThread);
         Stack stack(screen);
         QVERIFY(loaded(screen, 1));

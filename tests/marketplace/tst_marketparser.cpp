@@ -241,7 +241,8 @@ private slots:
         QTest::newRow("error beside output") << QByteArray(R"({"output": null, "error": "No."})") << false;
         QTest::newRow("null output") << QByteArray(R"({"output": null})") << false;
         QTest::newRow("false output") << QByteArray(R"({"output": false})") << false;
-        QTest::newRow("no output") << QByteArray(R"({"api": {}})") << false;
+        QTest::newRow("no output") << QByteArray(R"({"api": {}})") << true;
+        QTest::newRow("notice") << QByteArray(R"({"output": {"listing_id": 3, "notice": "Listed."}})") << true;
         QTest::newRow("empty error") << QByteArray(R"({"output": {"listing_id": 3, "error": ""}})") << true;
     }
     void listingAccepted()

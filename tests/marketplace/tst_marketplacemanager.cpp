@@ -213,7 +213,8 @@ private slots:
         QCOMPARE(lists.categories.at(1)->cName, QStringLiteral("Home & Garden"));
     }
 
-    // Lists of the wrong kind: listing pages report no list and 0, the chooser's lists "Error".
+    // Lists of the wrong kind: listing pages report no list and 0, the chooser's lists "Error"; a
+    // listing answered without one fails with the shared "no item" text.
     void answersOfTheWrongKind()
     {
         Recorder recorder;
@@ -236,7 +237,7 @@ private slots:
             recorder, [](MarketPlaceManager &m) { m.getDetailListtingByID(5); }, 5);
         QCOMPARE(recorder.calls(),
                  (QStringList{"listings:none/0", "countriesError:Error", "currenciesError:Error",
-                              "categoriesError:Error", "listing:0"}));
+                              "categoriesError:Error", "listingError:" + Api::NoItemText}));
         QCOMPARE(recorder.listing, ListingMarket());
     }
 
@@ -260,12 +261,12 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("listings"), Outcome::Success},
-                                     {QStringLiteral("listing"), Outcome::Success},
-                                     {QStringLiteral("countries"), Outcome::Failure},
-                                     {QStringLiteral("currencies"), Outcome::Failure},
-                                     {QStringLiteral("categories"), Outcome::Failure},
-                                     {QStringLiteral("add"), Outcome::Failure}});
+        testsupport::addFailureRows({{QStringLiteral("listings")},
+                                     {QStringLiteral("listing")},
+                                     {QStringLiteral("countries")},
+                                     {QStringLiteral("currencies")},
+                                     {QStringLiteral("categories")},
+                                     {QStringLiteral("add")}});
     }
 
     void failureTable()

@@ -255,9 +255,9 @@ void TestChatManager::failures_data()
 {
     using testsupport::Outcome;
     // A sticker answer that is not a list is dropped (stickerAnswersThatAreNotLists).
-    testsupport::addFailureRows({{QStringLiteral("history"), Outcome::Success},
-                                 {QStringLiteral("stickers"), Outcome::Ignored, false, Outcome::Ignored},
-                                 {QStringLiteral("stickerGroups"), Outcome::Ignored, false, Outcome::Ignored}});
+    testsupport::addFailureRows({{QStringLiteral("history")},
+                                 {QStringLiteral("stickers"), false, Outcome::Ignored},
+                                 {QStringLiteral("stickerGroups"), false, Outcome::Ignored}});
 }
 
 void TestChatManager::failures()
@@ -347,7 +347,7 @@ void TestChatManager::stickerAnswersThatAreNotLists_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("body");
     QTest::addRow("groups, object") << "stickerGroups"
-                                    << R"({"error":"no stickers"})";
+                                    << R"({"groups":"none"})";
     QTest::addRow("groups, number") << "stickerGroups"
                                     << "5";
     QTest::addRow("stickers, object") << "stickers"

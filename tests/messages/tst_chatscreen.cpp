@@ -12,6 +12,8 @@
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/chatcells.h"
+#include "messages/chatfriendlistviewcontroller.h"
+#include "messages/chatofflinenotice.h"
 #include "messages/chatsession.h"
 #include "messages/chatviewcontroller.h"
 #include "messages/messagesscreens.h"
@@ -31,6 +33,7 @@
 #include "shell/customtextview.h"
 #include "shell/routeopener.h"
 #include "support/chatserver.h"
+#include "support/scriptedchatpeer.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -42,6 +45,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QTcpServer>
 
 using testsupport::ChatServer;
 
@@ -67,7 +71,8 @@ std::shared_ptr<User> member(const fixture::FixtureSite &site, int id)
     return user;
 }
 
-// Each row as "<mine|theirs>:<text>", "<...>:sticker" or "typing", with "!" for a row not sent.
+// Each row as "<mine|theirs>:<text>", "<...>:sticker" or "typing", with "!" for a row not sent
+// and "~" for one still leaving.
 QStringList rows(const ChatViewController &screen)
 {
     QStringList list;
@@ -90,6 +95,8 @@ QStringList rows(const ChatViewController &screen)
             (Conversation::isFrom(message, me) ? QStringLiteral("mine:") : QStringLiteral("theirs:")) + text;
         if (row.delivery == Conversation::Delivery::NotSent)
             shown += QLatin1Char('!');
+        else if (row.delivery == Conversation::Delivery::Sending)
+            shown += QLatin1Char('~');
         list << shown;
     }
     return list;
@@ -505,14 +512,104 @@ private slots:
         auto *cell = qobject_cast<ChatRowCell *>(screen->messageTableView()->cellForRow(IndexPath{0, 6}));
         QVERIFY(cell && cell->isNotSent());
 
-        // Tapping the row sends it again, opening the connection.
+        // Tapping the row sends it again, opening the connection: it reads Sent once written.
         socket.setIsAppExit(false);
         screen->didSelectRow(screen->messageTableView(), IndexPath{0, 6});
-        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:are you there"));
+        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:are you there~"));
+        QCOMPARE(cell->delivery(), Conversation::Delivery::Sending);
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("mine:are you there"));
         QVERIFY(!cell->isNotSent());
         QTRY_COMPARE(sent("send:message").size(), 1);
         QCOMPARE(sent("send:message").first().value("args").toArray().first().toObject().value("message").toString(),
                  QStringLiteral("are you there"));
+    }
+
+    // The connection is being set up with a server that never answers: the row reads "sending"
+    // until the attempt fails, then "Not sent"; nothing of it reaches the server later.
+    void aSendThatNeverLeavesReadsNotSent()
+    {
+        auto *screen = chatWith(Aiko);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        testsupport::ScriptedChatPeer silent;
+        QVERIFY(silent.listen());
+        silent.failHandshakes(1000, testsupport::ScriptedChatPeer::Handshake::NeverAnswered);
+        SocketClient &socket = SocketClient::defaultManager();
+        const auto restore = qScopeGuard([&] {
+            socket.signOut();
+            chatsession::signIn(m_server, Me);
+        });
+        socket.signOut();
+        Settings::standard().setInteger(SocketClient::PortSettingKey, silent.port());
+        socket.setIsAppExit(false);
+        socket.openSocket();
+        socket.connection()->setConnectTimeout(1000);
+        screen->loadViewIfNeeded();
+        SocketClient::defaultManager().setSocketClientDelegate(screen);
+        type(screen, QStringLiteral("hello?"));
+        screen->sendButtonPressed();
+        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:hello?~"));
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("mine:hello?!"));
+        QCOMPARE(silent.handshakes() >= 1, true);
+        QVERIFY(sent("send:message").isEmpty());
+    }
+
+    // Offline is shown on the conversation and on the chat friend list while the connection waits
+    // to be tried again, and "back" once it is up.
+    void theOfflineNoticeFollowsTheConnection()
+    {
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        ChatFriendListViewController list;
+        list.resize(ViewController::DefaultSize);
+        list.loadViewIfNeeded();
+        ChatOfflineNotice *notices[] = {screen->offlineNotice(), list.offlineNotice()};
+        for (ChatOfflineNotice *notice : notices)
+            QVERIFY(notice && notice->isHidden());
+
+        // Nobody listens where the socket goes now; a dropped connection is tried again at once,
+        // that fails, and the next try waits.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 nowhere = closed.serverPort();
+        closed.close();
+        SocketClient &socket = SocketClient::defaultManager();
+        const auto restore = qScopeGuard([&] { chatsession::signIn(m_server, Me); });
+        Settings::standard().setInteger(SocketClient::PortSettingKey, nowhere);
+        m_server.command(cmd("disconnect", {{"how", "close"}}));
+        QTRY_VERIFY(socket.isOffline());
+        for (ChatOfflineNotice *notice : notices) {
+            QVERIFY(notice->isVisibleTo(notice->parentWidget()));
+            QCOMPARE(notice->text(), ChatOfflineNotice::OfflineText);
+        }
+        // A send now is not sent, at once.
+        type(screen, QStringLiteral("while offline"));
+        screen->sendButtonPressed();
+        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:while offline!"));
+
+        chatsession::signIn(m_server, Me);
+        QTRY_VERIFY(socket.isConnected());
+        for (ChatOfflineNotice *notice : notices)
+            QCOMPARE(notice->text(), ChatOfflineNotice::BackText);
+        QTRY_VERIFY(notices[0]->isHidden());
+        QTRY_VERIFY(notices[1]->isHidden());
+    }
+
+    // A message received or sent while the newest page is on its way stays after the page lands.
+    void rowsThatCameWhileTheNewestPageLoadedStay()
+    {
+        scriptStaleHistory(Marco, 1500);
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE(rest("history").size(), 1);
+        emitToMe("receive:message", {{"userId", Marco}, {"message", "live from Marco"}});
+        QTRY_COMPARE(rows(*screen), QStringList{"theirs:live from Marco"});
+        type(screen, QStringLiteral("live from me"));
+        screen->sendButtonPressed();
+        QTRY_COMPARE(sent("send:message").size(), 1);
+        QTRY_VERIFY(rows(*screen).contains(QStringLiteral("theirs:stale")));
+        QCOMPARE(rows(*screen), (QStringList{"theirs:stale", "theirs:live from Marco", "mine:live from me"}));
     }
 
     void aFailedHistoryIsToldAndLaterRowsStillShow()

@@ -184,6 +184,45 @@ private slots:
         QCOMPARE(shape(conversation), QStringLiteral("18 19 20 21 n"));
     }
 
+    // What came while the newest page was on its way stays after it, once: rows the page already
+    // holds are not doubled, rows from before the request are the page's to show, rows still
+    // leaving stay whatever their age.
+    void aNewestPageKeepsWhatCameMeanwhile_data()
+    {
+        QTest::addColumn<QStringList>("page"); // "<from>:<text>"
+        QTest::addColumn<QString>("shape");
+        QTest::addRow("page without them") << QStringList{"3:x", "12:y"} << "20 21 n:early~ n:live n:mine";
+        QTest::addRow("page holds the sent one") << QStringList{"3:x", "12:mine"} << "20 21 n:early~ n:live";
+        QTest::addRow("page holds both") << QStringList{"3:live", "12:mine"} << "20 21 n:early~";
+        QTest::addRow("the same text from the other member")
+            << QStringList{"3:mine", "3:x"} << "20 21 n:early~ n:live n:mine";
+    }
+    void aNewestPageKeepsWhatCameMeanwhile()
+    {
+        QFETCH(QStringList, page);
+        Conversation conversation;
+        conversation.replaceAll({row("10", "3", "a")});
+        conversation.insertOwn(row("", "12", "before"));
+        conversation.insertOwn(row("", "12", "early"), Conversation::Delivery::Sending);
+        const quint64 since = conversation.mark();
+        conversation.append(row("", "3", "live"));
+        conversation.insertOwn(row("", "12", "mine"));
+        conversation.appendTyping(Conversation::typingRow(3, "12"));
+
+        MessageList messages;
+        for (int i = 0; i < page.size(); ++i)
+            messages << row(QString::number(20 + i), page.at(i).section(':', 0, 0), page.at(i).section(':', 1));
+        conversation.replaceAll(messages, since);
+        QStringList parts;
+        for (const Conversation::Row &r : conversation.rows()) {
+            QString part = r.message->mID.value_or(QStringLiteral("n:") + r.message->mText.value_or(QString()));
+            if (r.delivery == Conversation::Delivery::Sending)
+                part += QLatin1Char('~');
+            parts << part;
+        }
+        QTEST(parts.join(QLatin1Char(' ')), "shape");
+    }
+
     void olderPagesStartAtTheOldestRowWithAnId_data()
     {
         QTest::addColumn<QStringList>("ids"); // "" for a row sent from here

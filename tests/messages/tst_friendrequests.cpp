@@ -148,14 +148,15 @@ private slots:
         QTest::addRow("output an object") << R"({"request_id":"5"})" << QStringList{};
         QTest::addRow("output a text") << R"("none")" << QStringList{};
         QTest::addRow("empty list") << "[]" << QStringList{};
-        QTest::addRow("nulls read as the key's name")
+        QTest::addRow("null texts read as the key's name, null ids as 0")
             << R"([{"request_id":null,"user_id":null,"full_name":null,"user_image_path":null,"time_phrase":null}])"
-            << QStringList{"request_id|0|full_name|user_image_path|time_phrase"};
-        QTest::addRow("missing keys") << "[{}]" << QStringList{"∅|0|∅|∅|∅"};
+            << QStringList{"0|0|full_name|user_image_path|time_phrase"};
+        QTest::addRow("missing keys") << "[{}]" << QStringList{"0|0|∅|∅|∅"};
         QTest::addRow("numbers as numbers, non-objects skipped")
             << R"([3, {"request_id":7,"user_id":"12","full_name":"A &amp; B"}, null])"
             << QStringList{"7|12|A &amp; B|∅|∅"};
         QTest::addRow("unreadable id") << R"([{"request_id":"9","user_id":"x"}])" << QStringList{"9|0|∅|∅|∅"};
+        QTest::addRow("unreadable request id") << R"([{"request_id":"abc","user_id":4}])" << QStringList{"0|4|∅|∅|∅"};
     }
 
     void answers()
@@ -203,9 +204,9 @@ private slots:
     void failures_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("pending"), Outcome::Success, false, Outcome::Success},
-                                     {QStringLiteral("accept"), Outcome::Success},
-                                     {QStringLiteral("deny"), Outcome::Success}});
+        testsupport::addFailureRows({{QStringLiteral("pending"), false, Outcome::Success},
+                                     {QStringLiteral("accept")},
+                                     {QStringLiteral("deny")}});
     }
 
     void failures()
@@ -296,7 +297,7 @@ private slots:
         // The cells shown now act on the requests they show.
         QTest::mouseClick(cellAt(*screen, 1)->acceptButton(), Qt::LeftButton);
         QTRY_COMPARE(answered("accountapi.approveFriendRequest"), QStringList{"83"});
-        QVERIFY(screen->isConfirmed(screen->friendRequestArray().at(1).get()));
+        QVERIFY(screen->isConfirmed(screen->friendRequestArray().at(1)));
         QTest::mouseClick(cellAt(*screen, 0)->denyButton(), Qt::LeftButton);
         QTRY_COMPARE(answered("accountapi.denyFriendRequest"), (QStringList{"81", "82"}));
         QTest::mouseClick(cellAt(*screen, 0)->reviewButton(), Qt::LeftButton);
@@ -386,6 +387,38 @@ private slots:
         if (auto *web = qobject_cast<WebViewWithBackController *>(top))
             QVERIFY(web->linkForWebView().contains(QStringLiteral("user_10/")));
         QTRY_VERIFY(!base->popupForFriendRequest());
+    }
+
+    // Confirm and deny, each refused inside a 200 or failed: the row's change is undone and the
+    // member is told which request it was.
+    void confirmAndDenyRefused_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<testsupport::Failure>("failure");
+        for (bool confirm : {true, false}) {
+            for (testsupport::Failure failure : testsupport::writeFailures())
+                QTest::addRow("%s, %s", confirm ? "confirm" : "deny", qPrintable(testsupport::failureName(failure)))
+                    << confirm << failure;
+        }
+    }
+    void confirmAndDenyRefused()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(testsupport::Failure, failure);
+        Opener opener;
+        auto screen = shownList(&opener);
+        QTRY_COMPARE(screen->friendRequestArray().size(), 3);
+        const QStringList before = names(*screen);
+        const QString method = confirm ? QStringLiteral("accountapi.approveFriendRequest")
+                                       : QStringLiteral("accountapi.denyFriendRequest");
+        testsupport::FailureScene scene(*m_site, method, failure);
+        FriendRequestCell *cell = cellAt(*screen, 1);
+        QTest::mouseClick(confirm ? cell->acceptButton() : cell->denyButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_alerts->count(), 1);
+        QCOMPARE(names(*screen), before);
+        QVERIFY(!cellAt(*screen, 1)->isConfirmedLook());
+        QVERIFY(m_alerts->last().message.contains(before.at(1)));
+        QCOMPARE(answered(method).size(), 1);
     }
 
     void aRefusedAnswerIsUndone()

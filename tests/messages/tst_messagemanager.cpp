@@ -231,9 +231,8 @@ void TestMessageManager::threadAnswers()
 void TestMessageManager::failures_data()
 {
     using testsupport::Outcome;
-    testsupport::addFailureRows({{QStringLiteral("list"), Outcome::Failure},
-                                 {QStringLiteral("thread"), Outcome::Failure, false, Outcome::Ignored},
-                                 {QStringLiteral("send"), Outcome::Failure}});
+    testsupport::addFailureRows(
+        {{QStringLiteral("list")}, {QStringLiteral("thread"), false, Outcome::Ignored}, {QStringLiteral("send")}});
 }
 
 void TestMessageManager::failures()

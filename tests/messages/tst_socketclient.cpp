@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 #include "platform/socketio/client.h"
 #include "support/chatserver.h"
+#include "support/scriptedchatpeer.h"
 #include "support/testsupport.h"
 
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 
 using testsupport::ChatServer;
+using testsupport::ScriptedChatPeer;
 
 namespace {
 
@@ -111,6 +113,10 @@ private slots:
     void backoffResetsAfterAConnectionThatStayedUp();
     void disconnectSocketFollowsIsAppExit();
     void refusedHandshakeIsNotRetried();
+    void networkFailuresAreRetriedUntilTheServerAnswers_data();
+    void networkFailuresAreRetriedUntilTheServerAnswers();
+    void chatComesBackAfterTheServerRestarts();
+    void signOutDropsWhatWaitsForTheConnection();
 
 private:
     void configure(int member);
@@ -534,12 +540,114 @@ void TestSocketClient::refusedHandshakeIsNotRetried()
     QSignalSpy states(client.connection(), &socketio::Client::stateChanged);
     QVERIFY(!states.wait(1000));
     QCOMPARE(handshakes(), 1);
+    // The member is told chat is offline.
+    QVERIFY(client.isOffline());
 
     // Until the next open.
     m_server.command(cmd("refuseHandshakes", {{"value", false}}));
     client.openSocket();
     QTRY_VERIFY(client.isConnected());
     QCOMPARE(handshakes(), 2);
+}
+
+// A chat server restarting, unreachable or answering nonsense at the moment of sign-in does not end
+// live chat for the session: the handshake is tried again with back-off until one succeeds, and
+// the member is told chat is offline meanwhile and when it is back.
+void TestSocketClient::networkFailuresAreRetriedUntilTheServerAnswers_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addRow("500") << int(ScriptedChatPeer::Handshake::Status500);
+    QTest::addRow("503") << int(ScriptedChatPeer::Handshake::Status503);
+    QTest::addRow("garbage") << int(ScriptedChatPeer::Handshake::Garbage);
+    QTest::addRow("never answered") << int(ScriptedChatPeer::Handshake::NeverAnswered);
+    QTest::addRow("connection closed at once") << int(ScriptedChatPeer::Handshake::ClosedAtOnce);
+}
+
+void TestSocketClient::networkFailuresAreRetriedUntilTheServerAnswers()
+{
+    QFETCH(int, how);
+    ScriptedChatPeer front;
+    QVERIFY(front.listen());
+    front.failHandshakes(2, ScriptedChatPeer::Handshake(how));
+    front.forwardTo(m_server.port());
+    Settings::standard().setInteger(SocketClient::PortSettingKey, front.port());
+
+    SocketClient client;
+    SocketClient::Backoff backoff;
+    backoff.firstDelayMs = 300;
+    client.setBackoff(backoff);
+    QSignalSpy offline(&client, &SocketClient::offlineChanged);
+    client.openSocket();
+    client.connection()->setConnectTimeout(1500);
+    QTRY_VERIFY(client.isConnected());
+    QCOMPARE(front.handshakes(), 3);
+    QCOMPARE(offline.size(), 2);
+    QCOMPARE(offline.at(0).at(0).toBool(), true);
+    QCOMPARE(offline.at(1).at(0).toBool(), false);
+    QVERIFY(!client.isOffline());
+    client.readConversationWithUserId(2);
+    QTRY_COMPARE(m_server.events("send:read").size(), 1);
+    client.signOut();
+}
+
+void TestSocketClient::chatComesBackAfterTheServerRestarts()
+{
+    ChatServer server;
+    QVERIFY(server.start());
+    ChatServer::Options options;
+    options.port = server.port();
+    Settings::standard().setInteger(SocketClient::PortSettingKey, server.port());
+    SecretStore::shared().setValue(SecretStore::MessageKey, server.keyFor(1));
+
+    SocketClient client;
+    SocketClient::Backoff backoff;
+    backoff.firstDelayMs = 200;
+    backoff.maximumDelayMs = 1000;
+    client.setBackoff(backoff);
+    client.openSocket();
+    QTRY_VERIFY(client.isConnected());
+    QSignalSpy offline(&client, &SocketClient::offlineChanged);
+
+    server.stop();
+    QTRY_VERIFY(client.isOffline());
+    QVERIFY(!client.isConnected());
+    // Down for a while: several attempts fail, none of them ends the retrying.
+    QTest::qWait(2000);
+    QVERIFY(client.isOffline());
+    QVERIFY(server.start(options));
+    QTRY_VERIFY(client.isConnected());
+    QVERIFY(!client.isOffline());
+    QCOMPARE(offline.size(), 2);
+    client.signOut();
+}
+
+// Sign-out: nothing given to the connection while it was being set up goes out later, under the
+// next member's key.
+void TestSocketClient::signOutDropsWhatWaitsForTheConnection()
+{
+    ScriptedChatPeer silent;
+    QVERIFY(silent.listen());
+    silent.failHandshakes(1000, ScriptedChatPeer::Handshake::NeverAnswered);
+    Settings::standard().setInteger(SocketClient::PortSettingKey, silent.port());
+    SocketClient client;
+    client.openSocket();
+    QList<bool> outcomes;
+    QVERIFY(client.sendMessageToFriend(friend2(), QStringLiteral("for Marco only"),
+                                       [&](bool written) { outcomes << written; }));
+    QTRY_COMPARE(silent.handshakes(), 1);
+    client.signOut();
+    QCOMPARE(outcomes, QList<bool>{false});
+    QVERIFY(!client.isOffline());
+
+    configure(3);
+    client.setIsAppExit(false);
+    client.openSocket();
+    QTRY_VERIFY(client.isConnected());
+    client.readConversationWithUserId(2);
+    QTRY_COMPARE(m_server.events("send:read").size(), 1);
+    QCOMPARE(m_server.events("send:message").size(), 0);
+    QCOMPARE(outcomes.size(), 1);
+    client.signOut();
 }
 
 QUORVIA_TEST_GUILESS_MAIN(TestSocketClient)

@@ -227,11 +227,12 @@ private slots:
         QVERIFY(list->tableView()->isVisible());
         QVERIFY(!shows(list->emptyLabel(), MusicViewController::NoSongText));
     }
-    void noListShowsNoSongFound()
+    // An answer without a list is no empty list: the load failed.
+    void noListSaysTheLoadFailed()
     {
         m_site->scriptNext(Songs, fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}}));
         Shell shell;
-        QTRY_VERIFY(shows(shell.list->emptyLabel(), MusicViewController::NoSongText));
+        QTRY_VERIFY(shows(shell.list->emptyLabel(), PagedList::FailureText));
     }
 
     void aRowOpensItsSong()
@@ -424,7 +425,7 @@ private slots:
         QCOMPARE(album->currentObj(), list->rows().first()->album);
     }
 
-    // An empty list shows an empty table without the label; no list at all shows the label; a
+    // An empty list shows an empty table without a label; no list at all says the load failed; a
     // refresh then answered with three albums shows them and no label.
     void albumListAnswers()
     {
@@ -433,19 +434,19 @@ private slots:
         auto stack = albumList(QStringLiteral("all"), &list);
         QTRY_VERIFY(list->albumTableView()->isVisible());
         QCOMPARE(list->rows().size(), 0);
-        QVERIFY(!shows(list->noAlbumLabel(), AlbumMusicViewController::NoAlbumText));
+        QVERIFY(!list->noAlbumLabel()->isVisible());
 
         m_site->scriptNext(Albums, fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}}));
         AlbumMusicViewController *other = nullptr;
         auto otherStack = albumList(QStringLiteral("all"), &other);
-        QTRY_VERIFY(shows(other->noAlbumLabel(), AlbumMusicViewController::NoAlbumText));
+        QTRY_VERIFY(shows(other->noAlbumLabel(), PagedList::FailureText));
         m_site->scriptNext(
             Albums,
             fixture::Response::output(
                 QJsonArray{QJsonObject{{"album_id", 1}}, QJsonObject{{"album_id", 2}}, QJsonObject{{"album_id", 3}}}));
         other->insertRowAtTop();
         QTRY_COMPARE(other->rows().size(), 3);
-        QVERIFY(!shows(other->noAlbumLabel(), AlbumMusicViewController::NoAlbumText));
+        QVERIFY(!other->noAlbumLabel()->isVisible());
         QCOMPARE(m_site->requestsFor(Albums).last().param("page"), QStringLiteral("1"));
     }
 };

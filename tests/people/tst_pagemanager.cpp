@@ -448,12 +448,12 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("pages"), Outcome::Success},
-                                     {QStringLiteral("page"), Outcome::Success},
-                                     {QStringLiteral("wall"), Outcome::Success},
-                                     {QStringLiteral("like"), Outcome::Failure},
-                                     {QStringLiteral("unlike"), Outcome::Failure},
-                                     {QStringLiteral("members"), Outcome::Success}});
+        testsupport::addFailureRows({{QStringLiteral("pages")},
+                                     {QStringLiteral("page")},
+                                     {QStringLiteral("wall")},
+                                     {QStringLiteral("like")},
+                                     {QStringLiteral("unlike")},
+                                     {QStringLiteral("members")}});
     }
     void failureTable()
     {

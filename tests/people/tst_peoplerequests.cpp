@@ -137,13 +137,13 @@ private slots:
         QTest::addRow("full") << QByteArray(R"([{"user_id": "12", "full_name": "Lena", "user_image_path": "p.png"}])")
                               << 1 << 12 << "Lena"
                               << "p.png";
-        QTest::addRow("missing keys") << QByteArray(R"([{}])") << 1 << 1 << "full name"
+        QTest::addRow("missing keys") << QByteArray(R"([{}])") << 1 << 0 << "full name"
                                       << "image";
         QTest::addRow("nulls") << QByteArray(R"([{"user_id": null, "full_name": null, "user_image_path": null}])") << 1
                                << 0 << ""
                                << "";
         QTest::addRow("wrong kinds") << QByteArray(R"([{"user_id": [], "full_name": {}, "user_image_path": [5]}])") << 1
-                                     << 1 << "full name"
+                                     << 0 << "full name"
                                      << "image";
         QTest::addRow("not objects") << QByteArray(R"([3, "x", null, {"user_id": 8}])") << 1 << 8 << "full name"
                                      << "image";
@@ -172,11 +172,9 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        // An answer with "error" and no "output" is the site refusing: a failure for the two
-        // requests that read refusals.
-        testsupport::addFailureRows({{QStringLiteral("added"), Outcome::Failure},
-                                     {QStringLiteral("uploaded"), Outcome::Failure},
-                                     {QStringLiteral("members"), Outcome::Success}});
+        // An answer that carries an error is the site refusing: a failure for every request.
+        testsupport::addFailureRows(
+            {{QStringLiteral("added")}, {QStringLiteral("uploaded")}, {QStringLiteral("members")}});
     }
 
     void failureTable()

@@ -246,8 +246,8 @@ private slots:
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("site-wide"), Outcome::Success, false, Outcome::Success},
-                                     {QStringLiteral("members"), Outcome::Success, false, Outcome::Success}});
+        testsupport::addFailureRows({{QStringLiteral("site-wide"), false, Outcome::Success},
+                                     {QStringLiteral("members"), false, Outcome::Success}});
     }
     void failureTable()
     {

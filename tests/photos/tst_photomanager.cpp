@@ -321,7 +321,7 @@ private slots:
         for (auto it = requests().cbegin(); it != requests().cend(); ++it) {
             QTest::addRow("%s, object", qPrintable(it.key())) << it.key() << QByteArray(R"({"output": {"a": 1}})");
             QTest::addRow("%s, text", qPrintable(it.key())) << it.key() << QByteArray(R"({"output": "none"})");
-            QTest::addRow("%s, missing", qPrintable(it.key())) << it.key() << QByteArray(R"({"error": "x"})");
+            QTest::addRow("%s, missing", qPrintable(it.key())) << it.key() << QByteArray(R"({"api": {}})");
             QTest::addRow("%s, empty", qPrintable(it.key())) << it.key() << QByteArray(R"({"output": []})");
         }
     }

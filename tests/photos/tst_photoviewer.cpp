@@ -7,6 +7,7 @@
 #include "feed/centerviewcontroller.h"
 #include "feed/commentcell.h"
 #include "feed/commentviewcontroller.h"
+#include "feed/likecontroller.h"
 #include "feed/previouscommentcell.h"
 #include "fixture-site/area_photos.h"
 #include "photos/photopager.h"
@@ -320,6 +321,33 @@ private slots:
         QTRY_COMPARE(m_site->requestsFor(Unlike).size(), 2);
         QTRY_VERIFY(photos.at(1)->pIsLiked.value_or(false));
         QCOMPARE(photos.at(1)->pNumberLikes.value_or(0), 7);
+    }
+
+    // A quick like and unlike: the unlike leaves only once the like is answered, so the site
+    // ends as the member's last press rather than as whichever request it took last.
+    void quickLikeAndUnlikeGoOneAfterTheOther()
+    {
+        const std::vector<std::shared_ptr<Photo>> photos{photo(511, 3, 0, false)};
+        Opened opened = open(1, 0, photos);
+        PhotoViewerController *viewer = opened.viewer;
+        auto released = std::make_shared<bool>(false);
+        fixture::Response held = fixture::Response::output(QJsonObject{{QStringLiteral("like"), true}});
+        held.heldUntil = [released] { return *released; };
+        m_site->scriptNext(Like, held);
+
+        viewer->likeLabelTapped();
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(Like).size(), 1, testsupport::EventTimeoutMs);
+        viewer->likeLabelTapped();
+        QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Like"), QStringLiteral("3"), QStringLiteral("0")}));
+        QTest::qWait(300); // the unlike waits
+        QVERIFY(m_site->requestsFor(Unlike).isEmpty());
+        *released = true;
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(Unlike).size(), 1, testsupport::EventTimeoutMs);
+        QCOMPARE(m_site->requestsFor(Unlike).constFirst().param(QStringLiteral("item_id")), QStringLiteral("511"));
+        QTRY_VERIFY_WITH_TIMEOUT(!LikeController::shared().isSending(511, QStringLiteral("photo")),
+                                 testsupport::EventTimeoutMs);
+        QVERIFY(!photos.at(0)->pIsLiked.value_or(true));
+        QCOMPARE(photos.at(0)->pNumberLikes.value_or(0), 3);
     }
 
     // A desktop keyboard takes no room and announces nothing: the panel still opens, from under

@@ -51,6 +51,13 @@ public:
         QList<QPair<QByteArray, QByteArray>> extraHeaders;
         int delayMs = 0;
         bool silent = false; // never answer
+        // An endless body: `body` first, then chunks of `chunkBytes` filler, sent as fast as the
+        // client takes them, or one every `chunkEveryMs`. Chunked, or under an announced
+        // Content-Length of `announcedLength` (>0) that is never reached.
+        bool endless = false;
+        int chunkBytes = 64 * 1024;
+        int chunkEveryMs = 0;
+        qint64 announcedLength = 0;
 
         static Answer with(int status, const QByteArray &contentType, const QByteArray &body,
                            const QList<QPair<QByteArray, QByteArray>> &extraHeaders = {})
@@ -66,6 +73,8 @@ public:
 
     std::function<Answer(const Received &)> answer = [](const Received &) { return Answer{}; };
     QList<Received> received;
+    qint64 streamed = 0; // filler bytes of endless answers written so far
+    int openStreams = 0; // endless answers whose client has not gone
 
     enum class Scheme { Http, Https };
 
@@ -155,6 +164,10 @@ private:
         const Answer reply = answer(request);
         if (reply.silent)
             return;
+        if (reply.endless) {
+            stream(socket, reply);
+            return;
+        }
         const QPointer<QTcpSocket> target(socket);
         const auto send = [target, reply] {
             if (!target)
@@ -171,6 +184,38 @@ private:
             QTimer::singleShot(reply.delayMs, socket, send);
         else
             send();
+    }
+
+    void stream(QTcpSocket *socket, const Answer &reply)
+    {
+        const bool chunked = reply.announcedLength <= 0;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) +
+            " Answer\r\nContent-Type: " + reply.contentType + "\r\nConnection: close\r\n";
+        head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                        : "Content-Length: " + QByteArray::number(reply.announcedLength) + "\r\n";
+        const auto framed = [chunked](const QByteArray &bytes) -> QByteArray {
+            return chunked ? QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n" : bytes;
+        };
+        socket->write(head + "\r\n" + framed(reply.body));
+        ++openStreams;
+        const QByteArray filler = framed(QByteArray(reply.chunkBytes, ' '));
+        const QPointer<QTcpSocket> target(socket);
+        const auto more = [this, target, filler, size = qint64(reply.chunkBytes)] {
+            // Paced by the client: a new chunk only once the previous ones have left.
+            if (!target || target->state() != QAbstractSocket::ConnectedState || target->bytesToWrite() > 0)
+                return;
+            target->write(filler);
+            streamed += size;
+        };
+        connect(socket, &QTcpSocket::disconnected, this, [this] { --openStreams; });
+        if (reply.chunkEveryMs > 0) {
+            auto *timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, more);
+            timer->start(reply.chunkEveryMs);
+        } else {
+            connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+        }
     }
 
     Scheme m_scheme;
@@ -309,13 +354,33 @@ private slots:
         verifyRedacted(*outcome.error, url);
     }
 
-    void silentServerTimesOut()
+    // A silent server ends at the time-out of silence; bytes that keep coming, each well within it,
+    // do not keep a request alive past its deadline.
+    void requestsTimeOut_data()
     {
+        QTest::addColumn<bool>("dripping");
+        QTest::addRow("silent server") << false;
+        QTest::addRow("a byte every 20 ms past the deadline") << true;
+    }
+
+    void requestsTimeOut()
+    {
+        QFETCH(bool, dripping);
         LoopbackServer server;
-        server.answerNothing();
+        server.answer = [&](const LoopbackServer::Received &) {
+            auto answer = LoopbackServer::Answer::with(200, "application/json", "[");
+            answer.silent = !dripping;
+            answer.endless = dripping;
+            answer.chunkBytes = 1;
+            answer.chunkEveryMs = 20;
+            return answer;
+        };
         HttpClient client;
         QCOMPARE(client.timeout(), 60000);
-        client.setTimeout(300);
+        QCOMPARE(client.deadline(), HttpClient::DefaultDeadline);
+        client.setTimeout(dripping ? testsupport::EventTimeoutMs : 300);
+        if (dripping)
+            client.setDeadline(1000);
         Outcome outcome;
         const QUrl url = server.url(QStringLiteral("/api.php") + QLatin1String(secretQuery));
         client.get(url, nullptr, outcome.callbacks());
@@ -323,6 +388,10 @@ private slots:
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->kind, HttpError::Kind::Timeout);
         verifyRedacted(*outcome.error, url);
+        if (dripping) {
+            QVERIFY(server.streamed > 1);
+            QTRY_COMPARE_WITH_TIMEOUT(server.openStreams, 0, testsupport::EventTimeoutMs);
+        }
     }
 
     void cancelledRequest()
@@ -338,6 +407,83 @@ private slots:
         QTRY_COMPARE(outcome.calls, 1);
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->kind, HttpError::Kind::Cancelled);
+    }
+
+    // An answer that never ends is cut at the ceiling, holding no more than the ceiling meanwhile,
+    // and the failure says so without the address's query.
+    void endlessAnswerStopsAtTheCeiling_data()
+    {
+        QTest::addColumn<qint64>("announcedLength");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addRow("chunked JSON") << qint64(0) << QByteArray("application/json");
+        QTest::addRow("chunked text") << qint64(0) << QByteArray("text/plain");
+        QTest::addRow("announced beyond the ceiling") << qint64(1) << QByteArray("application/json");
+    }
+
+    void endlessAnswerStopsAtTheCeiling()
+    {
+        QFETCH(qint64, announcedLength);
+        QFETCH(QByteArray, contentType);
+        constexpr qint64 ceiling = 2 * 1024 * 1024;
+        LoopbackServer server;
+        server.answer = [&](const LoopbackServer::Received &) {
+            auto answer = LoopbackServer::Answer::with(200, contentType, "{\"output\":[\"");
+            answer.endless = true;
+            answer.announcedLength = announcedLength > 0 ? qint64(1) << 40 : 0;
+            return answer;
+        };
+        HttpClient client;
+        QCOMPARE(client.maximumAnswerBytes(), HttpClient::DefaultMaximumAnswerBytes);
+        client.setMaximumAnswerBytes(ceiling);
+        Outcome outcome;
+        const QUrl url = server.url(QStringLiteral("/api.php") + QLatin1String(secretQuery));
+        QNetworkReply *reply = client.get(url, nullptr, outcome.callbacks());
+        qint64 mostHeld = 0;
+        // After the client's own handler: what it holds once it has taken each piece.
+        connect(reply, &QNetworkReply::readyRead, this, [&] { mostHeld = std::max(mostHeld, client.bytesHeld()); });
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, testsupport::EventTimeoutMs);
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->kind, HttpError::Kind::TooLarge);
+        QCOMPARE(outcome.error->status, 200);
+        verifyRedacted(*outcome.error, url);
+        QVERIFY2(mostHeld <= ceiling, qPrintable(QString::number(mostHeld)));
+        QCOMPARE(client.bytesHeld(), 0);
+        // The client hung up: the server stops sending.
+        QTRY_COMPARE_WITH_TIMEOUT(server.openStreams, 0, testsupport::EventTimeoutMs);
+        if (announcedLength == 0)
+            QVERIFY(server.streamed > ceiling / 2);
+    }
+
+    // A request whose context goes, or that is abandoned, stops downloading and tells nobody.
+    void unwantedAnswerStopsDownloading_data()
+    {
+        QTest::addColumn<bool>("abandon");
+        QTest::addRow("context destroyed") << false;
+        QTest::addRow("abandoned") << true;
+    }
+
+    void unwantedAnswerStopsDownloading()
+    {
+        QFETCH(bool, abandon);
+        LoopbackServer server;
+        server.answer = [&](const LoopbackServer::Received &) {
+            auto answer = LoopbackServer::Answer::with(200, "application/json", "[");
+            answer.endless = true;
+            return answer;
+        };
+        HttpClient client;
+        Outcome outcome;
+        auto context = std::make_unique<QObject>();
+        QNetworkReply *reply = client.get(server.url(QStringLiteral("/api.php")), context.get(), outcome.callbacks());
+        QTRY_VERIFY_WITH_TIMEOUT(server.streamed > 0, testsupport::EventTimeoutMs);
+        if (abandon)
+            HttpClient::abandon(reply);
+        else
+            context.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(server.openStreams, 0, testsupport::EventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(client.bytesHeld(), 0, testsupport::EventTimeoutMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(outcome.calls, 0);
     }
 
     void redirects_data()

@@ -183,6 +183,35 @@ private slots:
         QVERIFY(!second.isListening());
     }
 
+    // A second start finds the first one listening: it leaves the socket (and the pushes) to it
+    // and can only ask it to come forward, which is no push.
+    void aSecondClientLeavesTheSocketToTheFirst()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("push"));
+        PushService first;
+        QVERIFY(first.startListening(path));
+        QVERIFY(!first.anotherClientListens());
+        PushService second;
+        QVERIFY(!second.startListening(path));
+        QVERIFY(second.anotherClientListens());
+        QVERIFY(!second.isListening());
+
+        QSignalSpy received(&first, &PushService::received);
+        QSignalSpy activated(&first, &PushService::activationRequested);
+        QVERIFY(send(path, R"({"aps": {}})"));
+        QTRY_COMPARE(received.size(), 1);
+        QVERIFY(PushService::askRunningClientToShow(path));
+        QTRY_COMPARE(activated.size(), 1);
+        QTest::qWait(100); // nothing more comes
+        QCOMPARE(received.size(), 1);
+
+        first.stopListening();
+        QVERIFY(!PushService::askRunningClientToShow(path));
+        QVERIFY(second.startListening(path)); // the file left behind is no client
+        QVERIFY(!second.anotherClientListens());
+    }
+
     // The demo's way of sending a push: the fixture program's "push" command.
     void fixtureProgramDeliversAPush()
     {

@@ -28,9 +28,9 @@ inline void storeSignedInMember(bool signedIn = true)
 inline void clearSettings()
 {
     Settings &settings = Settings::standard();
-    for (const char *key :
-         {"isUserLoginCompleted", "isFullSizeBannerShow", "userID", "accountName", "deviceToken", "chatServerKey",
-          "chatServerUrl", "chatServerPort", "app_id", "display_fb", "windowSize", "windowMaximized"})
+    for (const char *key : {"isUserLoginCompleted", "isFullSizeBannerShow", "userID", "accountName", "deviceToken",
+                            "chatServerKey", "chatServerUrl", "chatServerPort", "app_id", "display_fb", "windowSize",
+                            "windowMaximized", "isMailModeChosen"})
         settings.removeObject(QLatin1String(key));
     settings.synchronize();
     for (const QString &key : SecretStore::knownKeys())

@@ -27,6 +27,7 @@
 #include "videos/videoitemviewcontroller.h"
 
 #include <QApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -227,6 +228,32 @@ private slots:
         QVERIFY(screen->isItemKnown());
         QVERIFY(failure->isHidden());
         QVERIFY(screen->header());
+    }
+
+    // An answer refused inside a 200, without its item or empty is a failed load too: the screen
+    // says so and shows no blank item.
+    void anAnswerWithoutItsItemSaysItFailed_data() { addRows(false); }
+    void anAnswerWithoutItsItemSaysItFailed()
+    {
+        QFETCH(Screen, kind);
+        QFETCH(qint32, id);
+        QFETCH(QString, operation);
+        const QList<std::pair<const char *, fixture::Response>> answers{
+            {"error key", fixture::Response::json(QJsonObject{{"error", "Not allowed."}})},
+            {"error in output", fixture::Response::output(QJsonObject{{"error", "Item not found."}})},
+            {"no item", fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}})},
+            {"empty body", fixture::Response::text("", 200)},
+        };
+        for (const auto &[name, answer] : answers) {
+            m_site->scriptNext(operation, answer);
+            ItemViewController *screen = make(kind, id);
+            screentesting::Stack stack(screen);
+            QLabel *failure = screen->failureLabel();
+            QVERIFY2(failure, name);
+            QTRY_VERIFY2_WITH_TIMEOUT(failure->isVisible(), name, testsupport::EventTimeoutMs);
+            QVERIFY2(!screen->isItemKnown(), name);
+            QVERIFY2(failure->text().startsWith(PagedList::FailureTextWithoutPull), name);
+        }
     }
 
     // SUBMIT cannot be pressed for an item nobody knows yet, nor for one that never arrives; the

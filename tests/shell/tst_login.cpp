@@ -23,6 +23,7 @@
 #include "platform/ui/keyboard.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
+#include "shell/sidepanelshell.h"
 #include "shell/webviewwithbackcontroller.h"
 
 #include <QApplication>
@@ -176,6 +177,18 @@ private slots:
         QVERIFY(!SessionState::shared().isSocketOpened);
         QVERIFY(!SecretStore::shared().value(SecretStore::MessageKey));
         QVERIFY(window.shell());
+
+        // The next launch keeps mail mode though a chat key is stored: there is no message key
+        // to chat with, so it opens no socket that would mark every send "Not sent".
+        SessionState::shared() = SessionState();
+        std::unique_ptr<SidePanelController> next(SidePanelShell::build().container);
+        next->resize(ViewController::DefaultSize);
+        next->show();
+        settle();
+        QVERIFY(SessionState::shared().isMailModuleExisted);
+        QTest::qWait(300); // nothing more comes
+        QVERIFY(chat.records(QStringLiteral("handshake")).isEmpty());
+        QVERIFY(!SocketClient::defaultManager().isConnected());
     }
 
     void failedSignIn_data()
@@ -285,6 +298,46 @@ private slots:
         QCOMPARE(m_site->requestsFor(CheckKey).size(), 1);
     }
 
+    // A second press while the first sign-in is on its way sends nothing and opens no second
+    // shell: sign-out pops one shell, and a second under it would leave a signed-out feed.
+    void secondPressWhileSigningInIsIgnored_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addRow("LOGIN then Return") << "return";
+        QTest::addRow("LOGIN twice") << "login";
+        QTest::addRow("LOGIN then Facebook") << "facebook";
+    }
+
+    void secondPressWhileSigningInIsIgnored()
+    {
+        QFETCH(QString, second);
+        useFacebookStandIn();
+        SignInWindow window;
+        QApplication::setActiveWindow(window.root.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.root.get(), testsupport::EventTimeoutMs));
+        QSignalSpy opened(window.login, &LoginViewController::shellOpened);
+        window.login->usernameField()->setText(fixture::demoAccount().email);
+        window.login->passwordField()->setText(fixture::demoPassword());
+        QTest::mouseClick(window.login->loginButton(), Qt::LeftButton);
+        QVERIFY(window.login->isSigningIn());
+        if (second == QLatin1String("return")) {
+            window.login->passwordField()->setFocus();
+            QTest::keyClick(window.login->passwordField(), Qt::Key_Return);
+        } else if (second == QLatin1String("login")) {
+            QTest::mouseClick(window.login->loginButton(), Qt::LeftButton);
+        } else {
+            window.login->loginByFacebook();
+        }
+        QVERIFY(opened.wait(testsupport::EventTimeoutMs));
+        settle();
+        QTest::qWait(300); // nothing more comes
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(m_site->requestsFor(CheckKey).size(), 1);
+        QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/facebook")).isEmpty());
+        QCOMPARE(window.root->viewControllers().size(), 2);
+        QVERIFY(!window.login->isSigningIn());
+    }
+
     void signUpOpensTheRegistrationPage()
     {
         SignInWindow window;
@@ -376,8 +429,9 @@ private slots:
         QCOMPARE(container->height(), 568);
     }
 
-    // After a sign-out the Facebook session is still open: a second sign-in goes on with it
-    // instead of waiting for a change that never comes.
+    // The Facebook session is still open when the sign-in screen shows (sign-out closes it, this
+    // is a sign-in screen reached otherwise): a second sign-in goes on with it instead of waiting
+    // for a change that never comes.
     void facebookSignInWithTheSessionStillOpen()
     {
         useFacebookStandIn();

@@ -150,6 +150,11 @@ fixture::Response noList()
     return fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}});
 }
 
+fixture::Response refusal()
+{
+    return fixture::Response::output(QJsonObject{{"error", "Not allowed."}});
+}
+
 }
 
 class TestModuleList : public QObject
@@ -159,8 +164,7 @@ class TestModuleList : public QObject
     std::unique_ptr<fixture::FixtureSite> m_site;
 
     // One row per module list: the screen and its values, the tab tried and the operation that
-    // fills it, the text an empty first page shows (none: an empty table), and whether the
-    // module's answer can say "no list" apart from an empty one.
+    // fills it, and the text an empty first page shows (none: an empty table).
     static void moduleLists()
     {
         QTest::addColumn<QString>("screen");
@@ -168,7 +172,6 @@ class TestModuleList : public QObject
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("emptyText");
-        QTest::addColumn<bool>("tellsNoList");
         const QVariantMap none;
         const QVariantMap category{{RouteKeys::CategoryID, 1}, {RouteKeys::NameCategory, QStringLiteral("One")}};
         const QString listings = QStringLiteral("accountapi.getListings");
@@ -176,28 +179,27 @@ class TestModuleList : public QObject
         const QString songs = QStringLiteral("accountapi.getAllSongs");
         const QString blogs = QStringLiteral("accountapi.getBlogs");
         const QString events = QStringLiteral("accountapi.getEventsV2");
-        QTest::newRow("listings") << ScreenNames::MarketPlaceViewController << none << 0 << listings << QString()
-                                  << true;
+        QTest::newRow("listings") << ScreenNames::MarketPlaceViewController << none << 0 << listings << QString();
         QTest::newRow("videos") << ScreenNames::VideoListViewController << none << 0 << videos
-                                << QStringLiteral("No video found") << true;
+                                << QStringLiteral("No video found");
         QTest::newRow("video category") << ScreenNames::VideoCategoryItemVC << category << 0 << videos
-                                        << QStringLiteral("No video found") << true;
+                                        << QStringLiteral("No video found");
         QTest::newRow("songs") << ScreenNames::MusicViewController << none << 0 << songs
-                               << QStringLiteral("No song found") << true;
+                               << QStringLiteral("No song found");
         QTest::newRow("genre") << ScreenNames::GenreDetailViewController
                                << QVariantMap{{RouteKeys::GenreID, 1}, {RouteKeys::NameGenre, QStringLiteral("One")}}
-                               << 0 << songs << QStringLiteral("No song found") << true;
+                               << 0 << songs << QStringLiteral("No song found");
         QTest::newRow("blogs") << ScreenNames::BlogViewController << none << 0 << blogs
-                               << QStringLiteral("  No Blogs Found") << false;
+                               << QStringLiteral("  No Blogs Found");
         QTest::newRow("blog category") << ScreenNames::BlogCategoryItemViewController << category << 0 << blogs
-                                       << QStringLiteral("  No Blogs Found") << false;
+                                       << QStringLiteral("  No Blogs Found");
         QTest::newRow("events") << ScreenNames::EvenListViewController << none << 0 << events
-                                << QStringLiteral("No event found") << true;
+                                << QStringLiteral("No event found");
         QTest::newRow("event category") << ScreenNames::EventCategoryItemVC << category << 0 << events
-                                        << QStringLiteral("No event found") << true;
+                                        << QStringLiteral("No event found");
         QTest::newRow("forum threads") << ScreenNames::ForumViewController << none << 1
                                        << QStringLiteral("accountapi.getMyThreads")
-                                       << QStringLiteral("  No Threads Found") << false;
+                                       << QStringLiteral("  No Threads Found");
     }
 
     // Opens the list on `tab`, its first page answered by `answer` when one is given.
@@ -307,11 +309,11 @@ private slots:
             QCOMPARE(hosted.screen->emptyLabel()->text(), QStringLiteral("Nothing found"));
         }
         {
-            // No list at all shows the empty text.
+            // No list at all is no empty list: the load failed.
             shelltesting::Hosted<TestList> hosted;
             hosted.screen->asked.last().reply.answeredWithoutList();
             QVERIFY(hosted.screen->emptyLabel()->isVisible());
-            QCOMPARE(hosted.screen->emptyLabel()->text(), QStringLiteral("Nothing found"));
+            QCOMPARE(hosted.screen->emptyLabel()->text(), PagedList::FailureText);
         }
         {
             // A failure stops the spinner and says so; a pull tries again.
@@ -442,15 +444,14 @@ private slots:
         QFETCH(int, tab);
         QFETCH(QString, method);
         QFETCH(QString, emptyText);
-        QFETCH(bool, tellsNoList);
         const auto opened = open(screen, values, tab, method);
         QVERIFY(opened);
         const int before = opened->rows();
         QVERIFY(before > 0);
         qsizetype asked = m_site->requestsFor(method).size();
 
-        if (tellsNoList) {
-            m_site->scriptNext(method, noList());
+        for (const fixture::Response &answer : {noList(), refusal()}) {
+            m_site->scriptNext(method, answer);
             opened->list->reloadList();
             QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(method).size() > asked && !opened->loading(),
                                      testsupport::EventTimeoutMs);
@@ -468,7 +469,8 @@ private slots:
         QCOMPARE(opened->footer(), emptyText);
     }
 
-    // A failed first page says so, never the empty text; a pull tries again.
+    // A first page that failed, was refused inside a 200 or came without a list says it failed,
+    // never the empty text; a pull tries again.
     void aFailedFirstPageSaysItFailed_data() { moduleLists(); }
     void aFailedFirstPageSaysItFailed()
     {
@@ -476,12 +478,22 @@ private slots:
         QFETCH(QVariantMap, values);
         QFETCH(int, tab);
         QFETCH(QString, method);
-        const auto opened = open(screen, values, tab, method, fixture::Response::text("down", 500));
-        QVERIFY(opened);
-        QCOMPARE(opened->footer(), PagedList::FailureText);
-        opened->list->reloadList();
-        QTRY_VERIFY_WITH_TIMEOUT(opened->rows() > 0, testsupport::EventTimeoutMs);
-        QCOMPARE(opened->footer(), QString());
+        const QList<std::pair<const char *, fixture::Response>> answers{
+            {"status 500", fixture::Response::text("down", 500)},
+            {"error key", fixture::Response::json(QJsonObject{{"error", "Not allowed."}})},
+            {"error in output", refusal()},
+            {"no list", noList()},
+            {"empty body", fixture::Response::text("", 200)},
+        };
+        for (const auto &[name, answer] : answers) {
+            const auto opened = open(screen, values, tab, method, answer);
+            QVERIFY2(opened, name);
+            QVERIFY2(opened->footer() == PagedList::FailureText, name);
+            opened->list->reloadList();
+            QTRY_VERIFY_WITH_TIMEOUT(opened->rows() > 0, testsupport::EventTimeoutMs);
+            QCOMPARE(opened->footer(), QString());
+            QTRY_VERIFY_WITH_TIMEOUT(!opened->loading(), testsupport::EventTimeoutMs);
+        }
     }
 
     // Leaving a tab and coming back starts it over: the late answer of the first visit does not

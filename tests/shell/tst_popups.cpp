@@ -4,6 +4,7 @@
 
 #include "core/phrases.h"
 #include "fixture-site/fixturesite.h"
+#include "platform/httpclient.h"
 #include "platform/secretstore.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 using namespace shelltesting;
 using fixture::Response;
@@ -101,6 +103,10 @@ private slots:
     void answerAfterThePopUpClosedIsDropped();
     void aReappearingListDrawsNoRowsItNoLongerHas();
     void hugeMessagesAreShownCut();
+    // An endless list is cut at the answer ceiling and said to have failed; a closed list stops the
+    // download it no longer needs.
+    void endlessListIsCutAndStopped_data();
+    void endlessListIsCutAndStopped();
     // A notification longer than its lines ends the last line shown in an ellipsis.
     void longNotificationsEndInAnEllipsis();
 
@@ -447,6 +453,51 @@ void TestPopups::aReappearingListDrawsNoRowsItNoLongerHas()
     QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
     QCOMPARE(list->notificationTableView()->numberOfRows(0), 0);
     QVERIFY(list->noNotificationLabel()->isVisibleTo(list));
+}
+
+void TestPopups::endlessListIsCutAndStopped_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addRow("answer passes the ceiling") << QStringLiteral("ceiling");
+    QTest::addRow("list closed") << QStringLiteral("closed");
+}
+
+void TestPopups::endlessListIsCutAndStopped()
+{
+    QFETCH(QString, ending);
+    const QString method = QStringLiteral("accountapi.getNotifications");
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->endlessAnswersOpen(), 0, testsupport::EventTimeoutMs);
+    HttpClient &client = HttpClient::shared();
+    const qint64 previousCeiling = client.maximumAnswerBytes();
+    // Only the ceiling row may end by it; the others would run far past this one unless stopped.
+    const qint64 ceiling = ending == QLatin1String("ceiling") ? qint64(8) << 20 : qint64(1) << 30;
+    client.setMaximumAnswerBytes(ceiling);
+    const auto restore = qScopeGuard([&] { client.setMaximumAnswerBytes(previousCeiling); });
+    qint64 mostHeld = 0;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] { mostHeld = std::max(mostHeld, client.bytesHeld()); });
+    watch.start(0);
+
+    Response endless = Response::text("{\"output\":[", 200, "application/json");
+    endless.endless = true;
+    m_site->scriptNext(method, endless);
+    auto shown = std::make_unique<ShownList>();
+    NotificationViewController *list = shown->list.get();
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->endlessBytesSent() > 0, testsupport::EventTimeoutMs);
+
+    if (ending == QLatin1String("ceiling")) {
+        QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
+        QVERIFY(list->noNotificationLabel()->isVisibleTo(list));
+        QCOMPARE(list->noNotificationLabel()->text(), QStringLiteral("Notifications could not be loaded."));
+        QVERIFY(!list->notificationTableView()->isVisibleTo(list));
+    } else {
+        shown.reset();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->endlessAnswersOpen(), 0, testsupport::EventTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(client.bytesHeld(), 0, testsupport::EventTimeoutMs);
+    // Never more than the ceiling was held while the answer came.
+    QVERIFY2(mostHeld <= ceiling, qPrintable(QString::number(mostHeld)));
+    m_site->forgetScripts(method);
 }
 
 QUORVIA_TEST_MAIN(TestPopups)

@@ -52,8 +52,10 @@ void TestRoutes::notificationRows_data()
                                   << (link.isEmpty() ? QString() : item);
     };
     row("member", {}, 5, {}, QStringLiteral("FriendProfileViewController"), {{QStringLiteral("currentUserId"), 5}});
-    row("member without id", {}, {}, {}, QStringLiteral("FriendProfileViewController"),
-        {{QStringLiteral("currentUserId"), 0}});
+    // Without an id nothing is opened under a made-up one: the notification's own page, else nothing.
+    const QVariantMap itemPage{{QStringLiteral("linkForWebView"), item}};
+    row("member without id", {}, {}, {}, QStringLiteral("WebViewWithBackController"), itemPage);
+    row("member without id or link", {}, {}, {}, QString(), {}, QString());
     for (const char *type : {"user_status", "photo", "feed_comment", "link"})
         row(type, QString::fromLatin1(type), {}, 9, QStringLiteral("CommentViewController"),
             {{QStringLiteral("itemID"), 9}, {QStringLiteral("itemType"), QString::fromLatin1(type)}});
@@ -71,8 +73,8 @@ void TestRoutes::notificationRows_data()
         {{QStringLiteral("threadID"), 9}});
     row("forum post", QStringLiteral("forum_post"), {}, 9, QStringLiteral("PostSingleViewController"),
         {{QStringLiteral("postID"), 9}});
-    row("item without id", QStringLiteral("video"), {}, {}, QStringLiteral("VideoItemViewController"),
-        {{QStringLiteral("videoID"), 0}});
+    row("item without id", QStringLiteral("video"), {}, {}, QStringLiteral("WebViewWithBackController"), itemPage);
+    row("item without id or link", QStringLiteral("video"), {}, {}, QString(), {}, QString());
     // A type with an id is routed by the type, even when a member id is there too.
     row("type wins over member", QStringLiteral("forum"), 5, 9, QStringLiteral("ThreadViewController"),
         {{QStringLiteral("threadID"), 9}});

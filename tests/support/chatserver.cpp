@@ -34,7 +34,7 @@ bool ChatServer::start(const Options &options)
     }
     QStringList arguments{QStringLiteral("--control"),
                           QStringLiteral("--port"),
-                          QStringLiteral("0"),
+                          QString::number(options.port),
                           QStringLiteral("--port-file"),
                           portFile,
                           QStringLiteral("--heartbeat-interval"),

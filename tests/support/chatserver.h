@@ -24,6 +24,7 @@ public:
     struct Options
     {
         bool demoData = true;
+        quint16 port = 0; // 0: a free one; a fixed one lets a stopped server come back where it was
         int heartbeatInterval = 25; // seconds
         int heartbeatTimeout = 60; // seconds, also announced in the handshake
         int closeTimeout = 60;

@@ -14,18 +14,19 @@ namespace {
 
 const QList<Failure> &allFailures()
 {
-    static const QList<Failure> failures{Failure::ServerError,  Failure::MissingPage, Failure::NotJson,
-                                         Failure::FailureShape, Failure::WrongKind,   Failure::NotAnObject,
-                                         Failure::Dropped,      Failure::TimedOut,    Failure::Refused};
+    // The refusal inside "output" stands for the verdict's other shapes, which the screens' write
+    // tables meet (writeFailures()).
+    static const QList<Failure> failures{
+        Failure::ServerError, Failure::MissingPage, Failure::NotJson, Failure::FailureShape, Failure::ErrorInOutput,
+        Failure::WrongKind,   Failure::NotAnObject, Failure::Dropped, Failure::TimedOut,     Failure::Refused};
     return failures;
 }
 
 Outcome outcomeOf(Failure failure, const FailingOperation &operation)
 {
     switch (failure) {
-    case Failure::FailureShape:
-        return operation.withoutOutput;
     case Failure::NotJson:
+    case Failure::EmptyBody:
         return operation.anyBody ? Outcome::Success : Outcome::Failure;
     case Failure::WrongKind:
         return operation.wrongKind;
@@ -58,6 +59,15 @@ FailureAnswer failureAnswer(Failure failure)
     case Failure::FailureShape:
         answer.body = R"({"error": "Not allowed.", "status": "failed"})";
         break;
+    case Failure::ErrorInOutput:
+        answer.body = R"({"output": {"error": "Item not found."}})";
+        break;
+    case Failure::LikeRefused:
+        answer.body = R"({"output": {"like": false}})";
+        break;
+    case Failure::EmptyBody:
+        answer.contentType = "text/plain";
+        break;
     case Failure::WrongKind:
         answer.body = R"({"output": 7})";
         break;
@@ -89,6 +99,12 @@ QString failureName(Failure failure)
         return QStringLiteral("not JSON");
     case Failure::FailureShape:
         return QStringLiteral("error without output");
+    case Failure::ErrorInOutput:
+        return QStringLiteral("error in output");
+    case Failure::LikeRefused:
+        return QStringLiteral("like false");
+    case Failure::EmptyBody:
+        return QStringLiteral("empty body");
     case Failure::WrongKind:
         return QStringLiteral("output of a wrong kind");
     case Failure::NotAnObject:
@@ -101,6 +117,20 @@ QString failureName(Failure failure)
         return QStringLiteral("refused");
     }
     return {};
+}
+
+const QList<Failure> &writeFailures()
+{
+    static const QList<Failure> failures{Failure::FailureShape, Failure::ErrorInOutput, Failure::LikeRefused,
+                                         Failure::ServerError, Failure::EmptyBody};
+    return failures;
+}
+
+void addWriteFailureRows()
+{
+    QTest::addColumn<Failure>("failure");
+    for (Failure failure : writeFailures())
+        QTest::addRow("%s", qPrintable(failureName(failure))) << failure;
 }
 
 void addFailureRows(const QList<FailingOperation> &operations, const QList<Failure> &failures)

@@ -25,6 +25,9 @@ enum class Failure {
     MissingPage, // HTTP 404 with an HTML page
     NotJson, // HTTP 200 with an HTML page
     FailureShape, // HTTP 200, JSON with "error" and "status" and no "output"
+    ErrorInOutput, // HTTP 200, an "error" inside "output"
+    LikeRefused, // HTTP 200, "output" with "like": false
+    EmptyBody, // HTTP 200 with nothing in the body
     WrongKind, // HTTP 200, "output" of a kind no operation expects
     NotAnObject, // HTTP 200, a JSON array of mixed kinds
     Dropped, // the connection closes before any answer
@@ -54,12 +57,11 @@ struct FailureAnswer
 FailureAnswer failureAnswer(Failure failure);
 QString failureName(Failure failure);
 
-// An operation of a manager, as the table names it, and what a JSON answer with "error" and no
-// "output" means for it (the operation's `Api::WithoutOutput`).
+// An operation of a manager, as the table names it. Every answer that carries an error is a
+// failure for every operation (the shared verdict).
 struct FailingOperation
 {
     QString name;
-    Outcome withoutOutput = Outcome::Success;
     bool anyBody = false; // an answer that is not JSON counts too (`acceptingAnyBody`)
     Outcome wrongKind = Outcome::Either; // an "output" of a kind the operation does not read
 };
@@ -67,6 +69,11 @@ struct FailingOperation
 // The columns "operation" (QString), "failure" (Failure) and "outcome" (Outcome), and one row for
 // each operation and failure (all of them when `failures` is empty).
 void addFailureRows(const QList<FailingOperation> &operations, const QList<Failure> &failures = {});
+
+// The answers every write of a screen meets in its table, one row each in the column "failure":
+// an "error" key at the top, an error inside "output", "like": false, HTTP 500 and an empty body.
+const QList<Failure> &writeFailures();
+void addWriteFailureRows();
 
 // The time-out a scene gives the HTTP client, and the delay of a timed-out answer past it.
 constexpr int SceneTimeoutMs = 400;

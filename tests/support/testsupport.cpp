@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/propertylist.h"
 #include "platform/secretstore.h"
+#include "platform/ui/loadablelibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -25,6 +28,15 @@ static QTemporaryDir *isolationRoot()
 
 void isolate()
 {
+    // What the test machine needs, set here rather than by the client: the media and web libraries
+    // from the build tree; sound into GStreamer's null sink where there is no sound device (Qt's
+    // FFmpeg backend ends the process there); the web engine without its sandbox, which does not
+    // run for root. Set before the application object and any thread exist.
+    LoadableLibrary::addFolder(QStringLiteral(QUORVIA_LOADABLE_DIR));
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QTemporaryDir *root = isolationRoot();
     const QString base = root->path();
     for (const char *name : {"config", "data", "cache", "documents", "resources"})

@@ -209,11 +209,12 @@ private slots:
                 list->emptyLabel()->text() != VideoListViewController::NoVideoText);
     }
 
-    void noListShowsNoVideoFound()
+    // An answer without a list is no empty list: the load failed.
+    void noListSaysTheLoadFailed()
     {
         m_site->scriptNext(Videos, fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}}));
         Shell shell;
-        QTRY_COMPARE(shell.list->emptyLabel()->text(), VideoListViewController::NoVideoText);
+        QTRY_COMPARE(shell.list->emptyLabel()->text(), PagedList::FailureText);
         QVERIFY(shell.list->emptyLabel()->isVisible());
     }
 

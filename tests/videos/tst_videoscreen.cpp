@@ -24,6 +24,7 @@
 #include "videos/videoplayerviewcontroller.h"
 #include "videos/videosscreens.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -355,6 +356,21 @@ private slots:
         QCOMPARE(clipType, QStringLiteral("video/webm"));
         // The WebM signature (EBML).
         QVERIFY(clip.startsWith(QByteArray::fromHex("1a45dfa3")));
+
+        // The clip travels inside the site: the demo site runs wherever it is copied, so no folder
+        // of the source tree is compiled into it.
+        const QByteArray media = qgetenv("QUORVIA_SOURCE_DIR") + "/tools/fixture-site/media";
+        QFile original(QString::fromLocal8Bit(media + "/clip.webm"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(clip, original.readAll());
+        QFile demoSite(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/quorvia-fixture-site"));
+        if (!demoSite.open(QIODevice::ReadOnly))
+            QSKIP("the demo site is not built");
+        const QByteArray program = demoSite.readAll();
+        // Either way a path may be written: as bytes, or as a string literal's UTF-16.
+        const QString mediaPath = QString::fromLocal8Bit(media);
+        QVERIFY(!program.contains(media));
+        QVERIFY(!program.contains(QByteArray(reinterpret_cast<const char *>(mediaPath.utf16()), mediaPath.size() * 2)));
     }
 
     // A player page that cannot be reached says so on screen, over the engine's own page.

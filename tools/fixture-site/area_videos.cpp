@@ -276,7 +276,7 @@ void install(FixtureSite &site)
                 .toUtf8());
     });
     site.onPath(QStringLiteral("/videos/clip.webm"), [](const Request &) {
-        QFile clip(QStringLiteral(QUORVIA_FIXTURE_MEDIA "/clip.webm"));
+        QFile clip(QStringLiteral(":/fixture-site/clip.webm"));
         if (!clip.open(QIODevice::ReadOnly))
             return Response::text("no clip", 404);
         return Response::text(clip.readAll(), 200, "video/webm");

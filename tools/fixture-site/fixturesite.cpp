@@ -881,6 +881,10 @@ void FixtureSite::writeResponse(QTcpSocket *socket, const Response &response)
         socket->abort();
         return;
     }
+    if (response.endless) {
+        writeEndless(socket, connection, response);
+        return;
+    }
 
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
@@ -905,6 +909,36 @@ void FixtureSite::writeResponse(QTcpSocket *socket, const Response &response)
             if (Connection *c = m_connections.value(socket))
                 processBuffer(c);
         });
+}
+
+void FixtureSite::writeEndless(QTcpSocket *socket, Connection *connection, const Response &response)
+{
+    connection->state = Connection::State::Closed;
+    const auto chunk = [](const QByteArray &bytes) -> QByteArray {
+        return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+    };
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    out += "Content-Type: " + response.contentType + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n";
+    for (const auto &[name, value] : response.extraHeaders)
+        out += name + ": " + value + "\r\n";
+    out += "\r\n";
+    if (!response.body.isEmpty())
+        out += chunk(response.body);
+    socket->write(out);
+    ++m_endlessOpen;
+    connect(socket, &QTcpSocket::disconnected, this, [this] { --m_endlessOpen; });
+    constexpr int fillerBytes = 256 * 1024;
+    const QByteArray filler = chunk(QByteArray(fillerBytes, ' '));
+    const QPointer<QTcpSocket> target(socket);
+    const auto more = [this, target, filler] {
+        // A new chunk only once the previous ones have left: the client sets the pace.
+        if (!target || target->state() != QAbstractSocket::ConnectedState || target->bytesToWrite() > 0)
+            return;
+        target->write(filler);
+        m_endlessBytes += fillerBytes;
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }
 
 void FixtureSite::rejectMalformed(Connection *connection, int status, const QByteArray &reason)

@@ -71,6 +71,9 @@ struct Response
     // the client's kernel takes about 4 MB of an upload at once: send more to see progress.
     int readBytesPerSecond = 0;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
+    // A chunked answer that never ends: `body` first, then blank chunks as fast as the client takes
+    // them, until the client hangs up (see FixtureSite::endlessAnswersOpen()).
+    bool endless = false;
 
     // {"output": value}
     static Response output(const QJsonValue &value);
@@ -128,6 +131,10 @@ public:
     // Reads every request body at this pace (0: as fast as it comes).
     void setUploadPace(int bytesPerSecond);
 
+    // Endless answers whose client has not hung up yet, and the bytes sent in them so far.
+    int endlessAnswersOpen() const { return m_endlessOpen; }
+    qint64 endlessBytesSent() const { return m_endlessBytes; }
+
     QList<Request> requests() const;
     // Requests whose API method, "do" path or path equals `key`.
     QList<Request> requestsFor(const QString &key) const;
@@ -163,6 +170,7 @@ private:
     void writeResponse(QTcpSocket *socket, const Response &response);
     void answerLater(QTcpSocket *socket, const Response &response, int afterMs);
     void rejectMalformed(Connection *connection, int status, const QByteArray &reason);
+    void writeEndless(QTcpSocket *socket, Connection *connection, const Response &response);
 
     QTcpServer *m_server;
     QHash<QString, Handler> m_api;
@@ -172,6 +180,8 @@ private:
     QList<Request> m_requests;
     QHash<QTcpSocket *, Connection *> m_connections;
     int m_uploadPace = 0;
+    int m_endlessOpen = 0;
+    qint64 m_endlessBytes = 0;
 };
 
 // Parses a multipart/form-data body (exposed for tests of the parser itself).

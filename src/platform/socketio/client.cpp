@@ -1,10 +1,13 @@
 #include "platform/socketio/client.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QWebSocket>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
@@ -27,11 +30,53 @@ QString timestampText()
     return QString::number(ms, 'f', 6);
 }
 
-// Whether a polling exchange succeeded; the status goes into failure texts.
-bool succeeded(QNetworkReply *reply, int *status)
+const char *const LimitProperty = "socketio.limit";
+
+// Holds an HTTP answer to a ceiling and a total deadline that does not restart with each byte
+// (a server that trickles an endless answer is as lost as a silent one). Past either the reply is
+// aborted, and limitReason() says why.
+void bound(QNetworkReply *reply, qint64 ceiling, int deadlineMs)
 {
-    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return reply->error() == QNetworkReply::NoError && *status == 200;
+    const auto over = [reply, ceiling](qint64 bytes) {
+        if (bytes <= ceiling || reply->isFinished())
+            return;
+        reply->setProperty(LimitProperty, QStringLiteral("answer over %1 bytes").arg(ceiling));
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [reply, over] { over(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [over](qint64 received, qint64) { over(received); });
+    QTimer::singleShot(deadlineMs, reply, [reply, deadlineMs] {
+        if (reply->isFinished())
+            return;
+        reply->setProperty(LimitProperty, QStringLiteral("no whole answer within %1 ms").arg(deadlineMs));
+        reply->abort();
+    });
+}
+
+QString limitReason(const QNetworkReply *reply)
+{
+    return reply->property(LimitProperty).toString();
+}
+
+// Whether a polling exchange succeeded; otherwise `reason` says how it failed.
+bool succeeded(QNetworkReply *reply, QString *reason)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status == 200)
+        return true;
+    const QString limit = limitReason(reply);
+    *reason = limit.isEmpty() ? QStringLiteral("status %1").arg(status) : limit;
+    return false;
+}
+
+void tell(const QList<Client::Outcome> &outcomes, bool written)
+{
+    for (const Client::Outcome &outcome : outcomes) {
+        if (outcome)
+            outcome(written);
+    }
 }
 
 QString encodedQuery(const Client::Parameters &parameters)
@@ -48,6 +93,33 @@ QString encodedQuery(const Client::Parameters &parameters)
 
 }
 
+// One text message read as far as this client acts on it: the packet, and for an event or an
+// acknowledgement its JSON. Built on a worker thread for a large message.
+struct Client::Decoded
+{
+    qsizetype length = 0;
+    std::optional<Packet> packet;
+    std::optional<QJsonObject> event;
+    std::optional<Ack> ack;
+
+    static Decoded of(const QString &text)
+    {
+        Decoded decoded;
+        decoded.length = text.size();
+        decoded.packet = decodePacket(text);
+        if (!decoded.packet)
+            return decoded;
+        // The packet keeps only what is still needed: a large event's text goes with this.
+        if (decoded.packet->type == PacketType::Event) {
+            decoded.event = decodeEventData(decoded.packet->data);
+            decoded.packet->data.clear();
+        } else if (decoded.packet->type == PacketType::Ack) {
+            decoded.ack = decodeAckData(decoded.packet->data);
+        }
+        return decoded;
+    }
+};
+
 Client::Client(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
@@ -58,6 +130,10 @@ Client::Client(QObject *parent)
             [this] { transportFailed(QStringLiteral("heartbeat timeout")); });
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] { transportFailed(QStringLiteral("connect timeout")); });
+    // QWebSocket answers every ping by itself and buffers without bound what the server does not
+    // read; this watch ends such a connection while the buffer is still small.
+    m_unwrittenTimer.setInterval(100);
+    connect(&m_unwrittenTimer, &QTimer::timeout, this, &Client::checkUnwritten);
 }
 
 Client::~Client()
@@ -105,6 +181,7 @@ void Client::connectToHost(const QString &host, quint16 port, const Parameters &
     m_handshake = {};
     m_transport.clear();
     m_nextAckId = 0;
+    ++m_connection;
 
     QUrl url;
     url.setScheme(secure ? QStringLiteral("https") : QStringLiteral("http"));
@@ -116,15 +193,14 @@ void Client::connectToHost(const QString &host, quint16 port, const Parameters &
         url.setQuery(query, QUrl::StrictMode);
     if (!url.isValid() || host.isEmpty()) {
         qCWarning(lcSocketIo) << "handshake not sent: the chat server address is not usable";
-        emit handshakeFailed(0, QStringLiteral("invalid address"));
+        failHandshake(0, QStringLiteral("invalid address"));
         return;
     }
 
     setState(State::Handshaking);
     qCInfo(lcSocketIo).noquote() << "handshake with" << describe();
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_connectTimeout);
-    m_handshakeReply = m_network->get(request);
+    m_handshakeReply = m_network->get(QNetworkRequest(url));
+    bound(m_handshakeReply, MaxHandshakeBytes, m_connectTimeout);
     connect(m_handshakeReply, &QNetworkReply::finished, this, &Client::onHandshakeFinished);
 }
 
@@ -140,10 +216,13 @@ void Client::onHandshakeFinished()
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto fail = [&](const QString &reason) {
-        setState(State::Disconnected);
         qCWarning(lcSocketIo).noquote() << "handshake with" << describe() << "failed:" << reason;
-        emit handshakeFailed(status, reason);
+        failHandshake(status, reason);
     };
+    if (const QString limit = limitReason(reply); !limit.isEmpty()) {
+        fail(limit);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         fail(QStringLiteral("network error %1").arg(int(reply->error())));
         return;
@@ -167,6 +246,15 @@ void Client::onHandshakeFinished()
     }
     setState(State::Opening);
     startTransport();
+}
+
+void Client::failHandshake(int status, const QString &reason)
+{
+    setState(State::Disconnected);
+    // Nothing waits for a connection that will not come: a later one (perhaps another member's)
+    // must never send these.
+    dropPendingEvents();
+    emit handshakeFailed(status, reason);
 }
 
 bool Client::offers(const QString &transport) const
@@ -210,15 +298,22 @@ void Client::openWebSocket()
 {
     m_transport = WebSocketTransport;
     m_webSocketOpened = false;
-    auto *socket = new WebSocketChannel(this);
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
     m_webSocket = socket;
-    connect(socket, &WebSocketChannel::connected, this, [this] {
+    connect(socket, &QWebSocket::connected, this, [this] {
         m_webSocketOpened = true;
+        m_unwrittenTimer.start();
         armHeartbeatTimer();
     });
-    connect(socket, &WebSocketChannel::textMessageReceived, this, &Client::handleText);
-    connect(socket, &WebSocketChannel::disconnected, this, &Client::onWebSocketClosed);
-    connect(socket, &WebSocketChannel::errorOccurred, this, &Client::onWebSocketError);
+    connect(socket, &QWebSocket::textMessageReceived, this, &Client::handleText);
+    // The transport carries text only.
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this] { transportFailed(QStringLiteral("binary message on a text transport")); });
+    connect(socket, &QWebSocket::disconnected, this, &Client::onWebSocketClosed);
+    // Qt 6.4 names the signal error(); errorOccurred() comes in 6.5.
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &Client::onWebSocketError);
     socket->open(sessionUrl(WebSocketTransport, true));
 }
 
@@ -233,7 +328,10 @@ void Client::onWebSocketClosed()
 {
     if (sender() != m_webSocket)
         return;
-    transportFailed(QStringLiteral("connection closed"));
+    // A close for a protocol violation or a message over the ceiling says so in its reason.
+    const QString why = m_webSocket->closeReason();
+    transportFailed(why.isEmpty() ? QStringLiteral("connection closed")
+                                  : QStringLiteral("connection closed (%1)").arg(why.left(100)));
 }
 
 void Client::transportFailed(const QString &reason)
@@ -260,20 +358,19 @@ void Client::openPolling()
 
 void Client::poll()
 {
-    QNetworkRequest request(sessionUrl(PollingTransport, false));
     // The server sends no heartbeats to polling clients; it answers each poll within its polling
-    // duration (20 s by default) instead, so a poll that stays silent much longer is a lost one.
-    request.setTransferTimeout((std::max(m_handshake.heartbeatTimeout, 20) + 10) * 1000);
-    QNetworkReply *reply = m_network->get(request);
+    // duration (20 s by default) instead, so a poll not answered whole much later is a lost one.
+    QNetworkReply *reply = m_network->get(QNetworkRequest(sessionUrl(PollingTransport, false)));
+    bound(reply, MaxPollingBytes, (std::max(m_handshake.heartbeatTimeout, 20) + 10) * 1000);
     m_pollReply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply != m_pollReply)
             return;
         m_pollReply = nullptr;
-        int status = 0;
-        if (!succeeded(reply, &status)) {
-            transportFailed(QStringLiteral("polling failed (status %1)").arg(status));
+        QString failure;
+        if (!succeeded(reply, &failure)) {
+            transportFailed(QStringLiteral("polling failed (%1)").arg(failure));
             return;
         }
         const std::optional<QStringList> packets = decodePayload(QString::fromUtf8(reply->readAll()));
@@ -295,7 +392,9 @@ QNetworkReply *Client::postPolling(const QByteArray &body)
 {
     QNetworkRequest request(sessionUrl(PollingTransport, false));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain;charset=UTF-8"));
-    return m_network->post(request, body);
+    QNetworkReply *reply = m_network->post(request, body);
+    bound(reply, MaxHandshakeBytes, m_connectTimeout);
+    return reply;
 }
 
 void Client::flushPollingWrites()
@@ -304,6 +403,7 @@ void Client::flushPollingWrites()
         return;
     const QByteArray body = encodePayload(m_pollingOutbox).toUtf8();
     m_pollingOutbox.clear();
+    m_postOutcomes = std::exchange(m_outboxOutcomes, {});
     QNetworkReply *reply = postPolling(body);
     m_postReply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -311,11 +411,12 @@ void Client::flushPollingWrites()
         if (reply != m_postReply)
             return;
         m_postReply = nullptr;
-        int status = 0;
-        if (!succeeded(reply, &status)) {
-            transportFailed(QStringLiteral("polling write failed (status %1)").arg(status));
+        QString failure;
+        if (!succeeded(reply, &failure)) {
+            transportFailed(QStringLiteral("polling write failed (%1)").arg(failure));
             return;
         }
+        tell(std::exchange(m_postOutcomes, {}), true);
         flushPollingWrites();
     });
 }
@@ -331,16 +432,48 @@ void Client::handleText(const QString &text)
     if (m_state != State::Opening && m_state != State::Connected)
         return;
     armHeartbeatTimer();
-    const std::optional<Packet> packet = decodePacket(text);
-    if (!packet) {
-        qCWarning(lcSocketIo) << "ignored a malformed packet of" << text.size() << "characters";
-        return;
-    }
-    handlePacket(*packet);
+    m_inbox.append(text);
+    drainInbox();
 }
 
-void Client::handlePacket(const Packet &packet)
+// Handles the messages in order; a large one is decoded on a worker thread while the ones
+// behind it wait.
+void Client::drainInbox()
 {
+    while (!m_decoding && !m_inbox.isEmpty()) {
+        if (m_state != State::Opening && m_state != State::Connected) {
+            m_inbox.clear();
+            return;
+        }
+        QString text = m_inbox.takeFirst();
+        if (text.size() < OffThreadDecodeChars) {
+            handleDecoded(Decoded::of(text));
+            continue;
+        }
+        m_decoding = true;
+        const quint64 connection = m_connection;
+        auto *watcher = new QFutureWatcher<Decoded>(this);
+        connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, connection] {
+            watcher->deleteLater();
+            if (connection != m_connection)
+                return;
+            m_decoding = false;
+            handleDecoded(watcher->result());
+            drainInbox();
+        });
+        watcher->setFuture(QtConcurrent::run([text = std::move(text)] { return Decoded::of(text); }));
+    }
+}
+
+void Client::handleDecoded(const Decoded &decoded)
+{
+    if (m_state != State::Opening && m_state != State::Connected)
+        return;
+    if (!decoded.packet) {
+        qCWarning(lcSocketIo) << "ignored a malformed packet of" << decoded.length << "characters";
+        return;
+    }
+    const Packet &packet = *decoded.packet;
     // Packets that ask for an acknowledgement get an empty one: this client offers no handler
     // that could answer with data.
     if (!packet.id.isEmpty() &&
@@ -375,7 +508,7 @@ void Client::handlePacket(const Packet &packet)
         emit jsonReceived(packet.data);
         break;
     case PacketType::Event: {
-        const std::optional<QJsonObject> event = decodeEventData(packet.data);
+        const std::optional<QJsonObject> &event = decoded.event;
         if (!event) {
             qCWarning(lcSocketIo) << "ignored an event that is not a JSON object with a name";
             break;
@@ -384,7 +517,7 @@ void Client::handlePacket(const Packet &packet)
         break;
     }
     case PacketType::Ack: {
-        const std::optional<Ack> ack = decodeAckData(packet.data);
+        const std::optional<Ack> &ack = decoded.ack;
         if (!ack) {
             qCWarning(lcSocketIo) << "ignored a malformed acknowledgement";
             break;
@@ -401,21 +534,41 @@ void Client::handlePacket(const Packet &packet)
     }
 }
 
-void Client::sendRaw(const QString &packet)
+// Hands one packet to the open transport. The outcome hears true once the packet was written
+// to the websocket, or once the polling write that carries it was taken by the server.
+void Client::sendRaw(const QString &packet, Outcome outcome)
 {
     if (m_transport == WebSocketTransport && m_webSocket && m_webSocketOpened) {
         m_webSocket->sendTextMessage(packet);
+        if (outcome)
+            outcome(true);
     } else if (m_transport == PollingTransport) {
         m_pollingOutbox.append(packet);
+        if (outcome)
+            m_outboxOutcomes.append(std::move(outcome));
         flushPollingWrites();
+    } else if (outcome) {
+        outcome(false);
     }
 }
 
-bool Client::emitEvent(const QString &name, const QJsonArray &args)
+// A large message of our own may wait in the buffer for a moment; a server that reads nothing
+// lets the buffer stand still or grow.
+void Client::checkUnwritten()
+{
+    if (!m_webSocket)
+        return;
+    const qint64 unwritten = m_webSocket->bytesToWrite();
+    const qint64 before = std::exchange(m_unwritten, unwritten);
+    if (unwritten > MaxUnwrittenBytes * 16 || (before > MaxUnwrittenBytes && unwritten >= before))
+        transportFailed(QStringLiteral("the server reads nothing of what is sent"));
+}
+
+bool Client::emitEvent(const QString &name, const QJsonArray &args, Outcome outcome)
 {
     switch (m_state) {
     case State::Connected:
-        sendRaw(encodeEvent(++m_nextAckId, name, args));
+        sendRaw(encodeEvent(++m_nextAckId, name, args), std::move(outcome));
         return true;
     case State::Handshaking:
     case State::Opening:
@@ -423,7 +576,7 @@ bool Client::emitEvent(const QString &name, const QJsonArray &args)
             qCWarning(lcSocketIo).noquote() << "dropped event" << name << ": too many waiting for the connection";
             return false;
         }
-        m_pendingEvents.append({name, args});
+        m_pendingEvents.append({name, args, std::move(outcome)});
         return true;
     case State::Disconnected:
         break;
@@ -435,18 +588,38 @@ bool Client::emitEvent(const QString &name, const QJsonArray &args)
 void Client::flushQueue()
 {
     const auto pending = std::exchange(m_pendingEvents, {});
-    for (const auto &[name, args] : pending)
-        sendRaw(encodeEvent(++m_nextAckId, name, args));
+    for (const PendingEvent &event : pending) {
+        // An earlier one may have failed the connection (a server that reads nothing).
+        if (m_state != State::Connected) {
+            if (event.outcome)
+                event.outcome(false);
+            continue;
+        }
+        sendRaw(encodeEvent(++m_nextAckId, event.name, event.args), event.outcome);
+    }
+}
+
+void Client::dropPendingEvents()
+{
+    QList<Outcome> outcomes;
+    for (PendingEvent &event : m_pendingEvents)
+        outcomes.append(std::move(event.outcome));
+    if (!m_pendingEvents.isEmpty())
+        qCInfo(lcSocketIo) << "dropped" << m_pendingEvents.size() << "events that waited for the connection";
+    m_pendingEvents.clear();
+    tell(outcomes, false);
 }
 
 void Client::disconnectFromHost()
 {
-    if (m_state == State::Disconnected)
+    if (m_state == State::Disconnected) {
+        dropPendingEvents();
         return;
+    }
     qCInfo(lcSocketIo).noquote() << "disconnecting from" << describe();
     teardownTransport(true);
     setState(State::Disconnected);
-    m_pendingEvents.clear();
+    dropPendingEvents();
     emit disconnected(QStringLiteral("client disconnect"));
 }
 
@@ -457,7 +630,7 @@ void Client::drop(const QString &reason)
     qCInfo(lcSocketIo).noquote() << "connection to" << describe() << "dropped:" << reason;
     teardownTransport(false);
     setState(State::Disconnected);
-    m_pendingEvents.clear();
+    dropPendingEvents();
     emit disconnected(reason);
 }
 
@@ -465,6 +638,11 @@ void Client::teardownTransport(bool sayGoodbye)
 {
     m_heartbeatTimer.stop();
     m_connectTimer.stop();
+    m_unwrittenTimer.stop();
+    m_unwritten = 0;
+    m_inbox.clear();
+    m_decoding = false;
+    ++m_connection;
     if (m_handshakeReply) {
         QNetworkReply *reply = m_handshakeReply;
         m_handshakeReply = nullptr;
@@ -472,7 +650,7 @@ void Client::teardownTransport(bool sayGoodbye)
         reply->abort();
         reply->deleteLater();
     }
-    if (WebSocketChannel *socket = m_webSocket) {
+    if (QWebSocket *socket = m_webSocket) {
         m_webSocket = nullptr;
         disconnect(socket, nullptr, this, nullptr);
         if (sayGoodbye && m_webSocketOpened) {
@@ -480,7 +658,7 @@ void Client::teardownTransport(bool sayGoodbye)
             // socket's error about that reaches nobody.
             socket->sendTextMessage(QStringLiteral("0::"));
             socket->close();
-            connect(socket, &WebSocketChannel::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             QTimer::singleShot(3000, socket, &QObject::deleteLater);
         } else {
             socket->abort();
@@ -498,6 +676,8 @@ void Client::teardownTransport(bool sayGoodbye)
         m_postReply = nullptr;
     }
     m_pollingOutbox.clear();
+    // Events not known to have reached the server count as not sent.
+    tell(std::exchange(m_postOutcomes, {}) + std::exchange(m_outboxOutcomes, {}), false);
     if (sayGoodbye && m_transport == PollingTransport) {
         QNetworkReply *reply = postPolling(QByteArrayLiteral("0::"));
         connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);

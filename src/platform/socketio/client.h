@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/socketio/packet.h"
-#include "platform/socketio/websocketchannel.h"
 
 #include <QAbstractSocket>
 #include <QJsonArray>
@@ -14,15 +13,23 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
+class QWebSocket;
 
 namespace socketio {
 
-// A client of socket.io protocol revision 1: the HTTP handshake, then the websocket transport,
-// or xhr-polling when the handshake offers no websocket or the websocket cannot be opened;
-// heartbeats, events with acknowledgements, disconnection. Everything runs on the thread that
-// owns the object.
+// A client of socket.io protocol revision 1: the HTTP handshake, then the websocket transport
+// (QWebSocket, ws:// or wss://), or xhr-polling when the handshake offers no websocket or the
+// websocket cannot be opened; heartbeats, events with acknowledgements, disconnection. Everything
+// runs on the thread that owns the object.
+//
+// A hostile or broken server costs bounded memory: a websocket message over MaxMessageBytes, a
+// handshake answer over MaxHandshakeBytes, a polling answer over MaxPollingBytes, a write buffer
+// the server does not drain past MaxUnwrittenBytes, or an HTTP answer past its total deadline
+// each fail the connection. A large message is decoded off this thread.
 //
 // `disconnected` is emitted only for a connection that was up or being set up (after a
 // successful handshake, or our own disconnect while handshaking); a failed handshake emits
@@ -36,6 +43,20 @@ public:
     Q_ENUM(State)
 
     using Parameters = QList<QPair<QString, QString>>;
+    // Told once per event that emitEvent() accepted: true once the event was written to an open
+    // connection, false when it was dropped before (the connection failed or was closed).
+    using Outcome = std::function<void(bool written)>;
+
+    // What a member can type is far below this; a bigger message fails the connection.
+    static constexpr qint64 MaxMessageBytes = 1024 * 1024;
+    static constexpr qint64 MaxHandshakeBytes = 16 * 1024;
+    // Several packets may share one polling answer.
+    static constexpr qint64 MaxPollingBytes = 2 * MaxMessageBytes;
+    // Outgoing bytes (answers to the server's pings included) the server may leave unread while
+    // it reads nothing; a server that reads slowly may have sixteen times as much waiting.
+    static constexpr qint64 MaxUnwrittenBytes = 256 * 1024;
+    // Messages at least this long are decoded on a worker thread.
+    static constexpr qsizetype OffThreadDecodeChars = 64 * 1024;
 
     explicit Client(QObject *parent = nullptr);
     ~Client() override;
@@ -54,8 +75,13 @@ public:
 
     // Sends an event asking for an acknowledgement ("5:<n>+::..."), <n> counting from 1 per
     // connection. While the connection is being set up the event waits and goes out once it is
-    // up; with no connection it is dropped. Returns false when dropped.
-    bool emitEvent(const QString &name, const QJsonArray &args);
+    // up; when that fails, or the connection is closed first, it is dropped, never kept for a
+    // later connection. With no connection it is dropped at once and false is returned (the
+    // outcome is then never called); otherwise `outcome`, if given, is called exactly once,
+    // possibly before this returns.
+    bool emitEvent(const QString &name, const QJsonArray &args, Outcome outcome = {});
+    // Drops every event waiting for the connection, telling their outcomes.
+    void dropPendingEvents();
 
     // Time allowed from the handshake answer to the server's "1::" before the transport counts
     // as failed. Default 10 000 ms.
@@ -75,6 +101,8 @@ signals:
     void stateChanged(socketio::Client::State state);
 
 private:
+    struct Decoded;
+
     void setState(State state);
     void onHandshakeFinished();
     void startTransport();
@@ -85,13 +113,16 @@ private:
     void onWebSocketClosed();
     void transportFailed(const QString &reason);
     void handleText(const QString &text);
-    void handlePacket(const Packet &packet);
-    void sendRaw(const QString &packet);
+    void drainInbox();
+    void handleDecoded(const Decoded &decoded);
+    void sendRaw(const QString &packet, Outcome outcome = {});
+    void checkUnwritten();
     void flushQueue();
     void poll();
     void flushPollingWrites();
     QNetworkReply *postPolling(const QByteArray &body);
     void drop(const QString &reason);
+    void failHandshake(int status, const QString &reason);
     void teardownTransport(bool sayGoodbye);
     void armHeartbeatTimer();
     QUrl sessionUrl(const QString &transport, bool websocket) const;
@@ -106,18 +137,32 @@ private:
     Handshake m_handshake;
     QString m_transport;
     int m_nextAckId = 0;
-    QList<QPair<QString, QJsonArray>> m_pendingEvents;
+    struct PendingEvent
+    {
+        QString name;
+        QJsonArray args;
+        Outcome outcome;
+    };
+    QList<PendingEvent> m_pendingEvents;
     int m_connectTimeout = 10000;
 
     QPointer<QNetworkReply> m_handshakeReply;
-    QPointer<WebSocketChannel> m_webSocket;
+    QPointer<QWebSocket> m_webSocket;
     bool m_webSocketOpened = false;
     QPointer<QNetworkReply> m_pollReply;
     QPointer<QNetworkReply> m_postReply;
     QStringList m_pollingOutbox;
+    QList<Outcome> m_outboxOutcomes; // of the packets in m_pollingOutbox that have one
+    QList<Outcome> m_postOutcomes; // of the write in flight
+    // Text messages not handled yet; one at a time is decoded off this thread.
+    QStringList m_inbox;
+    bool m_decoding = false;
+    quint64 m_connection = 0; // counts connections, so a late decode of an old one is dropped
 
     QTimer m_heartbeatTimer;
     QTimer m_connectTimer;
+    QTimer m_unwrittenTimer;
+    qint64 m_unwritten = 0; // bytesToWrite() at the last look
 };
 
 }

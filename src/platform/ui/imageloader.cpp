@@ -120,6 +120,17 @@ void ImageLoader::clearMemoryCache()
     m_memory.clear();
 }
 
+void ImageLoader::forgetMember()
+{
+    m_memory.clear();
+    m_instead.clear();
+    if (m_diskFolder.isEmpty())
+        return;
+    QDir folder(m_diskFolder);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+        folder.remove(name);
+}
+
 void ImageLoader::setMemoryCacheLimit(int kibibytes)
 {
     m_memory.setMaxCost(kibibytes);

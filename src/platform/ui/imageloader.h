@@ -56,6 +56,9 @@ public:
     void setDiskCacheFolder(const QString &folder);
     QString diskCacheFolder() const;
     void clearMemoryCache();
+    // The member signed out: every picture kept in memory or on disk goes, and so do the pictures
+    // shown instead of others (showInstead).
+    void forgetMember();
     // Upper bound of the memory cache in KiB.
     void setMemoryCacheLimit(int kibibytes);
     int memoryCacheLimit() const;

@@ -24,16 +24,20 @@ QStringList &chosenFolders()
     return folders;
 }
 
+QStringList &addedFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
+// Only places that move with the executable: a folder named by its absolute build path would
+// follow an installed binary to any machine, where someone else may own that path.
 QStringList folders()
 {
     if (!chosenFolders().isEmpty())
         return chosenFolders();
     const QString here = QCoreApplication::applicationDirPath();
-    QStringList result{here, QDir::cleanPath(here + QStringLiteral("/../lib/quorvia"))};
-#ifdef QUORVIA_LOADABLE_BUILD_DIR
-    result.append(QStringLiteral(QUORVIA_LOADABLE_BUILD_DIR));
-#endif
-    return result;
+    return QStringList{here, QDir::cleanPath(here + QStringLiteral("/../lib/quorvia"))} + addedFolders();
 }
 
 }
@@ -67,6 +71,12 @@ bool isLoaded(const QString &baseName)
 void setFolders(const QStringList &folders)
 {
     chosenFolders() = folders;
+}
+
+void addFolder(const QString &folder)
+{
+    if (!addedFolders().contains(folder))
+        addedFolders().append(folder);
 }
 
 }

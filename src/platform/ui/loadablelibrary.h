@@ -6,8 +6,8 @@
 
 // The libraries the client loads on first use rather than at start (the media library, with
 // Qt Multimedia behind it): found beside the executable (the build tree's bin/, an installed
-// bin/), in ../lib/quorvia from it (an installed layout), or in the build tree's bin/ (tests,
-// benchmarks and tools built elsewhere in it).
+// bin/) or in ../lib/quorvia from it (an installed layout); programs that live elsewhere (tests,
+// benchmarks and tools in the build tree) name their folder with `addFolder`.
 namespace LoadableLibrary {
 
 // The library's root object, or null (logged) when it cannot be found or loaded. Loaded once;
@@ -20,5 +20,8 @@ bool isLoaded(const QString &baseName);
 // Looks only in `folders` for a library not loaded yet (tests: a client without its libraries);
 // empty restores the usual places.
 void setFolders(const QStringList &folders);
+
+// Also looks in `folder`, after the places beside the executable.
+void addFolder(const QString &folder);
 
 }

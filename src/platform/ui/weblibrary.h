@@ -71,8 +71,15 @@ public:
     virtual void presentRedirectWindow(const QString &title, const QUrl &url, const QUrl &redirectPrefix,
                                        std::function<void(const std::optional<QUrl> &)> finished) = 0;
 
+    // The member signed out: the site profile's cookies, storage and cache go with their session
+    // (pages still open keep the old profile until they close), and the isolated profile's cookies.
+    virtual void forgetSiteSession() = 0;
+
     // Loaded on first use; null (logged) when the library cannot be found or loaded.
     static WebLibrary *instance();
+    // forgetSiteSession() when the library is loaded; a process that showed no page has nothing
+    // to forget, and does not load the engine for it.
+    static void forgetSiteSessionIfLoaded();
 };
 
 #define QuorviaWebLibrary_iid "org.quorvia.WebLibrary/1"

@@ -5,6 +5,36 @@
 #include <QFile>
 #include <QTimer>
 
+namespace {
+
+// The keyring, answering reads late, as one that is still starting or unlocking does.
+class SlowKeyring : public SecretStore::Backend
+{
+public:
+    explicit SlowKeyring(const QString &service)
+        : m_keyring(SecretStore::keyringBackend(service))
+    {
+    }
+    std::optional<QString> read(const QString &key, bool *ok) override { return m_keyring->read(key, ok); }
+    void readLater(const QString &key, ReadDone done) override
+    {
+        m_keyring->readLater(key, [this, done = std::move(done)](const std::optional<QString> &value, bool ok) {
+            QTimer::singleShot(200, &m_context, [done, value, ok] { done(value, ok); });
+        });
+    }
+    void write(const QString &key, const QString &value, Done done) override
+    {
+        m_keyring->write(key, value, std::move(done));
+    }
+    void remove(const QString &key, Done done) override { m_keyring->remove(key, std::move(done)); }
+
+private:
+    std::unique_ptr<SecretStore::Backend> m_keyring;
+    QObject m_context;
+};
+
+}
+
 // Runs against a real Secret Service (a throwaway keyring in a private D-Bus session).
 class TestKeyring : public QObject
 {
@@ -117,6 +147,37 @@ private slots:
         QCOMPARE(heard, (QStringList{QStringLiteral("first:read-at-start"), QStringLiteral("no context")}));
         store.whenLoaded(&first, [&] { heard << QStringLiteral("later"); });
         QCOMPARE(heard.last(), QStringLiteral("later"));
+        store.remove(SecretStore::Token);
+        QVERIFY(store.waitForPendingChanges());
+    }
+
+    // A secret asked for before the start-up read has ended waits for it; so does one asked for by
+    // a timer that runs during that wait, and both waits end with the read.
+    void nestedWaitsForTheStartUpReadAllEnd()
+    {
+        {
+            const auto store = freshStore();
+            store->setValue(SecretStore::Token, QStringLiteral("nested"));
+            QVERIFY(store->waitForPendingChanges());
+        }
+        SecretStore store(std::make_unique<SlowKeyring>(QStringLiteral("quorvia-test")));
+        store.startLoading();
+        std::optional<QString> inner;
+        QTimer::singleShot(0, this, [&] { inner = store.value(SecretStore::Token); });
+        // An outer wait left running would never return: ended here, and counted as the fault.
+        bool stuck = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            stuck = true;
+            QCoreApplication::exit(1);
+        });
+        watchdog.start(testsupport::EventTimeoutMs);
+        const std::optional<QString> outer = store.value(SecretStore::Token);
+        QVERIFY(!stuck);
+        QCOMPARE(inner, QStringLiteral("nested"));
+        QCOMPARE(outer, QStringLiteral("nested"));
+
         store.remove(SecretStore::Token);
         QVERIFY(store.waitForPendingChanges());
     }

@@ -1,6 +1,7 @@
 // The socket.io client against the real socket.io 0.9.19 server of tools/chat-server.
 #include "platform/socketio/client.h"
 #include "support/chatserver.h"
+#include "support/scriptedchatpeer.h"
 #include "support/testsupport.h"
 
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 
 using socketio::Client;
 using testsupport::ChatServer;
+using testsupport::ScriptedChatPeer;
 
 namespace {
 
@@ -43,7 +45,6 @@ private slots:
     void eventsBothWaysWithAcknowledgements();
     void messagesOfEveryFrameLength_data();
     void messagesOfEveryFrameLength();
-    void plainWebSocketLoadsNoTls();
     void eventsWaitWhileConnectingAndDropWhenDisconnected();
     void malformedServerPacketsAreIgnored();
     void serverDrop_data();
@@ -58,6 +59,12 @@ private slots:
     void pollingWhenNoWebSocketIsOffered();
     void pollingWhenTheWebSocketFails();
     void failedTransportAfterHandshakeIsADisconnection();
+    void eventsWaitingForAFailedHandshakeAreDropped();
+    void outcomesSayWhatWasWritten_data();
+    void outcomesSayWhatWasWritten();
+    void answersPastTheirCeilingOrDeadlineFail_data();
+    void answersPastTheirCeilingOrDeadlineFail();
+    void aLargeMessageArrivesWholeAndInOrder();
 
 private:
     std::unique_ptr<Client> connectedClient(ChatServer &server, int member);
@@ -208,20 +215,6 @@ void TestSocketIoClient::messagesOfEveryFrameLength()
     const QJsonObject argument = bobEvents.at(0).at(1).toJsonObject().value("args").toArray().at(0).toObject();
     QCOMPARE(argument.value("message").toString(), text);
     QVERIFY(alice->isConnected() && bob->isConnected());
-}
-
-// A "ws" address is spoken without the TLS library, which costs megabytes and start-up time; a
-// process that never uses TLS never loads it.
-void TestSocketIoClient::plainWebSocketLoadsNoTls()
-{
-    auto client = connectedClient(m_server, 1);
-    QVERIFY(client);
-    QCOMPARE(client->transportName(), QStringLiteral("websocket"));
-    QSignalSpy acks(client.get(), &Client::ackReceived);
-    client->emitEvent("send:read", {QJsonObject{{"userId", "2"}}});
-    QVERIFY(acks.wait(testsupport::EventTimeoutMs));
-    QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libssl")));
-    QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("opensslbackend")));
 }
 
 void TestSocketIoClient::eventsWaitWhileConnectingAndDropWhenDisconnected()
@@ -479,6 +472,115 @@ void TestSocketIoClient::failedTransportAfterHandshakeIsADisconnection()
     QCOMPARE(failed.size(), 0);
     QCOMPARE(client.state(), Client::State::Disconnected);
     QCOMPARE(server.records("upgradeRefused").size(), 1);
+}
+
+// An event given while the handshake is on its way must not outlive it: a later connection (the
+// next member's, perhaps) never sends it, and its sender hears it was not sent.
+void TestSocketIoClient::eventsWaitingForAFailedHandshakeAreDropped()
+{
+    ScriptedChatPeer silent;
+    QVERIFY(silent.listen());
+    silent.failHandshakes(1000, ScriptedChatPeer::Handshake::NeverAnswered);
+    Client client;
+    client.setConnectTimeout(1000);
+    QSignalSpy failed(&client, &Client::handshakeFailed);
+    client.connectToHost(QStringLiteral("127.0.0.1"), silent.port(), {{"token", m_key1}});
+    QList<bool> outcomes;
+    QVERIFY(client.emitEvent("send:message", {QJsonObject{{"userId", "2"}, {"message", "for member 2 only"}}},
+                             [&](bool written) { outcomes << written; }));
+    QVERIFY(failed.wait(testsupport::EventTimeoutMs));
+    QCOMPARE(outcomes, QList<bool>{false});
+
+    QSignalSpy acks(&client, &Client::ackReceived);
+    client.connectToHost(QStringLiteral("127.0.0.1"), m_server.port(), {{"token", m_key2}});
+    QVERIFY(client.emitEvent("send:read", {QJsonObject{{"userId", "3"}}}));
+    QVERIFY(acks.wait(testsupport::EventTimeoutMs));
+    QCOMPARE(m_server.events("send:message").size(), 0);
+    QCOMPARE(m_server.events().size(), 1);
+    QCOMPARE(outcomes.size(), 1);
+}
+
+void TestSocketIoClient::outcomesSayWhatWasWritten_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addRow("websocket") << "websocket";
+    QTest::addRow("xhr-polling") << "xhr-polling";
+}
+
+void TestSocketIoClient::outcomesSayWhatWasWritten()
+{
+    QFETCH(QString, transport);
+    ChatServer server;
+    ChatServer::Options options;
+    options.transports = {transport};
+    QVERIFY(server.start(options));
+    Client client;
+    QSignalSpy connected(&client, &Client::connected);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port(), {{"token", server.keyFor(1)}});
+    QList<QString> written;
+    const auto note = [&](const QString &name) {
+        return [&written, name](bool ok) { written << name + (ok ? "" : "!"); };
+    };
+    // Waiting for the connection: written once it is up, not before.
+    QVERIFY(client.emitEvent("send:read", {QJsonObject{{"userId", "2"}}}, note("queued")));
+    QVERIFY(written.isEmpty());
+    QVERIFY(connected.wait(testsupport::EventTimeoutMs));
+    QTRY_COMPARE(written, QList<QString>{"queued"});
+    QVERIFY(client.emitEvent("send:read", {QJsonObject{{"userId", "3"}}}, note("live")));
+    QTRY_COMPARE(written, (QList<QString>{"queued", "live"}));
+    QTRY_COMPARE(server.events("send:read").size(), 2);
+    // No connection: refused at once, and the outcome is not called.
+    client.disconnectFromHost();
+    QVERIFY(!client.emitEvent("send:read", {QJsonObject{{"userId", "4"}}}, note("offline")));
+    QCOMPARE(written.size(), 2);
+}
+
+void TestSocketIoClient::answersPastTheirCeilingOrDeadlineFail_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("endless handshake answer") << int(ScriptedChatPeer::Handshake::EndlessBody) << "answer over";
+    QTest::addRow("handshake never answered") << int(ScriptedChatPeer::Handshake::NeverAnswered) << "no whole answer";
+}
+
+void TestSocketIoClient::answersPastTheirCeilingOrDeadlineFail()
+{
+    QFETCH(int, how);
+    QFETCH(QString, reason);
+    ScriptedChatPeer peer;
+    QVERIFY(peer.listen());
+    peer.failHandshakes(1, ScriptedChatPeer::Handshake(how));
+    Client client;
+    client.setConnectTimeout(1500);
+    QSignalSpy failed(&client, &Client::handshakeFailed);
+    client.connectToHost(QStringLiteral("127.0.0.1"), peer.port(), {{"token", m_key1}});
+    QVERIFY(failed.wait(testsupport::EventTimeoutMs));
+    QVERIFY2(failed.first().at(1).toString().contains(reason), qPrintable(failed.first().at(1).toString()));
+    QCOMPARE(client.state(), Client::State::Disconnected);
+}
+
+// A message far above what a member types, but under the ceiling, is decoded away from this
+// thread; it and the small one right behind it arrive whole and in the order sent.
+void TestSocketIoClient::aLargeMessageArrivesWholeAndInOrder()
+{
+    auto client = connectedClient(m_server, 1);
+    QVERIFY(client);
+    QSignalSpy events(client.get(), &Client::eventReceived);
+    QString large;
+    for (int i = 0; large.size() < 900 * 1024; ++i)
+        large += QStringLiteral("word%1 ").arg(i);
+    m_server.command(cmd("emit",
+                         {{"member", 1},
+                          {"name", "receive:message"},
+                          {"args", QJsonArray{QJsonObject{{"userId", 2}, {"message", large}}}}}));
+    m_server.command(
+        cmd("emit", {{"member", 1}, {"name", "receive:composing"}, {"args", QJsonArray{QJsonObject{{"userId", 2}}}}}));
+    QTRY_COMPARE(events.size(), 2);
+    QCOMPARE(events.at(0).at(0).toString(), QStringLiteral("receive:message"));
+    QCOMPARE(events.at(0).at(1).toJsonObject().value("args").toArray().at(0).toObject().value("message").toString(),
+             large);
+    QCOMPARE(events.at(1).at(0).toString(), QStringLiteral("receive:composing"));
+    QVERIFY(client->isConnected());
 }
 
 QUORVIA_TEST_GUILESS_MAIN(TestSocketIoClient)

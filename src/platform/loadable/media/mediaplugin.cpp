@@ -17,18 +17,6 @@
 
 namespace {
 
-// The other backend stops the process when it plays with no sound device, as on a server: this
-// one plays into a null sink there. Chosen once, before the first player exists.
-void chooseBackend()
-{
-    static const bool chosen = [] {
-        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "gstreamer");
-        return true;
-    }();
-    Q_UNUSED(chosen)
-}
-
 class Playback : public AudioPlayback
 {
 public:
@@ -140,7 +128,6 @@ private:
 
 std::unique_ptr<AudioPlayback> MediaPlugin::createAudioPlayback(AudioPlayback::Events events)
 {
-    chooseBackend();
     return std::make_unique<Playback>(std::move(events));
 }
 

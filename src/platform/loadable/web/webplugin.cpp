@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
+#include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -14,6 +15,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -63,11 +65,65 @@ QWebEngineProfile *makeProfile(bool keepsLocalStorage)
     return p;
 }
 
+QWebEngineProfile *&siteProfile()
+{
+    static QWebEngineProfile *site = nullptr;
+    return site;
+}
+
+QWebEngineProfile *isolatedProfile()
+{
+    static QWebEngineProfile *isolated = makeProfile(false);
+    return isolated;
+}
+
 QWebEngineProfile *profileFor(WebProfile which)
 {
-    static QWebEngineProfile *site = makeProfile(true);
-    static QWebEngineProfile *isolated = makeProfile(false);
-    return which == WebProfile::Isolated ? isolated : site;
+    if (which == WebProfile::Isolated)
+        return isolatedProfile();
+    QWebEngineProfile *&site = siteProfile();
+    if (!site)
+        site = makeProfile(true);
+    return site;
+}
+
+// Every page made here, so that a profile retired at sign-out is deleted once none uses it: an
+// off-the-record profile keeps its local storage for as long as it exists.
+QList<QPointer<QWebEnginePage>> &livePages()
+{
+    static QList<QPointer<QWebEnginePage>> pages;
+    return pages;
+}
+
+QList<QWebEngineProfile *> &retiredProfiles()
+{
+    static QList<QWebEngineProfile *> retired;
+    return retired;
+}
+
+void deleteUnusedRetiredProfiles()
+{
+    livePages().removeIf([](const QPointer<QWebEnginePage> &page) { return page.isNull(); });
+    retiredProfiles().removeIf([](QWebEngineProfile *profile) {
+        const bool used =
+            std::any_of(livePages().cbegin(), livePages().cend(),
+                        [profile](const QPointer<QWebEnginePage> &page) { return page && page->profile() == profile; });
+        if (!used)
+            delete profile;
+        return !used;
+    });
+}
+
+void registerPage(QWebEnginePage *page)
+{
+    livePages().append(page);
+    // After the page's own destruction has finished, which the profile must outlive.
+    QObject::connect(page, &QObject::destroyed, QCoreApplication::instance(), [] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            if (!retiredProfiles().isEmpty())
+                deleteUnusedRetiredProfiles();
+        });
+    });
 }
 
 // The page: every navigation, load event and message of its scripts goes to the view that owns it,
@@ -80,6 +136,7 @@ public:
         : QWebEnginePage(profile, parent)
         , m_events(std::move(events))
     {
+        registerPage(this);
         if (m_events.unusedEscape)
             watchEscape();
         connect(this, &QWebEnginePage::loadStarted, this, [this] {
@@ -167,6 +224,7 @@ public:
         : QWebEnginePage(profile, opener)
         , m_opener(opener)
     {
+        registerPage(this);
     }
 
 protected:
@@ -258,6 +316,21 @@ protected:
 std::unique_ptr<WebContent> WebPlugin::createContent(QWidget *parent, WebProfile profile, WebContent::Events events)
 {
     return std::make_unique<ContentView>(parent, profile, std::move(events));
+}
+
+void WebPlugin::forgetSiteSession()
+{
+    isolatedProfile()->cookieStore()->deleteAllCookies();
+    QWebEngineProfile *site = std::exchange(siteProfile(), nullptr);
+    if (!site)
+        return;
+    // Pages still open (closing with the member's shell) keep the old profile, emptied of its
+    // cookies and cache; the next page gets a new one, without the member's storage.
+    site->cookieStore()->deleteAllCookies();
+    site->clearHttpCache();
+    site->clearAllVisitedLinks();
+    retiredProfiles().append(site);
+    deleteUnusedRetiredProfiles();
 }
 
 void WebPlugin::presentRedirectWindow(const QString &title, const QUrl &url, const QUrl &redirectPrefix,

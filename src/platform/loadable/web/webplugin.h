@@ -15,4 +15,5 @@ public:
     std::unique_ptr<WebContent> createContent(QWidget *parent, WebProfile profile, WebContent::Events events) override;
     void presentRedirectWindow(const QString &title, const QUrl &url, const QUrl &redirectPrefix,
                                std::function<void(const std::optional<QUrl> &)> finished) override;
+    void forgetSiteSession() override;
 };

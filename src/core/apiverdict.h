@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// The one verdict on a site's answer, used by every operation: an answer that carries an error is
+// a refusal whatever its HTTP status, and a refusal is a failure. The transport applies it before
+// any parser sees the answer, so no operation can take a refusal inside a 200 for success.
+namespace Api {
+
+// What a "notice" in an answer's "output" means. For every operation it is a message that comes
+// with a success (a new event, an RSVP, a page's "Done."), so the transport never reads it as a
+// refusal; a reader whose Part says the site refuses with it (a forum reply) asks for Refuses.
+enum class Notice { Informs, Refuses };
+
+// How an operation's answers are judged.
+enum class Verdict {
+    Shared, // the shared verdict below
+    OwnReading, // the operation's parser reads a refusal itself (sign-in: no token means refused)
+};
+
+// What a member is told when an operation failed and its screen has no alert of its own.
+inline const QString FailureNotice = QStringLiteral("Please try again.");
+// The failure of an item's read whose answer holds no item.
+inline const QString NoItemText = QStringLiteral("The site sent no item.");
+// The text of a refusal that carries no words of its own.
+inline const QString RefusedText = QStringLiteral("The site refused the request.");
+
+// The site's refusal in `answer` (the whole decoded answer): its words as plain text, or
+// RefusedText when it gave none; absent when the answer is no refusal. Refused are:
+// - an "error" or "error_message" holding something (not null, false or "") at the top or in
+//   "output";
+// - "output" that is false;
+// - "like" reading no in "output" (the site did not record a like);
+// - with Notice::Refuses, a "notice" holding something in "output".
+std::optional<QString> refusalIn(const QJsonValue &answer, Notice notice = Notice::Informs);
+
+}

@@ -1,0 +1,40 @@
+#include "messages/chatofflinenotice.h"
+
+#include "messages/socketclient.h"
+#include "platform/ui/textmeasure.h"
+#include "shell/shellstyle.h"
+
+ChatOfflineNotice::ChatOfflineNotice(QWidget *parent, SocketClient *socket)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setFont(TextMeasure::systemFont(11));
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    m_backTimer.setSingleShot(true);
+    m_backTimer.setInterval(BackShownMs);
+    connect(&m_backTimer, &QTimer::timeout, this, &QWidget::hide);
+    SocketClient &followed = socket ? *socket : SocketClient::defaultManager();
+    connect(&followed, &SocketClient::offlineChanged, this, &ChatOfflineNotice::follow);
+    if (followed.isOffline())
+        follow(true);
+}
+
+void ChatOfflineNotice::follow(bool offline)
+{
+    ShellStyle::setLabelColors(this, Qt::white,
+                               ShellStyle::color(offline ? QStringLiteral("d93a2b") : QStringLiteral("3b9c4a")));
+    if (offline) {
+        m_backTimer.stop();
+        setText(OfflineText);
+        show();
+        raise();
+    } else if (isVisible()) {
+        // Said only to a member who saw it go.
+        setText(BackText);
+        raise();
+        m_backTimer.start();
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLabel>
+#include <QTimer>
+
+class SocketClient;
+
+// A strip that tells the member live chat is offline while the chat connection waits to be tried
+// again (or its key was refused), and that it is back once a connection is up again. Put on the
+// conversation and on the chat friend list; it follows one SocketClient (the default one unless
+// told) by itself.
+class ChatOfflineNotice : public QLabel
+{
+    Q_OBJECT
+public:
+    static inline const QString OfflineText = QStringLiteral("Chat is offline. Reconnecting\u2026");
+    static inline const QString BackText = QStringLiteral("Chat is back online");
+    // How long the "back" text stays.
+    static constexpr int BackShownMs = 3000;
+    static constexpr int Height = 24;
+
+    explicit ChatOfflineNotice(QWidget *parent, SocketClient *socket = nullptr);
+
+private:
+    void follow(bool offline);
+
+    QTimer m_backTimer;
+};
