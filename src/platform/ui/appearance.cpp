@@ -17,7 +17,6 @@ const char engineArgs[] = "--webEngineArgs";
 
 ApplicationArguments::ApplicationArguments(int argc, char *argv[])
 {
-<<<<<<< HEAD
     bool engineArgsGiven = false;
     for (int i = 0; i < argc; ++i) {
         m_values.emplace_back(argv[i]);
@@ -39,13 +38,6 @@ ApplicationArguments::ApplicationArguments(int argc, char *argv[])
 QStringList ApplicationArguments::own(const QStringList &arguments)
 {
     return arguments.mid(0, arguments.indexOf(QLatin1String(engineArgs)));
-=======
-    // The web engine's sandbox does not run for root. Turning it off is for whoever starts the
-    // client so (a container, a test machine: the tests and scripts/run do), never for the
-    // client to decide for itself.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qCWarning(lcUi) << "running as root: the web engine needs QTWEBENGINE_DISABLE_SANDBOX=1 to show pages";
->>>>>>> main
 }
 
 void apply()
