@@ -79,7 +79,7 @@ private:
         const qsizetype before = m_site->requestsFor(SearchFriend).size();
         page->searchTextField()->setText(text);
         QTRY_COMPARE(m_site->requestsFor(SearchFriend).size(), before + 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(testsupport::clientIdle());
     }
 
 private slots:
@@ -99,7 +99,7 @@ private slots:
 
     void init()
     {
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_opened.clear();
     }
 
@@ -216,6 +216,9 @@ private slots:
         QTest::mouseClick(again->doneButton(), Qt::LeftButton);
         again->doneButtonPressed();
         QTRY_VERIFY(again->doneButton()->isEnabled());
+        QTRY_COMPARE(m_site->requestsFor(PostShare).size(), 3);
+        QTRY_COMPARE(alerts.count(), 2);
+        QTRY_COMPARE(again->wallPage()->commentTextField()->text(), QStringLiteral("Once more"));
         QTest::qWait(100);
         QCOMPARE(m_site->requestsFor(PostShare).size(), 3);
         QCOMPARE(alerts.count(), 2);
@@ -301,6 +304,8 @@ private slots:
         QTRY_COMPARE(m_site->requestsFor(SearchFriend).size(), 1);
         page->searchWithString(QStringLiteral("aiko"));
         QTRY_COMPARE(page->searchedFriends().size(), 1);
+        QTRY_COMPARE(page->searchedFriends().constFirst()->uFullName.value_or(QString()),
+                     QStringLiteral("Aiko Tanabe"));
         QTest::qWait(600);
         QCOMPARE(page->searchedFriends().size(), 1);
         QCOMPARE(page->searchedFriends().constFirst()->uFullName.value_or(QString()), QStringLiteral("Aiko Tanabe"));

@@ -72,7 +72,7 @@ private slots:
         Application::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void shownDecodedAndFlattened_data()
     {
