@@ -253,8 +253,8 @@ private slots:
         Shell shell;
         shell.list->showCategoryMenu();
         shell.container->finishTransition();
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.getBlogCategories")).size(), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!shell.panel->activityIndicator()->isAnimating(), 20000);
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.getBlogCategories")).size(), 1);
+        QTRY_VERIFY(!shell.panel->activityIndicator()->isAnimating());
         QVERIFY(shell.panel->categoryTableView()->isHidden());
     }
 

@@ -145,7 +145,7 @@ private slots:
         auto *list = new ListTrackAlbumVC;
         list->setAlbumObj(album(ShortAlbumId));
         screentesting::Stack stack(list);
-        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 4, 10000);
+        QTRY_COMPARE(rows(list), 4);
         for (int row : {2, 3}) {
             list->didSelectRow(list->albumTableView(), {0, row});
             stack.navigation->finishTransition();
