@@ -1,6 +1,7 @@
 // quorvia: the client. Starts the application loop with the application delegate.
 #include "application.h"
 
+#include "platform/applifetime.h"
 #include "platform/pushservice.h"
 #include "platform/ui/appearance.h"
 #include "shell/appdelegate.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvia"));
+    AppLifetime::quitOnStopSignals();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The desktop client of the social site."));

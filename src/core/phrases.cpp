@@ -1,5 +1,6 @@
 #include "core/phrases.h"
 
+#include "core/englishphrases.h"
 #include "core/logging.h"
 #include "platform/boundedtext.h"
 #include "platform/html.h"
@@ -90,10 +91,22 @@ void Phrases::setPhraseDict(const std::optional<QVariantMap> &dict)
     storage() = std::move(phrases);
 }
 
+QString Phrases::builtInPhrase(const QString &key)
+{
+    static const Dictionary english = [] {
+        Dictionary table;
+        for (const BuiltInPhrase &entry : builtInEnglish)
+            table.insert(QString::fromLatin1(entry.key), QString::fromUtf8(entry.english));
+        return table;
+    }();
+    return english.value(key);
+}
+
 QString Phrases::phrase(const QString &key)
 {
     const std::optional<Dictionary> &dictionary = storage();
-    return dictionary ? dictionary->value(key) : QString();
+    const QString text = dictionary ? dictionary->value(key) : QString();
+    return text.isEmpty() ? builtInPhrase(key) : text;
 }
 
 QString Phrases::decodedPhrase(const QString &key)

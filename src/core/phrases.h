@@ -21,12 +21,15 @@ public:
 };
 
 // The process-wide phrase dictionary, replaced whole. Lookups take the whole key ("feed.like");
-// an absent key, or no dictionary, gives "".
+// where the dictionary has no text under it (or there is no dictionary) the client's own English
+// stands in, and a key the client has no English for gives "".
 namespace Phrases {
 using Dictionary = QHash<QString, QString>;
 const std::optional<Dictionary> &phraseDict();
 void setPhraseDict(const std::optional<QVariantMap> &dict);
 QString phrase(const QString &key);
+// The client's own English for `key`, "" for a key it has none for.
+QString builtInPhrase(const QString &key);
 // The phrase with its HTML entities decoded (tags are left as they are).
 QString decodedPhrase(const QString &key);
 // The decoded phrase, or `fallback` when the site's dictionary has none under `key`.

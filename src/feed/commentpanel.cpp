@@ -173,7 +173,7 @@ void CommentPanel::commentSent(const std::shared_ptr<Comment> &comment)
 {
     // The member may have typed on while the comment was on its way: the field empties only while
     // it still holds just what was sent, and anything else typed stays as it is.
-    if (m_commentTextField->text() == comment->cContent.value_or(QString())) {
+    if (m_commentTextField->text().toHtmlEscaped() == comment->cContent.value_or(QString())) {
         m_commentTextField->clear();
         Keyboard::dismiss(m_screen);
     }

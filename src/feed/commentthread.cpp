@@ -164,7 +164,8 @@ bool CommentThread::send(const QString &text)
             if (itemId != m_itemId || type != m_type)
                 return;
             auto comment = EntityStore::shared().create<Comment>();
-            comment->cContent = text;
+            // Kept in the site's form, so the row shows what was typed, "<" and "&" included.
+            comment->cContent = text.toHtmlEscaped();
             comment->cDate = JustSentDate;
             if (const std::shared_ptr<User> &member = SessionState::shared().userGlobal) {
                 comment->cUserName = member->uFullName;

@@ -337,7 +337,8 @@ void CommentViewController::commentSent(const Request &request)
         return;
     const std::shared_ptr<User> &member = SessionState::shared().userGlobal;
     auto comment = EntityStore::shared().create<Comment>();
-    comment->cContent = request.sentText;
+    // Kept in the site's form, so the row shows what was typed, "<" and "&" included.
+    comment->cContent = request.sentText.toHtmlEscaped();
     comment->cDate = JustSentDate;
     comment->cUserName = member ? member->uFullName : std::nullopt;
     comment->cUserImage = member ? member->uImage : std::nullopt;

@@ -59,7 +59,8 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
     }
     ThreadObject thread;
     thread.tThreadID = post->pThreadID;
-    thread.tTitle = m_sentTitle;
+    // Kept in the site's form, so the list and the thread's bar show the title as typed.
+    thread.tTitle = m_sentTitle.toHtmlEscaped();
     thread.tTotalView = 1;
     thread.tTotalPost = 0;
     const std::shared_ptr<User> &member = SessionState::shared().userGlobal;

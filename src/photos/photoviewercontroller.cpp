@@ -601,7 +601,7 @@ void PhotoViewerController::commentSent(const std::shared_ptr<Comment> &comment)
     ++m_commentEchoes;
     countComments();
     // What the member typed since sending stays.
-    if (m_commentTextField && m_commentTextField->text() == comment->cContent.value_or(QString()))
+    if (m_commentTextField && m_commentTextField->text().toHtmlEscaped() == comment->cContent.value_or(QString()))
         m_commentTextField->clear();
     if (m_commentTableView)
         scrollCommentsToEnd();

@@ -112,6 +112,151 @@ std::optional<char32_t> lookupNumber(QStringView digits)
     return char32_t(value);
 }
 
+enum class MarkupKind { Inline, Block, LineBreak, Cell };
+
+struct Markup
+{
+    MarkupKind kind;
+    qsizetype end; // just past the closing ">" (or past the end tag of a script or style)
+};
+
+// Elements that start a new line of text where they open and where they close.
+constexpr const char *blockElements[] = {
+    "address", "article", "aside",    "blockquote", "caption", "center", "dd",    "details", "dialog", "div",
+    "dl",      "dt",      "fieldset", "figcaption", "figure",  "footer", "form",  "h1",      "h2",     "h3",
+    "h4",      "h5",      "h6",       "header",     "hr",      "li",     "main",  "nav",     "ol",     "p",
+    "pre",     "section", "summary",  "table",      "tbody",   "tfoot",  "thead", "tr",      "ul",
+};
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Names are matched in ASCII lower case; a longer name than any listed here is an inline one.
+constexpr qsizetype longestElementName = 10;
+
+struct ElementName
+{
+    char ascii[longestElementName + 1] = {};
+    qsizetype size = 0;
+
+    explicit ElementName(QStringView name)
+    {
+        if (name.size() > longestElementName)
+            return;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            ascii[i] = char(name.at(i).toLower().unicode());
+        size = name.size();
+    }
+    QByteArrayView view() const { return QByteArrayView(ascii, size); }
+};
+
+MarkupKind kindOf(QByteArrayView name)
+{
+    if (name == "br")
+        return MarkupKind::LineBreak;
+    if (name == "td" || name == "th")
+        return MarkupKind::Cell;
+    const auto found =
+        std::lower_bound(std::begin(blockElements), std::end(blockElements), name,
+                         [](const char *element, QByteArrayView wanted) { return QByteArrayView(element) < wanted; });
+    return found != std::end(blockElements) && name == QByteArrayView(*found) ? MarkupKind::Block : MarkupKind::Inline;
+}
+
+// Reads the markup of one text from left to right. What it learns about the rest of the text (no
+// ">" after some point, no end of a comment, no end tag of a script) it keeps, so a text full of
+// stray "<" is read in one pass, never once per "<".
+class MarkupReader
+{
+public:
+    explicit MarkupReader(QStringView html)
+        : m_html(html)
+        , m_lastClose(html.lastIndexOf(u'>'))
+    {
+    }
+
+    // The tag, comment or declaration starting at the "<" at `open`, read the way an HTML
+    // tokenizer reads it; nothing when that "<" starts none and so is text. An element left open (no
+    // ">") is text too, so a stray "<" never swallows what follows it.
+    std::optional<Markup> read(qsizetype open)
+    {
+        const qsizetype size = m_html.size();
+        qsizetype at = open + 1;
+        if (at >= size || at > m_lastClose)
+            return std::nullopt;
+        if (m_html.mid(at).startsWith(u"!--")) {
+            // Looked up on the first comment only: most texts have none.
+            if (m_lastCommentEnd == Unknown)
+                m_lastCommentEnd = m_html.lastIndexOf(u"-->");
+            if (m_lastCommentEnd < at + 3)
+                return std::nullopt;
+            return Markup{MarkupKind::Inline, m_html.indexOf(u"-->", at + 3) + 3};
+        }
+        if (m_html.at(at) == u'!' || m_html.at(at) == u'?')
+            return Markup{MarkupKind::Inline, m_html.indexOf(u'>', at) + 1};
+        const bool endTag = m_html.at(at) == u'/';
+        if (endTag)
+            ++at;
+        if (at >= size || !isAsciiLetter(m_html.at(at)))
+            return std::nullopt;
+        const qsizetype nameStart = at;
+        while (at < size && m_html.at(at).unicode() < 128 && m_html.at(at).isLetterOrNumber())
+            ++at;
+        const ElementName name(m_html.mid(nameStart, at - nameStart));
+        qsizetype end = closeOfTag(at) + 1;
+        // A script's or a style's content is code, not text; without its end tag, what follows is text.
+        if (!endTag && (name.view() == "script" || name.view() == "style"))
+            end = pastEndTag(name.view() == "script" ? m_scriptEnds : m_styleEnds, name.view(), end);
+        return Markup{kindOf(name.view()), end};
+    }
+
+private:
+    // The ">" that closes a tag whose attributes start at `from` (there is one: m_lastClose). A
+    // quoted attribute value may hold a ">" ("<a title=\"1 > 0\">").
+    qsizetype closeOfTag(qsizetype from) const
+    {
+        const qsizetype firstClose = m_html.indexOf(u'>', from);
+        const QStringView attributes = m_html.mid(from, firstClose - from);
+        if (!attributes.contains(u'"') && !attributes.contains(u'\''))
+            return firstClose;
+        for (qsizetype i = from; i < m_html.size(); ++i) {
+            const QChar c = m_html.at(i);
+            if (c == u'>')
+                return i;
+            if ((c == u'"' || c == u'\'') && i > from && m_html.at(i - 1) == u'=') {
+                const qsizetype quoteEnd = m_html.indexOf(c, i + 1);
+                if (quoteEnd < 0)
+                    break;
+                i = quoteEnd;
+            }
+        }
+        return firstClose;
+    }
+
+    // Just past the end tag of the element `name` after `from`, or `from` when none follows.
+    qsizetype pastEndTag(bool &endsLeft, QByteArrayView name, qsizetype from) const
+    {
+        if (!endsLeft)
+            return from;
+        const QString endName = QStringLiteral("</") + QLatin1StringView(name);
+        const qsizetype endOpen = m_html.indexOf(endName, from, Qt::CaseInsensitive);
+        const qsizetype endClose = endOpen < 0 ? -1 : m_html.indexOf(u'>', endOpen);
+        if (endClose < 0) {
+            endsLeft = false;
+            return from;
+        }
+        return endClose + 1;
+    }
+
+    QStringView m_html;
+    qsizetype m_lastClose;
+    static constexpr qsizetype Unknown = -2;
+    qsizetype m_lastCommentEnd = Unknown;
+    bool m_scriptEnds = true;
+    bool m_styleEnds = true;
+};
+
 } // namespace
 
 namespace Html {
@@ -158,16 +303,57 @@ QString flattenTags(const QString &html)
     const QStringView source(html);
     QString text;
     text.reserve(html.size());
+    // Line breaks owed to the text before the next visible character: white space around a break is
+    // layout of the markup, not of the text, so "</p>\n<p>" is one break, not two.
+    int breaksOwed = 0;
+    bool atBreak = false;
+    const auto breakLine = [&](bool counts) {
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        breaksOwed = counts ? breaksOwed + 1 : qMax(breaksOwed, 1);
+        atBreak = true;
+    };
+    const auto appendText = [&](QStringView run) {
+        if (atBreak) {
+            while (!run.isEmpty() && run.front().isSpace())
+                run = run.mid(1);
+            if (run.isEmpty())
+                return;
+            for (int i = 0; i < breaksOwed && !text.isEmpty(); ++i)
+                text.append(u'\n');
+            breaksOwed = 0;
+            atBreak = false;
+        }
+        text.append(run);
+    };
+    MarkupReader reader(source);
     qsizetype from = 0;
     while (open >= 0) {
-        const qsizetype close = html.indexOf(u'>', open + 1);
-        if (close < 0)
+        const std::optional<Markup> markup = reader.read(open);
+        if (!markup) {
+            // Not a tag: the "<" is text ("1 < 2", "<3").
+            open = html.indexOf(u'<', open + 1);
+            continue;
+        }
+        appendText(source.mid(from, open - from));
+        switch (markup->kind) {
+        case MarkupKind::LineBreak:
+            breakLine(true);
             break;
-        text.append(source.mid(from, open - from));
-        from = close + 1;
+        case MarkupKind::Block:
+            breakLine(false);
+            break;
+        case MarkupKind::Cell:
+            if (!atBreak && !text.isEmpty() && !text.back().isSpace())
+                text.append(u' ');
+            break;
+        case MarkupKind::Inline:
+            break;
+        }
+        from = markup->end;
         open = html.indexOf(u'<', from);
     }
-    text.append(source.mid(from));
+    appendText(source.mid(from));
     return text.trimmed();
 }
 

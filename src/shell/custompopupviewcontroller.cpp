@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QShortcut>
 
 namespace {
 
@@ -99,6 +100,13 @@ void CustomPopUpViewController::viewDidLoad()
 
     m_backgroundView = new Veil([this] { tapOutsideContent(); }, this);
     m_backgroundView->setGeometry(rect());
+
+    // Escape closes the pop-up as a tap on the veil does; the shortcut takes the key before it could
+    // reach the window and press the Back button of the screen under the pop-up.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    escape->setAutoRepeat(false);
+    connect(escape, &QShortcut::activated, this, &CustomPopUpViewController::tapOutsideContent);
 
     m_arrowUpImageView = new ImageView(this);
     m_arrowUpImageView->setImage(QStringLiteral("arrow-up.png"));

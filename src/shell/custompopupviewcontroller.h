@@ -10,8 +10,8 @@ class QLabel;
 
 // The pop-up a badge button drops under the top bar: a dimmed veil over the area under the bar,
 // an arrow pointing up at the button, a white title strip and a white content area 400 points
-// high that holds the content screen (added as the pop-up's child). A tap on the veil closes it
-// and tells the delegate; dismissPopUp() alone does not. A closed pop-up is never shown again.
+// high that holds the content screen (added as the pop-up's child). A tap on the veil, or Escape,
+// closes it and tells the delegate; dismissPopUp() alone does not. A closed pop-up is never shown again.
 class CustomPopUpViewController : public ViewController
 {
     Q_OBJECT

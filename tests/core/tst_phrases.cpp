@@ -1,12 +1,16 @@
+#include "core/englishphrases.h"
 #include "core/phrases.h"
+#include "platform/html.h"
 #include "platform/paths.h"
 #include "platform/propertylist.h"
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestPhrases : public QObject
@@ -24,7 +28,8 @@ private slots:
     void savingNothingKeepsTheFile();
     void lookups_data();
     void lookups();
-    void noDictionaryGivesNothing();
+    void noDictionaryGivesTheClientsEnglish();
+    void everyKeyTheClientUsesHasEnglish();
     void itemTypeNames_data();
     void itemTypeNames();
     void countsSayWhatTheyCount();
@@ -140,12 +145,18 @@ void TestPhrases::lookups_data()
     QTest::addRow("flat key") << "feed.like"
                               << "Like"
                               << "Like";
-    QTest::addRow("nested object is not a dotted key") << "feed.comment"
-                                                       << ""
-                                                       << "";
-    QTest::addRow("absent key") << "feed.unlike"
-                                << ""
-                                << "";
+    QTest::addRow("nested object is not a dotted key: the client's English") << "feed.comment"
+                                                                             << "Comment"
+                                                                             << "Comment";
+    QTest::addRow("absent key: the client's English") << "feed.unlike"
+                                                      << "Unlike"
+                                                      << "Unlike";
+    QTest::addRow("empty text: the client's English") << "user.login_button"
+                                                      << "Login"
+                                                      << "Login";
+    QTest::addRow("absent key the client has no English for") << "feed.unheard_of"
+                                                              << ""
+                                                              << "";
     QTest::addRow("part of a key") << "feed"
                                    << ""
                                    << "";
@@ -167,22 +178,55 @@ void TestPhrases::lookups()
         {QStringLiteral("feed"), QVariantMap{{QStringLiteral("comment"), QStringLiteral("Comment")}}},
         {QStringLiteral("mail.send"), QStringLiteral("Send &amp; <b>go</b>&#33;")},
         {QStringLiteral("core.count"), 3},
+        {QStringLiteral("user.login_button"), QString()},
     });
     QVERIFY(Phrases::phraseDict());
     QCOMPARE(Phrases::phrase(key), plain);
     QCOMPARE(Phrases::decodedPhrase(key), decoded);
 }
 
-void TestPhrases::noDictionaryGivesNothing()
+void TestPhrases::noDictionaryGivesTheClientsEnglish()
 {
     QVERIFY(!Phrases::phraseDict());
-    QCOMPARE(Phrases::phrase(QStringLiteral("feed.like")), QString());
-    QCOMPARE(Phrases::decodedPhrase(QStringLiteral("feed.like")), QString());
-
-    Phrases::setPhraseDict(QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}});
     QCOMPARE(Phrases::phrase(QStringLiteral("feed.like")), QStringLiteral("Like"));
+    QCOMPARE(Phrases::decodedPhrase(QStringLiteral("blog.friends_blogs")), QStringLiteral("Friends' Blogs"));
+    QCOMPARE(Phrases::phrase(QStringLiteral("feed.unheard_of")), QString());
+
+    Phrases::setPhraseDict(QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("J&#039;aime")}});
+    QCOMPARE(Phrases::decodedPhrase(QStringLiteral("feed.like")), QStringLiteral("J'aime"));
     Phrases::setPhraseDict(std::nullopt); // replaced whole, by nothing
-    QCOMPARE(Phrases::phrase(QStringLiteral("feed.like")), QString());
+    QCOMPARE(Phrases::phrase(QStringLiteral("feed.like")), QStringLiteral("Like"));
+}
+
+// Every key the client looks up has English of its own, and that English is plain text.
+void TestPhrases::everyKeyTheClientUsesHasEnglish()
+{
+    const QDir sources(qEnvironmentVariable("QUORVIA_SOURCE_DIR") + QStringLiteral("/src"));
+    QVERIFY(sources.exists());
+    const QRegularExpression lookup(QStringLiteral(
+        R"re(Phrases::(?:phrase|decodedPhrase|decodedPhraseOr)\(QStringLiteral\("([a-z_]+\.[a-z0-9_]+)"\))re"));
+    QStringList missing;
+    int seen = 0;
+    QDirIterator files(sources.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = lookup.globalMatch(text); match.hasNext();) {
+            const QString key = match.next().captured(1);
+            ++seen;
+            if (Phrases::builtInPhrase(key).isEmpty())
+                missing << key;
+        }
+    }
+    QVERIFY(seen > 50);
+    missing.removeDuplicates();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    for (const Phrases::BuiltInPhrase &entry : Phrases::builtInEnglish) {
+        const QString english = QString::fromUtf8(entry.english);
+        QCOMPARE(Html::decodeEntities(english), english);
+    }
 }
 
 QUORVIA_TEST_GUILESS_MAIN(TestPhrases)

@@ -272,8 +272,8 @@ void TestUtilities::flattenHTML_data()
                                   << "x";
     QTest::addRow("lone < stays") << "a < b"
                                   << "a < b";
-    QTest::addRow("comparison read as a tag") << "1 < 2 and 3 > 2"
-                                              << "1  2";
+    QTest::addRow("comparison stays") << "1 < 2 and 3 > 2"
+                                      << "1 < 2 and 3 > 2";
     QTest::addRow("lone > stays") << "3 > 2"
                                   << "3 > 2";
     QTest::addRow("attributes") << "<a href=\"x\">link</a>"
@@ -285,7 +285,7 @@ void TestUtilities::flattenHTML_data()
     QTest::addRow("unclosed at the end") << "text <b"
                                          << "text <b";
     QTest::addRow("doubled <") << "<<b>>x"
-                               << ">x";
+                               << "<>x";
     QTest::addRow("a tag ending in another tag") << "<b> <a <b>"
                                                  << "";
     QTest::addRow("empty") << ""

@@ -374,7 +374,8 @@ private slots:
         QCOMPARE(sent.param(QStringLiteral("item_id")), QStringLiteral("61004"));
         QCOMPARE(sent.param(QStringLiteral("comment")), QStringLiteral("Looks <b>great</b> &amp; tasty"));
         const Comment &added = *screen->newComments().constLast();
-        QCOMPARE(added.cContent.value_or(QString()), QStringLiteral("Looks <b>great</b> &amp; tasty"));
+        // Held in the site's form, so that it shows as typed.
+        QCOMPARE(added.cContent.value_or(QString()), QStringLiteral("Looks &lt;b&gt;great&lt;/b&gt; &amp;amp; tasty"));
         QCOMPARE(added.cDate.value_or(QString()), QStringLiteral("A few seconds"));
         QCOMPARE(added.cUserName, m_member->uFullName);
         QCOMPARE(added.cUserImage, m_member->uImage);
@@ -383,12 +384,12 @@ private slots:
         // Every loaded comment is shown, so no older page is offered.
         QCOMPARE(previousRowHeight(screen), 0.0);
 
-        // The new comment's row shows it as plain text, and the row is as tall as its text.
+        // The new comment's row shows it as typed, and the row is as tall as its text.
         TableView *table = screen->commentTableView();
         table->scrollToRow(IndexPath{3, 0}, TableView::ScrollPosition::Bottom, false);
         auto *row = qobject_cast<CommentCell *>(table->cellForRow(IndexPath{3, 0}));
         QVERIFY(row);
-        QCOMPARE(row->commentLabel()->text(), QStringLiteral("Looks great & tasty"));
+        QCOMPARE(row->commentLabel()->text(), QStringLiteral("Looks <b>great</b> &amp; tasty"));
         QCOMPARE(row->dateLabel()->text(), QStringLiteral("A few seconds"));
         QCOMPARE(row->height(), row->commentLabel()->height() + CommentCell::RowChrome);
 

@@ -4,6 +4,7 @@
 
 #include "commenttesting.h"
 #include "feed/commentthread.h"
+#include "platform/html.h"
 #include "screentesting.h"
 
 #include <QJsonArray>
@@ -143,20 +144,23 @@ private slots:
         QSignalSpy sent(&thread, &CommentThread::commentSent);
         QVERIFY(!thread.send(QString()));
         QCOMPARE(CommentThread::refusalOf(QString()), std::optional<QString>("Add some text to your comment."));
-        QVERIFY(thread.send(QStringLiteral("Is it still available?")));
+        const QString typed = QStringLiteral("Still <b>available</b>? 5 < 6 &amp; 7 > 3");
+        QVERIFY(thread.send(typed));
         // One at a time.
         QVERIFY(!thread.send(QStringLiteral("Hello?")));
         QVERIFY(thread.isSending());
         QTRY_COMPARE(sent.size(), 1);
         QVERIFY(!thread.isSending());
         const auto echo = thread.comments().last();
-        QCOMPARE(echo->cContent, std::optional<QString>("Is it still available?"));
+        // Every comment row shows Html::plainText of the content: the echo reads as typed.
+        QCOMPARE(Html::plainText(echo->cContent.value_or(QString())), typed);
         QCOMPARE(echo->cDate, std::optional<QString>("A few seconds"));
         QCOMPARE(echo->cUserName, SessionState::shared().userGlobal->uFullName);
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.comment")).last();
         QCOMPARE(request.verb, QByteArray("POST"));
         QCOMPARE(request.param(QStringLiteral("item_id")), QStringLiteral("705"));
         QCOMPARE(request.param(QStringLiteral("type")), QStringLiteral("marketplace"));
+        QCOMPARE(request.param(QStringLiteral("comment")), typed);
     }
 
     // An echo stands for page 1: whether page 1 came back empty before it or is still on its way

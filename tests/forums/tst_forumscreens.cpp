@@ -276,13 +276,13 @@ private slots:
         QCOMPARE(sent.param("text"), QStringLiteral("Who is in?"));
         QCOMPARE(sent.param("subcribe"), QStringLiteral("0"));
         QVERIFY(stack.shows(composer));
-        // The new thread's screen names it on its bar.
-        QCOMPARE(thread->backButton()->title(), QStringLiteral("Camping & hiking"));
+        // The new thread's screen names it on its bar, as typed.
+        QCOMPARE(thread->backButton()->title(), QStringLiteral("Camping &amp; hiking"));
 
         const ThreadObject &made = screen->pager().at(0)->thread->thread;
         QCOMPARE(made.tThreadID, thread->threadID());
-        QCOMPARE(made.tTitle, QStringLiteral("Camping &amp; hiking"));
-        QCOMPARE(screen->pager().at(0)->thread->title, QStringLiteral("Camping & hiking"));
+        QCOMPARE(made.tTitle, QStringLiteral("Camping &amp;amp; hiking"));
+        QCOMPARE(screen->pager().at(0)->thread->title, QStringLiteral("Camping &amp; hiking"));
         QCOMPARE(made.tTotalView, 1);
         QCOMPARE(made.tTotalPost, 0);
         QCOMPARE(made.userImageURL, m_member->uImage.value());

@@ -61,6 +61,71 @@ private slots:
         QCOMPARE(Html::decodeEntities(input), expected);
     }
 
+    void flattenTags_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("no markup, ends trimmed") << "  line 1\n\nline 2 \n"
+                                                 << "line 1\n\nline 2";
+        QTest::addRow("inline tags go") << "<b>Hi</b> <i>there</i>, <a href=\"x\">link</a>"
+                                        << "Hi there, link";
+        QTest::addRow("paragraphs without a newline") << "<p>A</p><p>B</p>"
+                                                      << "A\nB";
+        QTest::addRow("paragraphs with a newline") << "<p>A</p>\n<p>B</p>\n"
+                                                   << "A\nB";
+        QTest::addRow("blocks, any case") << "<DIV>one</DIV><H2>two</H2><ul><li>three</li><li>four</li></ul>"
+                                          << "one\ntwo\nthree\nfour";
+        QTest::addRow("br breaks a line") << "a<br>b<br/>c<BR />d"
+                                          << "a\nb\nc\nd";
+        QTest::addRow("br twice leaves an empty line") << "a<br><br>b"
+                                                       << "a\n\nb";
+        QTest::addRow("blanks around br are markup") << "a <br />\n b"
+                                                     << "a\nb";
+        QTest::addRow("cells apart") << "<table><tr><td>A</td><td>B</td></tr><tr><th>C</th></tr></table>"
+                                     << "A B\nC";
+        QTest::addRow("comparison stays") << "1 < 2 and 3 > 2"
+                                          << "1 < 2 and 3 > 2";
+        QTest::addRow("comparison without blanks stays") << "5<6 and 7>3"
+                                                         << "5<6 and 7>3";
+        QTest::addRow("heart stays") << "I <3 you <b>a lot</b>"
+                                     << "I <3 you a lot";
+        QTest::addRow("doubled <") << "<<b>>x"
+                                   << "<>x";
+        QTest::addRow("unclosed tag stays") << "text <b"
+                                            << "text <b";
+        QTest::addRow("unclosed end tag stays") << "a </b and more"
+                                                << "a </b and more";
+        QTest::addRow("empty end tag stays") << "a </> b"
+                                             << "a </> b";
+        QTest::addRow("quoted > in an attribute") << "<a title=\"1 > 0\" href='x>y'>link</a> after"
+                                                  << "link after";
+        QTest::addRow("comment") << "a<!-- <p>not shown</p> -->b"
+                                 << "ab";
+        QTest::addRow("unclosed comment stays") << "a <!-- b"
+                                                << "a <!-- b";
+        QTest::addRow("doctype and instruction") << "<!DOCTYPE html><?xml version=\"1.0\"?>text"
+                                                 << "text";
+        QTest::addRow("script and style content go") << "a<script>if (x < 1) y();</script>b<STYLE>p{}</style>c"
+                                                     << "abc";
+        QTest::addRow("unclosed script keeps what follows") << "a<script>b"
+                                                            << "ab";
+        QTest::addRow("entities untouched") << "<p>&lt;b&gt; &amp;</p>"
+                                            << "&lt;b&gt; &amp;";
+        QTest::addRow("non-ASCII text") << QString::fromUtf8("<p>Caf\u00e9</p><p>\u65e5\u672c</p>")
+                                        << QString::fromUtf8("Caf\u00e9\n\u65e5\u672c");
+        QTest::addRow("only markup") << "<p> </p><br>"
+                                     << "";
+        QTest::addRow("empty") << ""
+                               << "";
+    }
+
+    void flattenTags()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(Html::flattenTags(input), expected);
+    }
+
     void plainText_data()
     {
         QTest::addColumn<QString>("input");
@@ -75,6 +140,24 @@ private slots:
                                             << "1 < 2 & 3";
         QTest::addRow("unclosed tag stays") << "a <b"
                                             << "a <b";
+        QTest::addRow("comparison stays") << "5 &lt; 6 and 7 > 3"
+                                          << "5 < 6 and 7 > 3";
+    }
+
+    // What the member typed, kept in the site's form, reads back exactly as typed.
+    void typedTextShowsAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addRow("comparison") << "5 < 6 and 7 > 3";
+        QTest::addRow("looks like a tag") << "use <b>bold</b> or <i>";
+        QTest::addRow("looks like an entity") << "&amp; is written &amp;amp;";
+        QTest::addRow("quotes and lines") << "\"a\" 'b'\nc";
+    }
+
+    void typedTextShowsAsTyped()
+    {
+        QFETCH(QString, typed);
+        QCOMPARE(Html::plainText(typed.toHtmlEscaped()), typed);
     }
     void plainText()
     {

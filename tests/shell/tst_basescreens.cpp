@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <array>
 
 using namespace shelltesting;
 
@@ -55,6 +56,8 @@ private slots:
     void aClickAnywhereOnABadgeButtonOpensAndSwitchesPopUps();
     void escapeAndAltLeftPressTheBackButton_data();
     void escapeAndAltLeftPressTheBackButton();
+    void escapeClosesABadgePopUpOnly_data();
+    void escapeClosesABadgePopUpOnly();
 
     void pickingANotificationClosesThePopUpAndOpensItsScreen();
     void pickingAMemberOpensTheProfile();
@@ -460,6 +463,47 @@ void TestBaseScreens::escapeAndAltLeftPressTheBackButton()
     // The screen at the bottom shows no Back button: the key does nothing more.
     QTest::keyClick(feed.navigation.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(feed.navigation->viewControllers().size(), 1);
+}
+
+void TestBaseScreens::escapeClosesABadgePopUpOnly_data()
+{
+    QTest::addColumn<int>("badge");
+    QTest::addRow("mail") << 0;
+    QTest::addRow("friend requests") << 1;
+    QTest::addRow("notifications") << 2;
+}
+
+// Over a screen with a Back button: the first Escape closes the pop-up and goes nowhere, the next
+// one goes back.
+void TestBaseScreens::escapeClosesABadgePopUpOnly()
+{
+    QFETCH(int, badge);
+    Hosted<FeedLikeScreen> feed;
+    auto *second = new FeedLikeScreen;
+    feed.navigation->setNavigationBarHidden(false);
+    feed.navigation->pushViewController(second, false);
+    feed.navigation->finishTransition();
+    QApplication::setActiveWindow(feed.navigation.get());
+    QVERIFY(QTest::qWaitForWindowActive(feed.navigation.get(), testsupport::EventTimeoutMs));
+
+    const std::array<Button *, 3> buttons{second->mailButton(), second->friendButton(), second->notificationButton()};
+    buttons.at(badge)->click();
+    const std::array<CustomPopUpViewController *, 3> popups{second->popupForMessage(), second->popupForFriendRequest(),
+                                                            second->popupForNotification()};
+    QPointer<CustomPopUpViewController> popup = popups.at(badge);
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->isVisible());
+
+    QTest::keyClick(feed.navigation.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!popup);
+    QVERIFY(!second->isShowMessage() && !second->isShowFriendRequest() && !second->isShowNotify());
+    QVERIFY(showsPicture(second->mailButton(), "mail_btn.png"));
+    QVERIFY(showsPicture(second->friendButton(), "friend_btn.png"));
+    QVERIFY(showsPicture(second->notificationButton(), "notification_btn.png"));
+    QCOMPARE(feed.navigation->topViewController(), second);
+
+    QTest::keyClick(feed.navigation.get(), Qt::Key_Escape);
+    QTRY_COMPARE(feed.navigation->topViewController(), feed.screen);
 }
 
 void TestBaseScreens::pickingANotificationClosesThePopUpAndOpensItsScreen()

@@ -248,8 +248,8 @@ private slots:
         QCOMPARE(Settings::standard().stringForKey(QStringLiteral("app_id")).value_or(QString()), appId);
         const auto file = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName);
         QCOMPARE(file.has_value() && file->contains(QStringLiteral("feed.like")), phraseFileKept);
-        // The dictionary in memory follows the answer: nothing.
-        QCOMPARE(Phrases::phrase(QStringLiteral("feed.like")), QString());
+        // The dictionary in memory follows the answer: nothing, so the client's own English shows.
+        QVERIFY(!Phrases::phraseDict() || !Phrases::phraseDict()->contains(QStringLiteral("feed.like")));
     }
 
     void unreachableSiteIsRetried()

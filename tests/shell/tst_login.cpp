@@ -26,6 +26,7 @@
 #include "shell/webviewwithbackcontroller.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -292,6 +293,35 @@ private slots:
         auto *page = qobject_cast<WebViewWithBackController *>(window.root->topViewController());
         QVERIFY(page);
         QCOMPARE(page->linkForWebView(), m_site->url() + QStringLiteral("index.php?do=/mobile/user/register/"));
+    }
+
+    // Signed out with no phrase file on disk (or an empty one), the screen still has its words.
+    void wordsWithoutAPhraseFile_data()
+    {
+        QTest::addColumn<bool>("fileExists");
+        QTest::addRow("no phrase file") << false;
+        QTest::addRow("empty phrase file") << true;
+    }
+
+    void wordsWithoutAPhraseFile()
+    {
+        QFETCH(bool, fileExists);
+        const QString path = MultiLanguage::pathForFile(MultiLanguage::FileName);
+        QFile::remove(path);
+        if (fileExists)
+            MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, QVariantMap{});
+        QCOMPARE(QFile::exists(path), fileExists);
+        // What the start-up does before it shows the sign-in screen.
+        Phrases::setPhraseDict(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName));
+        SignInWindow window;
+        QCOMPARE(window.login->faceLoginButton()->title(), QStringLiteral("Sign in with Facebook"));
+        QCOMPARE(window.login->orLabel()->text(), QStringLiteral("OR LOGIN WITH"));
+        QCOMPARE(window.login->usernameField()->placeholderText(), QStringLiteral("Email"));
+        QCOMPARE(window.login->passwordField()->placeholderText(), QStringLiteral("Password"));
+        QCOMPARE(window.login->loginButton()->title(), QStringLiteral("Login"));
+        QCOMPARE(window.login->signUpButton()->title(), QStringLiteral("Sign Up"));
+        QCOMPARE(window.login->activityIndicator()->loadingLabel()->text(), QStringLiteral("Login ..."));
+        Phrases::setPhraseDict(std::nullopt);
     }
 
     void overlayTextIsDecoded()
