@@ -91,11 +91,7 @@ private slots:
         BlogsScreens::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init()
-    {
-        QTest::qWait(200);
-        m_site->clearRequests();
-    }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // No comments: the entry alone; the first comment sent brings the previous-comments row and
     // itself, with the text that was sent.
@@ -174,6 +170,7 @@ private slots:
     {
         BlogCommentViewController *screen = open(0);
         Stack stack(screen);
+        QTRY_VERIFY(screen->commentPanel()->commentView()->isHidden());
         QTest::qWait(300);
         QCOMPARE(sections(screen), 0);
         QVERIFY(m_site->requests().isEmpty());
@@ -204,6 +201,7 @@ private slots:
         QVERIFY(unknown->commentPanel()->commentView()->isHidden());
         QVERIFY(entryCell(unknown)->likeButton()->isHidden());
         unknown->likeButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(Comments).size(), 1);
         QTest::qWait(700);
         QVERIFY(likesSent().isEmpty());
         QCOMPARE(m_site->requestsFor(Comments).size(), 1); // only the known entry's
@@ -238,6 +236,8 @@ private slots:
         QCOMPARE(told.last().at(1).toBool(), true);
         QCOMPARE(told.last().at(2).toInt(), likes + 1);
         QTRY_COMPARE(likesSent(), QStringList{"like:501:blog"});
+        QTRY_COMPARE(likesSent().size(), 1);
+        QTRY_COMPARE(screen->currentBlogFeed()->bNumberLikes, likes + 1);
         QTest::qWait(300);
         QCOMPARE(likesSent().size(), 1);
         QCOMPARE(screen->currentBlogFeed()->bNumberLikes, likes + 1);
@@ -262,6 +262,7 @@ private slots:
         QSignalSpy counts(screen, &BlogCommentViewController::numberCommentsUpdated);
         send(screen, QStringLiteral("Hello"));
         QTRY_VERIFY(!screen->commentThread()->isSending());
+        QTRY_COMPARE(screen->commentPanel()->commentTextField()->text(), QStringLiteral("Hello"));
         QTest::qWait(100);
         QCOMPARE(counts.size(), 0);
         QVERIFY(!texts(*screen->commentThread()).contains(QStringLiteral("Hello")));

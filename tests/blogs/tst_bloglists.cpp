@@ -113,12 +113,7 @@ private slots:
         BlogsScreens::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init()
-    {
-        // Requests a closed screen still had on their way land before this test starts.
-        QTest::qWait(200);
-        m_site->clearRequests();
-    }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void tabsAskByKind()
     {
@@ -140,6 +135,7 @@ private slots:
         list->loadMoreList();
         QTRY_COMPARE(rows(list), 24);
         list->loadMoreList();
+        QTRY_COMPARE(asked(), (QStringList{"all/0/1", "all/0/2", "all/0/3"}));
         QTest::qWait(200);
         QCOMPARE(asked(), (QStringList{"all/0/1", "all/0/2", "all/0/3"}));
 
@@ -149,6 +145,7 @@ private slots:
         QTRY_COMPARE(asked().last(), QStringLiteral("friend/0/1"));
         // The tab shown does nothing.
         list->rightButtonButton()->click();
+        QTRY_COMPARE(asked().size(), 5);
         QTest::qWait(100);
         QCOMPARE(asked().size(), 5);
     }
@@ -256,8 +253,8 @@ private slots:
         Shell shell;
         shell.list->showCategoryMenu();
         shell.container->finishTransition();
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.getBlogCategories")).size(), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!shell.panel->activityIndicator()->isAnimating(), 20000);
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.getBlogCategories")).size(), 1);
+        QTRY_VERIFY(!shell.panel->activityIndicator()->isAnimating());
         QVERIFY(shell.panel->categoryTableView()->isHidden());
     }
 

@@ -98,7 +98,7 @@ private slots:
         Settings::standard().setInteger(QStringLiteral("userID"), MemberId);
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void requestParameters_data()
     {
@@ -206,7 +206,7 @@ private slots:
         m_manager.getBlogFeedsWithUserId(MemberId, QStringLiteral("all"), 0, 1);
         delete gone;
         QTRY_COMPARE(m_site->requestsFor("accountapi.getBlogs").size(), 1);
-        QTest::qWait(400); // the answer arrives and finds nobody
+        QTRY_VERIFY(testsupport::clientIdle()); // the answer arrives and finds nobody
         QCOMPARE(m_manager.blogManagerDelegate(), nullptr);
     }
 

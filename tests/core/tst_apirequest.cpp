@@ -113,7 +113,7 @@ void TestApiRequest::init()
 {
     useSiteConfig();
     SecretStore::shared().setValue(SecretStore::Token, Token);
-    m_site->clearRequests();
+    QVERIFY(testsupport::quietSite(*m_site));
 }
 
 bool TestApiRequest::roundTripAfter()

@@ -106,7 +106,7 @@ private slots:
             settings.removeObject(QLatin1String(key));
         QFile::remove(MultiLanguage::pathForFile(MultiLanguage::FileName));
         m_site->setProperty("chatServer", QVariant());
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
     }
 
     void emailSignInStoresTheSessionInOrder()

@@ -399,7 +399,7 @@ void TestEntityStore::batchesAreSavedAsTheyCome()
     QCOMPARE(store.pendingCount(), made); // filled before anything is written
     // Fewer than a batch wait for the save.
     QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 17, testsupport::EventTimeoutMs);
-    QTest::qWait(50); // nothing more is written from the event loop
+    QTest::qWait(50); // wait-ok: nothing more is written from the event loop
     QCOMPARE(store.pendingCount(), 17);
     StoreFile file(path);
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - 17);

@@ -64,7 +64,7 @@ private slots:
     {
         SecretStore::shared().remove(FacebookSession::TokenSecretKey);
         Settings::standard().setString(QStringLiteral("app_id"), session::FacebookAppId);
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
     }
 
     void loginOpensWithTheSiteAppIdAndPermissionsInOrder()

@@ -87,7 +87,7 @@ class TestNotificationManager : public QObject
 private slots:
     void initTestCase() { m_site = testsupport::startSignedIn(QStringLiteral("member-token")); }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void notificationMapping_data()
     {

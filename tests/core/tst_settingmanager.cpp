@@ -42,6 +42,7 @@ class TestSettingManager : public QObject
 
 private slots:
     void initTestCase() { m_site = testsupport::startSite(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void displayFacebookReading_data()
     {

@@ -79,7 +79,7 @@ private slots:
 
     void init()
     {
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         SessionState::shared().isMailModuleExisted = false;
     }
 

@@ -81,8 +81,7 @@ private slots:
     }
     void init()
     {
-        QTest::qWait(100);
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         setTimeZone("UTC");
     }

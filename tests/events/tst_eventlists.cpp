@@ -86,11 +86,7 @@ private slots:
         EventsScreens::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init()
-    {
-        QTest::qWait(200);
-        m_site->clearRequests();
-    }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void tabsAndPaging()
     {
@@ -122,6 +118,7 @@ private slots:
         QTRY_COMPARE(rows(list), EventCount);
         // All of the total are there: nothing more is asked.
         list->loadMoreList();
+        QTRY_COMPARE(asked(), (QStringList{"all/0/1", "all/0/2", "all/0/3"}));
         QTest::qWait(200);
         QCOMPARE(asked(), (QStringList{"all/0/1", "all/0/2", "all/0/3"}));
 
@@ -134,6 +131,7 @@ private slots:
         QTRY_COMPARE(asked().last(), QStringLiteral("friend/0/1"));
         // The tab shown does nothing.
         list->rightButtonButton()->click();
+        QTRY_COMPARE(asked().size(), 5);
         QTest::qWait(100);
         QCOMPARE(asked().size(), 5);
     }

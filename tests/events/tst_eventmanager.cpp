@@ -138,7 +138,7 @@ private slots:
         m_site.reset();
         QTest::qWait(100);
     }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void getParameters_data()
     {
@@ -349,7 +349,7 @@ private slots:
         m_manager.getCategoriesInEvent();
         delete gone;
         QTRY_COMPARE(m_site->requestsFor("accountapi.getEventCategories").size(), 2);
-        QTest::qWait(400); // the answer arrives and finds nobody
+        QTRY_VERIFY(testsupport::clientIdle()); // the answer arrives and finds nobody
         QCOMPARE(m_manager.eventManagerDelegate(), nullptr);
     }
 

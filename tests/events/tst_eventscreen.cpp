@@ -61,11 +61,7 @@ private slots:
         Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init()
-    {
-        QTest::qWait(300);
-        m_site->clearRequests();
-    }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // Opened with an id only, every request names that id, and the wall goes with its callback.
     void opensByIdAndFillsTheHeader()
@@ -429,6 +425,7 @@ private slots:
         EventItemViewController *screen = makeScreen(NoWallEventId);
         Stack stack(screen);
         QVERIFY(shown(screen, false));
+        QTRY_COMPARE(screen->noFeedLabel()->text(), EventItemViewController::NoFeedsText);
         QTest::qWait(200);
         QVERIFY(m_site->requestsFor(Wall).isEmpty());
         QVERIFY(!screen->noFeedLabel()->isHidden());

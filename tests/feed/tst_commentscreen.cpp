@@ -118,7 +118,7 @@ private slots:
 
     void cleanupTestCase() { testsupport::stopSite(m_site); }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void olderPagesGoAboveReversed()
     {
@@ -236,6 +236,7 @@ private slots:
         screen->commentTextField()->setText(QStringLiteral("One more"));
         QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(screen->newComments().size(), 6);
+        QTRY_VERIFY(screen->previousCommentLabel());
         QTest::qWait(50);
         QVERIFY(screen->previousCommentLabel());
         QVERIFY(!screen->previousCommentLabel()->text().isEmpty());
@@ -573,6 +574,8 @@ private slots:
         stack.navigation->finishTransition();
         QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 3);
         QTRY_COMPARE(screen->newComments().size(), 10);
+        QTRY_COMPARE(shownTexts(*screen), sequence(QStringLiteral("b"), 1, 10));
+        QTRY_COMPARE(screen->currentPage(), 1);
         QTest::qWait(500);
         QCOMPARE(shownTexts(*screen), sequence(QStringLiteral("b"), 1, 10));
         QCOMPARE(screen->currentPage(), 1);

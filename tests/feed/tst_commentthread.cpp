@@ -41,7 +41,7 @@ class TestCommentThread : public QObject
 private slots:
     void initTestCase() { m_site = screentesting::start(QStringLiteral("thread-token")); }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void olderPagesGoWhereTheScreenWantsThem_data()
     {
@@ -133,7 +133,7 @@ private slots:
         m_site->scriptNext(Method, fixture::Response::output(commentPage("new", 1)));
         thread.start();
         QTRY_COMPARE(texts(thread), QStringList{"new1"});
-        QTest::qWait(600);
+        QTRY_VERIFY(testsupport::clientIdle()); // the late answer has come
         QCOMPARE(texts(thread), QStringList{"new1"});
     }
 

@@ -132,7 +132,7 @@ private slots:
         Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
     }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void content_data()
     {

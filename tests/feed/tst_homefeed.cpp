@@ -88,7 +88,7 @@ private slots:
 
     void init()
     {
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_routes.clear();
     }
 
@@ -218,6 +218,7 @@ private slots:
             QTest::qWait(10);
         }
         QTRY_VERIFY(!shown.screen->feedTableView()->isLoadingMore());
+        QTRY_COMPARE(m_site->requestsFor(GetFeed).size(), 1);
         QTest::qWait(450);
         QCOMPARE(m_site->requestsFor(GetFeed).size(), 1);
     }

@@ -30,7 +30,7 @@ class TestLikeToggle : public QObject
 private slots:
     void initTestCase() { m_site = screentesting::start(QStringLiteral("like-token")); }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void confirmedLikeWaitsForTheSiteAndLocks()
     {

@@ -60,7 +60,7 @@ class TestShareManager : public QObject
 private slots:
     void initTestCase() { m_site = testsupport::startSignedIn(Token); }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void ownWallRequest()
     {

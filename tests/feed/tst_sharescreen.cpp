@@ -81,7 +81,7 @@ private:
         const qsizetype before = m_site->requestsFor(SearchFriend).size();
         page->searchTextField()->setText(text);
         QTRY_COMPARE(m_site->requestsFor(SearchFriend).size(), before + 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(testsupport::clientIdle());
     }
 
 private slots:
@@ -101,7 +101,7 @@ private slots:
 
     void init()
     {
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_opened.clear();
     }
 
@@ -218,10 +218,13 @@ private slots:
         QTest::mouseClick(again->doneButton(), Qt::LeftButton);
         again->doneButtonPressed();
         QTRY_VERIFY(again->doneButton()->isEnabled());
+        QTRY_COMPARE(m_site->requestsFor(PostShare).size(), 3);
         QTRY_COMPARE(alerts.count(), 3);
         QCOMPARE(alerts.last().message, Api::FailureNotice);
-        QTest::qWait(100);
+        QTRY_COMPARE(again->wallPage()->commentTextField()->text(), QStringLiteral("Once more"));
+        QTest::qWait(100); // nothing more goes out
         QCOMPARE(m_site->requestsFor(PostShare).size(), 3);
+        QCOMPARE(alerts.count(), 3);
         QCOMPARE(again->wallPage()->commentTextField()->text(), QStringLiteral("Once more"));
         QCOMPARE(second.top(), again);
     }
@@ -356,6 +359,8 @@ private slots:
         QTRY_COMPARE(m_site->requestsFor(SearchFriend).size(), 1);
         page->searchWithString(QStringLiteral("aiko"));
         QTRY_COMPARE(page->searchedFriends().size(), 1);
+        QTRY_COMPARE(page->searchedFriends().constFirst()->uFullName.value_or(QString()),
+                     QStringLiteral("Aiko Tanabe"));
         QTest::qWait(600);
         QCOMPARE(page->searchedFriends().size(), 1);
         QCOMPARE(page->searchedFriends().constFirst()->uFullName.value_or(QString()), QStringLiteral("Aiko Tanabe"));

@@ -95,7 +95,7 @@ private slots:
 
     void cleanupTestCase() { testsupport::stopSite(m_site); }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void wallSetUp_data()
     {
@@ -359,6 +359,8 @@ private slots:
         // A second answer (a second press of Done) closes nothing more.
         screen->postStatusWithImagesSuccessfully();
         QTRY_VERIFY(!stack.shows(screen));
+        QTRY_COMPARE(uploaded.count, 1);
+        QTRY_COMPARE(stack.top(), stack.root);
         QTest::qWait(StatusViewController::CloseDelayMs + 100);
         QCOMPARE(uploaded.count, 1);
         QCOMPARE(stack.top(), stack.root);
@@ -371,7 +373,7 @@ private slots:
         stack.navigation->popViewController(false);
         stack.navigation->finishTransition();
         QTRY_VERIFY(!left);
-        QCOMPARE(uploaded.count, 2);
+        QTRY_COMPARE(uploaded.count, 2);
         QTest::qWait(StatusViewController::CloseDelayMs + 100);
         QCOMPARE(uploaded.count, 2);
     }

@@ -217,7 +217,7 @@ class TestStatusManager : public QObject
 private slots:
     void initTestCase() { m_site = testsupport::startSignedIn(Token); }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void requestShapes_data()
     {

@@ -139,7 +139,7 @@ private slots:
         m_site.reset();
         QTest::qWait(100);
     }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void requestParameters_data()
     {
@@ -372,7 +372,7 @@ private slots:
         m_manager.getForumCategories();
         delete gone;
         m_manager.setForumManagerDelegate(&later);
-        QTest::qWait(400);
+        QTRY_VERIFY(testsupport::clientIdle()); // the answer arrives and finds nobody
         QVERIFY(later.calls().isEmpty());
     }
 

@@ -76,11 +76,7 @@ private slots:
         ForumScreens::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init()
-    {
-        QTest::qWait(200);
-        m_site->clearRequests();
-    }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // A forum with sub-forums is a section of them under its name; one without is one row, no
     // header. Rows are 106 high with threads, 80 without.
@@ -129,6 +125,7 @@ private slots:
 
         // The end of the forum list asks for nothing more.
         home->loadMoreList();
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.getForums")).size(), 1);
         QTest::qWait(200);
         QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.getForums")).size(), 1);
     }
@@ -146,6 +143,8 @@ private slots:
         home->loadMoreList();
         QVERIFY(homeRows(home, MyThreadCount));
         home->loadMoreList();
+        QTRY_COMPARE(home->rowAt(0)->thread->title, QStringLiteral("My question number 12"));
+        QTRY_COMPARE(home->heightForRow(home->tableView(), IndexPath{0, 0}), qreal(ThreadRow::RowHeight));
         QTest::qWait(200);
         QCOMPARE(home->rows().size(), MyThreadCount);
         QCOMPARE(home->rowAt(0)->thread->title, QStringLiteral("My question number 12"));
@@ -228,6 +227,7 @@ private slots:
         Stack chosenStack(chosen);
         chosen->getSubForumAction();
         QTRY_COMPARE(chosen->list()->footerLabel()->text(), SubForumViewController::NoSubForumText);
+        QTRY_VERIFY(chosen->btSubForum()->isSelected());
         QTest::qWait(200);
         QVERIFY(chosen->btSubForum()->isSelected());
 

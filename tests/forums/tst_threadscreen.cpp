@@ -82,11 +82,7 @@ private slots:
         ForumScreens::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init()
-    {
-        QTest::qWait(200);
-        m_site->clearRequests();
-    }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // 25 posts, 10 to a page: the end of the list asks for pages 2 and 3, then nothing more.
     void pagesUpToTheTotal()
@@ -100,6 +96,8 @@ private slots:
             screen->threadTableView()->stopInfiniteScrollingAnimation();
         }
         screen->threadTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(screen->pager().count(), 25);
+        QTRY_COMPARE(pagesAsked(*m_site), (QStringList{"1", "2", "3"}));
         QTest::qWait(300);
         QCOMPARE(screen->pager().count(), 25);
         QCOMPARE(pagesAsked(*m_site), (QStringList{"1", "2", "3"}));
@@ -369,7 +367,7 @@ private slots:
         missing->setPostID(MissingPost);
         Stack empty(missing);
         QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.getThreadByPostId")).size(), 2);
-        QTest::qWait(300);
+        QTRY_VERIFY(testsupport::clientIdle()); // its answer has come
         QVERIFY(!missing->postObj());
         QVERIFY(!missing->viewThreadButton());
         QCOMPARE(missing->numberOfRows(missing->threadTableView(), 0), 0);

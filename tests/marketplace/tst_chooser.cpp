@@ -86,7 +86,7 @@ private slots:
         ChooseOptionVC::setEventCategorySource(nullptr);
         testsupport::stopSite(m_site);
     }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void rowsOfEachKind_data()
     {
@@ -119,6 +119,9 @@ private slots:
         Stack stack(new ViewController);
         ChooseOptionVC *chooser = open(stack, kind);
         QVERIFY(markettesting::waitForRows(chooser, rows));
+        QTRY_COMPARE(chooser->optionTableView()->numberOfRows(0), rows);
+        QTRY_COMPARE(rowText(chooser, 0), firstRow);
+        QTRY_COMPARE(rowText(chooser, 2), thirdRow);
         QTest::qWait(50);
         QCOMPARE(chooser->optionTableView()->numberOfRows(0), rows);
         QCOMPARE(rowText(chooser, 0), firstRow);
@@ -197,7 +200,7 @@ private slots:
         Stack stack(new ViewController);
         ChooseOptionVC *chooser = open(stack, 0, IndexPath{0, 40});
         QVERIFY(markettesting::waitForRows(chooser, 8));
-        QTest::qWait(100);
+        QTest::qWait(100); // wait-ok: shows that the list neither scrolls nor marks a row later
         QCOMPARE(chooser->optionTableView()->contentOffset(), 0.0);
         for (TableViewCell *cell : chooser->optionTableView()->visibleCells())
             QCOMPARE(cell->accessory(), TableViewCell::Accessory::None);
@@ -243,7 +246,7 @@ private slots:
         stack.navigation->popViewController(false);
         stack.navigation->finishTransition();
         QTRY_VERIFY(chooser.isNull());
-        QTest::qWait(500);
+        QTRY_VERIFY(testsupport::clientIdle()); // the slow answer arrives and finds nobody
     }
 };
 

@@ -71,7 +71,7 @@ private slots:
     void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init()
     {
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 

@@ -130,7 +130,7 @@ private slots:
         m_site.reset();
         QTest::qWait(100);
     }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void requestParameters_data()
     {
@@ -314,7 +314,7 @@ private slots:
         m_manager.setMarketManagerDelegate(&later);
         delete gone;
         QTRY_COMPARE(first.calls(), QStringList{"categories:8"});
-        QTest::qWait(200);
+        QTRY_VERIFY(testsupport::clientIdle()); // the other answer arrives and finds nobody
         QVERIFY(later.calls().isEmpty());
     }
 

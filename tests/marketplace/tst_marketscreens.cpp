@@ -74,7 +74,7 @@ private slots:
     void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init()
     {
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_alerts = new RecordingAlertPresenter;
     }
     void cleanup()
@@ -102,6 +102,7 @@ private slots:
         QTRY_COMPARE(list->tableView()->numberOfSections(), 24);
         // All 24 of the total are shown: nothing more is asked.
         list->loadMoreList();
+        QTRY_COMPARE(listingsAsked(), (QStringList{"/1", "/2", "/3"}));
         QTest::qWait(200);
         QCOMPARE(listingsAsked(), (QStringList{"/1", "/2", "/3"}));
 
@@ -126,7 +127,7 @@ private slots:
         list->rightButtonButton()->click();
         QTRY_VERIFY(list->tableView()->numberOfSections() > 0);
         const int friends = list->tableView()->numberOfSections();
-        QTest::qWait(800);
+        QTRY_VERIFY(testsupport::clientIdle()); // the late answer has come
         QCOMPARE(list->bottomButtonStatus(), 2);
         QCOMPARE(list->tableView()->numberOfSections(), friends);
         for (const auto &row : list->rows())

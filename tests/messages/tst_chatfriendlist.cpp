@@ -105,7 +105,7 @@ private slots:
     {
         SessionState::shared().isMailModuleExisted = false;
         SessionState::shared().userGlobal.reset();
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
     }
 
     void friendsPageByPageWithOnlineMarkers()
@@ -165,7 +165,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QTest::keyClicks(field, QStringLiteral("Aik"));
-        QTest::qWait(300);
+        QTest::qWait(300); // wait-ok: a pause in the typing, shorter than the search delay
         QTest::keyClicks(field, QStringLiteral("o"));
         QVERIFY(list.isSearchPending());
         QTRY_COMPARE(searches(), QStringList{"Aiko"});
@@ -189,6 +189,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(!field->hasFocus());
         QVERIFY(!list.isSearchPending());
+        QTRY_COMPARE(searches().size(), 2);
         QTest::qWait(ChatFriendListViewController::SearchDelayMs + 200);
         QCOMPARE(searches().size(), 2);
     }
@@ -206,7 +207,7 @@ private slots:
         list.searchWithString(QStringLiteral("Aiko"));
         QTRY_COMPARE(names(list), QStringList{"Aiko Tanabe"});
         QTRY_COMPARE(m_site->requestsFor("accountapi.getSearchFriend").size(), 2);
-        QTest::qWait(800);
+        QTRY_VERIFY(testsupport::clientIdle()); // the slow answer has come
         QCOMPARE(names(list), QStringList{"Aiko Tanabe"});
 
         // Load-more under search results appends the friend list's next page.
@@ -220,7 +221,7 @@ private slots:
         list.friendTableView()->triggerPullToRefresh();
         list.searchWithString(QStringLiteral("Priya"));
         QTRY_COMPARE(names(list), QStringList{"Priya Raman"});
-        QTest::qWait(800);
+        QTRY_VERIFY(testsupport::clientIdle()); // the slow page has come
         QCOMPARE(names(list), QStringList{"Priya Raman"});
         QVERIFY(!list.friendTableView()->isRefreshing());
     }

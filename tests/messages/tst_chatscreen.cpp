@@ -208,7 +208,7 @@ private slots:
     {
         setMailMode(false);
         QVERIFY(chatsession::connectSocket());
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_server.clearRecords();
         m_alerts->clear();
     }
@@ -367,6 +367,9 @@ private slots:
         emitToMe("receive:composing", {{"userId", Marco}});
         QTRY_COMPARE(rows(*screen).last(), QStringLiteral("typing"));
         emitToMe("receive:composing", {{"userId", QString::number(Marco)}});
+        QTRY_COMPARE(screen->conversation().size(), 7);
+        QTRY_VERIFY(qobject_cast<ComposingCell *>(screen->messageTableView()->cellForRow(IndexPath{0, 6})));
+        QTRY_COMPARE(screen->heightForRow(screen->messageTableView(), IndexPath{0, 6}), 60.0);
         QTest::qWait(200);
         QCOMPARE(screen->conversation().size(), 7);
         QVERIFY(qobject_cast<ComposingCell *>(screen->messageTableView()->cellForRow(IndexPath{0, 6})));
@@ -491,7 +494,7 @@ private slots:
         stack.navigation->pushViewController(again, false);
         stack.navigation->finishTransition();
         QTRY_COMPARE(again->conversation().size(), 6);
-        QTest::qWait(800);
+        QTRY_VERIFY(testsupport::clientIdle()); // the stale page has come
         QCOMPARE(again->conversation().size(), 6);
         QVERIFY(!rows(*again).contains(QStringLiteral("theirs:stale")));
         QVERIFY(!again->shouldViewMoreMessage());
@@ -694,7 +697,7 @@ private slots:
         // The first group's stickers, filed, show at once.
         QCOMPARE(screen->currentStickers().size(), 6);
         QTRY_COMPARE_WITH_TIMEOUT(rest("stickers").size(), 3, testsupport::EventTimeoutMs);
-        QTest::qWait(2500); // the slow answer has come
+        QTRY_VERIFY(testsupport::clientIdle()); // the slow answer has come
         QCOMPARE(screen->currentStickers().size(), 6);
         QCOMPARE(screen->numberOfRows(screen->emoTableView(), 0), 2);
         // The slow answer was kept for the group that asked.
@@ -711,7 +714,7 @@ private slots:
         m_server.command(cmd("script", {{"kind", "stickers"}, {"body", QJsonArray{}}}));
         screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(1));
         QTRY_COMPARE(rest("stickers").size(), 2);
-        QTest::qWait(200);
+        QTRY_VERIFY(testsupport::clientIdle()); // the empty answer has come
         QCOMPARE(screen->currentStickers().size(), 6);
 
         // An empty group list builds no strip and asks for no stickers.
@@ -719,7 +722,7 @@ private slots:
         auto *second = chatWith(Aiko);
         Stack other(second);
         QTRY_COMPARE(rest("stickerGroups").size(), 2);
-        QTest::qWait(200);
+        QTRY_VERIFY(testsupport::clientIdle()); // the empty group list has come
         QVERIFY(second->stickerGroupButtons().isEmpty());
         QCOMPARE(rest("stickers").size(), 2);
     }

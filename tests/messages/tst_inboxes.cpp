@@ -149,7 +149,7 @@ private slots:
         SessionState::shared().isMailModuleExisted = false;
         QVERIFY(chatsession::connectSocket());
         m_site->setProperty("mailThreadsPerPage", QVariant());
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_server.clearRecords();
         m_alerts->clear();
     }
@@ -279,6 +279,9 @@ private slots:
         QCOMPARE(inbox.pager().count(), 2);
         QVERIFY(inbox.tableViewLongPress(pointOf(inbox, 0)));
         m_alerts->tapButton(QStringLiteral("Cancel"));
+        QTRY_COMPARE(m_server.events().size(), 3);
+        QTRY_COMPARE(SocketClient::defaultManager().socketClientDelegate(),
+                     static_cast<SocketClientDelegate *>(&inbox));
         QTest::qWait(200);
         QCOMPARE(m_server.events().size(), 3);
         // The inbox took the socket's delegate role with the first answer.

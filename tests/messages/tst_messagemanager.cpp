@@ -118,7 +118,7 @@ void TestMessageManager::initTestCase()
 
 void TestMessageManager::init()
 {
-    m_site->clearRequests();
+    QVERIFY(testsupport::quietSite(*m_site));
 }
 
 void TestMessageManager::threadListFromTheSite()

@@ -60,7 +60,7 @@ private slots:
         MusicScreens::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void theHeader()
     {
@@ -200,20 +200,22 @@ private slots:
     {
         fixture::Response late = fixture::Response::json(
             QJsonObject{{"output", QJsonObject{{"album_id", "11"}, {"name", "Morning Sessions"}}}});
-        late.delayMs = 800;
+        // Held until the checks before its arrival are done, however slow the machine.
+        auto released = std::make_shared<bool>(false);
+        late.heldUntil = [released] { return *released; };
         m_site->scriptNext(GetAlbum, late);
         AlbumDetailViewController *screen = nullptr;
         auto stack = open(LongAlbumId, &screen);
-        QTest::qWait(100);
         CommentPanel *panel = screen->commentPanel();
-        QVERIFY(panel->commentView()->isVisibleTo(screen));
+        QTRY_VERIFY(panel->commentView()->isVisibleTo(screen));
         QVERIFY(!panel->commentView()->isEnabled());
         QVERIFY(!screen->musicButton()->isEnabled());
         screen->viewListTrackOfAlbum();
         screen->loadMoreComments();
-        QTest::qWait(100);
+        QTest::qWait(100); // wait-ok: nothing is pushed or asked while the album is unknown
         QCOMPARE(stack->top(), screen);
         QVERIFY(m_site->requestsFor(Comments).isEmpty());
+        *released = true;
 
         QTRY_VERIFY(screen->viewHeader());
         QVERIFY(panel->commentView()->isEnabled());
@@ -243,6 +245,7 @@ private slots:
         AlbumDetailViewController *screen = nullptr;
         auto stack = open(ShortAlbumId, &screen, row);
         QTRY_COMPARE(m_site->requestsFor(GetAlbum).size(), 1);
+        QTRY_VERIFY(screen->commentPanel()->commentView()->isVisibleTo(screen));
         QTest::qWait(300);
         QVERIFY(!screen->viewHeader());
         QVERIFY(screen->commentPanel()->commentView()->isVisibleTo(screen));

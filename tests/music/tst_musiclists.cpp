@@ -138,7 +138,7 @@ private slots:
     void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init()
     {
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         setPhrase(QStringLiteral("music.my_albums"), QStringLiteral("My Albums"));
     }
 
@@ -187,6 +187,7 @@ private slots:
         QTRY_COMPARE(asked().last(), QStringLiteral("friend/0/1"));
         // The tab shown does nothing.
         list->rightButtonButton()->click();
+        QTRY_COMPARE(asked().size(), 7);
         QTest::qWait(100);
         QCOMPARE(asked().size(), 7);
     }
@@ -217,6 +218,7 @@ private slots:
         QTRY_COMPARE(rows(list), firstCount);
         list->loadMoreList();
         if (second == u"none") {
+            QTRY_COMPARE(asked().size(), 1);
             QTest::qWait(300);
             QCOMPARE(asked().size(), 1);
         } else {
@@ -385,6 +387,7 @@ private slots:
         QCOMPARE(list->albumLabel()->text(), QStringLiteral("Albums"));
         // One page only: the end of the table asks for nothing more.
         list->albumTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(m_site->requestsFor(Albums).size(), 1);
         QTest::qWait(200);
         QCOMPARE(m_site->requestsFor(Albums).size(), 1);
     }

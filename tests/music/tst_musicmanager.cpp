@@ -124,7 +124,7 @@ private slots:
         m_site.reset();
         QTest::qWait(100);
     }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void requestParameters_data()
     {
@@ -264,7 +264,7 @@ private slots:
         m_manager.setMusicManagerDelegate(&later);
         delete gone;
         QTRY_COMPARE(first.calls, QStringList{"genres:7"});
-        QTest::qWait(200);
+        QTRY_VERIFY(testsupport::clientIdle()); // the other answer arrives and finds nobody
         QVERIFY(later.calls.isEmpty());
     }
 };

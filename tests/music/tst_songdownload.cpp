@@ -24,7 +24,7 @@ private slots:
         m_site.reset();
         QTest::qWait(100);
     }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void fetchesTheWholeFile()
     {
@@ -71,6 +71,8 @@ private slots:
         download.start(address.replace(QStringLiteral("<site>"), m_site->url()));
         QVERIFY(failed.wait(testsupport::EventTimeoutMs));
         QCOMPARE(failed.first().first().toString(), message);
+        QTRY_COMPARE(failed.size(), 1);
+        QTRY_COMPARE(!m_site->requests().isEmpty(), reachesTheSite);
         QTest::qWait(50);
         QCOMPARE(failed.size(), 1);
         QVERIFY(finished.isEmpty());

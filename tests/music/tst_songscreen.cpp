@@ -72,7 +72,7 @@ private slots:
         QVERIFY(m_site);
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void showsTheSongAndPlaysIt()
     {
@@ -144,7 +144,7 @@ private slots:
         // The pipeline settles on its paused position, then stays there.
         QTest::qWait(100);
         const double paused = player->position();
-        QTest::qWait(400);
+        QTest::qWait(400); // wait-ok: the paused position stays
         QVERIFY(qAbs(player->position() - paused) < 0.05);
 
         QSignalSpy states(player, &SongPlayer::stateChanged);
@@ -353,15 +353,18 @@ private slots:
     void nothingActsBeforeTheSongArrives()
     {
         fixture::Response late = fixture::Response::json(QJsonObject{{"output", QJsonObject{{"song_id", "905"}}}});
-        late.delayMs = 800;
+        // Held until the checks before its arrival are done, however slow the machine.
+        auto released = std::make_shared<bool>(false);
+        late.heldUntil = [released] { return *released; };
         m_site->scriptNext(QStringLiteral("accountapi.getSong"), late);
         SongDetailViewController *screen = nullptr;
         auto stack = open(LikedSevenSongId, &screen);
-        QTest::qWait(100);
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.getSong")).size(), 1);
         QVERIFY(!screen->commentPanel()->commentView()->isEnabled());
         screen->loadMoreComments();
-        QTest::qWait(100);
+        QTest::qWait(100); // wait-ok: nothing is asked while the song is unknown
         QVERIFY(m_site->requestsFor(QStringLiteral("accountapi.getFeedComments")).isEmpty());
+        *released = true;
         QTRY_VERIFY_WITH_TIMEOUT(headerShown(screen), testsupport::EventTimeoutMs);
         QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.getFeedComments")).size(), 1);
         screen->backButtonPressed();

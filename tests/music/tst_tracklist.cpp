@@ -64,7 +64,7 @@ private slots:
         MusicScreens::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // 10 of 25: pages 2 and 3 as the member reaches the end, then nothing more.
     void pagesUpToTheTotal()
@@ -85,6 +85,9 @@ private slots:
         scrollToEnd(list);
         QCOMPARE(rows(list), 26);
         scrollToEnd(list);
+        QTRY_COMPARE(pageRequests().size(), 3);
+        QTRY_COMPARE(pageRequests().last().param(QStringLiteral("page")), QStringLiteral("3"));
+        QTRY_COMPARE(rows(list), 26);
         QTest::qWait(200);
         QCOMPARE(pageRequests().size(), 3);
         QCOMPARE(pageRequests().last().param(QStringLiteral("page")), QStringLiteral("3"));
@@ -142,13 +145,13 @@ private slots:
         auto *list = new ListTrackAlbumVC;
         list->setAlbumObj(album(ShortAlbumId));
         screentesting::Stack stack(list);
-        QTRY_COMPARE_WITH_TIMEOUT(rows(list), 4, 10000);
+        QTRY_COMPARE(rows(list), 4);
         for (int row : {2, 3}) {
             list->didSelectRow(list->albumTableView(), {0, row});
             stack.navigation->finishTransition();
             QCOMPARE(stack.top(), list);
         }
-        QTest::qWait(200);
+        QTest::qWait(200); // wait-ok: shows that no song is asked for under id 0
         for (const fixture::Request &asked : m_site->requestsFor(QStringLiteral("accountapi.getSong")))
             QVERIFY(asked.param(QStringLiteral("songId")) != QStringLiteral("0"));
     }
@@ -175,6 +178,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!list->pager().isStartingOver(), testsupport::EventTimeoutMs);
         QCOMPARE(rows(list), rowsAfter);
         list->albumTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(pageRequests().size(), asksMore ? 2 : 1);
         QTest::qWait(300);
         QCOMPARE(pageRequests().size(), asksMore ? 2 : 1);
     }

@@ -42,9 +42,7 @@ inline QStringList wallPagesAsked(const fixture::FixtureSite &site, int memberId
 inline bool waitForAnswer(ProfileWall *wall, int count = 1)
 {
     QSignalSpy spy(wall, &ProfileWall::answered);
-    for (int i = 0; i < 100 && spy.size() < count; ++i)
-        spy.wait(100);
-    return spy.size() >= count;
+    return QTest::qWaitFor([&spy, count] { return spy.size() >= count; }, testsupport::EventTimeoutMs);
 }
 
 }

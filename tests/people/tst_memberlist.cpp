@@ -36,7 +36,7 @@ private slots:
         PeopleScreens::registerScreens();
     }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
     void cleanup() { m_stack.reset(); }
 
     void modes_data()
@@ -82,6 +82,7 @@ private slots:
     void unknownModeAsksNothing()
     {
         MemberViewController *screen = open(QStringLiteral("SidebarView"), 4);
+        QTRY_VERIFY(screen->activityIndicator()->isAnimating());
         QTest::qWait(100);
         QVERIFY(m_site->requestsFor(GetFriends).isEmpty());
         QVERIFY(m_site->requestsFor(GetLikes).isEmpty());
@@ -141,6 +142,8 @@ private slots:
 
         QTRY_VERIFY(pictureOf(0) != placeholder);
         QTRY_VERIFY(!m_site->requestsFor(QStringLiteral("/missing/member.png")).isEmpty());
+        QTRY_COMPARE(pictureOf(1), placeholder);
+        QTRY_COMPARE(pictureOf(2), placeholder);
         QTest::qWait(300);
         QCOMPARE(pictureOf(1), placeholder);
         QCOMPARE(pictureOf(2), placeholder);

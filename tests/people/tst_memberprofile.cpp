@@ -40,7 +40,7 @@ private slots:
 
     void init()
     {
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_alerts.clear();
     }
 
@@ -124,6 +124,7 @@ private slots:
         QCOMPARE(screen->headerCell()->friendRequestButton()->shownTitle(), title);
         QSignalSpy routes(screen->wall(), &ProfileWall::routeOpened);
         screen->headerCell()->friendRequestButton()->click();
+        QTRY_COMPARE(routes.size(), opensFriends ? 1 : 0);
         QTest::qWait(50);
         QVERIFY(m_site->requestsFor(AddFriend).isEmpty());
         QCOMPARE(routes.size(), opensFriends ? 1 : 0);
@@ -159,7 +160,7 @@ private slots:
         button->click();
         QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QCOMPARE(finished.first().first().toBool(), !refused);
-        QTest::qWait(50);
+        // The site received the request before it answered it.
         const QList<fixture::Request> sent = m_site->requestsFor(AddFriend);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().verb, QByteArray("POST"));

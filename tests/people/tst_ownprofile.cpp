@@ -44,7 +44,7 @@ private slots:
 
     void init()
     {
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_alerts.clear();
     }
 
@@ -317,7 +317,7 @@ private slots:
             QCOMPARE(wall->currentFeeds().at(position), victim);
             QCOMPARE(m_alerts.count(), 1);
         } else {
-            QTest::qWait(100);
+            QTRY_VERIFY(testsupport::clientIdle()); // the answer has come
             QCOMPARE(wall->currentFeeds().size(), 9);
             QCOMPARE(m_alerts.count(), 0);
         }

@@ -122,7 +122,7 @@ private slots:
         m_site.reset();
         QTest::qWait(100);
     }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void getParameters_data()
     {
@@ -441,7 +441,7 @@ private slots:
         m_manager.getPagesWithPageIndex(1);
         delete gone;
         QTRY_COMPARE(m_site->requestsFor("accountapi.getAllPage").size(), 2);
-        QTest::qWait(400); // the answer arrives and finds nobody
+        QTRY_VERIFY(testsupport::clientIdle()); // the answer arrives and finds nobody
         QCOMPARE(m_manager.pageManagerDelegate(), nullptr);
     }
 

@@ -86,7 +86,7 @@ private slots:
 
     void init()
     {
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_alerts.clear();
     }
 
@@ -500,6 +500,7 @@ private slots:
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.deleteFeed")).constFirst();
         QCOMPARE(request.param("item_id"), QString::number(third->fItemID.value_or(0)));
         QVERIFY(request.param("item_id") != QString::number(third->fID.value_or(0)));
+        QTRY_COMPARE(wall->currentFeeds().size(), 5);
         QTest::qWait(100);
         QCOMPARE(wall->currentFeeds().size(), 5);
 

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(m_site);
     }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void friendRequest_data()
     {

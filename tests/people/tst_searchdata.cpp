@@ -84,7 +84,7 @@ class TestSearchData : public QObject
 private slots:
     void initTestCase() { m_site = testsupport::startSignedIn(Token); }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void requestParameters_data()
     {
@@ -238,7 +238,7 @@ private slots:
         m_manager.searchInfoFromWebserviceWith(QStringLiteral("x"), QStringLiteral("all"), 1);
         delete gone;
         QTRY_COMPARE(m_site->requestsFor(SiteSearch).size(), 2);
-        QTest::qWait(400);
+        QTRY_VERIFY(testsupport::clientIdle()); // the answer arrives and finds nobody
     }
 
     // A failure of either search hands its delegate the empty text; an answer without "output",

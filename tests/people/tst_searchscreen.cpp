@@ -100,12 +100,7 @@ private slots:
         FeedScreens::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init()
-    {
-        // Answers a closed overlay still had on their way land before this test starts.
-        QTest::qWait(200);
-        m_site->clearRequests();
-    }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // The overlay opens on the all-results tab, with nothing shown and nothing asked; a tab
     // tapped before anything was typed only swaps the colours.
@@ -167,6 +162,7 @@ private slots:
         // A line feed in the query schedules nothing.
         search->searchTextEdited(QStringLiteral("cel\nlo"));
         QVERIFY(!search->isSearchPending());
+        QTRY_COMPARE(asked().size(), 1);
         QTest::qWait(NewSearchViewController::SearchDelayMs + 300);
         QCOMPARE(asked().size(), 1);
     }
@@ -304,7 +300,7 @@ private slots:
         search->searchWithString(QStringLiteral("cello"));
         QTRY_COMPARE(shell.rows(), 3);
         QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SiteSearch).size(), 2, testsupport::EventTimeoutMs);
-        QTest::qWait(1800); // the slow answer has come and gone
+        QTRY_VERIFY(testsupport::clientIdle()); // the slow answer has come and gone
         QCOMPARE(shell.rows(), 3);
         QCOMPARE(shell.titles().first(), QStringLiteral("Cello Lovers"));
 
@@ -318,7 +314,7 @@ private slots:
         search->searchWithString(QStringLiteral("lena"));
         search->allMembersButtonPressed();
         QTRY_COMPARE(shell.titles(), QStringList{"Lena Vogt"});
-        QTest::qWait(900);
+        QTRY_VERIFY(testsupport::clientIdle()); // the late answer has come
         QCOMPARE(shell.titles(), QStringList{"Lena Vogt"});
         QVERIFY(search->searchMemberTableView()->isVisible());
         QVERIFY(search->searchAllTableView()->isHidden());

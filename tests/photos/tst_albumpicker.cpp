@@ -53,7 +53,7 @@ private slots:
 
     void cleanupTestCase() { testsupport::stopSite(m_site); }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // The album choice of the status composer and of the photo posting screen opens the picker;
     // the album tapped there is the one the photos are sent into.
@@ -161,6 +161,7 @@ private slots:
         QVERIFY(form);
         QVERIFY(!form->addButton()->isEnabled());
         form->addButtonPressed();
+        QTRY_VERIFY(form->addButton()->isEnabled());
         QTest::qWait(50);
         QVERIFY(m_site->requestsFor(AddAlbum).isEmpty());
         QTest::keyClicks(form->albumNameTextField(), QStringLiteral("Tr"));
@@ -194,6 +195,7 @@ private slots:
 
         stack.navigation->finishTransition();
         QTRY_COMPARE(picker->listAlbums().size(), before + 1);
+        QTRY_COMPARE(picker->listAlbums().constLast()->alName.value_or(QString()), QStringLiteral("Trip & co"));
         QTest::qWait(100);
         QCOMPARE(picker->listAlbums().size(), before + 1);
         QCOMPARE(picker->listAlbums().constLast()->alName.value_or(QString()), QStringLiteral("Trip & co"));
@@ -222,6 +224,7 @@ private slots:
         for (QVariantAnimation *slide : slides)
             slide->pause();
         QTRY_COMPARE(m_site->requestsFor(AddAlbum).size(), 1);
+        QTRY_COMPARE(stack.navigation->viewControllers(), (QList<ViewController *>{stack.root, picker}));
         QTest::qWait(1000);
         QCOMPARE(stack.navigation->viewControllers(), (QList<ViewController *>{stack.root, picker}));
 

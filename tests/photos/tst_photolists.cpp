@@ -132,7 +132,7 @@ private slots:
         QTest::qWait(100);
     }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // The menu's photos entry opens the site's albums.
     void menuOpensTheSiteAlbums()
@@ -482,6 +482,8 @@ private slots:
         const QList<qint32> ids = photoIds(grid->currentPhotos());
         viewer->doneButtonPressed();
         QTRY_VERIFY(!grid->photoViewerController());
+        QTRY_COMPARE(m_site->requestsFor(GetPhotos).size(), asked);
+        QTRY_COMPARE(photoIds(grid->currentPhotos()), ids);
         QTest::qWait(100);
         QCOMPARE(m_site->requestsFor(GetPhotos).size(), asked);
         QCOMPARE(photoIds(grid->currentPhotos()), ids);

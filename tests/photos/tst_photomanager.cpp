@@ -122,7 +122,7 @@ class TestPhotoManager : public QObject
 private slots:
     void initTestCase() { m_site = testsupport::startSignedIn(Token); }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void parameters_data()
     {
@@ -386,7 +386,7 @@ private slots:
         manager.getRecentPhotosForUserWithUserId(1, 1);
         manager.getAlbumAroundWorld();
         QTRY_COMPARE(m_site->requests().size(), 2);
-        QTest::qWait(100);
+        QTRY_VERIFY(testsupport::clientIdle());
         QVERIFY(delegate.errors.isEmpty());
 
         m_site->scriptNext(GetPhotos, fixture::Response::text("oops", 500));
@@ -417,7 +417,7 @@ private slots:
         Recorder later;
         shared.setPhotoManagerDelegate(&later);
         QTRY_COMPARE(m_site->requestsFor(GetAlbums).size(), 3);
-        QTest::qWait(200);
+        QTRY_VERIFY(testsupport::clientIdle()); // the answers arrive and find nobody
         QVERIFY(later.calls.isEmpty());
 
         PhotoManager mine;

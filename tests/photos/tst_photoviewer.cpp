@@ -85,7 +85,7 @@ private slots:
     {
         // The feed screen replaces the signed-in member when it loads the member's data.
         screentesting::signInDemoMember(*m_site);
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_site->setProperty(fixture::RefusePhotoLikesProperty, false);
     }
 
@@ -295,6 +295,7 @@ private slots:
         QCOMPARE(barOf(viewer), (Bar{QStringLiteral("Unlike"), QStringLiteral("4"), QStringLiteral("0")}));
         QTRY_COMPARE(m_site->requestsFor(Like).size(), 1);
         QCOMPARE(m_site->requestsFor(Like).constFirst().param(QStringLiteral("item_id")), QStringLiteral("501"));
+        QTRY_VERIFY(photos.at(0)->pIsLiked.value_or(false));
         QTest::qWait(50);
         QVERIFY(photos.at(0)->pIsLiked.value_or(false));
 
@@ -406,6 +407,7 @@ private slots:
 
         // An empty field sends nothing, and the button stays usable.
         viewer->sendButtonPressed();
+        QTRY_VERIFY(viewer->sendButton()->isEnabled());
         QTest::qWait(50);
         QVERIFY(m_site->requestsFor(SendComment).isEmpty());
         QVERIFY(viewer->sendButton()->isEnabled());
@@ -518,7 +520,7 @@ private slots:
         Keyboard::shared().show(opened.stack->navigation.get());
         QCOMPARE(viewer->commentTableView()->numberOfSections(), 0);
         QTRY_COMPARE(m_site->requestsFor(GetComments).size(), 2);
-        QTest::qWait(100);
+        QTRY_VERIFY(testsupport::clientIdle()); // the answers have come
         QCOMPARE(viewer->commentTableView()->numberOfSections(), 0);
         QVERIFY(viewer->commentThread().comments().isEmpty());
         Keyboard::shared().hide();
@@ -550,6 +552,7 @@ private slots:
         viewer->likeLabelTapped();
         viewer->commentLabelTapped();
         QVERIFY(!viewer->commentView());
+        QTRY_COMPARE(viewer->likeLabel()->text(), QStringLiteral("Like"));
         QTest::qWait(50);
         QVERIFY(m_site->requestsFor(Like).isEmpty());
         QVERIFY(m_site->requestsFor(GetComments).isEmpty());

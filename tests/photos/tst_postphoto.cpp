@@ -120,7 +120,7 @@ private slots:
 
     void cleanupTestCase() { testsupport::stopSite(m_site); }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // The sources are offered when the screen first shows, and not again when the member comes
     // back to it; the photo button offers them at any time.
@@ -275,6 +275,7 @@ private slots:
             QVERIFY2(closeColours(sent.at(i), picked.at(i).pixel(0, 0)), qPrintable(QString::number(i)));
 
         QTRY_VERIFY(!stack.shows(screen));
+        QTRY_COMPARE(uploaded.count, announced);
         QTest::qWait(StatusViewController::CloseDelayMs + 100);
         QCOMPARE(uploaded.count, announced);
     }
@@ -317,7 +318,8 @@ private slots:
         QVERIFY(std::is_sorted(shown.cbegin(), shown.cend()));
         QCOMPARE(shown.constLast(), 1.0);
         QVERIFY(fullWhileOpen);
-        QCOMPARE(uploaded.count, 1);
+        QTRY_COMPARE(uploaded.count, 1);
+        QTRY_COMPARE(m_site->requestsFor(AddMultiPhoto).size(), 1);
         QTest::qWait(StatusViewController::CloseDelayMs + 100);
         QCOMPARE(uploaded.count, 1);
         QCOMPARE(m_site->requestsFor(AddMultiPhoto).size(), 1);

@@ -110,7 +110,7 @@ private slots:
     void init()
     {
         screentesting::signInDemoMember(*m_site);
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_alerts = new RecordingAlertPresenter;
     }
     void cleanup()

@@ -137,12 +137,7 @@ private slots:
         Application::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init()
-    {
-        // Requests a closed screen still had on their way land before this test starts.
-        QTest::qWait(200);
-        m_site->clearRequests();
-    }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // A refresh that brings the item again leaves one header: the one shown.
     void aReplacedHeaderIsDeleted_data() { addRows(false); }
@@ -183,7 +178,7 @@ private slots:
         {
             screentesting::Stack stack(screen);
             QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), 1, testsupport::EventTimeoutMs);
-            QTest::qWait(300);
+            QTRY_VERIFY(testsupport::clientIdle()); // its answer has come
             QVERIFY(!screen->isItemKnown());
             header = screen->header();
             if (header)
@@ -224,6 +219,8 @@ private slots:
         m_site->scriptNext(operation, fixture::Response::text("down", 500));
         screen->reloadItem();
         QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), asked + 1, testsupport::EventTimeoutMs);
+        QTRY_VERIFY(failure->isHidden());
+        QTRY_VERIFY(screen->header());
         QTest::qWait(300);
         QVERIFY(screen->isItemKnown());
         QVERIFY(failure->isHidden());
@@ -282,7 +279,7 @@ private slots:
             panel->commentTextField()->setText(QStringLiteral("Hi"));
             QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), 1, testsupport::EventTimeoutMs);
-            QTest::qWait(1200);
+            QTRY_VERIFY(testsupport::clientIdle()); // the failure has come
             QVERIFY(!screen->isItemKnown());
             barRefuses(); // it never came
             QVERIFY(m_site->requestsFor(InsertComment).isEmpty());

@@ -132,7 +132,7 @@ private slots:
     void init()
     {
         clearSettings();
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         QFile::remove(MultiLanguage::pathForFile(MultiLanguage::FileName));
     }
 
@@ -340,7 +340,7 @@ private slots:
     // with a word on why, and no request sent without a token.
     void signedInWithoutTokenSignsInAgain()
     {
-        waitForRequestsInFlight();
+        QVERIFY(testsupport::quietSite(*m_site));
         storeSignedInMember();
         SecretStore::shared().remove(SecretStore::Token);
         RecordingAlertPresenter alerts;
@@ -370,7 +370,7 @@ private slots:
     {
         QFETCH(bool, tokenStored);
         QFETCH(bool, readFails);
-        waitForRequestsInFlight();
+        QVERIFY(testsupport::quietSite(*m_site));
         storeSignedInMember();
         QHash<QString, QString> stored;
         if (tokenStored)
@@ -507,18 +507,6 @@ private slots:
     }
 
 private:
-    // Requests an earlier test's shell sent may still be on their way in: lets them land, then
-    // forgets every request.
-    void waitForRequestsInFlight()
-    {
-        int seen = -1;
-        for (int waited = 0; waited < 3000 && seen != m_site->requests().size(); waited += 200) {
-            seen = m_site->requests().size();
-            QTest::qWait(200);
-        }
-        m_site->clearRequests();
-    }
-
     // The sign-in screen alone, the e-mail kept, one word on why, and the member signed out.
     static void showsTheSignInAgain(const AppDelegate &delegate, const RecordingAlertPresenter &alerts)
     {

@@ -81,7 +81,7 @@ private slots:
     void init()
     {
         clearSettings();
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
         m_site->setProperty("chatServer", QVariant());
         SessionState::shared() = SessionState();
     }
@@ -400,6 +400,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window.root.get(), testsupport::EventTimeoutMs));
         window.login->passwordField()->setFocus();
         QTRY_VERIFY(window.login->passwordField()->hasFocus());
+        QTRY_COMPARE(window.login->containerScrollView()->height(), 568);
         QTest::qWait(Animations::scaled(Keyboard::AnimationDuration) + 50);
         QCOMPARE(window.login->containerScrollView()->height(), 568);
         const QRect link(window.login->signUpButton()->mapTo(window.root.get(), QPoint()),

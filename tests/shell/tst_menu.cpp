@@ -136,7 +136,7 @@ private slots:
     {
         clearSettings();
         storeSignedInMember();
-        m_site->clearRequests();
+        QVERIFY(testsupport::quietSite(*m_site));
     }
 
     void routingTable_data()

@@ -232,6 +232,7 @@ private slots:
         Application::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void openingAsksOnceAndPagesToTheTotal()
     {
@@ -522,7 +523,7 @@ private slots:
         opened.list->switchToTab(0);
         QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), before + 3, testsupport::EventTimeoutMs);
         // Long enough for the first visit's answer, well before the current one.
-        QTest::qWait(1500);
+        QTest::qWait(1500); // wait-ok: the first visit's late answer must leave the spinner
         QVERIFY(opened.list->activityIndicator()->isAnimating());
         QVERIFY(opened.list->tableView()->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!opened.list->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);

@@ -124,6 +124,7 @@ void TestPopups::initTestCase()
 
 void TestPopups::init()
 {
+    QVERIFY(testsupport::quietSite(*m_site));
     Phrases::setPhraseDict(QVariantMap{
         {QStringLiteral("notification.no_new_notifications"), QStringLiteral("No new notifications &amp; no news")}});
 }

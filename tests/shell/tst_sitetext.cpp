@@ -72,7 +72,7 @@ private slots:
         Application::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void shownDecodedAndFlattened_data()
     {
@@ -145,8 +145,8 @@ private slots:
         ViewController *opened = screen();
         QVERIFY(opened);
         screentesting::Stack stack(opened);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_site->requestsFor(operation).isEmpty(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(showing(opened, shown).has_value(), 20000);
+        QTRY_VERIFY(!m_site->requestsFor(operation).isEmpty());
+        QTRY_VERIFY(showing(opened, shown).has_value());
         QVERIFY(showing(opened, shown)->plain);
         QVERIFY2(!showing(opened, raw), qPrintable(showing(opened, raw).value_or(Shown()).text));
     }

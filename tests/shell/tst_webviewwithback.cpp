@@ -109,6 +109,7 @@ void TestWebViewWithBack::loadsItsLinkOnceWithBrowserBar()
     // Covering and uncovering the screen does not load the link again.
     nav.pushViewController(new ViewController, false);
     nav.popViewController(false);
+    QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/pages/first.html")).size(), 1);
     QTest::qWait(200);
     QCOMPARE(m_site->requestsFor(QStringLiteral("/pages/first.html")).size(), 1);
     // Changing the link after the view loaded changes nothing.

@@ -197,6 +197,7 @@ void verifyFailure(const DelegateRecorder &recorder, Outcome outcome, const QStr
     }
     QVERIFY2(recorder.waitFor(1), "the delegate heard nothing");
     // A second call would come from the same answer, within the turn that delivered the first.
+    QTRY_COMPARE(recorder.count(), 1);
     QTest::qWait(20);
     QCOMPARE(recorder.count(), 1);
     const DelegateRecorder::Call &call = recorder.records().constFirst();

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "fixture-site/fixturesite.h"
+#include "platform/httpclient.h"
 #include "platform/paths.h"
 #include "platform/propertylist.h"
 #include "platform/secretstore.h"
@@ -10,9 +11,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -89,6 +94,20 @@ void stopSite(std::unique_ptr<fixture::FixtureSite> &site)
 {
     site.reset();
     QTest::qWait(100);
+}
+
+bool clientIdle()
+{
+    const QNetworkAccessManager *network = HttpClient::shared().networkAccessManager();
+    const auto replies = network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    return std::all_of(replies.begin(), replies.end(), [](const QNetworkReply *reply) { return reply->isFinished(); });
+}
+
+bool quietSite(fixture::FixtureSite &site)
+{
+    const bool quiet = QTest::qWaitFor([&site] { return clientIdle() && site.isQuiet(); }, EventTimeoutMs);
+    site.clearRequests();
+    return quiet;
 }
 
 void useSiteUrl(const QString &url)

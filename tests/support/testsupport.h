@@ -37,6 +37,16 @@ std::unique_ptr<fixture::FixtureSite> startSignedIn(const QString &token);
 // connections close before the application object goes.
 void stopSite(std::unique_ptr<fixture::FixtureSite> &site);
 
+// True when the client's shared HTTP client has no request still waiting for its answer: every
+// answer that came has been handed to whoever asked (or dropped, when that object is gone).
+bool clientIdle();
+
+// Starts a test function or data row from a quiet fixture: waits (up to EventTimeoutMs) until the
+// client has no request running and the site has answered everything it was asked, then forgets
+// the recorded requests, so nothing of what ran before lands in what comes next. False when they
+// never went quiet. Use as QVERIFY(testsupport::quietSite(*m_site)).
+[[nodiscard]] bool quietSite(fixture::FixtureSite &site);
+
 // Points the configuration at another site address.
 void useSiteUrl(const QString &url);
 

@@ -171,6 +171,7 @@ private slots:
     void scriptedAnswersAreUsedOnceInOrder();
     void delayedAnswerDoesNotHoldOtherConnections();
     void droppedRequestClosesWithoutAnswer();
+    void quietOnlyOnceEverythingIsAnswered();
     void parsesMultipartByteExact_data();
     void parsesMultipartByteExact();
     void multipartFromQtClientIsRecorded();
@@ -408,6 +409,33 @@ void TestFixtureSite::delayedAnswerDoesNotHoldOtherConnections()
     // The slow answer is still pending once the fast one is in.
     QCOMPARE(slowClient.unread(), QByteArray());
     QCOMPARE(slowClient.next().body, QByteArray("slow"));
+}
+
+// Tests start each data row once the site is quiet: a request half received, or received and held
+// back, keeps it busy; once answered, or its client gone, it is quiet again.
+void TestFixtureSite::quietOnlyOnceEverythingIsAnswered()
+{
+    QVERIFY(m_site->isQuiet());
+    {
+        RawClient half(m_site->port());
+        half.send("GET /api.php?method=accountapi.half HTTP/1.1\r\n");
+        QTRY_VERIFY(!m_site->isQuiet());
+    }
+    QTRY_VERIFY(m_site->isQuiet());
+    QVERIFY(m_site->requests().isEmpty());
+
+    auto released = std::make_shared<bool>(false);
+    Response held = Response::text("held");
+    held.heldUntil = [released] { return *released; };
+    m_site->scriptNext(QStringLiteral("accountapi.held"), held);
+    RawClient client(m_site->port());
+    client.send(get("/api.php?method=accountapi.held"));
+    QTRY_COMPARE(m_site->requests().size(), 1);
+    QTest::qWait(100); // wait-ok: a held answer keeps the site busy
+    QVERIFY(!m_site->isQuiet());
+    *released = true;
+    QCOMPARE(client.next().body, QByteArray("held"));
+    QTRY_VERIFY(m_site->isQuiet());
 }
 
 void TestFixtureSite::droppedRequestClosesWithoutAnswer()

@@ -100,7 +100,7 @@ private slots:
         VideosScreens::registerScreens();
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // A title longer than the row's two lines ends the second in an ellipsis and is drawn within
     // its label; a short one shows whole.
@@ -161,6 +161,7 @@ private slots:
         QTRY_COMPARE(rows(list), 22);
         // All 22 of the total are there: nothing more is asked.
         list->loadMoreList();
+        QTRY_COMPARE(asked(), (QStringList{"all/0/1", "all/0/2", "all/0/3"}));
         QTest::qWait(200);
         QCOMPARE(asked(), (QStringList{"all/0/1", "all/0/2", "all/0/3"}));
 
@@ -170,6 +171,7 @@ private slots:
         QTRY_COMPARE(asked().last(), QStringLiteral("friend/0/1"));
         // The tab shown does nothing.
         list->rightButtonButton()->click();
+        QTRY_COMPARE(asked().size(), 5);
         QTest::qWait(100);
         QCOMPARE(asked().size(), 5);
     }
@@ -200,6 +202,7 @@ private slots:
         VideoListViewController *list = shell.list;
         QTRY_COMPARE(rows(list), firstCount);
         list->loadMoreList();
+        QTRY_COMPARE(asked().size(), second == u"none" ? 1 : 2);
         QTest::qWait(300);
         QCOMPARE(asked().size(), second == u"none" ? 1 : 2);
         QTRY_VERIFY(!list->tableView()->isLoadingMore());

@@ -87,7 +87,7 @@ private slots:
         m_site.reset();
         QTest::qWait(100);
     }
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void requestParameters_data()
     {
@@ -202,7 +202,7 @@ private slots:
         m_manager.getAllVideoWithType(QStringLiteral("all"), 0, 1);
         delete gone;
         QTRY_COMPARE(m_site->requestsFor("accountapi.getVideos").size(), 1);
-        QTest::qWait(400); // the answer arrives and finds nobody
+        QTRY_VERIFY(testsupport::clientIdle()); // the answer arrives and finds nobody
         QCOMPARE(m_manager.videoManagerDelegate(), nullptr);
     }
 

@@ -88,12 +88,7 @@ private slots:
         Settings::standard().setString(VideoPlayback::PlayerUrlKey, QStringLiteral("https://127.0.0.1:1/player/"));
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
-    void init()
-    {
-        // Requests a closed screen still had on their way land before this test starts.
-        QTest::qWait(300);
-        m_site->clearRequests();
-    }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void fillsTheHeader()
     {
@@ -211,15 +206,19 @@ private slots:
     void nothingIsAskedBeforeTheVideo()
     {
         fixture::Response late = fixture::Response::output(QJsonObject{{"id", 801}, {"can_post_comment", 1}});
-        late.delayMs = 600;
+        // Held until the checks before its arrival are done, however slow the machine.
+        auto released = std::make_shared<bool>(false);
+        late.heldUntil = [released] { return *released; };
         m_site->scriptNext(QStringLiteral("accountapi.getVideoById"), late);
         VideoItemViewController *screen = open(801);
         Stack stack(screen);
         QVERIFY(!screen->commentPanel()->commentView()->isEnabled());
         QVERIFY(screen->headerView()->buttonLike()->isHidden());
         screen->didSelectRow(screen->videoTableview(), IndexPath{0, 0});
-        QTest::qWait(100);
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.getVideoById")).size(), 1);
+        QTest::qWait(100); // wait-ok: nothing is asked while the video is unknown
         QCOMPARE(m_site->requestsFor(Comments).size(), 0);
+        *released = true;
         QVERIFY(loaded(screen));
         QTRY_COMPARE(m_site->requestsFor(Comments).size(), 1);
         QVERIFY(screen->commentPanel()->commentView()->isVisible());

@@ -477,6 +477,18 @@ void FixtureSite::clearRequests()
     m_requests.clear();
 }
 
+bool FixtureSite::isQuiet() const
+{
+    for (const Connection *connection : m_connections) {
+        if (connection->state == Connection::State::Closed)
+            continue;
+        if (connection->state != Connection::State::Head || !connection->buffer.isEmpty() ||
+            connection->socket->bytesAvailable() > 0 || connection->socket->bytesToWrite() > 0)
+            return false;
+    }
+    return true;
+}
+
 QString FixtureSite::pictureUrl(const QString &name) const
 {
     return url() + QStringLiteral("pictures/") + name + QStringLiteral(".png");

@@ -139,6 +139,10 @@ public:
     // Requests whose API method, "do" path or path equals `key`.
     QList<Request> requestsFor(const QString &key) const;
     void clearRequests();
+    // True when every request the site has begun to receive has been answered (or its connection
+    // has gone) and every answer has left for the client: nothing asked of the site is in flight.
+    // A request the client has not begun to send yet is not seen.
+    bool isQuiet() const;
 
     // A picture made by the site: "<url>pictures/<name>.png", a stable pattern per name.
     QString pictureUrl(const QString &name) const;

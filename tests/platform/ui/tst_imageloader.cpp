@@ -64,7 +64,7 @@ void TestImageLoader::initTestCase()
 
 void TestImageLoader::init()
 {
-    m_site->clearRequests();
+    QVERIFY(testsupport::quietSite(*m_site));
     m_loader = std::make_unique<ImageLoader>();
 }
 

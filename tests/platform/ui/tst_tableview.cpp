@@ -310,12 +310,12 @@ void TestTableView::pullToRefreshOnceUntilStopped()
     wheelUp();
     wheelUp();
     QCOMPARE(refreshes, 1);
-    QTest::qWait(TableView::WheelRestMs + 50);
+    QTest::qWait(TableView::WheelRestMs + 50); // wait-ok: a rest between two turns of the wheel
     wheelUp();
     wheelUp();
     QCOMPARE(refreshes, 2);
     t.table.stopRefreshAnimation();
-    QTest::qWait(TableView::WheelRestMs + 50);
+    QTest::qWait(TableView::WheelRestMs + 50); // wait-ok: a rest between two turns of the wheel
     wheelUp();
     wheelUp();
     QCOMPARE(refreshes, 3);

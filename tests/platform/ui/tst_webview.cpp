@@ -129,6 +129,7 @@ void TestWebView::pageCannotReachLocalFiles()
     testsupport::enginePage(&view)->load(QUrl(QStringLiteral("file:///etc/hostname")));
     QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, testsupport::EventTimeoutMs);
     QCOMPARE(refused.last().first().toUrl().scheme(), QStringLiteral("file"));
+    QTRY_COMPARE(view.url().path(), QStringLiteral("/web/one.html"));
     QTest::qWait(100);
     QCOMPARE(view.url().path(), QStringLiteral("/web/one.html"));
 
@@ -140,6 +141,7 @@ void TestWebView::pageCannotReachLocalFiles()
     };
     testsupport::enginePage(&view)->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
     QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{QStringLiteral("/web/two.html")}, testsupport::EventTimeoutMs);
+    QTRY_COMPARE(view.url().path(), QStringLiteral("/web/one.html"));
     QTest::qWait(200);
     QCOMPARE(view.url().path(), QStringLiteral("/web/one.html"));
 }
@@ -179,6 +181,7 @@ void TestWebView::slowPageTimesOutOnce()
     view.loadRequest(QUrl(m_site->url() + QStringLiteral("web/slow.html")), timeoutMs);
     QVERIFY(failed.wait(testsupport::EventTimeoutMs));
     QCOMPARE(failed.first().first().toString(), QStringLiteral("The request timed out."));
+    QTRY_COMPARE(failed.size(), 1);
     QTest::qWait(500); // nothing more arrives in this window
     QCOMPARE(failed.size(), 1);
     QCOMPARE(finished.size(), 0);
