@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(alerts.count(), 1);
         QCOMPARE(alerts.last().title, ShareViewController::NoFriendTitle);
         QCOMPARE(alerts.last().message, ShareViewController::NoFriendText);
-        QTest::qWait(100);
+        QTest::qWait(100); // wait-ok: the alert came at once; nothing may be sent after it
         QVERIFY(m_site->requestsFor(PostShare).isEmpty());
         QCOMPARE(page->commentTextField()->text(), QStringLiteral("Worth reading"));
 

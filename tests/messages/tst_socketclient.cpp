@@ -612,7 +612,7 @@ void TestSocketClient::chatComesBackAfterTheServerRestarts()
     QTRY_VERIFY(client.isOffline());
     QVERIFY(!client.isConnected());
     // Down for a while: several attempts fail, none of them ends the retrying.
-    QTest::qWait(2000);
+    QTest::qWait(2000); // wait-ok: the server stays down while attempts fail; none may end the retrying
     QVERIFY(client.isOffline());
     QVERIFY(server.start(options));
     QTRY_VERIFY(client.isConnected());

@@ -330,7 +330,7 @@ private slots:
         }
         QVERIFY(opened.wait(testsupport::EventTimeoutMs));
         settle();
-        QTest::qWait(300); // nothing more comes
+        QTest::qWait(300); // wait-ok: the first shell opened; no second one or second request comes
         QCOMPARE(opened.size(), 1);
         QCOMPARE(m_site->requestsFor(CheckKey).size(), 1);
         QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/facebook")).isEmpty());

@@ -180,7 +180,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(UserInfo).size() >= 2, testsupport::EventTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), testsupport::EventTimeoutMs);
         settle();
-        QTest::qWait(300); // every failed answer is in
+        QTest::qWait(300); // wait-ok: B's reads were answered; a late one of A must not change the table
 
         WebView page;
         QVERIFY(loadSitePage(page, m_site->url()));

@@ -272,7 +272,7 @@ void TestWebView::contentTornDownWhileItLoads()
     content.reset();
     QCOMPARE(log.use_count(), 1);
     const qsizetype reported = log->size();
-    QTest::qWait(300); // nothing comes after the view has gone
+    QTest::qWait(300); // wait-ok: the page had started; nothing comes after the view has gone
     QCOMPARE(log->size(), reported);
 }
 
