@@ -261,8 +261,8 @@ private slots:
             else
                 likes->setItem(831, QStringLiteral("blog"), false, 0);
         }
-        QTest::qWait(LikeToggle::DebounceMs +
-                     300); // wait-ok: the like was sent before; the unlike must not leave while its answer is held
+        // wait-ok: the like was sent before; the unlike must not leave while its answer is held
+        QTest::qWait(LikeToggle::DebounceMs + 300);
         QCOMPARE(sent(), QStringList{"like:830"});
         QVERIFY(LikeController::shared().isSending(830, QStringLiteral("blog")));
         *released = true;
