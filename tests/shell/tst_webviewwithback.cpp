@@ -44,8 +44,7 @@ private slots:
     void htmlWinsOverLinkAndResolvesAgainstIt();
     void failedLoadOnlyStopsSpinner();
     void backBarPopsTheScreen();
-    void escapeReachesThePageFirst_data();
-    void escapeReachesThePageFirst();
+    void escapeInsideThePageGoesBack();
 
 private:
     WebViewWithBackController *push(NavigationController &nav, const QString &link, const QString &html = {});
@@ -59,12 +58,6 @@ void TestWebViewWithBack::initTestCase()
     m_site->onPath(QStringLiteral("/pages/first.html"), [](const fixture::Request &) {
         return Response::html("<html><head><title>First &amp; only</title></head>"
                               "<body><a id='next' href='/pages/second.html'>next</a></body></html>");
-    });
-    m_site->onPath(QStringLiteral("/pages/dialog.html"), [](const fixture::Request &) {
-        return Response::html("<html><head><title>Dialog</title><script>"
-                              "document.addEventListener('keydown', function (e) {"
-                              "  if (e.key === 'Escape') { e.preventDefault(); document.title = 'dialog closed'; }"
-                              "});</script></head><body><p>A dialog</p></body></html>");
     });
     m_site->onPath(QStringLiteral("/pages/second.html"),
                    [](const fixture::Request &) { return Response::html("<html><body>second</body></html>"); });
@@ -205,46 +198,23 @@ void TestWebViewWithBack::backBarPopsTheScreen()
     QTRY_VERIFY(screen.isNull());
 }
 
-// Escape goes to the page first: a page that uses it (to close its own dialog) keeps it; one that
-// has no use for it lets it on to the screen's Back.
-void TestWebViewWithBack::escapeReachesThePageFirst_data()
+// The page takes every key it is given, so Escape is caught on its way in.
+void TestWebViewWithBack::escapeInsideThePageGoesBack()
 {
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<QString>("titleAfter");
-    QTest::addColumn<bool>("goesBack");
-    QTest::addRow("page without a use for it") << "/pages/first.html" << QString() << true;
-    QTest::addRow("field that sees it go by") << "/pages/field.html"
-                                              << "seen Escape" << true;
-    QTest::addRow("page with a dialog open") << "/pages/dialog.html"
-                                             << "dialog closed" << false;
-}
-
-void TestWebViewWithBack::escapeReachesThePageFirst()
-{
-    QFETCH(QString, page);
-    QFETCH(QString, titleAfter);
-    QFETCH(bool, goesBack);
     auto *root = new ViewController;
     NavigationController nav(root);
     nav.setNavigationBarHidden(true); // the screen's own bar is the one Back
     nav.show();
     nav.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&nav));
-    QPointer<WebViewWithBackController> screen = push(nav, m_site->url() + page.mid(1));
+    QPointer<WebViewWithBackController> screen = push(nav, m_site->url() + QStringLiteral("pages/first.html"));
     QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
     QVERIFY(finished.wait(testsupport::EventTimeoutMs));
     screen->moduleWebView()->setFocus();
     QTRY_VERIFY(QApplication::focusWidget() && screen->moduleWebView()->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    if (goesBack) {
-        QTRY_COMPARE(nav.topViewController(), root);
-        QTRY_VERIFY(screen.isNull());
-        return;
-    }
-    QTRY_COMPARE(screen->moduleWebView()->title(), titleAfter);
-    // The page has had its say about that key: nothing more comes of it.
-    QTest::qWait(1000);
-    QCOMPARE(nav.topViewController(), screen.data());
+    QCOMPARE(nav.topViewController(), root);
+    QTRY_VERIFY(screen.isNull());
 }
 
 QUORVIA_TEST_MAIN(TestWebViewWithBack)

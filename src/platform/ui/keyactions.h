@@ -18,8 +18,7 @@ void returnPresses(QWidget *field, QAbstractButton *button);
 void backKeysPress(QAbstractButton *back);
 
 // Presses the Back button of `window`'s screen shown, as Escape would when it reaches the window;
-// false when none could take a click. For a view that learns only later that a key went unused (a
-// web page, from inside).
+// false when none could take a click. For a view that keeps every key for itself (a web page).
 bool pressBack(QWidget *window);
 
 }

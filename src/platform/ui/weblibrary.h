@@ -35,9 +35,6 @@ public:
         std::function<void(int exitCode)> processEnded;
         std::function<void(bool isError, const QString &message, int lineNumber, const QString &sourceId)>
             consoleMessage;
-        // Escape was pressed in the page (not held) and the page did not use it: no handler of its
-        // own prevented the key's default. Asked for, the page watches its keys for this.
-        std::function<void()> unusedEscape;
     };
 
     virtual ~WebContent() = default;

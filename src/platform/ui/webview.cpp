@@ -7,11 +7,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QRegularExpression>
+#include <QShortcut>
 
 #include <algorithm>
 #include <iterator>
@@ -79,6 +79,12 @@ WebView::WebView(QWidget *parent, WebProfile profile)
         m_content->widget()->setGeometry(rect());
         setFocusProxy(m_content->widget());
     }
+    // A page takes every key it is given, so Escape would never reach the window's Back: it goes
+    // back from inside the page too. (A page in full screen keeps it: the engine claims it then.)
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setAutoRepeat(false);
+    connect(escape, &QShortcut::activated, this, [this] { KeyActions::pressBack(window()); });
     m_failureLabel = new QLabel(this);
     m_failureLabel->setTextFormat(Qt::PlainText);
     m_failureLabel->setAlignment(Qt::AlignCenter);
@@ -115,9 +121,6 @@ WebContent::Events WebView::contentEvents()
     events.consoleMessage = [this](bool isError, const QString &message, int lineNumber, const QString &sourceId) {
         logConsoleMessage(isError, message, lineNumber, sourceId);
     };
-    // Escape goes to the page first (an in-page dialog or a list of suggestions closes on it); one
-    // the page did not use goes Back.
-    events.unusedEscape = [this] { KeyActions::pressBack(window()); };
     return events;
 }
 
@@ -293,15 +296,4 @@ void WebView::onProcessEnded(int exitCode)
     m_loading = false;
     m_awaitingStart = false;
     emit didFailLoad(tr("The page stopped unexpectedly."));
-}
-
-void WebView::keyPressEvent(QKeyEvent *event)
-{
-    // Where the engine also hands an Escape the page left alone on to this view, the page's own
-    // word has already gone Back: the key stops here.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -4,13 +4,10 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
-#include <QUuid>
 #include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -137,8 +134,6 @@ public:
         , m_events(std::move(events))
     {
         registerPage(this);
-        if (m_events.unusedEscape)
-            watchEscape();
         connect(this, &QWebEnginePage::loadStarted, this, [this] {
             if (m_events.loadStarted)
                 m_events.loadStarted();
@@ -180,40 +175,12 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                   const QString &sourceID) override
     {
-        if (!m_escapeToken.isEmpty() && message == m_escapeToken) {
-            m_events.unusedEscape();
-            return;
-        }
         if (m_events.consoleMessage)
             m_events.consoleMessage(level == ErrorMessageLevel, message, lineNumber, sourceID);
     }
 
 private:
-    // Whether a page used a key is known only inside it: the engine hands a key the page left alone
-    // back to the view's parents on some window systems and not on others (not on the offscreen
-    // one). So every frame watches Escape from a world of its own, which the page's scripts cannot
-    // see, and once the key has gone through all of the page's handlers says whether one of them
-    // prevented its default. The token, fresh per page, tells that word from the page's own logs.
-    void watchEscape()
-    {
-        m_escapeToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QWebEngineScript script;
-        script.setName(QStringLiteral("unused-escape"));
-        script.setWorldId(QWebEngineScript::ApplicationWorld);
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setRunsOnSubFrames(true);
-        script.setSourceCode(
-            QStringLiteral("window.addEventListener('keydown', function (e) {"
-                           "  if (e.key !== 'Escape' || e.repeat || e.ctrlKey || e.altKey || e.shiftKey || e.metaKey)"
-                           "    return;"
-                           "  setTimeout(function () { if (!e.defaultPrevented) console.log('%1'); }, 0);"
-                           "}, true);")
-                .arg(m_escapeToken));
-        scripts().insert(script);
-    }
-
     const WebContent::Events m_events;
-    QString m_escapeToken;
 };
 
 // Receives a "new window" navigation and hands its address to the page that asked.
