@@ -161,10 +161,11 @@ private slots:
         QCOMPARE(entry.calls, QStringList{"blog:503"});
         QCOMPARE(entry.blog->bNumberComments, 503 % 4);
 
-        // An entry the site does not know: "output" null gives every default, id 0.
+        // An entry the site does not know ("output" null) is a failed read, not a blank entry.
         Recorder unknown;
         run(unknown, [](BlogManager &m) { m.getBlogDetailByID(4242, MemberId); });
-        QCOMPARE(unknown.calls, QStringList{"blog:0"});
+        QCOMPARE(unknown.calls.size(), 1);
+        QVERIFY2(unknown.calls.first().startsWith(QStringLiteral("blogError:")), qPrintable(unknown.calls.first()));
 
         Recorder comments;
         run(comments, [](BlogManager &m) { m.getBlogCommentsWithBlogId(503, 1); });

@@ -207,13 +207,14 @@ private slots:
         QCOMPARE(status.fNumberComments, 100);
         QCOMPARE(status.fLink, QString(""));
         QCOMPARE(status.fStatus, QString(""));
-        QCOMPARE(status.fIsShareEnabled, true);
-        QCOMPARE(status.fCanDelete, true);
-        // Nothing may be liked or commented on by a made-up id, whatever the site allows.
+        // Nothing may be liked, commented on, shared, posted to or deleted by a made-up id, whatever
+        // the site allows.
+        QCOMPARE(status.fIsShareEnabled, false);
+        QCOMPARE(status.fCanDelete, false);
         QCOMPARE(status.fIsLikeEnabled, false);
         QCOMPARE(status.fIsCommentEnabled, false);
         QCOMPARE(status.fIsLiked, false);
-        QCOMPARE(status.fIsPostedEnabled, std::nullopt);
+        QCOMPARE(status.fIsPostedEnabled, false);
 
         const Feed &link = *feeds.at(1);
         QCOMPARE(link.fID, 0); // absent

@@ -140,7 +140,8 @@ private slots:
         auto *list = new MarketPlaceViewController;
         Hosted host(list);
         QTRY_VERIFY(list->emptyLabel()->isVisible());
-        QCOMPARE(list->emptyLabel()->text(), QStringLiteral("No marketplace listings found"));
+        // An answer without a list is a failed load, never an empty one.
+        QCOMPARE(list->emptyLabel()->text(), QStringLiteral("Loading failed. Pull down to try again."));
         list->reloadList();
         QTRY_COMPARE(list->tableView()->numberOfSections(), 10);
         QVERIFY(list->emptyLabel()->isHidden());

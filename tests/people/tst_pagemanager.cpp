@@ -297,7 +297,8 @@ private slots:
 
         Recorder unknown;
         run(unknown, [](PageManager &m) { m.getPageContentWithID(999); });
-        QCOMPARE(unknown.calls(), QStringList{"page:0,false"});
+        // A page the site does not know is a failed read, not an empty page to post to.
+        QCOMPARE(unknown.calls(), QStringList{"pageError:Page not found"});
     }
 
     void wallItems_data()

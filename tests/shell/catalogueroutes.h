@@ -110,7 +110,9 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
     }
     for (const QString &type : {QStringLiteral("friend"), QStringLiteral("pages_comment")})
         add(QStringLiteral("feed row ") + type, Routes::feedRow(feedItem(type, site)));
-    add(QStringLiteral("notification about a member"), Routes::notification(Notification()));
+    Notification aboutMember;
+    aboutMember.nUserID = 7;
+    add(QStringLiteral("notification about a member"), Routes::notification(aboutMember));
     for (const QString &module : Routes::nativeModules() + QStringList{QStringLiteral("quiz")}) {
         const PanelRoutes panels = Routes::module(module, site + QStringLiteral("module/"));
         add(QStringLiteral("module centre ") + module, panels.center);

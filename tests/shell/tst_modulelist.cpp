@@ -123,6 +123,14 @@ struct SiteList
     }
 };
 
+// The forums send their rows under "output"."thread"; the other lists as "output" itself.
+fixture::Response emptyListFor(const QString &method)
+{
+    if (method.contains(QStringLiteral("Threads")))
+        return fixture::Response::json(QJsonObject{{"output", QJsonObject{{"thread", QJsonArray()}}}});
+    return fixture::Response::json(QJsonObject{{"output", QJsonArray()}});
+}
+
 fixture::Response emptyList(int delayMs = 0)
 {
     fixture::Response response = fixture::Response::json(QJsonObject{{"output", QJsonArray()}});
@@ -428,7 +436,7 @@ private slots:
         QFETCH(int, tab);
         QFETCH(QString, method);
         QFETCH(QString, emptyText);
-        const auto opened = open(screen, values, tab, method, emptyList());
+        const auto opened = open(screen, values, tab, method, emptyListFor(method));
         QVERIFY(opened);
         QCOMPARE(opened->rows(), 0);
         QVERIFY(opened->list->tableView()->isVisible());
@@ -461,7 +469,7 @@ private slots:
             asked = m_site->requestsFor(method).size();
         }
 
-        m_site->scriptNext(method, emptyList());
+        m_site->scriptNext(method, emptyListFor(method));
         opened->list->reloadList();
         QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(method).size() > asked && !opened->loading(),
                                  testsupport::EventTimeoutMs);

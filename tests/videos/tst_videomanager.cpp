@@ -174,10 +174,11 @@ private slots:
         QCOMPARE(recorder.video.vYoutubeURL, QStringLiteral("Qv1d3o-Id_0"));
         QCOMPARE(recorder.video.vVideoURL, m_site->url() + QStringLiteral("videos/embed/906.html"));
 
-        // A video the site does not know: every default, id 0.
+        // A video the site does not know is a failed read, not a blank video.
         Recorder unknown;
         run(unknown, [](VideoManager &m) { m.getDetailVideoWithVideoID(4242); });
-        QCOMPARE(unknown.calls, QStringList{"video:0"});
+        QCOMPARE(unknown.calls.size(), 1);
+        QVERIFY2(unknown.calls.first().startsWith(QStringLiteral("videoError:")), qPrintable(unknown.calls.first()));
     }
 
     // The answer goes to the delegate of the moment the request was sent, and to nobody once that
