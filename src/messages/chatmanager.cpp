@@ -1,6 +1,7 @@
 #include "messages/chatmanager.h"
 
 #include "core/apioperation.h"
+#include "core/apiverdict.h"
 #include "core/entities.h"
 #include "core/entitystore.h"
 #include "core/global.h"
@@ -194,6 +195,11 @@ QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
             return;
         }
         const QJsonValue value = wrapped.array().first();
+        // The chat server's refusal is a failure like the site's.
+        if (const std::optional<QString> refusal = Api::refusalIn(value)) {
+            fail(*refusal);
+            return;
+        }
         const std::optional<QList<StickerGroup>> groups =
             stickerGroupsFrom(value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument());
         if (!groups) {

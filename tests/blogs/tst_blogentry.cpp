@@ -193,13 +193,12 @@ private slots:
         QVERIFY(screen->commentPanel()->commentView()->isEnabled());
         QVERIFY(screen->likeToggle()->isAvailable());
 
+        // An entry the site does not know is a failed load: no entry, nothing offered.
         BlogCommentViewController *unknown = open(4242);
         Stack other(unknown);
-        QVERIFY(loaded(unknown));
-        QCOMPARE(unknown->currentBlogFeed()->bID, 0);
-        QCOMPARE(sections(unknown), 1);
-        QVERIFY(unknown->commentPanel()->commentView()->isHidden());
-        QVERIFY(entryCell(unknown)->likeButton()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(unknown->failureLabel()->isVisible(), testsupport::EventTimeoutMs);
+        QVERIFY(unknown->currentBlogFeed() == nullptr);
+        QVERIFY(!unknown->commentPanel()->commentView()->isEnabled());
         unknown->likeButtonPressed();
         QTRY_COMPARE(m_site->requestsFor(Comments).size(), 1);
         QTest::qWait(700);

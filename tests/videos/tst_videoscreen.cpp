@@ -247,11 +247,13 @@ private slots:
             like->click(); // refused while the first runs
             QTRY_VERIFY(like->isEnabled());
         };
+        // A refusal inside a 200 is a failure like any other: undone and told.
         pressAndSettle(fixture::Response::output(QJsonObject{{"like", false}}));
         QCOMPARE(like->title(), QStringLiteral("Like"));
         QCOMPARE(header->labelTotalLike()->text().toInt(), likes);
+        QTRY_COMPARE(alerts.count(), 1);
         pressAndSettle(fixture::Response::text("busy", 500));
-        QCOMPARE(alerts.count(), 1);
+        QTRY_COMPARE(alerts.count(), 2);
         QCOMPARE(alerts.last().message, LikeToggle::FailureText);
         QCOMPARE(like->title(), QStringLiteral("Like"));
         pressAndSettle(fixture::Response::output(QJsonObject{{"like", true}}));
@@ -269,16 +271,15 @@ private slots:
         QCOMPARE(m_site->requestsFor(QStringLiteral("accountapi.unlike")).size(), 1);
     }
 
-    // A video the site does not know (id 0) offers no like and no comments.
+    // A video the site does not know is a failed load: the screen says so, holds no video and
+    // asks for no comments.
     void unknownVideoOffersNothing()
     {
         VideoItemViewController *screen = open(4242);
         Stack stack(screen);
-        QVERIFY(loaded(screen));
-        QCOMPARE(screen->currentObj()->vVideoID, 0);
-        QVERIFY(screen->headerView()->buttonLike()->isHidden());
-        QVERIFY(screen->commentPanel()->commentView()->isHidden());
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->failureLabel()->isVisible(), testsupport::EventTimeoutMs);
+        QVERIFY(!screen->currentObj().has_value());
+        QTest::qWait(100); // wait-ok: the load has failed; nothing more may be asked
         QCOMPARE(m_site->requestsFor(Comments).size(), 0);
     }
 
