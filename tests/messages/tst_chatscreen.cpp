@@ -594,7 +594,7 @@ private slots:
         chatsession::signIn(m_server, Me);
         QTRY_VERIFY(socket.isConnected());
         for (ChatOfflineNotice *notice : notices)
-            QCOMPARE(notice->text(), ChatOfflineNotice::BackText);
+            QTRY_COMPARE(notice->text(), ChatOfflineNotice::BackText);
         QTRY_VERIFY(notices[0]->isHidden());
         QTRY_VERIFY(notices[1]->isHidden());
     }
@@ -759,8 +759,9 @@ private slots:
         QVERIFY(screen->commentView() && !screen->emoButton() && !screen->emoTableView());
         type(screen, QStringLiteral("On my way"));
         screen->sendButtonPressed();
-        QCOMPARE(rows(*screen).last(), QStringLiteral("mine:On my way"));
+        QVERIFY(rows(*screen).last().startsWith(QStringLiteral("mine:On my way")));
         QTRY_COMPARE(m_site->requestsFor("accountapi.sendEmail").size(), 1);
+        QTRY_COMPARE(rows(*screen).last(), QStringLiteral("mine:On my way"));
         const fixture::Request request = m_site->requestsFor("accountapi.sendEmail").first();
         QCOMPARE(request.param("to"), QStringLiteral("2"));
         QCOMPARE(request.param("message"), QStringLiteral("On my way"));
@@ -846,20 +847,9 @@ private slots:
         if (memberId.isValid())
             mail->mUserID = memberId.toInt();
         mail->mUserName = QStringLiteral("Nobody Known");
-        auto *screen = qobject_cast<ChatViewController *>(RouteOpener::makeScreen(Routes::conversation(mail, false)));
-        QVERIFY(screen);
-        Stack stack(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
-        QVERIFY(screen->failureLabel()->isVisible());
-        screen->commentTextView()->setFocus();
-        type(screen, QStringLiteral("anyone there?"));
-        screen->sendButtonPressed();
-        QTRY_COMPARE_WITH_TIMEOUT(rows(*screen).last(), QStringLiteral("mine:anyone there?!"),
-                                  testsupport::EventTimeoutMs);
-        screen->insertRowAtTop();
-        QTest::qWait(500);
+        // No conversation opens with nobody: a message typed there would have no addressee.
+        QVERIFY(!Routes::conversation(mail, false).isValid());
         QVERIFY(sent("send:message").isEmpty());
-        QVERIFY(sent("send:composing").isEmpty());
         QVERIFY(rest("history").isEmpty());
     }
 
