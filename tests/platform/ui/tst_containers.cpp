@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -139,6 +140,8 @@ void TestContainers::theLeavingScreenTakesNoClicksDuringTheSlide()
 {
     // A double click on what pushes a screen pushes it once.
     Animations::setDurationScale(1);
+    // The later tests want their animations to end at once, even when a check here fails.
+    const auto instant = qScopeGuard([] { Animations::setDurationScale(0); });
     QStringList log;
     auto *a = new Probe(QStringLiteral("a"), &log);
     auto *button = new QPushButton(QStringLiteral("Open"), a);
@@ -154,10 +157,10 @@ void TestContainers::theLeavingScreenTakesNoClicksDuringTheSlide()
     });
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(pushes, 1);
-    // Mid-slide, a click where the button still shows goes where the window would send it.
+    // Mid-slide, a click where the button still shows reaches nothing: the screen sliding away is
+    // held by the click guard.
     const QPoint spot = nav.mapFromGlobal(button->mapToGlobal(QPoint(5, 20)));
     QWidget *under = nav.childAt(spot);
-    QVERIFY(under != button);
     QTest::mouseClick(under ? under : &nav, Qt::LeftButton, {}, under ? under->mapFrom(&nav, spot) : spot);
     QCOMPARE(pushes, 1);
     QCOMPARE(nav.viewControllers().size(), 2);
@@ -167,7 +170,6 @@ void TestContainers::theLeavingScreenTakesNoClicksDuringTheSlide()
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(pushes, 2);
     nav.finishTransition();
-    Animations::setDurationScale(0);
 }
 
 void TestContainers::stackChangesWhileOffScreenFireNothingUntilShown()
