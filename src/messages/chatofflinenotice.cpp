@@ -31,8 +31,8 @@ void ChatOfflineNotice::follow(bool offline)
         setText(OfflineText);
         show();
         raise();
-    } else if (isVisible()) {
-        // Said only to a member who saw it go.
+    } else if (!isHidden()) {
+        // Said only where the offline notice was up (a screen not on top keeps its notice too).
         setText(BackText);
         raise();
         m_backTimer.start();
