@@ -160,9 +160,9 @@ private slots:
         QPointer<CreateAlbumViewController> form = qobject_cast<CreateAlbumViewController *>(stack.top());
         QVERIFY(form);
         QVERIFY(!form->addButton()->isEnabled());
-        form->addButtonPressed();
-        QTRY_VERIFY(form->addButton()->isEnabled());
-        QTest::qWait(50);
+        form->addButtonPressed(); // no name: nothing is sent
+        QVERIFY(!form->addButton()->isEnabled());
+        QTest::qWait(50); // wait-ok: a press without a name sends nothing, then or later
         QVERIFY(m_site->requestsFor(AddAlbum).isEmpty());
         QTest::keyClicks(form->albumNameTextField(), QStringLiteral("Tr"));
         QVERIFY(form->addButton()->isEnabled());
