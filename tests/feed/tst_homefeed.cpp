@@ -186,13 +186,18 @@ private slots:
         QVERIFY(shown.screen->noFeedLabel()->isHidden());
 
         // At its end the list asks for nothing more, however often the wheel turns at the bottom.
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->isQuiet(), testsupport::EventTimeoutMs);
         const qsizetype asked = m_site->requestsFor(GetFeed).size();
         table->setContentOffset(table->contentHeight());
         for (int i = 0; i < 30; ++i) {
             wheel(table, -120);
             table->triggerInfiniteScrolling();
-            QTest::qWait(5);
+            QTest::qWait(5); // wait-ok: the wheel's turns come apart, as a member's do
         }
+        // Whatever the turns asked has been answered before the count is read.
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->isQuiet(), testsupport::EventTimeoutMs);
+        QTRY_COMPARE(m_site->requestsFor(GetFeed).size(), asked);
+        QTest::qWait(100); // nothing more comes
         QCOMPARE(m_site->requestsFor(GetFeed).size(), asked);
         QVERIFY(!table->isLoadingMore());
 

@@ -145,7 +145,8 @@ private slots:
         home->loadMoreList();
         QTRY_COMPARE(home->rowAt(0)->thread->title, QStringLiteral("My question number 12"));
         QTRY_COMPARE(home->heightForRow(home->tableView(), IndexPath{0, 0}), qreal(ThreadRow::RowHeight));
-        QTest::qWait(200);
+        QTRY_COMPARE(home->rows().size(), MyThreadCount);
+        QTest::qWait(200); // nothing more comes
         QCOMPARE(home->rows().size(), MyThreadCount);
         QCOMPARE(home->rowAt(0)->thread->title, QStringLiteral("My question number 12"));
         QCOMPARE(home->heightForRow(home->tableView(), IndexPath{0, 0}), qreal(ThreadRow::RowHeight));

@@ -447,7 +447,8 @@ private slots:
         QVERIFY(screen->friendRequestArray().isEmpty());
         QVERIFY(screen->noFriendRequestLabel()->isHidden());
         QTRY_COMPARE(answered("accountapi.denyFriendRequest").size(), 4);
-        QTest::qWait(100);
+        QTRY_COMPARE(m_alerts->count(), 2);
+        QTest::qWait(100); // no alert comes for the accepted denials
         QCOMPARE(m_alerts->count(), 2);
     }
 };

@@ -330,7 +330,9 @@ private slots:
         }
         QVERIFY(opened.wait(testsupport::EventTimeoutMs));
         settle();
-        QTest::qWait(300); // wait-ok: the first shell opened; no second one or second request comes
+        QTRY_COMPARE(opened.size(), 1);
+        QTRY_COMPARE(m_site->requestsFor(CheckKey).size(), 1);
+        QTest::qWait(300); // the first shell opened; no second one or second request comes
         QCOMPARE(opened.size(), 1);
         QCOMPARE(m_site->requestsFor(CheckKey).size(), 1);
         QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/facebook")).isEmpty());

@@ -272,7 +272,8 @@ void TestWebView::contentTornDownWhileItLoads()
     content.reset();
     QCOMPARE(log.use_count(), 1);
     const qsizetype reported = log->size();
-    QTest::qWait(300); // wait-ok: the page had started; nothing comes after the view has gone
+    QTRY_COMPARE(log->size(), reported);
+    QTest::qWait(300); // the page had started; nothing comes after the view has gone
     QCOMPARE(log->size(), reported);
 }
 
