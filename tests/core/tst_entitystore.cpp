@@ -108,6 +108,18 @@ private slots:
     void defaultFileInDocuments();
 
 private:
+    // Members 1 to `count`, made in `store` and held as a screen holds them.
+    static std::vector<std::shared_ptr<User>> makeUsers(EntityStore &store, int count)
+    {
+        std::vector<std::shared_ptr<User>> held;
+        for (int i = 1; i <= count; ++i) {
+            auto user = store.create<User>();
+            user->uID = i;
+            held.push_back(user);
+        }
+        return held;
+    }
+
     QTemporaryDir m_dir;
     int m_serial = 0;
     QString freshPath() { return m_dir.filePath(QStringLiteral("store-%1/Quorvia3.sqlite").arg(++m_serial)); }
@@ -390,12 +402,7 @@ void TestEntityStore::batchesAreSavedAsTheyCome()
     EntityStore store;
     store.setFilePath(path);
     const int made = int(EntityStore::WriteSize) * 2 + 17; // more than one transaction
-    std::vector<std::shared_ptr<User>> held;
-    for (int i = 1; i <= made; ++i) {
-        auto user = store.create<User>();
-        user->uID = i;
-        held.push_back(user);
-    }
+    const std::vector<std::shared_ptr<User>> held = makeUsers(store, made);
     QCOMPARE(store.pendingCount(), made); // filled before anything is written
     // Fewer than a batch wait for the save.
     QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), 17, testsupport::EventTimeoutMs);
@@ -421,12 +428,7 @@ void TestEntityStore::aWriteUnderWayEndsInItsFile()
     EntityStore store;
     store.setFilePath(first);
     const int made = int(EntityStore::WriteSize) + 100;
-    std::vector<std::shared_ptr<User>> held;
-    for (int i = 1; i <= made; ++i) {
-        auto user = store.create<User>();
-        user->uID = i;
-        held.push_back(user);
-    }
+    const std::vector<std::shared_ptr<User>> held = makeUsers(store, made);
     // The writer makes the file when it starts the first transaction.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first), testsupport::EventTimeoutMs);
     store.setFilePath(second);
@@ -447,12 +449,7 @@ void TestEntityStore::forgettingLeavesNothingOfTheMember()
     EntityStore store;
     store.setFilePath(path);
     const int made = int(EntityStore::WriteSize) + 100;
-    std::vector<std::shared_ptr<User>> held;
-    for (int i = 1; i <= made; ++i) {
-        auto user = store.create<User>();
-        user->uID = i;
-        held.push_back(user);
-    }
+    const std::vector<std::shared_ptr<User>> held = makeUsers(store, made);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), testsupport::EventTimeoutMs);
     store.forgetAll();
     QCOMPARE(store.pendingCount(), 0);
