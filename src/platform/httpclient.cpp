@@ -304,6 +304,11 @@ QByteArray HttpClient::multipartBody(const QByteArray &boundary, const Fields &f
 QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks,
                                  Expect expect)
 {
+    // Qt's network thread reads no further ahead than this. Without a bound it keeps reading for
+    // as long as a fast server keeps the socket full and never turns to an abort queued for it,
+    // so an answer the client lets go of would go on downloading.
+    reply->setReadBufferSize(ReadAheadBytes);
+
     const bool hasContext = context != nullptr;
     const QPointer<QObject> guard(context);
     const auto contextAlive = [hasContext, guard] { return !hasContext || !guard.isNull(); };

@@ -88,6 +88,9 @@ public:
     void setMaximumAnswerBytes(qint64 bytes);
     qint64 maximumAnswerBytes() const;
 
+    // How far Qt's network thread may read ahead of what the client has taken from an answer.
+    static constexpr qint64 ReadAheadBytes = qint64(1) * 1024 * 1024;
+
     // The answer bytes held right now by requests of this client still under way.
     qint64 bytesHeld() const;
 

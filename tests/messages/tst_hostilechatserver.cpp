@@ -184,6 +184,8 @@ private slots:
             QVERIFY(!offline.isEmpty() && offline.first().first().toBool());
         }
         client.signOut();
+        if (testsupport::underAddressSanitizer())
+            return;
         const qint64 grownKb = peakResidentKb() - m_baselineKb;
         // Far below the 50 MB a server can send: nothing it sends is held whole.
         QVERIFY2(grownKb < 40 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 kB").arg(grownKb)));

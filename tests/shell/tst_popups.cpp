@@ -482,9 +482,11 @@ void TestPopups::endlessListIsCutAndStopped()
     Response endless = Response::text("{\"output\":[", 200, "application/json");
     endless.endless = true;
     m_site->scriptNext(method, endless);
+    // This row's own answer has begun: the count goes on from the rows before.
+    const qint64 sentBefore = m_site->endlessBytesSent();
     auto shown = std::make_unique<ShownList>();
     NotificationViewController *list = shown->list.get();
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->endlessBytesSent() > 0, testsupport::EventTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->endlessBytesSent() > sentBefore, testsupport::EventTimeoutMs);
 
     if (ending == QLatin1String("ceiling")) {
         QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -94,6 +95,11 @@ void stopSite(std::unique_ptr<fixture::FixtureSite> &site)
 {
     site.reset();
     QTest::qWait(100);
+}
+
+bool underAddressSanitizer()
+{
+    return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
 }
 
 bool clientIdle()

@@ -41,6 +41,10 @@ void stopSite(std::unique_ptr<fixture::FixtureSite> &site);
 // answer that came has been handed to whoever asked (or dropped, when that object is gone).
 bool clientIdle();
 
+// True in a suite linked against the libraries built with AddressSanitizer: its allocator keeps
+// freed memory aside and doubles what each allocation costs, so peak memory says nothing there.
+bool underAddressSanitizer();
+
 // Starts a test function or data row from a quiet fixture: waits (up to EventTimeoutMs) until the
 // client has no request running and the site has answered everything it was asked, then forgets
 // the recorded requests, so nothing of what ran before lands in what comes next. False when they
