@@ -50,7 +50,7 @@ void FriendProfileViewController::viewDidLoad()
     m_backButton = bar.backButton;
     connect(m_backButton, &Button::clicked, this, &FriendProfileViewController::backButtonPressed);
 
-    m_wall = new ProfileWall(this, this, WallPaging::EmptyAnswer::KeepsPage);
+    m_wall = new ProfileWall(this, this);
     m_wall->setMemberId(m_currentUserId);
 
     m_tabs = new ProfileTabs(this, m_wall, Routes::albums(Routes::PhotoViews::Profile, m_currentUserId, 0));

@@ -75,8 +75,8 @@ void PageContentViewController::viewDidLoad()
     m_backButton = bar.backButton;
     connect(m_backButton, &Button::clicked, this, &PageContentViewController::backButtonPressed);
 
-    m_wall = new ProfileWall(this, this, WallPaging::EmptyAnswer::StepsBack);
-    m_wall->setFetch([this](const WallPaging::Ticket &ticket, std::function<void(const FeedList &)> done,
+    m_wall = new ProfileWall(this, this);
+    m_wall->setFetch([this](const ProfileWall::WallPager::Ticket &ticket, std::function<void(const FeedList &)> done,
                             std::function<void(const QString &)> failed) { fetchWall(ticket, done, failed); });
     m_wall->setRowRoute(&Routes::pageWallRow);
     // The page's wall does not say who may delete; its owner may delete any item on it.
@@ -108,11 +108,11 @@ void PageContentViewController::layoutContent()
 
 // Loading: the page first, then its wall with the page's callback.
 
-void PageContentViewController::fetchWall(const WallPaging::Ticket &ticket,
+void PageContentViewController::fetchWall(const ProfileWall::WallPager::Ticket &ticket,
                                           const std::function<void(const FeedList &)> &done,
                                           const std::function<void(const QString &)> &failed)
 {
-    if (ticket.trigger == WallPaging::Trigger::LoadMore) {
+    if (ticket.trigger == PagerBase::Trigger::LoadMore) {
         askWall(ticket.page, done, failed);
         return;
     }

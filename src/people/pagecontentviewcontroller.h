@@ -79,7 +79,7 @@ protected:
 
 private:
     void layoutContent();
-    void fetchWall(const WallPaging::Ticket &ticket, const std::function<void(const FeedList &)> &done,
+    void fetchWall(const ProfileWall::WallPager::Ticket &ticket, const std::function<void(const FeedList &)> &done,
                    const std::function<void(const QString &)> &failed);
     void askWall(int page, const std::function<void(const FeedList &)> &done,
                  const std::function<void(const QString &)> &failed);

@@ -49,7 +49,7 @@ void ProfilePageViewController::viewDidLoad()
 
     // The tabs' views lie above the wall: a wall answer that shows the table while another tab
     // is chosen stays covered.
-    m_wall = new ProfileWall(this, this, WallPaging::EmptyAnswer::StepsBack);
+    m_wall = new ProfileWall(this, this);
     m_wall->setMemberId(memberId);
 
     m_tabs = new ProfileTabs(this, m_wall, Routes::albums(Routes::PhotoViews::Profile, memberId, 0));

@@ -23,11 +23,24 @@ const QString WallCellHost = QStringLiteral("ProfileView");
 
 }
 
-ProfileWall::ProfileWall(ViewController *screen, ProfileWallHeader *header, WallPaging::EmptyAnswer emptyAnswer)
+namespace {
+
+// A wall's title line comes with the site's mark-up, which is shown as plain text.
+void flattenTitles(const FeedList &feeds)
+{
+    for (const std::shared_ptr<Feed> &feed : feeds) {
+        if (feed->fTitle)
+            feed->fTitle = Global::defaultGlobal().flattenHTML(*feed->fTitle);
+    }
+}
+
+}
+
+ProfileWall::ProfileWall(ViewController *screen, ProfileWallHeader *header)
     : QObject(screen)
     , m_screen(screen)
     , m_header(header)
-    , m_paging(emptyAnswer)
+    , m_pager([this](const WallPager::Ticket &ticket, const WallPager::Reply &reply) { send(ticket, reply); })
 {
     m_table = new TableView(screen, TableView::Style::Plain);
     m_table->setDataSource(this);
@@ -35,33 +48,17 @@ ProfileWall::ProfileWall(ViewController *screen, ProfileWallHeader *header, Wall
     m_table->setBackgroundColor(WallBackground);
     m_table->hide();
 
-    m_noFeedLabel = new QLabel(NoFeedsText);
-    m_noFeedLabel->setTextFormat(Qt::PlainText);
-    m_noFeedLabel->setFont(FeedLayout::systemFont(15));
-    m_noFeedLabel->setAlignment(Qt::AlignCenter);
-    m_noFeedLabel->setAutoFillBackground(true);
-    QPalette p = m_noFeedLabel->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    m_noFeedLabel->setPalette(p);
-    m_noFeedLabel->resize(0, 40);
-    m_noFeedLabel->hide();
-    m_table->setTableFooterView(m_noFeedLabel);
+    // The shared list base pages the wall: pull, load-more, the spinner and the text under no rows.
+    m_list = new PagedList(screen, m_table, &m_pager);
+    // It reads the pager this object owns: it goes with it.
+    m_list->setParent(this);
+    m_list->setEmptyText(NoFeedsText);
+    m_list->setRowsChanged([this](PagerBase::Outcome outcome) { rowsChanged(outcome); });
+    connect(m_list, &PagedList::settled, this, &ProfileWall::answered);
+    m_list->footerLabel()->setFont(FeedLayout::systemFont(15));
     // The member's rows show a new profile picture as soon as the site took it.
     NotificationCenter::defaultCenter().addObserver(this, SessionState::MemberPictureChanged,
                                                     [this](const NamedNotification &) { m_table->reloadData(); });
-
-    QPointer<ProfileWall> self(this);
-    m_table->addPullToRefresh([self] {
-        if (self)
-            self->refresh();
-    });
-    m_table->addInfiniteScrolling([self] {
-        if (self)
-            self->loadMore();
-    });
-    m_table->setShowsInfiniteScrolling(true);
-
-    m_spinner = new ActivityIndicator(ActivityIndicator::Style::Gray, screen);
 }
 
 ProfileWall::~ProfileWall()
@@ -71,12 +68,20 @@ ProfileWall::~ProfileWall()
     m_table->setDelegate(nullptr);
 }
 
+QLabel *ProfileWall::noFeedLabel() const
+{
+    return m_list->footerLabel();
+}
+
+ActivityIndicator *ProfileWall::activityIndicator() const
+{
+    return m_list->activityIndicator();
+}
+
 void ProfileWall::layout(const QRect &frame)
 {
     m_table->setGeometry(frame);
-    m_noFeedLabel->setGeometry(0, 5, m_table->viewport()->width(), 40);
-    if (m_screen)
-        m_spinner->centerAt(QPoint(m_screen->width() / 2, m_screen->height() / 2));
+    m_list->layout();
 }
 
 void ProfileWall::reloadHeader()
@@ -88,40 +93,35 @@ void ProfileWall::reloadHeader()
 
 void ProfileWall::restart(bool hideTable)
 {
-    m_feeds.clear();
     ++m_rowsStart;
     m_presentations.clear();
-    m_table->reloadData();
-    if (hideTable)
-        m_table->hide();
-    m_spinner->startAnimating();
-    send(m_paging.restart());
+    m_list->start();
+    if (!hideTable)
+        m_table->show();
 }
 
 void ProfileWall::refresh()
 {
-    send(m_paging.refresh());
+    m_list->refresh();
 }
 
 void ProfileWall::loadMore()
 {
-    if (const std::optional<WallPaging::Ticket> ticket = m_paging.loadMore())
-        send(*ticket);
+    m_table->triggerInfiniteScrolling();
 }
 
-void ProfileWall::send(const WallPaging::Ticket &ticket)
+void ProfileWall::send(const WallPager::Ticket &ticket, const WallPager::Reply &reply)
 {
     if (m_fetch) {
-        QPointer<ProfileWall> self(this);
         m_fetch(
             ticket,
-            [self, ticket](const FeedList &feeds) {
-                if (self)
-                    self->receive(ticket, feeds);
+            [reply](const FeedList &feeds) {
+                flattenTitles(feeds);
+                reply.answered(feeds);
             },
-            [self, ticket](const QString &error) {
-                if (self)
-                    self->fail(ticket, error);
+            [reply](const QString &error) {
+                qCWarning(lcPeople).noquote() << "Wall failed:" << error;
+                reply.failed(error);
             });
         return;
     }
@@ -130,80 +130,28 @@ void ProfileWall::send(const WallPaging::Ticket &ticket)
         Api::listed(m_feedSource ? m_feedSource(ticket.page)
                                  : FeedManager::profileFeedOperation(m_memberId, ticket.page)),
         this,
-        [this, ticket](const std::optional<FeedList> &feeds) {
-            if (feeds)
-                receive(ticket, *feeds);
-            else
-                fail(ticket, QStringLiteral("the answer holds no list"));
+        [reply](const std::optional<FeedList> &feeds) {
+            if (!feeds) {
+                qCWarning(lcPeople) << "Wall failed: the answer holds no list";
+                reply.answeredWithoutList();
+                return;
+            }
+            flattenTitles(*feeds);
+            reply.answered(*feeds);
         },
-        [this, ticket](const Api::Error &error) { fail(ticket, error.description); });
+        [reply](const Api::Error &error) {
+            qCWarning(lcPeople).noquote() << "Wall failed:" << error.description;
+            reply.failed(error.description);
+        });
 }
 
-void ProfileWall::receive(const WallPaging::Ticket &ticket, const FeedList &feeds)
+void ProfileWall::rowsChanged(PagerBase::Outcome outcome)
 {
-    // A wall's title line comes with the site's mark-up, which is shown as plain text.
-    for (const std::shared_ptr<Feed> &feed : feeds) {
-        if (feed->fTitle)
-            feed->fTitle = Global::defaultGlobal().flattenHTML(*feed->fTitle);
-    }
-    const WallPaging::Outcome outcome = m_paging.answered(ticket, feeds.size(), !m_feeds.isEmpty());
-    switch (outcome) {
-    case WallPaging::Outcome::Stale:
+    if (!PagerBase::replacesRows(outcome))
         return;
-    case WallPaging::Outcome::Replaced:
-        m_feeds = feeds;
-        ++m_rowsStart;
-        m_presentations.clear();
-        showFooter(QString());
-        break;
-    case WallPaging::Outcome::Appended:
-        m_feeds.append(feeds);
-        showFooter(QString());
-        break;
-    case WallPaging::Outcome::Empty:
-        showFooter(NoFeedsText);
-        break;
-    case WallPaging::Outcome::Unchanged:
-    case WallPaging::Outcome::Failed:
-        break;
-    }
-    m_table->reloadData();
-    m_table->show();
-    finishAnswer();
-    emit answered(outcome);
-}
-
-void ProfileWall::fail(const WallPaging::Ticket &ticket, const QString &error)
-{
-    qCWarning(lcPeople).noquote() << "Wall failed:" << error;
-    const WallPaging::Outcome outcome = m_paging.failed(ticket);
-    if (outcome == WallPaging::Outcome::Stale)
-        return;
-    // Not a spinner turning for ever, nor an empty wall: the wall says it failed, and a pull
-    // tries again.
-    if (m_feeds.isEmpty()) {
-        showFooter(PagedList::FailureText);
-        m_table->reloadData();
-        m_table->show();
-    }
-    finishAnswer();
-    emit answered(outcome);
-}
-
-void ProfileWall::finishAnswer()
-{
-    m_spinner->stopAnimating();
-    m_table->stopRefreshAnimation();
-    m_table->stopInfiniteScrollingAnimation();
-}
-
-void ProfileWall::showFooter(const QString &text)
-{
-    const bool shown = !text.isNull();
-    if (shown)
-        m_noFeedLabel->setText(text);
-    m_noFeedLabel->setVisible(shown);
-    m_table->setTableFooterView(shown ? m_noFeedLabel : nullptr);
+    // A refused delete puts its item back only into the rows it was taken from.
+    ++m_rowsStart;
+    m_presentations.clear();
 }
 
 // Table
@@ -212,7 +160,7 @@ int ProfileWall::numberOfSections(TableView *)
 {
     if (!m_header->hasWallHeader())
         return 0;
-    return 1 + int(m_feeds.size());
+    return 1 + int(m_pager.count());
 }
 
 int ProfileWall::numberOfRows(TableView *, int)
@@ -224,7 +172,7 @@ qreal ProfileWall::heightForRow(TableView *, const IndexPath &path)
 {
     if (path.section == 0)
         return m_header->wallHeaderHeight();
-    return rowHeightOf(m_feeds.value(path.section - 1));
+    return rowHeightOf(currentFeeds().value(path.section - 1));
 }
 
 qreal ProfileWall::rowHeightOf(const std::shared_ptr<Feed> &feed)
@@ -249,7 +197,7 @@ TableViewCell *ProfileWall::cellForRow(TableView *table, const IndexPath &path)
         cell = new CustomFeedCell;
         cell->setSuperViewName(WallCellHost);
     }
-    const std::shared_ptr<Feed> feed = m_feeds.value(path.section - 1);
+    const std::shared_ptr<Feed> feed = currentFeeds().value(path.section - 1);
     const FeedPresentation &presentation = m_presentations.presentationFor(feed);
     cell->resize(table->viewport()->width(), qCeil(rowHeightOf(feed)));
     cell->isImageInteractionAllowed = true;
@@ -262,7 +210,7 @@ void ProfileWall::didSelectRow(TableView *table, const IndexPath &path)
     table->deselectRow(path);
     if (path.section == 0)
         return;
-    if (const std::shared_ptr<Feed> feed = m_feeds.value(path.section - 1))
+    if (const std::shared_ptr<Feed> feed = currentFeeds().value(path.section - 1))
         open(m_rowRoute ? m_rowRoute(feed) : Routes::feedRow(feed));
 }
 
@@ -278,11 +226,7 @@ qsizetype ProfileWall::positionOf(const std::shared_ptr<Feed> &feed) const
 {
     if (!feed)
         return -1;
-    for (qsizetype i = 0; i < m_feeds.size(); ++i) {
-        if (m_feeds.at(i).get() == feed.get())
-            return i;
-    }
-    return -1;
+    return m_pager.indexOf(feed.get());
 }
 
 // Cell actions: items are found by identity, since rows above them may have gone.
@@ -391,7 +335,7 @@ void ProfileWall::deleteFeed(const std::shared_ptr<Feed> &feed)
     const qsizetype position = positionOf(feed);
     if (position < 0 || !canDelete(*feed))
         return;
-    m_feeds.removeAt(position);
+    m_pager.remove(feed.get());
     m_presentations.remove(feed.get());
     m_table->deleteSections({int(position) + 1}, TableView::RowAnimation::Top);
     const quint64 start = m_rowsStart;
@@ -418,9 +362,8 @@ void ProfileWall::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype pos
 {
     // Rows started over since then show the site's own list, with the item if it is still there.
     if (start == m_rowsStart && positionOf(feed) < 0) {
-        m_feeds.insert(qBound<qsizetype>(0, position, m_feeds.size()), feed);
-        showFooter(QString());
-        m_table->reloadData();
+        m_pager.insert(position, feed);
+        m_list->rowsInserted();
     }
     if (m_screen)
         Alert::show(QString(), FeedManager::DeleteFailedText, m_screen);

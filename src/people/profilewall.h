@@ -2,13 +2,13 @@
 
 #include "core/apioperation.h"
 #include "core/entities.h"
+#include "core/pager.h"
 #include "core/routes.h"
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
 #include "feed/feedparser.h"
 #include "feed/galleryviewcontroller.h"
 #include "feed/photovieweractiondelegate.h"
-#include "people/wallpaging.h"
 #include "platform/ui/tableview.h"
 
 #include <QObject>
@@ -17,6 +17,7 @@
 #include <functional>
 
 class ActivityIndicator;
+class PagedList;
 class QLabel;
 class ViewController;
 
@@ -36,8 +37,10 @@ public:
 // further section one item of the member's feed in the shared feed cell, drawn 10 points in from
 // each side, with the row layout cached per item. It pages through the wall (first page, pull to
 // refresh, load more at the end, restart), answers the cells' actions and opens what a row leads
-// to. Each request carries its own ticket, so an answer only ever lands on the wall that asked
-// for it, and only while the wall is still at the same start.
+// to. Its paging is the shared pager's: each request carries its own ticket, so an answer only
+// ever lands on the wall that asked for it, and only while the wall is still at the same start;
+// one load-more is in flight at a time, and an empty later page ends the wall until it starts
+// over (a pull, a restart).
 //
 // The screen owns the wall, lays out its table and shows or hides it with its tabs.
 class ProfileWall : public QObject,
@@ -51,13 +54,15 @@ class ProfileWall : public QObject,
 public:
     static inline const QString NoFeedsText = QStringLiteral("  No Feeds Found");
 
-    ProfileWall(ViewController *screen, ProfileWallHeader *header, WallPaging::EmptyAnswer emptyAnswer);
+    using WallPager = Pager<Feed>;
+
+    ProfileWall(ViewController *screen, ProfileWallHeader *header);
     ~ProfileWall() override;
 
     // How the wall asks for a page of items, for walls that are not a member's feed (a page's):
     // the request of `ticket`, answering through `done` or `failed` (each safe to call after the
     // wall is gone). Without it the wall asks for the member's feed.
-    using Fetch = std::function<void(const WallPaging::Ticket &ticket, std::function<void(const FeedList &)> done,
+    using Fetch = std::function<void(const WallPager::Ticket &ticket, std::function<void(const FeedList &)> done,
                                      std::function<void(const QString &)> failed)>;
     void setFetch(Fetch fetch) { m_fetch = std::move(fetch); }
     // What a tapped row opens; a feed row's route unless set.
@@ -78,16 +83,19 @@ public:
     void setHeightRule(HeightRule rule) { m_heightRule = std::move(rule); }
 
     TableView *table() const { return m_table; }
-    QLabel *noFeedLabel() const { return m_noFeedLabel; }
-    ActivityIndicator *activityIndicator() const { return m_spinner; }
-    const FeedList &currentFeeds() const { return m_feeds; }
-    int page() const { return m_paging.page(); }
+    QLabel *noFeedLabel() const;
+    ActivityIndicator *activityIndicator() const;
+    const FeedList &currentFeeds() const { return m_pager.items(); }
+    // The page the next load-more asks for.
+    int page() const { return m_pager.currentPage(); }
+    bool atEnd() const { return m_pager.atEnd(); }
 
     // Page 1 over an emptied wall; the table waits hidden behind the spinner when `hideTable`.
     void restart(bool hideTable = true);
     // Page 1 replacing the rows when it brings any (pull to refresh, a new post).
     void refresh();
-    // The next page.
+    // The next page, as scrolling to the end asks it: nothing while one is on its way, nor after
+    // an empty page until the wall starts over.
     void loadMore();
     // Lays the table out in `frame` of the screen and centres the spinner on the screen.
     void layout(const QRect &frame);
@@ -128,14 +136,11 @@ signals:
     // Every route the wall opens (tests and diagnostics).
     void routeOpened(const Route &route);
     // Every answer, after the rows changed.
-    void answered(WallPaging::Outcome outcome);
+    void answered(PagerBase::Outcome outcome);
 
 private:
-    void send(const WallPaging::Ticket &ticket);
-    void receive(const WallPaging::Ticket &ticket, const FeedList &feeds);
-    void fail(const WallPaging::Ticket &ticket, const QString &error);
-    void finishAnswer();
-    void showFooter(const QString &text);
+    void send(const WallPager::Ticket &ticket, const WallPager::Reply &reply);
+    void rowsChanged(PagerBase::Outcome outcome);
     qsizetype positionOf(const std::shared_ptr<Feed> &feed) const;
     void openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed);
     qreal rowHeightOf(const std::shared_ptr<Feed> &feed);
@@ -145,18 +150,16 @@ private:
     ProfileWallHeader *m_header;
     Fetch m_fetch;
     std::function<Route(const std::shared_ptr<Feed> &)> m_rowRoute;
-    WallPaging m_paging;
     qint32 m_memberId = 0;
     FeedSource m_feedSource;
     DeleteRule m_deleteRule;
     HeightRule m_heightRule;
-    FeedList m_feeds;
+    WallPager m_pager;
     // Bumped whenever the rows start over, so a refused delete puts its item back only into the
     // rows it was taken from.
     quint64 m_rowsStart = 0;
     FeedPresentationCache m_presentations;
     TableView *m_table = nullptr;
-    QLabel *m_noFeedLabel = nullptr;
-    ActivityIndicator *m_spinner = nullptr;
+    PagedList *m_list = nullptr;
     QPointer<ViewController> m_photoViewerController;
 };

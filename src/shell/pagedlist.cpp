@@ -163,4 +163,5 @@ void PagedList::answered(const PagerBase::Ticket &ticket, PagerBase::Outcome out
     // A whole list's load-more is a start-over.
     else if (m_wholeList && !m_pager->isStartingOver())
         m_table->stopInfiniteScrollingAnimation();
+    emit settled(outcome);
 }

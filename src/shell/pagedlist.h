@@ -59,6 +59,11 @@ public:
     // Centres the first-load spinner and sizes the footer text to the table.
     void layout();
 
+signals:
+    // Every answer for the tab shown that was not superseded, after the rows, the footer and the
+    // indicators changed.
+    void settled(PagerBase::Outcome outcome);
+
 private:
     void loadMore();
     void pulled();

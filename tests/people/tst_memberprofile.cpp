@@ -1,12 +1,16 @@
 // Another member's profile against the fixture site: the member loaded by id, the header that
 // appears with the wall, the friend button in every state (with a refused request), the message
-// button, the member wall's paging, and two profiles open at once.
+// button, the member wall's paging, how every kind of wall ends at its last page, and two profiles
+// open at once.
 #include "core/entitystore.h"
 #include "core/sessionstate.h"
+#include "fixture-site/area_pages.h"
 #include "people/friendprofileviewcontroller.h"
 #include "people/infoviewcontroller.h"
+#include "people/pagecontentviewcontroller.h"
 #include "people/peoplescreens.h"
 #include "people/profileheadercell.h"
+#include "people/profilepageviewcontroller.h"
 #include "peopletesting.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
@@ -15,8 +19,10 @@
 #include "platform/ui/navigationcontroller.h"
 #include "shell/textlabel.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QWheelEvent>
 
 using namespace peopletesting;
 
@@ -24,7 +30,28 @@ namespace {
 
 const QString AddFriend = QStringLiteral("accountapi.addFriendRequest");
 
+enum class WallKind { Own, Member, Page };
+
+// One notch of the wheel down over the table.
+void wheelDown(TableView *table)
+{
+    const QPointF at(table->viewport()->width() / 2.0, table->viewport()->height() / 2.0);
+    QWheelEvent event(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(table->viewport(), &event);
 }
+
+QStringList pagesAsked(const fixture::FixtureSite &site)
+{
+    QStringList pages;
+    for (const fixture::Request &request : site.requestsFor(GetFeed))
+        pages << request.param(QStringLiteral("page"));
+    return pages;
+}
+
+}
+
+Q_DECLARE_METATYPE(WallKind)
 
 class TestMemberProfile : public QObject
 {
@@ -185,29 +212,24 @@ private slots:
         QCOMPARE(route.values.value(RouteKeys::IsUserBlocked).toBool(), false);
     }
 
-    // The member wall asks the next page when it scrolls, and keeps that page after an empty
-    // answer; a pull starts over and the next load-more asks page 2.
+    // The member wall asks the next page when it scrolls; a failed load-more asks the same page
+    // again, an empty one ends the wall; a pull starts over and the next load-more asks page 2.
     void memberWallPaging()
     {
         auto *screen = open(2);
         ProfileWall *wall = screen->wall();
         const qsizetype first = wall->currentFeeds().size();
         QCOMPARE(first, 10);
+        m_site->scriptNext(GetFeed, fixture::Response::text("down", 500));
         wall->loadMore();
         QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wall->currentFeeds().size(), first);
         QCOMPARE(wall->page(), 2);
         m_site->scriptNext(GetFeed, fixture::Response::output(QJsonArray()));
         wall->loadMore();
         QVERIFY(waitForAnswer(wall));
-        QCOMPARE(wall->page(), 3);
-        wall->loadMore();
-        QVERIFY(waitForAnswer(wall));
-        QCOMPARE(wallPagesAsked(*m_site, 2), (QStringList{"1", "2", "3", "4"}));
-
-        m_site->scriptNext(GetFeed, fixture::Response::text("down", 500));
-        wall->loadMore();
-        QVERIFY(waitForAnswer(wall));
-        QCOMPARE(wall->page(), 4);
+        QVERIFY(wall->atEnd());
+        QCOMPARE(wallPagesAsked(*m_site, 2), (QStringList{"1", "2", "2"}));
 
         wall->table()->triggerPullToRefresh();
         QVERIFY(waitForAnswer(wall));
@@ -215,6 +237,91 @@ private slots:
         wall->loadMore();
         QVERIFY(waitForAnswer(wall));
         QCOMPARE(wallPagesAsked(*m_site, 2).constLast(), QStringLiteral("2"));
+        QVERIFY(wall->currentFeeds().size() > first);
+    }
+
+    // The wheel turning at the end of a wall, notch after notch: each page is asked once, one at a
+    // time, up to the first empty page, and then nothing more until a pull starts the wall over.
+    void wheelAtTheWallsEnd_data()
+    {
+        QTest::addColumn<WallKind>("kind");
+        QTest::addColumn<int>("emptyPage"); // the site runs out here (0: where its wall ends)
+        QTest::addRow("own wall") << WallKind::Own << 0;
+        QTest::addRow("member wall") << WallKind::Member << 0;
+        QTest::addRow("member wall empty at 2") << WallKind::Member << 2;
+        QTest::addRow("page wall") << WallKind::Page << 0;
+    }
+    void wheelAtTheWallsEnd()
+    {
+        QFETCH(WallKind, kind);
+        QFETCH(int, emptyPage);
+        ViewController *screen = nullptr;
+        switch (kind) {
+        case WallKind::Own: {
+            auto *own = new ProfilePageViewController;
+            own->setCurrentUser(m_member);
+            screen = own;
+            break;
+        }
+        case WallKind::Member: {
+            auto *member = new FriendProfileViewController;
+            member->setCurrentUserId(2);
+            screen = member;
+            break;
+        }
+        case WallKind::Page: {
+            auto *page = new PageContentViewController;
+            page->setCurrentPageID(fixture::pages::OwnPageId);
+            page->setIsNeededToPushBack(true);
+            screen = page;
+            break;
+        }
+        }
+        m_stacks.push_back(std::make_unique<screentesting::Stack>(screen));
+        ProfileWall *wall = screen->findChild<ProfileWall *>();
+        QVERIFY(wall);
+        QTRY_VERIFY_WITH_TIMEOUT(!wall->currentFeeds().isEmpty(), testsupport::EventTimeoutMs);
+        QVERIFY(testsupport::quietSite(*m_site));
+        m_site->clearRequests();
+        if (emptyPage == 2)
+            m_site->scriptNext(GetFeed, fixture::Response::output(QJsonArray()));
+
+        TableView *table = wall->table();
+        // Turns of 10 notches each, until a whole turn asks nothing more.
+        qsizetype before = -1;
+        for (int turn = 0; turn < 12 && pagesAsked(*m_site).size() != before; ++turn) {
+            before = pagesAsked(*m_site).size();
+            for (int notch = 0; notch < 10; ++notch) {
+                table->setContentOffset(table->contentHeight());
+                wheelDown(table);
+                QTest::qWait(5); // wait-ok: the wheel's notches come apart, as a member's do
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(m_site->isQuiet(), testsupport::EventTimeoutMs);
+        }
+        const QStringList asked = pagesAsked(*m_site);
+        QVERIFY2(!asked.isEmpty(), "the wheel at the end asked nothing");
+        QStringList expected;
+        for (int page = 2; page < 2 + asked.size(); ++page)
+            expected << QString::number(page);
+        QCOMPARE(asked, expected);
+        if (emptyPage)
+            QCOMPARE(asked, QStringList{QString::number(emptyPage)});
+        QVERIFY(!table->isLoadingMore());
+        // Nothing came of the last turn.
+        QTest::qWait(100); // wait-ok: nothing more comes
+        QCOMPARE(pagesAsked(*m_site), asked);
+
+        // A pull starts the wall over: the wheel at the end asks page 2 again.
+        m_site->clearRequests();
+        table->setContentOffset(0);
+        table->triggerPullToRefresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!table->isRefreshing(), testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->isQuiet(), testsupport::EventTimeoutMs);
+        QCOMPARE(pagesAsked(*m_site), QStringList{QStringLiteral("1")});
+        table->setContentOffset(table->contentHeight());
+        wheelDown(table);
+        QTRY_COMPARE_WITH_TIMEOUT(pagesAsked(*m_site), (QStringList{"1", "2"}), testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->isQuiet(), testsupport::EventTimeoutMs);
     }
 
     // Coming back from a pushed screen reloads the wall from page 1; the member is not asked again.

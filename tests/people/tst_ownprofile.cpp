@@ -219,15 +219,15 @@ private slots:
         QCOMPARE(wallPagesAsked(*m_site, 1).constLast(), QStringLiteral("2"));
     }
 
-    // The own wall steps back on an empty answer: an empty first page leaves page 0, so the next
-    // scroll asks page 1; a failed load-more asks the same page again.
+    // An empty first page leaves the wall at page 1, so the next scroll asks page 1 again; a
+    // failed load-more asks the same page again.
     void emptyAndFailedAnswers()
     {
         m_site->scriptNext(GetFeed, fixture::Response::output(QJsonArray()));
         auto *screen = shown(m_member);
         ProfileWall *wall = screen->wall();
         QVERIFY(wall->currentFeeds().isEmpty());
-        QCOMPARE(wall->page(), 0);
+        QCOMPARE(wall->page(), 1);
         QVERIFY(wall->noFeedLabel()->isVisibleTo(screen));
         QCOMPARE(wall->noFeedLabel()->text(), QStringLiteral("  No Feeds Found"));
         QVERIFY(!wall->activityIndicator()->isAnimating());
