@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
         PhotoViewerController *warm = openViewer();
         const bool ready = waitUntil([warm] {
             for (PhotoZoomView *page : warm->pageScrollViews()) {
-                if (page->imageView()->image().width() < 200)
+                if (page && page->imageView()->image().width() < 200)
                     return false;
             }
             return true;

@@ -176,10 +176,9 @@ void PhotoViewerController::loadData(const QStringList &imageLinks, int imageInd
         m_pager = new PhotoPager(m_photoViewer);
         m_pager->setGeometry(area);
         m_pager->setPageCount(int(imageLinks.size()));
-        for (qsizetype i = 0; i < imageLinks.size(); ++i) {
-            const QRect frame(int(i) * area.width(), 0, area.width(), area.height());
-            m_pageScrollViews.append(makeZoomView(m_pager->contentView(), frame, imageLinks.at(i), false));
-        }
+        // Pages are made, and their pictures fetched, for the photo shown and its neighbours only.
+        m_pageScrollViews = QList<PhotoZoomView *>(imageLinks.size(), nullptr);
+        makePagesAround(m_page);
         m_pager->scrollToPage(m_page, false);
         connect(m_pager, &PhotoPager::scrolled, this, &PhotoViewerController::scrollViewDidScroll);
     }
@@ -223,6 +222,28 @@ PhotoZoomView *PhotoViewerController::makeZoomView(QWidget *parent, const QRect 
     });
     FeedImages::loadFitted(image, link, Placeholder);
     return zoomView;
+}
+
+void PhotoViewerController::makePagesAround(int page)
+{
+    const QRect area = m_pager->rect();
+    for (qsizetype i = 0; i < m_pageScrollViews.size(); ++i) {
+        PhotoZoomView *&zoomView = m_pageScrollViews[i];
+        const bool near = qAbs(i - page) <= NeighbourPages;
+        if (near && !zoomView) {
+            const QRect frame(int(i) * area.width(), 0, area.width(), area.height());
+            zoomView = makeZoomView(m_pager->contentView(), frame, m_imageLinks.at(i), false);
+            zoomView->show();
+        } else if (!near && zoomView) {
+            // The page under a press stays until the press ends: it carries the drag.
+            if (m_press && m_press->zoomView == zoomView)
+                continue;
+            // A page out of reach gives its picture back; it is made again when it comes near.
+            zoomView->hide();
+            zoomView->deleteLater();
+            zoomView = nullptr;
+        }
+    }
 }
 
 void PhotoViewerController::buildBottomBar()
@@ -287,6 +308,7 @@ void PhotoViewerController::scrollViewDidScroll()
     if (page == m_page || page < 0 || page >= m_pageScrollViews.size())
         return;
     m_page = page;
+    makePagesAround(page);
     m_currentPhoto = page < qsizetype(m_photoViewPhotos.size()) ? m_photoViewPhotos.at(page) : nullptr;
     showPhotoValues(m_currentPhoto.get());
 }
@@ -381,7 +403,7 @@ void PhotoViewerController::doneButtonPressed()
 PhotoZoomView *PhotoViewerController::zoomViewOf(QObject *watched) const
 {
     for (PhotoZoomView *zoomView : m_pageScrollViews) {
-        if (zoomView->imageView() == watched)
+        if (zoomView && zoomView->imageView() == watched)
             return zoomView;
     }
     return nullptr;
@@ -422,8 +444,11 @@ bool PhotoViewerController::eventFilter(QObject *watched, QEvent *event)
         const Press press = *m_press;
         m_press.reset();
         if (press.dragging) {
-            if (m_pager)
+            if (m_pager) {
                 m_pager->endDrag(press.last.x() - press.start.x());
+                // A page kept for the press goes if it is out of reach.
+                makePagesAround(m_page);
+            }
             return true;
         }
         // A tap waits for a second one, which would make it a double tap.

@@ -70,8 +70,12 @@ public:
     // Whether the photo on screen can be liked and commented (it has a photo with an id).
     bool canActOnCurrentPhoto() const;
 
+    // Pages made on each side of the photo shown; those further away are not made.
+    static constexpr int NeighbourPages = 1;
+
     // The black photo area; the pager with several photos (null with one); the zoom view of each
-    // page in order (the single one with one photo).
+    // page in order (the single one with one photo), null for a page not made: only the photo
+    // shown and its neighbours have a zoom view, and only they fetch their pictures.
     QWidget *photoViewer() const { return m_photoViewer; }
     PhotoPager *pager() const { return m_pager; }
     const QList<PhotoZoomView *> &pageScrollViews() const { return m_pageScrollViews; }
@@ -132,6 +136,7 @@ private:
     };
 
     PhotoZoomView *makeZoomView(QWidget *parent, const QRect &frame, const QString &link, bool scrolls);
+    void makePagesAround(int page);
     void buildBottomBar();
     void showPhotoValues(const Photo *photo);
     void setControlsShown(bool shown, int durationMs);

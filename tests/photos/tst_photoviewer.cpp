@@ -25,7 +25,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 using screentesting::Stack;
 
@@ -185,6 +188,58 @@ private slots:
         QCOMPARE(viewer->pageScrollViews().size(), 5);
         // Every page shows its own picture once it has come.
         QTRY_VERIFY(!viewer->pageScrollViews().at(4)->imageView()->image().isNull());
+    }
+
+    // Many photos: pages are made, and pictures fetched, for the photo shown and its neighbours
+    // only, also after paging far away; a page out of reach gives its view back.
+    void onlyTheShownPhotoAndItsNeighboursAreMade()
+    {
+        QStringList links;
+        for (int i = 0; i < 40; ++i)
+            links << m_site->pictureUrl(QStringLiteral("many-%1").arg(i));
+        const auto made = [](const PhotoViewerController *viewer) {
+            QList<int> pages;
+            for (qsizetype i = 0; i < viewer->pageScrollViews().size(); ++i) {
+                if (viewer->pageScrollViews().at(i))
+                    pages << int(i);
+            }
+            return pages;
+        };
+        const auto fetched = [this] {
+            QList<int> pages;
+            for (const fixture::Request &request : m_site->requests()) {
+                static const QRegularExpression name(QStringLiteral("/pictures/many-(\\d+)\\.png$"));
+                if (const QRegularExpressionMatch match = name.match(request.path); match.hasMatch())
+                    pages << match.captured(1).toInt();
+            }
+            std::sort(pages.begin(), pages.end());
+            return pages;
+        };
+        Stack stack(new ViewController);
+        auto *viewer = new PhotoViewerController;
+        stack.top()->addChildViewController(viewer);
+        viewer->setGeometry(stack.top()->rect());
+        viewer->loadData(links, 20, {});
+        QCOMPARE(viewer->pageScrollViews().size(), 40);
+        QCOMPARE(made(viewer), (QList<int>{19, 20, 21}));
+        QCOMPARE(viewer->currentScrollView(), viewer->pageScrollViews().at(20));
+        QTRY_VERIFY(!viewer->currentScrollView()->imageView()->image().isNull());
+        QTRY_COMPARE(fetched(), (QList<int>{19, 20, 21}));
+
+        viewer->pager()->scrollToPage(30, false);
+        QCOMPARE(viewer->page(), 30);
+        QCOMPARE(made(viewer), (QList<int>{29, 30, 31}));
+        QTRY_VERIFY(!viewer->currentScrollView()->imageView()->image().isNull());
+        QTRY_COMPARE(fetched(), (QList<int>{19, 20, 21, 29, 30, 31}));
+
+        // A drag to the neighbour makes the page after it.
+        viewer->pager()->dragBy(-viewer->pager()->width() * 0.6);
+        QCOMPARE(viewer->page(), 31);
+        QCOMPARE(made(viewer), (QList<int>{30, 31, 32}));
+        QTRY_COMPARE(fetched(), (QList<int>{19, 20, 21, 29, 30, 31, 32}));
+        QTRY_VERIFY(m_site->isQuiet());
+        QTest::qWait(100); // wait-ok: no other picture is asked
+        QCOMPARE(fetched(), (QList<int>{19, 20, 21, 29, 30, 31, 32}));
     }
 
     void pagingFollowsTheHalfPage_data()

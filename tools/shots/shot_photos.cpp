@@ -60,7 +60,7 @@ PhotoViewerController *viewerOver(ViewController *host, shots::Context &context,
     viewer->loadData(links, index, photos);
     context.waitUntil([viewer] {
         for (PhotoZoomView *page : viewer->pageScrollViews()) {
-            if (page->imageView()->image().size().width() < 100)
+            if (page && page->imageView()->image().size().width() < 100)
                 return false;
         }
         return true;
