@@ -147,6 +147,13 @@ QString withToken(const QString &link)
     return Global::defaultGlobal().withLoginToken(link);
 }
 
+// An address a member chose (a shared link): the site's own pages open with the member's session,
+// anything else apart from it.
+bool isSitePage(const QString &link)
+{
+    return Global::defaultGlobal().isSiteLink(link);
+}
+
 // A route to the item or member `id` names, or none when the site gave no id (null, missing and
 // unreadable ids read 0): nothing is ever opened under a made-up id.
 Route identified(qint32 id, Route route)
@@ -558,6 +565,8 @@ Route report(qint32 itemId, const QString &type)
 
 Route linkPreview(const QString &link)
 {
+    if (!isSitePage(link))
+        return isolatedWebPage(link);
     return webPage(withToken(convertLinkToMobileLink(link)));
 }
 
@@ -583,9 +592,12 @@ Route feedRow(const std::shared_ptr<Feed> &feed)
             route.fallbackLink = page;
         return route;
     }
-    // A shared link leaves the site: it opens as it is, never with the member's token.
-    if (type == QLatin1StringView("link"))
-        return webPage(entry.fLink.value_or(QString()));
+    // A shared link opens as it is, never with the member's token, and one that leaves the site
+    // opens apart from the member's session.
+    if (type == QLatin1StringView("link")) {
+        const QString link = entry.fLink.value_or(QString());
+        return isSitePage(link) ? webPage(link) : isolatedWebPage(link);
+    }
     return item(type, entry.fItemID.value_or(0), itemPage(entry));
 }
 

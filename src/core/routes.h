@@ -189,9 +189,9 @@ namespace Routes {
 
 // Site addresses.
 
-// Every occurrence of the site URL replaced by the site URL followed by "/mobile/" (the site URL
-// ends in "/", so two slashes stand before "mobile/"). A link without the site URL, or any link
-// when no site URL is configured, comes back unchanged.
+// Every occurrence of the site URL replaced by the site URL followed by "mobile/": the site URL ends
+// in "/", so "<site>blog/7/" becomes "<site>mobile/blog/7/", with one slash before "mobile/". A link
+// without the site URL, or any link when no site URL is configured, comes back unchanged.
 QString convertLinkToMobileLink(const QString &link);
 // The site's page "index.php?do=<doPath>", with the login token.
 QString sitePage(const QString &doPath);
@@ -306,10 +306,12 @@ Route musicAlbum(qint32 albumId, const QVariant &album);
 Route newListing();
 // The form that creates an event.
 Route newEvent();
-// A link preview: the mobile form of the link, with the login token only when it is a site link.
+// A link preview: a site link in its mobile form with the login token; any other address as it is,
+// apart from the member's session.
 Route linkPreview(const QString &link);
 // A feed row: the item screen by the item's type, a shared item's comments, a friend's profile, a
-// shared outside link as it is, anything else its site page.
+// shared link as it is (one that leaves the site apart from the member's session), anything else its
+// site page.
 Route feedRow(const std::shared_ptr<Feed> &feed);
 // A row of a page's wall: as a feed row, and a comment written on the page opens its comments.
 Route pageWallRow(const std::shared_ptr<Feed> &feed);

@@ -1,10 +1,10 @@
 #include "core/usermanager.h"
 
 #include "core/apioperation.h"
-#include "core/config.h"
 #include "core/entitystore.h"
 #include "core/jsonread.h"
 #include "core/logging.h"
+#include "core/routes.h"
 #include "core/sessionstate.h"
 #include "platform/httpclient.h"
 #include "platform/imageencoding.h"
@@ -138,11 +138,7 @@ std::shared_ptr<User> UserManager::user() const
 
 QString UserManager::convertLinkToMobileLink(const QString &link)
 {
-    const QString site = Config::siteUrl();
-    if (site.isEmpty())
-        return link;
-    QString result = link;
-    return result.replace(site, site + QStringLiteral("mobile/"));
+    return Routes::convertLinkToMobileLink(link);
 }
 
 QString UserManager::mobileModuleLink(const QString &link)

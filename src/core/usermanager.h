@@ -57,7 +57,7 @@ public:
     static Api::Operation<UserList> friendsByTextOperation(const QString &searchString);
     static Api::Operation<UserList> memberSearchOperation(qint32 userId, const QString &searchString);
 
-    // Every occurrence of the site URL replaced by the site URL followed by "mobile/".
+    // The mobile form of a site link, as Routes::convertLinkToMobileLink makes it.
     static QString convertLinkToMobileLink(const QString &link);
     // The module link rule: "/browse" removed; then "do=" becomes "do=mobile" when the link holds
     // "do" anywhere, else a link with "/" gets its mobile form; otherwise it stays.

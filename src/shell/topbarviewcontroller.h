@@ -63,7 +63,7 @@ public:
     void showFriendRequestPopover();
     void showNotificationPopover();
 
-    // The mobile form of a site link: the site URL followed by "/mobile/".
+    // The mobile form of a site link, as Routes::convertLinkToMobileLink makes it.
     static QString convertLinkToMobileLink(const QString &link);
 
     // PopUpViewDelegate, MessageActionDelegate, NotificationActionDelegate,

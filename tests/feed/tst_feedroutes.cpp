@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -117,20 +118,43 @@ private slots:
         }
     }
 
-    void sharedLinkOpensAsItIs()
+    // Addresses members chose, as a link row and as a link preview: one that leaves the site opens
+    // as it is in the isolated web profile, never in the profile that holds the member's session,
+    // and never with the token; the site's own pages open with the session.
+    void chosenLinks_data()
     {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("site");
+        QTest::addRow("another host") << QStringLiteral("https://example.org/story?id=1") << false;
+        QTest::addRow("the site's host on another port")
+            << QStringLiteral("http://127.0.0.1:1/index.php?do=/x/") << false;
+        QTest::addRow("the site's host in another scheme") << QString() << false;
+        QTest::addRow("a page of the site") << QString() << true;
+    }
+    void chosenLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, site);
+        const QUrl siteUrl(Config::siteUrl());
+        if (link.isEmpty() && site)
+            link = Config::siteUrl() + QStringLiteral("index.php?do=/link/42/");
+        else if (link.isEmpty())
+            link = QStringLiteral("https://%1:%2/index.php?do=/link/42/").arg(siteUrl.host()).arg(siteUrl.port());
         auto feed = item(QStringLiteral("link"));
-        feed->fLink = QStringLiteral("https://example.org/story?id=1");
-        QCOMPARE(Routes::feedRow(feed), Routes::webPage(QStringLiteral("https://example.org/story?id=1")));
-        // Its preview too: the member's token never leaves for another host.
-        const Route preview = Routes::linkPreview(*feed->fLink);
-        QCOMPARE(preview.values.value(RouteKeys::LinkForWebView).toString(), *feed->fLink);
-        // A link on the site itself gets its mobile form and the token, as the row of any other type.
-        const Route sitePreview = Routes::linkPreview(Config::siteUrl() + QStringLiteral("index.php?do=/link/42/"));
-        QCOMPARE(sitePreview.values.value(RouteKeys::LinkForWebView).toString(), mobilePage(QStringLiteral("link")));
-        // The row of a site link opens it raw, without the token.
-        auto siteLink = item(QStringLiteral("link"));
-        QCOMPARE(Routes::feedRow(siteLink).values.value(RouteKeys::LinkForWebView).toString(), *siteLink->fLink);
+        feed->fLink = link;
+        const Route row = Routes::feedRow(feed);
+        const Route preview = Routes::linkPreview(link);
+        for (const Route &route : {row, preview}) {
+            QCOMPARE(route.screen, ScreenNames::WebViewWithBackController);
+            QCOMPARE(route.values.value(RouteKeys::Isolated).toBool(), !site);
+            if (!site)
+                QCOMPARE(route.values.value(RouteKeys::LinkForWebView).toString(), link);
+        }
+        QCOMPARE(row, site ? Routes::webPage(link) : Routes::isolatedWebPage(link));
+        if (site) {
+            // A site page's preview gets its mobile form and the token, as the row of any other type.
+            QCOMPARE(preview.values.value(RouteKeys::LinkForWebView).toString(), mobilePage(QStringLiteral("link")));
+        }
     }
 
     void outsideLinkOfAnyTypeGetsNoToken()
