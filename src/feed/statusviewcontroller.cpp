@@ -434,12 +434,13 @@ void StatusViewController::doneButtonPressed()
     switch (wallKind()) {
     case WallKind::Friend: {
         const qint32 friendId = m_currentUser ? m_currentUser->uID.value_or(0) : 0;
+        // Pictures go into the album chosen, however many there are.
         if (images.isEmpty())
             manager.postStatusForFriendWithOwnerId(me, text, row, friendId);
-        else if (images.size() == 1)
-            manager.postStatusForFriendWithOwnerId(me, text, row, friendId, images.constFirst());
         else if (m_selectedAlbumId != 0)
             manager.postStatusWithAlbumID(m_selectedAlbumId, images);
+        else if (images.size() == 1)
+            manager.postStatusForFriendWithOwnerId(me, text, row, friendId, images.constFirst());
         else
             manager.postStatusForFriendWithOwnerId(me, text, row, friendId, images);
         break;
@@ -463,10 +464,10 @@ void StatusViewController::doneButtonPressed()
     case WallKind::Own:
         if (images.isEmpty())
             manager.postStatusWithPrivacyID(row, text);
-        else if (images.size() == 1)
-            manager.postStatusWithPrivacyID(row, images.constFirst(), text);
         else if (m_selectedAlbumId != 0)
             manager.postStatusWithAlbumID(m_selectedAlbumId, images);
+        else if (images.size() == 1)
+            manager.postStatusWithPrivacyID(row, images.constFirst(), text);
         else
             manager.postStatusWithImages(images);
         break;

@@ -19,13 +19,17 @@ void PostPhotoController::viewDidAppear(bool animated)
 
 void PostPhotoController::postStatusWithPrivacyIDSuccessully()
 {
-    closeScreen(false);
+    // What the member just posted shows on the walls and the feed at once.
+    if (chosenImages().isEmpty())
+        closeScreen(true);
+    else
+        closeAfterUpload();
 }
 
 void PostPhotoController::postStatusForPageSuccessfullyWith(const QString &)
 {
     if (chosenImages().isEmpty())
-        closeScreen(false);
+        closeScreen(true);
     else
         closeAfterUpload();
 }

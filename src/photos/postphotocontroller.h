@@ -4,9 +4,8 @@
 
 // The photo posting screen: the status composer's wall choice, caption, privacy or post-as, album
 // and upload, opened by the photo buttons. It offers the library or the camera as soon as it first
-// shows. A post without pictures, and the own wall's single picture, close it at once without
-// telling the walls; every other post with pictures shows the full bar for a moment, then closes
-// and posts "StatusUploaded".
+// shows. A post without pictures closes it at once; a post with pictures shows the full bar for a
+// moment, then closes; either way it posts "StatusUploaded", so the feed and the walls show it.
 class PostPhotoController : public StatusViewController
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "fixture-site/demodata.h"
 #include "photos/createalbumviewcontroller.h"
 #include "photos/listworldalbumviewcontroller.h"
+#include "photos/photomanager.h"
 #include "photos/photoscreens.h"
 #include "photos/postphotocontroller.h"
 #include "platform/ui/activityindicator.h"
@@ -42,6 +43,18 @@ class TestAlbumPicker : public QObject
 
     std::unique_ptr<fixture::FixtureSite> m_site;
     std::shared_ptr<User> m_member;
+
+    // The site's answer to `operation`, or none when it failed.
+    template<class Result> std::optional<Result> ask(const Api::Operation<Result> &operation)
+    {
+        auto answer = std::make_shared<std::optional<std::optional<Result>>>();
+        Api::call<Result>(
+            operation, this, [answer](const Result &result) { *answer = std::optional<Result>(result); },
+            [answer](const Api::Error &) { *answer = std::optional<Result>(); });
+        if (!QTest::qWaitFor([answer] { return answer->has_value(); }, testsupport::EventTimeoutMs))
+            return std::nullopt;
+        return **answer;
+    }
 
 private slots:
     void initTestCase()
@@ -147,7 +160,7 @@ private slots:
         QVERIFY(!request.hasParam(QStringLiteral("album_id")));
     }
 
-    // An album made in the form is listed when the picker comes back, once, with the rest.
+    // An album made in the form is listed when the picker comes back, once, first of the rest.
     void albumMadeInTheFormAppearsInThePicker()
     {
         auto *picker = new ListWorldAlbumViewController;
@@ -195,10 +208,72 @@ private slots:
 
         stack.navigation->finishTransition();
         QTRY_COMPARE(picker->listAlbums().size(), before + 1);
-        QTRY_COMPARE(picker->listAlbums().constLast()->alName.value_or(QString()), QStringLiteral("Trip & co"));
+        QTRY_COMPARE(picker->listAlbums().constFirst()->alName.value_or(QString()), QStringLiteral("Trip & co"));
         QTest::qWait(100);
         QCOMPARE(picker->listAlbums().size(), before + 1);
-        QCOMPARE(picker->listAlbums().constLast()->alName.value_or(QString()), QStringLiteral("Trip & co"));
+        QCOMPARE(picker->listAlbums().constFirst()->alName.value_or(QString()), QStringLiteral("Trip & co"));
+    }
+
+    // What the member makes shows where they look: the picker lists the albums of the member's
+    // Photos, a new album comes first in both, and a photo posted into it (one picture, from the
+    // photo posting screen) is in that album and leads the member's recent photos.
+    void madeAlbumAndItsPhotoShowInThePhotos()
+    {
+        const qint32 me = m_member->uID.value_or(0);
+        const auto ids = [](const AlbumList &albums) {
+            QList<qint32> result;
+            for (const std::shared_ptr<Album> &album : albums)
+                result << album->alID.value_or(0);
+            return result;
+        };
+        const std::optional<AlbumList> tabBefore = ask(PhotoManager::albumsByUserOperation(me, 1));
+        QVERIFY(tabBefore);
+        {
+            auto *picker = new ListWorldAlbumViewController;
+            Stack stack(picker);
+            QTRY_VERIFY(!picker->listAlbums().isEmpty());
+            QCOMPARE(ids(picker->listAlbums().mid(0, tabBefore->size())), ids(*tabBefore));
+        }
+
+        auto *form = new CreateAlbumViewController;
+        {
+            Stack stack(form);
+            QTest::keyClicks(form->albumNameTextField(), QStringLiteral("Harbour walk"));
+            form->addButtonPressed();
+            QTRY_COMPARE(m_site->requestsFor(AddAlbum).size(), 1);
+            QTRY_VERIFY(testsupport::quietSite(*m_site));
+        }
+        const std::optional<AlbumList> tab = ask(PhotoManager::albumsByUserOperation(me, 1));
+        QVERIFY(tab && !tab->isEmpty());
+        const std::shared_ptr<Album> made = tab->constFirst();
+        QCOMPARE(made->alName.value_or(QString()), QStringLiteral("Harbour walk"));
+        QCOMPARE(made->alNumberPhotos.value_or(-1), 0);
+        QVERIFY(!ids(*tabBefore).contains(made->alID.value_or(0)));
+
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        picker.pictures = screentesting::pictures(1);
+        QPointer<PostPhotoController> composer = new PostPhotoController;
+        composer->setCurrentUser(m_member);
+        {
+            Stack stack(composer);
+            alerts.tap(0);
+            QCOMPARE(composer->chosenImages().size(), 1);
+            screentesting::chooseAlbum(made->alID.value_or(0), made->alName.value_or(QString()));
+            composer->doneButtonPressed();
+            QTRY_VERIFY_WITH_TIMEOUT(!stack.shows(composer), testsupport::EventTimeoutMs);
+        }
+        const std::optional<AlbumList> after = ask(PhotoManager::albumsByUserOperation(me, 1));
+        QVERIFY(after && !after->isEmpty());
+        QCOMPARE(after->constFirst()->alID, made->alID);
+        QCOMPARE(after->constFirst()->alNumberPhotos.value_or(-1), 1);
+        QVERIFY(!after->constFirst()->alImageUrl.value_or(QString()).isEmpty());
+        const std::optional<PhotoList> inAlbum = ask(PhotoManager::photosByAlbumOperation(made->alID.value_or(0)));
+        QVERIFY(inAlbum);
+        QCOMPARE(inAlbum->size(), 1);
+        const std::optional<PhotoList> recent = ask(PhotoManager::recentPhotosForUserOperation(me, 1));
+        QVERIFY(recent && !recent->isEmpty());
+        QCOMPARE(recent->constFirst()->pID, inAlbum->constFirst()->pID);
     }
 
     // Back while the album is being made: the answer lands as the form slides away and takes

@@ -155,7 +155,7 @@ private slots:
     }
 
     // Every row of the route table: the operation, its fields, and the pictures in picking order;
-    // then which posts close the screen with "StatusUploaded" and which close it quietly.
+    // every post closes the screen with one "StatusUploaded", so the feed and walls show it.
     void routeTable_data()
     {
         QTest::addColumn<Wall>("wall");
@@ -173,13 +173,18 @@ private slots:
         const QString many = QStringLiteral("image[]");
         QTest::addRow("home feed, caption")
             << Wall::HomeFeed << 2 << QStringLiteral("Lake") << 0 << 0 << UpdateStatus
-            << P{{"status_info", "Lake"}, {"privacy", "2"}, {"!owner_user_id", ""}} << one << 0;
+            << P{{"status_info", "Lake"}, {"privacy", "2"}, {"!owner_user_id", ""}} << one << 1;
         QTest::addRow("own profile, one photo")
             << Wall::OwnProfile << 3 << QStringLiteral("Sunset") << 1 << 0 << AddPhoto
-            << P{{"status_info", "Sunset"}, {"privacy", "3"}, {"!owner_user_id", ""}} << one << 0;
+            << P{{"status_info", "Sunset"}, {"privacy", "3"}, {"!owner_user_id", ""}} << one << 1;
         // The empty caption's prompt is not sent.
         QTest::addRow("own wall, one photo, no caption")
-            << Wall::HomeFeed << 0 << QString() << 1 << 0 << AddPhoto << P{{"status_info", ""}} << one << 0;
+            << Wall::HomeFeed << 0 << QString() << 1 << 0 << AddPhoto << P{{"status_info", ""}} << one << 1;
+        // A single picture goes into the album chosen too.
+        QTest::addRow("own wall, one photo, album") << Wall::HomeFeed << 0 << QString() << 1 << 12 << AddMultiPhoto
+                                                    << P{{"album_id", "12"}, {"!status_info", ""}} << many << 1;
+        QTest::addRow("friend, one photo, album") << Wall::Friend << 0 << QString() << 1 << 14 << AddMultiPhoto
+                                                  << P{{"album_id", "14"}, {"!owner_user_id", ""}} << many << 1;
         QTest::addRow("unknown wall, three photos")
             << Wall::Unknown << 1 << QString() << 3 << 0 << AddMultiPhoto
             << P{{"!status_info", ""}, {"!privacy", ""}, {"!album_id", ""}} << many << 1;
@@ -188,7 +193,7 @@ private slots:
         QTest::addRow("friend, caption")
             << Wall::Friend << 1 << QStringLiteral("Happy birthday") << 0 << 0 << UpdateStatus
             << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"privacy", "1"}, {"status_info", "Happy birthday"}}
-            << one << 0;
+            << one << 1;
         QTest::addRow("friend, one photo")
             << Wall::Friend << 2 << QStringLiteral("Us") << 1 << 0 << AddPhoto
             << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"privacy", "2"}, {"status_info", "Us"}} << one << 1;
@@ -206,7 +211,7 @@ private slots:
                  {"val.parent_user_id", "77"},
                  {"val.callback_module", "pages"},
                  {"val.status_info", "Fresh bread"}}
-            << one << 0;
+            << one << 1;
         QTest::addRow("page owned, as the member, photo")
             << Wall::PageOwned << 1 << QStringLiteral("Loved it") << 1 << 0 << AddPhoto
             << P{{"is_callback", "1"}, {"val.owner_user_id", "1"}, {"val.user_status", "Loved it"}} << one << 1;
@@ -218,7 +223,7 @@ private slots:
                                              {"val.owner_user_id", "7"},
                                              {"val.callback_item_id", "31"},
                                              {"val.callback_module", "event"}}
-                                        << one << 0;
+                                        << one << 1;
         // The event wall takes one photo, as a page does.
         QTest::addRow("event, photos") << Wall::Event << 0 << QString() << 3 << 0 << AddPhoto
                                        << P{{"is_event", "1"}, {"val.owner_user_id", "7"}} << one << 1;

@@ -1,6 +1,6 @@
 // The news feed of the fixture site: feed pages and members' walls, single items, likes, comments,
-// deletes, status and photo posts (form and multipart), albums and shares, over a demo feed of a
-// few hundred items of every kind the client tells apart.
+// deletes, status and photo posts (form and multipart; the photos area is told of their pictures)
+// and shares, over a demo feed of a few hundred items of every kind the client tells apart.
 //
 // Stored items name their pictures "pic:<name>" and site links "site:<path>"; both become full
 // addresses when an answer is written, because the site's port is known only once it listens.
@@ -61,12 +61,10 @@ struct FeedState
     QHash<QString, QJsonArray> comments; // by "<type>/<item id>"
     QSet<QString> likes; // "<type>/<item id>" the member likes
     QSet<QString> ownWallShares; // "<module>/<item id>" shared on the member's own wall
-    QJsonArray albums;
     QHash<QString, QPair<QByteArray, QByteArray>> uploads; // name -> (content type, bytes)
     int nextFeedId = 9000;
     int nextItemId = 50000;
     int nextCommentId = 1;
-    int nextAlbumId = 20;
 };
 
 QString pic(const QString &name)
@@ -301,12 +299,6 @@ void fillDemo(FeedState &state)
     for (int index = 0; index < DemoItemCount; ++index) {
         const QJsonObject item = demoItem(state, index, index % DemoKindCount);
         state.items.append(Item{item, item.value(QLatin1StringView("user_id")).toInt()});
-    }
-    const char *const albumNames[] = {"Holidays", "Family", "Mobile Uploads", "Cover Photos"};
-    for (int i = 0; i < 4; ++i) {
-        state.albums.append(QJsonObject{{QStringLiteral("album_id"), 10 + i},
-                                        {QStringLiteral("name"), QString::fromLatin1(albumNames[i])},
-                                        {QStringLiteral("total_photo"), 3 + i}});
     }
 }
 
@@ -626,7 +618,7 @@ QString storeUpload(FeedState &state, const fixture::Part &part)
     return QStringLiteral("site:feed-uploads/") + name;
 }
 
-Response addPost(FeedState &state, const Request &request, const QString &partName)
+Response addPost(FeedState &state, const FixtureSite &site, const Request &request, const QString &partName)
 {
     QString why;
     const std::optional<Post> post = readPost(request, &why);
@@ -651,20 +643,14 @@ Response addPost(FeedState &state, const Request &request, const QString &partNa
     if (request.hasParam(QStringLiteral("album_id")))
         item.insert(QStringLiteral("album_id"), intParam(request, "album_id"));
     state.items.prepend(Item{item, post->wallOwner});
+    // The member's photos and albums show what was posted.
+    if (!urls.isEmpty()) {
+        QStringList pictures;
+        for (const QString &url : std::as_const(urls))
+            pictures << resolve(url, site).toString();
+        fixture::photos::photosPosted(site, intParam(request, "album_id", 0), pictures);
+    }
     return Response::output(QJsonObject{{QStringLiteral("feed_id"), item.value(QLatin1StringView("feed_id"))}});
-}
-
-Response addAlbum(FeedState &state, const Request &request)
-{
-    const QString title = request.param(QStringLiteral("title"));
-    if (title.trimmed().isEmpty())
-        return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Name the album.")}});
-    const int id = state.nextAlbumId++;
-    state.albums.append(QJsonObject{{QStringLiteral("album_id"), id},
-                                    {QStringLiteral("name"), title},
-                                    {QStringLiteral("description"), request.param(QStringLiteral("description"))},
-                                    {QStringLiteral("total_photo"), 0}});
-    return Response::output(QJsonObject{{QStringLiteral("album_id"), id}});
 }
 
 Response postShare(FeedState &state, const Request &request)
@@ -742,14 +728,12 @@ void install(FixtureSite &site)
                [state, s](const Request &r) { return getFeedComments(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.comment"), [state](const Request &r) { return comment(*state, r); });
     site.onApi(QStringLiteral("accountapi.deleteFeed"), [state](const Request &r) { return deleteFeed(*state, r); });
-    site.onApi(QStringLiteral("accountapi.updateStatus"), [state](const Request &r) { return addPost(*state, r, {}); });
+    site.onApi(QStringLiteral("accountapi.updateStatus"),
+               [state, s](const Request &r) { return addPost(*state, *s, r, {}); });
     site.onApi(QStringLiteral("accountapi.addPhoto"),
-               [state](const Request &r) { return addPost(*state, r, QStringLiteral("image")); });
+               [state, s](const Request &r) { return addPost(*state, *s, r, QStringLiteral("image")); });
     site.onApi(QStringLiteral("accountapi.addMultiPhoto"),
-               [state](const Request &r) { return addPost(*state, r, QStringLiteral("image[]")); });
-    site.onApi(QStringLiteral("accountapi.getPhotoAlbum"),
-               [state](const Request &) { return Response::output(state->albums); });
-    site.onApi(QStringLiteral("accountapi.addAlbum"), [state](const Request &r) { return addAlbum(*state, r); });
+               [state, s](const Request &r) { return addPost(*state, *s, r, QStringLiteral("image[]")); });
     site.onApi(QStringLiteral("accountapi.postShare"), [state](const Request &r) { return postShare(*state, r); });
     site.onPath(QStringLiteral("/feed-uploads/*"), [state](const Request &r) {
         const auto upload = state->uploads.constFind(r.path.section(QLatin1Char('/'), -1));

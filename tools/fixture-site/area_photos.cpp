@@ -1,14 +1,19 @@
 // Pictures of the photo viewer (large and small forms of a named picture, and one that arrives
-// late) and the albums and photos of members, pages and the whole site. Likes, unlikes and
-// comments of photos are served by the feed area.
+// late) and the albums and photos of members, pages and the whole site, with the albums the demo
+// account makes and the photos it posts. Likes, unlikes and comments of photos are served by the
+// feed area.
 
 #include "fixture-site/area_photos.h"
 
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
+
+#include <memory>
 
 namespace fixture::photos {
 
@@ -84,6 +89,117 @@ int pageNumber(const Request &request)
     return std::max(1, request.param(QStringLiteral("page")).toInt());
 }
 
+constexpr int PostedPhotoBase = 5000000;
+
+// What the demo account made on one site: albums (newest first), photos posted into each album
+// and all photos posted (newest first).
+struct MemberState
+{
+    struct Album
+    {
+        int id = 0;
+        QString name;
+        QString description;
+    };
+    QList<Album> albums;
+    QHash<int, QJsonArray> albumPhotos;
+    QJsonArray recent;
+    int nextPhotoId = PostedPhotoBase + 1;
+};
+
+// One state per running site, gone with it. Handlers run on the site's thread, tests may ask from
+// theirs.
+struct MemberStates
+{
+    QMutex mutex;
+    QHash<const FixtureSite *, std::shared_ptr<MemberState>> states;
+};
+
+MemberStates &memberStates()
+{
+    static MemberStates states;
+    return states;
+}
+
+std::shared_ptr<MemberState> stateOf(const FixtureSite &site)
+{
+    MemberStates &all = memberStates();
+    QMutexLocker lock(&all.mutex);
+    std::shared_ptr<MemberState> &state = all.states[&site];
+    if (!state) {
+        state = std::make_shared<MemberState>();
+        QObject::connect(&site, &QObject::destroyed, [key = &site] {
+            MemberStates &states = memberStates();
+            QMutexLocker lock(&states.mutex);
+            states.states.remove(key);
+        });
+    }
+    return state;
+}
+
+QJsonObject postedPhotoElement(int photoId, int albumId, const QString &picture)
+{
+    return {{QStringLiteral("photo_id"), photoId},
+            {QStringLiteral("album_id"), albumId},
+            {QStringLiteral("total_like"), 0},
+            {QStringLiteral("total_comment"), 0},
+            {QStringLiteral("is_liked"), QString()},
+            {QStringLiteral("photo_sizes"),
+             QJsonObject{{QStringLiteral("1024"), picture}, {QStringLiteral("500"), picture}}}};
+}
+
+// Album `index` (from 0) of the demo account's albums: those it made, newest first, then the demo
+// ones; posted photos count, and the newest is the cover.
+QJsonObject ownAlbum(const FixtureSite &site, const MemberState &state, int index)
+{
+    const DemoMember &me = demoAccount();
+    QJsonObject album;
+    if (index < state.albums.size()) {
+        const MemberState::Album &made = state.albums.at(index);
+        album = QJsonObject{{QStringLiteral("album_id"), made.id},
+                            {QStringLiteral("name"), made.name},
+                            {QStringLiteral("description"), made.description},
+                            {QStringLiteral("time_phrase"), fixture::timePhrase(0)},
+                            {QStringLiteral("total_photo"), 0}};
+    } else {
+        const int number = index - int(state.albums.size());
+        album = albumElement(site, me.id * 100 + number + 1, number, me.fullName);
+    }
+    const QJsonArray posted = state.albumPhotos.value(album.value(QLatin1StringView("album_id")).toInt());
+    if (!posted.isEmpty()) {
+        album.insert(QStringLiteral("total_photo"),
+                     album.value(QLatin1StringView("total_photo")).toInt() + int(posted.size()));
+        album.insert(QStringLiteral("photo_sizes"),
+                     posted.first().toObject().value(QLatin1StringView("photo_sizes")).toObject());
+    }
+    return album;
+}
+
+int ownAlbumCount(const MemberState &state)
+{
+    return int(state.albums.size()) + memberAlbumCount(demoAccount().id);
+}
+
+// The album picker's list: every album of the member at once.
+Response pickerAlbums(const FixtureSite &site)
+{
+    const std::shared_ptr<MemberState> state = stateOf(site);
+    return Response::output(
+        slice(ownAlbumCount(*state), 0, ownAlbumCount(*state), [&](int i) { return ownAlbum(site, *state, i); }));
+}
+
+Response addAlbum(const FixtureSite &site, const Request &request)
+{
+    const QString title = request.param(QStringLiteral("title"));
+    if (title.trimmed().isEmpty())
+        return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Name the album.")}});
+    const std::shared_ptr<MemberState> state = stateOf(site);
+    // After the demo albums' numbers, so no demo album shares the id.
+    const int id = demoAccount().id * 100 + ownAlbumCount(*state) + 1;
+    state->albums.prepend({id, title, request.param(QStringLiteral("description"))});
+    return Response::output(QJsonObject{{QStringLiteral("album_id"), id}});
+}
+
 Response albums(const FixtureSite &site, const Request &request)
 {
     const int page = pageNumber(request);
@@ -97,6 +213,11 @@ Response albums(const FixtureSite &site, const Request &request)
     if (request.hasParam(QStringLiteral("user_id"))) {
         const int userId = request.param(QStringLiteral("user_id")).toInt();
         const int limit = std::max(1, request.param(QStringLiteral("limit")).toInt());
+        if (userId == demoAccount().id) {
+            const std::shared_ptr<MemberState> state = stateOf(site);
+            return Response::output(slice(ownAlbumCount(*state), (page - 1) * limit, limit,
+                                          [&](int i) { return ownAlbum(site, *state, i); }));
+        }
         const DemoMember *member = demoMember(userId);
         return Response::output(
             slice(memberAlbumCount(userId), (page - 1) * limit, limit, [&site, userId, member](int i) {
@@ -114,9 +235,13 @@ Response photos(const FixtureSite &site, const Request &request)
     if (request.hasParam(QStringLiteral("album_id"))) {
         // The album whole, whatever "page" says.
         const int albumId = request.param(QStringLiteral("album_id")).toInt();
-        return Response::output(slice(albumPhotoCount(albumId), 0, albumPhotoCount(albumId), [&site, albumId](int i) {
-            return photoElement(site, albumId * 100 + i + 1, albumId, i);
-        }));
+        // Photos posted into it come first.
+        QJsonArray all = stateOf(site)->albumPhotos.value(albumId);
+        for (const QJsonValue &photo :
+             slice(albumPhotoCount(albumId), 0, albumPhotoCount(albumId),
+                   [&site, albumId](int i) { return photoElement(site, albumId * 100 + i + 1, albumId, i); }))
+            all.append(photo);
+        return Response::output(all);
     }
     const int first = (pageNumber(request) - 1) * RecentPhotosPerPage;
     if (request.param(QStringLiteral("module")) == QLatin1StringView("pages")) {
@@ -128,10 +253,17 @@ Response photos(const FixtureSite &site, const Request &request)
     }
     if (request.hasParam(QStringLiteral("user_id"))) {
         const int userId = request.param(QStringLiteral("user_id")).toInt();
-        return Response::output(
-            slice(memberRecentPhotoCount(userId), first, RecentPhotosPerPage, [&site, userId](int i) {
-                return photoElement(site, MemberPhotoBase + userId * 1000 + i + 1, userId * 100 + 1, i);
-            }));
+        // The demo account's posted photos lead its recent ones.
+        const QJsonArray posted = userId == demoAccount().id ? stateOf(site)->recent : QJsonArray();
+        const int postedCount = int(posted.size());
+        return Response::output(slice(postedCount + memberRecentPhotoCount(userId), first, RecentPhotosPerPage,
+                                      [&site, userId, &posted, postedCount](int i) {
+                                          if (i < postedCount)
+                                              return posted.at(i).toObject();
+                                          const int n = i - postedCount;
+                                          return photoElement(site, MemberPhotoBase + userId * 1000 + n + 1,
+                                                              userId * 100 + 1, n);
+                                      }));
     }
     return Response::output(slice(SiteRecentPhotoCount, first, RecentPhotosPerPage,
                                   [&site](int i) { return photoElement(site, SitePhotoBase + i + 1, 101, i); }));
@@ -143,6 +275,9 @@ void install(FixtureSite &site)
                [&site](const Request &request) { return albums(site, request); });
     site.onApi(QStringLiteral("accountapi.getPhotos"),
                [&site](const Request &request) { return photos(site, request); });
+    site.onApi(QStringLiteral("accountapi.getPhotoAlbum"), [&site](const Request &) { return pickerAlbums(site); });
+    site.onApi(QStringLiteral("accountapi.addAlbum"),
+               [&site](const Request &request) { return addAlbum(site, request); });
     site.onPath(QStringLiteral("/slow-pictures/*"), [](const Request &request) {
         QString name = request.path.mid(QStringLiteral("/slow-pictures/").size());
         if (!name.endsWith(QLatin1StringView(".png")) || name.size() <= 4)
@@ -156,6 +291,18 @@ void install(FixtureSite &site)
 
 AreaRegistration photosArea("photos", &install);
 
+}
+
+void photosPosted(const FixtureSite &site, int albumId, const QStringList &pictureUrls)
+{
+    const std::shared_ptr<MemberState> state = stateOf(site);
+    // Newest first: the last picture of the post leads.
+    for (const QString &picture : pictureUrls) {
+        const QJsonObject photo = postedPhotoElement(state->nextPhotoId++, albumId, picture);
+        state->recent.prepend(photo);
+        if (albumId > 0)
+            state->albumPhotos[albumId].prepend(photo);
+    }
 }
 
 int memberAlbumCount(int userId)

@@ -49,6 +49,13 @@ int albumPhotoCount(int albumId);
 // Recent photos of a member: the demo account 46, other demo members 9.
 int memberRecentPhotoCount(int userId);
 
+// What the demo account makes shows where it looks: the album picker ("accountapi.getPhotoAlbum")
+// lists the same albums as the member's album list, an album made with "accountapi.addAlbum" comes
+// first in both, and photos the member posts lead the member's recent photos and, when posted into
+// an album, that album (its count and cover too). The feed area tells the photos posted here, by
+// their full addresses.
+void photosPosted(const FixtureSite &site, int albumId, const QStringList &pictureUrls);
+
 }
 
 }
