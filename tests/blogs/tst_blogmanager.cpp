@@ -3,6 +3,7 @@
 
 #include "../feed/feedtests.h"
 #include "blogs/blogmanager.h"
+#include "core/apiverdict.h"
 #include "fixture-site/area_blogs.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/settings.h"
@@ -185,6 +186,13 @@ private slots:
         Recorder comments;
         run(comments, [](BlogManager &m) { m.getBlogCommentsWithBlogId(503, 1); });
         QCOMPARE(comments.calls, QStringList{"comments:0"});
+
+        // The category panel's list without a list is a failed load, as in the other modules.
+        m_site->scriptNext("accountapi.getBlogCategories",
+                           fixture::Response::output(QJsonObject{{"notice", "No categories yet."}}));
+        Recorder categories;
+        run(categories, [](BlogManager &m) { m.getBlogCategoriesWithUserId(MemberId); });
+        QCOMPARE(categories.calls, QStringList{"categoriesError:" + Api::NoListText});
     }
 
     // The answer goes to the delegate of the moment the request was sent, and to nobody once that
