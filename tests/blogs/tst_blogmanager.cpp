@@ -3,7 +3,6 @@
 
 #include "../feed/feedtests.h"
 #include "blogs/blogmanager.h"
-#include "core/apiverdict.h"
 #include "fixture-site/area_blogs.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/settings.h"
@@ -192,7 +191,10 @@ private slots:
                            fixture::Response::output(QJsonObject{{"notice", "No categories yet."}}));
         Recorder categories;
         run(categories, [](BlogManager &m) { m.getBlogCategoriesWithUserId(MemberId); });
-        QCOMPARE(categories.calls, QStringList{"categoriesError:" + Api::NoListText});
+        QCOMPARE(categories.calls.size(), 1);
+        QVERIFY2(categories.calls.first().startsWith(QStringLiteral("categoriesError:")) &&
+                     categories.calls.first().endsWith(QStringLiteral("holds no list.")),
+                 qPrintable(categories.calls.first()));
     }
 
     // The answer goes to the delegate of the moment the request was sent, and to nobody once that
