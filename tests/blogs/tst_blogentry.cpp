@@ -188,7 +188,10 @@ private slots:
         Stack stack(screen);
         QVERIFY(!screen->commentPanel()->commentView()->isEnabled());
         QVERIFY(!screen->likeToggle()->isAvailable());
+        // The bar says what is shown: a blog entry, then the entry by its title.
+        QCOMPARE(screen->backButton()->title(), QStringLiteral("Blog"));
         QVERIFY(loaded(screen));
+        QCOMPARE(screen->backButton()->title(), QStringLiteral("Late"));
         QVERIFY(screen->commentPanel()->commentView()->isVisible());
         QVERIFY(screen->commentPanel()->commentView()->isEnabled());
         QVERIFY(screen->likeToggle()->isAvailable());
@@ -198,6 +201,7 @@ private slots:
         Stack other(unknown);
         QTRY_VERIFY_WITH_TIMEOUT(unknown->failureLabel()->isVisible(), testsupport::EventTimeoutMs);
         QVERIFY(unknown->currentBlogFeed() == nullptr);
+        QCOMPARE(unknown->backButton()->title(), QStringLiteral("Blog"));
         QVERIFY(!unknown->commentPanel()->commentView()->isEnabled());
         unknown->likeButtonPressed();
         QTRY_COMPARE(m_site->requestsFor(Comments).size(), 1);

@@ -206,7 +206,8 @@ private slots:
         QCOMPARE(header->userNameLabel()->toolTip(), QStringLiteral("Harbour Bakery & Tea Room"));
         QVERIFY(header->userNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
         QCOMPARE(header->likeButton()->title(), QStringLiteral("Unlike"));
-        QCOMPARE(header->memberButton()->title(), QStringLiteral("Members (%1)").arg(3 + OwnPageId * 2));
+        QCOMPARE(header->memberButton()->title(),
+                 QStringLiteral("Members (%1)").arg(fixture::pages::memberIdsOf(OwnPageId).size()));
         // The members button ends where the name ends, short of the row's edge, beside the like
         // button; its title fits it.
         const QRect members = header->memberButton()->geometry();
@@ -309,7 +310,7 @@ private slots:
         auto *screen = open(pageId);
         m_site->clearRequests();
         QSignalSpy finished(screen, &PageContentViewController::likeFinished);
-        const int members = 3 + pageId * 2;
+        const int members = int(fixture::pages::memberIdsOf(pageId).size());
         for (int i = 0; i < 2; ++i) {
             screen->headerCell()->likeButton()->click();
             QCOMPARE(screen->headerCell()->likeButton()->title(), titles.at(i));

@@ -290,6 +290,27 @@ private slots:
         QVERIFY(shell.search->viewForNoAllResult()->isHidden());
     }
 
+    // Return on an empty field says nothing was found rather than leave a blank area, and asks
+    // nothing; the magnifier shows while typing and searches at once.
+    void emptySearchAndTheMagnifier()
+    {
+        Shell shell;
+        QLineEdit *field = shell.search->searchTextField();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(shell.search->viewForNoAllResult()->isVisible());
+        QVERIFY(shell.search->searchAllTableView()->isVisible());
+        QCOMPARE(shell.rows(), 0);
+        QVERIFY(asked().isEmpty());
+
+        type(shell, QStringLiteral("cello"));
+        QVERIFY(shell.search->searchButton()->isVisible());
+        shell.search->searchButton()->click();
+        QTRY_COMPARE(asked(), QStringList{QStringLiteral("all/1/cello")});
+        QTRY_COMPARE(shell.rows(), 3);
+        QVERIFY(shell.search->viewForNoAllResult()->isHidden());
+    }
+
     // An older query's answer that arrives last, or an answer for the tab left since, never
     // replaces the rows of the newer request.
     void staleAnswersAreDropped()
