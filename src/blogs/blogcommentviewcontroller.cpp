@@ -70,7 +70,8 @@ void BlogCommentViewController::getBlogDetailResult(const std::shared_ptr<BlogFe
         setBackTitle(title);
     // An entry the site does not know comes back with id 0: it is shown, but nothing acts on it.
     const bool actionable = m_blogID != 0 && blogFeed->bID.value_or(0) != 0;
-    itemArrived({actionable ? m_blogID : 0, blogFeed->bIsLiked.value_or(false), blogFeed->bNumberLikes.value_or(0)});
+    itemArrived({actionable ? m_blogID : 0, blogFeed->bIsLiked.value_or(false), blogFeed->bNumberLikes.value_or(0),
+                 true, blogFeed->bNumberComments.value_or(0)});
 }
 
 void BlogCommentViewController::getBlogDetailError(const QString &error)
@@ -87,8 +88,6 @@ void BlogCommentViewController::showLike(bool liked, int count)
     m_currentBlogFeed->bNumberLikes = count;
     if (m_entryCell)
         m_entryCell->showLikes(liked, count);
-    if (likeToggle()->isAvailable())
-        emit numberLikesUpdated(m_blogID, liked, count);
 }
 
 void BlogCommentViewController::commentAdded()
@@ -99,7 +98,6 @@ void BlogCommentViewController::commentAdded()
     m_currentBlogFeed->bNumberComments = count;
     if (m_entryCell)
         m_entryCell->showComments(count);
-    emit numberCommentsUpdated(m_blogID, count);
 }
 
 void BlogCommentViewController::loadMoreComments()

@@ -124,6 +124,9 @@ public:
     // image, for one) keeps the whole request from being sent and fails it instead.
     Operation &withImage(const QString &name, const QString &fileName, const QImage &image, const char *format,
                          int quality);
+    // A picture encoded before (ImageEncoding::encodeAside); empty bytes (a picture that could not
+    // be encoded) keep the whole request from being sent and fail it instead.
+    Operation &withEncodedImage(const QString &name, const QString &fileName, const QByteArray &bytes);
     // For sites that read a form's fields in the order their own form sends them.
     Operation &inFieldOrder(const QStringList &order)
     {
@@ -215,7 +218,13 @@ template<class Result>
 Operation<Result> &Operation<Result>::withImage(const QString &name, const QString &fileName, const QImage &image,
                                                 const char *format, int quality)
 {
-    const QByteArray bytes = encodeImage(image, format, quality);
+    return withEncodedImage(name, fileName, encodeImage(image, format, quality));
+}
+
+template<class Result>
+Operation<Result> &Operation<Result>::withEncodedImage(const QString &name, const QString &fileName,
+                                                       const QByteArray &bytes)
+{
     if (bytes.isEmpty())
         m_request.unprepared = unpreparedPictureText();
     return withFile(HttpFilePart{name, fileName, QStringLiteral("jpg/png"), bytes});

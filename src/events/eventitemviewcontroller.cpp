@@ -432,14 +432,16 @@ void EventItemViewController::statusButtonPressed()
 {
     if (!offersPosting())
         return;
-    open(Routes::eventStatusComposer(QVariant::fromValue(m_eventObj), m_eventID, SessionState::shared().userGlobal));
+    open(Routes::eventStatusComposer(m_eventID, m_eventObj ? m_eventObj->eUserID : 0,
+                                     SessionState::shared().userGlobal));
 }
 
 void EventItemViewController::uploadpPhotoButtonPressed()
 {
     if (!offersPosting())
         return;
-    open(Routes::eventPhotoComposer(QVariant::fromValue(m_eventObj), m_eventID, SessionState::shared().userGlobal));
+    open(
+        Routes::eventPhotoComposer(m_eventID, m_eventObj ? m_eventObj->eUserID : 0, SessionState::shared().userGlobal));
 }
 
 // Table

@@ -411,9 +411,7 @@ private slots:
         QCOMPARE(composer.screen, ScreenNames::StatusViewController);
         QCOMPARE(composer.values.value(RouteKeys::ParentViewString).toString(), WallKinds::EventStatus);
         QCOMPARE(composer.values.value(RouteKeys::CurrentEventID).toInt(), WallEventId);
-        const auto event = composer.values.value(RouteKeys::CurrentEvent).value<std::shared_ptr<EventObject>>();
-        QVERIFY(event);
-        QCOMPARE(event->eUserID, 1);
+        QCOMPARE(composer.values.value(RouteKeys::CurrentEventOwnerID).toInt(), 1);
 
         EventItemViewController *closed = makeScreen(MaybeEventId);
         stack.navigation->pushViewController(closed, false);

@@ -27,6 +27,8 @@ class Recorder : public QObject, public testsupport::DelegateRecorder, public Ma
 {
 public:
     QList<double> progress;
+    QStringList prepared;
+    bool preparedBeforeUpload = true;
     std::optional<ListingList> listings;
     ListingMarket listing;
     CountryList countries;
@@ -64,6 +66,12 @@ public:
         record(QStringLiteral("categories"), {int(list.size())});
     }
     void getCategoryError(const QString &error) override { recordFailure(QStringLiteral("categoriesError"), error); }
+    void preparedPhotos(int done, int total) override
+    {
+        // Told before any byte of the upload went.
+        prepared << QStringLiteral("%1/%2").arg(done).arg(total);
+        preparedBeforeUpload = preparedBeforeUpload && progress.isEmpty();
+    }
     void updateProcessWithPercentage(double fraction) override { progress << fraction; }
     void addNewListtingSuccesfully(bool added) override { record(QStringLiteral("added"), {int(added)}); }
     void addNewListtingError(const QString &error) override { recordFailure(QStringLiteral("addError"), error); }
@@ -431,6 +439,10 @@ private slots:
         run(recorder, [&](MarketPlaceManager &m) { m.addNewListtingWithName(listing); });
         m_site->setUploadPace(0);
         QCOMPARE(recorder.calls(), QStringList{"added:1"});
+        // The photos were prepared first, off the main thread, and the delegate heard how far.
+        QVERIFY(!recorder.prepared.isEmpty());
+        QCOMPARE(recorder.prepared.last(), QStringLiteral("2/2"));
+        QVERIFY(recorder.preparedBeforeUpload);
         QVERIFY2(recorder.progress.size() >= 2, qPrintable(QString::number(recorder.progress.size())));
         for (qsizetype i = 0; i < recorder.progress.size(); ++i) {
             QVERIFY(recorder.progress.at(i) > 0 && recorder.progress.at(i) <= 1.0);

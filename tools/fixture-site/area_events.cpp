@@ -68,7 +68,8 @@ QJsonObject record(int id, const QString &title, int owner, int category, int in
         {QStringLiteral("address"), QStringLiteral("%1 Harbour Road").arg(10 + index)},
         {QStringLiteral("image_path"), QStringLiteral("pic:event-%1").arg(id)},
         {QStringLiteral("total_comment"), id % 5},
-        {QStringLiteral("total_like"), (index * 7) % 13},
+        // A liked event counts the member's like.
+        {QStringLiteral("total_like"), qMax((index * 7) % 13, index % 4 == 1 ? 1 : 0)},
         {QStringLiteral("description_parsed"),
          QStringLiteral("Join us for %1. Bring friends &amp; snacks.").arg(title.toLower())},
         {QStringLiteral("description"),
