@@ -1,4 +1,5 @@
 #include "blogs/blogcommentviewcontroller.h"
+#include "platform/html.h"
 
 #include "blogs/logging.h"
 #include "core/phrases.h"
@@ -34,7 +35,8 @@ BlogCommentViewController::BlogCommentViewController(QWidget *parent)
 void BlogCommentViewController::viewDidLoad()
 {
     ItemViewController::viewDidLoad();
-    setBackTitle(Phrases::decodedPhrase(QStringLiteral("feed.comments")));
+    // The bar names the entry once it is known.
+    setBackTitle(Phrases::decodedPhrase(QStringLiteral("blog.blog")));
     auto *gap = new QWidget;
     gap->resize(BlogCell::FeedViewWidth, 10);
     setHeader(gap);
@@ -64,9 +66,12 @@ void BlogCommentViewController::getBlogDetailResult(const std::shared_ptr<BlogFe
     }
     m_currentBlogFeed = blogFeed;
     m_row = BlogRow::of(blogFeed, true);
+    if (const QString title = Html::plainText(blogFeed->bTitle.value_or(QString())).simplified(); !title.isEmpty())
+        setBackTitle(title);
     // An entry the site does not know comes back with id 0: it is shown, but nothing acts on it.
     const bool actionable = m_blogID != 0 && blogFeed->bID.value_or(0) != 0;
-    itemArrived({actionable ? m_blogID : 0, blogFeed->bIsLiked.value_or(false), blogFeed->bNumberLikes.value_or(0)});
+    itemArrived({actionable ? m_blogID : 0, blogFeed->bIsLiked.value_or(false), blogFeed->bNumberLikes.value_or(0),
+                 true, blogFeed->bNumberComments.value_or(0)});
 }
 
 void BlogCommentViewController::getBlogDetailError(const QString &error)
@@ -83,8 +88,6 @@ void BlogCommentViewController::showLike(bool liked, int count)
     m_currentBlogFeed->bNumberLikes = count;
     if (m_entryCell)
         m_entryCell->showLikes(liked, count);
-    if (likeToggle()->isAvailable())
-        emit numberLikesUpdated(m_blogID, liked, count);
 }
 
 void BlogCommentViewController::commentAdded()
@@ -95,7 +98,6 @@ void BlogCommentViewController::commentAdded()
     m_currentBlogFeed->bNumberComments = count;
     if (m_entryCell)
         m_entryCell->showComments(count);
-    emit numberCommentsUpdated(m_blogID, count);
 }
 
 void BlogCommentViewController::loadMoreComments()

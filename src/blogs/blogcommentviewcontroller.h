@@ -37,12 +37,6 @@ public:
     qreal heightForRow(TableView *table, const IndexPath &path) override;
     void didSelectRow(TableView *table, const IndexPath &path) override;
 
-signals:
-    // The entry's like state or count changed here (a press, or a refused like put back).
-    void numberLikesUpdated(qint32 blogId, bool liked, int count);
-    // A comment written here was taken: the entry's new comment count.
-    void numberCommentsUpdated(qint32 blogId, int count);
-
 protected:
     void viewDidLoad() override;
     void requestItem() override;

@@ -1,6 +1,5 @@
 #include "blogs/blogviewcontroller.h"
 
-#include "blogs/blogcommentviewcontroller.h"
 #include "blogs/blogmanager.h"
 #include "blogs/logging.h"
 #include "core/phrases.h"
@@ -24,15 +23,15 @@ BlogListViewController::Declaration BlogListViewController::declaration()
     declaration.chrome.sectionHeaderHeight = 15;
     declaration.chrome.firstSectionHeaderHeight = 0;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
-        Api::call<BlogParser::BlogPage>(
-            BlogManager::blogPageOperation(BlogManager::signedInUserId(), kindOfTab(request.tab), request.category,
-                                           request.page),
+        Api::call<std::optional<BlogParser::BlogPage>>(
+            Api::listed(BlogManager::blogPageOperation(BlogManager::signedInUserId(), kindOfTab(request.tab),
+                                                       request.category, request.page)),
             asker,
-            [reply](const BlogParser::BlogPage &page) {
-                if (!page.listed)
+            [reply](const std::optional<BlogParser::BlogPage> &page) {
+                if (!page)
                     reply.answeredWithoutList();
                 else
-                    reply.answered(BlogRow::prepare(page.blogs), page.total);
+                    reply.answered(BlogRow::prepare(page->blogs), page->total);
             },
             [reply](const Api::Error &error) {
                 qCInfo(lcBlogs).noquote() << "blogs failed:" << error.description;
@@ -49,52 +48,17 @@ BlogListViewController::Declaration BlogListViewController::declaration()
             return std::nullopt;
         return Routes::item(BlogManager::ItemType, row.id, QString());
     };
+    declaration.itemId = [](const BlogRow &row) { return row.id; };
+    declaration.takeCounts = [](BlogRow &row, const ItemCounts &counts) {
+        if (row.blog)
+            counts.applyTo(row.blog->bIsLiked, row.blog->bNumberLikes, row.blog->bNumberComments);
+    };
     return declaration;
 }
 
 BlogListViewController::BlogListViewController(QWidget *parent)
     : ModuleList<BlogRow>(declaration(), parent)
 {
-}
-
-void BlogListViewController::rowOpened(int, ViewController *screen)
-{
-    auto *entry = qobject_cast<BlogCommentViewController *>(screen);
-    if (!entry)
-        return;
-    // For the entry screen's life, whatever this list shows meanwhile.
-    connect(entry, &BlogCommentViewController::numberLikesUpdated, this, &BlogListViewController::updateNumberLikes);
-    connect(entry, &BlogCommentViewController::numberCommentsUpdated, this,
-            &BlogListViewController::updateNumberComments);
-}
-
-void BlogListViewController::updateNumberLikes(qint32 blogId, bool liked, int count)
-{
-    updateEntry(blogId, [liked, count](BlogFeed &blog) {
-        blog.bIsLiked = liked;
-        blog.bNumberLikes = count;
-    });
-}
-
-void BlogListViewController::updateNumberComments(qint32 blogId, int count)
-{
-    updateEntry(blogId, [count](BlogFeed &blog) { blog.bNumberComments = count; });
-}
-
-void BlogListViewController::updateEntry(qint32 blogId, const std::function<void(BlogFeed &)> &change)
-{
-    if (blogId == 0)
-        return;
-    bool changed = false;
-    for (const std::shared_ptr<BlogRow> &row : rows()) {
-        if (row->id != blogId || !row->blog)
-            continue;
-        change(*row->blog);
-        changed = true;
-    }
-    // Counts are drawn from the entry as the cells are filled: nothing was measured from them.
-    if (changed)
-        tableView()->reloadData();
 }
 
 BlogViewController::BlogViewController(QWidget *parent)

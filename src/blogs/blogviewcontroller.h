@@ -3,8 +3,6 @@
 #include "blogs/blogcell.h"
 #include "shell/modulelistviewcontroller.h"
 
-#include <functional>
-
 class QLabel;
 
 // What both blog lists share: all, my and friends' entries by tab under a title line, in cells
@@ -23,17 +21,8 @@ public:
 
     QLabel *blogLabel() const { return titleLine(); }
 
-    // An opened entry's counts changed: every row of the tab shown holding that entry follows.
-    void updateNumberLikes(qint32 blogId, bool liked, int count);
-    void updateNumberComments(qint32 blogId, int count);
-
 protected:
     explicit BlogListViewController(QWidget *parent = nullptr);
-
-    void rowOpened(int section, ViewController *screen) override;
-
-private:
-    void updateEntry(qint32 blogId, const std::function<void(BlogFeed &)> &change);
 };
 
 // The blogs' home screen, with a button that opens the category panel on the right; a category

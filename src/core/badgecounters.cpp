@@ -15,8 +15,10 @@ BadgeCounters &BadgeCounters::shared()
 BadgeCounters::BadgeCounters()
 {
     for (Kind kind : {Kind::Friends, Kind::Mails, Kind::Notifications}) {
-        NotificationCenter::defaultCenter().addObserver(
-            this, notificationName(kind), [this, kind](const auto &) { setValue(kind, value(kind) + 1); });
+        NotificationCenter::defaultCenter().addObserver(this, notificationName(kind), [this, kind](const auto &) {
+            ++m_counted[int(kind)];
+            setValue(kind, value(kind) + 1);
+        });
     }
 }
 
@@ -58,6 +60,28 @@ void BadgeCounters::setValue(Kind kind, int value)
         return;
     slot = value;
     emit changed(kind, value);
+}
+
+void BadgeCounters::seed(Kind kind, int siteCount)
+{
+    const int i = int(kind);
+    siteCount = qMax(0, siteCount);
+    m_seen[i] = qMin(m_seen[i], siteCount);
+    m_counted[i] = siteCount;
+    setValue(kind, siteCount - m_seen[i]);
+}
+
+void BadgeCounters::markSeen(Kind kind)
+{
+    m_seen[int(kind)] = m_counted[int(kind)];
+    setValue(kind, 0);
+}
+
+void BadgeCounters::reset(Kind kind)
+{
+    m_counted[int(kind)] = 0;
+    m_seen[int(kind)] = 0;
+    setValue(kind, 0);
 }
 
 void BadgeCounters::resetAll()

@@ -5,7 +5,10 @@
 
 // The three badge counters of the top bars. One process-wide object observes the three badge
 // notifications and raises its counter once per push, however many screens show it; screens
-// draw from it, seed it from the member's data and zero a counter when its pop-up opens.
+// draw from it and seed it from the member's data. A counter counts what its list holds unseen:
+// opening the list's pop-up marks everything counted so far as seen, and a later seed shows only
+// what the site counts beyond that (a site that forgets what was seen counts fewer, and then
+// everything it counts is new).
 class BadgeCounters : public QObject
 {
     Q_OBJECT
@@ -25,7 +28,12 @@ public:
     int value(Kind kind) const;
 
     void setValue(Kind kind, int value);
-    void reset(Kind kind) { setValue(kind, 0); }
+    // The site's count from the member's data.
+    void seed(Kind kind, int siteCount);
+    // The member looked at the list: the counter is 0 until something new is counted.
+    void markSeen(Kind kind);
+    // Forgets the counter, what the site counted and what was seen.
+    void reset(Kind kind);
     // Every counter to 0: the member they counted for signed out.
     void resetAll();
 
@@ -42,4 +50,8 @@ private:
     int m_friends = 0;
     int m_mails = 0;
     int m_notifications = 0;
+    // Per kind: what the site counted at the last seed plus the pushes since, and how much of
+    // that the member has seen.
+    int m_counted[3] = {};
+    int m_seen[3] = {};
 };

@@ -80,7 +80,7 @@ inline constexpr BuiltInPhrase builtInEnglish[] = {
     {"friend.no_new_requests", "No new requests."},
     {"friend.search", "Search"},
     {"friend.view_profile", "View Profile"},
-    {"mail.mesages_sent", "Messages Sent"},
+    {"mail.mesages_sent", "Messages"},
     {"mail.messages", "Messages"},
     {"mail.send", "Send"},
     {"marketplace.all_listings", "All Listings"},

@@ -437,19 +437,19 @@ Route statusComposer(const std::shared_ptr<User> &member)
 namespace {
 
 // A composer route made to post on an event's wall.
-Route onEventWall(Route route, const QVariant &event, qint32 eventId)
+Route onEventWall(Route route, qint32 eventId, qint32 ownerId)
 {
     route.values.insert(RouteKeys::ParentViewString, WallKinds::EventStatus);
-    route.values.insert(RouteKeys::CurrentEvent, event);
+    route.values.insert(RouteKeys::CurrentEventOwnerID, ownerId);
     route.values.insert(RouteKeys::CurrentEventID, eventId);
     return route;
 }
 
 }
 
-Route eventStatusComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member)
+Route eventStatusComposer(qint32 eventId, qint32 ownerId, const std::shared_ptr<User> &member)
 {
-    return onEventWall(statusComposer(member), event, eventId);
+    return onEventWall(statusComposer(member), eventId, ownerId);
 }
 
 Route photoComposer(const std::shared_ptr<User> &member, bool fromProfile)
@@ -486,9 +486,9 @@ Route pageStatusComposer(const std::shared_ptr<Page> &page, const std::shared_pt
     return route;
 }
 
-Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member)
+Route eventPhotoComposer(qint32 eventId, qint32 ownerId, const std::shared_ptr<User> &member)
 {
-    return onEventWall(photoComposer(member), event, eventId);
+    return onEventWall(photoComposer(member), eventId, ownerId);
 }
 
 Route albumPicker()

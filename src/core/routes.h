@@ -140,7 +140,7 @@ inline const QString MessageActionDelegate = QStringLiteral("messageActionDelega
 inline const QString Delegate = QStringLiteral("delegate"); // QObject *
 inline const QString ParentViewString = QStringLiteral("parentViewString"); // QString (a WallKinds value)
 inline const QString CurrentPage = QStringLiteral("currentPage"); // std::shared_ptr<Page>
-inline const QString CurrentEvent = QStringLiteral("currentEvent"); // std::shared_ptr<EventObject> (events)
+inline const QString CurrentEventOwnerID = QStringLiteral("currentEventOwnerID"); // int: the event's owner
 inline const QString CurrentEventID = QStringLiteral("currentEventID"); // int
 }
 
@@ -265,9 +265,8 @@ Route conversationWith(const std::shared_ptr<User> &member);
 Route statusComposer(const std::shared_ptr<User> &member);
 // The status composer on a wall of a profile: `wallKind` "MyProfile" or "FriendProfile".
 Route statusComposer(const std::shared_ptr<User> &member, const QString &wallKind);
-// The status composer on an event's wall: the event (the events module's
-// std::shared_ptr<EventObject>, whose owner is the posts' owner) and its id.
-Route eventStatusComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member);
+// The status composer on an event's wall: the event's id and its owner (the posts' owner).
+Route eventStatusComposer(qint32 eventId, qint32 ownerId, const std::shared_ptr<User> &member);
 // The photo posting screen on the member's own wall, from the home feed (`member` is the
 // signed-in member) or from the own profile (`fromProfile`: "MyProfile", the profile's member).
 Route photoComposer(const std::shared_ptr<User> &member, bool fromProfile = false);
@@ -279,9 +278,8 @@ Route pagePhotoComposer(const std::shared_ptr<Page> &page, const std::shared_ptr
 // The status composer on a page's wall; `member` is the signed-in member, who may post as the
 // page when they own it.
 Route pageStatusComposer(const std::shared_ptr<Page> &page, const std::shared_ptr<User> &member);
-// The photo posting screen on an event's wall: the event (the events module's
-// std::shared_ptr<EventObject>, whose owner is the posts' owner) and its id.
-Route eventPhotoComposer(const QVariant &event, qint32 eventId, const std::shared_ptr<User> &member);
+// The photo posting screen on an event's wall: the event's id and its owner (the posts' owner).
+Route eventPhotoComposer(qint32 eventId, qint32 ownerId, const std::shared_ptr<User> &member);
 // The member's albums, to choose the one photos go into; it answers with "SelectAlbumCompletely".
 // No site page can hand an album back, so it opens nothing while it is not registered.
 Route albumPicker();

@@ -12,7 +12,6 @@
 #include "shell/shellstyle.h"
 
 #include <QDateTimeEdit>
-#include <QEvent>
 #include <QLabel>
 
 namespace {
@@ -104,17 +103,21 @@ void EventCreatNewVC::buildForm(QWidget *form)
     y += FieldHeight + 8;
     form->resize(form->width(), qMax(FormHeight, y + Margin));
 
-    // The start offers now, and nothing earlier; the end shows nothing until it is opened.
+    // The start offers now, and nothing earlier; the end shows what will be sent: three hours after
+    // the start, following it, until the member sets an end of their own.
     const QDateTime now = EventDates::toMinute(QDateTime::currentDateTime());
     m_tfStartTime->setMinimumDateTime(now);
     m_tfStartTime->setDateTime(now);
-    m_emptyEnd = now.addSecs(-60);
-    m_tfEndTime->setMinimumDateTime(m_emptyEnd);
-    m_tfEndTime->setSpecialValueText(QStringLiteral(" "));
-    m_tfEndTime->setDateTime(m_emptyEnd);
-    m_tfEndTime->installEventFilter(this);
-    connect(m_tfEndTime, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime &value) { m_endChosen = value != m_emptyEnd; });
+    m_tfEndTime->setMinimumDateTime(now);
+    followStart();
+    connect(m_tfStartTime, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_endChosen)
+            followStart();
+    });
+    connect(m_tfEndTime, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_followingStart)
+            m_endChosen = true;
+    });
 
     bindChoice(ChooseOptionVC::EventCategory, m_buttonSelectCategory,
                [this](const QVariant &id) { m_categoryID = id.toInt(); });
@@ -130,17 +133,11 @@ void EventCreatNewVC::buildForm(QWidget *form)
     connect(m_buttonSharePrivacy, &Button::clicked, this, &EventCreatNewVC::sharePrivacyAction);
 }
 
-bool EventCreatNewVC::eventFilter(QObject *watched, QEvent *event)
+void EventCreatNewVC::followStart()
 {
-    if (watched == m_tfEndTime && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
-        endTimeOpened();
-    return OptionFormViewController::eventFilter(watched, event);
-}
-
-void EventCreatNewVC::endTimeOpened()
-{
-    if (!m_endChosen)
-        m_tfEndTime->setDateTime(startTime().addSecs(EventDates::DefaultLength));
+    m_followingStart = true;
+    m_tfEndTime->setDateTime(startTime().addSecs(EventDates::DefaultLength));
+    m_followingStart = false;
 }
 
 QDateTime EventCreatNewVC::startTime() const
@@ -150,7 +147,8 @@ QDateTime EventCreatNewVC::startTime() const
 
 QDateTime EventCreatNewVC::endTime() const
 {
-    return m_endChosen ? EventDates::toMinute(m_tfEndTime->dateTime()) : startTime().addSecs(EventDates::DefaultLength);
+    // The field shows it, chosen or following the start.
+    return EventDates::toMinute(m_tfEndTime->dateTime());
 }
 
 std::optional<QString> EventCreatNewVC::firstFailingCheck() const

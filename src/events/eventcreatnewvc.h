@@ -37,9 +37,6 @@ public:
     void countryAction() { pushToOptionViewWithType(ChooseOptionVC::Country); }
     void eventPrivacyAction() { pushToOptionViewWithType(ChooseOptionVC::ListtingPrivacy); }
     void sharePrivacyAction() { pushToOptionViewWithType(ChooseOptionVC::CommentPrivacy); }
-    // The end field was opened: an empty end offers three hours after the start.
-    void endTimeOpened();
-
     // The form's state.
     qint32 categoryID() const { return m_categoryID; }
     std::optional<QString> countryID() const { return m_countryID; }
@@ -72,20 +69,21 @@ public:
 
 protected:
     void viewDidLoad() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     std::optional<QString> firstFailingCheck() const override;
     void send() override;
 
 private:
     void buildForm(QWidget *form);
     QDateTimeEdit *timeField(QWidget *form, const QRect &frame);
+    // The end the member has not set: three hours after the start.
+    void followStart();
 
     qint32 m_categoryID = 0;
     std::optional<QString> m_countryID;
     qint32 m_eventPrivacyID = 0;
     qint32 m_sharePrivacyID = 0;
     bool m_endChosen = false;
-    QDateTime m_emptyEnd; // the end field's value while it shows nothing
+    bool m_followingStart = false; // the end is being set to follow the start
 
     CustomTextField *m_tfNameEvent = nullptr;
     CustomTextView *m_tvDescription = nullptr;

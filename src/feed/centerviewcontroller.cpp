@@ -241,9 +241,9 @@ void CenterViewController::getUserInfoFromWebserviceSuccessfullyWith(const std::
     if (!SessionState::shared().adoptMember(user))
         return;
     BadgeCounters &counters = BadgeCounters::shared();
-    counters.setValue(BadgeCounters::Kind::Mails, user->uNumberMails.value_or(0));
-    counters.setValue(BadgeCounters::Kind::Friends, user->uNumberFriends.value_or(0));
-    counters.setValue(BadgeCounters::Kind::Notifications, user->uNumberNotifications.value_or(0));
+    counters.seed(BadgeCounters::Kind::Mails, user->uNumberMails.value_or(0));
+    counters.seed(BadgeCounters::Kind::Friends, user->uNumberFriends.value_or(0));
+    counters.seed(BadgeCounters::Kind::Notifications, user->uNumberNotifications.value_or(0));
 }
 
 // Paging

@@ -8,7 +8,7 @@
 //   CommentViewController: "currentFeed" (std::shared_ptr<Feed>), or "itemID" (int) and "itemType".
 //   StatusViewController:  "parentViewString", "currentUser" (std::shared_ptr<User>), "currentPage"
 //                          (std::shared_ptr<Page>), "currentPageId", "currentEventID", and
-//                          "currentEvent" (std::shared_ptr<EventObject>).
+//                          "currentEventOwnerID" (int).
 //   ShareViewController:   "currentFeed", or "currentPostObj" (a map of "pPostID", "pTypeForReport",
 //                          "pThreadID"), and "autoPopView" (bool).
 namespace FeedScreens {

@@ -17,7 +17,13 @@ ItemViewController::ItemViewController(const Shape &shape, QWidget *parent)
         m_thread = new CommentThread(*m_shape.comments, this);
     if (m_shape.like) {
         m_like = new LikeToggle(*m_shape.like, this);
-        connect(m_like, &LikeToggle::changed, this, [this](bool liked, int count) { showLike(liked, count); });
+        connect(m_like, &LikeToggle::changed, this, [this](bool liked, int count) {
+            showLike(liked, count);
+            if (m_like->itemId() == m_counts.itemId) {
+                m_counts.like = ItemCounts::Like{liked, count};
+                tellCounts();
+            }
+        });
         connect(m_like, &LikeToggle::busyChanged, this, [this](bool busy) {
             if (m_likeButton)
                 m_likeButton->setEnabled(!busy);
@@ -30,6 +36,18 @@ ItemViewController::ItemViewController(const Shape &shape, QWidget *parent)
 }
 
 ItemViewController::~ItemViewController() = default;
+
+ItemViewController::Shape ItemViewController::arrowCommentShape(const QString &itemType, const QMargins &tableMargins)
+{
+    Shape shape;
+    shape.itemType = itemType;
+    shape.tableMargins = tableMargins;
+    shape.comments = CommentThread::OlderPages::OnTopReversed;
+    shape.loadMoreText = LoadMoreArrowText;
+    shape.loadMoreHeaderHeight = 1;
+    shape.like = LikeToggle::Mode::Confirmed;
+    return shape;
+}
 
 void ItemViewController::viewDidLoad()
 {
@@ -54,7 +72,13 @@ void ItemViewController::viewDidLoad()
         if (!m_shape.loadMoreText.isEmpty())
             m_panel->setLoadMoreText(m_shape.loadMoreText);
         m_panel->setSectionHeaderHeights(m_shape.loadMoreHeaderHeight, m_shape.commentsHeaderHeight);
-        connect(m_panel, &CommentPanel::commentAdded, this, [this] { commentAdded(); });
+        connect(m_panel, &CommentPanel::commentAdded, this, [this] {
+            commentAdded();
+            if (m_counts.comments) {
+                ++*m_counts.comments;
+                tellCounts();
+            }
+        });
         // Nothing can be sent before the item is known: the bar says so rather than swallowing
         // SUBMIT.
         m_panel->commentView()->setEnabled(m_itemKnown);
@@ -148,7 +172,9 @@ void ItemViewController::itemArrived(const Item &item)
         m_failureLabel->hide();
     if (m_shape.pullToRefresh)
         itemRequestEnded();
+    m_counts = ItemCounts{item.id, std::nullopt, item.comments};
     if (m_like) {
+        m_counts.like = ItemCounts::Like{item.liked, item.likes};
         m_like->setItem(item.id, m_shape.itemType, item.liked, item.likes);
         if (m_likeButton) {
             m_likeButton->setVisible(item.id != 0);
@@ -165,7 +191,15 @@ void ItemViewController::itemArrived(const Item &item)
         m_table->reloadData();
         m_thread->start();
     }
+    tellCounts();
     emit itemShown();
+}
+
+void ItemViewController::tellCounts()
+{
+    // An item without an id matches no row.
+    if (m_counts.itemId != 0)
+        emit itemCountsChanged(m_counts);
 }
 
 void ItemViewController::itemRequestEnded()

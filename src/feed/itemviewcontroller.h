@@ -30,6 +30,8 @@ class QLabel;
 // - the like: the toggle's state to the screen's showLike, its busy state to the header's like
 //   button, its failure to the member;
 // - the comments: when the item arrives the thread names it and starts over from page 1;
+// - the counts: the item's likes and comments, as they arrive and as the member's like and
+//   comments change them, go to the list that opened the screen (itemCountsChanged);
 // - a failed load: until the item has arrived once, the screen says the load failed (the shared
 //   failure text, with the pull hint where the table has a pull) rather than staying blank.
 class ItemViewController : public ForumBaseViewController, public TableViewDataSource, public TableViewDelegate
@@ -72,7 +74,14 @@ public:
         bool liked = false;
         int likes = 0;
         bool canComment = true;
+        // The comment count the screen shows, which grows with each comment written here;
+        // absent where it shows none.
+        std::optional<int> comments;
     };
+
+    // The shape the screens that point their load-more onwards share (video, song, music album):
+    // comments with the older pages on top behind LoadMoreArrowText, and a confirmed like.
+    static Shape arrowCommentShape(const QString &itemType, const QMargins &tableMargins);
 
     TableView *itemTable() const { return m_table; }
     QWidget *header() const { return m_header; }
@@ -146,6 +155,8 @@ protected:
 
 private:
     void layoutContent();
+    // Tells the list that opened the screen what the item's counts are now.
+    void tellCounts();
 
     Shape m_shape;
     TableView *m_table = nullptr;
@@ -157,4 +168,5 @@ private:
     LikeToggle *m_like = nullptr;
     bool m_itemKnown = false;
     QLabel *m_failureLabel = nullptr;
+    ItemCounts m_counts;
 };

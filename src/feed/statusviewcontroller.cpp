@@ -64,14 +64,8 @@ void StatusViewController::setWall(StatusViewController *screen, const QVariantM
     screen->setCurrentUser(values.value(RouteKeys::CurrentUser).value<std::shared_ptr<User>>());
     screen->setCurrentPage(values.value(RouteKeys::CurrentPage).value<std::shared_ptr<Page>>());
     screen->setCurrentPageId(values.value(RouteKeys::CurrentPageId).toInt());
-    screen->setCurrentEvent(values.value(RouteKeys::CurrentEvent).value<std::shared_ptr<EventObject>>());
+    screen->setCurrentEventOwnerId(values.value(RouteKeys::CurrentEventOwnerID).toInt());
     screen->setCurrentEventID(values.value(RouteKeys::CurrentEventID).toInt());
-}
-
-void StatusViewController::setCurrentEvent(const std::shared_ptr<EventObject> &event)
-{
-    m_currentEvent = event;
-    m_eventOwnerId = event ? event->eUserID : 0;
 }
 
 StatusViewController::WallKind StatusViewController::wallKind() const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "events/eventobject.h"
 #include "feed/statusmanager.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
@@ -50,14 +49,13 @@ public:
     void setCurrentUser(const std::shared_ptr<User> &user) { m_currentUser = user; }
     void setCurrentPage(const std::shared_ptr<Page> &page) { m_currentPage = page; }
     void setCurrentPageId(qint32 pageId) { m_currentPageId = pageId; }
-    // The event whose owner (its eUserID) is sent as the owner of event-wall posts.
-    void setCurrentEvent(const std::shared_ptr<EventObject> &event);
-    std::shared_ptr<EventObject> currentEvent() const { return m_currentEvent; }
+    // The event's owner, sent as the owner of event-wall posts.
     void setCurrentEventOwnerId(qint32 ownerId) { m_eventOwnerId = ownerId; }
+    qint32 currentEventOwnerId() const { return m_eventOwnerId; }
     void setCurrentEventID(qint32 eventId) { m_currentEventID = eventId; }
 
     // Sets the wall from a route's values (RouteKeys: ParentViewString, CurrentUser, CurrentPage,
-    // CurrentPageId, CurrentEvent, CurrentEventID).
+    // CurrentPageId, CurrentEventOwnerID, CurrentEventID).
     static void setWall(StatusViewController *screen, const QVariantMap &values);
 
     WallKind wallKind() const;
@@ -137,7 +135,6 @@ private:
     std::shared_ptr<User> m_currentUser;
     std::shared_ptr<Page> m_currentPage;
     qint32 m_currentPageId = 0;
-    std::shared_ptr<EventObject> m_currentEvent;
     qint32 m_eventOwnerId = 0;
     qint32 m_currentEventID = 0;
 

@@ -11,7 +11,10 @@
 #include "shell/shellstyle.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
 
 namespace {
 
@@ -127,7 +130,22 @@ ForumManager &ForumComposerViewController::beginSending(ForumManagerDelegate *de
     return manager;
 }
 
-void ForumComposerViewController::tell(const QString &title, const QString &message)
+void ForumComposerViewController::tell(const QString &title, const QString &message, QWidget *field)
 {
-    Alert::show(title, message, this);
+    if (!field) {
+        Alert::show(title, message, this);
+        return;
+    }
+    const QPointer<QWidget> target(field);
+    Alert::show(title, message, this, QStringLiteral("OK"), {}, [target](int) {
+        if (!target)
+            return;
+        target->setFocus(Qt::OtherFocusReason);
+        if (auto *line = qobject_cast<QLineEdit *>(target.data())) {
+            line->deselect();
+            line->end(false);
+        } else if (auto *text = qobject_cast<QPlainTextEdit *>(target.data())) {
+            text->moveCursor(QTextCursor::End);
+        }
+    });
 }

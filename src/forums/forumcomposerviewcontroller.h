@@ -53,8 +53,9 @@ protected:
     // Puts the keyboard away, locks the send button and hands the manager, with `delegate` as its
     // delegate, for the request about to go.
     ForumManager &beginSending(ForumManagerDelegate *delegate);
-    // An alert over this screen with one "OK".
-    void tell(const QString &title, const QString &message);
+    // An alert over this screen with one "OK". With `field` (the one the alert is about), OK puts
+    // the cursor there, at the end of its text, with nothing selected: the next key adds to it.
+    void tell(const QString &title, const QString &message, QWidget *field = nullptr);
 
 private:
     void layoutFrame();

@@ -38,11 +38,11 @@ void NewThreadViewController::send()
     const QString title = m_tfTitle->text();
     const QString message = messageView()->text();
     if (title.isEmpty()) {
-        tell(QString(), NoTitleText);
+        tell(QString(), NoTitleText, m_tfTitle);
         return;
     }
     if (message.isEmpty()) {
-        tell(QString(), NoTextText);
+        tell(QString(), NoTextText, messageView());
         return;
     }
     // The thread is announced under the title that went, whatever the field holds by the answer.

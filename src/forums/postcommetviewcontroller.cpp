@@ -21,7 +21,7 @@ void PostCommetViewController::send()
 {
     const QString message = messageView()->text();
     if (message.isEmpty()) {
-        tell(QString(), NoTextText);
+        tell(QString(), NoTextText, messageView());
         return;
     }
     beginSending(this).postCommentInThreadWithThreadID(m_threadID, message, swSubscribe()->isOn());

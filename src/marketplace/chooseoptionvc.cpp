@@ -48,10 +48,32 @@ QStringList ChooseOptionVC::privacyLevelNames()
     return names;
 }
 
+QString ChooseOptionVC::kindName(int kind)
+{
+    // The names of the form fields the choosers fill.
+    switch (kind) {
+    case MarketplaceCategory:
+    case EventCategory:
+        return QStringLiteral("Category");
+    case Currency:
+        return QStringLiteral("Currency");
+    case Country:
+        return QStringLiteral("Location");
+    case ListtingPrivacy:
+        return QStringLiteral("Privacy");
+    case CommentPrivacy:
+        return QStringLiteral("Comment privacy");
+    default:
+        return {};
+    }
+}
+
 void ChooseOptionVC::viewDidLoad()
 {
     ForumBaseViewController::viewDidLoad();
     addButton()->hide();
+    if (const QString name = kindName(m_typeOption); !name.isEmpty())
+        setBackTitle(name);
 
     const int barBottom = navigationbarBackground()->geometry().bottom() + 1;
     m_optionTableView = new TableView(this, TableView::Style::Grouped);

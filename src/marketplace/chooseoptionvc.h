@@ -67,6 +67,8 @@ public:
 
     // The privacy levels 0 (everyone) to 3 (only me), as the rows show them.
     static QStringList privacyLevelNames();
+    // The bar's title for a kind: the name of the field the choice fills.
+    static QString kindName(int kind);
 
     struct Row
     {

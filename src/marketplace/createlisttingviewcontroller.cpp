@@ -132,7 +132,7 @@ std::optional<QString> CreateListtingViewController::firstFailingCheck() const
 
 void CreateListtingViewController::send()
 {
-    setBusy(true, AddingText);
+    setBusy(true, m_arrayImages.isEmpty() ? AddingText : PreparingText);
     NewListing listing;
     listing.name = m_tfNameListting->text();
     listing.shortDescription = m_tfShortDesc->text();
@@ -149,6 +149,13 @@ void CreateListtingViewController::send()
     MarketPlaceManager &manager = MarketPlaceManager::defaultManager();
     manager.setMarketManagerDelegate(this);
     manager.addNewListtingWithName(listing);
+}
+
+void CreateListtingViewController::preparedPhotos(int done, int total)
+{
+    if (isBusy())
+        activityIndicator()->updateLoadingLabelWithString(PreparingText + QString::number(done) + QLatin1Char('/') +
+                                                          QString::number(total));
 }
 
 void CreateListtingViewController::updateProcessWithPercentage(double fraction)

@@ -26,6 +26,7 @@ public:
     static constexpr int MaximumPhotos = 4;
     static inline const QString TooManyPhotosMessage = QStringLiteral("You can add up to 4 photos.");
     static inline const QString AddedText = QStringLiteral("Your listing was added.");
+    static inline const QString PreparingText = QStringLiteral("Preparing photos... ");
 
     explicit CreateListtingViewController(QWidget *parent = nullptr);
 
@@ -63,6 +64,7 @@ public:
     QList<ImageView *> photoViews() const { return m_photoViews; }
 
     // MarketPlaceManagerDelegate
+    void preparedPhotos(int done, int total) override;
     void updateProcessWithPercentage(double fraction) override;
     void addNewListtingSuccesfully(bool taken) override;
     void addNewListtingError(const QString &error) override;

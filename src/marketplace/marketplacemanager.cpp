@@ -1,6 +1,7 @@
 #include "marketplace/marketplacemanager.h"
 
 #include "marketplace/logging.h"
+#include "platform/imageencoding.h"
 
 #include <QJsonObject>
 
@@ -103,7 +104,8 @@ Api::Operation<std::optional<CategoryList>> MarketPlaceManager::categoriesOperat
             [](const Api::Answer &answer) { return MarketParser::parseCategories(answer.output); }};
 }
 
-Api::Operation<std::optional<QString>> MarketPlaceManager::newListingOperation(const NewListing &listing)
+Api::Operation<std::optional<QString>> MarketPlaceManager::newListingOperation(const NewListing &listing,
+                                                                               const QList<QByteArray> &photos)
 {
     Api::Operation<std::optional<QString>> operation(
         QStringLiteral("accountapi.addListing"),
@@ -126,8 +128,8 @@ Api::Operation<std::optional<QString>> MarketPlaceManager::newListingOperation(c
         });
     // The site reads the fields in the order its own form sends them.
     operation.sentAs(Form::Multipart).inFieldOrder(newListingFieldOrder());
-    for (const QImage &image : listing.arrayImages)
-        operation.withImage(QStringLiteral("image[]"), QStringLiteral("myImage.jpeg"), image, "jpeg", 50);
+    for (const QByteArray &photo : photos)
+        operation.withEncodedImage(QStringLiteral("image[]"), QStringLiteral("myImage.jpeg"), photo);
     return operation;
 }
 
@@ -168,8 +170,23 @@ void MarketPlaceManager::getCategories()
 
 void MarketPlaceManager::addNewListtingWithName(const NewListing &listing)
 {
+    // The delegate of the moment the member pressed DONE hears the whole of it.
+    const Api::Target<Delegate> target = Api::target(m_marketManagerDelegate);
+    // Full-size photos take long to encode: off the main thread, so the window keeps drawing.
+    ImageEncoding::encodeAside(
+        listing.arrayImages, ListingPhotoFormat, ListingPhotoQuality, this,
+        [target](int done, int total) {
+            if (Delegate *receiver = target->get())
+                receiver->preparedPhotos(done, total);
+        },
+        [this, listing, target](const QList<QByteArray> &photos) { sendNewListing(listing, photos, target); });
+}
+
+void MarketPlaceManager::sendNewListing(const NewListing &listing, const QList<QByteArray> &photos,
+                                        const Api::Target<Delegate> &target)
+{
     Api::send<Delegate, std::optional<QString>>(
-        newListingOperation(listing), this, Api::target(m_marketManagerDelegate),
+        newListingOperation(listing, photos), this, target,
         [](Delegate &target, const std::optional<QString> &refusal) {
             if (!refusal) {
                 target.addNewListtingSuccesfully(true);

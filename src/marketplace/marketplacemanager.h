@@ -28,6 +28,8 @@ public:
     virtual void getCurrencyError(const QString & /*error*/) { }
     virtual void getCategorySuccessfully(const CategoryList & /*categories*/) { }
     virtual void getCategoryError(const QString & /*error*/) { }
+    // A new listing's photos are prepared (encoded) before the upload starts: `done` of `total`.
+    virtual void preparedPhotos(int /*done*/, int /*total*/) { }
     // The fraction of a new listing's upload sent, 0.0 to 1.0.
     virtual void updateProcessWithPercentage(double /*fraction*/) { }
     // Sent only when the site took the listing; a refusal arrives as addNewListtingError.
@@ -73,6 +75,7 @@ public:
     void getListCountries();
     void getCurrencies();
     void getCategories();
+    // The photos are encoded on worker threads first (preparedPhotos tells how far), then sent.
     void addNewListtingWithName(const NewListing &listing);
 
     // The operations behind them, for callers that take the answer themselves (Api::call).
@@ -82,10 +85,17 @@ public:
     static Api::Operation<std::optional<CountryList>> countriesOperation();
     static Api::Operation<std::optional<CurrencyList>> currenciesOperation();
     static Api::Operation<std::optional<CategoryList>> categoriesOperation();
-    // The site's refusal, or absent when it took the listing.
-    static Api::Operation<std::optional<QString>> newListingOperation(const NewListing &listing);
+    // The site's refusal, or absent when it took the listing. `photos` are the listing's pictures
+    // encoded (ListingPhotoFormat at ListingPhotoQuality), in its order.
+    static Api::Operation<std::optional<QString>> newListingOperation(const NewListing &listing,
+                                                                      const QList<QByteArray> &photos);
+    static constexpr const char *ListingPhotoFormat = "jpeg";
+    static constexpr int ListingPhotoQuality = 50;
     static inline const QString ListError = QStringLiteral("Error");
 
 private:
+    void sendNewListing(const NewListing &listing, const QList<QByteArray> &photos,
+                        const Api::Target<MarketPlaceManagerDelegate> &target);
+
     WeakDelegate<MarketPlaceManagerDelegate> m_marketManagerDelegate;
 };

@@ -50,6 +50,10 @@ MarketPlaceViewController::Declaration MarketPlaceViewController::declaration()
             return std::nullopt;
         return Routes::item(QStringLiteral("marketplace"), row.listing.lListtingID, QString());
     };
+    declaration.itemId = [](const ListingRow &row) { return row.listing.lListtingID; };
+    declaration.takeCounts = [](ListingRow &row, const ItemCounts &counts) {
+        counts.applyTo(row.listing.isLike, row.listing.totalLike, row.listing.totalComment);
+    };
     return declaration;
 }
 

@@ -18,14 +18,7 @@ namespace {
 
 ItemViewController::Shape songShape()
 {
-    ItemViewController::Shape shape;
-    shape.itemType = QStringLiteral("music_song");
-    shape.tableMargins = QMargins(5, 5, 5, 5);
-    shape.comments = CommentThread::OlderPages::OnTopReversed;
-    shape.loadMoreText = ItemViewController::LoadMoreArrowText;
-    shape.loadMoreHeaderHeight = 1;
-    shape.like = LikeToggle::Mode::Confirmed;
-    return shape;
+    return ItemViewController::arrowCommentShape(QStringLiteral("music_song"), QMargins(5, 5, 5, 5));
 }
 
 }

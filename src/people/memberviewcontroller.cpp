@@ -1,12 +1,14 @@
 #include "people/memberviewcontroller.h"
 #include "platform/html.h"
 
+#include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "feed/feedtopbar.h"
 #include "feed/friendcell.h"
 #include "people/logging.h"
 #include "people/peoplerequests.h"
 #include "people/peoplestyle.h"
+#include "people/profileheader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/pagedlist.h"
@@ -36,8 +38,7 @@ void MemberViewController::viewDidLoad()
 {
     FeedTopBar::setBackgroundColor(this, PeopleStyle::ListBackground);
     m_top = StatusBarHeight;
-    const FeedTopBar::TopBarParts bar =
-        FeedTopBar::build(this, m_top, QStringLiteral("Comment"), QRect(-25, 0, 150, 44), 15);
+    const FeedTopBar::TopBarParts bar = FeedTopBar::build(this, m_top, listName(), QRect(-25, 0, 150, 44), 15);
     m_backButton = bar.backButton;
     connect(m_backButton, &Button::clicked, this, &MemberViewController::backButtonPressed);
 
@@ -53,6 +54,13 @@ void MemberViewController::viewDidLoad()
     m_list->setEmptyText(NoFriendsText);
     layoutContent();
     m_list->start();
+}
+
+QString MemberViewController::listName() const
+{
+    if (m_superView == MemberLists::PageView)
+        return ProfileHeader::pageMembersName();
+    return Phrases::decodedPhrase(QStringLiteral("profile.friends"));
 }
 
 void MemberViewController::resizeEvent(QResizeEvent *event)

@@ -61,6 +61,8 @@ protected:
 
 private:
     void layoutContent();
+    // The back button names the list: the page's members or the member's friends.
+    QString listName() const;
     QString shownName(const std::shared_ptr<User> &member);
     void fetch(const MemberPager::Ticket &ticket, const MemberPager::Reply &reply);
 

@@ -77,12 +77,18 @@ void NewSearchViewController::viewDidLoad()
     m_searchTextField->setPalette(fieldPalette);
     // The blank left view insets the text; the magnifier on the right keeps clear of it.
     m_searchTextField->setTextMargins(10, 0, 30, 0);
-    m_searchTextField->installEventFilter(this);
     connect(m_searchTextField, &QLineEdit::textEdited, this, &NewSearchViewController::searchTextEdited);
+    // The magnifier always shows; it and Return search at once for what the field holds.
     m_searchButton = new Button(m_searchTextField);
     m_searchButton->setGeometry(235 - 30, 0, 30, 30);
     m_searchButton->setImage(QStringLiteral("search_button.png"));
     m_searchButton->setFocusPolicy(Qt::NoFocus);
+    const auto searchNow = [this] {
+        m_currentSearchString = m_searchTextField->text();
+        searchWithString(m_searchTextField->text());
+    };
+    connect(m_searchTextField, &QLineEdit::returnPressed, this, searchNow);
+    connect(m_searchButton, &Button::clicked, this, searchNow);
 
     // The tabs.
     const int tabsTop = top + BarHeight;
@@ -163,14 +169,6 @@ void NewSearchViewController::viewDidAppear(bool animated)
     m_firstAppearance = false;
 }
 
-bool NewSearchViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    // The magnifier shows while the member is not typing.
-    if (watched == m_searchTextField && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        m_searchButton->setVisible(event->type() == QEvent::FocusOut);
-    return ViewController::eventFilter(watched, event);
-}
-
 TableView *NewSearchViewController::selectedTableView() const
 {
     return m_isAllResultShow ? m_searchAllTableView : m_searchMemberTableView;
@@ -197,6 +195,15 @@ void NewSearchViewController::searchTextEdited(const QString &text)
 void NewSearchViewController::searchWithString(const QString &text)
 {
     m_searchTimer->stop();
+    // A search for nothing finds nothing, and says so rather than leave the area blank.
+    if (text.trimmed().isEmpty()) {
+        loadViewIfNeeded();
+        ++m_lastTicket;
+        m_activityIndicator->stopAnimating();
+        m_currentSearchResults.clear();
+        showResults(noResultText());
+        return;
+    }
     requestResults(text, true);
 }
 
@@ -207,11 +214,15 @@ void NewSearchViewController::requestResults(const QString &text, bool typed)
     loadViewIfNeeded();
     const bool allResults = m_isAllResultShow;
     const int ticket = ++m_lastTicket;
-    Api::call<SearchResults>(
+    Api::call<std::optional<SearchResults>>(
         SearchManager::searchOperation(text, allResults ? AllType : MemberType, allResults ? 1 : 0), this,
-        [this, ticket, allResults](const SearchResults &results) {
-            if (isLatest(ticket, allResults))
-                getSearchInfoFromWebserviceSuccessfullyWith(results);
+        [this, ticket, allResults](const std::optional<SearchResults> &results) {
+            if (!isLatest(ticket, allResults))
+                return;
+            if (results)
+                getSearchInfoFromWebserviceSuccessfullyWith(*results);
+            else
+                getSearchInfoFromWebserviceError(QString());
         },
         [this, ticket, allResults](const Api::Error &error) {
             // The member's query stays out of the log.

@@ -81,7 +81,6 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // `typed`: a search after typing hides the tab's table and turns the spinner until the answer.

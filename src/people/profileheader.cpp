@@ -91,11 +91,16 @@ QString pageLikeTitle(const Page &page)
                                                                : QStringLiteral("pages.unlike"));
 }
 
-QString pageMembersTitle(const Page &page)
+QString pageMembersName()
 {
     QString phrase = Phrases::phrase(QStringLiteral("pages.members_total"));
     phrase.remove(QStringLiteral(" ({total})"));
-    return QStringLiteral("%1 (%2)").arg(Html::plainText(phrase)).arg(page.pNumberLikes.value_or(0));
+    return Html::plainText(phrase);
+}
+
+QString pageMembersTitle(const Page &page)
+{
+    return QStringLiteral("%1 (%2)").arg(pageMembersName()).arg(page.pNumberLikes.value_or(0));
 }
 
 PageLikeChange pageLikeToggled(qint32 likeId, qint32 loadedLikeId)

@@ -46,6 +46,8 @@ QString friendButtonTitle(const User &member);
 // A page's header: "pages.like" while the member does not like the page (a like id below 1),
 // else "pages.unlike"; the members button is the phrase without its " ({total})", then the count.
 QString pageLikeTitle(const Page &page);
+// "Members", the name of a page's member list, and "Members (n)" with the page's count.
+QString pageMembersName();
 QString pageMembersTitle(const Page &page);
 // What a tap on the like button does to a page whose like id is `likeId`, when the page came with
 // `loadedLikeId`: a like restores the id the site gave (at least 1), an unlike stores 0.

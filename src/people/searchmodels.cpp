@@ -1,5 +1,7 @@
 #include "people/searchmodels.h"
 
+#include "core/sessionstate.h"
+
 #include <QUrl>
 
 namespace {
@@ -27,8 +29,9 @@ Route SearchResult::route() const
 {
     const QString type = sType.value_or(QString());
     // A hit without its id cannot be loaded by a screen of ours: its site page stands in.
+    // The signed-in member's own row opens her own profile.
     if (type == QLatin1StringView("user") && userId() != 0)
-        return Routes::profile(userId());
+        return Routes::member(userId(), SessionState::shared().userGlobal);
     if (type == QLatin1StringView("pages") && itemId() != 0)
         return Routes::pushedPage(itemId());
     if ((type == QLatin1StringView("user_status") || type == QLatin1StringView("photo") ||

@@ -87,7 +87,7 @@ void CreateAlbumViewController::viewDidLoad()
 
     const FeedTopBar::TopBarParts bar = FeedTopBar::build(
         this, StatusBarHeight, Phrases::decodedPhrase(QStringLiteral("accountapi.create_a_new_photo_album")),
-        QRect(5, 0, 230, BarHeight), 10, Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
+        QRect(5, 0, width() - 70, BarHeight), 10, Phrases::decodedPhrase(QStringLiteral("accountapi.done")));
     bar.bar->raise();
     m_backButton = bar.backButton;
     m_backButton->setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -5,7 +5,7 @@
 // photo grid) lays over itself, the album list ("ListAlbumViewController": SuperViewName,
 // CurrentUserID, CurrentPageID), the photo grid ("ListPhotoViewController": ParentView,
 // CurrentAlbumID, CurrentAlbumName, CurrentUserId, CurrentPageId), the photo posting screen
-// ("PostPhotoController": ParentViewString, CurrentUser, CurrentPage, CurrentPageId, CurrentEvent,
+// ("PostPhotoController": ParentViewString, CurrentUser, CurrentPage, CurrentPageId, CurrentEventOwnerID,
 // CurrentEventID) and the album picker ("ListWorldAlbumViewController", no values), which posts
 // "SelectAlbumCompletely". Calling it again changes nothing.
 //

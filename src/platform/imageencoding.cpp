@@ -3,8 +3,10 @@
 #include "platform/logging.h"
 
 #include <QBuffer>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QImageWriter>
+#include <QtConcurrent>
 
 QByteArray ImageEncoding::encode(const QImage &image, const char *format, int quality, QString *error)
 {
@@ -31,4 +33,26 @@ QByteArray ImageEncoding::encode(const QImage &image, const char *format, int qu
 QString ImageEncoding::failureText()
 {
     return QStringLiteral("A picture could not be prepared for sending.");
+}
+
+void ImageEncoding::encodeAside(const QList<QImage> &images, const char *format, int quality, QObject *context,
+                                std::function<void(int done, int total)> progress,
+                                std::function<void(const QList<QByteArray> &bytes)> finished)
+{
+    // The watcher lives with the context: a context gone takes it, and its signals, along.
+    auto *watcher = new QFutureWatcher<QByteArray>(context);
+    const int total = int(images.size());
+    QObject::connect(watcher, &QFutureWatcherBase::progressValueChanged, watcher, [progress, total](int done) {
+        if (progress && done > 0)
+            progress(done, total);
+    });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, finished] {
+        const QList<QByteArray> bytes = watcher->future().results();
+        watcher->deleteLater();
+        if (finished)
+            finished(bytes);
+    });
+    const QByteArray formatName(format);
+    watcher->setFuture(QtConcurrent::mapped(
+        images, [formatName, quality](const QImage &image) { return encode(image, formatName.constData(), quality); }));
 }

@@ -72,7 +72,12 @@ void CategoryPanelViewController::viewDidLoad()
 
 void CategoryPanelViewController::showCategories(const std::optional<CategoryList> &categories)
 {
-    m_arrayCategory = categories.value_or(CategoryList());
+    // An answer without its list is no empty list: the load failed.
+    if (!categories) {
+        showFailure();
+        return;
+    }
+    m_arrayCategory = *categories;
     m_activityIndicator->stopAnimating();
     if (m_arrayCategory.isEmpty() && !m_showsEmptyTable)
         return;

@@ -4,7 +4,36 @@
 
 #include <QRect>
 
+#include <optional>
+
 class Button;
+
+// An item's counts as a screen pushed over a list shows them after the site told them or the
+// member acted on the item (a like, a comment): the list's rows of that item take them. What the
+// screen does not show is absent and stays as the row has it.
+struct ItemCounts
+{
+    struct Like
+    {
+        bool liked = false;
+        int count = 0;
+    };
+    qint32 itemId = 0;
+    std::optional<Like> like;
+    std::optional<int> comments;
+
+    // Writes what these counts hold into a row's fields (plain or optional); the rest stays.
+    template<class Liked, class Likes, class Comments>
+    void applyTo(Liked &liked, Likes &likes, Comments &comments) const
+    {
+        if (like) {
+            liked = like->liked;
+            likes = like->count;
+        }
+        if (this->comments)
+            comments = *this->comments;
+    }
+};
 
 // The base of pushed screens with a back bar: a "Back" button that pops the screen and an add
 // button that derived screens wire to their own action or hide.
@@ -27,6 +56,10 @@ public:
     // For a screen whose bar button opens the menu rather than going back: the button shows the
     // menu button's picture, and `title` names the screen beside it.
     void setOpensMenu(const QString &title);
+
+signals:
+    // The counts of the item the screen shows changed; the list that opened it listens.
+    void itemCountsChanged(const ItemCounts &counts);
 
 protected:
     void viewDidLoad() override;

@@ -227,7 +227,13 @@ void ModuleListViewController::didSelectRow(TableView *table, const IndexPath &p
 {
     table->deselectRow(path, true);
     if (const std::optional<Route> route = routeForRow(path.section)) {
-        if (ViewController *screen = RouteOpener::open(this, *route))
+        if (ViewController *screen = RouteOpener::open(this, *route)) {
+            // For the screen's life, whatever this list shows meanwhile: the rows of its item
+            // (found by id) follow what the member does there.
+            if (auto *pushed = qobject_cast<ForumBaseViewController *>(screen))
+                connect(pushed, &ForumBaseViewController::itemCountsChanged, this,
+                        &ModuleListViewController::takeItemCounts);
             rowOpened(path.section, screen);
+        }
     }
 }

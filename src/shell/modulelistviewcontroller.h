@@ -3,6 +3,7 @@
 #include "core/pager.h"
 #include "core/routes.h"
 #include "platform/ui/tableview.h"
+#include "shell/forumbaseviewcontroller.h"
 #include "shell/modulebaseviewcontroller.h"
 #include "shell/pagedlist.h"
 
@@ -77,6 +78,9 @@ public:
     // Lists pushed over another one: a back button in place of the menu button pops the list.
     Button *backButton() const { return m_backButton; }
     void backButtonPressed();
+    // A screen a row opened tells its item's counts: the rows of that item take them, where the
+    // list says how (ModuleList's `takeCounts`).
+    virtual void takeItemCounts(const ItemCounts & /*counts*/) { }
 
     // TableViewDataSource / TableViewDelegate: one section per row, a clear header above each.
     int numberOfSections(TableView *table) override;
@@ -189,6 +193,11 @@ public:
         std::function<qreal(const Row &row)> rowHeight;
         // Where a tap on the row leads; nothing when absent.
         std::function<std::optional<Route>(const Row &row)> route;
+        // Rows that follow what the member does on the screen a row opened (likes, comments): the
+        // item a row shows (0: none), and how it takes the counts that screen tells. The cell
+        // shows them from the row as it is filled.
+        std::function<qint32(const Row &row)> itemId;
+        std::function<void(Row &row, const ItemCounts &counts)> takeCounts;
     };
 
     explicit ModuleList(Declaration declaration, QWidget *parent = nullptr)
@@ -204,6 +213,21 @@ public:
 
     const Rows &rows() const { return m_pager.items(); }
     std::shared_ptr<Row> rowAt(int section) const { return m_pager.at(section); }
+
+    void takeItemCounts(const ItemCounts &counts) override
+    {
+        if (counts.itemId == 0 || !m_declaration.itemId || !m_declaration.takeCounts)
+            return;
+        bool taken = false;
+        for (const std::shared_ptr<Row> &row : m_pager.items()) {
+            if (m_declaration.itemId(*row) != counts.itemId)
+                continue;
+            m_declaration.takeCounts(*row, counts);
+            taken = true;
+        }
+        if (taken && tableView())
+            tableView()->reloadData();
+    }
 
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override
     {

@@ -131,7 +131,9 @@ QString NewLeftViewController::sectionTitle(int section)
     case MenuRouting::Pages:
         return QStringLiteral("PAGES");
     default:
-        return QString();
+        // The last rows (profile, settings, sign-out) get a header that says what they are
+        // rather than a blank black bar.
+        return QStringLiteral("SETTINGS");
     }
 }
 

@@ -259,7 +259,7 @@ void TopBarViewController::togglePopup(Badge badge)
 
     s.button->setImage(QLatin1String(s.activeImage));
     s.label->hide();
-    BadgeCounters::shared().reset(s.counter);
+    BadgeCounters::shared().markSeen(s.counter);
 
     if (badge == Badge::Notifications)
         qCDebug(lcShell, "%f", double(m_frameForIOS7.y()));

@@ -11,14 +11,9 @@ namespace {
 
 ItemViewController::Shape videoShape()
 {
-    ItemViewController::Shape shape;
-    shape.itemType = VideoManager::ItemType;
-    shape.tableMargins = QMargins(10, 0, 10, 0);
+    ItemViewController::Shape shape =
+        ItemViewController::arrowCommentShape(VideoManager::ItemType, QMargins(10, 0, 10, 0));
     shape.tableContentTop = 10;
-    shape.comments = CommentThread::OlderPages::OnTopReversed;
-    shape.loadMoreText = ItemViewController::LoadMoreArrowText;
-    shape.loadMoreHeaderHeight = 1;
-    shape.like = LikeToggle::Mode::Confirmed;
     return shape;
 }
 
@@ -54,7 +49,8 @@ void VideoItemViewController::getDetailVideoResult(const VideoObject &video)
     const bool actionable = video.vVideoID != 0 && m_videoID != 0;
     m_header->buttonComment()->setVisible(actionable && video.vCanPostComment);
     // Comments are listed and paged even where the member may not write one.
-    itemArrived({actionable ? m_videoID : 0, video.isLikedByMe, video.vTotalLike, video.vCanPostComment});
+    itemArrived(
+        {actionable ? m_videoID : 0, video.isLikedByMe, video.vTotalLike, video.vCanPostComment, video.vTotalComment});
 }
 
 void VideoItemViewController::getdetailVideoError(const QString &error)

@@ -45,6 +45,12 @@ VideoListViewController::Declaration VideoListViewController::declaration()
             return std::nullopt;
         return Routes::item(VideoManager::ItemType, row.video.vVideoID, QString());
     };
+    declaration.itemId = [](const VideoRow &row) { return row.video.vVideoID; };
+    declaration.takeCounts = [](VideoRow &row, const ItemCounts &counts) {
+        counts.applyTo(row.video.isLikedByMe, row.video.vTotalLike, row.video.vTotalComment);
+        row.totalLike = QString::number(row.video.vTotalLike);
+        row.totalComment = QString::number(row.video.vTotalComment);
+    };
     return declaration;
 }
 

@@ -26,6 +26,19 @@ namespace {
 const QString Entry = QStringLiteral("accountapi.getBlog");
 const QString Comments = QStringLiteral("accountapi.getFeedComments");
 
+// What the last count the screen told its list says of the like: liked, and the count.
+std::pair<bool, int> toldLike(const QSignalSpy &told)
+{
+    const auto counts = told.last().at(0).value<ItemCounts>();
+    return counts.like ? std::make_pair(counts.like->liked, counts.like->count) : std::make_pair(false, -1);
+}
+// The comment count in the `index`th count told, and the id it names.
+std::pair<qint32, int> toldComments(const QSignalSpy &told, int index)
+{
+    const auto counts = told.at(index).at(0).value<ItemCounts>();
+    return {counts.itemId, counts.comments.value_or(-1)};
+}
+
 using commenttesting::commentPage;
 using commenttesting::texts;
 
@@ -111,14 +124,13 @@ private slots:
         QVERIFY(cell->contentLabel()->text().contains(QStringLiteral("early & the road")));
         QVERIFY(cell->likeCommentView()->isVisible());
 
-        QSignalSpy counts(screen, &BlogCommentViewController::numberCommentsUpdated);
+        QSignalSpy counts(screen, &BlogCommentViewController::itemCountsChanged);
         send(screen, QStringLiteral("First!"));
         screen->commentPanel()->commentTextField()->setText(QStringLiteral("typed meanwhile"));
         QTRY_COMPARE(sections(screen), 3);
         QCOMPARE(texts(*screen->commentThread()), QStringList{"First!"});
         QCOMPARE(counts.size(), 1);
-        QCOMPARE(counts.first().at(0).toInt(), 500);
-        QCOMPARE(counts.first().at(1).toInt(), 1);
+        QCOMPARE(toldComments(counts, 0), std::make_pair(qint32(500), 1));
         QVERIFY(screen->entryCell());
         QCOMPARE(screen->entryCell()->numberCommentsLabel()->text(), QStringLiteral("1"));
     }
@@ -131,10 +143,10 @@ private slots:
         Stack stack(screen);
         QVERIFY(loaded(screen));
         QTRY_COMPARE(sections(screen), 3);
-        QSignalSpy counts(screen, &BlogCommentViewController::numberCommentsUpdated);
+        QSignalSpy counts(screen, &BlogCommentViewController::itemCountsChanged);
         send(screen, QStringLiteral("One more"));
         QTRY_COMPARE(counts.size(), 1);
-        QCOMPARE(counts.first().at(1).toInt(), 32);
+        QCOMPARE(toldComments(counts, 0), std::make_pair(qint32(777), 32));
         // The table scrolled to the new comment; the entry's cell still shows the count.
         QVERIFY(screen->entryCell());
         QCOMPARE(screen->entryCell()->numberCommentsLabel()->text(), QStringLiteral("32"));
@@ -188,7 +200,10 @@ private slots:
         Stack stack(screen);
         QVERIFY(!screen->commentPanel()->commentView()->isEnabled());
         QVERIFY(!screen->likeToggle()->isAvailable());
+        // The bar says what is shown: a blog entry, then the entry by its title.
+        QCOMPARE(screen->backButton()->title(), QStringLiteral("Blog"));
         QVERIFY(loaded(screen));
+        QCOMPARE(screen->backButton()->title(), QStringLiteral("Late"));
         QVERIFY(screen->commentPanel()->commentView()->isVisible());
         QVERIFY(screen->commentPanel()->commentView()->isEnabled());
         QVERIFY(screen->likeToggle()->isAvailable());
@@ -198,6 +213,7 @@ private slots:
         Stack other(unknown);
         QTRY_VERIFY_WITH_TIMEOUT(unknown->failureLabel()->isVisible(), testsupport::EventTimeoutMs);
         QVERIFY(unknown->currentBlogFeed() == nullptr);
+        QCOMPARE(unknown->backButton()->title(), QStringLiteral("Blog"));
         QVERIFY(!unknown->commentPanel()->commentView()->isEnabled());
         unknown->likeButtonPressed();
         QTRY_COMPARE(m_site->requestsFor(Comments).size(), 1);
@@ -215,7 +231,7 @@ private slots:
         QVERIFY(loaded(screen));
         QCOMPARE(screen->likeToggle()->isLiked(), false);
         const int likes = screen->likeToggle()->count();
-        QSignalSpy told(screen, &BlogCommentViewController::numberLikesUpdated);
+        QSignalSpy told(screen, &BlogCommentViewController::itemCountsChanged);
         BlogCell *cell = entryCell(screen);
 
         screen->likeButtonPressed();
@@ -232,8 +248,7 @@ private slots:
         cell->likeButton()->click();
         cell->likeButton()->click();
         QCOMPARE(told.size(), 3);
-        QCOMPARE(told.last().at(1).toBool(), true);
-        QCOMPARE(told.last().at(2).toInt(), likes + 1);
+        QCOMPARE(toldLike(told), std::make_pair(true, likes + 1));
         QTRY_COMPARE(likesSent(), QStringList{"like:501:blog"});
         QTRY_COMPARE(likesSent().size(), 1);
         QTRY_COMPARE(screen->currentBlogFeed()->bNumberLikes, likes + 1);
@@ -248,17 +263,16 @@ private slots:
         Stack stack(screen);
         QVERIFY(loaded(screen));
         const int likes = screen->likeToggle()->count();
-        QSignalSpy told(screen, &BlogCommentViewController::numberLikesUpdated);
+        QSignalSpy told(screen, &BlogCommentViewController::itemCountsChanged);
         screen->likeButtonPressed();
         QCOMPARE(entryCell(screen)->numberLikesLabel()->text(), QString::number(likes + 1));
         QTRY_COMPARE_WITH_TIMEOUT(entryCell(screen)->numberLikesLabel()->text(), QString::number(likes),
                                   testsupport::EventTimeoutMs);
         QCOMPARE(entryCell(screen)->likeButton()->title(), QStringLiteral("Like"));
-        QCOMPARE(told.last().at(2).toInt(), likes);
-        QCOMPARE(told.last().at(1).toBool(), false);
+        QCOMPARE(toldLike(told), std::make_pair(false, likes));
 
         // A comment the site refuses is not echoed and leaves the count.
-        QSignalSpy counts(screen, &BlogCommentViewController::numberCommentsUpdated);
+        QSignalSpy counts(screen, &BlogCommentViewController::itemCountsChanged);
         send(screen, QStringLiteral("Hello"));
         QTRY_VERIFY(!screen->commentThread()->isSending());
         QTRY_COMPARE(screen->commentPanel()->commentTextField()->text(), QStringLiteral("Hello"));

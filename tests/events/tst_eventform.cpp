@@ -158,17 +158,17 @@ private slots:
         QVERIFY(m_site->requestsFor(Method).isEmpty());
     }
 
-    // Nothing chosen: category "0", no country, both privacy levels "everyone"; the times shown; an
-    // end never opened is three hours after the start. The form closes once the site took it.
+    // Nothing chosen: category "0", no country, both privacy levels "everyone"; the times shown; the
+    // end shows three hours after the start, as sent. The form closes once the site took it.
     void defaultsAndTimes()
     {
         auto *form = new EventCreatNewVC;
         Stack stack(form);
         QCOMPARE(form->buttonEventPrivacy()->title(), QStringLiteral("Everyone"));
         QCOMPARE(form->buttonSharePrivacy()->title(), QStringLiteral("Everyone"));
-        QVERIFY(form->tfEndTime()->text().trimmed().isEmpty());
         const QDateTime start = form->startTime();
         QCOMPARE(form->tfStartTime()->text(), EventDates::displayText(start));
+        QCOMPARE(form->tfEndTime()->text(), EventDates::displayText(start.addSecs(3 * 3600)));
         fill(form);
         form->creatNewEvent();
         const fixture::Request request = sent();
@@ -182,21 +182,25 @@ private slots:
         QTRY_COMPARE(stack.top(), stack.root);
     }
 
-    // Opening the end offers three hours after the start; what is sent is what the fields show.
+    // The end follows the start, three hours after it, until the member sets one; what is sent is
+    // what the fields show.
     void sentTimesAreTheShownOnes()
     {
         auto *form = new EventCreatNewVC;
         Stack stack(form);
         const QDateTime start = QDateTime(QDate::currentDate().addDays(10), QTime(15, 7), Qt::LocalTime);
         form->tfStartTime()->setDateTime(start);
-        form->endTimeOpened();
         QCOMPARE(form->tfEndTime()->dateTime(), start.addSecs(3 * 3600));
         QCOMPARE(form->tfEndTime()->text(), EventDates::displayText(start.addSecs(3 * 3600)));
+        QCOMPARE(form->endTime(), start.addSecs(3 * 3600));
+        QVERIFY(!form->isEndChosen());
         const QDateTime end = QDateTime(QDate::currentDate().addDays(11), QTime(0, 5), Qt::LocalTime);
         form->tfEndTime()->setDateTime(end);
-        // Opening it again keeps the end chosen.
-        form->endTimeOpened();
+        // A start moved after the member set the end leaves it.
+        form->tfStartTime()->setDateTime(start.addSecs(3600));
+        QCOMPARE(form->tfEndTime()->dateTime(), end);
         QCOMPARE(form->endTime(), end);
+        form->tfStartTime()->setDateTime(start);
         fill(form);
         form->creatNewEvent();
         const fixture::Request request = sent();

@@ -11,6 +11,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "support/failuretable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -251,6 +252,25 @@ private slots:
         QCOMPARE(pages, (QStringList{"1", "2", "3"}));
     }
 
+    // A pull answered with a wall list replaces the rows, an empty list too; one without a list,
+    // a refusal or a failure keeps them.
+    void wallPullAnswers_data() { testsupport::addListAnswerRows(); }
+    void wallPullAnswers()
+    {
+        QFETCH(fixture::Response, answer);
+        QFETCH(bool, listed);
+        EventItemViewController *screen = makeScreen(WallEventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen));
+        const FeedList before = screen->currentFeeds();
+        QVERIFY(!before.isEmpty());
+        QSignalSpy answers(screen, &EventItemViewController::wallAnswered);
+        m_site->scriptNext(Wall, answer);
+        screen->insertRowAtTop();
+        QTRY_COMPARE(answers.size(), 1);
+        QCOMPARE(screen->currentFeeds().size(), listed ? 0 : before.size());
+    }
+
     // A cell filled before a refresh still acts on its own item, not on whatever took its place.
     void actionsFollowTheItemAfterARefresh()
     {
@@ -391,9 +411,7 @@ private slots:
         QCOMPARE(composer.screen, ScreenNames::StatusViewController);
         QCOMPARE(composer.values.value(RouteKeys::ParentViewString).toString(), WallKinds::EventStatus);
         QCOMPARE(composer.values.value(RouteKeys::CurrentEventID).toInt(), WallEventId);
-        const auto event = composer.values.value(RouteKeys::CurrentEvent).value<std::shared_ptr<EventObject>>();
-        QVERIFY(event);
-        QCOMPARE(event->eUserID, 1);
+        QCOMPARE(composer.values.value(RouteKeys::CurrentEventOwnerID).toInt(), 1);
 
         EventItemViewController *closed = makeScreen(MaybeEventId);
         stack.navigation->pushViewController(closed, false);

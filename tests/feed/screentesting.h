@@ -129,15 +129,18 @@ public:
     {
         return source == ImagePicker::Source::PhotoLibrary || hasCamera;
     }
-    void pick(ImagePicker::Source source, int maxCount, QWidget *, ImagePicker::Completion completion) override
+    void pick(ImagePicker::Source source, int maxCount, QWidget *, ImagePicker::Picked picked) override
     {
         sources << source;
         maxCounts << maxCount;
-        completion(pictures.mid(0, maxCount));
+        const QList<QImage> held = pictures.mid(0, maxCount);
+        picked(held, chosen.value_or(int(held.size())));
     }
 
     bool hasCamera = true;
     QList<QImage> pictures;
+    // How many the member chose, when more than the picker holds (the pictures are the first ones).
+    std::optional<int> chosen;
     QList<ImagePicker::Source> sources;
     QList<int> maxCounts;
 };

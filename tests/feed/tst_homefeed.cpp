@@ -321,8 +321,9 @@ private slots:
         QTRY_VERIFY(SessionState::shared().userGlobal);
         QCOMPARE(SessionState::shared().userGlobal->uID, std::optional<qint32>(1));
         QCOMPARE(BadgeCounters::shared().numberMails(), 2);
-        QCOMPARE(BadgeCounters::shared().numberFriends(), 1);
-        QCOMPARE(BadgeCounters::shared().numberNotifications(), 3);
+        // As many as the lists hold unseen: three friend requests, four notifications.
+        QCOMPARE(BadgeCounters::shared().numberFriends(), 3);
+        QCOMPARE(BadgeCounters::shared().numberNotifications(), 4);
     }
 
     void phrasesReadAgain()

@@ -296,6 +296,44 @@ private slots:
         QCOMPARE(composer->tfTitle()->text(), QStringLiteral("Camping &amp; hiking"));
     }
 
+    // OK on a missing-field alert puts the cursor at the end of that field, nothing selected, so
+    // the next key adds to it rather than replacing the title.
+    void anAlertPutsTheCursorInItsField_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("inTitle");
+        QTest::addRow("no title") << QString() << QStringLiteral("Who is in?") << true;
+        QTest::addRow("no text") << QStringLiteral("Camping trip") << QString() << false;
+    }
+    void anAlertPutsTheCursorInItsField()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(bool, inTitle);
+        RecordingAlertPresenter alerts;
+        auto *composer = new NewThreadViewController;
+        composer->setForumID(SubForumWithThreads);
+        Stack stack(composer);
+        composer->tfTitle()->setText(title);
+        composer->messageView()->setText(message);
+        // Where the focus lands as an alert closes: the title, its text selected.
+        composer->tfTitle()->setFocus(Qt::TabFocusReason);
+        composer->tfTitle()->selectAll();
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        QCOMPARE(alerts.count(), 1);
+        alerts.tap(0);
+        if (inTitle) {
+            QTRY_COMPARE(QApplication::focusWidget(), composer->tfTitle());
+        } else {
+            QTRY_COMPARE(QApplication::focusWidget(), composer->messageView());
+            QVERIFY(composer->messageView()->textCursor().atEnd());
+        }
+        QVERIFY(!composer->tfTitle()->hasSelectedText());
+        QCOMPARE(composer->tfTitle()->cursorPosition(), title.size());
+        QVERIFY(m_site->requestsFor(AddThread).isEmpty());
+    }
+
     // A thread the site refused (no thread id) or a failed request: the alert, nothing opened.
     void newThreadRefusedOrFailed_data()
     {

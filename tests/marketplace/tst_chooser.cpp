@@ -95,18 +95,26 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("firstRow");
         QTest::addColumn<QString>("thirdRow");
+        QTest::addColumn<QString>("title"); // the bar's: the name of the field the choice fills
         QTest::newRow("0 categories") << 0 << "accountapi.getMarketPlaceCategories" << 8 << "Electronics"
-                                      << "Books";
+                                      << "Books"
+                                      << "Category";
         QTest::newRow("1 currencies") << 1 << "core.getCurrencies" << 6 << "Swiss Francs"
-                                      << "Pounds Sterling";
+                                      << "Pounds Sterling"
+                                      << "Currency";
         QTest::newRow("2 countries") << 2 << "accountapi.getListCountries" << 58 << "Argentina"
-                                     << "Austria";
-        QTest::newRow("3 listing privacy") << 3 << "" << 4 << "Everyone" << markettesting::FriendsOfFriends;
-        QTest::newRow("4 comment privacy") << 4 << "" << 4 << "Everyone" << markettesting::FriendsOfFriends;
+                                     << "Austria"
+                                     << "Location";
+        QTest::newRow("3 listing privacy")
+            << 3 << "" << 4 << "Everyone" << markettesting::FriendsOfFriends << "Privacy";
+        QTest::newRow("4 comment privacy")
+            << 4 << "" << 4 << "Everyone" << markettesting::FriendsOfFriends << "Comment privacy";
         QTest::newRow("5 event categories") << 5 << "" << 3 << "Event kind 11"
-                                            << "Event kind 13";
+                                            << "Event kind 13"
+                                            << "Category";
         QTest::newRow("7 nothing") << 7 << "" << 0 << ""
-                                   << "";
+                                   << ""
+                                   << "Back";
     }
     void rowsOfEachKind()
     {
@@ -115,6 +123,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QString, firstRow);
         QFETCH(QString, thirdRow);
+        QFETCH(QString, title);
         const int sourceRequests = m_eventCategories.requests;
         Stack stack(new ViewController);
         ChooseOptionVC *chooser = open(stack, kind);
@@ -131,6 +140,7 @@ private slots:
             QCOMPARE(m_site->requestsFor(method).size(), 1);
         QCOMPARE(m_eventCategories.requests - sourceRequests, kind == 5 ? 1 : 0);
         QVERIFY(!chooser->addButton()->isVisible());
+        QCOMPARE(chooser->backButton()->title(), title);
     }
 
     void tapReportsTheChoiceAndPops_data()

@@ -334,9 +334,11 @@ private slots:
         QCOMPARE(alerts.last().message, ImagePicker::UnsupportedSourceMessage);
         QCOMPARE(form->arrayImages().size(), 1);
 
-        // The photos go as "image[]" parts.
+        // The photos go as "image[]" parts, prepared first while the form says so.
         fill(stack, form);
         form->doneButtonPressed();
+        QVERIFY(
+            form->activityIndicator()->loadingLabel()->text().startsWith(CreateListtingViewController::PreparingText));
         QTRY_COMPARE(m_site->requestsFor(Method).size(), 1);
         QCOMPARE(m_site->requestsFor(Method).first().parts.size(), 14);
         QCOMPARE(m_site->requestsFor(Method).first().parts.last().name, QStringLiteral("image[]"));

@@ -27,6 +27,8 @@ class Recorder : public QObject, public testsupport::DelegateRecorder, public Ma
 {
 public:
     QList<double> progress;
+    QStringList prepared;
+    bool preparedBeforeUpload = true;
     std::optional<ListingList> listings;
     ListingMarket listing;
     CountryList countries;
@@ -64,6 +66,12 @@ public:
         record(QStringLiteral("categories"), {int(list.size())});
     }
     void getCategoryError(const QString &error) override { recordFailure(QStringLiteral("categoriesError"), error); }
+    void preparedPhotos(int done, int total) override
+    {
+        // Told before any byte of the upload went.
+        prepared << QStringLiteral("%1/%2").arg(done).arg(total);
+        preparedBeforeUpload = preparedBeforeUpload && progress.isEmpty();
+    }
     void updateProcessWithPercentage(double fraction) override { progress << fraction; }
     void addNewListtingSuccesfully(bool added) override { record(QStringLiteral("added"), {int(added)}); }
     void addNewListtingError(const QString &error) override { recordFailure(QStringLiteral("addError"), error); }
@@ -369,6 +377,25 @@ private slots:
         QVERIFY(request.parts.last().fileName.isEmpty());
     }
 
+    // An upload's answer that carries no "output", or a notice beside the new listing, is a
+    // listing added.
+    void newListingAcceptedWithoutOutput_data()
+    {
+        QTest::addColumn<fixture::Response>("answer");
+        QTest::addRow("no output") << fixture::Response::json(QJsonObject{{"api", QJsonObject{}}});
+        QTest::addRow("empty object") << fixture::Response::json(QJsonObject{});
+        QTest::addRow("a notice beside the id")
+            << fixture::Response::output(QJsonObject{{"listing_id", 44}, {"notice", "Listing added."}});
+    }
+    void newListingAcceptedWithoutOutput()
+    {
+        QFETCH(fixture::Response, answer);
+        m_site->scriptNext(QStringLiteral("accountapi.addListing"), answer);
+        Recorder recorder;
+        run(recorder, [](MarketPlaceManager &m) { m.addNewListtingWithName(sampleListing()); });
+        QCOMPARE(recorder.calls(), QStringList{"added:1"});
+    }
+
     void newListingRefusedOrFailed_data()
     {
         QTest::addColumn<QString>("how");
@@ -412,6 +439,10 @@ private slots:
         run(recorder, [&](MarketPlaceManager &m) { m.addNewListtingWithName(listing); });
         m_site->setUploadPace(0);
         QCOMPARE(recorder.calls(), QStringList{"added:1"});
+        // The photos were prepared first, off the main thread, and the delegate heard how far.
+        QVERIFY(!recorder.prepared.isEmpty());
+        QCOMPARE(recorder.prepared.last(), QStringLiteral("2/2"));
+        QVERIFY(recorder.preparedBeforeUpload);
         QVERIFY2(recorder.progress.size() >= 2, qPrintable(QString::number(recorder.progress.size())));
         for (qsizetype i = 0; i < recorder.progress.size(); ++i) {
             QVERIFY(recorder.progress.at(i) > 0 && recorder.progress.at(i) <= 1.0);

@@ -44,8 +44,11 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("idKey");
-        QTest::addRow("friends") << "FriendProfileView" << GetFriends << "user_id";
-        QTest::addRow("page members") << "PageView" << GetLikes << "item_id";
+        QTest::addColumn<QString>("title");
+        QTest::addRow("friends") << "FriendProfileView" << GetFriends << "user_id"
+                                 << "Friends";
+        QTest::addRow("page members") << "PageView" << GetLikes << "item_id"
+                                      << "Members";
     }
 
     // Page 1, then the next page at the end; a pull keeps only the new page 1 and the next
@@ -55,7 +58,10 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, method);
         QFETCH(QString, idKey);
+        QFETCH(QString, title);
         MemberViewController *screen = open(mode, 4);
+        // The bar names the list.
+        QCOMPARE(screen->backButton()->title(), title);
         QTRY_COMPARE(screen->currentUsers().size(), 10);
         const fixture::Request first = m_site->requestsFor(method).constFirst();
         QCOMPARE(first.param(idKey), QStringLiteral("4"));

@@ -91,8 +91,8 @@ private slots:
         ProfileHeaderCell *header = screen->headerCell();
         QVERIFY(header);
         QCOMPARE(header->userNameLabel()->text(), fixture::demoMember(2)->fullName);
-        // A friend with three friends in common.
-        QCOMPARE(header->friendRequestButton()->title(), QStringLiteral("Friends (3)"));
+        // A friend, with the number of friends the site lists for her.
+        QCOMPARE(header->friendRequestButton()->title(), QStringLiteral("Friends (11)"));
         QCOMPARE(header->messageButton()->title(), QStringLiteral("Message"));
         QCOMPARE(header->height(), 280);
         // The age line is tall enough for its font, between the buttons and the post buttons.
@@ -135,7 +135,7 @@ private slots:
         QTest::addColumn<int>("memberId");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("opensFriends");
-        QTest::addRow("friend") << 2 << "Friends (3)" << true;
+        QTest::addRow("friend") << 2 << "Friends (11)" << true;
         QTest::addRow("requested") << 4 << "Pending Friend Confirmation" << false;
         QTest::addRow("friend, requested") << 5 << "Pending Friend Confirmation" << false;
     }

@@ -22,6 +22,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/pagedlist.h"
+#include "support/failuretable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -205,7 +206,8 @@ private slots:
         QCOMPARE(header->userNameLabel()->toolTip(), QStringLiteral("Harbour Bakery & Tea Room"));
         QVERIFY(header->userNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
         QCOMPARE(header->likeButton()->title(), QStringLiteral("Unlike"));
-        QCOMPARE(header->memberButton()->title(), QStringLiteral("Members (%1)").arg(3 + OwnPageId * 2));
+        QCOMPARE(header->memberButton()->title(),
+                 QStringLiteral("Members (%1)").arg(fixture::pages::memberIdsOf(OwnPageId).size()));
         // The members button ends where the name ends, short of the row's edge, beside the like
         // button; its title fits it.
         const QRect members = header->memberButton()->geometry();
@@ -258,6 +260,32 @@ private slots:
             QCOMPARE(screen->currentPage()->pImageUrl, QStringLiteral(""));
     }
 
+    // A wall answer with a list replaces the rows, an empty list too; one without a list, a
+    // refusal or a failure keeps them, and on a first load says the wall failed, never that it is
+    // empty.
+    void wallAnswers_data() { testsupport::addListAnswerRows(); }
+    void wallAnswers()
+    {
+        QFETCH(fixture::Response, answer);
+        QFETCH(bool, listed);
+        auto *screen = open(OwnPageId);
+        ProfileWall *wall = screen->wall();
+        QCOMPARE(wall->currentFeeds().size(), 6);
+        m_site->scriptNext(GetFeed, answer);
+        screen->insertRowAtTop();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wall->currentFeeds().size(), listed ? 0 : 6);
+        QCOMPARE(screen->pageFeedTableView()->numberOfSections(), 1 + (listed ? 0 : 6));
+        QCOMPARE(wall->noFeedLabel()->isVisibleTo(screen), listed);
+
+        m_site->scriptNext(GetFeed, answer);
+        auto *other = open(OtherPageId);
+        QVERIFY(other->wall()->currentFeeds().isEmpty());
+        QVERIFY(other->wall()->noFeedLabel()->isVisibleTo(other));
+        QCOMPARE(other->wall()->noFeedLabel()->text(),
+                 listed ? QStringLiteral("  No Feeds Found") : PagedList::FailureText);
+    }
+
     // A like restores the id the site gave, an unlike stores 0; a refusal puts the button back.
     // The members count follows at once: the member joins with a like and leaves with an unlike.
     void likeButton_data()
@@ -282,7 +310,7 @@ private slots:
         auto *screen = open(pageId);
         m_site->clearRequests();
         QSignalSpy finished(screen, &PageContentViewController::likeFinished);
-        const int members = 3 + pageId * 2;
+        const int members = int(fixture::pages::memberIdsOf(pageId).size());
         for (int i = 0; i < 2; ++i) {
             screen->headerCell()->likeButton()->click();
             QCOMPARE(screen->headerCell()->likeButton()->title(), titles.at(i));

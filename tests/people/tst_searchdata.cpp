@@ -3,7 +3,9 @@
 // failure, and where a tap on each kind of hit leads.
 
 #include "../feed/feedtests.h"
+#include "core/entitystore.h"
 #include "core/routes.h"
+#include "core/sessionstate.h"
 #include "fixture-site/fixturesite.h"
 #include "people/searchmanager.h"
 #include "people/searchparser.h"
@@ -241,12 +243,13 @@ private slots:
         QTRY_VERIFY(testsupport::clientIdle()); // the answer arrives and finds nobody
     }
 
-    // A failure of either search hands its delegate the empty text; an answer without "output",
-    // or with one of another kind, is no failure: it finds nothing.
+    // A failure of either search hands its delegate the empty text. A site-wide answer whose
+    // "output" is of another kind holds no list: the search failed; the member search reads it
+    // as nothing found.
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("site-wide"), false, Outcome::Success},
+        testsupport::addFailureRows({{QStringLiteral("site-wide"), false, Outcome::Failure},
                                      {QStringLiteral("members"), false, Outcome::Success}});
     }
     void failureTable()
@@ -285,6 +288,10 @@ private slots:
         QTest::newRow("member") << hit("user", "0", "6", site + "lena.vogt/")
                                 << ScreenNames::FriendProfileViewController
                                 << QVariantMap{{RouteKeys::CurrentUserId, 6}};
+        // The signed-in member's own row opens her own profile, not a stranger's.
+        QTest::newRow("the signed-in member")
+            << hit("user", "0", "1", site + "demo/") << ScreenNames::ProfilePageViewController
+            << QVariantMap{{RouteKeys::CurrentUserId, 1}};
         QTest::newRow("page") << hit("pages", "3", "2", site + "pages/3/") << ScreenNames::PageContentViewController
                               << QVariantMap{{RouteKeys::CurrentPageID, 3}, {RouteKeys::IsNeededToPushBack, true}};
         for (const char *type : {"user_status", "photo", "link"}) {
@@ -319,9 +326,16 @@ private slots:
         QFETCH(SearchResult, result);
         QFETCH(QString, screen);
         QFETCH(QVariantMap, values);
+        auto signedIn = EntityStore::shared().create<User>();
+        signedIn->uID = 1;
+        SessionState::shared().userGlobal = signedIn;
         const Route route = result.route();
+        SessionState::shared().userGlobal.reset();
         QCOMPARE(route.screen, screen);
-        QCOMPARE(route.values, values);
+        QVariantMap shownValues = route.values;
+        if (screen == ScreenNames::ProfilePageViewController)
+            QCOMPARE(shownValues.take(RouteKeys::CurrentUser).value<std::shared_ptr<User>>(), signedIn);
+        QCOMPARE(shownValues, values);
         if (route.isValid())
             QCOMPARE(route.presentation, Route::Presentation::Push);
     }

@@ -290,6 +290,27 @@ private slots:
         QVERIFY(shell.search->viewForNoAllResult()->isHidden());
     }
 
+    // Return on an empty field says nothing was found rather than leave a blank area, and asks
+    // nothing; the magnifier shows while typing and searches at once.
+    void emptySearchAndTheMagnifier()
+    {
+        Shell shell;
+        QLineEdit *field = shell.search->searchTextField();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(shell.search->viewForNoAllResult()->isVisible());
+        QVERIFY(shell.search->searchAllTableView()->isVisible());
+        QCOMPARE(shell.rows(), 0);
+        QVERIFY(asked().isEmpty());
+
+        type(shell, QStringLiteral("cello"));
+        QVERIFY(shell.search->searchButton()->isVisible());
+        shell.search->searchButton()->click();
+        QTRY_COMPARE(asked(), QStringList{QStringLiteral("all/1/cello")});
+        QTRY_COMPARE(shell.rows(), 3);
+        QVERIFY(shell.search->viewForNoAllResult()->isHidden());
+    }
+
     // An older query's answer that arrives last, or an answer for the tab left since, never
     // replaces the rows of the newer request.
     void staleAnswersAreDropped()
@@ -326,18 +347,28 @@ private slots:
     void failureSaysSo_data()
     {
         QTest::addColumn<bool>("afterTabSwitch");
-        QTest::newRow("typed") << false;
-        QTest::newRow("tab switch") << true;
+        QTest::addColumn<fixture::Response>("answer");
+        const fixture::Response down = fixture::Response::html("<b>down</b>", 500);
+        QTest::newRow("typed") << false << down;
+        QTest::newRow("tab switch") << true << down;
+        // An answer that is no search answer brought no list: the search failed, it found nothing.
+        QTest::newRow("no output") << false << fixture::Response::json(QJsonObject{{"api", 1}});
+        QTest::newRow("a notice for output")
+            << false << fixture::Response::output(QJsonObject{{"notice", "Search is busy."}});
+        QTest::newRow("hits counted, no list")
+            << false << fixture::Response::output(QJsonObject{{"count", 2}, {"aSearchResults", "none"}});
+        QTest::newRow("refused") << true << fixture::Response::output(QJsonObject{{"error", "Not allowed."}});
     }
     void failureSaysSo()
     {
         QFETCH(bool, afterTabSwitch);
+        QFETCH(fixture::Response, answer);
         Shell shell;
         NewSearchViewController *search = shell.search;
         search->searchTextEdited(QStringLiteral("lena"));
         search->searchWithString(QStringLiteral("lena"));
         QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 2, testsupport::EventTimeoutMs);
-        m_site->scriptNext(SiteSearch, fixture::Response::html("<b>down</b>", 500));
+        m_site->scriptNext(SiteSearch, answer);
         if (afterTabSwitch) {
             search->allMembersButton()->click();
         } else {

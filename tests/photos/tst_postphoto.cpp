@@ -7,7 +7,6 @@
 #include "../feed/screentesting.h"
 
 #include "core/routes.h"
-#include "events/eventobject.h"
 #include "photos/photoscreens.h"
 #include "photos/postphotocontroller.h"
 #include "platform/ui/alert.h"
@@ -92,10 +91,7 @@ class TestPostPhoto : public QObject
             return Routes::pagePhotoComposer(page, m_member);
         }
         case Wall::Event: {
-            auto event = std::make_shared<EventObject>();
-            event->eEventID = EventId;
-            event->eUserID = EventOwnerId;
-            return Routes::eventPhotoComposer(QVariant::fromValue(event), EventId, m_member);
+            return Routes::eventPhotoComposer(EventId, EventOwnerId, m_member);
         }
         }
         return {};

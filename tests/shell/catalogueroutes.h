@@ -59,10 +59,10 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("photo composer, friend"), Routes::friendPhotoComposer(member));
     add(QStringLiteral("photo composer, page"),
         Routes::pagePhotoComposer(EntityStore::shared().create<Page>(), member));
-    add(QStringLiteral("photo composer, event"), Routes::eventPhotoComposer(QVariant(), 6, member));
+    add(QStringLiteral("photo composer, event"), Routes::eventPhotoComposer(6, 0, member));
     add(QStringLiteral("status composer, page"),
         Routes::pageStatusComposer(EntityStore::shared().create<Page>(), member));
-    add(QStringLiteral("status composer, event"), Routes::eventStatusComposer(QVariant(), 6, member));
+    add(QStringLiteral("status composer, event"), Routes::eventStatusComposer(6, 0, member));
     add(QStringLiteral("album picker"), Routes::albumPicker());
     add(QStringLiteral("new album"), Routes::newAlbum());
     add(QStringLiteral("report"), Routes::report(*status));

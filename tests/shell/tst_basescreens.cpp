@@ -40,6 +40,8 @@ private slots:
     void pushesAreCountedOnceWhateverScreensAreAlive_data();
     void pushesAreCountedOnceWhateverScreensAreAlive();
     void openingAPopUpClearsItsCounterEverywhere();
+    void aSeenListStaysSeenUntilSomethingNew_data();
+    void aSeenListStaysSeenUntilSomethingNew();
     void aScreenShowsTheCountersWhenItAppears();
     void topBarLayout();
     void barsShowWhenTheScreenIsShownOnItsOwn();
@@ -153,6 +155,39 @@ void TestBaseScreens::openingAPopUpClearsItsCounterEverywhere()
     QCOMPARE(feed.screen->numberMailsLabel()->text(), QStringLiteral("1"));
     QVERIFY(feed.screen->numberMailsLabel()->isVisibleTo(feed.screen));
     QCOMPARE(list.screen->numberMailsLabel()->text(), QStringLiteral("1"));
+}
+
+void TestBaseScreens::aSeenListStaysSeenUntilSomethingNew_data()
+{
+    QTest::addColumn<int>("pushes"); // counted after the seed of 3, before the pop-up opens
+    QTest::addColumn<QList<int>>("seeds"); // what the member's data counts afterwards
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addRow("the site still counts the seen ones") << 0 << QList<int>{3, 3} << QList<int>{0, 0};
+    QTest::addRow("one new") << 0 << QList<int>{4} << QList<int>{1};
+    QTest::addRow("a seen push") << 1 << QList<int>{4, 5} << QList<int>{0, 1};
+    QTest::addRow("the site forgot the seen ones") << 0 << QList<int>{0, 2} << QList<int>{0, 2};
+}
+
+// The member's data is asked again (the home feed reloads): what was seen in the pop-up does not
+// come back; only what the site counts beyond it does.
+void TestBaseScreens::aSeenListStaysSeenUntilSomethingNew()
+{
+    QFETCH(int, pushes);
+    QFETCH(QList<int>, seeds);
+    QFETCH(QList<int>, shown);
+    Hosted<FeedLikeScreen> feed;
+    BadgeCounters::shared().seed(BadgeCounters::Kind::Notifications, 3);
+    for (int i = 0; i < pushes; ++i)
+        NotificationCenter::defaultCenter().post(BadgeCounters::UpdateNotificationBadge);
+    QCOMPARE(feed.screen->numberNotificationsLabel()->text(), QString::number(3 + pushes));
+    feed.screen->notificationButton()->click();
+    QCOMPARE(BadgeCounters::shared().numberNotifications(), 0);
+    feed.screen->notificationButton()->click(); // closed again
+    for (qsizetype i = 0; i < seeds.size(); ++i) {
+        BadgeCounters::shared().seed(BadgeCounters::Kind::Notifications, seeds.at(i));
+        QCOMPARE(BadgeCounters::shared().numberNotifications(), shown.at(i));
+        QCOMPARE(feed.screen->numberNotificationsLabel()->isVisibleTo(feed.screen), shown.at(i) > 0);
+    }
 }
 
 void TestBaseScreens::aScreenShowsTheCountersWhenItAppears()

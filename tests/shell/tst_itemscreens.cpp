@@ -2,9 +2,11 @@
 // its shared shape, one row per screen, against the fixture site: a header is the screen's from
 // the start and goes with it, a header replaced on a refresh is deleted, and the comment bar is
 // there but takes nothing until the item is known (and when it never comes), then takes text; a
-// failed first load says it failed.
+// failed first load says it failed; the list row an item was opened from shows the likes and
+// comments the member gave it there.
 
 #include "application.h"
+#include "blogs/blogcell.h"
 #include "blogs/blogcommentviewcontroller.h"
 #include "core/screenfactory.h"
 #include "events/eventitemviewcontroller.h"
@@ -15,7 +17,9 @@
 #include "fixture-site/area_events.h"
 #include "fixture-site/area_music.h"
 #include "marketplace/marketitemviewcontroller.h"
+#include "marketplace/marketplacecell.h"
 #include "music/albumdetailviewcontroller.h"
+#include "music/allsongscell.h"
 #include "music/songdetailviewcontroller.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
@@ -23,8 +27,10 @@
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/modulelistviewcontroller.h"
 #include "shell/pagedlist.h"
+#include "shell/textlabel.h"
 #include "support/testsupport.h"
 #include "videos/videoitemviewcontroller.h"
+#include "videos/videolistcell.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -91,6 +97,38 @@ QString listOf(Screen kind)
         return ScreenNames::BlogViewController;
     case Screen::Event:
         return ScreenNames::EvenListViewController;
+    }
+    return {};
+}
+
+// The like and comment counts a list row shows, as its cell draws them.
+struct RowCounts
+{
+    QString likes;
+    QString comments;
+};
+
+RowCounts rowCounts(Screen kind, TableViewCell *cell)
+{
+    switch (kind) {
+    case Screen::Listing:
+        if (auto *row = qobject_cast<MarketPlaceCell *>(cell))
+            return {row->labelTotalLike()->text(), row->labelTotalComment()->text()};
+        break;
+    case Screen::Video:
+        if (auto *row = qobject_cast<VideoListCell *>(cell))
+            return {row->labelTotalLike()->text(), row->labelTotalComment()->text()};
+        break;
+    case Screen::Song:
+        if (auto *row = qobject_cast<AllSongsCell *>(cell))
+            return {row->labelTotalLike()->text(), row->labelTotalComment()->text()};
+        break;
+    case Screen::BlogEntry:
+        if (auto *row = qobject_cast<BlogCell *>(cell))
+            return {row->numberLikesLabel()->text(), row->numberCommentsLabel()->text()};
+        break;
+    default:
+        break;
     }
     return {};
 }
@@ -336,6 +374,58 @@ private slots:
         QTest::mouseClick(list->sidebarButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(container.visiblePanel(), SidePanelController::Visible::Left,
                                   testsupport::EventTimeoutMs);
+    }
+
+    // From the module's list into the first row's item: a like (or unlike) and a comment there,
+    // then Back: the row shows the count and state the item screen showed, not the old ones.
+    void theListFollowsWhatTheMemberDid_data()
+    {
+        QTest::addColumn<Screen>("kind");
+        QTest::newRow("listing") << Screen::Listing;
+        QTest::newRow("video") << Screen::Video;
+        QTest::newRow("song") << Screen::Song;
+        QTest::newRow("blog entry") << Screen::BlogEntry;
+    }
+    void theListFollowsWhatTheMemberDid()
+    {
+        QFETCH(Screen, kind);
+        auto *list = qobject_cast<ModuleListViewController *>(ScreenFactory::shared().make({listOf(kind), {}}));
+        QVERIFY(list);
+        screentesting::Stack stack(list);
+        QTRY_VERIFY_WITH_TIMEOUT(list->numberOfSections(list->tableView()) > 0, testsupport::EventTimeoutMs);
+        const RowCounts before = rowCounts(kind, list->tableView()->cellForRow({0, 0}));
+        QVERIFY(!before.comments.isEmpty());
+
+        list->didSelectRow(list->tableView(), IndexPath{0, 0});
+        stack.navigation->finishTransition();
+        QPointer<ItemViewController> screen = qobject_cast<ItemViewController *>(stack.navigation->topViewController());
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), testsupport::EventTimeoutMs);
+        QVERIFY(testsupport::quietSite(*m_site));
+
+        const bool liked = !screen->likeToggle()->isLiked();
+        screen->likeButtonPressed();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_site->requestsFor(liked ? QStringLiteral("accountapi.like") : QStringLiteral("accountapi.unlike"))
+                 .isEmpty(),
+            testsupport::EventTimeoutMs);
+        QTRY_VERIFY(testsupport::clientIdle());
+        QCOMPARE(screen->likeToggle()->isLiked(), liked);
+        const int likes = screen->likeToggle()->count();
+
+        CommentPanel *panel = screen->commentPanel();
+        panel->commentTextField()->setText(QStringLiteral("Nice one"));
+        QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(InsertComment).size(), 1, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->commentTextField()->text().isEmpty(), testsupport::EventTimeoutMs);
+
+        screen->backButtonPressed();
+        stack.navigation->finishTransition();
+        QTRY_VERIFY(!screen);
+        QCOMPARE(stack.navigation->topViewController(), list);
+        const RowCounts after = rowCounts(kind, list->tableView()->cellForRow({0, 0}));
+        QCOMPARE(after.likes, QString::number(likes));
+        QCOMPARE(after.comments, QString::number(before.comments.toInt() + 1));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/chatsocket.h"
 #include "core/config.h"
 #include "core/entitystore.h"
+#include "core/phrases.h"
 #include "core/routes.h"
 #include "core/sessionstate.h"
 #include "fixture-site/fixturesite.h"
@@ -22,6 +23,10 @@
 #include "shell/webviewcontroller.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 
 using namespace apptesting;
@@ -261,6 +266,40 @@ private slots:
         QVERIFY(choice.center.fallbackLink.contains(QStringLiteral("user_%1/").arg(fixture::demoAccount().id)));
     }
 
+    // Every module the demo site's menu offers opens the client's own screen; only a module the
+    // client has no screen for (quizzes) opens as a page. The inbox is the fixed "Messages" row.
+    void demoMenuOpensNativeScreens()
+    {
+        fixture::FixtureSite demo;
+        demo.installDemoData();
+        QVERIFY(demo.listen());
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(
+            QUrl(demo.url() +
+                 QStringLiteral("api.php?method=accountapi.getUserInfo&user_id=%1").arg(fixture::demoAccount().id)))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
+        const QJsonObject modules = QJsonDocument::fromJson(reply->readAll())
+                                        .object()
+                                        .value(QStringLiteral("output"))
+                                        .toObject()
+                                        .value(QStringLiteral("appMod"))
+                                        .toObject();
+        QStringList native, web;
+        for (const QJsonValue &value : modules) {
+            const QJsonObject module = value.toObject();
+            const QString name = module.value(QStringLiteral("module")).toString();
+            const PanelRoutes panels = Routes::module(name, module.value(QStringLiteral("link")).toString());
+            (panels.center.screen == ScreenNames::WebViewController ? web : native) << name;
+        }
+        native.sort();
+        QStringList expected = Routes::nativeModules();
+        expected.sort();
+        QCOMPARE(native, expected);
+        QCOMPARE(web, QStringList{QStringLiteral("quiz")});
+        QCOMPARE(Phrases::decodedPhrase(QStringLiteral("mail.mesages_sent")), QStringLiteral("Messages"));
+    }
+
     void memberRowsAndHeaders_data()
     {
         QTest::addColumn<int>("pages");
@@ -301,6 +340,13 @@ private slots:
         QCOMPARE(table->numberOfRows(4), 4);
         QCOMPARE(menu->heightForHeader(table, 2), 25.0);
         QCOMPARE(menu->heightForHeader(table, 3), qreal(pagesHeader));
+        // Every header says what its rows are, the last one too.
+        for (const auto &[section, title] : {std::pair{0, "ACCOUNT"}, std::pair{4, "SETTINGS"}}) {
+            std::unique_ptr<QWidget> header(menu->viewForHeader(table, section));
+            auto *label = qobject_cast<QLabel *>(header.get());
+            QVERIFY(label);
+            QCOMPARE(label->text(), QString::fromLatin1(title));
+        }
         QCOMPARE(menu->heightForRow(table, IndexPath{0, 0}), 94.0);
         QCOMPARE(menu->heightForRow(table, IndexPath{2, 0}), 43.0);
         QCOMPARE(SessionState::shared().userGlobal->uFullName, QStringLiteral("Ada &amp; Co"));

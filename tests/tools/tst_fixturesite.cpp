@@ -188,8 +188,13 @@ private slots:
     void timePhrases_data();
     void timePhrases();
     void sharedItemsAreWordedForMembers();
+    void countsMatchTheListsServed_data();
+    void countsMatchTheListsServed();
+    void badgesCountWhatIsUnseen();
+    void aShareShowsWhatWasShared();
 
 private:
+    QJsonObject getJson(const QString &query);
     // A multipart POST as the client sends uploads: the "method" field, then one "image" file part.
     QNetworkReply *postUpload(const QByteArray &method, const QString &fileName, const QByteArray &data);
 
@@ -828,6 +833,109 @@ void TestFixtureSite::sharedItemsAreWordedForMembers()
     }
     QVERIFY2(infos.contains(QStringLiteral("shared a song")), qPrintable(infos.join(", ")));
     QVERIFY(infos.contains(QStringLiteral("shared a listing")));
+}
+
+QJsonObject TestFixtureSite::getJson(const QString &query)
+{
+    std::unique_ptr<QNetworkReply> reply(
+        m_network->get(QNetworkRequest(QUrl(m_site->url() + QStringLiteral("api.php?") + query))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!finished.wait(testsupport::EventTimeoutMs))
+        return {};
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+void TestFixtureSite::countsMatchTheListsServed_data()
+{
+    QTest::addColumn<QString>("countQuery"); // "%1": the member's or page's id
+    QTest::addColumn<QString>("countKey");
+    QTest::addColumn<QString>("listQuery"); // "%1": the id, "%2": the list's page
+    QTest::addColumn<int>("lastId");
+    QTest::addRow("a member's friends") << "method=accountapi.getUserInfo&user_id=%1"
+                                        << "total_friend"
+                                        << "method=accountapi.getFriends&user_id=%1&page=%2"
+                                        << int(fixture::demoMembers().size());
+    QTest::addRow("a page's members") << "method=accountapi.getItem&module=pages&item_id=%1"
+                                      << "total_like"
+                                      << "method=accountapi.getLikes&type=pages&item_id=%1&page=%2" << 12;
+}
+
+// "Friends (n)" and "Members (n)" open lists of n people.
+void TestFixtureSite::countsMatchTheListsServed()
+{
+    QFETCH(QString, countQuery);
+    QFETCH(QString, countKey);
+    QFETCH(QString, listQuery);
+    QFETCH(int, lastId);
+    m_site->installDemoData();
+    for (int id = 1; id <= lastId; ++id) {
+        const QJsonValue count = getJson(countQuery.arg(id)).value("output").toObject().value(countKey);
+        QVERIFY2(count.isDouble(), qPrintable(QString::number(id)));
+        qsizetype listed = 0;
+        for (int page = 1;; ++page) {
+            const QJsonArray people = getJson(listQuery.arg(id).arg(page)).value("output").toArray();
+            if (people.isEmpty())
+                break;
+            listed += people.size();
+        }
+        QVERIFY2(listed > 0, qPrintable(QString::number(id)));
+        QCOMPARE(count.toInt(), int(listed));
+    }
+}
+
+// The member's data counts the notifications and friend requests its lists hold, until the lists
+// have been fetched (seen).
+void TestFixtureSite::badgesCountWhatIsUnseen()
+{
+    m_site->installDemoData();
+    const QString member = QStringLiteral("method=accountapi.getUserInfo&user_id=%1").arg(fixture::demoAccount().id);
+    const auto counts = [&] { return getJson(member).value("quorvia").toObject().value("notify").toObject(); };
+    const QJsonObject before = counts();
+    const qsizetype notifications =
+        getJson(QStringLiteral("method=accountapi.getNotifications")).value("output").toArray().size();
+    const qsizetype requests =
+        getJson(QStringLiteral("method=accountapi.getPendingFriendRequest")).value("output").toArray().size();
+    QVERIFY(notifications > 0 && requests > 0);
+    QCOMPARE(before.value("notification").toInt(), int(notifications));
+    QCOMPARE(before.value("friend").toInt(), int(requests));
+    const QJsonObject after = counts();
+    QCOMPARE(after.value("notification").toInt(), 0);
+    QCOMPARE(after.value("friend").toInt(), 0);
+}
+
+// A status shared on the member's own wall stands there with the status it shares: whose it was
+// and its text, and a headline that says what was shared.
+void TestFixtureSite::aShareShowsWhatWasShared()
+{
+    m_site->installDemoData();
+    QJsonObject status;
+    for (const QJsonValue &value :
+         getJson(QStringLiteral("method=accountapi.getFeed&page=1")).value("output").toArray()) {
+        const QJsonObject item = value.toObject();
+        if (item.value("quorvia").toObject().value("type_id").toString() == u"user_status" &&
+            !item.value("feed_status").toString().isEmpty() && !item.contains("share_feed")) {
+            status = item;
+            break;
+        }
+    }
+    QVERIFY(!status.isEmpty());
+    const QJsonObject answer = getJson(QStringLiteral("method=accountapi.postShare&post_type=1&post_content=Look"
+                                                      "&parent_module_id=user_status&parent_feed_id=%1")
+                                           .arg(status.value("item_id").toInt()));
+    QVERIFY(!answer.contains("error"));
+    const QJsonObject shared =
+        getJson(QStringLiteral("method=accountapi.getFeed&page=1&user_id=%1").arg(fixture::demoAccount().id))
+            .value("output")
+            .toArray()
+            .first()
+            .toObject();
+    const QJsonObject share = shared.value("share_feed").toObject();
+    QCOMPARE(share.value("feed_content"), status.value("feed_status"));
+    QCOMPARE(share.value("full_name"), status.value("user_name"));
+    QVERIFY(!share.value("feed_title").toString().isEmpty());
+    const QString headline = shared.value("title_phrase").toString();
+    QVERIFY2(headline.contains(status.value("user_name").toString()) && headline.contains("status"),
+             qPrintable(headline));
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSite)

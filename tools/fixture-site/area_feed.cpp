@@ -234,7 +234,9 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
     case 11: {
         const QString module = QString::fromLatin1(SharedModules[kind - 7]);
         const DemoMember &original = memberAt(index + 1);
-        item = baseItem(state, author, module, QStringLiteral("<a href=\"#\">%1</a> shared an item.").arg(name),
+        item = baseItem(state, author, module,
+                        QStringLiteral("<a href=\"#\">%1</a> shared %2&#039;s %3.")
+                            .arg(name, original.fullName, sharedThing(module).section(QLatin1Char(' '), 1)),
                         QStringLiteral("Have a look"), minutes);
         item.insert(QStringLiteral("parent_feed_id"), 1000 + index);
         item.insert(QStringLiteral("parent_module_id"), module);
@@ -506,9 +508,7 @@ QJsonArray &commentsOf(FeedState &state, const QString &type, int itemId)
         }
         QJsonArray comments;
         for (int i = 0; i < count; ++i) {
-            const QString text = photo ? QStringLiteral("Comment %1 on photo %2").arg(i + 1).arg(itemId)
-                                       : QStringLiteral("Comment %1 on this item").arg(i + 1);
-            comments.append(demoComment(state, itemId + i, text));
+            comments.append(demoComment(state, itemId + i, fixture::demoCommentText(photo, itemId, i)));
         }
         it = state.comments.insert(key, comments);
     }
@@ -677,21 +677,31 @@ Response postShare(FeedState &state, const Request &request)
             QJsonObject{{QStringLiteral("error"), QStringLiteral("You have already added this recently.")}});
     state.ownWallShares.insert(key);
 
+    // The share shows what was shared: whose it was, its title or text and its first picture.
     const DemoMember &author = fixture::demoAccount();
-    QJsonObject item = baseItem(state, author, module, QStringLiteral("<b>%1</b> shared an item.").arg(author.fullName),
-                                request.param(QStringLiteral("post_content")), 0);
+    const Item *original = findItem(state, module, itemId);
+    const QString owner = original ? original->json.value(QLatin1StringView("user_name")).toString() : QString();
+    const QString thing = sharedThing(module);
+    const QString headline = owner.isEmpty() ? QStringLiteral("<b>%1</b> shared %2.").arg(author.fullName, thing)
+                                             : QStringLiteral("<b>%1</b> shared %2&#039;s %3.")
+                                                   .arg(author.fullName, owner, thing.section(QLatin1Char(' '), 1));
+    QJsonObject item = baseItem(state, author, module, headline, request.param(QStringLiteral("post_content")), 0);
     item.insert(QStringLiteral("time_phrase"), timePhrase(0));
     item.insert(QStringLiteral("parent_module_id"), module);
     QJsonObject shared{
-        {QStringLiteral("feed_title"), QStringLiteral("Shared %1").arg(sharedThing(module))},
-        {QStringLiteral("feed_info"), QStringLiteral("shared %1").arg(sharedThing(module))},
+        {QStringLiteral("feed_info"), QStringLiteral("shared %1").arg(thing)},
         {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(itemId)}};
-    if (const Item *original = findItem(state, module, itemId)) {
-        shared.insert(QStringLiteral("feed_content"), original->json.value(QLatin1StringView("feed_status")));
-        shared.insert(QStringLiteral("full_name"), original->json.value(QLatin1StringView("user_name")));
-        const QJsonArray images = original->json.value(QLatin1StringView("feed_image")).toArray();
+    if (original) {
+        const QJsonObject &json = original->json;
+        const QString title = json.value(QLatin1StringView("feed_title")).toString();
+        shared.insert(QStringLiteral("feed_title"), title.isEmpty() ? owner : title);
+        shared.insert(QStringLiteral("feed_content"), json.value(QLatin1StringView("feed_status")));
+        shared.insert(QStringLiteral("full_name"), owner);
+        const QJsonArray images = json.value(QLatin1StringView("feed_image")).toArray();
         if (!images.isEmpty())
             shared.insert(QStringLiteral("feed_image"), images.first());
+    } else {
+        shared.insert(QStringLiteral("feed_title"), worthSharing(module));
     }
     item.insert(QStringLiteral("share_feed"), shared);
     state.items.prepend(Item{item, MemberId});

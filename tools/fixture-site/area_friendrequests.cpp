@@ -1,5 +1,6 @@
 // The demo account's pending friend requests, and their approval and refusal. A request the site
 // does not know (already answered, or never made) is refused with HTTP 404.
+#include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
@@ -39,7 +40,10 @@ void install(FixtureSite &site)
         {QStringLiteral("83"), 10, QStringLiteral("3 days ago")},
     });
 
+    // Unseen until the member has looked at the list; the member's data counts them.
+    site.setProperty(session::UnseenFriendRequestsProperty, pending->size());
     site.onApi(QStringLiteral("accountapi.getPendingFriendRequest"), [&site, pending](const Request &) {
+        site.setProperty(session::UnseenFriendRequestsProperty, 0);
         QJsonArray output;
         for (const PendingRequest &request : std::as_const(*pending)) {
             const DemoMember *member = demoMember(request.member);

@@ -1,5 +1,6 @@
 // The notification list of the demo site, and the sender that hands a push to a running client
 // over its local socket (`quorvia-fixture-site push '<json>'`).
+#include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
@@ -32,10 +33,10 @@ QJsonObject notification(const FixtureSite &site, int id, int fromMember, const 
                         QJsonObject{{QStringLiteral("link"), QJsonObject{{QStringLiteral("request"), request}}}}}};
 }
 
-Response notifications(const FixtureSite &site)
+QJsonArray notificationList(const FixtureSite &site)
 {
     // The items are those of the demo feed: its first status (50000) and its first photo (50001).
-    return Response::output(QJsonArray{
+    return QJsonArray{
         notification(site, 31, 2, QStringLiteral("Marco Bellandi accepted your friend request."),
                      QStringLiteral("2 minutes ago"), QStringLiteral("user/2/"),
                      QJsonObject{{QStringLiteral("user_id"), 2}}),
@@ -50,13 +51,18 @@ Response notifications(const FixtureSite &site)
         notification(site, 28, 6, QStringLiteral("Lena Vogt commented on your blog &quot;Spring&quot;."),
                      QStringLiteral("3 days ago"), QStringLiteral("blog/1/"),
                      QJsonObject{{QStringLiteral("item_id"), 1}, {QStringLiteral("type_id"), QStringLiteral("blog")}}),
-    });
+    };
 }
 
 void install(FixtureSite &site)
 {
     FixtureSite *s = &site;
-    site.onApi(QStringLiteral("accountapi.getNotifications"), [s](const Request &) { return notifications(*s); });
+    // Unseen until the member has looked at the list; the member's data counts them.
+    site.setProperty(session::UnseenNotificationsProperty, notificationList(site).size());
+    site.onApi(QStringLiteral("accountapi.getNotifications"), [s](const Request &) {
+        s->setProperty(session::UnseenNotificationsProperty, 0);
+        return Response::output(notificationList(*s));
+    });
 }
 
 AreaRegistration registration("notifications", &install);

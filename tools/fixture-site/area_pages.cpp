@@ -56,7 +56,7 @@ QJsonObject listRecord(const FixtureSite &site, int pageId)
         {QStringLiteral("category_name"), QString::fromLatin1(Categories[(pageId - 1) % int(std::size(Categories))])},
         {QStringLiteral("user_image_path"), site.pictureUrl(QStringLiteral("page-%1").arg(pageId))},
         {QStringLiteral("is_liked"), likeIdOf(pageId)},
-        {QStringLiteral("total_like"), 3 + pageId * 2},
+        {QStringLiteral("total_like"), int(memberIdsOf(pageId).size())},
         {QStringLiteral("total_comment"), pageId % 4},
     };
 }
@@ -157,6 +157,16 @@ Response refusal(const QString &text)
     return Response::output(QJsonObject{{QStringLiteral("error"), text}});
 }
 
+}
+
+QList<int> pages::memberIdsOf(int pageId)
+{
+    QList<int> ids;
+    for (const DemoMember &member : demoMembers()) {
+        if (member.id != pageId)
+            ids.append(member.id);
+    }
+    return ids;
 }
 
 std::optional<Response> pages::deleteWallItem(const Request &request)

@@ -28,6 +28,9 @@ inline constexpr int NoCallbackPageId = 5;
 inline constexpr int RefusingPageId = 6;
 inline const QString LikeRefusal = QStringLiteral("You cannot like this page.");
 
+// The members of a page (who like it), in the order the site lists them; the page's "total_like"
+// is their number.
+QList<int> memberIdsOf(int pageId);
 // One page's "accountapi.getItem" answer.
 Response pageItem(const FixtureSite &site, const Request &request);
 // A wall page for a page's feed callback (a request of "accountapi.getFeed" whose callback names

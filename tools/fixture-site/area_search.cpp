@@ -41,7 +41,9 @@ QJsonObject memberHit(const fixture::DemoMember &member)
 {
     QJsonObject found = hit(QStringLiteral("user"), member.id, member.fullName, member.id, QJsonValue::Null,
                             QStringLiteral("site:%1/").arg(member.userName), 60 * 24 * (member.id + 3));
-    found.insert(QStringLiteral("time_phrase"), QStringLiteral("Member"));
+    // The type line already says "Member"; the date line says when the member joined.
+    found.insert(QStringLiteral("time_phrase"),
+                 QStringLiteral("Joined %1").arg(fixture::timePhrase(60 * 24 * (member.id + 3)).toLower()));
     return found;
 }
 

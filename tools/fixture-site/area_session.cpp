@@ -12,8 +12,10 @@
 //
 // Members stand with the demo account as demoRelation() says (friend, stranger, asked, with or
 // without a cover); member RefusingMemberId turns friend requests down. "accountapi.getLikes"
-// answers a page's members.
+// answers a page's members. A member's "total_friend" and a page's "total_like" are the lengths of
+// the lists served for them.
 #include "fixture-site/area_session.h"
+#include "fixture-site/area_pages.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
@@ -112,6 +114,8 @@ Response chatKeyRegistration(const FixtureSite &site, const Request &request)
     return Response::json(QJsonObject{{QStringLiteral("message"), session::MessageKey}});
 }
 
+QList<const DemoMember *> friendsOf(int userId);
+
 // The member answer: the demo account gets modules, pages and counters.
 Response userInfo(const FixtureSite &site, const Request &request)
 {
@@ -128,7 +132,8 @@ Response userInfo(const FixtureSite &site, const Request &request)
         {QStringLiteral("email"), member->email},
         {QStringLiteral("is_friend"), relation.isFriend},
         {QStringLiteral("is_friend_request"), relation.isFriendRequested ? QJsonValue(1) : QJsonValue::Null},
-        {QStringLiteral("total_friend"), relation.mutualFriends},
+        // The count of the friend list the site serves for this member.
+        {QStringLiteral("total_friend"), int(friendsOf(member->id).size())},
         {QStringLiteral("photo_75px_square"), picture},
         {QStringLiteral("photo_120px_square"), picture},
         {QStringLiteral("photo_200px_square"), picture},
@@ -151,11 +156,10 @@ Response userInfo(const FixtureSite &site, const Request &request)
         const QString base = site.url();
         QJsonObject modules;
         const char *const entries[][4] = {
-            // module, phrase, link (relative to the site), icon name
-            {"feed", "News Feed", "index.php?do=/feed/", "feed"},
+            // module, phrase, link (relative to the site), icon name. The news feed and the inbox
+            // have fixed menu rows and the friend list sits on the member's profile, so the menu
+            // offers the modules the client opens natively, and one (quizzes) it shows as a page.
             {"photo", "Photos", "index.php?do=/photo/browse/", "photo"},
-            {"friend", "Friends", "index.php?do=/friend/", "friend"},
-            {"mail", "Messages", "index.php?do=/mail/", "mail"},
             {"event", "Events", "index.php?do=/event/", "event"},
             {"video", "Videos", "index.php?do=/video/", "video"},
             {"music", "Music", "index.php?do=/music/", "music"},
@@ -188,9 +192,11 @@ Response userInfo(const FixtureSite &site, const Request &request)
                                    {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-2"))}}});
         answer.insert(QStringLiteral("quorvia"),
                       QJsonObject{{QStringLiteral("notify"),
-                                   QJsonObject{{QStringLiteral("notification"), 3},
+                                   QJsonObject{{QStringLiteral("notification"),
+                                                site.property(session::UnseenNotificationsProperty).toInt()},
                                                {QStringLiteral("mail"), 2},
-                                               {QStringLiteral("friend"), 1}}}});
+                                               {QStringLiteral("friend"),
+                                                site.property(session::UnseenFriendRequestsProperty).toInt()}}}});
     }
     answer.insert(QStringLiteral("output"), output);
     return Response::json(answer);
@@ -208,28 +214,31 @@ QList<const DemoMember *> friendsOf(int userId)
     return friends;
 }
 
-// The members who like a page: every demo member but the page's number, ten to a page, with the
-// picture under "user_image_path".
+QJsonArray pageOf(const FixtureSite &site, const QList<const DemoMember *> &members, int page)
+{
+    QJsonArray output;
+    for (qsizetype i = qsizetype(page - 1) * FriendsPerPage; i < members.size() && i < page * FriendsPerPage; ++i)
+        output.append(memberRecord(site, *members.at(i)));
+    return output;
+}
+
+// The members who like a page, ten to a page, with the picture under "user_image_path".
 Response pageMembers(const FixtureSite &site, const Request &request)
 {
     if (request.param(QStringLiteral("type")) != QLatin1StringView("pages"))
         return Response::output(QJsonArray());
-    const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
-    const QList<const DemoMember *> members = friendsOf(request.param(QStringLiteral("item_id")).toInt());
-    QJsonArray output;
-    for (qsizetype i = (page - 1) * FriendsPerPage; i < members.size() && i < page * FriendsPerPage; ++i)
-        output.append(memberRecord(site, *members.at(i)));
-    return Response::output(output);
+    QList<const DemoMember *> members;
+    for (int id : pages::memberIdsOf(request.param(QStringLiteral("item_id")).toInt())) {
+        if (const DemoMember *member = demoMember(id))
+            members.append(member);
+    }
+    return Response::output(pageOf(site, members, qMax(1, request.param(QStringLiteral("page")).toInt())));
 }
 
 Response friendsPage(const FixtureSite &site, const Request &request)
 {
-    const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
-    const QList<const DemoMember *> friends = friendsOf(request.param(QStringLiteral("user_id")).toInt());
-    QJsonArray output;
-    for (qsizetype i = (page - 1) * FriendsPerPage; i < friends.size() && i < page * FriendsPerPage; ++i)
-        output.append(memberRecord(site, *friends.at(i)));
-    return Response::output(output);
+    return Response::output(pageOf(site, friendsOf(request.param(QStringLiteral("user_id")).toInt()),
+                                   qMax(1, request.param(QStringLiteral("page")).toInt())));
 }
 
 QJsonArray membersMatching(const FixtureSite &site, const QString &text)

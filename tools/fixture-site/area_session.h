@@ -13,3 +13,10 @@ extern const QString FacebookAppId; // the settings page's "app_id"
 extern const QString FacebookAccessToken; // what the login dialog hands out
 extern const int FacebookMemberId; // the member a Facebook sign-in signs in
 }
+
+namespace fixture::session {
+// Site properties (ints) with what the demo account has not seen yet, which the member's data
+// counts: its notification and friend-request lists set them, and zero them once they are fetched.
+inline constexpr char UnseenNotificationsProperty[] = "unseenNotifications";
+inline constexpr char UnseenFriendRequestsProperty[] = "unseenFriendRequests";
+}

@@ -264,15 +264,23 @@ void install(FixtureSite &site)
                [state, s](const Request &r) { return getVideos(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.getVideoById"),
                [state, s](const Request &r) { return getVideo(*state, *s, r); });
-    // The player page: a short clip in an HTML5 video element, from the site itself.
-    site.onPath(QStringLiteral("/videos/embed/*"), [](const Request &r) {
-        const QString name = r.path.section(QLatin1Char('/'), -1).toHtmlEscaped();
+    // The player page: a short clip in an HTML5 video element, from the site itself, named by the
+    // video's title (stored entity-escaped, so it goes into the markup as it is).
+    site.onPath(QStringLiteral("/videos/embed/*"), [state](const Request &r) {
+        const int id = r.path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0).toInt();
+        QString title = QStringLiteral("Video");
+        for (const QList<Video> &videos : {state->videos, playbackVideos()}) {
+            for (const Video &video : videos) {
+                if (video.json.value(QLatin1StringView("id")).toVariant().toInt() == id && id > 0)
+                    title = video.json.value(QLatin1StringView("title")).toString(title);
+            }
+        }
         return Response::html(
-            QStringLiteral("<html><head><title>Video %1</title><meta name=\"viewport\" content=\"width=device-width\">"
-                           "</head><body style=\"background:#000;color:#fff;margin:0\"><p id=\"player\">Playing %1</p>"
+            QStringLiteral("<html><head><title>%1</title><meta name=\"viewport\" content=\"width=device-width\">"
+                           "</head><body style=\"background:#000;color:#fff;margin:0\"><p id=\"player\">%1</p>"
                            "<video src=\"/videos/clip.webm\" controls autoplay muted loop playsinline "
                            "style=\"width:100%;max-height:80vh\"></video></body></html>")
-                .arg(name)
+                .arg(title)
                 .toUtf8());
     });
     site.onPath(QStringLiteral("/videos/clip.webm"), [](const Request &) {

@@ -42,7 +42,6 @@ QWidget *formShot(shots::Context &context)
     NavigationController *navigation = shots::pushedScreen(form);
     form->tfNameEvent()->setText(QStringLiteral("Harbour summer party"));
     form->tfLocation()->setText(QStringLiteral("Community Hall"));
-    form->endTimeOpened();
     context.settle(300);
     return navigation;
 }

@@ -48,13 +48,13 @@ class LibraryPicker : public ImagePicker::Backend
 {
 public:
     bool isSourceAvailable(ImagePicker::Source) override { return true; }
-    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Completion completion) override
+    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Picked picked) override
     {
         QList<QImage> images;
         for (int i = 1; i <= maxCount && i <= 3; ++i)
             images << QImage::fromData(
                 fixture::FixtureSite::makePicture(QStringLiteral("listing-photo-%1").arg(i), 600, 450));
-        completion(images);
+        picked(images, int(images.size()));
     }
 };
 

@@ -18,9 +18,10 @@ class RollPicker : public ImagePicker::Backend
 {
 public:
     bool isSourceAvailable(ImagePicker::Source) override { return true; }
-    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Completion completion) override
+    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Picked picked) override
     {
-        completion(rollPictures().mid(0, maxCount));
+        const QList<QImage> held = rollPictures().mid(0, maxCount);
+        picked(held, int(held.size()));
     }
 };
 

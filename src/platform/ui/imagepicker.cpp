@@ -4,11 +4,14 @@
 #include "platform/ui/medialibrary.h"
 #include "platform/ui/uilogging.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QtConcurrent>
 
 namespace ImagePicker {
 namespace {
@@ -24,13 +27,16 @@ public:
         return media && media->hasCamera();
     }
 
-    void pick(Source source, int maxCount, QWidget *parent, Completion completion) override
+    void pick(Source source, int maxCount, QWidget *parent, Picked picked) override
     {
         if (source == Source::Camera) {
             MediaLibrary *media = MediaLibrary::instance();
             if (!media)
-                return completion({});
-            media->createCameraDialog(parent, std::move(completion))->open();
+                return picked({}, 0);
+            media
+                ->createCameraDialog(parent,
+                                     [picked](const QList<QImage> &images) { picked(images, int(images.size())); })
+                ->open();
             return;
         }
         auto *dialog =
@@ -39,12 +45,12 @@ public:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(maxCount == 1 ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
         dialog->setNameFilter(QObject::tr("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
-        QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [completion, maxCount](const QStringList &files) {
-            if (files.size() > maxCount)
-                qCInfo(lcUi) << "picker: kept the first" << maxCount << "of" << files.size() << "pictures";
-            completion(loadInOrder(files, maxCount));
+        // The dialog closes (and goes) as the files are read: the answer comes back to the app.
+        QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [picked, maxCount](const QStringList &files) {
+            const int chosen = int(files.size());
+            loadAside(files, maxCount, qApp, [picked, chosen](const QList<QImage> &images) { picked(images, chosen); });
         });
-        QObject::connect(dialog, &QFileDialog::rejected, dialog, [completion] { completion({}); });
+        QObject::connect(dialog, &QFileDialog::rejected, dialog, [picked] { picked({}, 0); });
         dialog->open();
     }
 };
@@ -75,12 +81,25 @@ void present(Source source, int maxCount, QWidget *parent, Completion completion
         return;
     }
     QPointer<QWidget> guard(parent);
-    backend().pick(
-        source, qMax(1, maxCount), parent,
-        [guard, hadParent = parent != nullptr, completion = std::move(completion)](const QList<QImage> &images) {
-            if ((!hadParent || guard) && completion)
-                completion(images);
-        });
+    const int holds = qMax(1, maxCount);
+    backend().pick(source, holds, parent,
+                   [guard, hadParent = parent != nullptr, holds,
+                    completion = std::move(completion)](const QList<QImage> &images, int chosen) {
+                       if (hadParent && !guard)
+                           return;
+                       if (completion)
+                           completion(images.mid(0, holds));
+                       if (chosen > holds) {
+                           qCInfo(lcUi) << "picker: kept the first" << holds << "of" << chosen << "pictures";
+                           Alert::show(QString(), keptFirstText(holds), guard);
+                       }
+                   });
+}
+
+QString keptFirstText(int maxCount)
+{
+    return maxCount == 1 ? QStringLiteral("Only one photo can be added: the first one chosen was kept.")
+                         : QStringLiteral("You can add up to %1 photos: the first %1 chosen were kept.").arg(maxCount);
 }
 
 void setBackend(Backend *b)
@@ -101,6 +120,18 @@ QList<QImage> loadInOrder(const QStringList &paths, int maxCount)
             images.append(image);
     }
     return images;
+}
+
+void loadAside(const QStringList &paths, int maxCount, QObject *context, Completion completion)
+{
+    auto *watcher = new QFutureWatcher<QList<QImage>>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, completion] {
+        const QList<QImage> images = watcher->result();
+        watcher->deleteLater();
+        if (completion)
+            completion(images);
+    });
+    watcher->setFuture(QtConcurrent::run([paths, maxCount] { return loadInOrder(paths, maxCount); }));
 }
 
 }

@@ -7,24 +7,31 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 // Picking pictures: the library is a multi-select file dialog holding at most a given number, in
-// the order chosen; the camera is the first video input of the machine. An empty list means the
-// member cancelled. Tests install a Backend that answers at once.
+// the order chosen, read on a worker thread; the camera is the first video input of the machine.
+// An empty list means the member cancelled. More pictures chosen than the picker holds: the first
+// ones are kept and the member is told so (KeptFirstText). Tests install a Backend that answers
+// at once.
 namespace ImagePicker {
 
 enum class Source { PhotoLibrary, Camera };
 using Completion = std::function<void(const QList<QImage> &images)>;
+// What a backend picked (at most the number it was given) and how many the member chose.
+using Picked = std::function<void(const QList<QImage> &images, int chosen)>;
 
 inline const QString UnsupportedSourceMessage = QStringLiteral("Device doesn't support this source type");
+// Told when the member chose more pictures than the picker holds.
+QString keptFirstText(int maxCount);
 
 class Backend
 {
 public:
     virtual ~Backend() = default;
     virtual bool isSourceAvailable(Source source) = 0;
-    virtual void pick(Source source, int maxCount, QWidget *parent, Completion completion) = 0;
+    virtual void pick(Source source, int maxCount, QWidget *parent, Picked picked) = 0;
 };
 
 bool isSourceAvailable(Source source);
@@ -37,5 +44,8 @@ void setBackend(Backend *backend);
 
 // The pictures of the first `maxCount` readable files, in the order given.
 QList<QImage> loadInOrder(const QStringList &paths, int maxCount);
+// The same, read on a worker thread; `completion` runs on the thread of `context`, unless the
+// context is gone by then.
+void loadAside(const QStringList &paths, int maxCount, QObject *context, Completion completion);
 
 }

@@ -40,11 +40,14 @@ public:
     {
         return source == ImagePicker::Source::PhotoLibrary || camera;
     }
-    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Completion completion) override
+    void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Picked picked) override
     {
         ++opened;
-        completion(answer.mid(0, maxCount));
+        const QList<QImage> held = answer.mid(0, maxCount);
+        picked(held, chosen.value_or(int(held.size())));
     }
+    // How many the member chose, when more than the picker holds.
+    std::optional<int> chosen;
 };
 
 QImage solid(QColor color)
@@ -71,6 +74,9 @@ private slots:
     void keyboardTakesNoRoomByDefault();
     void keyboardFollowsFocusIntoTextFields();
     void pickerKeepsOrderAndLimit();
+    void pickerReadsOffTheMainThread();
+    void pickerSaysWhenItKeepsTheFirst_data();
+    void pickerSaysWhenItKeepsTheFirst();
     void missingCameraShowsTheAlert();
     void zeroDurationAnimationEndsAtOnce();
     void namedPictures_data();
@@ -280,6 +286,67 @@ void TestStandIns::pickerKeepsOrderAndLimit()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(images.at(i).pixelColor(0, 0), expected.at(i));
     QCOMPARE(ImagePicker::loadInOrder(paths, 1).size(), 1);
+}
+
+void TestStandIns::pickerReadsOffTheMainThread()
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    const QList<QColor> colors{Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < colors.size(); ++i) {
+        paths << dir.filePath(QStringLiteral("%1.png").arg(i));
+        QVERIFY(solid(colors.at(i)).save(paths.last()));
+    }
+    std::optional<QList<QImage>> got;
+    auto *context = new QObject;
+    ImagePicker::loadAside({paths[2], paths[0], paths[1]}, 2, context,
+                           [&got](const QList<QImage> &images) { got = images; });
+    // The reading is under way elsewhere: nothing has come back yet.
+    QVERIFY(!got);
+    QTRY_VERIFY(got);
+    QCOMPARE(got->size(), 2);
+    QCOMPARE(got->at(0).pixelColor(0, 0), QColor(Qt::blue));
+    QCOMPARE(got->at(1).pixelColor(0, 0), QColor(Qt::red));
+
+    // A context gone before the answer hears nothing.
+    got.reset();
+    ImagePicker::loadAside(paths, 3, context, [&got](const QList<QImage> &images) { got = images; });
+    delete context;
+    QTest::qWait(300);
+    QVERIFY(!got);
+}
+
+void TestStandIns::pickerSaysWhenItKeepsTheFirst_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("holds");
+    QTest::addColumn<bool>("told");
+    QTest::addRow("six chosen, four held") << 6 << 4 << true;
+    QTest::addRow("four chosen, four held") << 4 << 4 << false;
+    QTest::addRow("two chosen, one held") << 2 << 1 << true;
+}
+
+void TestStandIns::pickerSaysWhenItKeepsTheFirst()
+{
+    QFETCH(int, chosen);
+    QFETCH(int, holds);
+    QFETCH(bool, told);
+    FakePickers fake;
+    for (int i = 0; i < chosen; ++i)
+        fake.answer << solid(QColor::fromHsv(40 * i, 200, 200));
+    fake.chosen = chosen;
+    ImagePicker::setBackend(&fake);
+    const auto restore = qScopeGuard([] { ImagePicker::setBackend(nullptr); });
+    RecordingAlertPresenter recorder;
+    QWidget screen;
+    QList<QImage> got;
+    ImagePicker::present(ImagePicker::Source::PhotoLibrary, holds, &screen,
+                         [&got](const QList<QImage> &images) { got = images; });
+    QCOMPARE(got.size(), holds);
+    QCOMPARE(got.first().pixelColor(0, 0), fake.answer.first().pixelColor(0, 0));
+    QCOMPARE(recorder.count(), told ? 1 : 0);
+    if (told)
+        QCOMPARE(recorder.last().message, ImagePicker::keptFirstText(holds));
 }
 
 void TestStandIns::missingCameraShowsTheAlert()
