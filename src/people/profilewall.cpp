@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 
 const QColor WallBackground(0xe7, 0xe7, 0xe7);
@@ -52,7 +54,11 @@ ProfileWall::ProfileWall(ViewController *screen, ProfileWallHeader *header, Wall
 
     QPointer<ProfileWall> self(this);
     m_table->addPullToRefresh([self] {
-        if (self)
+        if (!self)
+            return;
+        if (self->m_headerRetry)
+            std::exchange(self->m_headerRetry, {})();
+        else
             self->refresh();
     });
     m_table->addInfiniteScrolling([self] {
@@ -171,6 +177,15 @@ void ProfileWall::receive(const WallPaging::Ticket &ticket, const FeedList &feed
     m_table->show();
     finishAnswer();
     emit answered(outcome);
+}
+
+void ProfileWall::showHeaderFailure(std::function<void()> retry)
+{
+    m_headerRetry = std::move(retry);
+    showFooter(PagedList::FailureText);
+    m_table->reloadData();
+    m_table->show();
+    finishAnswer();
 }
 
 void ProfileWall::fail(const WallPaging::Ticket &ticket, const QString &error)

@@ -89,6 +89,9 @@ public:
     void refresh();
     // The next page.
     void loadMore();
+    // The screen's own data for the header could not be loaded: the wall says so with the shared
+    // failure text, and the next pull runs `retry` instead of asking for a page.
+    void showHeaderFailure(std::function<void()> retry);
     // Lays the table out in `frame` of the screen and centres the spinner on the screen.
     void layout(const QRect &frame);
     // The header row changed (the member's data, a new avatar).
@@ -159,4 +162,5 @@ private:
     QLabel *m_noFeedLabel = nullptr;
     ActivityIndicator *m_spinner = nullptr;
     QPointer<ViewController> m_photoViewerController;
+    std::function<void()> m_headerRetry;
 };
