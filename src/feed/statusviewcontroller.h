@@ -113,6 +113,8 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    bool holdsDraft() const override;
+    bool closeOpenList() override;
 
     // The sheet that offers the library or the camera; `decodedTitles` decodes the phrases' entities.
     void showPhotoSourceSheet(bool decodedTitles);
@@ -130,6 +132,8 @@ private:
     void imagesPicked(const QList<QImage> &images);
     void photoTaken(const QList<QImage> &images);
     void albumSelected(const std::shared_ptr<Album> &album);
+    void updatePrompt();
+    void postFailed(const QString &title, const QString &message);
     qint32 memberId() const;
     QString prompt() const;
 
@@ -143,6 +147,7 @@ private:
 
     QList<QImage> m_chosenImages;
     qint32 m_selectedAlbumId = 0;
+    QString m_selectedAlbumName;
     float m_progressPercentage = 0;
     bool m_closing = false;
     bool m_posting = false;
