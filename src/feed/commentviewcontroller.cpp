@@ -10,6 +10,7 @@
 #include "feed/feedmanager.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
+#include "feed/postoutcome.h"
 #include "feed/previouscommentcell.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
@@ -146,6 +147,8 @@ void CommentViewController::viewWillAppear(bool animated)
     m_commentTableView->hide();
     m_failureLabel->hide();
     m_loadingIndicator->startAnimating();
+    // An item asked by id takes no comment until it has arrived.
+    updateCommentBar(m_itemID == 0);
     if (m_itemID != 0) {
         const Request request = newRequest();
         Api::call<std::shared_ptr<Feed>>(
@@ -164,6 +167,25 @@ void CommentViewController::viewWillDisappear(bool animated)
     ViewController::viewWillDisappear(animated);
     if (m_isUserComment)
         NotificationCenter::defaultCenter().post(StatusUploaded);
+}
+
+bool CommentViewController::acceptsComments() const
+{
+    return m_currentFeed && m_currentFeed->fItemID.value_or(0) != 0 && m_currentFeed->fIsCommentEnabled.value_or(false);
+}
+
+void CommentViewController::updateCommentBar(bool itemKnown)
+{
+    // The bar takes text only where a comment can be sent: an item that is here, has an id and
+    // lets the member comment.
+    const bool writable = itemKnown && acceptsComments();
+    m_commentView->setEnabled(writable);
+    m_commentView->setVisible(writable);
+}
+
+bool CommentViewController::holdsDraft() const
+{
+    return m_commentTextField && !m_commentTextField->text().trimmed().isEmpty();
 }
 
 void CommentViewController::backButtonPressed()
@@ -195,6 +217,7 @@ void CommentViewController::itemLoaded(const Request &request, const std::shared
         return;
     }
     setCurrentFeed(feed);
+    updateCommentBar(true);
     m_currentPage = 1;
     m_newComments.clear();
     requestCommentPage(1, false);
@@ -300,7 +323,7 @@ void CommentViewController::scrollToLastRow()
 void CommentViewController::sendButtonPressed()
 {
     const QString text = m_commentTextField->text();
-    if (text.isEmpty() || !m_currentFeed || m_sending)
+    if (text.isEmpty() || !m_commentView->isEnabled() || !acceptsComments() || m_sending)
         return;
     // One comment at a time: a repeat click while it is on its way would post it twice.
     setSending(true);
@@ -310,10 +333,22 @@ void CommentViewController::sendButtonPressed()
     request.itemType = m_currentFeed->fType.value_or(QString());
     const QString type =
         request.itemType == QLatin1StringView("pages_comment") ? QStringLiteral("pages") : request.itemType;
+    // The manager holds the request, so the outcome is heard when the member has left the screen.
+    QPointer<CommentViewController> self(this);
     Api::call<Api::Done>(
-        FeedManager::insertCommentOperation(request.itemId, type, text), this,
-        [this, request](const Api::Done &) { commentSent(request); },
-        [this, request](const Api::Error &) { commentFailed(request); });
+        FeedManager::insertCommentOperation(request.itemId, type, text), &FeedManager::defaultManager(),
+        [self, request](const Api::Done &) {
+            if (self && !self->hasLeftStack())
+                self->commentSent(request);
+            else
+                PostOutcome::announce();
+        },
+        [self, request](const Api::Error &) {
+            if (self && !self->hasLeftStack())
+                self->commentFailed(request);
+            else
+                PostOutcome::tellFailed(PostOutcome::CommentNotSentTitle);
+        });
 }
 
 bool CommentViewController::showsItemOf(const Request &request) const

@@ -93,6 +93,7 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    bool holdsDraft() const override;
 
 private:
     struct Request;
@@ -106,6 +107,8 @@ private:
     void commentSent(const Request &request);
     void commentFailed(const Request &request);
     void setSending(bool sending);
+    bool acceptsComments() const;
+    void updateCommentBar(bool itemKnown);
     void updateCommentLabelForCell();
     void showFailure(const QString &text);
     void finishLoading();

@@ -6,6 +6,7 @@
 #include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
 #include "feed/friendcell.h"
+#include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
@@ -154,6 +155,11 @@ void ShareStatusViewController::loadSubView()
                        [this](const NamedNotification &note) { keyboardWillHide(note); });
 }
 
+bool ShareStatusViewController::holdsDraft() const
+{
+    return m_commentTextField && !m_commentTextField->text().trimmed().isEmpty();
+}
+
 bool ShareStatusViewController::eventFilter(QObject *watched, QEvent *event)
 {
     // The search picture shows while the field is not being edited.
@@ -204,10 +210,14 @@ void ShareStatusViewController::searchWithString(const QString &text)
 void ShareStatusViewController::getFriendsSuccessfullyWith(const QList<std::shared_ptr<User>> &friends)
 {
     m_searchedFriends.clear();
+    m_searchedNames.clear();
     m_selectedFriendDict.clear();
     for (const std::shared_ptr<User> &user : friends) {
-        if (user)
-            m_searchedFriends.append(user);
+        if (!user)
+            continue;
+        m_searchedFriends.append(user);
+        // Decoded once here, not as rows scroll by.
+        m_searchedNames.append(Html::plainText(user->uFullName.value_or(QString())));
     }
     if (!m_friendTableView)
         return;
@@ -227,7 +237,7 @@ TableViewCell *ShareStatusViewController::cellForRow(TableView *table, const Ind
     if (!cell)
         cell = new FriendCell;
     const std::shared_ptr<User> &user = m_searchedFriends.at(path.row);
-    cell->friendNameLabel()->setText(user->uFullName.value_or(QString()));
+    cell->friendNameLabel()->setText(m_searchedNames.value(path.row));
     cell->loadPicture(user->uImage.value_or(QString()));
     cell->setChecked(m_selectedFriendDict.contains(QString::number(path.row)));
     return cell;

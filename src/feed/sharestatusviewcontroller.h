@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -77,6 +78,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    bool holdsDraft() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -87,6 +89,8 @@ private:
 
     bool m_isPostOnYourWall = true;
     QList<std::shared_ptr<User>> m_searchedFriends;
+    // The friends' names as shown, in the order of m_searchedFriends.
+    QStringList m_searchedNames;
     FriendChoice m_selectedFriendDict;
 
     Button *m_yourWallButton = nullptr;

@@ -7,6 +7,8 @@
 #include "core/sessionstate.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
+#include "feed/postoutcome.h"
+#include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -235,8 +237,8 @@ void StatusViewController::setUpForWallKind()
     case WallKind::Page: {
         m_albumButton->hide();
         const std::shared_ptr<User> &member = m_currentUser ? m_currentUser : SessionState::shared().userGlobal;
-        choices = {m_currentPage ? m_currentPage->pTitle.value_or(QString()) : QString(),
-                   member ? member->uFullName.value_or(QString()) : QString()};
+        choices = {Html::plainText(m_currentPage ? m_currentPage->pTitle.value_or(QString()) : QString()),
+                   Html::plainText(member ? member->uFullName.value_or(QString()) : QString())};
         if (!ownsPage()) {
             m_publicRangeButton->hide();
             centrePhotoButton();
@@ -311,6 +313,22 @@ void StatusViewController::privacyChosen()
     m_commentTextView->setFocus();
 }
 
+bool StatusViewController::holdsDraft() const
+{
+    // A post the site took is no longer a draft.
+    if (m_closing || m_closeTimer)
+        return false;
+    return !statusText().isEmpty() || !m_chosenImages.isEmpty();
+}
+
+bool StatusViewController::closeOpenList()
+{
+    if (!m_publicRangeTableView || m_publicRangeTableView->isHidden())
+        return false;
+    privacyChosen();
+    return true;
+}
+
 void StatusViewController::photoButtonPressed()
 {
     showPhotoSourceSheet(false);
@@ -356,6 +374,7 @@ void StatusViewController::photoTaken(const QList<QImage> &images)
         return;
     m_chosenImages = {images.constFirst()};
     showImages(m_chosenImages, true);
+    updatePrompt();
     updateDoneButton();
 }
 
@@ -366,11 +385,22 @@ void StatusViewController::imagesPicked(const QList<QImage> &images)
     m_commentTextView->setFocus();
     m_chosenImages = images.mid(0, maximumLibraryPictures());
     showImages(m_chosenImages, false);
-    if (m_chosenImages.size() >= 2 && m_selectedAlbumId == 0) {
-        m_commentTextView->setText(QStringLiteral("Admin add a few photos"));
-        m_commentTextView->setFocus();
-    }
+    updatePrompt();
     updateDoneButton();
+}
+
+void StatusViewController::updatePrompt()
+{
+    // What goes with the post shows in the empty text's place; it is a prompt, never posted, and
+    // never replaces what the member typed.
+    QString hint = prompt();
+    if (m_selectedAlbumId != 0) {
+        hint = QStringLiteral("Admin select %@ album");
+        hint.replace(QStringLiteral("%@"), m_selectedAlbumName);
+    } else if (m_chosenImages.size() >= 2) {
+        hint = QStringLiteral("Admin add a few photos");
+    }
+    m_commentTextView->setPrompt(hint);
 }
 
 void StatusViewController::showImages(const QList<QImage> &images, bool centred)
@@ -407,22 +437,22 @@ void StatusViewController::albumSelected(const std::shared_ptr<Album> &album)
         return;
     }
     m_selectedAlbumId = album->alID.value_or(0);
-    QString text = QStringLiteral("Admin select %@ album");
-    text.replace(QStringLiteral("%@"), album->alName.value_or(QString()));
-    m_commentTextView->setText(text);
+    m_selectedAlbumName = Html::plainText(album->alName.value_or(QString()));
+    updatePrompt();
     updateDoneButton();
 }
 
 void StatusViewController::doneButtonPressed()
 {
     StatusManager &manager = StatusManager::defaultManager();
-    manager.setStatusManagerDelegate(this);
     const QString text = statusText();
     const QList<QImage> images = m_chosenImages;
     if (m_posting || (text.isEmpty() && images.isEmpty()))
         return;
     // One post at a time: a repeat click while it is on its way would post it twice.
     setPosting(true);
+    // The post's answer reaches the walls or the member even when the member has left by then.
+    manager.setStatusManagerDelegate(new PostRelay(this, this));
     const qint32 me = memberId();
     const qint32 row = selectedRow();
     switch (wallKind()) {
@@ -504,26 +534,28 @@ void StatusViewController::postStatusWithAlbumIDSuccessfully()
 
 void StatusViewController::postStatusWithPrivacyIDError(const QString &error)
 {
-    setPosting(false);
-    Alert::show(QStringLiteral("Post 1 image"), error, this);
+    postFailed(QStringLiteral("Post 1 image"), error);
 }
 
 void StatusViewController::postStatusWithImagesError(const QString &error)
 {
-    setPosting(false);
-    Alert::show(QStringLiteral("Server is down"), error, this);
+    postFailed(QStringLiteral("Server is down"), error);
 }
 
 void StatusViewController::postStatusWithAlbumIDError(const QString &error)
 {
-    setPosting(false);
-    Alert::show(QStringLiteral("Server is down"), error, this);
+    postFailed(QStringLiteral("Server is down"), error);
 }
 
 void StatusViewController::postStatusForPageErrorWith(const QString &message)
 {
+    postFailed(QStringLiteral("Server is down"), message);
+}
+
+void StatusViewController::postFailed(const QString &title, const QString &message)
+{
     setPosting(false);
-    Alert::show(QStringLiteral("Server is down"), message, this);
+    Alert::show(title, message, this);
 }
 
 void StatusViewController::closeAfterUpload()

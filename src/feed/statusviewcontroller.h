@@ -111,6 +111,8 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    bool holdsDraft() const override;
+    bool closeOpenList() override;
 
     // The sheet that offers the library or the camera; `decodedTitles` decodes the phrases' entities.
     void showPhotoSourceSheet(bool decodedTitles);
@@ -128,6 +130,8 @@ private:
     void imagesPicked(const QList<QImage> &images);
     void photoTaken(const QList<QImage> &images);
     void albumSelected(const std::shared_ptr<Album> &album);
+    void updatePrompt();
+    void postFailed(const QString &title, const QString &message);
     qint32 memberId() const;
     QString prompt() const;
 
@@ -140,6 +144,7 @@ private:
 
     QList<QImage> m_chosenImages;
     qint32 m_selectedAlbumId = 0;
+    QString m_selectedAlbumName;
     float m_progressPercentage = 0;
     bool m_closing = false;
     bool m_posting = false;

@@ -90,8 +90,11 @@ void FriendProfileViewController::loadMember()
         UserManager::userInfoOperation(m_currentUserId, user), this,
         [this](const std::shared_ptr<User> &member) { memberArrived(member); },
         [this](const Api::Error &error) {
-            // The spinner keeps turning: the member's profile has nothing to show without them.
             qCWarning(lcPeople).noquote() << "Member data failed:" << error.description;
+            // Without the member there is nothing to show: the shared failure text, and a pull asks
+            // again. A reload that fails over a shown profile leaves it as it is.
+            if (!m_isUserInfoLoaded)
+                m_wall->showHeaderFailure([this] { loadMember(); });
             emit memberLoaded(false);
         });
 }

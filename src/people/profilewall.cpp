@@ -78,6 +78,11 @@ ActivityIndicator *ProfileWall::activityIndicator() const
     return m_list->activityIndicator();
 }
 
+void ProfileWall::showHeaderFailure(std::function<void()> retry)
+{
+    m_list->showFailure(std::move(retry));
+}
+
 void ProfileWall::layout(const QRect &frame)
 {
     m_table->setGeometry(frame);

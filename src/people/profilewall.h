@@ -97,6 +97,9 @@ public:
     // The next page, as scrolling to the end asks it: nothing while one is on its way, nor after
     // an empty page until the wall starts over.
     void loadMore();
+    // The screen's own data for the header could not be loaded: the wall says so with the shared
+    // failure text, and the next pull runs `retry` instead of asking for a page.
+    void showHeaderFailure(std::function<void()> retry);
     // Lays the table out in `frame` of the screen and centres the spinner on the screen.
     void layout(const QRect &frame);
     // The header row changed (the member's data, a new avatar).

@@ -10,10 +10,12 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
 #include <QLabel>
+#include <QPointer>
 
 ListWorldAlbumViewController::ListWorldAlbumViewController(QWidget *parent)
     : ViewController(parent)
@@ -44,6 +46,18 @@ void ListWorldAlbumViewController::viewDidLoad()
     m_albumTableView->setDataSource(this);
     m_albumTableView->setDelegate(this);
     m_albumTableView->hide();
+    m_failureLabel = new QLabel(PagedList::FailureText, m_albumTableView);
+    m_failureLabel->setTextFormat(Qt::PlainText);
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->setWordWrap(true);
+    m_failureLabel->setFont(ShellStyle::systemFont(15));
+    m_failureLabel->resize(width(), 60);
+    m_failureLabel->hide();
+    QPointer<ListWorldAlbumViewController> self(this);
+    m_albumTableView->addPullToRefresh([self] {
+        if (self)
+            self->load();
+    });
 
     m_noAlbumLabel = new QLabel(this);
     m_noAlbumLabel->setTextFormat(Qt::PlainText);
@@ -65,6 +79,11 @@ void ListWorldAlbumViewController::viewWillAppear(bool animated)
     // Afresh on every appearance: back from the form the new album is listed, and nothing twice.
     m_listAlbums.clear();
     m_albumTableView->reloadData();
+    load();
+}
+
+void ListWorldAlbumViewController::load()
+{
     const quint64 load = ++m_load;
     Api::call<AlbumList>(
         StatusManager::userAlbumsOperation(), this,
@@ -74,19 +93,32 @@ void ListWorldAlbumViewController::viewWillAppear(bool animated)
         },
         [this, load](const Api::Error &error) {
             qCWarning(lcPhotos).noquote() << "Album picker failed:" << error.description;
-            // The member can go back; nothing keeps turning.
             if (load == m_load)
-                m_activityIndicator->stopAnimating();
+                albumsFailed();
         });
 }
 
 void ListWorldAlbumViewController::albumsArrived(const QList<std::shared_ptr<Album>> &albums)
 {
+    m_albumTableView->setTableFooterView(nullptr);
     m_albumTableView->setVisible(!albums.isEmpty());
     m_noAlbumLabel->setVisible(albums.isEmpty());
-    m_listAlbums.append(albums);
+    m_listAlbums = albums;
     m_albumTableView->reloadData();
+    m_albumTableView->stopRefreshAnimation();
     m_activityIndicator->stopAnimating();
+}
+
+void ListWorldAlbumViewController::albumsFailed()
+{
+    // Not a blank area: the shared failure text, and a pull asks again. Albums already listed stay.
+    m_activityIndicator->stopAnimating();
+    m_albumTableView->stopRefreshAnimation();
+    if (!m_listAlbums.isEmpty())
+        return;
+    m_noAlbumLabel->hide();
+    m_albumTableView->setTableFooterView(m_failureLabel);
+    m_albumTableView->show();
 }
 
 int ListWorldAlbumViewController::numberOfRows(TableView *, int)

@@ -28,6 +28,8 @@ public:
     const QList<std::shared_ptr<Album>> &listAlbums() const { return m_listAlbums; }
     TableView *albumTableView() const { return m_albumTableView; }
     QLabel *noAlbumLabel() const { return m_noAlbumLabel; }
+    // Shown under the pull when the albums could not be loaded.
+    QLabel *failureLabel() const { return m_failureLabel; }
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
     Button *backButton() const { return m_backButton; }
     Button *addButton() const { return m_addButton; }
@@ -45,7 +47,9 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    void load();
     void albumsArrived(const QList<std::shared_ptr<Album>> &albums);
+    void albumsFailed();
     void pop();
 
     QList<std::shared_ptr<Album>> m_listAlbums;
@@ -53,6 +57,7 @@ private:
     quint64 m_load = 0;
     TableView *m_albumTableView = nullptr;
     QLabel *m_noAlbumLabel = nullptr;
+    QLabel *m_failureLabel = nullptr;
     ActivityIndicator *m_activityIndicator = nullptr;
     Button *m_backButton = nullptr;
     Button *m_addButton = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/pushservice.h"
 
 #include "platform/desktopnotifier.h"
+#include "platform/html.h"
 #include "platform/logging.h"
 #include "platform/settings.h"
 
@@ -281,14 +282,19 @@ DesktopNotifier *PushService::desktopNotifier()
 
 void PushService::showDesktopNotification(const QVariantMap &payload)
 {
+    const QString title = QGuiApplication::applicationDisplayName();
+    desktopNotifier()->notify(title, notificationBody(payload), payload);
+}
+
+QString PushService::notificationBody(const QVariantMap &payload)
+{
     // "alert" is the text, or an object with the text as "body".
     const QVariantMap aps = payload.value(QStringLiteral("aps")).toMap();
     const QVariant alert = aps.value(QStringLiteral("alert"));
     const QString text = alert.typeId() == QMetaType::QVariantMap
         ? alert.toMap().value(QStringLiteral("body")).toString()
         : (alert.typeId() == QMetaType::QString ? alert.toString() : QString());
-    const QString title = QGuiApplication::applicationDisplayName();
-    desktopNotifier()->notify(title, text, payload);
+    return Html::plainText(text).toHtmlEscaped();
 }
 
 std::optional<QVariantMap> PushService::parsePayload(const QByteArray &bytes)

@@ -84,6 +84,9 @@ public:
 
     // Reads one payload as sent over the socket: a JSON object; anything else is nothing.
     static std::optional<QVariantMap> parsePayload(const QByteArray &bytes);
+    // The desktop notification's body for `payload`'s alert text. Notification servers read the
+    // body as a small markup: the site's text is decoded and flattened to plain text, then escaped.
+    static QString notificationBody(const QVariantMap &payload);
 
 signals:
     void registered(const QByteArray &deviceToken);

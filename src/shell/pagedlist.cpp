@@ -70,8 +70,23 @@ void PagedList::refresh()
     m_pager->request(PagerBase::Trigger::Refresh);
 }
 
+void PagedList::showFailure(std::function<void()> retry)
+{
+    m_retry = std::move(retry);
+    m_table->reloadData();
+    showFooter(FailureText);
+    m_table->show();
+    m_spinner->stopAnimating();
+    m_table->stopRefreshAnimation();
+    m_table->stopInfiniteScrollingAnimation();
+}
+
 void PagedList::pulled()
 {
+    if (m_retry) {
+        std::exchange(m_retry, {})();
+        return;
+    }
     // One refresh at a time: a pull while one is on its way only keeps the indicator up.
     if (!m_pager->request(PagerBase::Trigger::Refresh) && !m_pager->isStartingOver())
         m_table->stopRefreshAnimation();

@@ -49,6 +49,10 @@ public:
     void start();
     // A refresh the member did not pull for (a post was written): no indicator.
     void refresh();
+
+    // What the rows hang under failed to load (a profile's member, say): the list says it failed,
+    // and the next pull calls `retry` instead of asking for rows.
+    void showFailure(std::function<void()> retry);
     // The screen put rows into the tab shown itself (a thread the member just made): the table
     // shows them, and the text that stood for no rows goes.
     void rowsInserted();
@@ -79,4 +83,5 @@ private:
     EmptyRule m_emptyRule = EmptyRule::EmptyPage;
     std::function<void(PagerBase::Outcome)> m_rowsChanged;
     bool m_wholeList = false;
+    std::function<void()> m_retry;
 };

@@ -10,6 +10,7 @@
 #include "shell/textlabel.h"
 #include "support/failuretable.h"
 
+#include "core/apiverdict.h"
 #include "core/screenfactory.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
@@ -551,6 +552,113 @@ private slots:
         stack.navigation->finishTransition();
         QCOMPARE(stack.top(), stack.root);
         QCOMPARE(uploaded.count, 0);
+    }
+
+    // The comment bar takes text only where a comment can be sent: not while an item asked by id
+    // is on its way, not after its load failed, not on an item that refuses comments or has no id.
+    void commentBarOnlyWhereACommentCanGo_data()
+    {
+        QTest::addColumn<QString>("source"); // "given" or "by id"
+        QTest::addColumn<int>("itemId");
+        QTest::addColumn<bool>("canComment");
+        QTest::addColumn<bool>("loadFails");
+        QTest::addColumn<bool>("writable");
+        QTest::addRow("given, open") << "given" << 61030 << true << false << true;
+        QTest::addRow("given, closed to comments") << "given" << 61031 << false << false << false;
+        QTest::addRow("given, id 0") << "given" << 0 << true << false << false;
+        QTest::addRow("by id, open") << "by id" << 61032 << true << false << true;
+        QTest::addRow("by id, closed to comments") << "by id" << 61033 << false << false << false;
+        QTest::addRow("by id, load failed") << "by id" << 61034 << true << true << false;
+    }
+
+    void commentBarOnlyWhereACommentCanGo()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, itemId);
+        QFETCH(bool, canComment);
+        QFETCH(bool, loadFails);
+        QFETCH(bool, writable);
+        auto *screen = new CommentViewController;
+        const bool byId = source == QLatin1StringView("by id");
+        if (byId) {
+            fixture::Response answer = loadFails
+                ? fixture::Response::text("down", 502)
+                : fixture::Response::output(
+                      QJsonObject{{QStringLiteral("feed_id"), 4712},
+                                  {QStringLiteral("item_id"), itemId},
+                                  {QStringLiteral("user_name"), QStringLiteral("Lena Vogt")},
+                                  {QStringLiteral("total_comment"), 0},
+                                  {QStringLiteral("can_post_comment"), canComment},
+                                  {QStringLiteral("quorvia"),
+                                   QJsonObject{{QStringLiteral("type_id"), QStringLiteral("user_status")}}}});
+            answer.delayMs = 200;
+            m_site->scriptNext(GetItem, answer);
+            screen->setItemID(itemId);
+            screen->setItemType(QStringLiteral("user_status"));
+        } else {
+            auto feed = item(itemId, QStringLiteral("user_status"), 0);
+            feed->fIsCommentEnabled = canComment;
+            screen->setCurrentFeed(feed);
+        }
+        Stack stack(screen);
+        if (byId) {
+            // On its way, the item takes no comment.
+            QTRY_COMPARE(m_site->requestsFor(GetItem).size(), 1);
+            QVERIFY(!screen->commentView()->isEnabled());
+            QVERIFY(!screen->commentView()->isVisible());
+        }
+        if (loadFails)
+            QTRY_VERIFY(screen->failureLabel()->isVisible());
+        else
+            QTRY_VERIFY(!screen->commentTableView()->isHidden());
+        QCOMPARE(screen->commentView()->isEnabled(), writable);
+        QCOMPARE(screen->commentView()->isVisible(), writable);
+        if (writable)
+            return;
+        // Whatever reaches the field, nothing is sent.
+        screen->commentTextField()->setText(QStringLiteral("Nowhere to go"));
+        screen->sendButtonPressed();
+        QTest::qWait(100);
+        QVERIFY(m_site->requestsFor(SendComment).isEmpty());
+    }
+
+    // A comment on its way when the member goes back still tells the walls when the site takes it,
+    // and the member when it fails.
+    void aCommentSentAsTheMemberLeavesKeepsItsOutcome_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("taken") << false;
+        QTest::addRow("failed") << true;
+    }
+
+    void aCommentSentAsTheMemberLeavesKeepsItsOutcome()
+    {
+        QFETCH(bool, fails);
+        RecordingAlertPresenter alerts;
+        UploadedCounter uploaded;
+        QPointer<CommentViewController> screen;
+        const std::unique_ptr<Stack> shown = showWithOneComment(screen, item(61040, QStringLiteral("user_status"), 1));
+        QVERIFY(shown);
+        fixture::Response answer = fails ? fixture::Response::text("down", 502)
+                                         : fixture::Response::output(QJsonObject{{QStringLiteral("comment_id"), 6}});
+        answer.delayMs = 300;
+        m_site->scriptNext(SendComment, answer);
+        screen->commentTextField()->setText(QStringLiteral("Said on the way out"));
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_site->requestsFor(SendComment).size(), 1);
+        screen->commentTextField()->clear();
+        screen->backButtonPressed();
+        shown->navigation->finishTransition();
+        QTRY_VERIFY(!screen);
+
+        if (fails) {
+            QTRY_COMPARE(alerts.count(), 1);
+            QCOMPARE(alerts.last().message, Api::FailureNotice);
+            QCOMPARE(uploaded.count, 0);
+        } else {
+            QTRY_COMPARE(uploaded.count, 1);
+            QCOMPARE(alerts.count(), 0);
+        }
     }
 
     void lateOlderPageAfterReloadIsDropped()

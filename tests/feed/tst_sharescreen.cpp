@@ -3,6 +3,7 @@
 // and handing the item to Facebook (the session's dialogs) and to Twitter (the compose sheet).
 
 #include "core/apiverdict.h"
+#include "feed/friendcell.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/socialshareviewcontroller.h"
@@ -19,6 +20,7 @@
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/notice.h"
 
 #include <QDesktopServices>
@@ -340,6 +342,48 @@ private slots:
         QCOMPARE(page->commentTextField()->text(), QStringLiteral("Have a look"));
         QVERIFY(screen->doneButton()->isEnabled());
         QCOMPARE(m_site->requestsFor(PostShare).size(), 1);
+    }
+
+    // Friends found are named as plain text: entities decoded, tags flattened, never drawn.
+    void friendNamesShowAsPlainText()
+    {
+        auto *screen = new ShareViewController;
+        screen->setCurrentFeed(item(4301, QStringLiteral("user_status"), true));
+        Stack stack(screen);
+        ShareStatusViewController *page = screen->wallPage();
+        page->yourFriendWallBtnPressed();
+        m_site->scriptNext(SearchFriend,
+                           fixture::Response::output(QJsonArray{
+                               QJsonObject{{QStringLiteral("user_id"), 2},
+                                           {QStringLiteral("full_name"), QStringLiteral("Tom &amp; Jerry")}},
+                               QJsonObject{{QStringLiteral("user_id"), 3},
+                                           {QStringLiteral("full_name"), QStringLiteral("<b>Ana</b> Ruiz")}}}));
+        page->searchWithString(QStringLiteral("t"));
+        QTRY_COMPARE(page->searchedFriends().size(), 2);
+        QStringList names;
+        for (int row = 0; row < 2; ++row) {
+            auto *cell = qobject_cast<FriendCell *>(page->friendTableView()->cellForRow(IndexPath{0, row}));
+            QVERIFY(cell);
+            QCOMPARE(cell->friendNameLabel()->textFormat(), Qt::PlainText);
+            names << cell->friendNameLabel()->text();
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Tom & Jerry"), QStringLiteral("Ana Ruiz")}));
+    }
+
+    // A message typed for the share is a draft: a key asks before it leaves, Back's button does not.
+    void keysAskBeforeLeavingTheMessage()
+    {
+        RecordingAlertPresenter alerts;
+        auto *screen = new ShareViewController;
+        screen->setCurrentFeed(item(4302, QStringLiteral("user_status"), true));
+        Stack stack(screen);
+        screen->wallPage()->commentTextField()->setText(QStringLiteral("Have a look"));
+        QTest::keyClick(stack.navigation.get(), Qt::Key_Escape);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, KeyActions::DiscardTitle);
+        QVERIFY(stack.shows(screen));
+        alerts.tap(1);
+        QTRY_VERIFY(!stack.shows(screen));
     }
 
     void lateSearchAnswerIsDropped()

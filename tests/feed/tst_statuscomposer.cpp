@@ -2,16 +2,20 @@
 // list, the request Done sends for each wall, picture count and album, how the screen closes, the
 // alerts of failed posts, the pickers, and the privacy list against the text.
 
+#include "feed/postoutcome.h"
 #include "feed/statusviewcontroller.h"
 #include "feedtests.h"
 #include "screentesting.h"
 #include "support/failuretable.h"
 
+#include "core/apiverdict.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/progressview.h"
 
+#include <QJsonObject>
 #include <QPlainTextEdit>
 
 using screentesting::Stack;
@@ -207,10 +211,13 @@ private slots:
         QTest::addRow("friend, one picture")
             << friendWall << NoPage << 0 << QStringLiteral("Look at this") << 1 << 0 << photo
             << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"status_info", "Look at this"}} << one << 1;
+        // The pictures' prompt is never posted; what the member typed is.
         QTest::addRow("friend, two pictures")
             << friendWall << NoPage << 0 << QString() << 2 << 0 << multi
-            << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"status_info", "Admin add a few photos"}} << many
-            << 2;
+            << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"status_info", ""}} << many << 2;
+        QTest::addRow("friend, two pictures, typed text")
+            << friendWall << NoPage << 0 << QStringLiteral("Our trip") << 2 << 0 << multi
+            << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"status_info", "Our trip"}} << many << 2;
         QTest::addRow("friend, two pictures, album") << friendWall << NoPage << 0 << QString() << 2 << 14 << multi
                                                      << P{{"album_id", "14"}, {"!owner_user_id", ""}} << many << 2;
         QTest::addRow("page owned, as the page")
@@ -465,6 +472,62 @@ private slots:
         QCOMPARE(screen->chosenImages().size(), pictureCount);
     }
 
+    // The member goes back while the post is on its way and the composer is gone when the site
+    // answers: a post the site took still reaches the walls once, a failed one is still told.
+    void outcomeAfterTheComposerIsGone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("pictureCount");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("fails");
+        const QString friendWall = StatusViewController::FriendProfile;
+        QTest::addRow("own, text, taken") << QString() << 0 << "accountapi.updateStatus" << false;
+        QTest::addRow("own, text, failed") << QString() << 0 << "accountapi.updateStatus" << true;
+        QTest::addRow("own, pictures, taken") << QString() << 2 << "accountapi.addMultiPhoto" << false;
+        QTest::addRow("own, pictures, failed") << QString() << 2 << "accountapi.addMultiPhoto" << true;
+        QTest::addRow("friend, picture, taken") << friendWall << 1 << "accountapi.addPhoto" << false;
+        QTest::addRow("page, text, failed")
+            << StatusViewController::PageProfile << 0 << "accountapi.updateStatus" << true;
+    }
+
+    void outcomeAfterTheComposerIsGone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, pictureCount);
+        QFETCH(QString, method);
+        QFETCH(bool, fails);
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        UploadedCounter uploaded;
+        QPointer<StatusViewController> screen = composer(kind, kind == StatusViewController::PageProfile ? 1 : NoPage);
+        Stack stack(screen);
+        if (pictureCount > 0)
+            choosePictures(screen, picker, pictureCount, alerts);
+        screen->commentTextView()->setPlainText(QStringLiteral("Sent on the way out"));
+        alerts.clear();
+        fixture::Response held = fails ? fixture::Response::text("down", 500)
+                                       : fixture::Response::output(QJsonObject{{QStringLiteral("id"), 1}});
+        held.delayMs = 400;
+        m_site->scriptNext(method, held);
+        screen->doneButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(method).size(), 1);
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QTRY_VERIFY(!screen);
+
+        if (fails) {
+            QTRY_COMPARE(alerts.count(), 1);
+            QCOMPARE(alerts.last().title, PostOutcome::NotPostedTitle);
+            QCOMPARE(alerts.last().message, Api::FailureNotice);
+        } else {
+            QTRY_COMPARE(uploaded.count, 1);
+            QCOMPARE(alerts.count(), 0);
+        }
+        QCOMPARE(postRequests(), 1);
+        QTest::qWait(StatusViewController::CloseDelayMs + 100);
+        QCOMPARE(uploaded.count, fails ? 0 : 1);
+    }
+
     void pickers()
     {
         RecordingAlertPresenter alerts;
@@ -480,7 +543,7 @@ private slots:
         // A photo taken after four library pictures leaves the photo alone.
         choosePictures(screen, picker, 4, alerts);
         QCOMPARE(screen->chosenImages().size(), 4);
-        QCOMPARE(screen->statusText(), QStringLiteral("Admin add a few photos"));
+        QCOMPARE(screen->statusText(), QString());
         picker.pictures = {screentesting::picture(qRgb(200, 30, 30))};
         screen->takingPhotoButtonPressed();
         QCOMPARE(picker.sources.last(), ImagePicker::Source::Camera);
@@ -537,6 +600,77 @@ private slots:
         QCOMPARE(screen->selectedRow(), 2);
     }
 
+    // Escape first closes the privacy list; a key then asks before it throws typed text or chosen
+    // pictures away, and leaves at once when there is nothing to lose.
+    void keysAskBeforeLeavingADraft_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pictureCount");
+        QTest::addRow("typed text") << QStringLiteral("Half a thought") << 0;
+        QTest::addRow("pictures") << QString() << 2;
+        QTest::addRow("nothing") << QString() << 0;
+    }
+
+    void keysAskBeforeLeavingADraft()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pictureCount);
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        QPointer<StatusViewController> screen = composer(QString());
+        Stack stack(screen);
+        if (pictureCount > 0)
+            choosePictures(screen, picker, pictureCount, alerts);
+        if (!text.isEmpty())
+            QTest::keyClicks(screen->commentTextView(), text);
+        alerts.clear();
+        const bool draft = pictureCount > 0 || !text.isEmpty();
+
+        screen->publicRangeButtonPressed();
+        QVERIFY(!screen->publicRangeTableView()->isHidden());
+        QTest::keyClick(stack.navigation.get(), Qt::Key_Escape);
+        QVERIFY(screen->publicRangeTableView()->isHidden());
+        QVERIFY(!screen->takingPictureView()->isHidden());
+        QVERIFY(stack.shows(screen));
+        QCOMPARE(alerts.count(), 0);
+
+        QTest::keyClick(stack.navigation.get(), Qt::Key_Left, Qt::AltModifier);
+        if (!draft) {
+            QTRY_VERIFY(!stack.shows(screen));
+            QCOMPARE(alerts.count(), 0);
+            return;
+        }
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, KeyActions::DiscardTitle);
+        alerts.tap(0);
+        QVERIFY(stack.shows(screen));
+        QCOMPARE(screen->statusText(), text);
+        QCOMPARE(screen->chosenImages().size(), pictureCount);
+
+        QTest::keyClick(stack.navigation.get(), Qt::Key_Escape);
+        QCOMPARE(alerts.count(), 2);
+        alerts.tap(1);
+        QTRY_VERIFY(!stack.shows(screen));
+        QCOMPARE(postRequests(), 0);
+    }
+
+    // The "post as" rows name the page and the member as plain text.
+    void postAsRowsArePlainText()
+    {
+        auto *screen = composer(StatusViewController::PageProfile, 1);
+        auto member = EntityStore::shared().create<User>();
+        member->uID = 1;
+        member->uFullName = QStringLiteral("<b>Dana</b> &amp; Co");
+        screen->setCurrentUser(member);
+        auto page = EntityStore::shared().create<Page>();
+        page->pID = PageId;
+        page->pOwnerId = 1;
+        page->pTitle = QStringLiteral("Tom &amp; Jerry&#39;s");
+        screen->setCurrentPage(page);
+        Stack stack(screen);
+        QCOMPARE(screen->permissions(), (QStringList{QStringLiteral("Tom & Jerry's"), QStringLiteral("Dana & Co")}));
+    }
+
     void albumChoice()
     {
         auto *screen = composer(QString());
@@ -547,8 +681,54 @@ private slots:
 
         screentesting::chooseAlbum(23, QStringLiteral("Road Trip"));
         QCOMPARE(screen->selectedAlbumId(), 23);
-        QCOMPARE(screen->statusText(), QStringLiteral("Admin select Road Trip album"));
-        QVERIFY(doneEnabled(screen));
+        // The album shows as the prompt: there is still nothing to post.
+        QCOMPARE(screen->statusText(), QString());
+        QCOMPARE(screen->commentTextView()->placeholderText(), QStringLiteral("Admin select Road Trip album"));
+        QVERIFY(!doneEnabled(screen));
+    }
+
+    // What the pictures or the album go with shows as the prompt of an empty text, and never
+    // replaces what the member typed, before or after.
+    void placeholdersNeverReplaceTypedText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("album");
+        QTest::addColumn<QString>("prompt");
+        QTest::addRow("pictures, typed") << QStringLiteral("Beach day") << false << "Admin add a few photos";
+        QTest::addRow("pictures, empty") << QString() << false << "Admin add a few photos";
+        QTest::addRow("album, typed") << QStringLiteral("Beach day") << true << "Admin select Tom & Jerry album";
+        QTest::addRow("album, empty") << QString() << true << "Admin select Tom & Jerry album";
+    }
+
+    void placeholdersNeverReplaceTypedText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, album);
+        QFETCH(QString, prompt);
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        auto *screen = composer(QString());
+        Stack stack(screen);
+        if (!typed.isEmpty())
+            QTest::keyClicks(screen->commentTextView(), typed);
+        choosePictures(screen, picker, 2, alerts);
+        if (album)
+            screentesting::chooseAlbum(23, QStringLiteral("Tom &amp; Jerry"));
+        QCOMPARE(screen->statusText(), typed);
+        QCOMPARE(screen->commentTextView()->toPlainText(), typed);
+        QCOMPARE(screen->commentTextView()->placeholderText(), prompt);
+
+        // Cleared, the text shows the prompt, and nothing of it is posted.
+        screen->commentTextView()->clear();
+        QCOMPARE(screen->statusText(), QString());
+        QVERIFY(screen->commentTextView()->showsPrompt());
+
+        // A single picture taken afterwards brings back the composer's own prompt.
+        if (!album) {
+            picker.pictures = {screentesting::picture(qRgb(10, 20, 30))};
+            screen->takingPhotoButtonPressed();
+            QCOMPARE(screen->commentTextView()->placeholderText(), screentesting::Prompt);
+        }
     }
 };
 

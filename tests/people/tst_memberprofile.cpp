@@ -17,6 +17,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/textlabel.h"
 
 #include <QApplication>
@@ -116,6 +117,8 @@ private slots:
         QCOMPARE(header->statusButton()->y(), 120);
     }
 
+    // A member that cannot be loaded: no spinner for ever, the shared failure text, and a pull asks
+    // for the member again and then shows the profile.
     void memberDataFails()
     {
         m_site->scriptNext(GetUserInfo, fixture::Response::text("down", 500));
@@ -124,9 +127,21 @@ private slots:
         QVERIFY(loaded.wait(testsupport::EventTimeoutMs));
         QCOMPARE(loaded.first().first().toBool(), false);
         QCOMPARE(screen->profileFeedTableView()->numberOfSections(), 0);
-        QVERIFY(!screen->profileFeedTableView()->isVisibleTo(screen));
-        QVERIFY(screen->wall()->activityIndicator()->isAnimating());
+        QVERIFY(!screen->wall()->activityIndicator()->isAnimating());
+        QVERIFY(screen->profileFeedTableView()->isVisibleTo(screen));
+        QVERIFY(screen->wall()->noFeedLabel()->isVisibleTo(screen));
+        QCOMPARE(screen->wall()->noFeedLabel()->text(), PagedList::FailureText);
         QVERIFY(m_site->requestsFor(GetFeed).isEmpty());
+
+        QSignalSpy answered(screen->wall(), &ProfileWall::answered);
+        screen->profileFeedTableView()->triggerPullToRefresh();
+        QTRY_COMPARE(m_site->requestsFor(GetUserInfo).size(), 2);
+        QTRY_VERIFY(!answered.isEmpty());
+        QVERIFY(screen->isUserInfoLoaded());
+        QCOMPARE(m_site->requestsFor(GetFeed).size(), 1);
+        QVERIFY(screen->profileFeedTableView()->numberOfSections() > 0);
+        QVERIFY(screen->wall()->noFeedLabel()->text() != PagedList::FailureText ||
+                !screen->wall()->noFeedLabel()->isVisibleTo(screen));
     }
 
     // The friend button by the friendship the site tells, "requested" tested first.

@@ -19,6 +19,8 @@
 #include "platform/ui/button.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
+#include "shell/pagedlist.h"
+#include "support/failuretable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -102,7 +104,8 @@ private slots:
         stack.navigation->finishTransition();
         QCOMPARE(stack.top(), composer);
         QCOMPARE(composer->selectedAlbumId(), chosen->alID.value_or(-1));
-        QCOMPARE(composer->commentTextView()->toPlainText(),
+        QCOMPARE(composer->commentTextView()->toPlainText(), QString());
+        QCOMPARE(composer->commentTextView()->placeholderText(),
                  QStringLiteral("Admin select %1 album").arg(chosen->alName.value_or(QString())));
 
         composer->doneButtonPressed();
@@ -323,6 +326,40 @@ private slots:
     }
 
     // No albums: the text, no table. A nameless album is listed and announced as "Album Name".
+    // A failed list is not a blank area: the shared failure text, and a pull lists the albums.
+    void failedListSaysSoAndAPullRetries_data()
+    {
+        QTest::addColumn<testsupport::Failure>("failure");
+        for (testsupport::Failure failure :
+             {testsupport::Failure::ServerError, testsupport::Failure::FailureShape, testsupport::Failure::Dropped})
+            QTest::addRow("%s", qPrintable(testsupport::failureName(failure))) << failure;
+    }
+
+    void failedListSaysSoAndAPullRetries()
+    {
+        QFETCH(testsupport::Failure, failure);
+        auto *picker = new ListWorldAlbumViewController;
+        {
+            testsupport::FailureScene scene(*m_site, GetAlbums, failure);
+            Stack stack(picker);
+            QTRY_VERIFY(picker->failureLabel()->isVisible());
+            QCOMPARE(picker->failureLabel()->text(), PagedList::FailureText);
+            QVERIFY(!picker->activityIndicator()->isAnimating());
+            QVERIFY(!picker->noAlbumLabel()->isVisible());
+            QVERIFY(picker->albumTableView()->isVisible());
+
+            m_site->scriptNext(GetAlbums,
+                               fixture::Response::output(QJsonArray{
+                                   QJsonObject{{"album_id", 41}, {"name", QStringLiteral("Harbour walks")}}}));
+            picker->albumTableView()->triggerPullToRefresh();
+            QTRY_COMPARE(picker->listAlbums().size(), 1);
+            QVERIFY(!picker->failureLabel()->isVisible());
+            QVERIFY(picker->albumTableView()->isVisible());
+            QCOMPARE(picker->albumTableView()->cellForRow(IndexPath{0, 0})->textLabel()->text(),
+                     QStringLiteral("Harbour walks"));
+        }
+    }
+
     void emptyAndNamelessAlbums()
     {
         m_site->scriptNext(GetAlbums, fixture::Response::output(QJsonArray()));

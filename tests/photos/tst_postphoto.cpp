@@ -195,8 +195,7 @@ private slots:
             << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"privacy", "2"}, {"status_info", "Us"}} << one << 1;
         QTest::addRow("friend, two photos")
             << Wall::Friend << 0 << QString() << 2 << 0 << AddMultiPhoto
-            << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"status_info", "Admin add a few photos"}} << many
-            << 1;
+            << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"status_info", ""}} << many << 1;
         QTest::addRow("friend, two photos, album") << Wall::Friend << 0 << QString() << 2 << 14 << AddMultiPhoto
                                                    << P{{"album_id", "14"}, {"!owner_user_id", ""}} << many << 1;
         QTest::addRow("page owned, as the page")
@@ -351,7 +350,7 @@ private slots:
         QCOMPARE(alerts.last().title, QStringLiteral("Server is down"));
         QVERIFY(!alerts.last().message.contains(Token));
         QVERIFY(stack.shows(screen));
-        QCOMPARE(screen->statusText(), QStringLiteral("Admin add a few photos"));
+        QCOMPARE(screen->statusText(), QString());
         QCOMPARE(screen->chosenImages().size(), 2);
         QVERIFY(screen->doneButton()->isEnabled());
 

@@ -161,6 +161,35 @@ private slots:
         }
     }
 
+    // The notification server reads the body as markup: the site's tags and entities reach it as
+    // the plain text they stand for, escaped, so nothing is interpreted and "&" is not misread.
+    void notificationBodyIsEscapedPlainText_data()
+    {
+        QTest::addColumn<QVariant>("alert");
+        QTest::addColumn<QString>("body");
+        QTest::addRow("plain") << QVariant(QStringLiteral("Ana liked your photo")) << "Ana liked your photo";
+        QTest::addRow("ampersand entity")
+            << QVariant(QStringLiteral("Tom &amp; Jerry commented")) << "Tom &amp; Jerry commented";
+        QTest::addRow("bare ampersand") << QVariant(QStringLiteral("Salt & pepper")) << "Salt &amp; pepper";
+        QTest::addRow("link and bold") << QVariant(
+                                              QStringLiteral("<b>Ana</b> wrote on <a href=\"http://x\">your wall</a>"))
+                                       << "Ana wrote on your wall";
+        QTest::addRow("image") << QVariant(QStringLiteral("Look <img src=\"http://x/p.png\"> here")) << "Look  here";
+        QTest::addRow("escaped tag stays text")
+            << QVariant(QStringLiteral("I &lt;3 this &quot;now&quot;")) << "I &lt;3 this &quot;now&quot;";
+        QTest::addRow("object with body")
+            << QVariant(QVariantMap{{QStringLiteral("body"), QStringLiteral("<i>Ben</i> &gt; all")}}) << "Ben &gt; all";
+        QTest::addRow("not a text") << QVariant(42) << "";
+    }
+
+    void notificationBodyIsEscapedPlainText()
+    {
+        QFETCH(QVariant, alert);
+        QFETCH(QString, body);
+        const QVariantMap payload{{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), alert}}}};
+        QCOMPARE(PushService::notificationBody(payload), body);
+    }
+
     void staleSocketFileIsReplaced()
     {
         QTemporaryDir folder;

@@ -1,6 +1,9 @@
 #include "platform/ui/keyactions.h"
 
+#include "platform/ui/alert.h"
 #include "platform/ui/clickguard.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/viewcontroller.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -95,30 +98,74 @@ protected:
         if (!escape && !key->matches(QKeySequence::Back))
             return false;
         // A held key goes back once.
-        return pressBackIn(window, !key->isAutoRepeat());
+        return goBackIn(window, escape, !key->isAutoRepeat());
     }
 
 public:
-    // The one Back button a click could reach; none while a screen of the window slides.
-    static bool pressBackIn(QWidget *window, bool act)
+    // Takes the key for the one Back button a click could reach (none while a screen of the window
+    // slides): Escape first closes an open list, a screen holding a draft asks, else it goes back.
+    static bool goBackIn(QWidget *window, bool escape, bool act)
+    {
+        bool held = false;
+        QAbstractButton *target = reachableBack(window, &held);
+        if (held)
+            return true;
+        if (!target)
+            return false;
+        if (!act)
+            return true;
+        ViewController *screen = screenOf(target);
+        if (screen && escape && screen->closeOpenList())
+            return true;
+        if (screen && screen->holdsDraft()) {
+            askBeforeLeaving(screen, target);
+            return true;
+        }
+        target->click();
+        return true;
+    }
+
+private:
+    static QAbstractButton *reachableBack(QWidget *window, bool *held)
     {
         QAbstractButton *target = nullptr;
         for (const QPointer<QAbstractButton> &back : backButtons()) {
             if (!back || back->window() != window || !back->isVisible() || !back->isEnabled())
                 continue;
-            if (!pressable(back))
-                return true;
+            if (!pressable(back)) {
+                *held = true;
+                return nullptr;
+            }
             if (!uncovered(back))
                 continue;
-            if (target)
-                return false;
+            if (target) {
+                *held = false;
+                return nullptr;
+            }
             target = back;
         }
-        if (!target)
-            return false;
-        if (act)
-            target->click();
-        return true;
+        return target;
+    }
+
+    // The screen a Back button leaves: the one it sits on, or the top of the stack whose bar holds it.
+    static ViewController *screenOf(QWidget *button)
+    {
+        for (QWidget *w = button->parentWidget(); w; w = w->parentWidget()) {
+            if (auto *navigation = qobject_cast<NavigationController *>(w))
+                return navigation->topViewController();
+            if (auto *screen = qobject_cast<ViewController *>(w))
+                return screen;
+        }
+        return nullptr;
+    }
+
+    static void askBeforeLeaving(ViewController *screen, QAbstractButton *back)
+    {
+        QPointer<QAbstractButton> button(back);
+        Alert::show(DiscardTitle, DiscardMessage, screen, KeepButton, {DiscardButton}, [button](int index) {
+            if (index == 1 && pressable(button))
+                button->click();
+        });
     }
 };
 
@@ -146,7 +193,7 @@ void backKeysPress(QAbstractButton *back)
 
 bool pressBack(QWidget *window)
 {
-    return window && BackKeyFilter::pressBackIn(window, true);
+    return window && BackKeyFilter::goBackIn(window, true, true);
 }
 
 }

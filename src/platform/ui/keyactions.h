@@ -1,13 +1,22 @@
 #pragma once
 
+#include <QString>
+
 class QAbstractButton;
 class QWidget;
 
 // The desktop's keys for what the phone does with a tap: Return presses the send button of the
 // field being typed in, and Escape or Alt+Left presses the Back button of the screen shown. A key
 // presses its button only where a click could: shown, enabled, not covered and not on a screen that
-// is sliding away, so a quick second key never acts twice.
+// is sliding away, so a quick second key never acts twice. Before Back, Escape closes a small list
+// open on the screen, and a screen holding a draft asks whether to throw it away.
 namespace KeyActions {
+
+// The question a key asks before it leaves a draft; the Discard button is 1.
+inline const QString DiscardTitle = QStringLiteral("Discard your draft?");
+inline const QString DiscardMessage = QStringLiteral("What you typed or chose here will be lost.");
+inline const QString KeepButton = QStringLiteral("Keep");
+inline const QString DiscardButton = QStringLiteral("Discard");
 
 // Return and Enter in `field` press `button` and never reach the field. In a multi-line field
 // Shift+Return still starts a new line.

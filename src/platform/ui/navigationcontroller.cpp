@@ -75,6 +75,7 @@ QList<ViewController *> NavigationController::appearanceChildren() const
 void NavigationController::adopt(ViewController *controller)
 {
     controller->setParentViewController(this);
+    controller->m_stacked = true;
     if (controller->parentWidget() != this)
         controller->setParent(this);
     // Screens under the top stay hidden (and unloaded) until they come to the top.

@@ -6,6 +6,8 @@
 
 #include <QShowEvent>
 
+#include <algorithm>
+
 ViewController::ViewController(QWidget *parent)
     : QWidget(parent)
 {
@@ -106,6 +108,26 @@ QList<ViewController *> ViewController::appearanceChildren() const
             result.append(child);
     }
     return result;
+}
+
+bool ViewController::hasLeftStack() const
+{
+    if (!m_stacked)
+        return false;
+    const NavigationController *navigation = navigationController();
+    return !navigation || !navigation->viewControllers().contains(const_cast<ViewController *>(this));
+}
+
+bool ViewController::holdsDraft() const
+{
+    const QList<ViewController *> shown = appearanceChildren();
+    return std::any_of(shown.cbegin(), shown.cend(), [](const ViewController *child) { return child->holdsDraft(); });
+}
+
+bool ViewController::closeOpenList()
+{
+    const QList<ViewController *> shown = appearanceChildren();
+    return std::any_of(shown.cbegin(), shown.cend(), [](ViewController *child) { return child->closeOpenList(); });
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated)

@@ -37,6 +37,10 @@ public:
     // Between viewWillAppear and viewWillDisappear.
     bool isOnScreen() const { return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared; }
 
+    // Whether the screen was in a navigation stack and no longer is: the member went back from it
+    // (it may live on a moment while it slides away).
+    bool hasLeftStack() const;
+
     // The nearest navigation stack or side-panel container holding this screen (or a parent of it).
     NavigationController *navigationController() const;
     SidePanelController *sidePanelController() const;
@@ -57,6 +61,13 @@ public:
 
     void setTitle(const QString &title);
     QString title() const { return m_title; }
+
+    // Whether leaving now would throw away what the member made here (typed text, chosen
+    // pictures): a key that goes Back asks first. By default, whether a screen shown inside does.
+    virtual bool holdsDraft() const;
+    // Closes a small list or menu open on the screen, if any, and says whether it did: Escape
+    // does that before it goes Back. By default, a screen shown inside is asked.
+    virtual bool closeOpenList();
 
 signals:
     void titleChanged(const QString &title);
@@ -82,6 +93,7 @@ private:
     void forgetChild(ViewController *child);
 
     bool m_viewLoaded = false;
+    bool m_stacked = false;
     bool m_animatedTransition = false;
     Appearance m_appearance = Appearance::Disappeared;
     QPointer<ViewController> m_parentViewController;

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
 void activate(QWidget *window)
@@ -53,11 +55,23 @@ struct SendBar
     }
 };
 
+// A screen that may hold a draft or have a small list open; Escape closes the list.
+class DraftScreen : public ViewController
+{
+public:
+    bool draft = false;
+    bool listOpen = false;
+
+protected:
+    bool holdsDraft() const override { return draft; }
+    bool closeOpenList() override { return std::exchange(listOpen, false); }
+};
+
 // A stack of two screens whose top one has a Back button on its own bar.
 struct TwoScreens
 {
     std::unique_ptr<NavigationController> navigation;
-    ViewController *pushed = nullptr;
+    DraftScreen *pushed = nullptr;
     Button *back = nullptr;
     QLineEdit *field = nullptr;
 
@@ -66,7 +80,7 @@ struct TwoScreens
         navigation = std::make_unique<NavigationController>(new ViewController);
         navigation->setNavigationBarHidden(true);
         navigation->resize(ViewController::DefaultSize);
-        pushed = new ViewController;
+        pushed = new DraftScreen;
         back = new Button(pushed);
         back->setTitle(QStringLiteral("Back"));
         back->setGeometry(0, 20, 90, 44);
@@ -195,6 +209,55 @@ private slots:
         QCOMPARE(screens.navigation->viewControllers().size(), 1);
         // The screen left has gone; the root has no Back button, so a second key does nothing.
         QTest::keyClick(screens.navigation.get(), Qt::Key(key), modifiers);
+        QCOMPARE(screens.navigation->viewControllers().size(), 1);
+    }
+
+    // Escape first closes an open list; a screen holding a draft asks before a key leaves it, and
+    // only Discard goes back. Back by its button never asks.
+    void backKeysAskBeforeLeavingADraft_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("closesList");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+    }
+
+    void backKeysAskBeforeLeavingADraft()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, closesList);
+        RecordingAlertPresenter alerts;
+        TwoScreens screens;
+        activate(screens.navigation.get());
+        QSignalSpy clicks(screens.back, &QAbstractButton::clicked);
+        screens.pushed->draft = true;
+        screens.pushed->listOpen = true;
+        screens.field->setFocus();
+
+        QTest::keyClick(screens.field, Qt::Key(key), modifiers);
+        if (closesList) {
+            // The list closed, nothing asked, nothing left.
+            QVERIFY(!screens.pushed->listOpen);
+            QCOMPARE(alerts.count(), 0);
+            QCOMPARE(clicks.size(), 0);
+            QTest::keyClick(screens.field, Qt::Key(key), modifiers);
+        }
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, KeyActions::DiscardTitle);
+        QCOMPARE(alerts.last().buttonTitles(), (QStringList{KeyActions::KeepButton, KeyActions::DiscardButton}));
+        QCOMPARE(clicks.size(), 0);
+
+        // Keep stays with the draft.
+        alerts.tap(0);
+        QCOMPARE(clicks.size(), 0);
+        QCOMPARE(screens.navigation->viewControllers().size(), 2);
+
+        QTest::keyClick(screens.field, Qt::Key(key), modifiers);
+        QCOMPARE(alerts.count(), 2);
+        alerts.tap(1);
+        QCOMPARE(clicks.size(), 1);
         QCOMPARE(screens.navigation->viewControllers().size(), 1);
     }
 
