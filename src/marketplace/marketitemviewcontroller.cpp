@@ -236,7 +236,7 @@ void MarketItemViewController::listingArrived(const ListingMarket &listing)
     header->buttonComment()->setVisible(listing.lListtingID != 0);
 
     // The comments start over from page 1 whenever the listing arrives (a refresh included).
-    itemArrived({listing.lListtingID, listing.isLike, listing.totalLike});
+    itemArrived({listing.lListtingID, listing.isLike, listing.totalLike, true, listing.totalComment});
 }
 
 void MarketItemViewController::commentAdded()

@@ -54,7 +54,8 @@ void VideoItemViewController::getDetailVideoResult(const VideoObject &video)
     const bool actionable = video.vVideoID != 0 && m_videoID != 0;
     m_header->buttonComment()->setVisible(actionable && video.vCanPostComment);
     // Comments are listed and paged even where the member may not write one.
-    itemArrived({actionable ? m_videoID : 0, video.isLikedByMe, video.vTotalLike, video.vCanPostComment});
+    itemArrived(
+        {actionable ? m_videoID : 0, video.isLikedByMe, video.vTotalLike, video.vCanPostComment, video.vTotalComment});
 }
 
 void VideoItemViewController::getdetailVideoError(const QString &error)
