@@ -39,10 +39,13 @@ qint32 BlogManager::signedInUserId()
 
 Api::Operation<CategoryList> BlogManager::categoriesOperation(qint32 userId)
 {
-    return {QStringLiteral("accountapi.getBlogCategories"),
-            {{QStringLiteral("user_id"), QString::number(userId)}, {QStringLiteral("login"), QStringLiteral("1")}},
-            Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return BlogParser::parseCategories(answer.output); }};
+    // An answer without its list fails, as the other modules' category lists do.
+    return Api::Operation<CategoryList>(
+               QStringLiteral("accountapi.getBlogCategories"),
+               {{QStringLiteral("user_id"), QString::number(userId)}, {QStringLiteral("login"), QStringLiteral("1")}},
+               Api::WithoutOutput::Success,
+               [](const Api::Answer &answer) { return BlogParser::parseCategories(answer.output); })
+        .needingList();
 }
 
 Api::Operation<BlogParser::BlogPage> BlogManager::blogPageOperation(qint32 userId, const QString &list, qint32 category,

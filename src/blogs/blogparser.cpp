@@ -40,7 +40,6 @@ BlogParser::BlogPage BlogParser::parsePage(const QJsonValue &answer)
     BlogPage page;
     page.total = JsonRead::pageTotal(answer);
     const QJsonValue output = object.value("output"_L1);
-    page.listed = output.isArray();
     const QList<QJsonObject> records = JsonRead::objects(output);
     page.blogs.reserve(records.size());
     for (const QJsonObject &record : records)

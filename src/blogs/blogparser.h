@@ -29,7 +29,6 @@ struct BlogPage
 {
     BlogFeedList blogs;
     qint32 total = 0;
-    bool listed = false; // "output" was a list (an empty one too): the rows are replaced
 };
 BlogPage parsePage(const QJsonValue &answer);
 

@@ -24,15 +24,15 @@ BlogListViewController::Declaration BlogListViewController::declaration()
     declaration.chrome.sectionHeaderHeight = 15;
     declaration.chrome.firstSectionHeaderHeight = 0;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
-        Api::call<BlogParser::BlogPage>(
-            BlogManager::blogPageOperation(BlogManager::signedInUserId(), kindOfTab(request.tab), request.category,
-                                           request.page),
+        Api::call<std::optional<BlogParser::BlogPage>>(
+            Api::listed(BlogManager::blogPageOperation(BlogManager::signedInUserId(), kindOfTab(request.tab),
+                                                       request.category, request.page)),
             asker,
-            [reply](const BlogParser::BlogPage &page) {
-                if (!page.listed)
+            [reply](const std::optional<BlogParser::BlogPage> &page) {
+                if (!page)
                     reply.answeredWithoutList();
                 else
-                    reply.answered(BlogRow::prepare(page.blogs), page.total);
+                    reply.answered(BlogRow::prepare(page->blogs), page->total);
             },
             [reply](const Api::Error &error) {
                 qCInfo(lcBlogs).noquote() << "blogs failed:" << error.description;

@@ -179,7 +179,8 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
     const bool needsOutput = request.withoutOutput == WithoutOutput::Failure;
     const bool judged = request.verdict == Verdict::Shared;
     const bool needsItem = request.needsItem;
-    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput, judged, needsItem,
+    const std::optional<QString> listUnder = request.listUnder;
+    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput, judged, needsItem, listUnder,
                          address](const HttpResponse &response) {
         if (judged) {
             if (std::optional<QString> refusal = refusalIn(response.value)) {
@@ -203,6 +204,12 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
             qCInfo(lcCore) << "Answer from" << address << "holds no item";
             if (failed)
                 failed(Error{NoItemText, QStringLiteral("The answer from %1 holds no item.").arg(address)});
+            return;
+        }
+        if (listUnder && !listIn(answer.output, *listUnder).isArray()) {
+            qCInfo(lcCore) << "Answer from" << address << "holds no list";
+            if (failed)
+                failed(Error{NoListText, QStringLiteral("The answer from %1 holds no list.").arg(address)});
             return;
         }
         if (answered)

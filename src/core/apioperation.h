@@ -11,6 +11,7 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QNetworkReply>
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The one shape of a manager's request. An operation states its name and parameters, how it is
 // sent, what an answer without "output" means for it, and the parser that turns an answer into its
@@ -69,7 +71,15 @@ struct Request
     bool parsedAside = false; // a large answer is parsed on a worker thread (see `parsedAside()`)
     Verdict verdict = Verdict::Shared;
     bool needsItem = false; // see `needingItem()`
+    std::optional<QString> listUnder; // see `needingList()`
 };
+
+// Where an answer's list lies: "output" itself, or the value `under` names inside "output" (the
+// inbox's "emails", a forum page's "thread"); undefined when it is not there.
+inline QJsonValue listIn(const QJsonValue &output, const QString &under = {})
+{
+    return under.isEmpty() ? output : output.toObject().value(under);
+}
 
 // Why an operation about no known item was not sent.
 QString noItemText();
@@ -151,6 +161,14 @@ public:
         m_request.needsItem = true;
         return *this;
     }
+    // For a list read whose screen hears only results and failures: an answer without its list
+    // (see `listIn`) fails with NoListText, so the screen says the load failed and keeps its rows
+    // instead of showing an empty list. Screens that tell "no list" apart read `listed()`.
+    Operation &needingList(const QString &under = {})
+    {
+        m_request.listUnder = under;
+        return *this;
+    }
     // For the one answer shaped otherwise whose parser reads a refusal itself (sign-in).
     Operation &readingItsOwnRefusal()
     {
@@ -166,13 +184,14 @@ private:
     Parser<Result> m_parse;
 };
 
-// The same request read for whether it brought a list: absent when "output" is not an array, so a
-// list screen keeps its rows and says the load failed instead of showing an empty list.
-template<class List> Operation<std::optional<List>> listed(const Operation<List> &operation)
+// The same request read for whether it brought a list (see `listIn`): absent when the list is not
+// an array, so a list screen keeps its rows and says the load failed instead of showing an empty
+// list. An empty array is a list: it replaces the rows.
+template<class List> Operation<std::optional<List>> listed(const Operation<List> &operation, const QString &under = {})
 {
     return Operation<std::optional<List>>(operation.request(),
-                                          [operation](const Answer &answer) -> std::optional<List> {
-                                              if (!answer.output.isArray())
+                                          [operation, under](const Answer &answer) -> std::optional<List> {
+                                              if (!listIn(answer.output, under).isArray())
                                                   return std::nullopt;
                                               return operation.parse(answer);
                                           });

@@ -25,6 +25,8 @@ enum class Verdict {
 inline const QString FailureNotice = QStringLiteral("Please try again.");
 // The failure of an item's read whose answer holds no item.
 inline const QString NoItemText = QStringLiteral("The site sent no item.");
+// The failure of a list's read whose answer holds no list.
+inline const QString NoListText = QStringLiteral("The site sent no list.");
 // The text of a refusal that carries no words of its own.
 inline const QString RefusedText = QStringLiteral("The site refused the request.");
 

@@ -260,9 +260,15 @@ void EventItemViewController::getDetailEventError(const QString &error)
 
 void EventItemViewController::fetchWall(const WallPager::Ticket &ticket, const WallPager::Reply &reply)
 {
+    // A list, even an empty one, replaces the rows; an answer without one keeps them.
     Api::call<std::optional<FeedList>>(
-        EventManager::wallOperation(m_callBackData, ticket.page), this,
-        [reply](const std::optional<FeedList> &feeds) { reply.answered(feeds.value_or(FeedList())); },
+        Api::listed(EventManager::wallPageOperation(m_callBackData, ticket.page)), this,
+        [reply](const std::optional<FeedList> &feeds) {
+            if (feeds)
+                reply.answered(*feeds);
+            else
+                reply.answeredWithoutList();
+        },
         [reply](const Api::Error &error) {
             qCInfo(lcEvents).noquote() << "event wall:" << error.description;
             reply.failed(error.description);

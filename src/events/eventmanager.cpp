@@ -1,6 +1,7 @@
 #include "events/eventmanager.h"
 
 #include "events/logging.h"
+#include "feed/feedparser.h"
 
 EventManager &EventManager::defaultManager()
 {
@@ -37,21 +38,27 @@ Api::Operation<EventParser::EventDetail> EventManager::eventOperation(qint32 eve
             [](const Api::Answer &answer) { return EventParser::parseDetail(answer.output); }};
 }
 
-Api::Operation<std::optional<FeedList>> EventManager::wallOperation(const QByteArray &callback, qint32 page)
+Api::Operation<FeedList> EventManager::wallPageOperation(const QByteArray &callback, qint32 page)
 {
-    Api::Operation<std::optional<FeedList>> operation{
+    Api::Operation<FeedList> operation{
         QStringLiteral("accountapi.getFeed"),
         {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("callback"), QString::fromUtf8(callback)}},
         Api::WithoutOutput::Success,
         [](const Api::Answer &answer) {
-            std::optional<FeedList> feeds = EventParser::parseWall(answer.output);
-            qCDebug(lcEvents) << "event wall page:" << (feeds ? feeds->size() : 0) << "items";
+            FeedList feeds = FeedParser::parseItems(answer.output, FeedParser::Source::EventWall);
+            qCDebug(lcEvents) << "event wall page:" << feeds.size() << "items";
             return feeds;
         }};
     operation.sentAs(Api::Form::Multipart)
         .inFieldOrder(
             {QStringLiteral("method"), QStringLiteral("page"), QStringLiteral("token"), QStringLiteral("callback")});
     return operation;
+}
+
+Api::Operation<std::optional<FeedList>> EventManager::wallOperation(const QByteArray &callback, qint32 page)
+{
+    return {wallPageOperation(callback, page).request(),
+            [](const Api::Answer &answer) { return EventParser::parseWall(answer.output); }};
 }
 
 Api::Operation<RSVPList> EventManager::membersOperation(qint32 eventID)

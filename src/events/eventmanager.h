@@ -90,6 +90,8 @@ public:
                                                                      qint32 page);
     static Api::Operation<EventParser::EventDetail> eventOperation(qint32 eventID);
     static Api::Operation<std::optional<FeedList>> wallOperation(const QByteArray &callback, qint32 page);
+    // The wall's page as its list (an empty one too), for `Api::listed`.
+    static Api::Operation<FeedList> wallPageOperation(const QByteArray &callback, qint32 page);
     static Api::Operation<RSVPList> membersOperation(qint32 eventID);
     static Api::Operation<std::optional<CategoryList>> categoriesOperation();
     // The refusal, when the site refused; else the notice (absent when none).

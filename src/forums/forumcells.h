@@ -50,12 +50,12 @@ struct ForumListRow
     static QList<std::shared_ptr<ForumListRow>> forums(const ForumList &forums);
     static QList<std::shared_ptr<ForumListRow>> threads(const ThreadList &threads);
     // A page of threads to a list's reply; a page without a list keeps the rows shown.
-    template<class Reply> static void answer(const Reply &reply, const ForumParser::ThreadPage &page)
+    template<class Reply> static void answer(const Reply &reply, const std::optional<ForumParser::ThreadPage> &page)
     {
-        if (!page.listed)
+        if (!page)
             reply.answeredWithoutList();
         else
-            reply.answered(threads(page.threads), page.total);
+            reply.answered(threads(page->threads), page->total);
     }
 };
 

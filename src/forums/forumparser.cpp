@@ -45,13 +45,11 @@ ThreadObject parseThread(const QJsonObject &record)
     return thread;
 }
 
-// A page's rows ("output"."thread", each object to `take`), its "size" and whether it had a list.
+// A page's rows ("output"."thread", each object to `take`) and its "size".
 template<class Page, class Take> void readPage(const QJsonValue &output, Page &page, Take take)
 {
     const QJsonObject object = output.toObject();
-    const QJsonValue list = object.value("thread"_L1);
-    page.listed = list.isArray();
-    for (const QJsonObject &record : JsonRead::objects(list))
+    for (const QJsonObject &record : JsonRead::objects(object.value(ForumParser::ListKey)))
         take(record);
     page.total = JsonRead::count(object, "size"_L1);
 }

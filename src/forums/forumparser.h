@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QString>
 
 #include <optional>
 
@@ -11,15 +12,18 @@
 // default, elements that are not objects are skipped, and nothing here fails a whole answer.
 namespace ForumParser {
 
+// Where a page's list lies inside "output".
+inline const QString ListKey = QStringLiteral("thread");
+
 // The forum list and a sub-forum list: the forums of an array "output", else none.
 ForumList parseForums(const QJsonValue &output);
 
-// A page of a thread list or of a thread's posts, and the site's "size" (0 when unreadable).
+// A page of a thread list or of a thread's posts, and the site's "size" (0 when unreadable). The
+// page's list is "output"."thread" (`ListKey`): read through `Api::listed` to tell "no list".
 struct ThreadPage
 {
     ThreadList threads;
     qint32 total = 0;
-    bool listed = false; // "output"."thread" was a list (an empty one too): the rows are replaced
 };
 ThreadPage parseThreadPage(const QJsonValue &output);
 
@@ -27,7 +31,6 @@ struct PostPage
 {
     PostList posts;
     qint32 total = 0;
-    bool listed = false; // "output"."thread" was a list (an empty one too): the rows are replaced
 };
 PostPage parsePostPage(const QJsonValue &output);
 

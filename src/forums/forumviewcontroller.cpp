@@ -39,9 +39,10 @@ ForumViewController::Declaration ForumViewController::declaration()
                 failed);
             return;
         }
-        Api::call<ForumParser::ThreadPage>(
-            ForumManager::threadsOperation(kindOfTab(request.tab), request.page), asker,
-            [reply](const ForumParser::ThreadPage &page) { ForumListRow::answer(reply, page); }, failed);
+        Api::call<std::optional<ForumParser::ThreadPage>>(
+            Api::listed(ForumManager::threadsOperation(kindOfTab(request.tab), request.page), ForumParser::ListKey),
+            asker, [reply](const std::optional<ForumParser::ThreadPage> &page) { ForumListRow::answer(reply, page); },
+            failed);
     };
     declaration.cellIdentifier = ForumCell::ReuseIdentifier;
     declaration.makeCell = [] { return new ForumCell; };

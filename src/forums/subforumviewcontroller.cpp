@@ -113,9 +113,9 @@ void SubForumViewController::fetch(const PagerBase::Ticket &ticket, const Pager<
             failed);
         return;
     }
-    Api::call<ForumParser::ThreadPage>(
-        ForumManager::forumThreadsOperation(m_forumID, ticket.page), this,
-        [reply](const ForumParser::ThreadPage &page) { ForumListRow::answer(reply, page); }, failed);
+    Api::call<std::optional<ForumParser::ThreadPage>>(
+        Api::listed(ForumManager::forumThreadsOperation(m_forumID, ticket.page), ForumParser::ListKey), this,
+        [reply](const std::optional<ForumParser::ThreadPage> &page) { ForumListRow::answer(reply, page); }, failed);
 }
 
 void SubForumViewController::addNewThreadInForum()

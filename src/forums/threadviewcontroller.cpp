@@ -57,13 +57,13 @@ void ThreadViewController::viewWillAppear(bool animated)
 
 void ThreadViewController::fetch(const PagerBase::Ticket &ticket, const Pager<PostRow>::Reply &reply)
 {
-    Api::call<ForumParser::PostPage>(
-        ForumManager::postsOperation(m_threadID, ticket.page), this,
-        [reply](const ForumParser::PostPage &page) {
-            if (!page.listed)
+    Api::call<std::optional<ForumParser::PostPage>>(
+        Api::listed(ForumManager::postsOperation(m_threadID, ticket.page), ForumParser::ListKey), this,
+        [reply](const std::optional<ForumParser::PostPage> &page) {
+            if (!page)
                 reply.answeredWithoutList();
             else
-                reply.answered(PostRow::prepare(page.posts), page.total);
+                reply.answered(PostRow::prepare(page->posts), page->total);
         },
         [reply](const Api::Error &error) { reply.failed(error.description); });
 }

@@ -183,8 +183,9 @@ void ChatFriendListViewController::requestFriends(qint32 userId, int page, bool 
     if (replaces)
         ++m_generation;
     const quint64 generation = m_generation;
+    // An answer without its list fails: the friends shown stay and the footer says so.
     Api::call<UserList>(
-        UserManager::friendsOperation(userId, page), this,
+        UserManager::friendsOperation(userId, page).needingList(), this,
         [this, generation, replaces](const UserList &friends) {
             if (generation == m_generation)
                 friendsAnswered(friends, replaces);
@@ -211,13 +212,14 @@ void ChatFriendListViewController::stopSupersededSpinner(bool replaces)
 
 void ChatFriendListViewController::friendsAnswered(const UserList &friends, bool replaces)
 {
+    // Page 1 (a load or a pull) replaces whatever is listed, search results included, even with
+    // an empty list: the site says the member has no friends now.
+    if (replaces) {
+        m_currentFriends.clear();
+        m_shownNames.clear();
+        m_page = 1;
+    }
     if (!friends.empty()) {
-        // Page 1 (a load or a pull) replaces whatever is listed, search results included.
-        if (replaces) {
-            m_currentFriends.clear();
-            m_shownNames.clear();
-            m_page = 1;
-        }
         m_currentFriends.append(friends);
         ++m_page;
         showRows();

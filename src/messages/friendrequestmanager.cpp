@@ -54,10 +54,11 @@ FriendRequestList FriendRequestManager::requestsFrom(const QJsonValue &output)
 
 Api::Operation<FriendRequestList> FriendRequestManager::pendingOperation()
 {
-    return {QStringLiteral("accountapi.getPendingFriendRequest"),
-            {},
-            Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return requestsFrom(answer.output); }};
+    // An answer without its list fails: the screen says the requests could not be loaded.
+    return Api::Operation<FriendRequestList>(QStringLiteral("accountapi.getPendingFriendRequest"), {},
+                                             Api::WithoutOutput::Success,
+                                             [](const Api::Answer &answer) { return requestsFrom(answer.output); })
+        .needingList();
 }
 
 Api::Operation<Api::Done> FriendRequestManager::approveOperation(const QString &requestId)

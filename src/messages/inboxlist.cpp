@@ -69,15 +69,8 @@ void InboxList::fetch(const PagerBase::Ticket &ticket, const Pager<Mail>::Reply 
 {
     // The inbox's list is "output"."emails"; an answer without it keeps the rows.
     using Mails = QList<std::shared_ptr<Mail>>;
-    const Api::Operation<Mails> mails = MessageManager::mailsOperation(ticket.page);
     Api::call<std::optional<Mails>>(
-        Api::Operation<std::optional<Mails>>(mails.request(),
-                                             [mails](const Api::Answer &answer) -> std::optional<Mails> {
-                                                 if (!answer.output.toObject().value(QLatin1String("emails")).isArray())
-                                                     return std::nullopt;
-                                                 return mails.parse(answer);
-                                             }),
-        this,
+        Api::listed(MessageManager::mailsOperation(ticket.page), QStringLiteral("emails")), this,
         [reply](const std::optional<QList<std::shared_ptr<Mail>>> &mails) {
             // A notice in place of the list (an unknown thread) keeps the rows: the load failed.
             if (!mails)

@@ -207,11 +207,15 @@ void NewSearchViewController::requestResults(const QString &text, bool typed)
     loadViewIfNeeded();
     const bool allResults = m_isAllResultShow;
     const int ticket = ++m_lastTicket;
-    Api::call<SearchResults>(
+    Api::call<std::optional<SearchResults>>(
         SearchManager::searchOperation(text, allResults ? AllType : MemberType, allResults ? 1 : 0), this,
-        [this, ticket, allResults](const SearchResults &results) {
-            if (isLatest(ticket, allResults))
-                getSearchInfoFromWebserviceSuccessfullyWith(results);
+        [this, ticket, allResults](const std::optional<SearchResults> &results) {
+            if (!isLatest(ticket, allResults))
+                return;
+            if (results)
+                getSearchInfoFromWebserviceSuccessfullyWith(*results);
+            else
+                getSearchInfoFromWebserviceError(QString());
         },
         [this, ticket, allResults](const Api::Error &error) {
             // The member's query stays out of the log.

@@ -138,9 +138,11 @@ Api::Operation<FeedList> PageManager::wallOperation(const QByteArray &callBack, 
         {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("callback"), QString::fromUtf8(callBack)}},
         Api::WithoutOutput::Success,
         [](const Api::Answer &answer) { return wallFrom(answer.output); }};
+    // An answer without its list fails, so the wall keeps its rows and says the load failed.
     operation.sentAs(Api::Form::Multipart)
         .inFieldOrder(
-            {QStringLiteral("method"), QStringLiteral("page"), QStringLiteral("token"), QStringLiteral("callback")});
+            {QStringLiteral("method"), QStringLiteral("page"), QStringLiteral("token"), QStringLiteral("callback")})
+        .needingList();
     return operation;
 }
 

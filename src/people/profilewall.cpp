@@ -161,6 +161,9 @@ void ProfileWall::receive(const WallPaging::Ticket &ticket, const FeedList &feed
         showFooter(QString());
         break;
     case WallPaging::Outcome::Empty:
+        m_feeds.clear();
+        ++m_rowsStart;
+        m_presentations.clear();
         showFooter(NoFeedsText);
         break;
     case WallPaging::Outcome::Unchanged:

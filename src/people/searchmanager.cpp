@@ -14,14 +14,20 @@ SearchManager::SearchManager(QObject *parent)
 {
 }
 
-Api::Operation<SearchResults> SearchManager::searchOperation(const QString &query, const QString &type, qint32 page)
+Api::Operation<std::optional<SearchResults>> SearchManager::searchOperation(const QString &query, const QString &type,
+                                                                            qint32 page)
 {
-    // An answer without "output" is no failure: it has no hits.
+    // An answer that is no search answer (no "output", a notice in its place) holds no list: the
+    // search failed, it did not find nothing.
     return {
         QStringLiteral("accountapi.getSearchResult"),
         {{QStringLiteral("q"), query}, {QStringLiteral("type"), type}, {QStringLiteral("page"), QString::number(page)}},
         Api::WithoutOutput::Success,
-        [](const Api::Answer &answer) { return SearchParser::parseResults(answer.output); }};
+        [](const Api::Answer &answer) -> std::optional<SearchResults> {
+            if (!SearchParser::holdsResults(answer.output))
+                return std::nullopt;
+            return SearchParser::parseResults(answer.output);
+        }};
 }
 
 Api::Operation<UserSearchResults> SearchManager::memberSearchOperation(const QString &query)
@@ -35,12 +41,18 @@ Api::Operation<UserSearchResults> SearchManager::memberSearchOperation(const QSt
 void SearchManager::searchInfoFromWebserviceWith(const QString &query, const QString &type, qint32 page)
 {
     // The query is the member's own text: it stays out of the log.
-    Api::send<SearchDelegate, SearchResults>(searchOperation(query, type, page), this, Api::target(m_delegate),
-                                             &SearchDelegate::getSearchInfoFromWebserviceSuccessfullyWith,
-                                             [](SearchDelegate &target, const Api::Error &error) {
-                                                 qCWarning(lcPeople).noquote() << "search failed:" << error.description;
-                                                 target.getSearchInfoFromWebserviceError(QString());
-                                             });
+    Api::send<SearchDelegate, std::optional<SearchResults>>(
+        searchOperation(query, type, page), this, Api::target(m_delegate),
+        [](SearchDelegate &target, const std::optional<SearchResults> &results) {
+            if (results)
+                target.getSearchInfoFromWebserviceSuccessfullyWith(*results);
+            else
+                target.getSearchInfoFromWebserviceError(QString());
+        },
+        [](SearchDelegate &target, const Api::Error &error) {
+            qCWarning(lcPeople).noquote() << "search failed:" << error.description;
+            target.getSearchInfoFromWebserviceError(QString());
+        });
 }
 
 void SearchManager::searchFriendInfoFromWebserviceWith(const QString &query)

@@ -36,7 +36,8 @@ public:
     void searchFriendInfoFromWebserviceWith(const QString &query);
 
     // The operations behind them, for callers that take the answer themselves (Api::call).
-    static Api::Operation<SearchResults> searchOperation(const QString &query, const QString &type, qint32 page);
+    static Api::Operation<std::optional<SearchResults>> searchOperation(const QString &query, const QString &type,
+                                                                        qint32 page);
     static Api::Operation<UserSearchResults> memberSearchOperation(const QString &query);
 
 private:

@@ -51,6 +51,15 @@ SearchResults SearchParser::parseResults(const QJsonValue &output)
     return hits;
 }
 
+bool SearchParser::holdsResults(const QJsonValue &output)
+{
+    if (!output.isObject())
+        return false;
+    const QJsonObject answer = output.toObject();
+    const auto count = JsonRead::integer(answer, "count"_L1);
+    return (count && *count < 1) || answer.value("aSearchResults"_L1).isArray();
+}
+
 UserSearchResults SearchParser::parseMembers(const QJsonValue &output)
 {
     UserSearchResults members;

@@ -51,7 +51,9 @@ WallPaging::Outcome WallPaging::answered(const Ticket &ticket, qsizetype count, 
         return ticket.trigger == Trigger::LoadMore ? Outcome::Appended : Outcome::Replaced;
     if (m_emptyAnswer == EmptyAnswer::StepsBack)
         --m_page;
-    return hasRows ? Outcome::Unchanged : Outcome::Empty;
+    // An empty list on a first load or a pull is the site saying the wall is empty now; past the
+    // last page it only means there is no more.
+    return hasRows && ticket.trigger == Trigger::LoadMore ? Outcome::Unchanged : Outcome::Empty;
 }
 
 WallPaging::Outcome WallPaging::failed(const Ticket &ticket)

@@ -20,7 +20,7 @@ public:
     enum class Outcome {
         Replaced, // the rows are now this page
         Appended, // the page goes under the rows
-        Empty, // nothing came and there are no rows: the wall is empty
+        Empty, // a first load or a pull found the wall empty (or nothing came and there are no rows)
         Unchanged, // nothing came; the rows stay
         Failed, // the request failed; rows unchanged
         Stale, // the wall started over since the request went out

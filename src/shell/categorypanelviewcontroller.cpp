@@ -73,6 +73,7 @@ void CategoryPanelViewController::viewDidLoad()
 
 void CategoryPanelViewController::showCategories(const std::optional<CategoryList> &categories)
 {
+    // An answer without its list is no empty list: the load failed.
     if (!categories) {
         showFailure();
         return;

@@ -185,6 +185,16 @@ private slots:
         Recorder comments;
         run(comments, [](BlogManager &m) { m.getBlogCommentsWithBlogId(503, 1); });
         QCOMPARE(comments.calls, QStringList{"comments:0"});
+
+        // The category panel's list without a list is a failed load, as in the other modules.
+        m_site->scriptNext("accountapi.getBlogCategories",
+                           fixture::Response::output(QJsonObject{{"notice", "No categories yet."}}));
+        Recorder categories;
+        run(categories, [](BlogManager &m) { m.getBlogCategoriesWithUserId(MemberId); });
+        QCOMPARE(categories.calls.size(), 1);
+        QVERIFY2(categories.calls.first().startsWith(QStringLiteral("categoriesError:")) &&
+                     categories.calls.first().endsWith(QStringLiteral("holds no list.")),
+                 qPrintable(categories.calls.first()));
     }
 
     // The answer goes to the delegate of the moment the request was sent, and to nobody once that

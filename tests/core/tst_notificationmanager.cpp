@@ -1,4 +1,5 @@
 // The notification list and the older module list, against the fixture site.
+#include "core/apiverdict.h"
 #include "core/entitystore.h"
 #include "core/modulemanager.h"
 #include "core/notificationmanager.h"
@@ -247,24 +248,27 @@ private slots:
         QVERIFY(list.back()->storeId > 0); // adopted by the store and written
     }
 
+    // A list without usable elements is an empty list; an answer without a list is a failed load.
     void unusableOutputIsAnEmptyList_data()
     {
         QTest::addColumn<QByteArray>("answer");
-        QTest::addRow("object") << QByteArray(R"({"output": {}})");
-        QTest::addRow("empty array") << QByteArray(R"({"output": []})");
-        QTest::addRow("missing") << QByteArray(R"({"api": {}})");
-        QTest::addRow("only non-objects") << QByteArray(R"({"output": [1, "a", null]})");
+        QTest::addColumn<QString>("call");
+        QTest::addRow("object") << QByteArray(R"({"output": {}})") << "error:" + Api::NoListText;
+        QTest::addRow("empty array") << QByteArray(R"({"output": []})") << "list:0";
+        QTest::addRow("missing") << QByteArray(R"({"api": {}})") << "error:" + Api::NoListText;
+        QTest::addRow("only non-objects") << QByteArray(R"({"output": [1, "a", null]})") << "list:0";
     }
 
     void unusableOutputIsAnEmptyList()
     {
         QFETCH(QByteArray, answer);
+        QFETCH(QString, call);
         m_site->scriptNext(QStringLiteral("accountapi.getNotifications"),
                            Response::json(QJsonDocument::fromJson(answer)));
         NotificationRecorder recorder;
         NotificationManager::defaultManager().setNotificationManagerDelegate(&recorder);
         NotificationManager::defaultManager().getAllNotificationsForUser();
-        QTRY_COMPARE(recorder.calls(), QStringList{QStringLiteral("list:0")});
+        QTRY_COMPARE(recorder.calls(), QStringList{call});
     }
 
     void failureCreatesNothing()

@@ -273,7 +273,7 @@ private slots:
         QTRY_COMPARE(asked().last(), QStringLiteral("all/3/1"));
         QTRY_VERIFY(rows(category) > 0);
         for (const auto &row : category->rows())
-            QCOMPARE((row->event.eEventID - FirstEventId) % 6, 2); // every sixth event is in category 3
+            QVERIFY(row->event.eCategory.value_or(QString()).startsWith(QStringLiteral("Arts"))); // category 3
         category->centerBottomButton()->click();
         QTRY_COMPARE(asked().last(), QStringLiteral("my/3/1"));
     }

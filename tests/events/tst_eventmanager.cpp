@@ -306,6 +306,25 @@ private slots:
         QCOMPARE(m_site->requestsFor("accountapi.postEvent").first().param("country_iso"), QStringLiteral("PT"));
     }
 
+    // A new event is made whatever else its answer carries: a notice beside it, or no "output".
+    void newEventSuccesses_data()
+    {
+        QTest::addColumn<fixture::Response>("answer");
+        QTest::addRow("a notice") << fixture::Response::output(QJsonObject{{"notice", "Event successfully added."}});
+        QTest::addRow("a notice beside the id")
+            << fixture::Response::output(QJsonObject{{"event_id", 12}, {"notice", "Added."}});
+        QTest::addRow("a notice in a text") << fixture::Response::output("Event successfully added.");
+        QTest::addRow("no output") << fixture::Response::json(QJsonObject{{"api", QJsonObject{}}});
+    }
+    void newEventSuccesses()
+    {
+        QFETCH(fixture::Response, answer);
+        m_site->scriptNext("accountapi.postEvent", answer);
+        Recorder recorder;
+        run(recorder, operations().value("create").start);
+        QCOMPARE(recorder.calls(), QStringList{"created:true"});
+    }
+
     // A refusal and an "output" null are failures the form can tell the member about.
     void newEventRefusals_data()
     {

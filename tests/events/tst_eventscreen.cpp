@@ -12,6 +12,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "shell/pagedlist.h"
+#include "support/failuretable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -250,6 +251,25 @@ private slots:
         for (const fixture::Request &request : m_site->requestsFor(Wall))
             pages << request.param("page");
         QCOMPARE(pages, (QStringList{"1", "2", "3"}));
+    }
+
+    // A pull answered with a wall list replaces the rows, an empty list too; one without a list,
+    // a refusal or a failure keeps them.
+    void wallPullAnswers_data() { testsupport::addListAnswerRows(); }
+    void wallPullAnswers()
+    {
+        QFETCH(fixture::Response, answer);
+        QFETCH(bool, listed);
+        EventItemViewController *screen = makeScreen(WallEventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen));
+        const FeedList before = screen->currentFeeds();
+        QVERIFY(!before.isEmpty());
+        QSignalSpy answers(screen, &EventItemViewController::wallAnswered);
+        m_site->scriptNext(Wall, answer);
+        screen->insertRowAtTop();
+        QTRY_COMPARE(answers.size(), 1);
+        QCOMPARE(screen->currentFeeds().size(), listed ? 0 : before.size());
     }
 
     // A cell filled before a refresh still acts on its own item, not on whatever took its place.

@@ -369,6 +369,25 @@ private slots:
         QVERIFY(request.parts.last().fileName.isEmpty());
     }
 
+    // An upload's answer that carries no "output", or a notice beside the new listing, is a
+    // listing added.
+    void newListingAcceptedWithoutOutput_data()
+    {
+        QTest::addColumn<fixture::Response>("answer");
+        QTest::addRow("no output") << fixture::Response::json(QJsonObject{{"api", QJsonObject{}}});
+        QTest::addRow("empty object") << fixture::Response::json(QJsonObject{});
+        QTest::addRow("a notice beside the id")
+            << fixture::Response::output(QJsonObject{{"listing_id", 44}, {"notice", "Listing added."}});
+    }
+    void newListingAcceptedWithoutOutput()
+    {
+        QFETCH(fixture::Response, answer);
+        m_site->scriptNext(QStringLiteral("accountapi.addListing"), answer);
+        Recorder recorder;
+        run(recorder, [](MarketPlaceManager &m) { m.addNewListtingWithName(sampleListing()); });
+        QCOMPARE(recorder.calls(), QStringList{"added:1"});
+    }
+
     void newListingRefusedOrFailed_data()
     {
         QTest::addColumn<QString>("how");

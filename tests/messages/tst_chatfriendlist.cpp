@@ -242,24 +242,33 @@ private slots:
         QVERIFY(!list.noFriendLabel()->isVisible());
     }
 
-    // A failed load-more, pull or search keeps the friends shown and says the load failed.
+    // A failed load-more, pull or search, or one answered without a list, keeps the friends shown
+    // and says the load failed.
     void aFailureKeepsTheFriendsShown_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::newRow("load more") << QStringLiteral("more");
-        QTest::newRow("pull") << QStringLiteral("pull");
-        QTest::newRow("search") << QStringLiteral("search");
+        QTest::addColumn<Response>("answer");
+        const Response down = Response::text("down", 500);
+        const Response noList = Response::output(QJsonObject{{"notice", "Nothing to show."}});
+        const Response refused = Response::output(QJsonObject{{"error", "Not allowed."}});
+        QTest::newRow("load more") << QStringLiteral("more") << down;
+        QTest::newRow("pull") << QStringLiteral("pull") << down;
+        QTest::newRow("search") << QStringLiteral("search") << down;
+        QTest::newRow("load more without a list") << QStringLiteral("more") << noList;
+        QTest::newRow("pull without a list") << QStringLiteral("pull") << noList;
+        QTest::newRow("pull without output") << QStringLiteral("pull") << Response::json(QJsonObject{{"api", 1}});
+        QTest::newRow("pull refused") << QStringLiteral("pull") << refused;
     }
     void aFailureKeepsTheFriendsShown()
     {
         QFETCH(QString, action);
+        QFETCH(Response, answer);
         Panel panel;
         ChatFriendListViewController &list = *panel.list;
         QTRY_COMPARE_WITH_TIMEOUT(list.currentFriends().size(), 10, testsupport::EventTimeoutMs);
         const QStringList before = names(list);
         const bool search = action == QLatin1String("search");
-        m_site->scriptNext(search ? "accountapi.getSearchFriend" : "accountapi.getFriends",
-                           Response::text("down", 500));
+        m_site->scriptNext(search ? "accountapi.getSearchFriend" : "accountapi.getFriends", answer);
         const qsizetype asked = m_site->requests().size();
         if (action == QLatin1String("more"))
             list.friendTableView()->triggerInfiniteScrolling();
@@ -275,6 +284,21 @@ private slots:
         QVERIFY(list.friendTableView()->isVisible());
         QTRY_VERIFY(!list.friendTableView()->isLoadingMore() && !list.friendTableView()->isRefreshing());
         QVERIFY(!list.activityIndicator()->isAnimating());
+    }
+
+    // A pull answered with an empty list replaces the friends shown: the member has none now.
+    void aPullWithAnEmptyListEmptiesTheList()
+    {
+        Panel panel;
+        ChatFriendListViewController &list = *panel.list;
+        QTRY_COMPARE_WITH_TIMEOUT(list.currentFriends().size(), 10, testsupport::EventTimeoutMs);
+        m_site->scriptNext("accountapi.getFriends", Response::output(QJsonArray{}));
+        list.friendTableView()->triggerPullToRefresh();
+        QTRY_VERIFY_WITH_TIMEOUT(list.currentFriends().empty(), testsupport::EventTimeoutMs);
+        QCOMPARE(list.friendTableView()->numberOfRows(0), 0);
+        QVERIFY(list.noFriendLabel()->isVisible());
+        QVERIFY(list.noFriendLabel()->text() != PagedList::FailureText);
+        QTRY_VERIFY(!list.friendTableView()->isRefreshing());
     }
 
     void aTapOpensTheConversationInChatMode()

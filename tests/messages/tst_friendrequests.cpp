@@ -145,18 +145,22 @@ private slots:
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QStringList>("rows");
-        QTest::addRow("output an object") << R"({"request_id":"5"})" << QStringList{};
-        QTest::addRow("output a text") << R"("none")" << QStringList{};
-        QTest::addRow("empty list") << "[]" << QStringList{};
+        QTest::addColumn<QString>("call");
+        // An answer without the list is no empty list: the load failed.
+        QTest::addRow("output an object") << R"({"request_id":"5"})" << QStringList{} << "pendingError";
+        QTest::addRow("output a text") << R"("none")" << QStringList{} << "pendingError";
+        QTest::addRow("empty list") << "[]" << QStringList{} << "pending";
         QTest::addRow("null texts read as the key's name, null ids as 0")
             << R"([{"request_id":null,"user_id":null,"full_name":null,"user_image_path":null,"time_phrase":null}])"
-            << QStringList{"0|0|full_name|user_image_path|time_phrase"};
-        QTest::addRow("missing keys") << "[{}]" << QStringList{"0|0|∅|∅|∅"};
+            << QStringList{"0|0|full_name|user_image_path|time_phrase"} << "pending";
+        QTest::addRow("missing keys") << "[{}]" << QStringList{"0|0|∅|∅|∅"} << "pending";
         QTest::addRow("numbers as numbers, non-objects skipped")
             << R"([3, {"request_id":7,"user_id":"12","full_name":"A &amp; B"}, null])"
-            << QStringList{"7|12|A &amp; B|∅|∅"};
-        QTest::addRow("unreadable id") << R"([{"request_id":"9","user_id":"x"}])" << QStringList{"9|0|∅|∅|∅"};
-        QTest::addRow("unreadable request id") << R"([{"request_id":"abc","user_id":4}])" << QStringList{"0|4|∅|∅|∅"};
+            << QStringList{"7|12|A &amp; B|∅|∅"} << "pending";
+        QTest::addRow("unreadable id") << R"([{"request_id":"9","user_id":"x"}])" << QStringList{"9|0|∅|∅|∅"}
+                                       << "pending";
+        QTest::addRow("unreadable request id")
+            << R"([{"request_id":"abc","user_id":4}])" << QStringList{"0|4|∅|∅|∅"} << "pending";
     }
 
     void answers()
@@ -169,7 +173,8 @@ private slots:
         Recorder recorder;
         manager.setDelegateFriendRequest(&recorder);
         manager.getFriendRequestFromWebServiceWithUserID(1);
-        QTRY_COMPARE(recorder.names(), QStringList{"pending"});
+        QFETCH(QString, call);
+        QTRY_COMPARE(recorder.names(), QStringList{call});
         QTEST(recorder.rows, "rows");
     }
 
@@ -204,7 +209,7 @@ private slots:
     void failures_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("pending"), false, Outcome::Success},
+        testsupport::addFailureRows({{QStringLiteral("pending"), false, Outcome::Failure},
                                      {QStringLiteral("accept")},
                                      {QStringLiteral("deny")}});
     }

@@ -22,6 +22,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/pagedlist.h"
+#include "support/failuretable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -256,6 +257,32 @@ private slots:
         QVERIFY(screen->headerCell());
         if (pageId == EmptyWallPageId)
             QCOMPARE(screen->currentPage()->pImageUrl, QStringLiteral(""));
+    }
+
+    // A wall answer with a list replaces the rows, an empty list too; one without a list, a
+    // refusal or a failure keeps them, and on a first load says the wall failed, never that it is
+    // empty.
+    void wallAnswers_data() { testsupport::addListAnswerRows(); }
+    void wallAnswers()
+    {
+        QFETCH(fixture::Response, answer);
+        QFETCH(bool, listed);
+        auto *screen = open(OwnPageId);
+        ProfileWall *wall = screen->wall();
+        QCOMPARE(wall->currentFeeds().size(), 6);
+        m_site->scriptNext(GetFeed, answer);
+        screen->insertRowAtTop();
+        QVERIFY(waitForAnswer(wall));
+        QCOMPARE(wall->currentFeeds().size(), listed ? 0 : 6);
+        QCOMPARE(screen->pageFeedTableView()->numberOfSections(), 1 + (listed ? 0 : 6));
+        QCOMPARE(wall->noFeedLabel()->isVisibleTo(screen), listed);
+
+        m_site->scriptNext(GetFeed, answer);
+        auto *other = open(OtherPageId);
+        QVERIFY(other->wall()->currentFeeds().isEmpty());
+        QVERIFY(other->wall()->noFeedLabel()->isVisibleTo(other));
+        QCOMPARE(other->wall()->noFeedLabel()->text(),
+                 listed ? QStringLiteral("  No Feeds Found") : PagedList::FailureText);
     }
 
     // A like restores the id the site gave, an unlike stores 0; a refusal puts the button back.

@@ -241,12 +241,13 @@ private slots:
         QTRY_VERIFY(testsupport::clientIdle()); // the answer arrives and finds nobody
     }
 
-    // A failure of either search hands its delegate the empty text; an answer without "output",
-    // or with one of another kind, is no failure: it finds nothing.
+    // A failure of either search hands its delegate the empty text. A site-wide answer whose
+    // "output" is of another kind holds no list: the search failed; the member search reads it
+    // as nothing found.
     void failureTable_data()
     {
         using testsupport::Outcome;
-        testsupport::addFailureRows({{QStringLiteral("site-wide"), false, Outcome::Success},
+        testsupport::addFailureRows({{QStringLiteral("site-wide"), false, Outcome::Failure},
                                      {QStringLiteral("members"), false, Outcome::Success}});
     }
     void failureTable()

@@ -326,18 +326,28 @@ private slots:
     void failureSaysSo_data()
     {
         QTest::addColumn<bool>("afterTabSwitch");
-        QTest::newRow("typed") << false;
-        QTest::newRow("tab switch") << true;
+        QTest::addColumn<fixture::Response>("answer");
+        const fixture::Response down = fixture::Response::html("<b>down</b>", 500);
+        QTest::newRow("typed") << false << down;
+        QTest::newRow("tab switch") << true << down;
+        // An answer that is no search answer brought no list: the search failed, it found nothing.
+        QTest::newRow("no output") << false << fixture::Response::json(QJsonObject{{"api", 1}});
+        QTest::newRow("a notice for output")
+            << false << fixture::Response::output(QJsonObject{{"notice", "Search is busy."}});
+        QTest::newRow("hits counted, no list")
+            << false << fixture::Response::output(QJsonObject{{"count", 2}, {"aSearchResults", "none"}});
+        QTest::newRow("refused") << true << fixture::Response::output(QJsonObject{{"error", "Not allowed."}});
     }
     void failureSaysSo()
     {
         QFETCH(bool, afterTabSwitch);
+        QFETCH(fixture::Response, answer);
         Shell shell;
         NewSearchViewController *search = shell.search;
         search->searchTextEdited(QStringLiteral("lena"));
         search->searchWithString(QStringLiteral("lena"));
         QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 2, testsupport::EventTimeoutMs);
-        m_site->scriptNext(SiteSearch, fixture::Response::html("<b>down</b>", 500));
+        m_site->scriptNext(SiteSearch, answer);
         if (afterTabSwitch) {
             search->allMembersButton()->click();
         } else {

@@ -10,6 +10,7 @@
 #include "feed/likecontroller.h"
 #include "feed/previouscommentcell.h"
 #include "fixture-site/area_photos.h"
+#include "fixture-site/demodata.h"
 #include "photos/photopager.h"
 #include "photos/photoscreens.h"
 #include "photos/photoviewercontroller.h"
@@ -396,7 +397,7 @@ private slots:
         QTRY_COMPARE(table->numberOfSections(), 3);
         QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("2"));
         QCOMPARE(table->rectForRow({0, 0}).height(), qreal(PreviousCommentCell::RowHeight));
-        const QString first = QStringLiteral("Comment 1 on photo 6");
+        const QString first = fixture::demoCommentText(true, 6, 0);
         QCOMPARE(table->rectForRow({1, 0}).height(), CommentCell::rowHeight(first));
         auto *row = qobject_cast<CommentCell *>(table->cellForRow({1, 0}));
         QVERIFY(row);

@@ -105,6 +105,8 @@ private slots:
     void hugeMessagesAreShownCut();
     // An endless list is cut at the answer ceiling and said to have failed; a closed list stops the
     // download it no longer needs.
+    void aSecondAskDropsTheFirstDownload_data();
+    void aSecondAskDropsTheFirstDownload();
     void endlessListIsCutAndStopped_data();
     void endlessListIsCutAndStopped();
     // A notification longer than its lines ends the last line shown in an ellipsis.
@@ -333,6 +335,10 @@ void TestPopups::failedListStopsTheSpinnerAndSaysSo_data()
     QTest::addRow("not JSON") << Response::text("<html>maintenance</html>", 200, "text/html") << 1;
     // The HTTP layer sends a request once more when the connection drops before an answer.
     QTest::addRow("dropped twice") << Response::dropped() << 2;
+    // An answer without the list, or a refusal inside a 200, is no empty list.
+    QTest::addRow("no list") << Response::output(QJsonObject{{"notice", "Nothing here."}}) << 1;
+    QTest::addRow("no output") << Response::json(QJsonObject{{"api", 1}}) << 1;
+    QTest::addRow("refused") << Response::output(QJsonObject{{"error", "Not allowed."}}) << 1;
 }
 
 void TestPopups::failedListStopsTheSpinnerAndSaysSo()
@@ -346,8 +352,7 @@ void TestPopups::failedListStopsTheSpinnerAndSaysSo()
     QVERIFY(list->activityIndicator()->isAnimating());
     QTRY_VERIFY(!list->activityIndicator()->isAnimating());
     QVERIFY(list->noNotificationLabel()->isVisibleTo(list));
-    QVERIFY(!list->noNotificationLabel()->text().isEmpty());
-    QVERIFY(!list->noNotificationLabel()->text().contains(QStringLiteral("member-token")));
+    QCOMPARE(list->noNotificationLabel()->text(), QStringLiteral("Notifications could not be loaded."));
     QVERIFY(!list->notificationTableView()->isVisibleTo(list));
 }
 
@@ -454,6 +459,45 @@ void TestPopups::aReappearingListDrawsNoRowsItNoLongerHas()
     QTRY_VERIFY_WITH_TIMEOUT(!list->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
     QCOMPARE(list->notificationTableView()->numberOfRows(0), 0);
     QVERIFY(list->noNotificationLabel()->isVisibleTo(list));
+}
+
+void TestPopups::aSecondAskDropsTheFirstDownload_data()
+{
+    QTest::addColumn<bool>("samePopUp");
+    QTest::addRow("the pop-up reappears") << true;
+    QTest::addRow("another pop-up asks") << false;
+}
+
+// Asking for the list again ends the download of the first ask, endless as it is, and the second
+// answer is shown.
+void TestPopups::aSecondAskDropsTheFirstDownload()
+{
+    QFETCH(bool, samePopUp);
+    const QString method = QStringLiteral("accountapi.getNotifications");
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->endlessAnswersOpen(), 0, testsupport::EventTimeoutMs);
+    const int openBefore = m_site->endlessAnswersOpen();
+    Response endless = Response::text("{\"output\":[", 200, "application/json");
+    endless.endless = true;
+    m_site->scriptNext(method, endless);
+    const qint64 sentBefore = m_site->endlessBytesSent();
+    ShownList first;
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->endlessBytesSent() > sentBefore, testsupport::EventTimeoutMs);
+    QCOMPARE(m_site->endlessAnswersOpen(), openBefore + 1);
+    m_site->forgetScripts(method);
+
+    std::unique_ptr<ShownList> second;
+    if (samePopUp) {
+        first.list->hide();
+        first.list->show();
+    } else {
+        second = std::make_unique<ShownList>();
+    }
+    NotificationViewController *asking = samePopUp ? first.list.get() : second->list.get();
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->endlessAnswersOpen(), openBefore, testsupport::EventTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!asking->activityIndicator()->isAnimating(), testsupport::EventTimeoutMs);
+    QVERIFY(asking->currentNotifications().size() > 1);
+    QVERIFY(asking->notificationTableView()->isVisibleTo(asking));
+    QTRY_COMPARE_WITH_TIMEOUT(HttpClient::shared().bytesHeld(), 0, testsupport::EventTimeoutMs);
 }
 
 void TestPopups::endlessListIsCutAndStopped_data()

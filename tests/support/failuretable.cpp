@@ -6,6 +6,8 @@
 #include "platform/paths.h"
 #include "support/testsupport.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 namespace testsupport {
@@ -124,6 +126,18 @@ const QList<Failure> &writeFailures()
     static const QList<Failure> failures{Failure::FailureShape, Failure::ErrorInOutput, Failure::LikeRefused,
                                          Failure::ServerError, Failure::EmptyBody};
     return failures;
+}
+
+void addListAnswerRows()
+{
+    using fixture::Response;
+    QTest::addColumn<Response>("answer");
+    QTest::addColumn<bool>("listed");
+    QTest::addRow("empty list") << Response::output(QJsonArray{}) << true;
+    QTest::addRow("no list") << Response::output(QJsonObject{{"notice", "Nothing to show."}}) << false;
+    QTest::addRow("no output") << Response::json(QJsonObject{{"api", 1}}) << false;
+    QTest::addRow("refused") << Response::output(QJsonObject{{"error", "Not allowed."}}) << false;
+    QTest::addRow("server error") << Response::text("down", 500) << false;
 }
 
 void addWriteFailureRows()

@@ -75,6 +75,11 @@ void addFailureRows(const QList<FailingOperation> &operations, const QList<Failu
 const QList<Failure> &writeFailures();
 void addWriteFailureRows();
 
+// The answers a list screen meets in its table: the columns "answer" (fixture::Response) and
+// "listed" (bool: the answer carries a list, which replaces the rows). An empty list is listed;
+// an answer without a list, a refusal inside a 200 and a server error are not.
+void addListAnswerRows();
+
 // The time-out a scene gives the HTTP client, and the delay of a timed-out answer past it.
 constexpr int SceneTimeoutMs = 400;
 

@@ -3,8 +3,11 @@
 #include "fixture-site/fixturesite.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -13,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 using fixture::FixtureSite;
 using fixture::Request;
@@ -40,9 +44,11 @@ private slots:
     void demoCastIsConsistent();
     void programReportsPortAndConfig();
     void programRefusesBadPort();
+    void demoKeepsPostsAcrossRestarts();
 
 private:
     QByteArray fetch(const QUrl &url, int *status = nullptr);
+    QJsonValue call(const QString &site, const QList<QPair<QString, QString>> &fields);
     QNetworkAccessManager m_network;
 };
 
@@ -144,6 +150,117 @@ void TestFixtureSiteProgram::programRefusesBadPort()
     QVERIFY(program.waitForFinished(testsupport::EventTimeoutMs));
     QVERIFY(program.exitCode() != 0);
     QVERIFY(program.readAllStandardError().contains("bad port"));
+}
+
+QJsonValue TestFixtureSiteProgram::call(const QString &site, const QList<QPair<QString, QString>> &fields)
+{
+    QUrlQuery form;
+    for (const auto &[key, value] : fields)
+        form.addQueryItem(key, QString::fromUtf8(QUrl::toPercentEncoding(value)));
+    QNetworkRequest request(QUrl(site + QStringLiteral("api.php")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = m_network.post(request, form.query(QUrl::FullyEncoded).toUtf8());
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    finished.wait(testsupport::EventTimeoutMs);
+    reply->deleteLater();
+    return QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1StringView("output"));
+}
+
+// What the member posts on the demo site is there after a restart with the same data folder, as
+// it was sent; a demo without a data folder starts from the demo data alone.
+void TestFixtureSiteProgram::demoKeepsPostsAcrossRestarts()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    int runs = 0;
+    const auto start = [&](QProcess &program, bool keep) {
+        const QString portFile = dir.filePath(QStringLiteral("port-%1").arg(++runs));
+        QStringList arguments{QStringLiteral("--demo"), QStringLiteral("--port-file"), portFile};
+        if (keep)
+            arguments << QStringLiteral("--data-dir") << data;
+        program.start(QStringLiteral(FIXTURE_SITE_PROGRAM), arguments);
+        if (!program.waitForStarted(testsupport::EventTimeoutMs))
+            return QString();
+        if (!QTest::qWaitFor([&] { return QFileInfo(portFile).size() > 0; }, testsupport::EventTimeoutMs))
+            return QString();
+        QFile file(portFile);
+        file.open(QIODevice::ReadOnly);
+        return QStringLiteral("http://127.0.0.1:%1/").arg(file.readAll().trimmed().toInt());
+    };
+    const auto stop = [](QProcess &program) {
+        program.kill();
+        program.waitForFinished();
+    };
+    const QString status = QStringLiteral("Fresh bread at the market & a long walk home");
+    const QString token = QStringLiteral("member-login-token");
+    const auto newestStatus = [&](const QString &site) {
+        const QJsonArray feed =
+            call(site, {{"method", "accountapi.getFeed"}, {"page", "1"}, {"token", token}}).toArray();
+        return feed.first().toObject().value(QLatin1StringView("feed_status")).toString();
+    };
+    const auto newestEvent = [&](const QString &site) {
+        const QJsonArray events =
+            call(site, {{"method", "accountapi.getEventsV2"}, {"view", "my"}, {"page", "1"}}).toArray();
+        return events.first().toObject();
+    };
+    const auto threadWith = [&](const QString &site, int member) {
+        const QJsonValue inbox = call(site, {{"method", "accountapi.getEmail"}, {"page", "1"}});
+        for (const QJsonValue &mail : inbox.toObject().value(QLatin1StringView("emails")).toArray()) {
+            if (mail.toObject().value(QLatin1StringView("user_id")).toInt() == member)
+                return mail.toObject();
+        }
+        return QJsonObject();
+    };
+
+    {
+        QProcess first;
+        const QString site = start(first, true);
+        QVERIFY(!site.isEmpty());
+        call(site, {{"method", "accountapi.updateStatus"}, {"status_info", status}, {"token", token}});
+        const QJsonObject made = call(site,
+                                      {{"method", "accountapi.postEvent"},
+                                       {"title", "Sourdough workshop"},
+                                       {"content", "Bring a jar."},
+                                       {"category", "5"},
+                                       {"start_time", "12/15/2026/16/58"},
+                                       {"end_time", "12/15/2026/18/0"},
+                                       {"location", "Harbour Bakery"},
+                                       {"token", token}})
+                                     .toObject();
+        QVERIFY(made.value(QLatin1StringView("event_id")).toInt() > 0);
+        call(site, {{"method", "accountapi.sendEmail"}, {"to", "6"}, {"message", "See you at the workshop?"}});
+        QCOMPARE(newestStatus(site), status);
+        stop(first);
+    }
+
+    QProcess second;
+    const QString site = start(second, true);
+    QVERIFY(!site.isEmpty());
+    QCOMPARE(newestStatus(site), status);
+    // The event as entered: its date and time, no likes, the member who made it attending.
+    const QJsonObject event = newestEvent(site);
+    QCOMPARE(event.value(QLatin1StringView("title")).toString(), QStringLiteral("Sourdough workshop"));
+    QCOMPARE(event.value(QLatin1StringView("start_time_phrase")).toString(), QStringLiteral("December 15, 2026"));
+    QCOMPARE(event.value(QLatin1StringView("time_phrase")).toString(), QStringLiteral("4:58 pm"));
+    QCOMPARE(event.value(QLatin1StringView("categories")).toString(), QStringLiteral("Meetups"));
+    QCOMPARE(event.value(QLatin1StringView("location")).toString(), QStringLiteral("Harbour Bakery"));
+    QCOMPARE(event.value(QLatin1StringView("total_like")).toInt(-1), 0);
+    QCOMPARE(event.value(QLatin1StringView("rsvp_id")).toInt(), 1);
+    QCOMPARE(threadWith(site, 6).value(QLatin1StringView("text")).toString(),
+             QStringLiteral("See you at the workshop?"));
+    stop(second);
+
+    // Kept without the member's login token.
+    QFile kept(QDir(data).filePath(QStringLiteral("posts.jsonl")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(!kept.readAll().contains(token.toUtf8()));
+
+    QProcess fresh;
+    const QString plain = start(fresh, false);
+    QVERIFY(!plain.isEmpty());
+    QVERIFY(newestStatus(plain) != status);
+    QVERIFY(threadWith(plain, 6).isEmpty());
+    stop(fresh);
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSiteProgram)

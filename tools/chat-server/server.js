@@ -132,23 +132,42 @@ const state = {
   scripted: { history: [], stickerGroups: [], stickers: [], register: [] },
 };
 
+// The demo's conversations are the demo site's mail threads of the demo account (member 1), so the
+// inbox's last line is the last line of the conversation it opens; tests get one short exchange
+// repeated for a few pairs.
+const demoConversations = [
+  [2, [[2, 'Are we still on for Saturday?'], [1, "Yes! Ten o'clock at the station."],
+    [2, 'Perfect, see you & bring the map <3']]],
+  [3, [[1, 'Thanks for the photos from the trip.'], [3, "You're welcome! More to come."]]],
+  [4, [[4, 'Happy birthday, Dana!']]],
+  [7, [[7, 'Buy cheap followers now!!!']]],
+  [5, [[5, 'Can you send me the recipe?'], [1, 'Sure, here it is: flour, eggs, love.']]],
+];
+
 function loadDemoData() {
-  const pairs = [[1, 2], [1, 3], [2, 3]];
-  const lines = [
-    'Hi! Are you coming to the meetup tonight?',
-    'Yes, I will be there around seven.',
-    'Great, see you there.',
-    'Could you bring the projector?',
-    'Sure, no problem.',
-    'Thanks a lot!',
-    'How was the trip?',
-    'Wonderful, I will post the photos soon.',
-  ];
-  for (const [a, b] of pairs) {
-    lines.forEach((text, i) => {
-      const [from, to] = i % 2 === 0 ? [a, b] : [b, a];
-      state.logs.push({ id: state.nextLogId++, from, to, text });
-    });
+  if (options.echo) {
+    for (const [other, lines] of demoConversations) {
+      for (const [from, text] of lines)
+        state.logs.push({ id: state.nextLogId++, from, to: from === 1 ? other : 1, text });
+    }
+  } else {
+    const pairs = [[1, 2], [1, 3], [2, 3]];
+    const lines = [
+      'Hi! Are you coming to the meetup tonight?',
+      'Yes, I will be there around seven.',
+      'Great, see you there.',
+      'Could you bring the projector?',
+      'Sure, no problem.',
+      'Thanks a lot!',
+      'How was the trip?',
+      'Wonderful, I will post the photos soon.',
+    ];
+    for (const [a, b] of pairs) {
+      lines.forEach((text, i) => {
+        const [from, to] = i % 2 === 0 ? [a, b] : [b, a];
+        state.logs.push({ id: state.nextLogId++, from, to, text });
+      });
+    }
   }
   state.stickerGroups = [{ id: 1, name: 'Faces' }, { id: 2, name: 'Animals' }];
   state.stickers = {

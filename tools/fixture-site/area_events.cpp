@@ -7,10 +7,12 @@
 
 #include "fixture-site/demodata.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <memory>
 
@@ -90,37 +92,41 @@ QJsonObject record(int id, const QString &title, int owner, int category, int in
 
 void fillDemo(EventState &state)
 {
-    const char *const titles[] = {
-        "Harbour summer party",
-        "Five-a-side tournament",
-        "Pottery evening",
-        "Jazz in the park",
-        "Board game night",
-        "Dune hike at dawn",
-        "Street food fair",
-        "Open mic poetry",
-        "Kite day",
-        "Book swap",
-        "Night photography",
-        "Choir rehearsal",
-        "Beach volleyball",
-        "Knitting circle",
-        "Stargazing",
-        "Climbing meetup",
-        "Salsa class",
-        "River clean-up",
-        "Chess in the square",
-        "Film club",
-        "Bike tour",
-        "Quiz night",
-        "Garden open day",
-        "Winter market",
+    // Each event under the category it belongs to.
+    const struct
+    {
+        const char *title;
+        int category;
+    } demo[] = {
+        {"Harbour summer party", 1},
+        {"Five-a-side tournament", 2},
+        {"Pottery evening", 3},
+        {"Jazz in the park", 4},
+        {"Board game night", 5},
+        {"Dune hike at dawn", 6},
+        {"Street food fair", 1},
+        {"Open mic poetry", 3},
+        {"Kite day", 6},
+        {"Book swap", 5},
+        {"Night photography", 3},
+        {"Choir rehearsal", 4},
+        {"Beach volleyball", 2},
+        {"Knitting circle", 3},
+        {"Stargazing", 6},
+        {"Climbing meetup", 2},
+        {"Salsa class", 4},
+        {"River clean-up", 6},
+        {"Chess in the square", 5},
+        {"Film club", 5},
+        {"Bike tour", 2},
+        {"Quiz night", 1},
+        {"Garden open day", 6},
+        {"Winter market", 1},
     };
     int index = 0;
-    for (const char *title : titles) {
+    for (const auto &[title, category] : demo) {
         const int id = FirstEventId + index;
         const int owner = index % 3 == 0 ? MemberId : 2 + (index % 6);
-        const int category = 1 + index % int(categories().size());
         state.events.append({record(id, QString::fromUtf8(title), owner, category, index), owner, category});
         ++index;
     }
@@ -342,6 +348,22 @@ Response updateRsvp(EventState &state, const Request &request)
         QJsonObject{{QStringLiteral("notice"), QStringLiteral("Your RSVP &amp; note were saved.")}});
 }
 
+// "MM/dd/yyyy/H/m", as the event form sends a moment; invalid when it is not that.
+QDateTime sentMoment(const QString &text)
+{
+    return QLocale::c().toDateTime(text, QStringLiteral("MM/dd/yyyy/H/m"));
+}
+
+QString datePhrase(const QDateTime &moment)
+{
+    return QLocale::c().toString(moment, QStringLiteral("MMMM d, yyyy"));
+}
+
+QString timePhrase(const QDateTime &moment)
+{
+    return QLocale::c().toString(moment, QStringLiteral("h:mm ap"));
+}
+
 Response postEvent(EventState &state, const Request &request)
 {
     const QString title = request.param(QStringLiteral("title"));
@@ -352,9 +374,28 @@ Response postEvent(EventState &state, const Request &request)
     const int id = state.nextEventId++;
     const int category = qBound(1, request.param(QStringLiteral("category")).toInt(), int(categories().size()));
     QJsonObject json = record(id, title, MemberId, category, int(state.events.size()));
-    json.insert(QStringLiteral("location"), request.param(QStringLiteral("location")));
+    // The event as the member entered it: its own date, place and words, no likes or comments yet,
+    // and its creator attending.
+    for (const char *key : {"location", "address", "city"})
+        json.insert(QString::fromLatin1(key), request.param(QString::fromLatin1(key)));
     json.insert(QStringLiteral("description_parsed"), request.param(QStringLiteral("content")));
     json.insert(QStringLiteral("description"), request.param(QStringLiteral("content")));
+    const QDateTime start = sentMoment(request.param(QStringLiteral("start_time")));
+    const QDateTime end = sentMoment(request.param(QStringLiteral("end_time")));
+    if (start.isValid()) {
+        json.insert(QStringLiteral("start_time_phrase"), datePhrase(start));
+        json.insert(QStringLiteral("event_date"),
+                    QString(datePhrase(start) + QStringLiteral(" at ") + timePhrase(start)));
+        json.insert(QStringLiteral("time_phrase"), timePhrase(start));
+    }
+    if (end.isValid())
+        json.insert(QStringLiteral("end_event_date"), datePhrase(end));
+    json.insert(QStringLiteral("total_like"), 0);
+    json.insert(QStringLiteral("total_comment"), 0);
+    json.insert(QStringLiteral("is_liked"), 0);
+    json.insert(QStringLiteral("rsvp_id"), 1);
+    json.insert(QStringLiteral("image_path"), QJsonValue::Null);
+    state.answered.insert(id, 1);
     state.events.prepend({json, MemberId, category});
     return Response::output(QJsonObject{{QStringLiteral("event_id"), id}});
 }

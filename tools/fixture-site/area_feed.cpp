@@ -514,9 +514,7 @@ QJsonArray &commentsOf(FeedState &state, const QString &type, int itemId)
         }
         QJsonArray comments;
         for (int i = 0; i < count; ++i) {
-            const QString text = photo ? QStringLiteral("Comment %1 on photo %2").arg(i + 1).arg(itemId)
-                                       : QStringLiteral("Comment %1 on this item").arg(i + 1);
-            comments.append(demoComment(state, itemId + i, text));
+            comments.append(demoComment(state, itemId + i, fixture::demoCommentText(photo, itemId, i)));
         }
         it = state.comments.insert(key, comments);
     }

@@ -42,6 +42,7 @@ struct MailState
     int nextThreadId = 40;
 };
 
+// The demo chat server holds the same conversations (tools/chat-server/server.js): keep them alike.
 std::shared_ptr<MailState> demoMail()
 {
     auto state = std::make_shared<MailState>();

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <iterator>
+
 namespace fixture {
 
 namespace {
@@ -15,6 +17,47 @@ DemoMember member(int id, const char *fullName, const char *userName)
             QStringLiteral("pictures/member-%1.png").arg(id)};
 }
 
+}
+
+QStringList demoPostMethods()
+{
+    QStringList methods;
+    for (const char *method :
+         {"updateStatus", "addPhoto", "addMultiPhoto", "addAlbum", "postShare", "comment", "like", "unlike",
+          "deleteFeed", "postEvent", "updateRSVP", "sendEmail", "addThread", "addPost", "addListing",
+          "addFriendRequest", "approveFriendRequest", "denyFriendRequest", "uploadProfilePic"})
+        methods.append(QStringLiteral("accountapi.") + QLatin1StringView(method));
+    return methods;
+}
+
+QString demoCommentText(bool photo, int itemId, int index)
+{
+    static const char *const onPhotos[] = {
+        "What a light! Where was this taken?",
+        "Love the colours in this one.",
+        "This should be framed.",
+        "Is that the old pier? It looks so different now.",
+        "Great shot, the sky is unreal.",
+        "I remember that day, so much fun.",
+        "You all look so happy here.",
+        "Which camera do you use?",
+    };
+    static const char *const onPosts[] = {
+        "Count me in!",
+        "Thanks for sharing, good to know.",
+        "Haha, same here.",
+        "I'll bring coffee next time.",
+        "Sounds lovely, wish I'd been there.",
+        "Congratulations, well deserved!",
+        "Let me know if you need a hand.",
+        "See you on Saturday then.",
+        "Agreed, the new place is great.",
+        "Oh no, hope it gets better soon.",
+    };
+    // The photo's id picks the first line, so two photos seldom open on the same comment.
+    if (photo)
+        return QString::fromUtf8(onPhotos[(itemId * 3 + index) % std::size(onPhotos)]);
+    return QString::fromUtf8(onPosts[(itemId + index) % std::size(onPosts)]);
 }
 
 const QList<DemoMember> &demoMembers()

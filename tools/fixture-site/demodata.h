@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace fixture {
 
@@ -11,6 +12,14 @@ class FixtureSite;
 
 // An English phrase dictionary holding every phrase key the client's screens look up.
 QJsonObject demoPhrases();
+
+// The API methods by which the member adds or changes something on the demo site (posts, comments,
+// likes, mail, events, answers): what a demo site with a data folder keeps across restarts.
+QStringList demoPostMethods();
+
+// The text of a demo comment made up for an item the member had not commented on yet: the
+// index-th comment on a photo or on another item, as members write them.
+QString demoCommentText(bool photo, int itemId, int index);
 
 // The demo site's members, shared by the areas that need people. The first is the demo account.
 struct DemoMember

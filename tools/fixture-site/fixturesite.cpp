@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include <sys/socket.h>
 
@@ -494,6 +496,87 @@ QString FixtureSite::pictureUrl(const QString &name) const
     return url() + QStringLiteral("pictures/") + name + QStringLiteral(".png");
 }
 
+namespace {
+
+// What an area reads of a kept request: its verb, path, fields and parts. The login token stays out
+// of the file; no handler of a kept method asks for it.
+QByteArray keptLine(const Request &request)
+{
+    const QString token = QStringLiteral("token");
+    QJsonObject params;
+    for (auto it = request.params.cbegin(); it != request.params.cend(); ++it) {
+        if (it.key() != token)
+            params.insert(it.key(), it.value());
+    }
+    QJsonArray parts;
+    for (const Part &part : request.parts) {
+        if (part.name == token)
+            continue;
+        parts.append(QJsonObject{{QStringLiteral("name"), part.name},
+                                 {QStringLiteral("fileName"), part.fileName},
+                                 {QStringLiteral("contentType"), part.contentType},
+                                 {QStringLiteral("data"), QString::fromLatin1(part.data.toBase64())}});
+    }
+    const QJsonObject line{{QStringLiteral("verb"), QString::fromLatin1(request.verb)},
+                           {QStringLiteral("path"), request.path},
+                           {QStringLiteral("params"), params},
+                           {QStringLiteral("parts"), parts}};
+    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<Request> keptRequest(const QByteArray &line)
+{
+    const QJsonObject object = QJsonDocument::fromJson(line).object();
+    if (!object.value(QLatin1StringView("params")).isObject())
+        return std::nullopt;
+    Request request;
+    request.verb = object.value(QLatin1StringView("verb")).toString().toLatin1();
+    request.path = object.value(QLatin1StringView("path")).toString();
+    request.rawTarget = request.path;
+    request.httpVersion = "HTTP/1.1";
+    const QJsonObject params = object.value(QLatin1StringView("params")).toObject();
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        request.params.insert(it.key(), it.value().toString());
+    for (const QJsonValue &value : object.value(QLatin1StringView("parts")).toArray()) {
+        const QJsonObject part = value.toObject();
+        request.parts.append({part.value(QLatin1StringView("name")).toString(),
+                              part.value(QLatin1StringView("fileName")).toString(),
+                              part.value(QLatin1StringView("contentType")).toString(),
+                              {},
+                              QByteArray::fromBase64(part.value(QLatin1StringView("data")).toString().toLatin1())});
+    }
+    return request;
+}
+
+}
+
+bool FixtureSite::keepPosts(const QString &file, const QStringList &methods)
+{
+    QFile kept(file);
+    if (kept.exists()) {
+        if (!kept.open(QIODevice::ReadOnly))
+            return false;
+        // A line cut short by a site killed while writing is skipped, the rest played back.
+        while (!kept.atEnd()) {
+            if (const std::optional<Request> request = keptRequest(kept.readLine()))
+                route(*request);
+        }
+        kept.close();
+    }
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !kept.open(QIODevice::Append))
+        return false;
+    m_postsFile = file;
+    m_keptMethods = methods;
+    return true;
+}
+
+void FixtureSite::keep(const Request &request)
+{
+    QFile kept(m_postsFile);
+    if (!kept.open(QIODevice::Append) || kept.write(keptLine(request)) < 0)
+        qWarning("fixture site: cannot keep a post in %s", qPrintable(m_postsFile));
+}
+
 QString FixtureSite::writeConfig(const QString &folder) const
 {
     QDir().mkpath(folder);
@@ -864,6 +947,9 @@ void FixtureSite::dispatch(QTcpSocket *socket, Request request)
     if (!m_connections.contains(socket))
         return;
     const Response response = route(request);
+    if (!m_postsFile.isEmpty() && request.path == apiPath && response.status < 400 &&
+        m_keptMethods.contains(request.method()))
+        keep(request);
     if (response.delayMs > 0 || response.heldUntil) {
         answerLater(socket, response, response.delayMs);
         return;

@@ -148,6 +148,12 @@ public:
     QString pictureUrl(const QString &name) const;
     static QByteArray makePicture(const QString &name, int width = 200, int height = 200);
 
+    // Keeps every request of these API methods in `file` (one JSON line each, without the login
+    // token) and first plays back the ones kept there, in order: a restarted demo site has what the
+    // member posted. The areas number new things in order, so the replay gives the same ids.
+    // False when the file cannot be read or written.
+    bool keepPosts(const QString &file, const QStringList &methods);
+
     // Writes a config.plist naming this site into `folder`; returns its path.
     QString writeConfig(const QString &folder) const;
 
@@ -175,6 +181,7 @@ private:
     void answerLater(QTcpSocket *socket, const Response &response, int afterMs);
     void rejectMalformed(Connection *connection, int status, const QByteArray &reason);
     void writeEndless(QTcpSocket *socket, Connection *connection, const Response &response);
+    void keep(const Request &request);
 
     QTcpServer *m_server;
     QHash<QString, Handler> m_api;
@@ -183,6 +190,8 @@ private:
     QHash<QString, std::deque<Response>> m_scripted;
     QList<Request> m_requests;
     QHash<QTcpSocket *, Connection *> m_connections;
+    QString m_postsFile;
+    QStringList m_keptMethods;
     int m_uploadPace = 0;
     int m_endlessOpen = 0;
     qint64 m_endlessBytes = 0;

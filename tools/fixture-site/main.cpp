@@ -1,8 +1,10 @@
 // quorvia-fixture-site: the demo site on loopback, for the demo run and for manual checks.
+#include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -37,8 +39,12 @@ int serve(const QStringList &arguments)
         QStringLiteral("chat-secret"),
         QStringLiteral("The chat secret a sign-in hands out (what that chat server expects)."),
         QStringLiteral("SECRET"));
-    parser.addOptions(
-        {portOption, demoOption, portFileOption, configDirOption, verboseOption, chatServerOption, chatSecretOption});
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"),
+        QStringLiteral("With --demo: keep what the member posts in this folder, and have it back on the next start."),
+        QStringLiteral("DIR"));
+    parser.addOptions({portOption, demoOption, portFileOption, configDirOption, verboseOption, chatServerOption,
+                       chatSecretOption, dataDirOption});
     parser.process(arguments);
 
     bool portOk = false;
@@ -51,6 +57,14 @@ int serve(const QStringList &arguments)
     auto *site = new fixture::FixtureSite(QCoreApplication::instance());
     if (parser.isSet(demoOption))
         site->installDemoData();
+    // Only the demo keeps posts: a site without demo data has no areas to play them back into.
+    if (parser.isSet(demoOption) && parser.isSet(dataDirOption)) {
+        const QString file = QDir(parser.value(dataDirOption)).filePath(QStringLiteral("posts.jsonl"));
+        if (!site->keepPosts(file, fixture::demoPostMethods())) {
+            std::fprintf(stderr, "fixture site: cannot keep posts in %s\n", qPrintable(file));
+            return 1;
+        }
+    }
     if (parser.isSet(chatServerOption))
         site->setProperty("chatServer", parser.value(chatServerOption));
     if (parser.isSet(chatSecretOption))
