@@ -71,7 +71,7 @@ void BlogCommentViewController::getBlogDetailResult(const std::shared_ptr<BlogFe
     // An entry the site does not know comes back with id 0: it is shown, but nothing acts on it.
     const bool actionable = m_blogID != 0 && blogFeed->bID.value_or(0) != 0;
     itemArrived({actionable ? m_blogID : 0, blogFeed->bIsLiked.value_or(false), blogFeed->bNumberLikes.value_or(0),
-                 true, blogFeed->bNumberComments.value_or(0)});
+                 true, blogFeed->bNumberComments});
 }
 
 void BlogCommentViewController::getBlogDetailError(const QString &error)
@@ -109,7 +109,10 @@ int BlogCommentViewController::numberOfSections(TableView *)
 {
     if (!m_row)
         return 0;
-    return commentThread()->comments().isEmpty() ? 1 : 1 + CommentPanel::SectionCount;
+    // Without comments the panel's sections show only to offer something: a page that failed
+    // offers its retry there.
+    const CommentThread *thread = commentThread();
+    return thread->comments().isEmpty() && !thread->offersMore() ? 1 : 1 + CommentPanel::SectionCount;
 }
 
 int BlogCommentViewController::numberOfRows(TableView *table, int section)

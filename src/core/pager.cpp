@@ -72,14 +72,16 @@ PagerBase::Outcome PagerBase::answered(const Ticket &ticket, bool empty, std::op
         // The site says the list is empty now: rows it no longer has go.
         clearRows(ticket.tab);
         tab.currentPage = ticket.page;
-        tab.atEnd = false;
+        // Nothing more is asked of an empty list until it starts over (a pull): the end of the
+        // table would otherwise ask page 1 again at every turn of the wheel.
+        tab.atEnd = true;
         ++tab.generation;
         return tell(ticket, Outcome::Empty);
     }
     if (empty) {
+        tab.atEnd = true;
         if (countOf(ticket.tab) == 0)
             return tell(ticket, Outcome::Empty);
-        tab.atEnd = true;
         return tell(ticket, Outcome::End);
     }
     if (ticket.startsOver()) {

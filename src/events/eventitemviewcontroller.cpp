@@ -1,6 +1,7 @@
 #include "events/eventitemviewcontroller.h"
 
 #include "core/apioperation.h"
+#include "core/apiverdict.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "events/eventheaderview.h"
@@ -11,7 +12,9 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/textmeasure.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
@@ -218,12 +221,14 @@ void EventItemViewController::getDetailEventResules(const std::optional<EventObj
         // An event the site names no wall for still shows itself, with no wall under it.
         showNoFeeds(m_callBackData.isEmpty());
         m_eventTableview->reloadData();
+        m_activityIndicator->stopAnimating();
     }
-    m_activityIndicator->stopAnimating();
     itemArrived({m_eventID});
     if (m_callBackData.isEmpty()) {
         qCInfo(lcEvents) << "event" << m_eventID << "came without a wall";
-        stopIndicators();
+        // The Member tab's spinner waits for the members, not for the event.
+        if (m_tab == InfoTab)
+            stopIndicators();
         return;
     }
     // The rows already shown stay until the first page replaces them.
@@ -234,16 +239,21 @@ void EventItemViewController::getDetailEventError(const QString &error)
 {
     if (!error.isEmpty())
         qCInfo(lcEvents).noquote() << "event" << m_eventID << "failed:" << error;
-    stopIndicators();
     if (m_tab != InfoTab)
         return;
+    stopIndicators();
+    // Not "No Feeds": the event itself did not load. The table takes the pull that tries again.
+    m_eventTableview->show();
     if (!isItemKnown()) {
-        // Not "No Feeds": the event itself did not load. The table takes the pull that tries again.
-        m_eventTableview->show();
         itemFailed();
-    } else if (m_pager.count() == 0) {
-        showNoFeeds(true);
+        return;
     }
+    // Back on Info from Member: the event known before shows again, the failure said under it.
+    showHeader(true);
+    if (m_pager.count() == 0)
+        showLoadFailed();
+    m_eventTableview->reloadData();
+    itemFailed();
 }
 
 // Wall
@@ -271,10 +281,15 @@ void EventItemViewController::wallPageArrived(const WallPager::Ticket &, PagerBa
     if (outcome == Outcome::Replaced)
         m_presentations.clear();
     if (m_tab == InfoTab && m_eventTableview) {
+        const bool failed = outcome == Outcome::Failed || outcome == Outcome::Unlisted;
         if (outcome == Outcome::Replaced || outcome == Outcome::Appended)
             showNoFeeds(false);
+        else if (m_pager.count() == 0 && failed)
+            showLoadFailed();
         else if (m_pager.count() == 0 && outcome != Outcome::Stale)
             showNoFeeds(true);
+        else if (failed)
+            Notice::showOver(Api::FailureNotice, this);
         m_eventTableview->reloadData();
     }
     // The Member tab's spinner waits for the members, not for the wall.
@@ -285,8 +300,16 @@ void EventItemViewController::wallPageArrived(const WallPager::Ticket &, PagerBa
 
 void EventItemViewController::showNoFeeds(bool shown)
 {
+    m_noFeedLabel->setText(NoFeedsText);
     m_noFeedLabel->setVisible(shown);
     m_eventTableview->setTableFooterView(shown ? m_noFeedLabel : nullptr);
+}
+
+void EventItemViewController::showLoadFailed()
+{
+    m_noFeedLabel->setText(PagedList::FailureText);
+    m_noFeedLabel->show();
+    m_eventTableview->setTableFooterView(m_noFeedLabel);
 }
 
 void EventItemViewController::stopIndicators()
@@ -363,11 +386,14 @@ void EventItemViewController::getMemberInEventError(const QString &error)
     qCInfo(lcEvents).noquote() << "members of event" << m_eventID << "failed:" << error;
     if (m_tab != MemberTab)
         return;
-    // The member pulls again, or taps Info and Member, to try again.
+    // The member pulls again, or taps Info and Member, to try again; the list says it failed rather
+    // than showing an empty table.
     showHeader(false);
+    m_arrayMembers.clear();
+    m_eventTableview->reloadData();
     m_eventTableview->show();
     stopIndicators();
-    showNoFeeds(false);
+    showLoadFailed();
 }
 
 // RSVP

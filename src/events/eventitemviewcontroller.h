@@ -126,6 +126,8 @@ private:
     void wallPageArrived(const WallPager::Ticket &ticket, PagerBase::Outcome outcome);
     void selectTab(Tab tab);
     void showNoFeeds(bool shown);
+    // The footer says the load failed (the shared text, pull to retry) in place of "no feeds".
+    void showLoadFailed();
     void stopIndicators();
     void chooseRsvp(int answer);
     void open(const Route &route);

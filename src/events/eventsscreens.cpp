@@ -23,11 +23,17 @@ public:
         Api::call<std::optional<CategoryList>>(
             EventManager::categoriesOperation(), chooser,
             [target](const std::optional<CategoryList> &categories) {
-                if (target)
-                    target->getCategoryResults(categories.value_or(CategoryList()));
+                if (!target)
+                    return;
+                if (categories)
+                    target->getCategoryResults(*categories);
+                else
+                    target->listFailed();
             },
-            [](const Api::Error &error) {
+            [target](const Api::Error &error) {
                 qCInfo(lcEvents).noquote() << "event categories for the chooser failed:" << error.description;
+                if (target)
+                    target->listFailed();
             });
     }
 };

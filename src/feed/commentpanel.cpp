@@ -11,10 +11,16 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/textmeasure.h"
 #include "platform/ui/viewcontroller.h"
+#include "shell/pagedlist.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+
+QString CommentPanel::pageFailedText()
+{
+    return PagedList::FailureTextWithTap;
+}
 
 CommentPanel::CommentPanel(ViewController *screen, TableView *table, CommentThread *thread, int firstSection)
     : QObject(screen)
@@ -31,6 +37,11 @@ CommentPanel::CommentPanel(ViewController *screen, TableView *table, CommentThre
     connect(m_sendButton, &Button::clicked, this, &CommentPanel::sendButtonPressed);
 
     connect(m_thread, &CommentThread::commentsChanged, this, [this] {
+        if (m_table)
+            m_table->reloadData();
+    });
+    // A page that failed turns the load-more row into the failure and its retry.
+    connect(m_thread, &CommentThread::pageFailed, this, [this] {
         if (m_table)
             m_table->reloadData();
     });
@@ -80,7 +91,7 @@ void CommentPanel::moveBar(int y, const NamedNotification &note, const QString &
 int CommentPanel::numberOfRows(int section) const
 {
     if (section == m_first)
-        return 1;
+        return m_thread->offersMore() ? 1 : 0;
     return section == m_first + 1 ? int(m_thread->comments().size()) : 0;
 }
 
@@ -122,7 +133,7 @@ TableViewCell *CommentPanel::cellForRow(TableView *table, const IndexPath &path)
             label->setAlignment(Qt::AlignCenter);
             label->setFont(TextMeasure::systemFont(13));
         }
-        cell->textLabel()->setText(m_loadMoreText);
+        cell->textLabel()->setText(m_thread->pageHasFailed() ? pageFailedText() : m_loadMoreText);
         return cell;
     }
     auto *cell = static_cast<CommentCell *>(table->dequeueReusableCell(CommentCell::ReuseIdentifier));

@@ -18,7 +18,8 @@ class ViewController;
 struct NamedNotification;
 
 // The comment panel of the item screens (listing, video, song, music album): two sections of the
-// screen's table, the "Load more comments" row and one row per comment of a CommentThread, and the
+// screen's table, the "Load more comments" row (only while the thread offers more, and reading
+// pageFailedText() after a failed page) and one row per comment of a CommentThread, and the
 // black comment bar at the screen's bottom with its field and SUBMIT button, which rides on the
 // keyboard. Composed into a screen, like PagedList: the screen forwards the table calls for the
 // panel's sections (ownsSection) and keeps its own header above them.
@@ -38,6 +39,8 @@ public:
     static inline const QString LoadMoreText = QStringLiteral("Load more comments");
     static inline const QString LoadMoreCellIdentifier = QStringLiteral("LoadMoreCellID");
     static inline const QString FailureText = QStringLiteral("Please try again.");
+    // The load-more row while the last comment page asked for has failed; a tap asks it again.
+    static QString pageFailedText();
 
     // An alert's title and message.
     struct AlertText

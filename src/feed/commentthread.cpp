@@ -35,12 +35,31 @@ void CommentThread::setItem(qint32 itemId, const QString &type)
     m_comments.clear();
     m_echoesSinceStart.clear();
     m_page = 0;
+    m_failed = false;
+    m_exhausted = false;
+    m_total = -1;
     ++m_generation;
     if (m_loading) {
         m_loading.reset();
         emit loadingChanged(false);
     }
     emit commentsChanged();
+}
+
+void CommentThread::setTotal(int total)
+{
+    m_total = total;
+}
+
+bool CommentThread::offersMore() const
+{
+    if (m_itemId == 0)
+        return false;
+    if (m_failed)
+        return true;
+    if (m_exhausted)
+        return false;
+    return m_total < 0 || m_comments.size() < m_total;
 }
 
 void CommentThread::start()
@@ -69,6 +88,7 @@ void CommentThread::ask(const PageRequest &request)
         return;
     const bool wasLoading = m_loading.has_value();
     m_loading = request;
+    m_failed = false;
     if (request.startsOver)
         m_echoesSinceStart.clear();
     if (!wasLoading)
@@ -80,6 +100,7 @@ void CommentThread::ask(const PageRequest &request)
             if (request.generation != m_generation)
                 return;
             m_loading.reset();
+            m_failed = true;
             emit loadingChanged(false);
             qCInfo(lcFeed).noquote() << "Comments of" << m_type << m_itemId << "failed:" << error.description;
             emit pageFailed(error.description);
@@ -108,12 +129,16 @@ void CommentThread::pageArrived(const PageRequest &request, const CommentList &c
         }
         m_echoesSinceStart.clear();
         m_page = m_comments.isEmpty() ? 0 : 1;
+        m_exhausted = comments.isEmpty();
         emit commentsChanged();
         return;
     }
-    // An empty older page is the end for now; the same page is asked again next time.
-    if (comments.isEmpty())
+    // An empty older page is the end: the row goes (a start-over offers it again).
+    if (comments.isEmpty()) {
+        m_exhausted = true;
+        emit commentsChanged();
         return;
+    }
     m_page = request.page;
     if (m_olderPages == OlderPages::Appended) {
         m_comments.append(comments);
@@ -164,6 +189,8 @@ bool CommentThread::send(const QString &text)
                 comment->cUserImage = member->uImage;
             }
             m_comments.append(comment);
+            if (m_total >= 0)
+                ++m_total;
             if (m_loading && m_loading->startsOver)
                 m_echoesSinceStart.append(comment);
             emit commentsChanged();

@@ -16,11 +16,13 @@
 // keeps one.
 //
 // Rules: one page request at a time; the page counter moves only when a page with comments
-// arrives, so a failed or empty page is asked for again next time; starting over (the item
+// arrives, so a failed page is asked for again next time; starting over (the item
 // arrived again, a refresh) goes back to page 1 in the order of the first page. One comment is
 // sent at a time, and its echo carries the text that was sent, not what the field holds when the
 // answer comes. An echo stands for page 1: the next older page is page 2 from then on, and a
-// page 1 asked for before the echo keeps it when it arrives without it.
+// page 1 asked for before the echo keeps it when it arrives without it. Older pages are on offer
+// until every comment the item counts is shown or the site sent an empty page; a page that failed
+// stays on offer, so the load-more row tries it again.
 class CommentThread : public QObject
 {
     Q_OBJECT
@@ -50,6 +52,14 @@ public:
     bool isLoading() const { return m_loading.has_value(); }
     // The last page that came with comments (0 before any).
     int page() const { return m_page; }
+    // How many comments the item counts, as the site said with the item (negative: unknown). A
+    // comment echoed here adds one.
+    void setTotal(int total);
+    // Whether the load-more row has something to do: a page failed (it asks again), or comments
+    // may be left that are not shown yet.
+    bool offersMore() const;
+    // The last page asked for failed, and nothing was asked since.
+    bool pageHasFailed() const { return m_failed; }
 
     const CommentList &comments() const { return m_comments; }
 
@@ -94,6 +104,10 @@ private:
     // Echoes made while a page 1 was on its way, which that page may not hold yet.
     CommentList m_echoesSinceStart;
     bool m_sending = false;
+    bool m_failed = false;
+    // The site sent an empty page: nothing older is left.
+    bool m_exhausted = false;
+    int m_total = -1;
 };
 
 namespace CommentThreadOperations {

@@ -1,7 +1,9 @@
 #include "feed/itemviewcontroller.h"
 
+#include "core/apiverdict.h"
 #include "feed/commentpanel.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/notice.h"
 #include "shell/pagedlist.h"
 #include "shell/shellstyle.h"
 
@@ -188,6 +190,7 @@ void ItemViewController::itemArrived(const Item &item)
         m_panel->commentView()->setEnabled(writable);
         m_panel->commentView()->setVisible(writable);
         m_thread->setItem(item.id, m_shape.itemType);
+        m_thread->setTotal(item.comments.value_or(-1));
         m_table->reloadData();
         m_thread->start();
     }
@@ -211,7 +214,12 @@ void ItemViewController::itemRequestEnded()
 void ItemViewController::itemFailed()
 {
     itemRequestEnded();
-    if (m_itemKnown || !m_failureLabel)
+    if (m_itemKnown) {
+        // The item shown stays; the member still learns the pull did not bring it again.
+        Notice::showOver(Api::FailureNotice, this);
+        return;
+    }
+    if (!m_failureLabel)
         return;
     m_failureLabel->setText(pullsToReload() ? PagedList::FailureText : PagedList::FailureTextWithoutPull);
     m_failureLabel->show();

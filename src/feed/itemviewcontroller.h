@@ -148,7 +148,8 @@ protected:
     // where the shape has the pull).
     void itemRequestEnded();
     // The item request failed, or its answer held no item: the pull's indicator stops, and a
-    // screen that never had its item says the load failed (an item shown before stays).
+    // screen that never had its item says the load failed; an item shown before stays, and the
+    // shared failure notice tells the member.
     void itemFailed();
     // The screen will never know an item (it was opened with none): no comment bar at all.
     void offerNoComments();

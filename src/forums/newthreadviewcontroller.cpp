@@ -3,6 +3,7 @@
 #include "core/routes.h"
 #include "core/sessionstate.h"
 #include "forums/logging.h"
+#include "platform/ui/navigationcontroller.h"
 #include "shell/customtextfield.h"
 #include "shell/customuiswitch.h"
 #include "shell/prompttextview.h"
@@ -67,7 +68,13 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
     thread.userImageURL = member ? member->uImage.value_or(QString()) : QString();
     thread.tPhrase = QStringLiteral("by %1, just now").arg(member ? member->uFullName.value_or(QString()) : QString());
     emit threadAdded(m_forumID, thread);
-    RouteOpener::open(this, Routes::forumThread(post->pThreadID, thread.tTitle));
+    // The new thread takes the form's place: Back from it never finds the sent form again. A
+    // member who left the form before the answer stays where they went.
+    NavigationController *navigation = navigationController();
+    if (!navigation || !navigation->viewControllers().contains(this))
+        return;
+    if (RouteOpener::open(this, Routes::forumThread(post->pThreadID, thread.tTitle)))
+        navigation->removeViewController(this, false);
 }
 
 void NewThreadViewController::addNewThreadError(const QString &error)

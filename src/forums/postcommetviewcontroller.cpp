@@ -40,8 +40,9 @@ void PostCommetViewController::postCommentSuccessfullyWithPostObj(const std::opt
         reply.userImageURL = member->uImage.value_or(QString());
     reply.pPhrase = FewSecondsText;
     emit replyPosted(m_threadID, reply);
+    // Only the composer closes: when the member already went Back, the thread stays.
     if (NavigationController *navigation = navigationController())
-        navigation->popViewController(true);
+        navigation->removeViewController(this, true);
 }
 
 void PostCommetViewController::postCommentError(const QString &error)

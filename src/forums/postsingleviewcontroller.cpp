@@ -1,12 +1,19 @@
 #include "forums/postsingleviewcontroller.h"
 
+#include "core/apioperation.h"
+#include "core/apiverdict.h"
 #include "core/phrases.h"
 #include "core/routes.h"
 #include "forums/logging.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/notice.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
+
+#include <QLabel>
+#include <QPointer>
 
 PostSingleViewController::PostSingleViewController(QWidget *parent)
     : ForumBaseViewController(parent)
@@ -18,17 +25,50 @@ void PostSingleViewController::viewDidLoad()
     ForumBaseViewController::viewDidLoad();
     addButton()->hide();
     m_threadTableView = PostTable::make(this, this, this);
+    QPointer<PostSingleViewController> self(this);
+    m_threadTableView->addPullToRefresh([self] {
+        if (self)
+            self->reloadPost();
+    });
 
-    ForumManager &manager = ForumManager::defaultManager();
-    manager.setForumManagerDelegate(this);
-    manager.getTheadsByPostID(m_postID);
+    // Lets the wheel through to the table under it, so a pull still tries again.
+    m_failureLabel = new QLabel(this);
+    m_failureLabel->setTextFormat(Qt::PlainText);
+    m_failureLabel->setFont(ShellStyle::systemFont(15));
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->setWordWrap(true);
+    m_failureLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_failureLabel->hide();
+    PostTable::place(this, m_threadTableView);
+    reloadPost();
+}
+
+void PostSingleViewController::reloadPost()
+{
+    const quint64 request = ++m_postRequests;
+    Api::call<std::optional<PostObject>>(
+        ForumManager::postOperation(m_postID), this,
+        [this, request](const std::optional<PostObject> &post) {
+            if (request != m_postRequests)
+                return;
+            if (post)
+                getSinglePostResult(*post);
+            else
+                getSinglePostError(Api::NoItemText);
+        },
+        [this, request](const Api::Error &error) {
+            if (request == m_postRequests)
+                getSinglePostError(error.description);
+        });
 }
 
 void PostSingleViewController::resizeEvent(QResizeEvent *event)
 {
     ForumBaseViewController::resizeEvent(event);
-    if (m_threadTableView)
+    if (m_threadTableView) {
         PostTable::place(this, m_threadTableView);
+        m_failureLabel->setGeometry(m_threadTableView->geometry());
+    }
     placeViewThreadButton();
 }
 
@@ -58,14 +98,75 @@ void PostSingleViewController::getSinglePostResult(const PostObject &post)
         m_viewThreadButton->show();
         placeViewThreadButton();
     }
+    m_failureLabel->hide();
+    m_threadTableView->stopRefreshAnimation();
     m_threadTableView->reloadData();
     emit postShown();
 }
 
 void PostSingleViewController::getSinglePostError(const QString &error)
 {
-    // The screen stays empty.
     qCInfo(lcForums).noquote() << "post" << m_postID << "failed:" << error;
+    m_threadTableView->stopRefreshAnimation();
+    // A post shown before stays; the member is told the pull did not bring it again.
+    if (m_postObj) {
+        Notice::showOver(Api::FailureNotice, this);
+        return;
+    }
+    m_failureLabel->setText(PagedList::FailureText);
+    m_failureLabel->show();
+    m_failureLabel->raise();
+}
+
+void PostSingleViewController::likeButtonPressedAtFeed(const std::shared_ptr<PostRow> &row)
+{
+    sendLike(row, true);
+}
+
+void PostSingleViewController::unLikeButtonPressedAtFeed(const std::shared_ptr<PostRow> &row)
+{
+    sendLike(row, false);
+}
+
+void PostSingleViewController::sendLike(const std::shared_ptr<PostRow> &row, bool like)
+{
+    // One request at a time; the count changes once the site took it.
+    if (!row || row != m_postObj || row->likeBusy || !row->isActionable())
+        return;
+    row->likeBusy = true;
+    m_threadTableView->reloadData();
+    const std::weak_ptr<PostRow> sent = row;
+    const auto settle = [this, sent, like](bool taken) {
+        const std::shared_ptr<PostRow> same = sent.lock();
+        if (!same || same != m_postObj)
+            return;
+        same->likeBusy = false;
+        if (taken && same->post.pIsLike != like) {
+            same->post.pIsLike = like;
+            same->post.pTotalLike = qMax(0, same->post.pTotalLike + (like ? 1 : -1));
+        }
+        m_threadTableView->reloadData();
+        if (!taken)
+            Notice::showOver(Api::FailureNotice, this);
+    };
+    Api::call<bool>(
+        ForumManager::likeOperation(row->post.pPostID, like), this, [settle](bool taken) { settle(taken); },
+        [settle, like](const Api::Error &error) {
+            qCInfo(lcForums).noquote() << (like ? "like" : "unlike") << "of a single post failed:" << error.description;
+            settle(false);
+        });
+}
+
+void PostSingleViewController::commentButtonPressedAtFeed(const std::shared_ptr<PostRow> &row)
+{
+    if (row && row->post.pThreadID != 0)
+        RouteOpener::open(this, Routes::replyComposer(row->post.pThreadID, row->post.pQuote));
+}
+
+void PostSingleViewController::shareButtonPressWithFeed(const std::shared_ptr<PostRow> &row)
+{
+    if (row && row->isActionable())
+        RouteOpener::open(this, Routes::sharePost(row->post.pPostID, row->post.pTypeForReport, row->post.pThreadID));
 }
 
 void PostSingleViewController::viewThread()

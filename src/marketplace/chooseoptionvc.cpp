@@ -4,6 +4,7 @@
 #include "core/phrases.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/shellstyle.h"
 
 #include <QLabel>
@@ -83,6 +84,11 @@ void ChooseOptionVC::viewDidLoad()
     m_optionTableView->setDelegate(this);
     m_optionTableView->show();
 
+    loadRows();
+}
+
+void ChooseOptionVC::loadRows()
+{
     MarketPlaceManager &manager = MarketPlaceManager::defaultManager();
     manager.setMarketManagerDelegate(this);
     switch (m_typeOption) {
@@ -127,6 +133,7 @@ void ChooseOptionVC::resizeEvent(QResizeEvent *event)
 
 void ChooseOptionVC::showRows(QList<Row> rows)
 {
+    m_failed = false;
     m_rows = std::move(rows);
     m_optionTableView->reloadData();
     markRememberedRow(true);
@@ -188,9 +195,34 @@ void ChooseOptionVC::getListCountrySuccessfully(const CountryList &countries)
     showRows(std::move(rows));
 }
 
+void ChooseOptionVC::listFailed()
+{
+    m_failed = true;
+    m_rows.clear();
+    m_optionTableView->reloadData();
+}
+
+void ChooseOptionVC::getCategoryError(const QString &)
+{
+    if (m_typeOption == MarketplaceCategory)
+        listFailed();
+}
+
+void ChooseOptionVC::getCurrencyError(const QString &)
+{
+    if (m_typeOption == Currency)
+        listFailed();
+}
+
+void ChooseOptionVC::getListCountryError(const QString &)
+{
+    if (m_typeOption == Country)
+        listFailed();
+}
+
 int ChooseOptionVC::numberOfRows(TableView *, int)
 {
-    return int(m_rows.size());
+    return m_failed ? 1 : int(m_rows.size());
 }
 
 TableViewCell *ChooseOptionVC::cellForRow(TableView *table, const IndexPath &path)
@@ -201,14 +233,22 @@ TableViewCell *ChooseOptionVC::cellForRow(TableView *table, const IndexPath &pat
     QLabel *label = cell->textLabel();
     label->setTextFormat(Qt::PlainText);
     label->setFont(ShellStyle::systemFont(14));
-    label->setText(m_rows.value(path.row).name);
-    cell->setAccessory(m_indexPathSelected == path ? TableViewCell::Accessory::Checkmark
-                                                   : TableViewCell::Accessory::None);
+    label->setText(m_failed ? PagedList::FailureTextWithTap : m_rows.value(path.row).name);
+    cell->setAccessory(!m_failed && m_indexPathSelected == path ? TableViewCell::Accessory::Checkmark
+                                                                : TableViewCell::Accessory::None);
     return cell;
 }
 
 void ChooseOptionVC::didSelectRow(TableView *table, const IndexPath &path)
 {
+    if (m_failed) {
+        // The failure row: ask again.
+        table->deselectRow(path, true);
+        m_failed = false;
+        table->reloadData();
+        loadRows();
+        return;
+    }
     if (path.row < 0 || path.row >= m_rows.size())
         return;
     if (m_indexPathSelected != path) {
@@ -222,5 +262,5 @@ void ChooseOptionVC::didSelectRow(TableView *table, const IndexPath &path)
     const Row &row = m_rows.at(path.row);
     emit optionChosen(OptionChoice{m_typeOption, row.name, path, row.id});
     if (NavigationController *navigation = navigationController())
-        navigation->popViewController(true);
+        navigation->removeViewController(this, true);
 }

@@ -35,7 +35,7 @@ public:
 
 // A pushed list of the choices of one kind. The row chosen last is marked and centred; a tap
 // reports the choice to the screen that opened it (optionChosen) and pops the chooser; Back
-// reports nothing.
+// reports nothing. A list that failed says so on a row of its own, whose tap asks again.
 class ChooseOptionVC : public ForumBaseViewController,
                        public MarketPlaceManagerDelegate,
                        public TableViewDataSource,
@@ -78,12 +78,18 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     TableView *optionTableView() const { return m_optionTableView; }
 
-    // MarketPlaceManagerDelegate: a list arrived. Failures leave the list empty.
+    // MarketPlaceManagerDelegate: a list arrived, or did not.
     void getCategorySuccessfully(const CategoryList &categories) override;
     void getCurrencySuccessfully(const CurrencyList &currencies) override;
     void getListCountrySuccessfully(const CountryList &countries) override;
+    void getCategoryError(const QString &error) override;
+    void getCurrencyError(const QString &error) override;
+    void getListCountryError(const QString &error) override;
     // The event categories, from the source.
     void getCategoryResults(const CategoryList &categories);
+    // The list could not be had: the failure row shows in its place.
+    void listFailed();
+    bool hasFailed() const { return m_failed; }
 
     // TableViewDataSource / TableViewDelegate
     int numberOfRows(TableView *table, int section) override;
@@ -101,9 +107,12 @@ private:
     void showRows(QList<Row> rows);
     void markRememberedRow(bool centred);
     void showCategories(const CategoryList &categories);
+    // Asks for the rows of the chooser's kind (the privacy levels are there at once).
+    void loadRows();
 
     int m_typeOption = -1;
     std::optional<IndexPath> m_indexPathSelected;
     QList<Row> m_rows;
     TableView *m_optionTableView = nullptr;
+    bool m_failed = false;
 };

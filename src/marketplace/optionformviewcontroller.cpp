@@ -119,6 +119,9 @@ void OptionFormViewController::setBusy(bool busy, const QString &overlayText)
     m_busy = busy;
     if (m_doneButton)
         m_doneButton->setActive(!busy);
+    // What is being sent stays as sent: no field changes and no chooser opens over the request.
+    if (m_scrollView && m_scrollView->widget())
+        m_scrollView->widget()->setEnabled(!busy);
     if (!m_activityIndicator)
         return;
     if (busy && !overlayText.isEmpty()) {
@@ -131,6 +134,8 @@ void OptionFormViewController::setBusy(bool busy, const QString &overlayText)
 
 ChooseOptionVC *OptionFormViewController::pushToOptionViewWithType(int kind)
 {
+    if (m_busy)
+        return nullptr;
     Keyboard::dismiss(this);
     auto *chooser = new ChooseOptionVC;
     chooser->setTypeOption(kind);
@@ -205,7 +210,7 @@ void OptionFormViewController::added(const QString &notice)
     Notice::showOver(notice, this);
     emit contentAdded();
     if (NavigationController *navigation = navigationController())
-        navigation->popViewController(true);
+        navigation->removeViewController(this, true);
 }
 
 void OptionFormViewController::reloadWhenAdded(ViewController *screen, ModuleListViewController *list)

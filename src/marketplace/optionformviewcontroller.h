@@ -36,7 +36,7 @@ public:
     void doneButtonPressed();
     bool isBusy() const { return m_busy; }
 
-    // Pushes a chooser of `kind` marked at the row chosen last in it.
+    // Pushes a chooser of `kind` marked at the row chosen last in it; none while the form is busy.
     ChooseOptionVC *pushToOptionViewWithType(int kind);
     std::optional<IndexPath> rememberedRow(int kind) const { return m_rememberedRows.value(kind); }
     // The scrolling area under the bar that holds the form (none before installForm()).
@@ -70,10 +70,11 @@ protected:
     void installForm(int formHeight, Qt::ScrollBarPolicy verticalBar, const std::function<void(QWidget *form)> &build);
 
     // The site took the form: the member is told briefly (`notice`), the opener hears of it and the
-    // form closes.
+    // form itself closes, whatever stands above it.
     void added(const QString &notice);
 
-    // Busy: DONE is dimmed and takes no taps; with `overlayText` the busy overlay covers the form.
+    // Busy: DONE is dimmed and takes no taps, the form takes no input and opens no chooser; with
+    // `overlayText` the busy overlay covers the form.
     void setBusy(bool busy, const QString &overlayText = {});
 
     // The parts of a form, as every form of this kind draws them.

@@ -115,7 +115,7 @@ void AlbumDetailViewController::showAlbum()
 
     // Requests name the album by the id the screen was opened with.
     updateMusicButton();
-    itemArrived({m_albumID, album.aIsLike, album.aTotalLike});
+    itemArrived({m_albumID, album.aIsLike, album.aTotalLike, true, album.aTotalComment});
 }
 
 void AlbumDetailViewController::showLike(bool liked, int count)

@@ -147,7 +147,7 @@ void SongDetailViewController::showSong()
     setHeader(header);
 
     // Requests name the song by the id the screen was opened with.
-    itemArrived({m_songID, song.isLike, song.sTotalLike, song.canPostComment});
+    itemArrived({m_songID, song.isLike, song.sTotalLike, song.canPostComment, song.sTotalComment});
     m_songShown = true;
     if (isOnScreen())
         startDownload();

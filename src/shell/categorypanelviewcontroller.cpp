@@ -4,6 +4,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/shellstyle.h"
 
 #include <QLabel>
@@ -77,6 +78,7 @@ void CategoryPanelViewController::showCategories(const std::optional<CategoryLis
         showFailure();
         return;
     }
+    m_failed = false;
     m_arrayCategory = *categories;
     m_activityIndicator->stopAnimating();
     if (m_arrayCategory.isEmpty() && !m_showsEmptyTable)
@@ -87,7 +89,10 @@ void CategoryPanelViewController::showCategories(const std::optional<CategoryLis
 
 void CategoryPanelViewController::showFailure()
 {
+    m_failed = true;
     m_activityIndicator->stopAnimating();
+    m_categoryTableView->show();
+    m_categoryTableView->reloadData();
 }
 
 int CategoryPanelViewController::numberOfSections(TableView *)
@@ -97,7 +102,9 @@ int CategoryPanelViewController::numberOfSections(TableView *)
 
 int CategoryPanelViewController::numberOfRows(TableView *, int section)
 {
-    return section == categorySection() ? int(m_arrayCategory.size()) : int(m_leadingRows.size());
+    if (section != categorySection())
+        return int(m_leadingRows.size());
+    return m_failed ? 1 : int(m_arrayCategory.size());
 }
 
 TableViewCell *CategoryPanelViewController::cellForRow(TableView *table, const IndexPath &path)
@@ -107,6 +114,10 @@ TableViewCell *CategoryPanelViewController::cellForRow(TableView *table, const I
         cell = new CategoryCell(table->viewport()->width());
     if (path.section != categorySection()) {
         cell->name->setText(Phrases::decodedPhrase(m_leadingRows.value(path.row)));
+        return cell;
+    }
+    if (m_failed) {
+        cell->name->setText(PagedList::FailureTextWithTap);
         return cell;
     }
     const std::shared_ptr<Category> &category = m_arrayCategory.at(path.row);
@@ -146,6 +157,13 @@ void CategoryPanelViewController::didSelectRow(TableView *, const IndexPath &pat
         if (path.row < 0 || path.row >= m_leadingRows.size())
             return;
         emit leadingRowChosen(path.row);
+    } else if (m_failed) {
+        // The failure row: ask again, the spinner turning meanwhile.
+        m_failed = false;
+        m_categoryTableView->reloadData();
+        m_activityIndicator->startAnimating();
+        loadCategories();
+        return;
     } else {
         if (path.row < 0 || path.row >= m_arrayCategory.size())
             return;

@@ -18,7 +18,8 @@ class ActivityIndicator;
 // and slides the centre panel back. A module derives from it and loads its own categories.
 // A panel may also have fixed rows above the categories, in a section of their own (the music
 // panel's album rows); those are told by their position (leadingRowChosen), never by a made-up
-// category.
+// category. A list that failed (or came without its list) says so on a row of its own, and a tap
+// on that row asks again; the leading rows stay reachable meanwhile.
 class CategoryPanelViewController : public ViewController, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     int categorySection() const { return m_leadingRows.isEmpty() ? 0 : 1; }
 
     const CategoryList &arrayCategory() const { return m_arrayCategory; }
+    // The categories did not come: the failure row shows in their place.
+    bool hasFailed() const { return m_failed; }
     TableView *categoryTableView() const { return m_categoryTableView; }
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
 
@@ -58,12 +61,12 @@ protected:
     // Asks the site for the categories; the answer comes back through showCategories() or
     // showFailure().
     virtual void loadCategories() = 0;
-    // No list (an answer without one) leaves the panel without rows.
+    // No list (an answer without one) is a failure.
     void showCategories(const std::optional<CategoryList> &categories);
     // A panel whose table shows only with categories in it: an empty answer leaves the table
     // hidden (and its title with it), as a failure does. Set before the answer.
     void setShowsEmptyTable(bool shows) { m_showsEmptyTable = shows; }
-    // The panel stays empty: its spinner stops and the table stays hidden.
+    // The spinner stops and the failure row shows, with the leading rows.
     void showFailure();
 
 private:
@@ -72,6 +75,7 @@ private:
     QStringList m_leadingRows;
     CategoryList m_arrayCategory;
     bool m_showsEmptyTable = true;
+    bool m_failed = false;
     TableView *m_categoryTableView = nullptr;
     ActivityIndicator *m_activityIndicator = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "shell/pagedlist.h"
 
+#include "core/apiverdict.h"
 #include "platform/ui/activityindicator.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/tableview.h"
 
 #include <QFont>
@@ -150,6 +152,8 @@ void PagedList::answered(const PagerBase::Ticket &ticket, PagerBase::Outcome out
             m_rowsChanged(outcome);
         m_table->reloadData();
         showFooter(m_emptyRule == EmptyRule::EmptyPage ? m_emptyText : QString());
+        if (m_pager->atEnd())
+            m_table->setShowsInfiniteScrolling(false);
         break;
     case Outcome::Unlisted:
         // An answer without its list is no empty list: the load failed.
@@ -162,9 +166,12 @@ void PagedList::answered(const PagerBase::Ticket &ticket, PagerBase::Outcome out
             m_table->setShowsInfiniteScrolling(false);
         break;
     case Outcome::Failed:
-        // Nothing is retried; the member can pull or scroll to try again.
+        // Nothing is retried; the member can pull or scroll to try again. Over rows the footer
+        // would say nothing while they stay, so the member is told it failed.
         if (m_pager->count() == 0)
             showFooter(FailureText);
+        else if (m_screen)
+            Notice::showOver(Api::FailureNotice, m_screen);
         break;
     case Outcome::Stale:
         break;

@@ -29,6 +29,8 @@ public:
     // there is nothing. The short form is for screens with no pull to try again.
     static inline const QString FailureTextWithoutPull = QStringLiteral("Loading failed.");
     static inline const QString FailureText = FailureTextWithoutPull + QStringLiteral(" Pull down to try again.");
+    // On a row that asks again when tapped (a comment page, a category list).
+    static inline const QString FailureTextWithTap = FailureTextWithoutPull + QStringLiteral(" Tap to try again.");
 
     // When the empty text shows: after any empty first page, or never (an empty list then shows an
     // empty table). An answer that held no list at all shows FailureText.

@@ -164,7 +164,9 @@ private slots:
         BlogCommentViewController *screen = open(fixture::blogs::FirstBlogId + 1);
         Stack stack(screen);
         QVERIFY(loaded(screen));
-        QTRY_COMPARE(sections(screen), 3);
+        // The row shows while page 1 is on its way; the taps come once it is in.
+        QTRY_COMPARE(texts(*screen->commentThread()).size(), 10);
+        QCOMPARE(sections(screen), 3);
         for (int tap = 0; tap < 3; ++tap) {
             screen->didSelectRow(screen->blogCommentTableView(), IndexPath{1, 0});
             QTRY_VERIFY(!screen->commentThread()->isLoading());

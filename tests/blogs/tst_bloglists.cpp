@@ -236,14 +236,17 @@ private slots:
         QCOMPARE(category->blogLabel()->text(), QStringLiteral("Food & Drink"));
     }
 
-    void failedCategoriesLeaveThePanelEmpty()
+    // Categories that failed say so on a row of their own, never a blank panel.
+    void failedCategoriesSayTheyFailed()
     {
         m_site->scriptNext(QStringLiteral("accountapi.getBlogCategories"), fixture::Response::text("down", 500));
         Shell shell;
         shell.list->showCategoryMenu();
         shell.container->finishTransition();
         QTRY_VERIFY(!shell.panel->activityIndicator()->isAnimating());
-        QVERIFY(shell.panel->categoryTableView()->isHidden());
+        QVERIFY(shell.panel->hasFailed());
+        QVERIFY(shell.panel->categoryTableView()->isVisibleTo(shell.panel));
+        QCOMPARE(shell.panel->categoryTableView()->numberOfRows(0), 1);
     }
 
     // No categories: no bare title either, the table stays hidden.

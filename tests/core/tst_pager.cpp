@@ -118,6 +118,11 @@ private slots:
         Harness h;
         QCOMPARE(h.answer(h.ask(Trigger::FirstLoad), {}), Outcome::Empty);
         QCOMPARE(h.pager.currentPage(), 1);
+        // An empty list asks nothing more until it starts over, however often the end is reached.
+        QVERIFY(h.pager.atEnd());
+        QCOMPARE(h.ask(Trigger::LoadMore), -1);
+        QCOMPARE(h.ask(Trigger::LoadMore), -1);
+        QCOMPARE(h.sent.size(), 1);
         QCOMPARE(h.answer(h.ask(Trigger::Refresh), page(2, 1)), Outcome::Replaced);
         // The end of the feed: rows and page counter stay, and nothing more is asked.
         QCOMPARE(h.answer(h.ask(Trigger::LoadMore), {}), Outcome::End);
@@ -176,11 +181,9 @@ private slots:
         if (rowsAfter == 0) {
             QCOMPARE(h.answer(more, page(2, 20)), Outcome::Stale);
             QCOMPARE(h.pager.count(), 0);
-            // After an answer without a list nothing more is asked until the tab starts over.
-            if (outcome == Outcome::Unlisted)
-                QCOMPARE(h.ask(Trigger::LoadMore), -1);
-            else
-                QCOMPARE(h.tickets.at(h.ask(Trigger::LoadMore)).page, 1);
+            // After an empty list, or an answer without one, nothing more is asked until the tab
+            // starts over.
+            QCOMPARE(h.ask(Trigger::LoadMore), -1);
         }
     }
 

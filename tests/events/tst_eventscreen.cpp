@@ -11,6 +11,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "shell/pagedlist.h"
 #include "support/failuretable.h"
 
 #include <QJsonArray>
@@ -392,6 +393,58 @@ private slots:
         QVERIFY(screen->activityIndicator()->isAnimating());
         QVERIFY(shownMembers.wait(testsupport::EventTimeoutMs));
         QVERIFY(!screen->activityIndicator()->isAnimating());
+    }
+
+    // Loads that fail say so, never "No Feeds Found" or an empty table: the wall, the Member tab,
+    // and Info again after Member, which brings the event known before back with the failure under it.
+    void failedLoadsSayTheyFailed()
+    {
+        const QString members = QStringLiteral("accountapi.getEventMemberV2");
+        m_site->scriptNext(Wall, fixture::Response::text("down", 500));
+        EventItemViewController *screen = makeScreen(WallEventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen, false));
+        QLabel *footer = screen->noFeedLabel();
+        TableView *table = screen->eventTableview();
+        QTRY_COMPARE(footer->text(), PagedList::FailureText);
+        QVERIFY(footer->isVisibleTo(screen));
+        QCOMPARE(table->tableFooterView(), footer);
+
+        m_site->scriptNext(members, fixture::Response::text("down", 500));
+        QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen->activityIndicator()->isAnimating());
+        QCOMPARE(footer->text(), PagedList::FailureText);
+        QCOMPARE(table->tableFooterView(), footer);
+        QVERIFY(table->isVisibleTo(screen));
+
+        m_site->scriptNext(Detail, fixture::Response::text("down", 500));
+        QTest::mouseClick(screen->infoButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen->activityIndicator()->isAnimating());
+        QTRY_VERIFY(table->isVisibleTo(screen));
+        QCOMPARE(table->tableHeaderView(), screen->headerView());
+        QCOMPARE(table->tableFooterView(), footer);
+        QCOMPARE(footer->text(), PagedList::FailureText);
+    }
+
+    // The event's answer, coming while the Member tab waits for its members, leaves that tab's
+    // spinner turning.
+    void anEventAnswerLeavesTheMemberSpinnerTurning()
+    {
+        EventItemViewController *screen = makeScreen(NoWallEventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen, false));
+        bool release = false;
+        fixture::Response members = fixture::Response::output(QJsonObject());
+        members.heldUntil = [&release] { return release; };
+        m_site->scriptNext(QStringLiteral("accountapi.getEventMemberV2"), members);
+        QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
+        QVERIFY(screen->activityIndicator()->isAnimating());
+        QSignalSpy shownEvent(screen, &EventItemViewController::itemShown);
+        screen->reloadItem();
+        QVERIFY(shownEvent.wait(testsupport::EventTimeoutMs));
+        QVERIFY(screen->activityIndicator()->isAnimating());
+        release = true;
+        QTRY_VERIFY(!screen->activityIndicator()->isAnimating());
     }
 
     // The posting buttons open the composers on the event's wall; an event closed to the member

@@ -93,6 +93,65 @@ private slots:
         QCOMPARE(texts(thread), (QStringList{"b1", "a1", "a2", "a3"}));
     }
 
+    // Whether older comments are on offer (the load-more row): not once every comment the item
+    // counts is shown, nor after an empty page; always after a failed page, until it is asked again.
+    void whatIsOnOffer_data()
+    {
+        QTest::addColumn<int>("total"); // as the item counts, -1 unknown
+        QTest::addColumn<int>("firstPage"); // comments on page 1, -1 a failure
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("all shown") << 3 << 3 << false;
+        QTest::newRow("more counted") << 5 << 3 << true;
+        QTest::newRow("count unknown") << -1 << 3 << true;
+        QTest::newRow("none at all") << -1 << 0 << false;
+        QTest::newRow("count says none, page failed") << 0 << -1 << true;
+        QTest::newRow("page failed") << 3 << -1 << true;
+    }
+    void whatIsOnOffer()
+    {
+        QFETCH(int, total);
+        QFETCH(int, firstPage);
+        QFETCH(bool, offered);
+        CommentThread thread{CommentThread::OlderPages::OnTopReversed};
+        QVERIFY(!thread.offersMore());
+        thread.setItem(703, QStringLiteral("marketplace"));
+        thread.setTotal(total);
+        m_site->scriptNext(Method,
+                           firstPage < 0 ? fixture::Response::text("busy", 503)
+                                         : fixture::Response::output(commentPage("a", firstPage)));
+        thread.start();
+        QVERIFY(settle(thread));
+        QCOMPARE(thread.pageHasFailed(), firstPage < 0);
+        QCOMPARE(thread.offersMore(), offered);
+    }
+
+    // An empty older page ends the offer; a failed one keeps it, and asking again clears the failure.
+    void anEmptyOlderPageEndsTheOffer()
+    {
+        CommentThread thread{CommentThread::OlderPages::OnTopReversed};
+        thread.setItem(704, QStringLiteral("marketplace"));
+        thread.setTotal(9);
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("a", 3)));
+        thread.start();
+        QVERIFY(settle(thread));
+        m_site->scriptNext(Method, fixture::Response::text("busy", 503));
+        QVERIFY(thread.loadMore());
+        QVERIFY(settle(thread));
+        QVERIFY(thread.pageHasFailed());
+        QVERIFY(thread.offersMore());
+        m_site->scriptNext(Method, fixture::Response::output(QJsonArray()));
+        QVERIFY(thread.loadMore());
+        QVERIFY(!thread.pageHasFailed());
+        QVERIFY(settle(thread));
+        QVERIFY(!thread.offersMore());
+        QCOMPARE(texts(thread), (QStringList{"a1", "a2", "a3"}));
+        // Starting over offers it again.
+        m_site->scriptNext(Method, fixture::Response::output(commentPage("a", 3)));
+        thread.start();
+        QVERIFY(settle(thread));
+        QVERIFY(thread.offersMore());
+    }
+
     void oneRequestAtATimeAndStartingOverResets()
     {
         CommentThread thread{CommentThread::OlderPages::OnTopReversed};

@@ -255,6 +255,7 @@ private slots:
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
         auto *composer = qobject_cast<NewThreadViewController *>(stack.top());
         QVERIFY(composer);
+        QPointer<NewThreadViewController> gone(composer);
         QCOMPARE(composer->forumID(), SubForumWithThreads);
 
         QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
@@ -276,7 +277,8 @@ private slots:
         QCOMPARE(sent.param("title"), QStringLiteral("Camping &amp; hiking"));
         QCOMPARE(sent.param("text"), QStringLiteral("Who is in?"));
         QCOMPARE(sent.param("subcribe"), QStringLiteral("0"));
-        QVERIFY(stack.shows(composer));
+        // The thread takes the composer's place.
+        QVERIFY(!stack.shows(composer));
         // The new thread's screen names it on its bar, as typed.
         QCOMPARE(thread->backButton()->title(), QStringLiteral("Camping &amp; hiking"));
 
@@ -290,10 +292,41 @@ private slots:
         QCOMPARE(made.tPhrase, QStringLiteral("by %1, just now").arg(m_member->uFullName.value()));
         QCOMPARE(other->pager().count(), otherRows);
 
-        // Back from the thread: the composer, as it was.
+        // Back from the thread: the forum, never the sent composer with its send button live.
         stack.navigation->popViewController(false);
-        QCOMPARE(stack.top(), composer);
-        QCOMPARE(composer->tfTitle()->text(), QStringLiteral("Camping &amp; hiking"));
+        QCOMPARE(stack.top(), screen);
+        QTRY_VERIFY(gone.isNull());
+    }
+
+    // A member who leaves the composer before the answer stays where they went: the thread is
+    // listed but not opened over the forum.
+    void newThreadAnsweredAfterBack()
+    {
+        SubForumViewController *screen = subForum(SubForumWithThreads);
+        Stack stack(screen);
+        screen->getThreadsAction();
+        QVERIFY(settled(screen->pager(), 1));
+        const qsizetype rows = screen->pager().count();
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto *composer = qobject_cast<NewThreadViewController *>(stack.top());
+        QVERIFY(composer);
+        stack.navigation->finishTransition();
+        bool back = false;
+        fixture::Response held = fixture::Response::output(
+            QJsonObject{{"thread", QJsonArray{QJsonObject{{"thread_id", 4242}, {"post_id", 1}}}}});
+        held.heldUntil = [&back] { return back; };
+        m_site->scriptNext(AddThread, held);
+        composer->tfTitle()->setText(QStringLiteral("Late"));
+        composer->messageView()->setText(QStringLiteral("Still there?"));
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_site->requestsFor(AddThread).size(), 1);
+        forumtesting::SlowSlides slow(stack.navigation.get());
+        stack.navigation->popViewController(true);
+        back = true;
+        QTRY_COMPARE(screen->pager().count(), rows + 1);
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), screen);
+        QCOMPARE(stack.navigation->viewControllers().size(), 2);
     }
 
     // OK on a missing-field alert puts the cursor at the end of that field, nothing selected, so

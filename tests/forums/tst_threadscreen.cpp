@@ -16,6 +16,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "shell/customuiswitch.h"
+#include "shell/pagedlist.h"
 #include "shell/prompttextview.h"
 #include "shell/textlabel.h"
 #include "shell/webviewwithbackcontroller.h"
@@ -260,6 +261,36 @@ private slots:
         QCOMPARE(other->pager().count(), 6);
     }
 
+    // Back while the reply is sent: the answer, coming while the composer still slides away, takes
+    // nothing else off the stack; the thread still shows the reply.
+    void replyAnsweredDuringBack()
+    {
+        ThreadViewController *screen = threadScreen(ShortThread);
+        Stack stack(screen);
+        QVERIFY(loaded(screen, 1));
+        screen->postCommentInThread();
+        stack.navigation->finishTransition();
+        PostCommetViewController *composer = composerOn(stack);
+        QVERIFY(composer);
+        bool back = false;
+        m_site->forgetScripts(AddPost);
+        fixture::Response held = fixture::Response::output(QJsonObject{{"post_id", 77}, {"thread_id", ShortThread}});
+        held.heldUntil = [&back] { return back; };
+        m_site->scriptNext(AddPost, held);
+        composer->messageView()->setText(QStringLiteral("Wait for me"));
+        QSignalSpy added(screen, &ThreadViewController::replyAdded);
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_site->requestsFor(AddPost).size(), 1);
+
+        forumtesting::SlowSlides slow(stack.navigation.get());
+        stack.navigation->popViewController(true);
+        back = true;
+        QTRY_COMPARE(added.size(), 1);
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), screen);
+        QCOMPARE(stack.navigation->viewControllers().size(), 2);
+    }
+
     // Refused with a notice, the composer says "Sorry"; refused otherwise or failed, "Please try
     // again."; either way it stays filled and the thread shows no reply.
     void replyRefusedOrFailed_data()
@@ -347,8 +378,8 @@ private slots:
         QVERIFY(m_site->requestsFor(QStringLiteral("accountapi.like")).isEmpty());
     }
 
-    // "View Thread" comes with the post and opens its thread; a post the site does not have
-    // leaves the screen empty, without the button.
+    // "View Thread" comes with the post and opens its thread; a post the site does not have says
+    // the load failed, without the button.
     void singlePost()
     {
         auto *single = new PostSingleViewController;
@@ -371,6 +402,50 @@ private slots:
         QVERIFY(!missing->postObj());
         QVERIFY(!missing->viewThreadButton());
         QCOMPARE(missing->numberOfRows(missing->threadTableView(), 0), 0);
+        QVERIFY(missing->failureLabel()->isVisibleTo(missing));
+        QCOMPARE(missing->failureLabel()->text(), PagedList::FailureText);
+    }
+
+    // A failed load says so and a pull brings the post; its Like, Comment and Share buttons act.
+    void singlePostRetriesAndActs()
+    {
+        const QString getPost = QStringLiteral("accountapi.getThreadByPostId");
+        const QString like = QStringLiteral("accountapi.like");
+        m_site->scriptNext(getPost, fixture::Response::text("down", 500));
+        auto *single = new PostSingleViewController;
+        single->setPostID(FirstPostOfLongThread + 3);
+        Stack stack(single);
+        QTRY_VERIFY(single->failureLabel()->isVisibleTo(single));
+        QCOMPARE(single->failureLabel()->text(), PagedList::FailureText);
+        single->reloadPost();
+        QTRY_VERIFY(single->postObj());
+        QVERIFY(!single->failureLabel()->isVisibleTo(single));
+        const std::shared_ptr<PostRow> row = single->postObj();
+        QCOMPARE(m_site->requestsFor(getPost).size(), 2);
+
+        const bool liked = row->post.pIsLike;
+        const int likes = row->post.pTotalLike;
+        if (liked)
+            single->unLikeButtonPressedAtFeed(row);
+        else
+            single->likeButtonPressedAtFeed(row);
+        QTRY_COMPARE(row->post.pIsLike, !liked);
+        QCOMPARE(row->post.pTotalLike, likes + (liked ? -1 : 1));
+        QVERIFY(!row->likeBusy);
+        QCOMPARE(m_site->requestsFor(liked ? QStringLiteral("accountapi.unlike") : like).size(), 1);
+
+        single->commentButtonPressedAtFeed(row);
+        stack.navigation->finishTransition();
+        auto *composer = composerOn(stack);
+        QVERIFY(composer);
+        QCOMPARE(composer->messageView()->text(), row->post.pQuote);
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), single);
+
+        single->shareButtonPressWithFeed(row);
+        stack.navigation->finishTransition();
+        QVERIFY(stack.top() != single);
     }
 };
 

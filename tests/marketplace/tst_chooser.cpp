@@ -5,8 +5,10 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/pagedlist.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
@@ -141,6 +143,42 @@ private slots:
         QCOMPARE(m_eventCategories.requests - sourceRequests, kind == 5 ? 1 : 0);
         QVERIFY(!chooser->addButton()->isVisible());
         QCOMPARE(chooser->backButton()->title(), title);
+    }
+
+    // A list that failed or came without its rows says so on its one row, reports nothing, and a
+    // tap on that row asks again: the form can still be completed.
+    void aFailedListSaysSoAndRetries_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("noList"); // else status 500
+        QTest::addColumn<int>("rows");
+        QTest::newRow("categories, 500") << 0 << "accountapi.getMarketPlaceCategories" << false << 8;
+        QTest::newRow("currencies, no list") << 1 << "core.getCurrencies" << true << 6;
+        QTest::newRow("countries, 500") << 2 << "accountapi.getListCountries" << false << 58;
+    }
+    void aFailedListSaysSoAndRetries()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, method);
+        QFETCH(bool, noList);
+        QFETCH(int, rows);
+        m_site->scriptNext(method,
+                           noList ? fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}})
+                                  : fixture::Response::text("down", 500));
+        Stack stack(new ViewController);
+        ChooseOptionVC *chooser = open(stack, kind);
+        QTRY_VERIFY(chooser->hasFailed());
+        QCOMPARE(chooser->optionTableView()->numberOfRows(0), 1);
+        QTRY_COMPARE(rowText(chooser, 0), PagedList::FailureTextWithTap);
+
+        QSignalSpy chosen(chooser, &ChooseOptionVC::optionChosen);
+        chooser->didSelectRow(chooser->optionTableView(), IndexPath{0, 0});
+        QCOMPARE(stack.top(), chooser);
+        QTRY_COMPARE(chooser->optionTableView()->numberOfRows(0), rows);
+        QVERIFY(!chooser->hasFailed());
+        QCOMPARE(m_site->requestsFor(method).size(), 2);
+        QCOMPARE(chosen.size(), 0);
     }
 
     void tapReportsTheChoiceAndPops_data()

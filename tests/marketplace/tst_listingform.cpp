@@ -376,6 +376,38 @@ private slots:
         QTRY_VERIFY(stack.top() != form);
     }
 
+    // While DONE's request runs the form takes no input and opens no chooser; its success closes
+    // the form itself, whatever stands above it, and nothing under it.
+    void busyFormIsLockedAndSuccessClosesOnlyIt()
+    {
+        auto *opener = new ViewController;
+        Stack stack(opener);
+        auto *form = new CreateListtingViewController;
+        stack.navigation->pushViewController(form, false);
+        stack.navigation->finishTransition();
+        QPointer<CreateListtingViewController> alive(form);
+        fill(stack, form);
+        bool release = false;
+        fixture::Response held = fixture::Response::output(QJsonObject{{QStringLiteral("listing_id"), 991}});
+        held.heldUntil = [&release] { return release; };
+        m_site->scriptNext(Method, held);
+        form->doneButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(Method).size(), 1);
+        QVERIFY(form->isBusy());
+        QCOMPARE(form->pushToOptionViewWithType(ChooseOptionVC::Country), nullptr);
+        QVERIFY(!form->tfNameListting()->isEnabled());
+        QVERIFY(!form->buttonCategory()->isEnabled());
+        QCOMPARE(stack.top(), form);
+
+        auto *above = new ViewController;
+        stack.navigation->pushViewController(above, false);
+        stack.navigation->finishTransition();
+        release = true;
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(stack.navigation->viewControllers(), (QList<ViewController *>{stack.root, opener, above}));
+        QCOMPARE(m_site->requestsFor(Method).size(), 1);
+    }
+
     void keyboardManagerFollowsTheForm()
     {
         KeyboardManager::sharedManager().setEnable(false);

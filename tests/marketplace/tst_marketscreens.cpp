@@ -180,8 +180,8 @@ private slots:
         m_site->scriptNext(QStringLiteral("accountapi.getListing"), slow);
         std::unique_ptr<Hosted> host;
         MarketItemViewController *screen = openListing(700, host);
-        // Only the load-more row until the listing arrives, and no comments asked for yet.
-        QCOMPARE(screen->marketTableView()->numberOfRows(0), 1);
+        // No rows until the listing arrives (nothing to load more of), and no comments asked for yet.
+        QCOMPARE(screen->marketTableView()->numberOfRows(0), 0);
         QCOMPARE(screen->marketTableView()->numberOfRows(1), 0);
         QVERIFY(!screen->headerView());
         QVERIFY(m_site->requestsFor(Comments).isEmpty());

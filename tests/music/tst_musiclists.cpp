@@ -81,6 +81,8 @@ struct Shell
 
 }
 
+Q_DECLARE_METATYPE(fixture::Response)
+
 class TestMusicLists : public QObject
 {
     Q_OBJECT
@@ -349,13 +351,38 @@ private slots:
         QCOMPARE(m_site->requestsFor(Albums).size(), 0);
     }
 
-    void failedGenresLeaveThePanelEmpty()
+    // Genres that failed, or came without their list, say so on a row whose tap asks again; the
+    // album rows stay reachable meanwhile.
+    void failedGenresSayItAndRetry_data()
     {
-        m_site->scriptNext(Genres, fixture::Response::text("down", 500));
+        QTest::addColumn<fixture::Response>("answer");
+        QTest::newRow("status 500") << fixture::Response::text("down", 500);
+        QTest::newRow("no list") << fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}});
+    }
+    void failedGenresSayItAndRetry()
+    {
+        QFETCH(fixture::Response, answer);
+        m_site->scriptNext(Genres, answer);
         Shell shell;
         shell.openPanel();
         QTRY_VERIFY(!shell.panel->activityIndicator()->isAnimating());
-        QVERIFY(shell.panel->categoryTableView()->isHidden());
+        TableView *table = shell.panel->categoryTableView();
+        QVERIFY(table->isVisibleTo(shell.panel));
+        QCOMPARE(table->numberOfRows(0), 2);
+        QCOMPARE(table->numberOfRows(1), 1);
+        QTRY_VERIFY(table->cellForRow(IndexPath{1, 0}));
+        QStringList texts;
+        for (const QLabel *label : table->cellForRow(IndexPath{1, 0})->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(PagedList::FailureTextWithTap), qPrintable(texts.join(u'|')));
+
+        const qsizetype asked = m_site->requestsFor(Genres).size();
+        shell.choose(1, 0);
+        QCOMPARE(shell.container->visiblePanel(), SidePanelController::Visible::Right);
+        QTRY_COMPARE(shell.panel->arrayGenreMusic().size(), 7);
+        QCOMPARE(m_site->requestsFor(Genres).size(), asked + 1);
+        QCOMPARE(table->numberOfRows(1), 7);
+        QVERIFY(!shell.panel->activityIndicator()->isAnimating());
     }
 
     // "all" sends no "type"; "my" sends "my" and lists the member's albums only.

@@ -3,6 +3,7 @@
 // is on its way stays, SUBMIT is off meanwhile, and a comment that got no answer gets the screen's
 // own alert while the site's refusal gets "Please try again.".
 
+#include "../feed/commenttesting.h"
 #include "../feed/screentesting.h"
 #include "blogs/blogcommentviewcontroller.h"
 #include "feed/commentpanel.h"
@@ -14,6 +15,7 @@
 #include "music/songdetailviewcontroller.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/tableview.h"
 #include "videos/videoitemviewcontroller.h"
 
 #include <QLineEdit>
@@ -30,6 +32,7 @@ struct Opened
     std::unique_ptr<screentesting::Stack> stack;
     CommentPanel *panel = nullptr;
     CommentThread *thread = nullptr;
+    ItemViewController *screen = nullptr;
 };
 
 template<class Screen> Opened push(Screen *screen)
@@ -38,6 +41,7 @@ template<class Screen> Opened push(Screen *screen)
     opened.stack = std::make_unique<screentesting::Stack>(screen);
     opened.panel = screen->commentPanel();
     opened.thread = screen->commentThread();
+    opened.screen = screen;
     return opened;
 }
 
@@ -194,6 +198,35 @@ private slots:
         opened.panel->sendButtonPressed();
         QVERIFY(sent.wait(testsupport::EventTimeoutMs));
         QVERIFY(field->text().isEmpty());
+        QCOMPARE(m_alerts->count(), 0);
+    }
+
+    // A first comment page that failed says so on the load-more row, never looks like "no
+    // comments"; a tap on the row asks it again and the comments show.
+    void aFailedPageSaysSoAndRetries_data() { addScreenRows(); }
+    void aFailedPageSaysSoAndRetries()
+    {
+        QFETCH(QString, screen);
+        m_site->scriptNext(Comments, fixture::Response::text("down", 500));
+        Opened opened = open(screen);
+        QVERIFY(ready(opened));
+        QVERIFY(opened.thread->pageHasFailed());
+        TableView *table = opened.screen->itemTable();
+        int loadMore = 0;
+        while (!opened.panel->ownsSection(loadMore))
+            ++loadMore;
+        QCOMPARE(table->numberOfRows(loadMore), 1);
+        table->scrollToRow(IndexPath{loadMore, 0}, TableView::ScrollPosition::Top, false);
+        QTRY_VERIFY(table->cellForRow(IndexPath{loadMore, 0}));
+        QCOMPARE(table->cellForRow(IndexPath{loadMore, 0})->textLabel()->text(), CommentPanel::pageFailedText());
+
+        m_site->scriptNext(Comments, fixture::Response::output(commenttesting::commentPage("back", 2)));
+        opened.screen->didSelectRow(table, IndexPath{loadMore, 0});
+        QTRY_COMPARE(opened.thread->comments().size(), 2);
+        QVERIFY(!opened.thread->pageHasFailed());
+        QCOMPARE(table->numberOfRows(loadMore + 1), 2);
+        QCOMPARE(m_site->requestsFor(Comments).size(), 2);
+        QCOMPARE(m_site->requestsFor(Comments).constLast().param(QStringLiteral("page")), QStringLiteral("1"));
         QCOMPARE(m_alerts->count(), 0);
     }
 

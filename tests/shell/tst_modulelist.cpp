@@ -5,6 +5,7 @@
 // for a tab left and come back to; and the walls and forum lists whose load fails.
 
 #include "application.h"
+#include "core/apiverdict.h"
 #include "core/screenfactory.h"
 #include "feed/screentesting.h"
 #include "fixture-site/area_forums.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/modulelistviewcontroller.h"
 #include "shell/pagedlist.h"
@@ -476,6 +478,65 @@ private slots:
         QCOMPARE(opened->rows(), 0);
         QVERIFY(opened->list->tableView()->isVisible());
         QCOMPARE(opened->footer(), emptyText);
+    }
+
+    // A pull or a load-more that fails over rows keeps them and tells the member with the shared
+    // notice, never passing for a refresh that worked.
+    void aFailureOverRowsIsTold_data() { moduleLists(); }
+    void aFailureOverRowsIsTold()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, values);
+        QFETCH(int, tab);
+        QFETCH(QString, method);
+        const auto opened = open(screen, values, tab, method);
+        QVERIFY(opened);
+        const int before = opened->rows();
+        QVERIFY(before > 0);
+        QVERIFY(!Notice::current(opened->list));
+        for (const bool pull : {true, false}) {
+            const qsizetype asked = m_site->requestsFor(method).size();
+            m_site->scriptNext(method, pull ? refusal() : fixture::Response::text("down", 500));
+            if (pull) {
+                opened->list->reloadList();
+            } else {
+                opened->list->loadMoreList();
+                // A list that holds all its rows (a short category) has no load-more to fail.
+                if (!opened->list->tableView()->isLoadingMore()) {
+                    m_site->forgetScripts(method);
+                    continue;
+                }
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(m_site->requestsFor(method).size() > asked && !opened->loading(),
+                                     testsupport::EventTimeoutMs);
+            QTRY_VERIFY(Notice::current(opened->list));
+            QCOMPARE(Notice::current(opened->list)->text(), Api::FailureNotice);
+            QCOMPARE(opened->rows(), before);
+            QCOMPARE(opened->footer(), QString());
+            delete Notice::current(opened->list);
+        }
+    }
+
+    // An empty first page is asked once: reaching the end of the table again asks nothing until a
+    // pull starts the list over.
+    void anEmptyListIsAskedOncePerPull_data() { moduleLists(); }
+    void anEmptyListIsAskedOncePerPull()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, values);
+        QFETCH(int, tab);
+        QFETCH(QString, method);
+        const auto opened = open(screen, values, tab, method, emptyListFor(method));
+        QVERIFY(opened);
+        QCOMPARE(opened->rows(), 0);
+        const qsizetype asked = m_site->requestsFor(method).size();
+        for (int turn = 0; turn < 3; ++turn)
+            opened->list->loadMoreList();
+        QTest::qWait(200);
+        QCOMPARE(m_site->requestsFor(method).size(), asked);
+        opened->list->reloadList();
+        QTRY_COMPARE(m_site->requestsFor(method).size(), asked + 1);
+        QTRY_VERIFY(!opened->loading());
     }
 
     // A first page that failed, was refused inside a 200 or came without a list says it failed,

@@ -273,13 +273,16 @@ private slots:
         QCOMPARE(category->categoryID(), 1);
     }
 
-    void failedCategoriesLeaveThePanelEmpty()
+    // Categories that failed say so on a row of their own, never a blank panel.
+    void failedCategoriesSayTheyFailed()
     {
         m_site->scriptNext(QStringLiteral("accountapi.getVideoCategories"), fixture::Response::text("down", 500));
         Shell shell;
         shell.openPanel();
         QTRY_VERIFY(!shell.panel->activityIndicator()->isAnimating());
-        QVERIFY(shell.panel->categoryTableView()->isHidden());
+        QVERIFY(shell.panel->hasFailed());
+        QVERIFY(shell.panel->categoryTableView()->isVisibleTo(shell.panel));
+        QCOMPARE(shell.panel->categoryTableView()->numberOfRows(0), 1);
         QCOMPARE(shell.panel->arrayCategory().size(), 0);
     }
 };

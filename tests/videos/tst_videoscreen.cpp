@@ -179,7 +179,9 @@ private slots:
         for (int i = 1; i <= 10; ++i)
             expected << QStringLiteral("a%1").arg(i);
         QCOMPARE(texts(*screen->commentThread()), expected);
-        // The load-more row reads as the video screen words it.
+        // The load-more row reads as the video screen words it, while the video counts more.
+        screen->commentThread()->setTotal(30);
+        screen->videoTableview()->reloadData();
         auto *row = screen->videoTableview()->cellForRow(IndexPath{0, 0});
         QVERIFY(row);
         QCOMPARE(row->textLabel()->text(), ItemViewController::LoadMoreArrowText);

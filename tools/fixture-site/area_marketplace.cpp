@@ -127,26 +127,25 @@ void fillDemo(MarketState &state)
         int owner;
         int pictures;
         int likes;
-        int comments;
         bool liked;
     };
     const Demo demos[] = {
         {"Road bike, 54 cm frame", "Light aluminium frame, new tyres.",
          "Ridden two summers, serviced in May. Shimano 105 groupset &amp; new tyres.", "420.00", "EUR", "Utrecht", "NL",
-         2, 3, 4, 2, true},
+         2, 3, 4, true},
         {"Vintage record player", "Works, needs a new belt.", "Belt drive, original lid. Collection only.", "85.50",
-         "GBP", "Leeds", "GB", 3, 2, 1, 0, false},
+         "GBP", "Leeds", "GB", 3, 2, 1, false},
         {"Children's books, 30 titles", "Picture books for ages 3&ndash;6.", "All in good condition.", "25", "USD",
-         "Portland", "US", 4, 1, 0, 1, false},
+         "Portland", "US", 4, 1, 0, false},
         {"Acoustic guitar", "Solid spruce top.", "Comes with a soft case and a spare set of strings.", "180", "EUR",
-         "Porto", "PT", 5, 2, 6, 3, true},
+         "Porto", "PT", 5, 2, 6, true},
         {"Standing desk", "Electric, 140 x 70 cm.", "Memory presets; the top has a small scratch.", "250", "CHF",
-         "Zurich", "CH", 6, 1, 2, 0, false},
+         "Zurich", "CH", 6, 1, 2, false},
         {"Camping tent for four", "Used three times.", "Dry, clean and complete with pegs.", "95", "EUR", "Munich",
-         "DE", 7, 0, 0, 0, false},
+         "DE", 7, 0, 0, false},
         {"Espresso machine", "Twin boiler, descaled.", "Bought new in 2022; receipt included.", "390", "EUR", "Milan",
-         "IT", 1, 2, 3, 1, false},
-        {"Winter jacket, size M", "Down filled, navy.", "Worn one season.", "60", "GBP", "Dublin", "IE", 1, 1, 0, 0,
+         "IT", 1, 2, 3, false},
+        {"Winter jacket, size M", "Down filled, navy.", "Worn one season.", "60", "GBP", "Dublin", "IE", 1, 1, 0,
          false},
     };
     for (int round = 0; round < 3; ++round) {
@@ -168,7 +167,9 @@ void fillDemo(MarketState &state)
                 {QStringLiteral("time_stamp"),
                  fixture::timePhrase((2 + round * 8 + demo.owner) * fixture::MinutesPerDay)},
                 {QStringLiteral("total_like"), demo.likes},
-                {QStringLiteral("total_comment"), demo.comments},
+                // As many as the site lists for the listing (the demo comments of an item it does
+                // not hold in its feed), so the count and the comments agree.
+                {QStringLiteral("total_comment"), id % 4},
                 {QStringLiteral("is_liked"), demo.liked ? 1 : 0},
                 {QStringLiteral("full_name"), member ? member->fullName : QString()},
                 {QStringLiteral("user_image_path"),

@@ -119,6 +119,21 @@ ViewController *NavigationController::popViewController(bool animated)
     return from;
 }
 
+bool NavigationController::removeViewController(ViewController *controller, bool animated)
+{
+    const QList<ViewController *> stack = viewControllers();
+    const qsizetype index = controller ? stack.indexOf(controller) : -1;
+    if (index < 1)
+        return false;
+    if (controller == stack.last())
+        return popViewController(animated) == controller;
+    finishTransition();
+    m_stack.removeAll(controller);
+    updateBar();
+    discard(controller);
+    return true;
+}
+
 QList<ViewController *> NavigationController::popToRootViewController(bool animated)
 {
     finishTransition();

@@ -23,6 +23,11 @@ public:
     // Returns the screen taken off, or null when only the root is left.
     ViewController *popViewController(bool animated);
     QList<ViewController *> popToRootViewController(bool animated);
+    // Takes exactly `controller` off the stack, wherever it stands: the top one slides away as a
+    // pop does, one under the top goes quietly. A screen closing itself when its answer comes uses
+    // this, so a screen the member already left (by Back) never takes the one under it along.
+    // Returns false when `controller` is not on the stack (or is the root).
+    bool removeViewController(ViewController *controller, bool animated);
     // Replaces the whole stack (also used to insert a screen at the bottom). Only a change of the
     // top screen fires appearance hooks; screens left out are deleted.
     void setViewControllers(const QList<ViewController *> &controllers, bool animated = false);
