@@ -234,7 +234,12 @@ private slots:
         // The header row is there with no item under it.
         QCOMPARE(wall->table()->numberOfSections(), 1);
 
+        // An empty first page asks nothing more at the end; a pull asks page 1 again.
+        const qsizetype asked = wallPagesAsked(*m_site, 1).size();
         wall->loadMore();
+        QTest::qWait(300); // wait-ok: the empty page was answered above; nothing may be asked now
+        QCOMPARE(wallPagesAsked(*m_site, 1).size(), asked);
+        wall->refresh();
         QVERIFY(waitForAnswer(wall));
         QCOMPARE(wallPagesAsked(*m_site, 1).constLast(), QStringLiteral("1"));
         QCOMPARE(wall->currentFeeds().size(), 10);

@@ -304,12 +304,13 @@ private slots:
             << QVariantMap{{RouteKeys::LinkForWebView, QString(site + "mobile/blog/42/?x=1" + token)}};
         QTest::newRow("other type, outside link")
             << hit("video", "805", "7", "https://videos.example.org/805?a=b") << ScreenNames::WebViewWithBackController
-            << QVariantMap{{RouteKeys::LinkForWebView, "https://videos.example.org/805?a=b"}};
-        // The site's host on another port is another site.
+            << QVariantMap{{RouteKeys::LinkForWebView, "https://videos.example.org/805?a=b"}, {RouteKeys::Isolated, true}};
+        // The site's host on another port is another site. An address outside the site opens beside
+        // the member's session, in the isolated web profile.
         const QString otherPort = QStringLiteral("http://127.0.0.1:1/blog/9/");
         QTest::newRow("other type, site host on another port")
             << hit("blog", "9", "6", otherPort) << ScreenNames::WebViewWithBackController
-            << QVariantMap{{RouteKeys::LinkForWebView, otherPort}};
+            << QVariantMap{{RouteKeys::LinkForWebView, otherPort}, {RouteKeys::Isolated, true}};
         QTest::newRow("other type, script link")
             << hit("event", "12", "8", "javascript:alert(1)") << QString() << QVariantMap{};
         QTest::newRow("other type, no link") << hit("event", "12", "8", QString()) << QString() << QVariantMap{};
