@@ -304,7 +304,8 @@ private slots:
             << QVariantMap{{RouteKeys::LinkForWebView, QString(site + "mobile/blog/42/?x=1" + token)}};
         QTest::newRow("other type, outside link")
             << hit("video", "805", "7", "https://videos.example.org/805?a=b") << ScreenNames::WebViewWithBackController
-            << QVariantMap{{RouteKeys::LinkForWebView, "https://videos.example.org/805?a=b"}, {RouteKeys::Isolated, true}};
+            << QVariantMap{{RouteKeys::LinkForWebView, "https://videos.example.org/805?a=b"},
+                           {RouteKeys::Isolated, true}};
         // The site's host on another port is another site. An address outside the site opens beside
         // the member's session, in the isolated web profile.
         const QString otherPort = QStringLiteral("http://127.0.0.1:1/blog/9/");
