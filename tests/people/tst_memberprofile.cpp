@@ -323,6 +323,7 @@ private slots:
             QCOMPARE(asked, QStringList{QString::number(emptyPage)});
         QVERIFY(!table->isLoadingMore());
         // Nothing came of the last turn.
+        QTRY_COMPARE(pagesAsked(*m_site), asked);
         QTest::qWait(100); // wait-ok: nothing more comes
         QCOMPARE(pagesAsked(*m_site), asked);
 

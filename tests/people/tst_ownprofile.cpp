@@ -237,6 +237,7 @@ private slots:
         // An empty first page asks nothing more at the end; a pull asks page 1 again.
         const qsizetype asked = wallPagesAsked(*m_site, 1).size();
         wall->loadMore();
+        QTRY_COMPARE(wallPagesAsked(*m_site, 1).size(), asked);
         QTest::qWait(300); // wait-ok: the empty page was answered above; nothing may be asked now
         QCOMPARE(wallPagesAsked(*m_site, 1).size(), asked);
         wall->refresh();

@@ -532,6 +532,7 @@ private slots:
         const qsizetype asked = m_site->requestsFor(method).size();
         for (int turn = 0; turn < 3; ++turn)
             opened->list->loadMoreList();
+        QTRY_COMPARE(m_site->requestsFor(method).size(), asked);
         QTest::qWait(200); // wait-ok: the empty first page was answered; nothing more may be asked
         QCOMPARE(m_site->requestsFor(method).size(), asked);
         opened->list->reloadList();
