@@ -20,7 +20,12 @@ bool PagerBase::request(Trigger trigger)
         tab.currentPage = 1;
         tab.atEnd = false;
         tab.total.reset();
-        tab.loadMore.reset();
+        if (tab.startOver) {
+            const Ticket superseded = *tab.startOver;
+            tab.startOver.reset();
+            abandon(superseded);
+        }
+        dropLoadMore(tab);
         ticket.generation = ++tab.generation;
         tab.startOver = ticket;
         break;
@@ -51,6 +56,16 @@ void PagerBase::settle(const Ticket &ticket)
         tab.startOver.reset();
     if (tab.loadMore == ticket)
         tab.loadMore.reset();
+    settled(ticket);
+}
+
+void PagerBase::dropLoadMore(TabState &tab)
+{
+    if (!tab.loadMore)
+        return;
+    const Ticket dropped = *tab.loadMore;
+    tab.loadMore.reset();
+    abandon(dropped);
 }
 
 PagerBase::Outcome PagerBase::tell(const Ticket &ticket, Outcome outcome, const QString &error)
@@ -76,6 +91,7 @@ PagerBase::Outcome PagerBase::answered(const Ticket &ticket, bool empty, std::op
         // table would otherwise ask page 1 again at every turn of the wheel.
         tab.atEnd = true;
         ++tab.generation;
+        dropLoadMore(tab);
         return tell(ticket, Outcome::Empty);
     }
     if (empty) {
@@ -90,6 +106,7 @@ PagerBase::Outcome PagerBase::answered(const Ticket &ticket, bool empty, std::op
         tab.atEnd = false;
         // Load-mores sent while this page was on its way counted pages of the old rows.
         ++tab.generation;
+        dropLoadMore(tab);
         return tell(ticket, Outcome::Replaced);
     }
     takePage(ticket, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -8,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The paging state every list shares, whatever its rows are. A list may have tabs (each its own
 // rows and page counter); every request gets a ticket naming the tab and page it asks for and
@@ -19,7 +22,8 @@
 // asked until the tab starts over. A start-over answered with a list replaces the rows, even with
 // an empty one (the site says they are gone); an answer that held no list at all, or a failure,
 // changes nothing. Lists whose site tells the total number of rows also stop asking once the tab
-// holds that many.
+// holds that many. A request whose answer can no longer be taken (a first load superseded it, or
+// a start-over replaced the rows a load-more was asking after) is abandoned, so it stops.
 class PagerBase
 {
 public:
@@ -89,6 +93,10 @@ protected:
     virtual qsizetype countOf(int tab) const = 0;
     // Puts the page in: replacing the rows of the tab, or under them.
     virtual void takePage(const Ticket &ticket, bool replace) = 0;
+    // The answer of `ticket` came (or it failed): what was kept for its request may go.
+    virtual void settled(const Ticket &ticket) { Q_UNUSED(ticket) }
+    // Nobody takes the answer of `ticket` any more: its request should stop.
+    virtual void abandon(const Ticket &ticket) { Q_UNUSED(ticket) }
 
     // Files an answer: `empty` says whether the page has no rows, `total` the number of rows the
     // whole list has, when the site tells it. Returns the outcome, after the rows changed
@@ -103,6 +111,8 @@ protected:
 
 private:
     void settle(const Ticket &ticket);
+    // Abandons the tab's load-more in flight, if any: its answer would be stale.
+    void dropLoadMore(TabState &tab);
     // The answer belongs to rows started over since, or to a page the tab has moved past.
     bool isStale(const Ticket &ticket) const;
     Outcome tell(const Ticket &ticket, Outcome outcome, const QString &error = {});
@@ -138,11 +148,16 @@ public:
             if (auto pager = m_pager.lock())
                 (*pager)->PagerBase::failed(m_ticket, error);
         }
+        // The context to send the request with: it lives while the answer is awaited and goes
+        // when nobody takes the answer any more (the rows started over, the pager went), which
+        // ends the request and drops its callbacks.
+        QObject *context() const { return m_context; }
 
     private:
         friend class Pager;
         std::weak_ptr<Pager *> m_pager;
         Ticket m_ticket;
+        QObject *m_context = nullptr;
     };
     using Fetch = std::function<void(const Ticket &ticket, const Reply &reply)>;
 
@@ -196,8 +211,18 @@ protected:
         Reply reply;
         reply.m_pager = m_self;
         reply.m_ticket = ticket;
+        auto context = std::make_unique<QObject>();
+        reply.m_context = context.get();
+        m_asked.emplace_back(ticket, std::move(context));
         m_fetch(ticket, reply);
     }
+    void settled(const Ticket &ticket) override
+    {
+        // The answer is being taken in a callback of this very context: it goes afterwards.
+        if (std::unique_ptr<QObject> context = takeContext(ticket))
+            context.release()->deleteLater();
+    }
+    void abandon(const Ticket &ticket) override { takeContext(ticket).reset(); }
     void clearRows(int tab) override { m_rows[tab].clear(); }
     qsizetype countOf(int tab) const override
     {
@@ -214,6 +239,17 @@ protected:
     }
 
 private:
+    std::unique_ptr<QObject> takeContext(const Ticket &ticket)
+    {
+        for (auto it = m_asked.begin(); it != m_asked.end(); ++it) {
+            if (it->first == ticket) {
+                std::unique_ptr<QObject> context = std::move(it->second);
+                m_asked.erase(it);
+                return context;
+            }
+        }
+        return nullptr;
+    }
     void receive(const Ticket &ticket, const Items &page, std::optional<qint64> total)
     {
         m_page = page;
@@ -224,5 +260,7 @@ private:
     Fetch m_fetch;
     mutable std::map<int, Items> m_rows;
     Items m_page;
+    // The context of each request in flight.
+    std::vector<std::pair<Ticket, std::unique_ptr<QObject>>> m_asked;
     std::shared_ptr<Pager *> m_self;
 };

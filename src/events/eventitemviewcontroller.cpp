@@ -262,7 +262,7 @@ void EventItemViewController::fetchWall(const WallPager::Ticket &ticket, const W
 {
     // A list, even an empty one, replaces the rows; an answer without one keeps them.
     Api::call<std::optional<FeedList>>(
-        Api::listed(EventManager::wallPageOperation(m_callBackData, ticket.page)), this,
+        Api::listed(EventManager::wallPageOperation(m_callBackData, ticket.page)), reply.context(),
         [reply](const std::optional<FeedList> &feeds) {
             if (feeds)
                 reply.answered(*feeds);

@@ -257,7 +257,7 @@ void CenterViewController::fetchPage(const FeedPager::Ticket &ticket, const Feed
     }
     // The site knows the member by the token: the page is all the request names.
     Api::call<std::optional<FeedList>>(
-        Api::listed(FeedManager::feedPageOperation(ticket.page)), this,
+        Api::listed(FeedManager::feedPageOperation(ticket.page)), reply.context(),
         [reply](const std::optional<FeedList> &feeds) {
             if (!feeds)
                 reply.answeredWithoutList();

@@ -94,7 +94,7 @@ void SubForumViewController::fetch(const PagerBase::Ticket &ticket, const Pager<
     if (ticket.tab == 0) {
         // The sub-forums come whole: their number is the total.
         Api::call<ForumList>(
-            ForumManager::subForumsOperation(m_forumID), this,
+            ForumManager::subForumsOperation(m_forumID), reply.context(),
             [this, reply](const ForumList &forums) {
                 QList<std::shared_ptr<ForumListRow>> rows;
                 for (const ForumObject &forum : forums) {
@@ -114,7 +114,7 @@ void SubForumViewController::fetch(const PagerBase::Ticket &ticket, const Pager<
         return;
     }
     Api::call<std::optional<ForumParser::ThreadPage>>(
-        Api::listed(ForumManager::forumThreadsOperation(m_forumID, ticket.page), ForumParser::ListKey), this,
+        Api::listed(ForumManager::forumThreadsOperation(m_forumID, ticket.page), ForumParser::ListKey), reply.context(),
         [reply](const std::optional<ForumParser::ThreadPage> &page) { ForumListRow::answer(reply, page); }, failed);
 }
 

@@ -58,7 +58,7 @@ void ThreadViewController::viewWillAppear(bool animated)
 void ThreadViewController::fetch(const PagerBase::Ticket &ticket, const Pager<PostRow>::Reply &reply)
 {
     Api::call<std::optional<ForumParser::PostPage>>(
-        Api::listed(ForumManager::postsOperation(m_threadID, ticket.page), ForumParser::ListKey), this,
+        Api::listed(ForumManager::postsOperation(m_threadID, ticket.page), ForumParser::ListKey), reply.context(),
         [reply](const std::optional<ForumParser::PostPage> &page) {
             if (!page)
                 reply.answeredWithoutList();

@@ -70,7 +70,7 @@ void InboxList::fetch(const PagerBase::Ticket &ticket, const Pager<Mail>::Reply 
     // The inbox's list is "output"."emails"; an answer without it keeps the rows.
     using Mails = QList<std::shared_ptr<Mail>>;
     Api::call<std::optional<Mails>>(
-        Api::listed(MessageManager::mailsOperation(ticket.page), QStringLiteral("emails")), this,
+        Api::listed(MessageManager::mailsOperation(ticket.page), QStringLiteral("emails")), reply.context(),
         [reply](const std::optional<QList<std::shared_ptr<Mail>>> &mails) {
             // A notice in place of the list (an unknown thread) keeps the rows: the load failed.
             if (!mails)

@@ -66,7 +66,7 @@ void AlbumMusicViewController::fetch(const PagerBase::Ticket &, const Pager<Musi
 {
     // The site sends the albums as one page: every request asks for page 1.
     Api::call<std::optional<MusicAlbumList>>(
-        MusicManager::albumsOperation(m_albumType, 1), this,
+        MusicManager::albumsOperation(m_albumType, 1), reply.context(),
         [reply](const std::optional<MusicAlbumList> &albums) {
             if (!albums)
                 return reply.answeredWithoutList();

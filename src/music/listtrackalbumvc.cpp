@@ -54,7 +54,7 @@ void ListTrackAlbumVC::fetch(const PagerBase::Ticket &ticket, const Pager<SongOb
 {
     const qint32 albumId = m_albumObj ? m_albumObj->aAlbumID : 0;
     Api::call<SongPage>(
-        MusicManager::albumSongsOperation(albumId, ticket.page), this,
+        MusicManager::albumSongsOperation(albumId, ticket.page), reply.context(),
         [reply](const SongPage &page) {
             if (!page.songs)
                 return reply.answeredWithoutList();

@@ -86,7 +86,7 @@ void MemberViewController::fetch(const MemberPager::Ticket &ticket, const Member
     if (!operation)
         return;
     Api::call<std::optional<UserList>>(
-        Api::listed(*operation), this,
+        Api::listed(*operation), reply.context(),
         [reply](const std::optional<UserList> &members) {
             if (!members)
                 reply.answeredWithoutList();

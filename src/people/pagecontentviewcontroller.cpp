@@ -76,8 +76,9 @@ void PageContentViewController::viewDidLoad()
     connect(m_backButton, &Button::clicked, this, &PageContentViewController::backButtonPressed);
 
     m_wall = new ProfileWall(this, this);
-    m_wall->setFetch([this](const ProfileWall::WallPager::Ticket &ticket, std::function<void(const FeedList &)> done,
-                            std::function<void(const QString &)> failed) { fetchWall(ticket, done, failed); });
+    m_wall->setFetch([this](const ProfileWall::WallPager::Ticket &ticket, QObject *context,
+                            std::function<void(const FeedList &)> done,
+                            std::function<void(const QString &)> failed) { fetchWall(ticket, context, done, failed); });
     m_wall->setRowRoute(&Routes::pageWallRow);
     // The page's wall does not say who may delete; its owner may delete any item on it.
     m_wall->setDeleteRule([this](const Feed &) { return isOwnedByMember(); });
@@ -108,20 +109,20 @@ void PageContentViewController::layoutContent()
 
 // Loading: the page first, then its wall with the page's callback.
 
-void PageContentViewController::fetchWall(const ProfileWall::WallPager::Ticket &ticket,
+void PageContentViewController::fetchWall(const ProfileWall::WallPager::Ticket &ticket, QObject *context,
                                           const std::function<void(const FeedList &)> &done,
                                           const std::function<void(const QString &)> &failed)
 {
     if (ticket.trigger == PagerBase::Trigger::LoadMore) {
-        askWall(ticket.page, done, failed);
+        askWall(ticket.page, context, done, failed);
         return;
     }
     // Starting over reads the page again: its header, and the callback its wall is read with.
     Api::call<PageContent>(
-        PageManager::pageContentOperation(m_currentPageID), this,
-        [this, page = ticket.page, done, failed](const PageContent &content) {
+        PageManager::pageContentOperation(m_currentPageID), context,
+        [this, page = ticket.page, context, done, failed](const PageContent &content) {
             pageArrived(content);
-            askWall(page, done, failed);
+            askWall(page, context, done, failed);
         },
         [failed](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Page failed:" << error.description;
@@ -141,7 +142,7 @@ void PageContentViewController::pageArrived(const PageContent &content)
     showHeader();
 }
 
-void PageContentViewController::askWall(int page, const std::function<void(const FeedList &)> &done,
+void PageContentViewController::askWall(int page, QObject *context, const std::function<void(const FeedList &)> &done,
                                         const std::function<void(const QString &)> &failed)
 {
     // A page without a callback has no wall to read.
@@ -150,7 +151,7 @@ void PageContentViewController::askWall(int page, const std::function<void(const
         return;
     }
     Api::call<FeedList>(
-        PageManager::wallOperation(m_callBackData, page), this, [done](const FeedList &feeds) { done(feeds); },
+        PageManager::wallOperation(m_callBackData, page), context, [done](const FeedList &feeds) { done(feeds); },
         [failed](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Page wall failed:" << error.description;
             failed(error.description);

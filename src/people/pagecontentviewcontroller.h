@@ -79,9 +79,10 @@ protected:
 
 private:
     void layoutContent();
-    void fetchWall(const ProfileWall::WallPager::Ticket &ticket, const std::function<void(const FeedList &)> &done,
+    void fetchWall(const ProfileWall::WallPager::Ticket &ticket, QObject *context,
+                   const std::function<void(const FeedList &)> &done,
                    const std::function<void(const QString &)> &failed);
-    void askWall(int page, const std::function<void(const FeedList &)> &done,
+    void askWall(int page, QObject *context, const std::function<void(const FeedList &)> &done,
                  const std::function<void(const QString &)> &failed);
     void pageArrived(const PageContent &content);
     void showHeader();

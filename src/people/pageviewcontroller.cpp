@@ -67,7 +67,7 @@ void PageViewController::layoutContent()
 void PageViewController::fetch(const PagePager::Ticket &ticket, const PagePager::Reply &reply)
 {
     Api::call<std::optional<PageList>>(
-        Api::listed(PageManager::pagesOperation(ticket.page)), this,
+        Api::listed(PageManager::pagesOperation(ticket.page)), reply.context(),
         [reply](const std::optional<PageList> &pages) {
             if (!pages)
                 reply.answeredWithoutList();

@@ -119,7 +119,7 @@ void ProfileWall::send(const WallPager::Ticket &ticket, const WallPager::Reply &
 {
     if (m_fetch) {
         m_fetch(
-            ticket,
+            ticket, reply.context(),
             [reply](const FeedList &feeds) {
                 flattenTitles(feeds);
                 reply.answered(feeds);
@@ -134,7 +134,7 @@ void ProfileWall::send(const WallPager::Ticket &ticket, const WallPager::Reply &
     Api::call<std::optional<FeedList>>(
         Api::listed(m_feedSource ? m_feedSource(ticket.page)
                                  : FeedManager::profileFeedOperation(m_memberId, ticket.page)),
-        this,
+        reply.context(),
         [reply](const std::optional<FeedList> &feeds) {
             if (!feeds) {
                 qCWarning(lcPeople) << "Wall failed: the answer holds no list";

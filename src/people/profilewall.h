@@ -60,10 +60,12 @@ public:
     ~ProfileWall() override;
 
     // How the wall asks for a page of items, for walls that are not a member's feed (a page's):
-    // the request of `ticket`, answering through `done` or `failed` (each safe to call after the
-    // wall is gone). Without it the wall asks for the member's feed.
-    using Fetch = std::function<void(const WallPager::Ticket &ticket, std::function<void(const FeedList &)> done,
-                                     std::function<void(const QString &)> failed)>;
+    // the request of `ticket`, sent with `context` (gone when nobody takes the answer any more),
+    // answering through `done` or `failed` (each safe to call after the wall is gone). Without it
+    // the wall asks for the member's feed.
+    using Fetch =
+        std::function<void(const WallPager::Ticket &ticket, QObject *context,
+                           std::function<void(const FeedList &)> done, std::function<void(const QString &)> failed)>;
     void setFetch(Fetch fetch) { m_fetch = std::move(fetch); }
     // What a tapped row opens; a feed row's route unless set.
     void setRowRoute(std::function<Route(const std::shared_ptr<Feed> &)> rowRoute) { m_rowRoute = std::move(rowRoute); }

@@ -133,7 +133,7 @@ void ListAlbumViewController::fetch(const AlbumPager::Ticket &ticket, const Albu
     else if (mode() == Mode::Page)
         operation = PhotoManager::albumsByPageOperation(m_currentPageID, ticket.page);
     Api::call<std::optional<AlbumList>>(
-        Api::listed(operation), this,
+        Api::listed(operation), reply.context(),
         [reply](const std::optional<AlbumList> &albums) {
             if (!albums)
                 reply.answeredWithoutList();

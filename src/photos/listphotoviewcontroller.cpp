@@ -113,7 +113,7 @@ void ListPhotoViewController::fetch(const PhotoPager::Ticket &ticket, const Phot
         operation = PhotoManager::recentPhotosAroundWorldOperation(ticket.page);
     // Answers come back to this screen only, whatever other screen asks for photos meanwhile.
     Api::call<std::optional<PhotoList>>(
-        Api::listed(operation), this,
+        Api::listed(operation), reply.context(),
         [reply](const std::optional<PhotoList> &photos) {
             if (!photos)
                 reply.answeredWithoutList();

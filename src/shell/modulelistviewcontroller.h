@@ -206,7 +206,7 @@ public:
         , m_pager([this](const PagerBase::Ticket &ticket, const typename Pager<Row>::Reply &reply) {
             Reply answer;
             answer.m_reply = reply;
-            m_declaration.fetch(requestFor(ticket), this, answer);
+            m_declaration.fetch(requestFor(ticket), reply.context(), answer);
         })
     {
     }

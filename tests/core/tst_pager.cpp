@@ -5,7 +5,10 @@
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -214,10 +217,56 @@ private slots:
         QVERIFY(refresh >= 0);
         QCOMPARE(h.ask(Trigger::Refresh), -1);
         QCOMPARE(h.answer(refresh, page(1, 40)), Outcome::Replaced);
-        // The load-more of the old rows is still on its way: no second one until it is back.
-        QCOMPARE(h.ask(Trigger::LoadMore), -1);
+        // The load-more of the old rows is abandoned: the new rows may ask for their page 2 now,
+        // and the old answer, should it still come, is dropped.
+        const int next = h.ask(Trigger::LoadMore);
+        QVERIFY(next >= 0);
+        QCOMPARE(h.tickets.at(next).page, 2);
         QCOMPARE(h.answer(more, page(1, 3)), Outcome::Stale);
-        QVERIFY(h.ask(Trigger::LoadMore) >= 0);
+        QCOMPARE(h.answer(next, page(1, 41)), Outcome::Appended);
+        QCOMPARE(h.ids(), (QList<int>{40, 41}));
+    }
+
+    // A request whose answer nobody takes any more loses its context at once (which ends it);
+    // one still awaited keeps it; an answered one lets it go once the answer was taken.
+    void aRequestNobodyWaitsForLosesItsContext()
+    {
+        auto h = std::make_unique<Harness>();
+        const auto context = [&h](int request) { return QPointer<QObject>(h->sent.at(request).context()); };
+
+        // A first load supersedes the one on its way.
+        const QPointer<QObject> first = context(h->ask(Trigger::FirstLoad));
+        const int secondAsk = h->ask(Trigger::FirstLoad);
+        const QPointer<QObject> second = context(secondAsk);
+        QVERIFY(first.isNull());
+        QVERIFY(!second.isNull());
+        QCOMPARE(h->answer(secondAsk, page(2, 1)), Outcome::Replaced);
+        QTRY_VERIFY(second.isNull());
+
+        // A start-over that replaces the rows, or empties them, drops the load-more of the old rows;
+        // one that fails leaves it running.
+        for (const Outcome outcome : {Outcome::Failed, Outcome::Replaced, Outcome::Empty}) {
+            if (h->pager.atEnd())
+                h->answer(h->ask(Trigger::Refresh), page(2, 1));
+            const int more = h->ask(Trigger::LoadMore);
+            QVERIFY2(more >= 0, "a load-more is asked");
+            const QPointer<QObject> loadMore = context(more);
+            const int refresh = h->ask(Trigger::Refresh);
+            if (outcome == Outcome::Failed)
+                QCOMPARE(h->fail(refresh), Outcome::Failed);
+            else
+                QCOMPARE(h->answer(refresh, outcome == Outcome::Empty ? page(0, 0) : page(2, 20)), outcome);
+            QCOMPARE(loadMore.isNull(), outcome != Outcome::Failed);
+            if (outcome == Outcome::Failed)
+                QCOMPARE(h->answer(more, page(1, 3)), Outcome::Appended);
+        }
+
+        // The pager going takes the contexts of what it still waits for with it.
+        h->answer(h->ask(Trigger::Refresh), page(2, 1));
+        const QPointer<QObject> pending = context(h->ask(Trigger::LoadMore));
+        QVERIFY(!pending.isNull());
+        h.reset();
+        QVERIFY(pending.isNull());
     }
 
     void answersOutOfOrder()

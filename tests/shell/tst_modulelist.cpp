@@ -12,6 +12,7 @@
 #include "fixture-site/area_pages.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
+#include "platform/httpclient.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
@@ -515,6 +516,58 @@ private slots:
             QCOMPARE(opened->footer(), QString());
             delete Notice::current(opened->list);
         }
+    }
+
+    // A pull that replaces the rows drops the load-more still on its way for the old rows: the new
+    // rows ask for their next page at once, and the old answer is cut off as soon as it starts.
+    void aPullDropsTheLoadMoreOfTheOldRows_data() { moduleLists(); }
+    void aPullDropsTheLoadMoreOfTheOldRows()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, values);
+        QFETCH(int, tab);
+        QFETCH(QString, method);
+        const auto opened = open(screen, values, tab, method);
+        QVERIFY(opened);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->endlessAnswersOpen(), 0, testsupport::EventTimeoutMs);
+        const qsizetype asked = m_site->requestsFor(method).size();
+
+        // The load-more's answer waits at the site until released, then never ends.
+        bool released = false;
+        fixture::Response held = fixture::Response::text("{\"output\":[", 200, "application/json");
+        held.endless = true;
+        held.heldUntil = [&released] { return released; };
+        m_site->scriptNext(method, held);
+        opened->list->loadMoreList();
+        // A list that holds all its rows (a short category) has no load-more to drop.
+        if (!opened->list->tableView()->isLoadingMore()) {
+            m_site->forgetScripts(method);
+            QSKIP("this list holds all its rows");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), asked + 1, testsupport::EventTimeoutMs);
+
+        opened->list->reloadList();
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), asked + 2, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened->list->tableView()->isRefreshing(), testsupport::EventTimeoutMs);
+        const int rows = opened->rows();
+        QVERIFY(rows > 0);
+
+        // The old load-more is still held at the site, yet the new rows ask for their next page.
+        opened->list->loadMoreList();
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), asked + 3, testsupport::EventTimeoutMs);
+        QCOMPARE(m_site->requestsFor(method).at(asked + 2).param(QStringLiteral("page")),
+                 m_site->requestsFor(method).at(asked).param(QStringLiteral("page")));
+        QTRY_VERIFY_WITH_TIMEOUT(!opened->loading(), testsupport::EventTimeoutMs);
+        QVERIFY(opened->rows() >= rows);
+
+        const qint64 sentBefore = m_site->endlessBytesSent();
+        released = true;
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->endlessBytesSent() > sentBefore, testsupport::EventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->endlessAnswersOpen(), 0, testsupport::EventTimeoutMs);
+        // Cut off as it started, far below the answer ceiling a screen still waiting would reach.
+        QVERIFY(m_site->endlessBytesSent() - sentBefore < HttpClient::shared().maximumAnswerBytes() / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(HttpClient::shared().bytesHeld(), 0, testsupport::EventTimeoutMs);
+        QVERIFY(!Notice::current(opened->list));
     }
 
     // An empty first page is asked once: reaching the end of the table again asks nothing until a
