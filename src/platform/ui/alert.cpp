@@ -90,8 +90,8 @@ static AlertCompletion guarded(QWidget *parent, AlertCompletion completion)
     };
 }
 
-void show(const QString &title, const QString &message, QWidget *parent, const QString &cancelButton,
-          const QStringList &otherButtons, AlertCompletion completion)
+static AlertRequest alertRequest(const QString &title, const QString &message, const QString &cancelButton,
+                                 const QStringList &otherButtons, bool returnCancels)
 {
     AlertRequest request;
     request.kind = AlertRequest::Kind::Alert;
@@ -99,20 +99,22 @@ void show(const QString &title, const QString &message, QWidget *parent, const Q
     request.message = message;
     request.cancelButton = cancelButton;
     request.otherButtons = otherButtons;
-    presenter().present(request, parent, guarded(parent, std::move(completion)));
+    request.returnCancels = returnCancels;
+    return request;
+}
+
+void show(const QString &title, const QString &message, QWidget *parent, const QString &cancelButton,
+          const QStringList &otherButtons, AlertCompletion completion)
+{
+    presenter().present(alertRequest(title, message, cancelButton, otherButtons, false), parent,
+                        guarded(parent, std::move(completion)));
 }
 
 void showCautious(const QString &title, const QString &message, QWidget *parent, const QString &cancelButton,
                   const QStringList &otherButtons, AlertCompletion completion)
 {
-    AlertRequest request;
-    request.kind = AlertRequest::Kind::Alert;
-    request.title = title;
-    request.message = message;
-    request.cancelButton = cancelButton;
-    request.otherButtons = otherButtons;
-    request.returnCancels = true;
-    presenter().present(request, parent, guarded(parent, std::move(completion)));
+    presenter().present(alertRequest(title, message, cancelButton, otherButtons, true), parent,
+                        guarded(parent, std::move(completion)));
 }
 
 void showActionSheet(const QString &title, const QString &cancelButton, const QStringList &otherButtons,
