@@ -480,7 +480,8 @@ void PhotoViewerController::keyPressEvent(QKeyEvent *event)
         }
         return;
     case Qt::Key_Escape:
-        if (!m_commentView)
+        // The comment panel closes first, then the viewer.
+        if (!closeOpenList())
             doneButtonPressed();
         return;
     default:
@@ -575,6 +576,15 @@ void PhotoViewerController::showCommentPanel(int keyboardHeight)
 void PhotoViewerController::keyboardWillHide(const NamedNotification &)
 {
     hideCommentPanel();
+}
+
+bool PhotoViewerController::closeOpenList()
+{
+    if (!m_commentView)
+        return false;
+    Keyboard::dismiss(this);
+    hideCommentPanel();
+    return true;
 }
 
 void PhotoViewerController::hideCommentPanel()

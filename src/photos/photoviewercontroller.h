@@ -124,6 +124,8 @@ protected:
     void viewDidLoad() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The comment panel, when open, is closed by Escape before the viewer.
+    bool closeOpenList() override;
 
 private:
     // A comment row's texts, decoded, and its height, worked out once per comment.

@@ -619,6 +619,23 @@ private slots:
         }
     }
 
+    // Escape on the viewer closes the comment panel first, then the viewer.
+    void escapeClosesThePanelThenTheViewer()
+    {
+        Keyboard::shared().setHeight(0);
+        Opened opened = open(1, 0, {photo(6, 0, 2, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        QSignalSpy closed(viewer, &PhotoViewerController::closed);
+        viewer->commentLabelTapped();
+        QVERIFY(viewer->commentView());
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QVERIFY(!viewer->commentView());
+        QCOMPARE(closed.size(), 0);
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QCOMPARE(closed.size(), 1);
+        Keyboard::shared().setHeight(Keyboard::Height);
+    }
+
     void closesWithDone()
     {
         Opened opened = open(2, 0, {});

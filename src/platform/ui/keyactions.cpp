@@ -3,6 +3,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/clickguard.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QAbstractButton>
@@ -107,7 +108,19 @@ public:
     static bool goBackIn(QWidget *window, bool escape, bool act)
     {
         bool held = false;
-        QAbstractButton *target = reachableBack(window, &held);
+        QAbstractButton *target = nullptr;
+        if (SidePanelController *panels = openSidePanels(window)) {
+            // A side panel slid open (the menu, the chat list) closes first, unless it shows a Back
+            // button of its own (the screen beside it takes no clicks meanwhile).
+            target = reachableBack(window, &held, openSide(panels));
+            if (!target && !held) {
+                if (act)
+                    panels->showCenterPanel(true);
+                return true;
+            }
+        } else {
+            target = reachableBack(window, &held, nullptr);
+        }
         if (held)
             return true;
         if (!target)
@@ -126,11 +139,33 @@ public:
     }
 
 private:
-    static QAbstractButton *reachableBack(QWidget *window, bool *held)
+    static SidePanelController *openSidePanels(QWidget *window)
+    {
+        QList<SidePanelController *> all = window->findChildren<SidePanelController *>();
+        if (auto *itself = qobject_cast<SidePanelController *>(window))
+            all.prepend(itself);
+        for (SidePanelController *panels : all) {
+            if (panels->isVisible() && panels->visiblePanel() != SidePanelController::Visible::Center)
+                return panels;
+        }
+        return nullptr;
+    }
+
+    // The side panel that is open.
+    static ViewController *openSide(SidePanelController *panels)
+    {
+        return panels->visiblePanel() == SidePanelController::Visible::Left ? panels->leftPanel()
+                                                                            : panels->rightPanel();
+    }
+
+    // The one Back button of the window (of `within` only, when given) a click could reach.
+    static QAbstractButton *reachableBack(QWidget *window, bool *held, QWidget *within)
     {
         QAbstractButton *target = nullptr;
         for (const QPointer<QAbstractButton> &back : backButtons()) {
             if (!back || back->window() != window || !back->isVisible() || !back->isEnabled())
+                continue;
+            if (within && !within->isAncestorOf(back))
                 continue;
             if (!pressable(back)) {
                 *held = true;

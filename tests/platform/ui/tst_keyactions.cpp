@@ -9,6 +9,7 @@
 #include "platform/ui/clickguard.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QApplication>
@@ -292,6 +293,48 @@ private slots:
         QTest::mouseClick(buttons.at(1), Qt::LeftButton);
         QTRY_COMPARE(clicks.size(), 1);
         QTRY_COMPARE(screens.navigation->viewControllers().size(), 1);
+    }
+
+    // A side panel slid open (the menu, the chat list) closes on a back key before anything goes
+    // back; a Back button on the open panel itself goes back as usual.
+    void backKeysCloseAnOpenSidePanel_data() { backKeysAskBeforeLeavingADraft_data(); }
+    void backKeysCloseAnOpenSidePanel()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        SidePanelController panels;
+        panels.resize(ViewController::DefaultSize);
+        auto *center = new ViewController;
+        auto *right = new ViewController;
+        panels.setCenterPanel(center);
+        panels.setLeftPanel(new ViewController);
+        panels.setRightPanel(right);
+        auto *back = new Button(center);
+        back->setGeometry(0, 20, 90, 44);
+        KeyActions::backKeysPress(back);
+        QSignalSpy clicks(back, &QAbstractButton::clicked);
+        activate(&panels);
+
+        panels.showLeftPanel(false);
+        QCOMPARE(panels.visiblePanel(), SidePanelController::Visible::Left);
+        QTest::keyClick(&panels, Qt::Key(key), modifiers);
+        QTRY_COMPARE(panels.visiblePanel(), SidePanelController::Visible::Center);
+        QCOMPARE(clicks.size(), 0);
+        panels.finishTransition();
+        QTest::keyClick(&panels, Qt::Key(key), modifiers);
+        QTRY_COMPARE(clicks.size(), 1);
+
+        // The chat list's own Back button is the one a click reaches while it is open.
+        auto *panelBack = new Button(right);
+        panelBack->setGeometry(right->width() - 100, 20, 90, 44);
+        KeyActions::backKeysPress(panelBack);
+        QSignalSpy panelClicks(panelBack, &QAbstractButton::clicked);
+        panels.showRightPanel(false);
+        panels.finishTransition();
+        QCOMPARE(panels.visiblePanel(), SidePanelController::Visible::Right);
+        QTest::keyClick(&panels, Qt::Key(key), modifiers);
+        QTRY_COMPARE(panelClicks.size(), 1);
+        QCOMPARE(panels.visiblePanel(), SidePanelController::Visible::Right);
     }
 
     void backKeysGoBackOnlyWhereAClickWould()
