@@ -72,6 +72,12 @@ QList<std::shared_ptr<ForumListRow>> ForumListRow::forums(const ForumList &forum
     return rows;
 }
 
+void ForumListRow::takeCounts(const ItemCounts &counts)
+{
+    if (thread && counts.comments)
+        thread->thread.tTotalPost = *counts.comments;
+}
+
 QList<std::shared_ptr<ForumListRow>> ForumListRow::threads(const ThreadList &threads)
 {
     QList<std::shared_ptr<ForumListRow>> rows;

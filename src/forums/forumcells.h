@@ -3,6 +3,7 @@
 #include "forums/forummodels.h"
 #include "forums/forumparser.h"
 #include "platform/ui/tableview.h"
+#include "shell/forumbaseviewcontroller.h"
 
 #include <QString>
 
@@ -47,6 +48,10 @@ struct ForumListRow
     QString header;
 
     qreal rowHeight() const { return forum ? forum->rowHeight() : ThreadRow::RowHeight; }
+    // The thread's id, 0 for a forum row.
+    qint32 threadId() const { return thread ? thread->thread.tThreadID : 0; }
+    // A thread screen opened from the row told its replies (`comments`): the row shows them.
+    void takeCounts(const ItemCounts &counts);
     static QList<std::shared_ptr<ForumListRow>> forums(const ForumList &forums);
     static QList<std::shared_ptr<ForumListRow>> threads(const ThreadList &threads);
     // A page of threads to a list's reply; a page without a list keeps the rows shown.

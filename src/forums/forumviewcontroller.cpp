@@ -55,6 +55,9 @@ ForumViewController::Declaration ForumViewController::declaration()
             return Routes::subForum(row.forum->forum.fForumID);
         return std::nullopt;
     };
+    // A thread opened from a thread tab tells its replies; forum rows have no thread id.
+    declaration.itemId = [](const ForumListRow &row) { return row.threadId(); };
+    declaration.takeCounts = [](ForumListRow &row, const ItemCounts &counts) { row.takeCounts(counts); };
     return declaration;
 }
 

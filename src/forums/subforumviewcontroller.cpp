@@ -137,6 +137,21 @@ void SubForumViewController::updateThread(qint32 forumId, const ThreadObject &th
         m_list->rowsInserted();
 }
 
+void SubForumViewController::takeThreadCounts(const ItemCounts &counts)
+{
+    if (counts.itemId == 0)
+        return;
+    bool taken = false;
+    for (const std::shared_ptr<ForumListRow> &row : m_pager->items()) {
+        if (row->threadId() != counts.itemId)
+            continue;
+        row->takeCounts(counts);
+        taken = true;
+    }
+    if (taken && m_subForumTableview)
+        m_subForumTableview->reloadData();
+}
+
 int SubForumViewController::numberOfRows(TableView *, int)
 {
     return int(m_pager->count());
@@ -160,9 +175,13 @@ void SubForumViewController::didSelectRow(TableView *table, const IndexPath &pat
     const std::shared_ptr<ForumListRow> row = m_pager->at(path.row);
     if (!row)
         return;
-    if (row->thread && row->thread->thread.tThreadID != 0)
-        RouteOpener::open(this, Routes::forumThread(row->thread->thread.tThreadID, row->thread->thread.tTitle));
-    else if (row->forum && row->forum->forum.fForumID != 0)
+    if (row->threadId() != 0) {
+        // For the thread screen's life, whatever this list shows meanwhile.
+        if (auto *opened = qobject_cast<ForumBaseViewController *>(
+                RouteOpener::open(this, Routes::forumThread(row->threadId(), row->thread->thread.tTitle))))
+            connect(opened, &ForumBaseViewController::itemCountsChanged, this,
+                    &SubForumViewController::takeThreadCounts);
+    } else if (row->forum && row->forum->forum.fForumID != 0)
         RouteOpener::open(this, Routes::subForum(row->forum->forum.fForumID));
 }
 

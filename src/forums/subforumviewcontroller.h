@@ -36,6 +36,8 @@ public:
     void addNewThreadInForum();
     // A thread the composer this screen opened has made; taken only for this forum.
     void updateThread(qint32 forumId, const ThreadObject &thread);
+    // A thread screen a row opened told the thread's counts: the rows of that thread take them.
+    void takeThreadCounts(const ItemCounts &counts);
 
     Button *btSubForum() const { return m_btSubForum; }
     Button *btThreads() const { return m_btThreads; }

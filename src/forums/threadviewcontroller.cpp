@@ -59,11 +59,18 @@ void ThreadViewController::fetch(const PagerBase::Ticket &ticket, const Pager<Po
 {
     Api::call<std::optional<ForumParser::PostPage>>(
         Api::listed(ForumManager::postsOperation(m_threadID, ticket.page), ForumParser::ListKey), reply.context(),
-        [reply](const std::optional<ForumParser::PostPage> &page) {
-            if (!page)
+        [reply, self = QPointer<ThreadViewController>(this)](const std::optional<ForumParser::PostPage> &page) {
+            if (!page) {
                 reply.answeredWithoutList();
-            else
-                reply.answered(PostRow::prepare(page->posts), page->total);
+                return;
+            }
+            reply.answered(PostRow::prepare(page->posts), page->total);
+            // A thread holds its first post at least: a total of 0 says nothing of its replies.
+            if (self && page->total > 0) {
+                self->m_siteReplies = page->total - 1;
+                self->m_repliesAdded = 0;
+                self->tellReplies();
+            }
         },
         [reply](const Api::Error &error) { reply.failed(error.description); });
 }
@@ -217,4 +224,16 @@ void ThreadViewController::updateCommentInThread(qint32 threadId, const PostObje
     if (m_threadTableView)
         m_threadTableView->reloadData();
     emit replyAdded(post.pPostID);
+    ++m_repliesAdded;
+    tellReplies();
+}
+
+void ThreadViewController::tellReplies()
+{
+    if (!m_siteReplies || m_threadID == 0)
+        return;
+    ItemCounts counts;
+    counts.itemId = m_threadID;
+    counts.comments = *m_siteReplies + m_repliesAdded;
+    emit itemCountsChanged(counts);
 }

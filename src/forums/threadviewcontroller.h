@@ -7,6 +7,7 @@
 #include "shell/forumbaseviewcontroller.h"
 
 #include <memory>
+#include <optional>
 
 class PagedList;
 
@@ -73,10 +74,16 @@ private:
     // The row of that post, or -1.
     qsizetype rowOf(qint32 postId) const;
     void showRow(qsizetype position);
+    // Tells the list that opened the screen how many replies the thread has now.
+    void tellReplies();
 
     qint32 m_threadID = 0;
     QString m_threadTitle;
     std::unique_ptr<Pager<PostRow>> m_pager;
     TableView *m_threadTableView = nullptr;
     PagedList *m_list = nullptr;
+    // The replies as the site last counted them (its total of posts less the first), and the
+    // replies posted from here since.
+    std::optional<qint32> m_siteReplies;
+    qint32 m_repliesAdded = 0;
 };

@@ -1,18 +1,18 @@
 #include "photos/photocommenttable.h"
 
-int PhotoCommentTable::sectionCount(int comments)
+int PhotoCommentTable::sectionCount(int comments, bool previousRow)
 {
-    return comments < 2 ? comments : comments + 1;
+    return comments + (previousRow ? 1 : 0);
 }
 
-bool PhotoCommentTable::isPreviousCommentsSection(int comments, int section)
+bool PhotoCommentTable::isPreviousCommentsSection(bool previousRow, int section)
 {
-    return comments >= 2 && section == 0;
+    return previousRow && section == 0;
 }
 
-std::optional<int> PhotoCommentTable::commentIndex(int comments, int section)
+std::optional<int> PhotoCommentTable::commentIndex(int comments, bool previousRow, int section)
 {
-    const int index = comments >= 2 ? section - 1 : section;
+    const int index = previousRow ? section - 1 : section;
     if (index < 0 || index >= comments)
         return std::nullopt;
     return index;

@@ -2,14 +2,14 @@
 
 #include <optional>
 
-// The shape of the photo viewer's comment table, one section of one row per comment: two or more
-// comments are led by the previous-comments section, one comment stands alone.
+// The shape of the photo viewer's comment table, one section of one row per comment, led by the
+// previous-comments section while the viewer shows that row.
 namespace PhotoCommentTable {
 
-int sectionCount(int comments);
-bool isPreviousCommentsSection(int comments, int section);
+int sectionCount(int comments, bool previousRow);
+bool isPreviousCommentsSection(bool previousRow, int section);
 // The index of the comment a section shows; absent for the previous-comments section or a section
 // out of range.
-std::optional<int> commentIndex(int comments, int section);
+std::optional<int> commentIndex(int comments, bool previousRow, int section);
 
 }

@@ -86,9 +86,9 @@ PhotoViewerController::PhotoViewerController(QWidget *parent)
             imageTapped(m_tapped);
     });
 
-    // The list lives on with the viewer between openings of the panel; it only ever holds page 1
-    // and what the member sent since.
-    m_comments = new CommentThread(CommentThread::OlderPages::Appended, this);
+    // The list lives on with the viewer between openings of the panel. Older pages come from the
+    // previous-comments row at its top, so they go above.
+    m_comments = new CommentThread(CommentThread::OlderPages::OnTopReversed, this);
     connect(m_comments, &CommentThread::commentsChanged, this, [this] {
         countComments();
         if (m_commentTableView)
@@ -99,9 +99,11 @@ PhotoViewerController::PhotoViewerController(QWidget *parent)
             m_sendButton->setEnabled(!sending);
     });
     connect(m_comments, &CommentThread::commentSent, this, &PhotoViewerController::commentSent);
-    connect(m_comments, &CommentThread::pageFailed, this, [](const QString &error) {
-        // The panel keeps what it shows.
+    connect(m_comments, &CommentThread::pageFailed, this, [this](const QString &error) {
+        // The panel keeps what it shows; the previous-comments row says it failed and asks again.
         qCInfo(lcPhotos) << "the photo's comments could not be loaded:" << error;
+        if (m_commentTableView)
+            m_commentTableView->reloadData();
     });
     connect(m_comments, &CommentThread::sendFailedBy, this,
             [this](CommentThread::SendFailure failure, const QString &error) {
@@ -497,6 +499,9 @@ void PhotoViewerController::commentLabelTapped()
         return;
     // Another photo starts from an empty list, and answers for the one before land nowhere.
     m_comments->setItem(m_currentPhoto->pID.value_or(0), PhotoType);
+    // What the photo counts decides whether older comments are left to show.
+    if (m_currentPhoto->pNumberComments)
+        m_comments->setTotal(*m_currentPhoto->pNumberComments);
     m_commentedPhoto = m_currentPhoto;
     m_commentBase = m_currentPhoto->pNumberComments.value_or(0);
     m_commentEchoes = 0;
@@ -647,13 +652,13 @@ void PhotoViewerController::commentSent(const std::shared_ptr<Comment> &comment)
 std::shared_ptr<Comment> PhotoViewerController::commentAt(int section) const
 {
     const CommentList &comments = m_comments->comments();
-    const std::optional<int> index = PhotoCommentTable::commentIndex(int(comments.size()), section);
+    const std::optional<int> index = PhotoCommentTable::commentIndex(int(comments.size()), showsPreviousRow(), section);
     return index ? comments.at(*index) : nullptr;
 }
 
 void PhotoViewerController::scrollCommentsToEnd()
 {
-    const int sections = PhotoCommentTable::sectionCount(int(m_comments->comments().size()));
+    const int sections = PhotoCommentTable::sectionCount(int(m_comments->comments().size()), showsPreviousRow());
     if (sections > 0)
         m_commentTableView->scrollToRow(IndexPath{sections - 1, 0}, TableView::ScrollPosition::Bottom, true);
 }
@@ -670,9 +675,16 @@ const PhotoViewerController::CommentRow &PhotoViewerController::rowFor(const std
     });
 }
 
+bool PhotoViewerController::showsPreviousRow() const
+{
+    // Older comments the site has and the panel does not show yet, or a page that failed; nothing
+    // while page 1 is on its way.
+    return m_comments->pageHasFailed() || (!m_comments->comments().isEmpty() && m_comments->offersMore());
+}
+
 int PhotoViewerController::numberOfSections(TableView *)
 {
-    return PhotoCommentTable::sectionCount(int(m_comments->comments().size()));
+    return PhotoCommentTable::sectionCount(int(m_comments->comments().size()), showsPreviousRow());
 }
 
 int PhotoViewerController::numberOfRows(TableView *, int)
@@ -682,7 +694,7 @@ int PhotoViewerController::numberOfRows(TableView *, int)
 
 qreal PhotoViewerController::heightForRow(TableView *, const IndexPath &path)
 {
-    if (PhotoCommentTable::isPreviousCommentsSection(int(m_comments->comments().size()), path.section))
+    if (PhotoCommentTable::isPreviousCommentsSection(showsPreviousRow(), path.section))
         return PreviousCommentCell::RowHeight;
     const std::shared_ptr<Comment> comment = commentAt(path.section);
     return comment ? rowFor(comment).height : CommentCell::RowChrome;
@@ -690,12 +702,12 @@ qreal PhotoViewerController::heightForRow(TableView *, const IndexPath &path)
 
 TableViewCell *PhotoViewerController::cellForRow(TableView *table, const IndexPath &path)
 {
-    if (PhotoCommentTable::isPreviousCommentsSection(int(m_comments->comments().size()), path.section)) {
+    if (PhotoCommentTable::isPreviousCommentsSection(showsPreviousRow(), path.section)) {
         auto *cell =
             static_cast<PreviousCommentCell *>(table->dequeueReusableCell(PreviousCommentCell::ReuseIdentifier));
         if (!cell)
             cell = new PreviousCommentCell(115, Qt::AlignLeft | Qt::AlignVCenter);
-        cell->label()->setText(QStringLiteral("Previous Comments"));
+        cell->label()->setText(m_comments->pageHasFailed() ? CommentPanel::pageFailedText() : PreviousCommentsText);
         return cell;
     }
     auto *cell = static_cast<CommentCell *>(table->dequeueReusableCell(CommentCell::ReuseIdentifier));
@@ -706,4 +718,12 @@ TableViewCell *PhotoViewerController::cellForRow(TableView *table, const IndexPa
         cell->setComment(row.userName, row.content, row.date, comment->cUserImage.value_or(QString()));
     }
     return cell;
+}
+
+void PhotoViewerController::didSelectRow(TableView *table, const IndexPath &path)
+{
+    table->deselectRow(path, true);
+    // The previous-comments row asks for the next older page, or again for the one that failed.
+    if (PhotoCommentTable::isPreviousCommentsSection(showsPreviousRow(), path.section))
+        m_comments->loadMore();
 }

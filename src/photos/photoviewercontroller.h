@@ -31,7 +31,9 @@ struct NamedNotification;
 // keyboard, lists page 1 of the photo's comments and sends new ones through the item screens'
 // CommentThread, under the same rules (one comment on its way at a time, SUBMIT off meanwhile, an
 // echo kept when a slower page 1 arrives, only the text sent leaves the field, the site's refusal
-// gets "Please try again."). Likes and comments go to the photo's id with the type "photo"; a
+// gets "Please try again."). A "Previous Comments" row on top shows while the photo counts more
+// comments than are listed and asks for the next older page; a page that failed turns it into the
+// shared failure text, and a tap asks again. Likes and comments go to the photo's id with the type "photo"; a
 // picture without its photo (or with id 0) offers neither.
 //
 // The opening screen makes it, calls loadData() once, may set the bar's count texts, and lays it
@@ -49,6 +51,7 @@ public:
     static constexpr int PanelInputBarHeight = 55;
     static constexpr int PanelHeaderHeight = 44;
     static constexpr int CommentPanelAppearDuration = 200;
+    static inline const QString PreviousCommentsText = QStringLiteral("Previous Comments");
 
     explicit PhotoViewerController(QWidget *parent = nullptr);
     ~PhotoViewerController() override;
@@ -115,6 +118,7 @@ public:
     int numberOfRows(TableView *table, int section) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;
     qreal heightForRow(TableView *table, const IndexPath &path) override;
+    void didSelectRow(TableView *table, const IndexPath &path) override;
 
 signals:
     // The viewer faded out; it is removed from its opener and deleted next.
@@ -150,6 +154,8 @@ private:
     void keyboardWillHide(const NamedNotification &note);
     void commentSent(const std::shared_ptr<Comment> &comment);
     void countComments();
+    // The previous-comments row leads the table: older comments are left, or a page failed.
+    bool showsPreviousRow() const;
     std::shared_ptr<Comment> commentAt(int section) const;
     const CommentRow &rowFor(const std::shared_ptr<Comment> &comment);
     void scrollCommentsToEnd();

@@ -82,6 +82,30 @@ inline std::unique_ptr<fixture::FixtureSite> start(const QString &token, std::sh
     return site;
 }
 
+// While it lives, a push or pop slides for minutes, so an answer released right after Back lands
+// while the screen left still exists; it ends the slide and restores the pace when it goes.
+class SlowSlides
+{
+public:
+    explicit SlowSlides(NavigationController *navigation)
+        : m_navigation(navigation)
+        , m_scale(Animations::durationScale())
+    {
+        Animations::setDurationScale(200);
+    }
+    ~SlowSlides()
+    {
+        m_navigation->finishTransition();
+        Animations::setDurationScale(m_scale);
+    }
+    SlowSlides(const SlowSlides &) = delete;
+    SlowSlides &operator=(const SlowSlides &) = delete;
+
+private:
+    NavigationController *m_navigation;
+    qreal m_scale;
+};
+
 // Counts "StatusUploaded" while it lives.
 class UploadedCounter : public QObject
 {

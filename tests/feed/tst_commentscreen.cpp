@@ -1,10 +1,12 @@
 // The item and comments screen against the fixture site: an item given or loaded by id, its
 // comment pages (older pages above, reversed), sending a comment (text typed meanwhile stays),
-// failures, the photo viewer guard, and "StatusUploaded" on leaving.
+// failures, the photo viewer guard, "StatusUploaded" on leaving, and the keys that would leave a
+// typed comment.
 
 #include "feed/commentcell.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/customfeedcell.h"
+#include "feed/postoutcome.h"
 #include "feedtests.h"
 #include "screentesting.h"
 #include "shell/textlabel.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
 
 #include <QJsonArray>
@@ -623,17 +626,22 @@ private slots:
     }
 
     // A comment on its way when the member goes back still tells the walls when the site takes it,
-    // and the member when it fails.
+    // and the member when it fails: once, through the shared outcome, whether the screen is gone by
+    // then or still sliding away (popped, alive, and not to alert over the screen beneath).
     void aCommentSentAsTheMemberLeavesKeepsItsOutcome_data()
     {
         QTest::addColumn<bool>("fails");
-        QTest::addRow("taken") << false;
-        QTest::addRow("failed") << true;
+        QTest::addColumn<bool>("sliding");
+        QTest::addRow("taken, screen gone") << false << false;
+        QTest::addRow("failed, screen gone") << true << false;
+        QTest::addRow("taken, screen sliding away") << false << true;
+        QTest::addRow("failed, screen sliding away") << true << true;
     }
 
     void aCommentSentAsTheMemberLeavesKeepsItsOutcome()
     {
         QFETCH(bool, fails);
+        QFETCH(bool, sliding);
         RecordingAlertPresenter alerts;
         UploadedCounter uploaded;
         QPointer<CommentViewController> screen;
@@ -647,18 +655,85 @@ private slots:
         QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(m_site->requestsFor(SendComment).size(), 1);
         screen->commentTextField()->clear();
+        // A slide long enough for the answer to arrive before it ends.
+        std::optional<screentesting::SlowSlides> slow;
+        if (sliding)
+            slow.emplace(shown->navigation.get());
         screen->backButtonPressed();
-        shown->navigation->finishTransition();
-        QTRY_VERIFY(!screen);
+        if (!sliding) {
+            shown->navigation->finishTransition();
+            QTRY_VERIFY(!screen);
+        }
 
         if (fails) {
             QTRY_COMPARE(alerts.count(), 1);
+            QCOMPARE(alerts.last().title, PostOutcome::CommentNotSentTitle);
             QCOMPARE(alerts.last().message, Api::FailureNotice);
-            QCOMPARE(uploaded.count, 0);
+            QVERIFY(!alerts.shown().last().parent);
         } else {
             QTRY_COMPARE(uploaded.count, 1);
             QCOMPARE(alerts.count(), 0);
         }
+        if (sliding) {
+            QVERIFY2(screen, "the answer came after the slide");
+            QVERIFY(!shown->navigation->viewControllers().contains(screen));
+            shown->navigation->finishTransition();
+            QTRY_VERIFY(!screen);
+        }
+        QTest::qWait(200);
+        QCOMPARE(alerts.count(), fails ? 1 : 0);
+        QCOMPARE(uploaded.count, fails ? 0 : 1);
+        QCOMPARE(shown->top(), shown->root);
+    }
+
+    // A typed comment is a draft: Escape or Alt+Left asks before leaving it (Keep stays with the
+    // text, Discard leaves and sends nothing); with nothing typed the key leaves at once.
+    void keysAskBeforeLeavingTheComment_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("typed");
+        QTest::addRow("Escape, typed") << int(Qt::Key_Escape) << int(Qt::NoModifier) << "Half a reply";
+        QTest::addRow("Alt+Left, typed") << int(Qt::Key_Left) << int(Qt::AltModifier) << "Half a reply";
+        QTest::addRow("Escape, nothing typed") << int(Qt::Key_Escape) << int(Qt::NoModifier) << QString();
+        QTest::addRow("Alt+Left, only spaces") << int(Qt::Key_Left) << int(Qt::AltModifier) << "   ";
+    }
+
+    void keysAskBeforeLeavingTheComment()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, typed);
+        RecordingAlertPresenter alerts;
+        QPointer<CommentViewController> screen;
+        const std::unique_ptr<Stack> shown = showWithOneComment(screen, item(61050, QStringLiteral("user_status"), 1));
+        QVERIFY(shown);
+        QTest::keyClicks(screen->commentTextField(), typed);
+        QCOMPARE(screen->commentTextField()->text(), typed);
+        const auto press = [&] {
+            QTest::keyClick(shown->navigation.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        };
+
+        press();
+        if (typed.trimmed().isEmpty()) {
+            QCOMPARE(alerts.count(), 0);
+            shown->navigation->finishTransition();
+            QTRY_VERIFY(!screen);
+            return;
+        }
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, KeyActions::DiscardTitle);
+        alerts.tap(0);
+        QVERIFY(shown->shows(screen));
+        QCOMPARE(screen->commentTextField()->text(), typed);
+
+        press();
+        QCOMPARE(alerts.count(), 2);
+        alerts.tap(1);
+        shown->navigation->finishTransition();
+        QTRY_VERIFY(!screen);
+        QCOMPARE(shown->top(), shown->root);
+        QVERIFY(m_site->requestsFor(SendComment).isEmpty());
     }
 
     void lateOlderPageAfterReloadIsDropped()

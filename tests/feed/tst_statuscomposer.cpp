@@ -473,21 +473,29 @@ private slots:
     }
 
     // The member goes back while the post is on its way and the composer is gone when the site
-    // answers: a post the site took still reaches the walls once, a failed one is still told.
+    // answers, or still sliding away (popped but alive): a post the site took still reaches the
+    // walls once, a failed one is still told once, with the shared text and not over the screen
+    // beneath by the composer itself.
     void outcomeAfterTheComposerIsGone_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("pictureCount");
         QTest::addColumn<QString>("method");
         QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("sliding");
         const QString friendWall = StatusViewController::FriendProfile;
-        QTest::addRow("own, text, taken") << QString() << 0 << "accountapi.updateStatus" << false;
-        QTest::addRow("own, text, failed") << QString() << 0 << "accountapi.updateStatus" << true;
-        QTest::addRow("own, pictures, taken") << QString() << 2 << "accountapi.addMultiPhoto" << false;
-        QTest::addRow("own, pictures, failed") << QString() << 2 << "accountapi.addMultiPhoto" << true;
-        QTest::addRow("friend, picture, taken") << friendWall << 1 << "accountapi.addPhoto" << false;
+        QTest::addRow("own, text, taken") << QString() << 0 << "accountapi.updateStatus" << false << false;
+        QTest::addRow("own, text, failed") << QString() << 0 << "accountapi.updateStatus" << true << false;
+        QTest::addRow("own, pictures, taken") << QString() << 2 << "accountapi.addMultiPhoto" << false << false;
+        QTest::addRow("own, pictures, failed") << QString() << 2 << "accountapi.addMultiPhoto" << true << false;
+        QTest::addRow("friend, picture, taken") << friendWall << 1 << "accountapi.addPhoto" << false << false;
         QTest::addRow("page, text, failed")
-            << StatusViewController::PageProfile << 0 << "accountapi.updateStatus" << true;
+            << StatusViewController::PageProfile << 0 << "accountapi.updateStatus" << true << false;
+        QTest::addRow("own, text, taken, sliding away") << QString() << 0 << "accountapi.updateStatus" << false << true;
+        QTest::addRow("own, pictures, failed, sliding away")
+            << QString() << 2 << "accountapi.addMultiPhoto" << true << true;
+        QTest::addRow("page, text, failed, sliding away")
+            << StatusViewController::PageProfile << 0 << "accountapi.updateStatus" << true << true;
     }
 
     void outcomeAfterTheComposerIsGone()
@@ -496,6 +504,7 @@ private slots:
         QFETCH(int, pictureCount);
         QFETCH(QString, method);
         QFETCH(bool, fails);
+        QFETCH(bool, sliding);
         RecordingAlertPresenter alerts;
         screentesting::PickerDouble picker;
         UploadedCounter uploaded;
@@ -511,21 +520,36 @@ private slots:
         m_site->scriptNext(method, held);
         screen->doneButtonPressed();
         QTRY_COMPARE(m_site->requestsFor(method).size(), 1);
-        stack.navigation->popViewController(false);
-        stack.navigation->finishTransition();
-        QTRY_VERIFY(!screen);
+        // A slide long enough for the answer to arrive before it ends.
+        std::optional<screentesting::SlowSlides> slow;
+        if (sliding)
+            slow.emplace(stack.navigation.get());
+        stack.navigation->popViewController(sliding);
+        if (!sliding) {
+            stack.navigation->finishTransition();
+            QTRY_VERIFY(!screen);
+        }
 
         if (fails) {
             QTRY_COMPARE(alerts.count(), 1);
             QCOMPARE(alerts.last().title, PostOutcome::NotPostedTitle);
             QCOMPARE(alerts.last().message, Api::FailureNotice);
+            QVERIFY(!alerts.shown().last().parent);
         } else {
             QTRY_COMPARE(uploaded.count, 1);
             QCOMPARE(alerts.count(), 0);
         }
+        if (sliding) {
+            QVERIFY2(screen, "the answer came after the slide");
+            QCOMPARE(stack.top(), stack.root);
+            stack.navigation->finishTransition();
+            QTRY_VERIFY(!screen);
+        }
         QCOMPARE(postRequests(), 1);
         QTest::qWait(StatusViewController::CloseDelayMs + 100);
         QCOMPARE(uploaded.count, fails ? 0 : 1);
+        QCOMPARE(alerts.count(), fails ? 1 : 0);
+        QCOMPARE(stack.top(), stack.root);
     }
 
     void pickers()

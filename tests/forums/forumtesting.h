@@ -4,8 +4,6 @@
 
 #include "../feed/screentesting.h"
 #include "core/phrases.h"
-#include "platform/ui/animations.h"
-#include "platform/ui/navigationcontroller.h"
 
 #include <QVariantMap>
 
@@ -28,28 +26,6 @@ inline std::unique_ptr<fixture::FixtureSite> start(const QString &token, std::sh
     return site;
 }
 
-// While it lives, a push or pop slides for minutes, so an answer released right after Back lands
-// while the screen left still exists; it ends the slide and restores the pace when it goes.
-class SlowSlides
-{
-public:
-    explicit SlowSlides(NavigationController *navigation)
-        : m_navigation(navigation)
-        , m_scale(Animations::durationScale())
-    {
-        Animations::setDurationScale(200);
-    }
-    ~SlowSlides()
-    {
-        m_navigation->finishTransition();
-        Animations::setDurationScale(m_scale);
-    }
-    SlowSlides(const SlowSlides &) = delete;
-    SlowSlides &operator=(const SlowSlides &) = delete;
-
-private:
-    NavigationController *m_navigation;
-    qreal m_scale;
-};
+using screentesting::SlowSlides;
 
 }

@@ -3,13 +3,14 @@
 // latest-thread button, the thread tabs paged up to the site's total and their empty text, the
 // sub-forum tabs with "NO SUB FORUM" and "NO THREAD", and the composer's alerts, its refusal, one
 // submit at a time, the new thread reaching only its own forum's list and opening over the
-// composer.
+// composer, and thread rows following the replies the member posts.
 
 #include "fixture-site/area_forums.h"
 #include "forums/forumcells.h"
 #include "forums/forumscreens.h"
 #include "forums/forumviewcontroller.h"
 #include "forums/newthreadviewcontroller.h"
+#include "forums/postcommetviewcontroller.h"
 #include "forums/subforumviewcontroller.h"
 #include "forums/threadviewcontroller.h"
 #include "forumtesting.h"
@@ -24,6 +25,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSignalSpy>
+
+#include <functional>
 
 using screentesting::Stack;
 using namespace fixture::forums;
@@ -443,6 +447,73 @@ private slots:
         QVERIFY(!screen->list()->footerLabel()->isVisibleTo(screen));
         QCOMPARE(screen->subForumTableview()->tableFooterView(), nullptr);
         QCOMPARE(screen->subForumTableview()->numberOfRows(0), 1);
+    }
+
+    // A reply posted in a thread opened from a thread list shows on the list's row once the
+    // member is back: its "Replies" count one more; the other rows keep theirs.
+    void threadRowsFollowReplies_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addRow("sub-forum, threads") << "sub-forum";
+        QTest::addRow("home, my threads") << "home";
+    }
+
+    void threadRowsFollowReplies()
+    {
+        QFETCH(QString, list);
+        SubForumViewController *sub = nullptr;
+        ForumViewController *home = nullptr;
+        std::unique_ptr<Stack> stack;
+        std::function<std::shared_ptr<ForumListRow>(int)> rowAt;
+        std::function<TableViewCell *(int)> cellAt;
+        if (list == QLatin1String("sub-forum")) {
+            sub = subForum(SubForumWithThreads);
+            stack = std::make_unique<Stack>(sub);
+            sub->getThreadsAction();
+            QVERIFY(settled(sub->pager(), 2));
+            rowAt = [sub](int row) { return sub->pager().at(row); };
+            cellAt = [sub](int row) { return sub->subForumTableview()->cellForRow(IndexPath{0, row}); };
+        } else {
+            home = new ForumViewController;
+            stack = std::make_unique<Stack>(home);
+            QVERIFY(homeRows(home, 5));
+            home->switchToTab(1);
+            QTRY_VERIFY(home->rows().size() >= 2 && home->rowAt(0)->thread);
+            rowAt = [home](int row) { return home->rowAt(row); };
+            cellAt = [home](int row) { return home->tableView()->cellForRow(IndexPath{row, 0}); };
+        }
+        const qint32 threadId = rowAt(0)->threadId();
+        const qint32 replies = rowAt(0)->thread->thread.tTotalPost;
+        const qint32 otherReplies = rowAt(1)->thread->thread.tTotalPost;
+        QVERIFY(threadId != 0 && rowAt(1)->threadId() != threadId);
+
+        if (sub)
+            sub->didSelectRow(sub->subForumTableview(), IndexPath{0, 0});
+        else
+            home->didSelectRow(home->tableView(), IndexPath{0, 0});
+        stack->navigation->finishTransition();
+        auto *thread = qobject_cast<ThreadViewController *>(stack->top());
+        QVERIFY(thread);
+        QCOMPARE(thread->threadID(), threadId);
+        QVERIFY(settled(thread->pager(), 1));
+        thread->postCommentInThread();
+        stack->navigation->finishTransition();
+        auto *composer = qobject_cast<PostCommetViewController *>(stack->top());
+        QVERIFY(composer);
+        composer->messageView()->setText(QStringLiteral("Same here"));
+        QSignalSpy added(thread, &ThreadViewController::replyAdded);
+        QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(added.size(), 1);
+        stack->navigation->finishTransition();
+        QCOMPARE(stack->top(), thread);
+        stack->navigation->popViewController(false);
+        stack->navigation->finishTransition();
+
+        QCOMPARE(rowAt(0)->thread->thread.tTotalPost, replies + 1);
+        auto *cell = qobject_cast<ThreadCell *>(cellAt(0));
+        QVERIFY(cell);
+        QCOMPARE(cell->labelTotalReply()->text(), QStringLiteral("Replies: %1").arg(replies + 1));
+        QCOMPARE(rowAt(1)->thread->thread.tTotalPost, otherReplies);
     }
 };
 

@@ -1,11 +1,13 @@
 // The full-screen photo viewer over its openers (the home feed, the item screen, a photo list),
-// against the fixture site: paging and the bar, zoom, likes and their undo, the comment panel.
+// against the fixture site: paging and the bar, zoom, likes and their undo, the comment panel and
+// its older pages.
 
 #include "../feed/screentesting.h"
 
 #include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/commentcell.h"
+#include "feed/commentpanel.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/likecontroller.h"
 #include "feed/previouscommentcell.h"
@@ -422,7 +424,7 @@ private slots:
         const Button *done = viewer->commentViewDoneButton();
         QVERIFY(done->isVisibleTo(viewer));
         QCOMPARE(done->mapTo(viewer, QPoint(0, 0)).y(), top);
-        QTRY_COMPARE(viewer->commentTableView()->numberOfSections(), 3);
+        QTRY_COMPARE(viewer->commentTableView()->numberOfSections(), 2);
         viewer->commentViewDoneButtonPressed();
         QVERIFY(!viewer->commentView());
         Keyboard::shared().setHeight(Keyboard::Height);
@@ -449,17 +451,14 @@ private slots:
         QCOMPARE(viewer->commentBackgroundView()->geometry().bottom() + 1 + 20, viewer->commentView()->height());
 
         TableView *table = viewer->commentTableView();
-        QTRY_COMPARE(table->numberOfSections(), 3);
+        // Both comments are listed: no previous-comments row.
+        QTRY_COMPARE(table->numberOfSections(), 2);
         QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("2"));
-        QCOMPARE(table->rectForRow({0, 0}).height(), qreal(PreviousCommentCell::RowHeight));
         const QString first = fixture::demoCommentText(true, 6, 0);
-        QCOMPARE(table->rectForRow({1, 0}).height(), CommentCell::rowHeight(first));
-        auto *row = qobject_cast<CommentCell *>(table->cellForRow({1, 0}));
+        QCOMPARE(table->rectForRow({0, 0}).height(), CommentCell::rowHeight(first));
+        auto *row = qobject_cast<CommentCell *>(table->cellForRow({0, 0}));
         QVERIFY(row);
         QCOMPARE(row->commentLabel()->text(), first);
-        auto *previous = qobject_cast<PreviousCommentCell *>(table->cellForRow({0, 0}));
-        QVERIFY(previous);
-        QCOMPARE(previous->label()->text(), QStringLiteral("Previous Comments"));
 
         // An empty field sends nothing, and the button stays usable.
         viewer->sendButtonPressed();
@@ -476,7 +475,7 @@ private slots:
         QCOMPARE(sent.param(QStringLiteral("item_id")), QStringLiteral("6"));
         QCOMPARE(sent.param(QStringLiteral("type")), QStringLiteral("photo"));
         QCOMPARE(sent.param(QStringLiteral("comment")), QStringLiteral("Lovely light"));
-        QTRY_COMPARE(table->numberOfSections(), 4);
+        QTRY_COMPARE(table->numberOfSections(), 3);
         // The count under the photo follows at once.
         QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("3"));
         const std::shared_ptr<Comment> added = viewer->commentThread().comments().last();
@@ -523,9 +522,9 @@ private slots:
         QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("2"));
 
         // Page 1 was read before the site took the comment: the comment stays under it.
-        QTRY_COMPARE_WITH_TIMEOUT(viewer->commentTableView()->numberOfSections(), 3, testsupport::EventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->commentTableView()->numberOfSections(), 2, testsupport::EventTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!viewer->commentThread().isLoading(), testsupport::EventTimeoutMs);
-        QCOMPARE(viewer->commentTableView()->numberOfSections(), 3);
+        QCOMPARE(viewer->commentTableView()->numberOfSections(), 2);
         QCOMPARE(viewer->commentThread().comments().first()->cContent, std::optional<QString>("Older"));
         QCOMPARE(viewer->commentThread().comments().last()->cContent, std::optional<QString>("Lovely light"));
 
@@ -560,6 +559,77 @@ private slots:
         QTRY_VERIFY(!viewer->commentView());
     }
 
+    // "Previous Comments" leads the panel only while the photo counts more comments than are
+    // listed; a tap brings the next older page above the rows, and the row goes once every comment
+    // is shown. A page that fails turns the row into the shared failure text and a tap asks it
+    // again; the rows shown stay.
+    void previousCommentsOnlyWhileMoreAreLeft()
+    {
+        const auto page = [](const QString &prefix, int count) {
+            QJsonArray comments;
+            for (int i = 1; i <= count; ++i)
+                comments.append(QJsonObject{{"full_name", "Ann"},
+                                            {"user_image", ""},
+                                            {"text", QString(prefix + QString::number(i))},
+                                            {"time_phrase", "1 hour ago"}});
+            return fixture::Response::output(comments);
+        };
+        const auto previousRow = [](PhotoViewerController *viewer) {
+            return qobject_cast<PreviousCommentCell *>(viewer->commentTableView()->cellForRow({0, 0}));
+        };
+        Opened opened = open(1, 0, {photo(30, 0, 12, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        m_site->scriptNext(GetComments, page(QStringLiteral("new"), 10));
+        viewer->commentLabelTapped();
+        Keyboard::shared().show(opened.stack->navigation.get());
+        TableView *table = viewer->commentTableView();
+        QVERIFY(table);
+        QTRY_COMPARE(table->numberOfSections(), 11);
+        QVERIFY(previousRow(viewer));
+        QCOMPARE(previousRow(viewer)->label()->text(), PhotoViewerController::PreviousCommentsText);
+        QCOMPARE(table->rectForRow({0, 0}).height(), qreal(PreviousCommentCell::RowHeight));
+
+        // Page 2 fails: the row says so, and the ten comments stay.
+        m_site->scriptNext(GetComments, fixture::Response::text("down", 502));
+        viewer->didSelectRow(table, IndexPath{0, 0});
+        QTRY_COMPARE(previousRow(viewer) ? previousRow(viewer)->label()->text() : QString(),
+                     CommentPanel::pageFailedText());
+        QCOMPARE(table->numberOfSections(), 11);
+        QCOMPARE(viewer->commentThread().comments().size(), 10);
+
+        // Tapped again, page 2 comes above; all twelve are listed and the row goes.
+        m_site->scriptNext(GetComments, page(QStringLiteral("old"), 2));
+        viewer->didSelectRow(table, IndexPath{0, 0});
+        QTRY_COMPARE(table->numberOfSections(), 12);
+        QVERIFY(!previousRow(viewer));
+        QCOMPARE(m_site->requestsFor(GetComments).size(), 3);
+        QCOMPARE(m_site->requestsFor(GetComments).last().param(QStringLiteral("page")), QStringLiteral("2"));
+        QVERIFY(viewer->commentThread().comments().first()->cContent.value_or(QString()).startsWith("old"));
+        QCOMPARE(viewer->commentThread().comments().last()->cContent, std::optional<QString>("new10"));
+        QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("12"));
+        Keyboard::shared().hide();
+        QTRY_VERIFY(!viewer->commentView());
+
+        // A failed page 1 is no empty list: the row tells it, and a tap asks page 1 again.
+        Opened other = open(1, 0, {photo(31, 0, 3, false)});
+        viewer = other.viewer;
+        m_site->scriptNext(GetComments, fixture::Response::text("down", 502));
+        viewer->commentLabelTapped();
+        Keyboard::shared().show(other.stack->navigation.get());
+        table = viewer->commentTableView();
+        QTRY_COMPARE(table->numberOfSections(), 1);
+        QVERIFY(previousRow(viewer));
+        QCOMPARE(previousRow(viewer)->label()->text(), CommentPanel::pageFailedText());
+        QCOMPARE(viewer->numberCommentsLabel()->text(), QStringLiteral("3"));
+        m_site->scriptNext(GetComments, page(QStringLiteral("c"), 3));
+        viewer->didSelectRow(table, IndexPath{0, 0});
+        QTRY_COMPARE(viewer->commentThread().comments().size(), 3);
+        QCOMPARE(table->numberOfSections(), 3);
+        QVERIFY(!previousRow(viewer));
+        QCOMPARE(m_site->requestsFor(GetComments).last().param(QStringLiteral("page")), QStringLiteral("1"));
+        Keyboard::shared().hide();
+    }
+
     void anotherPhotosCommentsNeverShown()
     {
         // Photo 10 has two comments on the site, photo 8 none.
@@ -567,7 +637,7 @@ private slots:
         PhotoViewerController *viewer = opened.viewer;
         viewer->commentLabelTapped();
         Keyboard::shared().show(opened.stack->navigation.get());
-        QTRY_COMPARE(viewer->commentTableView()->numberOfSections(), 3);
+        QTRY_COMPARE(viewer->commentTableView()->numberOfSections(), 2);
         Keyboard::shared().hide();
         QTRY_VERIFY(!viewer->commentView());
 

@@ -1,7 +1,8 @@
 // The application's window: the phone's screens keep their layout, centred, when the member makes
 // the window larger or maximises it, drawn at the scale the desktop gives the screen and nothing
 // more; the size is kept for the next start; other windows of the process are left as they are;
-// and the window is made ready for web pages just before the first web screen, once.
+// the window is made ready for web pages just before the first web screen, once; and closing it
+// ends the client, its other windows with it.
 #include "apptesting.h"
 #include "support/testsupport.h"
 
@@ -16,10 +17,13 @@
 #include "shell/appdelegate.h"
 #include "shell/webviewwithbackcontroller.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QOpenGLWidget>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWindow>
 
 using namespace apptesting;
@@ -281,6 +285,81 @@ private slots:
         openWebScreen();
         QCOMPARE(window->windowHandle(), handle);
         QCOMPARE(window->winId(), native);
+    }
+
+    // Closing the window ends the client, even while another window of it is open (the sign-in
+    // page, a dialog): they close with it. Each row is a process of its own, which runs the
+    // application's event loop and may load the web engine.
+    void closingTheWindowEndsTheClient_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addRow("a dialog") << "dialog";
+        QTest::addRow("the sign-in page") << "sign-in page";
+    }
+
+    void closingTheWindowEndsTheClient()
+    {
+        QFETCH(QString, other);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVIA_OTHER_WINDOW"), other);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("clientEndsWithItsWindow")});
+        QVERIFY(child.waitForStarted(testsupport::EventTimeoutMs));
+        QVERIFY(child.waitForFinished(-1));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestWindow::clientEndsWithItsWindow()"), output.constData());
+    }
+
+    // The body of closingTheWindowEndsTheClient's rows, in the process each starts.
+    void clientEndsWithItsWindow()
+    {
+        const QString other = qEnvironmentVariable("QUORVIA_OTHER_WINDOW");
+        if (other.isEmpty())
+            QSKIP("runs in the process of a closingTheWindowEndsTheClient row");
+        AppDelegate delegate;
+        QVERIFY(delegate.didFinishLaunching());
+        ViewController *window = delegate.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QDialog dialog;
+        int pageEnded = 0;
+        if (other == QLatin1String("dialog")) {
+            dialog.setWindowTitle(QStringLiteral("A dialog"));
+            dialog.show();
+        } else {
+            WebLibrary *web = WebLibrary::instance();
+            QVERIFY(web);
+            web->presentRedirectWindow(QStringLiteral("Sign in"),
+                                       QUrl(m_site->url() + QStringLiteral("pages/plain.html")),
+                                       QUrl(m_site->url() + QStringLiteral("done")),
+                                       [&pageEnded](const std::optional<QUrl> &) { ++pageEnded; });
+        }
+        const auto otherWindows = [window] {
+            QWidgetList shown;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget != window && widget->isWindow() && widget->isVisible())
+                    shown << widget;
+            }
+            return shown;
+        };
+        QTRY_COMPARE(otherWindows().size(), 1);
+
+        // The member closes the main window; the loop ends by itself or, failing that, here.
+        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+        QTimer::singleShot(0, window, [window] { window->close(); });
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        stillRunning.start(testsupport::EventTimeoutMs);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(quitting.size(), 1);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(otherWindows().size(), 0);
+        if (other != QLatin1String("dialog"))
+            QCOMPARE(pageEnded, 1); // closed, so `finished` heard nothing: the sign-in ends
     }
 
 private:
