@@ -11,6 +11,7 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/imagezoomviewer.h"
+#include "platform/ui/tableview.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/shellstyle.h"
 #include "shell/textlabel.h"
@@ -72,7 +73,10 @@ ListtingViewInformationVC::ListtingViewInformationVC(QWidget *parent)
     m_collectionImage = new QScrollArea(this);
     m_collectionImage->setFrameShape(QFrame::NoFrame);
     m_collectionImage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_collectionImage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // More pictures than the width holds scroll sideways, by the thin bar under them or a
+    // sideways wheel; the bar has room of its own, so it never covers a picture.
+    m_collectionImage->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TableView::useThinScrollBar(m_collectionImage);
     m_collectionImage->setWidgetResizable(false);
     m_strip = new QWidget;
     ShellStyle::setBackgroundColor(m_strip, Qt::white);
@@ -100,7 +104,7 @@ ListtingViewInformationVC::ListtingViewInformationVC(QWidget *parent)
 int ListtingViewInformationVC::heightFor(const QString &decodedText)
 {
     const qreal th = MarketText::height(decodedText, TextWidth);
-    return qCeil(th + QFontMetricsF(textFont()).lineSpacing() + 341);
+    return qCeil(th + QFontMetricsF(textFont()).lineSpacing() + 341 + (StripHeight - PictureSize));
 }
 
 void ListtingViewInformationVC::setListing(const ListingMarket &listing)
@@ -175,8 +179,8 @@ void ListtingViewInformationVC::layoutHeader()
             value->setGeometry(95, 10, w - 105, 20);
     }
     m_labelText->setGeometry(0, TextTop, w, th + 15);
-    m_collectionImage->setGeometry(0, TextTop + th + 15, w, PictureSize);
-    m_viewCommentLike->setGeometry(0, th + 324, w, BarHeight);
+    m_collectionImage->setGeometry(0, TextTop + th + 15, w, StripHeight);
+    m_viewCommentLike->setGeometry(0, th + 324 + (StripHeight - PictureSize), w, BarHeight);
     m_buttonLike->setGeometry(w - 150, 3, 70, 30);
     m_buttonComment->setGeometry(w - 75, 3, 70, 30);
 }

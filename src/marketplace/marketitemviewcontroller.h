@@ -23,6 +23,8 @@ class ListtingViewInformationVC : public QWidget
     Q_OBJECT
 public:
     static constexpr int PictureSize = 80;
+    // The picture strip: a row of pictures and the room of its sideways scroll bar under them.
+    static constexpr int StripHeight = PictureSize + TableView::ThinScrollBarExtent;
     static constexpr int TextTop = 228;
     static constexpr int TextWidth = 300;
 

@@ -6,6 +6,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/customtextfield.h"
+#include "shell/popupcell.h"
 #include "shell/shellstyle.h"
 
 #include <QLabel>
@@ -47,10 +48,10 @@ AlbumInforView::AlbumInforView(QWidget *parent)
     m_labelPlay = ShellStyle::plainLabel(this, ShellStyle::systemFont(11), grey, QRect(80, 59, 80, 15));
     m_labelTrack = ShellStyle::plainLabel(this, ShellStyle::systemFont(11), grey, QRect(165, 59, 80, 15));
 
-    m_labelText = new CustomLabel(this);
+    // Measured and drawn by one layout, so the height kept for the description is the height it
+    // wraps to.
+    m_labelText = new WrappingLabel(this);
     m_labelText->setFont(TextMeasure::systemFont(13));
-    m_labelText->setWordWrap(true);
-    m_labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ShellStyle::setLabelColors(m_labelText, Qt::black);
 
     m_viewTotal = new QWidget(this);
@@ -100,12 +101,12 @@ void AlbumInforView::layoutSubviews()
     // it again and the header takes the height that follows.
     if (textWidth() != m_measuredWidth) {
         m_measuredWidth = textWidth();
-        m_textHeight =
-            m_text.isEmpty() ? 0 : qCeil(TextMeasure::height(m_text, TextMeasure::systemFont(13), m_measuredWidth));
+        m_textHeight = m_labelText->heightForWidth(m_measuredWidth);
     }
     const int h = int(m_textHeight);
-    m_labelText->setGeometry(0, TextTop, width(), h + 2 * CustomLabel::TextInset);
-    m_viewTotal->setGeometry(0, m_labelText->geometry().bottom() + 1, width(), TotalHeight);
+    // The label sits inside the 5-point insets kept around the description.
+    m_labelText->setGeometry(CustomLabel::TextInset, TextTop + CustomLabel::TextInset, m_measuredWidth, h);
+    m_viewTotal->setGeometry(0, TextTop + h + 2 * CustomLabel::TextInset, width(), TotalHeight);
     m_viewAction->setGeometry(0, m_viewTotal->geometry().bottom() + 1, width(), ActionHeight);
     if (height() != headerHeight())
         resize(width(), headerHeight());

@@ -4,15 +4,15 @@
 #include <QWidget>
 
 class Button;
-class CustomLabel;
+class WrappingLabel;
 class ImageView;
 class QLabel;
 
 // The music album screen's header: the cover, name, owner and time with the plays and tracks
 // above y 80, then the description, the strip of the counts and the strip of the like, comment
 // and share buttons. The description's height decides where the strips go: h + 160 in all, h
-// being the height of the description in the system font of 13 at the width it is drawn at (the
-// header's, less the label's 5-point insets: 300 points in a 310-point table). The header is
+// being the height the description's label wraps it to (system font of 13) at the width it is
+// drawn at (the header's, less 5-point insets on either side: 300 points in a 310-point table). The header is
 // as wide as the table draws it and keeps its height to that width, so when a scroll bar narrows
 // the table the description's last line is never cut.
 class AlbumInforView : public QWidget
@@ -43,7 +43,7 @@ public:
     QLabel *labelNameAlbum() const { return m_labelNameAlbum; }
     QLabel *labelPostedBy() const { return m_labelPostedBy; }
     QLabel *labelTimeStamp() const { return m_labelTimeStamp; }
-    CustomLabel *labelText() const { return m_labelText; }
+    WrappingLabel *labelText() const { return m_labelText; }
     QWidget *viewTotal() const { return m_viewTotal; }
     QWidget *viewAction() const { return m_viewAction; }
     QLabel *labelTotalLike() const { return m_labelTotalLike; }
@@ -68,7 +68,7 @@ private:
     QLabel *m_labelNameAlbum;
     QLabel *m_labelPostedBy;
     QLabel *m_labelTimeStamp;
-    CustomLabel *m_labelText;
+    WrappingLabel *m_labelText;
     QWidget *m_viewTotal;
     QWidget *m_viewAction;
     QLabel *m_labelTotalLike;

@@ -50,6 +50,15 @@ QSizeF layOut(QTextLayout &layout, qreal width, qreal maxHeight, int *shownLines
     return {widest, height};
 }
 
+// The bounded text with its line breaks as line separators, the way QPainter and the other labels
+// lay text out: a text layout takes no line feed as a break.
+QString layoutText(const QString &text)
+{
+    QString shown = TextMeasure::bounded(text);
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return shown;
+}
+
 }
 
 WrappingLabel::WrappingLabel(QWidget *parent)
@@ -69,27 +78,36 @@ QSize WrappingLabel::measure(const QString &text, const QFont &font, const QSize
 {
     if (text.isEmpty())
         return {0, 0};
-    QTextLayout layout(TextMeasure::bounded(text), font);
+    QTextLayout layout(layoutText(text), font);
     const QSizeF size = layOut(layout, bounds.width(), bounds.height());
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 
+int WrappingLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int lines =
+        measure(text(), font(), {qMax(0, width - margins.left() - margins.right()), QWIDGETSIZE_MAX}).height();
+    return lines + margins.top() + margins.bottom();
+}
+
 const QTextLayout &WrappingLabel::laidOut()
 {
-    if (!m_layout || m_laidText != text() || m_laidFont != font() || m_laidSize != size()) {
+    const QSize room = contentsRect().size();
+    if (!m_layout || m_laidText != text() || m_laidFont != font() || m_laidSize != room) {
         m_laidText = text();
         m_laidFont = font();
-        m_laidSize = size();
-        m_layout = std::make_unique<QTextLayout>(m_laidText, m_laidFont);
+        m_laidSize = room;
+        m_layout = std::make_unique<QTextLayout>(layoutText(m_laidText), m_laidFont);
         // A little slack, so rounding of the measured width never pushes a word to a new line.
-        const qreal lineWidth = width() + 0.5;
+        const qreal lineWidth = room.width() + 0.5;
         int shownLines = -1;
-        layOut(*m_layout, lineWidth, height() + 0.5, &shownLines);
+        layOut(*m_layout, lineWidth, room.height() + 0.5, &shownLines);
         if (shownLines >= 0) {
             // The text goes on past the last line that fits: that line ends in an ellipsis.
             m_layout = std::make_unique<QTextLayout>(
-                TextMeasure::elidedLines(m_laidText, m_laidFont, lineWidth, shownLines), m_laidFont);
-            layOut(*m_layout, lineWidth, height() + 0.5);
+                layoutText(TextMeasure::elidedLines(m_laidText, m_laidFont, lineWidth, shownLines)), m_laidFont);
+            layOut(*m_layout, lineWidth, room.height() + 0.5);
         }
     }
     return *m_layout;
@@ -97,7 +115,11 @@ const QTextLayout &WrappingLabel::laidOut()
 
 QString WrappingLabel::shownText()
 {
-    return text().isEmpty() ? QString() : laidOut().text();
+    if (text().isEmpty())
+        return QString();
+    QString shown = laidOut().text();
+    shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return shown;
 }
 
 void WrappingLabel::paintEvent(QPaintEvent *)
@@ -107,7 +129,7 @@ void WrappingLabel::paintEvent(QPaintEvent *)
     const QTextLayout &layout = laidOut();
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    layout.draw(&painter, QPointF(0, 0));
+    layout.draw(&painter, contentsRect().topLeft());
 }
 
 PopupCell::PopupCell(QWidget *parent)

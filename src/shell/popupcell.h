@@ -27,6 +27,10 @@ public:
     // empty text measures 0 x 0. Both measure and show the text bounded (TextMeasure::bounded).
     static QSize measure(const QString &text, const QFont &font, const QSize &bounds);
     void setText(const QString &text);
+    // The height the text wraps to at `width`, contents margins included: a label given it shows
+    // every line (the text is laid out and drawn inside its contents rectangle).
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     // The text as drawn at the label's size: cut with an ellipsis when it does not fit.
     QString shownText();
 

@@ -6,6 +6,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/textmeasure.h"
+#include "shell/popupcell.h"
 #include "shell/shellstyle.h"
 #include "videos/videolistcell.h"
 
@@ -23,6 +24,15 @@ Button *stripButton(QWidget *parent, const QRect &frame)
     return button;
 }
 
+WrappingLabel *wrappingLabel(QWidget *parent, const QFont &font, const QColor &color)
+{
+    auto *label = new WrappingLabel(parent);
+    label->setFont(font);
+    ShellStyle::setLabelColors(label, color);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
 }
 
 VideoHeaderView::VideoHeaderView(QWidget *parent)
@@ -30,7 +40,7 @@ VideoHeaderView::VideoHeaderView(QWidget *parent)
 {
     setAutoFillBackground(true);
     ShellStyle::setBackgroundColor(this, Qt::white);
-    resize(Width, TextTop + 15 + StripHeight);
+    resize(Width, TextTop + TextBottomSpace + StripHeight);
 
     m_photoImageView = new ImageView(this);
     m_photoImageView->setGeometry(0, 0, Width, 170);
@@ -51,18 +61,16 @@ VideoHeaderView::VideoHeaderView(QWidget *parent)
     m_userImageView->setContentMode(ImageView::ContentMode::AspectFill);
     m_userImageView->setImage(QStringLiteral("no-image.png"));
 
-    m_labelTitle =
-        ShellStyle::plainLabel(this, ShellStyle::boldSystemFont(14), Qt::black, QRect(58, 176, Width - 64, 22));
+    // The title shows whole, on as many lines as it takes; the by-line and the description
+    // move down under it.
+    m_labelTitle = wrappingLabel(this, ShellStyle::boldSystemFont(14), Qt::black);
     m_labelPhrase = ShellStyle::plainLabel(this, ShellStyle::systemFont(11),
                                            ShellStyle::color(QStringLiteral("828282")), QRect(58, 198, Width - 64, 20));
 
-    m_labelText =
-        ShellStyle::plainLabel(this, TextMeasure::systemFont(13), Qt::black, QRect(10, TextTop, TextWidth, 15));
-    m_labelText->setWordWrap(true);
-    m_labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_labelText = wrappingLabel(this, TextMeasure::systemFont(13), Qt::black);
 
     m_viewCommentLike = new QWidget(this);
-    m_viewCommentLike->setGeometry(0, TextTop + 15, Width, StripHeight);
+    m_viewCommentLike->setGeometry(0, TextTop + TextBottomSpace, Width, StripHeight);
     ShellStyle::setBackgroundColor(m_viewCommentLike, ShellStyle::color(QStringLiteral("f0f0f0")));
     // Each count captioned with the picture of what it counts, as the video list shows them.
     m_labelTotalLike = FeedImages::captionedCount(m_viewCommentLike, QStringLiteral("photo_like"), QPoint(10, 17));
@@ -84,21 +92,33 @@ void VideoHeaderView::resizeEvent(QResizeEvent *event)
 void VideoHeaderView::placeByWidth()
 {
     // The list may give the header less than its width (beside a scroll bar): the picture, the
-    // texts, the duration and the buttons keep their right insets at the width it has.
+    // texts, the duration and the buttons keep their right insets at the width it has, and the
+    // title and the description are wrapped again at the width they now have, the header taking
+    // the height that follows.
     const int w = width();
     m_photoImageView->resize(w, m_photoImageView->height());
     m_labelDuration->move(w - 52, m_labelDuration->y());
-    for (QLabel *text : {m_labelTitle, m_labelPhrase})
-        text->resize(qMax(0, w - 64), text->height());
-    m_viewCommentLike->resize(w, StripHeight);
+
+    const int titleWidth = qMax(0, w - 64);
+    m_labelTitle->setGeometry(58, TitleTop, titleWidth, qMax(TitleHeight, m_labelTitle->heightForWidth(titleWidth)));
+    m_labelPhrase->setGeometry(58, m_labelTitle->geometry().bottom() + 1, titleWidth, m_labelPhrase->height());
+    const int textTop = qMax<int>(TextTop, m_labelPhrase->geometry().bottom() + 1 + 7);
+    const int textWidth = qMax(0, w - 20);
+    m_labelText->setGeometry(10, textTop, textWidth, m_labelText->heightForWidth(textWidth));
+
+    m_viewCommentLike->setGeometry(0, m_labelText->geometry().bottom() + 1 + TextBottomSpace, w, StripHeight);
     m_buttonComment->move(w - 5 - m_buttonComment->width(), m_buttonComment->y());
     m_buttonLike->move(m_buttonComment->x() - 5 - m_buttonLike->width(), m_buttonLike->y());
+    const int h = m_viewCommentLike->geometry().bottom() + 1;
+    if (height() != h)
+        resize(w, h);
 }
 
 void VideoHeaderView::showVideo(const VideoObject &video)
 {
+    // The list's row cuts a long title to two lines; here it shows whole.
     const VideoRow row = VideoRow::of(video);
-    m_labelTitle->setText(row.title);
+    m_labelTitle->setText(Html::plainText(video.vTitle));
     m_labelPhrase->setText(row.phrase);
     showLikes(video.isLikedByMe, video.vTotalLike);
     showComments(video.vTotalComment);
@@ -109,12 +129,8 @@ void VideoHeaderView::showVideo(const VideoObject &video)
     m_labelDuration->setText(video.vDuration);
     m_labelDuration->setVisible(!video.vDuration.isEmpty());
 
-    const QString text = Html::plainText(video.vText);
-    m_labelText->setText(text);
-    const int textHeight = qCeil(TextMeasure::height(text, m_labelText->font(), TextWidth));
-    m_labelText->setGeometry(10, TextTop, TextWidth, textHeight + 15);
-    m_viewCommentLike->move(0, m_labelText->geometry().bottom() + 1);
-    resize(width(), m_viewCommentLike->geometry().bottom() + 1);
+    m_labelText->setText(Html::plainText(video.vText));
+    placeByWidth();
 
     m_photoImageView->setTapEnabled(true);
     m_photoImageView->setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/popupcell.h"
 #include "videos/videomodels.h"
 
 #include <QWidget>
@@ -16,13 +17,18 @@ class VideoHeaderView : public QWidget
     Q_OBJECT
 public:
     static constexpr int Width = 300;
+    static constexpr int TitleTop = 176;
+    // The title's height when it takes one line; a longer one takes the lines it needs.
+    static constexpr int TitleHeight = 22;
+    // Where the description starts under a one-line title; a longer title moves it down.
     static constexpr int TextTop = 225;
-    static constexpr int TextWidth = 280;
+    // Room between the description and the strip.
+    static constexpr int TextBottomSpace = 15;
     static constexpr int StripHeight = 54;
 
     explicit VideoHeaderView(QWidget *parent = nullptr);
 
-    // Fills the header and sizes it to the description.
+    // Fills the header and sizes it to the title and the description.
     void showVideo(const VideoObject &video);
     // The like button's title and the count shown.
     void showLikes(bool liked, qint32 totalLike);
@@ -30,10 +36,10 @@ public:
 
     ImageView *photoImageView() const { return m_photoImageView; }
     ImageView *userImageView() const { return m_userImageView; }
-    QLabel *labelTitle() const { return m_labelTitle; }
+    WrappingLabel *labelTitle() const { return m_labelTitle; }
     QLabel *labelPhrase() const { return m_labelPhrase; }
     QLabel *labelDuration() const { return m_labelDuration; }
-    QLabel *labelText() const { return m_labelText; }
+    WrappingLabel *labelText() const { return m_labelText; }
     QWidget *viewCommentLike() const { return m_viewCommentLike; }
     QLabel *labelTotalLike() const { return m_labelTotalLike; }
     QLabel *labelTotalComment() const { return m_labelTotalComment; }
@@ -51,10 +57,10 @@ private:
 
     ImageView *m_photoImageView;
     ImageView *m_userImageView;
-    QLabel *m_labelTitle;
+    WrappingLabel *m_labelTitle;
     QLabel *m_labelPhrase;
     QLabel *m_labelDuration;
-    QLabel *m_labelText;
+    WrappingLabel *m_labelText;
     QWidget *m_viewCommentLike;
     QLabel *m_labelTotalLike;
     QLabel *m_labelTotalComment;

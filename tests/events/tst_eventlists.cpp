@@ -1,7 +1,7 @@
 // The event lists and the category panel against the fixture site: what each tab asks for, the
 // total that ends paging, the rows' texts, a like that lands on its own event after the member
-// switched tab, a failed like, the panel's choice opening that category's events, and the bar's
-// buttons.
+// switched tab, a failed like, the panel's choice opening that category's events, a panel whose
+// categories failed saying so and asking again, and the bar's buttons.
 
 #include "../feed/screentesting.h"
 #include "events/evenlistviewcontroller.h"
@@ -11,6 +11,7 @@
 #include "events/eventsscreens.h"
 #include "fixture-site/area_events.h"
 #include "platform/html.h"
+#include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace fixture::events;
 
@@ -62,6 +65,8 @@ EventListCell *cellAt(EvenListViewController *list, int section)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(fixture::Response)
 
 class TestEventLists : public QObject
 {
@@ -276,6 +281,42 @@ private slots:
             QVERIFY(row->event.eCategory.value_or(QString()).startsWith(QStringLiteral("Arts"))); // category 3
         category->centerBottomButton()->click();
         QTRY_COMPARE(asked().last(), QStringLiteral("my/3/1"));
+    }
+
+    // Categories that failed, or came without their list, say so on a row of their own, never a
+    // blank panel; a tap on that row asks again and the categories come.
+    void failedCategoriesSayItAndRetry_data()
+    {
+        QTest::addColumn<fixture::Response>("answer");
+        QTest::newRow("status 500") << fixture::Response::text("down", 500);
+        QTest::newRow("no list") << fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}});
+    }
+    void failedCategoriesSayItAndRetry()
+    {
+        QFETCH(fixture::Response, answer);
+        const QString method = QStringLiteral("accountapi.getEventCategories");
+        m_site->scriptNext(method, answer);
+        Shell shell;
+        shell.list->showCategoryMenu();
+        shell.container->finishTransition();
+        TableView *table = shell.panel->categoryTableView();
+        QTRY_VERIFY(shell.panel->hasFailed());
+        QVERIFY(!shell.panel->activityIndicator()->isAnimating());
+        QVERIFY(table->isVisibleTo(shell.panel));
+        QCOMPARE(table->numberOfRows(0), 1);
+        QTRY_VERIFY(table->cellForRow(IndexPath{0, 0}));
+        const QList<QLabel *> labels = table->cellForRow(IndexPath{0, 0})->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel *label) { return label->text() == PagedList::FailureTextWithTap; }));
+
+        const qsizetype asked = m_site->requestsFor(method).size();
+        shell.panel->didSelectRow(table, IndexPath{0, 0});
+        QCOMPARE(shell.container->visiblePanel(), SidePanelController::Visible::Right);
+        QTRY_COMPARE(shell.panel->arrayCategory().size(), 6);
+        QCOMPARE(m_site->requestsFor(method).size(), asked + 1);
+        QVERIFY(!shell.panel->hasFailed());
+        QCOMPARE(table->numberOfRows(0), 6);
+        QVERIFY(!shell.panel->activityIndicator()->isAnimating());
     }
 
     // An answer without a list is no empty list: the load failed.

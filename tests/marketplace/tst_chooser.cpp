@@ -3,6 +3,8 @@
 
 #include "markettesting.h"
 
+#include "marketplace/createlisttingviewcontroller.h"
+#include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/pagedlist.h"
@@ -10,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -218,6 +221,27 @@ private slots:
         QCOMPARE(choice.id.typeId(), id.typeId());
         stack.navigation->finishTransition();
         QCOMPARE(stack.top(), stack.navigation->viewControllers().at(1));
+    }
+
+    // A chooser opened over the form closes only itself: a second tap on its row while it slides
+    // away (a double click) never takes the form with it.
+    void aChoiceClosesOnlyTheChooser()
+    {
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        ChooseOptionVC *chooser = form->pushToOptionViewWithType(ChooseOptionVC::ListtingPrivacy);
+        QVERIFY(chooser);
+        stack.navigation->finishTransition();
+        QVERIFY(markettesting::waitForRows(chooser, 4));
+        {
+            Animations::setDurationScale(1);
+            const auto instant = qScopeGuard([] { Animations::setDurationScale(0); });
+            chooser->didSelectRow(chooser->optionTableView(), IndexPath{0, 2});
+            chooser->didSelectRow(chooser->optionTableView(), IndexPath{0, 2});
+        }
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.navigation->viewControllers(), (QList<ViewController *>{stack.root, form}));
+        QCOMPARE(form->rememberedRow(ChooseOptionVC::ListtingPrivacy), (IndexPath{0, 2}));
     }
 
     void rememberedRowIsMarkedAndCentred()

@@ -19,6 +19,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -205,6 +207,53 @@ private slots:
         screen->reloadListingView();
         QTRY_COMPARE(screen->headerView()->imageCells().size(), 1);
         QVERIFY(screen->headerView()->imageLinks().isEmpty());
+        QTRY_VERIFY(!screen->commentThread()->isLoading());
+    }
+
+    // Every picture of a listing can be brought whole into view with the strip's own scroll bar;
+    // the strip takes the width the screen gives it, and shows no bar when all pictures fit.
+    void everyPictureCanBeScrolledTo_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("phone width") << ViewController::DefaultSize.width();
+        QTest::addRow("wide window") << 800;
+    }
+    void everyPictureCanBeScrolledTo()
+    {
+        QFETCH(int, width);
+        QStringList images;
+        QStringList links;
+        for (const char *name : {"a", "b", "c", "d", "e", "f"}) {
+            links << m_site->pictureUrl(name);
+            images << QStringLiteral("{\"image_path\":\"%1\"}").arg(links.last());
+        }
+        m_site->scriptNext(
+            QStringLiteral("accountapi.getListing"),
+            fixture::Response::output(QJsonObject{{"listing_id", "704"},
+                                                  {"title", "Six pictures"},
+                                                  {"images", QString(u'[' + images.join(u',') + u']')}}));
+        std::unique_ptr<Hosted> host;
+        MarketItemViewController *screen = openListing(704, host);
+        host->navigation->resize(width, ViewController::DefaultSize.height());
+        QTRY_VERIFY(screen->headerView());
+        ListtingViewInformationVC *header = screen->headerView();
+        QCOMPARE(header->imageLinks(), links);
+        QScrollArea *strip = header->collectionImage();
+        QTRY_COMPARE(strip->width(), screen->marketTableView()->viewport()->width());
+        QScrollBar *bar = strip->horizontalScrollBar();
+        const bool overflows = 6 * ListtingViewInformationVC::PictureSize > strip->viewport()->width();
+        QTRY_COMPARE(bar->isVisible(), overflows);
+        for (int i = 0; i < header->imageCells().size(); ++i) {
+            ImageView *cell = header->imageCells().at(i);
+            const auto whole = [&] {
+                return strip->viewport()->rect().contains(
+                    QRect(cell->mapTo(strip->viewport(), QPoint()), cell->size()));
+            };
+            // Stepped along as a click on the bar's arrow area would.
+            while (!whole() && bar->isVisible() && bar->value() < bar->maximum())
+                bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            QVERIFY2(whole(), qPrintable(QStringLiteral("picture %1").arg(i + 1)));
+        }
         QTRY_VERIFY(!screen->commentThread()->isLoading());
     }
 

@@ -20,7 +20,9 @@
 #include "platform/ui/tableview.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/customtextfield.h"
+#include "shell/popupcell.h"
 #include "support/testsupport.h"
+#include "support/wrappedtexts.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -53,6 +55,19 @@ class TestAlbumScreen : public QObject
         return std::make_unique<screentesting::Stack>(album);
     }
 
+    // The next album asked for is the entity album with this description.
+    void scriptDescription(const QString &text)
+    {
+        QJsonObject album{{"album_id", QString::number(EntityAlbumId)},
+                          {"name", "Notes"},
+                          {"user_id", 2},
+                          {"full_name", "Ana"},
+                          {"text", text},
+                          {"total_comment", 3},
+                          {"is_liked", 0}};
+        m_site->scriptNext(GetAlbum, fixture::Response::json(QJsonObject{{"output", album}}));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -81,13 +96,13 @@ private slots:
         QVERIFY(received.contains(QStringLiteral("&quot;")));
         const QString shown = header->labelText()->text();
         QVERIFY(shown.contains(QStringLiteral("\"unplugged\" at the Caf\u00e9")));
-        // Measured where it is drawn: inside the label's insets, 300 points in the 310-point table.
+        // Measured where it is drawn: inside the header's insets, 300 points in the 310-point table.
         QCOMPARE(header->textWidth(), header->labelText()->contentsRect().width());
         QCOMPARE(header->textWidth(), screen->itemTable()->viewport()->width() - 10);
         const int h = qCeil(TextMeasure::height(shown, TextMeasure::systemFont(13), header->textWidth()));
         QVERIFY(h > 20); // two lines or more
         QCOMPARE(header->height(), h + 160);
-        QCOMPARE(header->labelText()->geometry(), QRect(0, 80, header->width(), h + 10));
+        QCOMPARE(header->labelText()->geometry(), QRect(5, 85, header->width() - 10, h));
         QCOMPARE(header->viewTotal()->y(), 80 + h + 10);
         QCOMPARE(header->viewAction()->geometry().bottom() + 1, 80 + h + 10 + 29 + 37);
         QCOMPARE(header->labelText()->textFormat(), Qt::PlainText);
@@ -99,7 +114,7 @@ private slots:
         auto stack = open(PlainAlbumId, &screen);
         QTRY_VERIFY(screen->viewHeader());
         QCOMPARE(screen->viewHeader()->height(), 160);
-        QCOMPARE(screen->viewHeader()->labelText()->geometry(), QRect(0, 80, screen->viewHeader()->width(), 10));
+        QCOMPARE(screen->viewHeader()->labelText()->geometry(), QRect(5, 85, screen->viewHeader()->width() - 10, 0));
     }
 
     // Once the table scrolls, its scroll bar narrows the header: the description is measured again
@@ -111,14 +126,7 @@ private slots:
         QString text = QStringLiteral("Recorded");
         for (int n = 0; n < 2000 && TextMeasure::height(text, font, 294) <= TextMeasure::height(text, font, 300); ++n)
             text += n % 3 ? QStringLiteral(" take") : QStringLiteral(" w%1").arg(n);
-        QJsonObject album{{"album_id", QString::number(EntityAlbumId)},
-                          {"name", "Long notes"},
-                          {"user_id", 2},
-                          {"full_name", "Ana"},
-                          {"text", text},
-                          {"total_comment", 3},
-                          {"is_liked", 0}};
-        m_site->scriptNext(GetAlbum, fixture::Response::json(QJsonObject{{"output", album}}));
+        scriptDescription(text);
         AlbumDetailViewController *screen = nullptr;
         auto stack = open(EntityAlbumId, &screen);
         QTRY_VERIFY(screen->viewHeader());
@@ -133,8 +141,28 @@ private slots:
         QVERIFY(drawn.width() < 300);
         QCOMPARE(drawn.height(), qCeil(TextMeasure::height(text, font, drawn.width())));
         QCOMPARE(header->height(), drawn.height() + 160);
-        QCOMPARE(header->viewTotal()->y(), header->labelText()->geometry().bottom() + 1);
+        QCOMPARE(header->viewTotal()->y(), header->labelText()->geometry().bottom() + 1 + 5);
         QCOMPARE(header->viewAction()->geometry().bottom() + 1, 80 + drawn.height() + 10 + 29 + 37);
+    }
+
+    // The description's label is as high as its text wraps to at the width it has inside the
+    // header's insets, and the strips follow it: nothing is cut, nothing overlaps.
+    void theDescriptionTakesTheHeightItWrapsTo_data() { testsupport::addWrappedTextRows(); }
+    void theDescriptionTakesTheHeightItWrapsTo()
+    {
+        QFETCH(QString, received);
+        QFETCH(QString, shown);
+        scriptDescription(received);
+        AlbumDetailViewController *screen = nullptr;
+        auto stack = open(EntityAlbumId, &screen);
+        QTRY_VERIFY(screen->viewHeader());
+        const AlbumInforView *header = screen->viewHeader();
+        QLabel *text = header->labelText();
+        QCOMPARE(text->text(), shown);
+        QCOMPARE(text->height(), text->heightForWidth(text->width()));
+        QCOMPARE(text->width(), header->width() - 10);
+        QCOMPARE(header->viewTotal()->y(), text->geometry().bottom() + 1 + 5);
+        QCOMPARE(header->height(), text->height() + 160);
     }
 
     // Liked is read by value: 1 is liked, 0 and null are not.

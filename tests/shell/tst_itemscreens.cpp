@@ -2,12 +2,13 @@
 // its shared shape, one row per screen, against the fixture site: a header is the screen's from
 // the start and goes with it, a header replaced on a refresh is deleted, and the comment bar is
 // there but takes nothing until the item is known (and when it never comes), then takes text; a
-// failed first load says it failed; the list row an item was opened from shows the likes and
-// comments the member gave it there.
+// failed first load says it failed, a failed refresh keeps the item and says so; the list row an
+// item was opened from shows the likes and comments the member gave it there.
 
 #include "application.h"
 #include "blogs/blogcell.h"
 #include "blogs/blogcommentviewcontroller.h"
+#include "core/apiverdict.h"
 #include "core/screenfactory.h"
 #include "events/eventitemviewcontroller.h"
 #include "feed/commentpanel.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/modulelistviewcontroller.h"
 #include "shell/pagedlist.h"
@@ -227,7 +229,7 @@ private slots:
 
     // A first load that fails says so over the table, never a blank screen, with the pull hint
     // where a pull asks again; the item arriving on the next try takes the text away, and a
-    // later failure leaves the item shown.
+    // later failure leaves the item shown and tells the member with the shared notice.
     void aFailedLoadSaysSo_data() { addRows(false); }
     void aFailedLoadSaysSo()
     {
@@ -253,16 +255,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), testsupport::EventTimeoutMs);
         QVERIFY(failure->isHidden());
 
+        // A refresh that fails keeps the item shown, and the shared notice tells the member.
+        const QPointer<QWidget> shown = screen->header();
+        QVERIFY(shown);
+        QVERIFY(!Notice::current(screen));
         const qsizetype asked = m_site->requestsFor(operation).size();
         m_site->scriptNext(operation, fixture::Response::text("down", 500));
         screen->reloadItem();
         QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(operation).size(), asked + 1, testsupport::EventTimeoutMs);
-        QTRY_VERIFY(failure->isHidden());
-        QTRY_VERIFY(screen->header());
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(Notice::current(screen), testsupport::EventTimeoutMs);
+        QCOMPARE(Notice::current(screen)->text(), Api::FailureNotice);
         QVERIFY(screen->isItemKnown());
         QVERIFY(failure->isHidden());
-        QVERIFY(screen->header());
+        QCOMPARE(screen->header(), shown.data());
+        QCOMPARE(screen->itemTable()->tableHeaderView(), shown.data());
     }
 
     // An answer refused inside a 200, without its item or empty is a failed load too: the screen

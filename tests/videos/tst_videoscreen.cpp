@@ -19,6 +19,7 @@
 #include "shell/webviewwithbackcontroller.h"
 #include "support/countcaption.h"
 #include "support/webengine.h"
+#include "support/wrappedtexts.h"
 #include "videos/videoheaderview.h"
 #include "videos/videoitemviewcontroller.h"
 #include "videos/videoplayerviewcontroller.h"
@@ -105,7 +106,8 @@ private slots:
         QCOMPARE(testsupport::countCaption(header->labelTotalLike()), QStringLiteral("photo_like"));
         QCOMPARE(testsupport::countCaption(header->labelTotalComment()), QStringLiteral("photo_comment"));
         // The strip sits under the description, and the header ends with it.
-        QCOMPARE(header->viewCommentLike()->y(), header->labelText()->geometry().bottom() + 1);
+        QCOMPARE(header->viewCommentLike()->y(),
+                 header->labelText()->geometry().bottom() + 1 + VideoHeaderView::TextBottomSpace);
         QCOMPARE(header->height(), header->viewCommentLike()->geometry().bottom() + 1);
         // The table keeps 10 points above the header, scrolling with it.
         TableView *table = screen->itemTable();
@@ -142,6 +144,50 @@ private slots:
         QCOMPARE(insetOf(header.buttonComment()), 5);
         QCOMPARE(header.buttonLike()->geometry().right() + 1 + 5, header.buttonComment()->x());
         QCOMPARE(header.viewCommentLike()->width(), width);
+    }
+
+    // A long title shows whole, on the lines it needs; the by-line and the description move down
+    // under it, and the header grows with it.
+    void aLongTitleShowsWhole()
+    {
+        const QString title = QStringLiteral("Learning the cello &amp; the viola, week 12: scales, bowing, vibrato "
+                                             "and the first duet with the quartet from the music school");
+        m_site->scriptNext(QStringLiteral("accountapi.getVideoById"),
+                           fixture::Response::output(QJsonObject{{"id", 902}, {"title", title}, {"text", "Notes"}}));
+        VideoItemViewController *screen = open(902);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        const VideoHeaderView *header = screen->headerView();
+        QLabel *shown = header->labelTitle();
+        QCOMPARE(shown->text(), QString(title).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+        QVERIFY(shown->heightForWidth(shown->width()) > 2 * QFontMetrics(shown->font()).height());
+        QCOMPARE(shown->height(), shown->heightForWidth(shown->width()));
+        QCOMPARE(shown->width(), header->width() - 64);
+        QVERIFY(header->labelPhrase()->y() > shown->geometry().bottom());
+        QVERIFY(header->labelText()->y() > header->labelPhrase()->geometry().bottom());
+        QCOMPARE(header->height(), header->viewCommentLike()->geometry().bottom() + 1);
+    }
+
+    // The description's label is as high as its text wraps to at the width it is drawn at, and the
+    // strip follows it: nothing is cut, nothing overlaps.
+    void theDescriptionTakesTheHeightItWrapsTo_data() { testsupport::addWrappedTextRows(); }
+    void theDescriptionTakesTheHeightItWrapsTo()
+    {
+        QFETCH(QString, received);
+        QFETCH(QString, shown);
+        m_site->scriptNext(QStringLiteral("accountapi.getVideoById"),
+                           fixture::Response::output(QJsonObject{{"id", 903}, {"title", "Notes"}, {"text", received}}));
+        VideoItemViewController *screen = open(903);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        const VideoHeaderView *header = screen->headerView();
+        QLabel *text = header->labelText();
+        QCOMPARE(text->text(), shown);
+        QCOMPARE(text->width(), header->width() - 20);
+        QCOMPARE(text->height(), text->heightForWidth(text->width()));
+        // 15 points of room under the description.
+        QCOMPARE(header->viewCommentLike()->y(), text->geometry().bottom() + 1 + 15);
+        QCOMPARE(header->height(), header->viewCommentLike()->geometry().bottom() + 1);
     }
 
     // Until the video is there, the picture plays nothing.

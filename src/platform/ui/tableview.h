@@ -127,8 +127,10 @@ public:
     explicit TableView(QWidget *parent = nullptr, Style style = Style::Plain);
     ~TableView() override;
 
-    // The thin vertical scroll bar every table shows, for other scroll areas to match.
+    // The thin vertical scroll bar every table shows, for other scroll areas to match; an area
+    // that scrolls sideways gets a horizontal one of the same look, ThinScrollBarExtent high.
     static void useThinScrollBar(QAbstractScrollArea *area);
+    static constexpr int ThinScrollBarExtent = 8;
 
     void setDataSource(TableViewDataSource *dataSource) { m_dataSource = dataSource; }
     void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
