@@ -8,6 +8,7 @@
 #include "shell/customuiswitch.h"
 #include "shell/prompttextview.h"
 #include "shell/routeopener.h"
+#include "shell/shellstyle.h"
 
 NewThreadViewController::NewThreadViewController(QWidget *parent)
     : ForumComposerViewController(QStringLiteral("DONE"), parent)
@@ -18,6 +19,8 @@ void NewThreadViewController::viewDidLoad()
 {
     m_tfTitle = new CustomTextField(this);
     m_tfTitle->setPlaceholderText(QStringLiteral("Title"));
+    // The title reads in the message's size, not smaller than what follows it.
+    m_tfTitle->setFont(ShellStyle::systemFont(14));
     // Return in the title puts the keyboard away rather than moving on.
     connect(m_tfTitle, &QLineEdit::returnPressed, this, &NewThreadViewController::resignKeyboard);
     ForumComposerViewController::viewDidLoad();

@@ -6,6 +6,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
+#include "platform/ui/tableview.h"
 #include "shell/customtextfield.h"
 #include "shell/modulelistviewcontroller.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
@@ -13,6 +14,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -76,11 +78,18 @@ void OptionFormViewController::installForm(int formHeight, Qt::ScrollBarPolicy v
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setVerticalScrollBarPolicy(verticalBar);
     m_scrollView->setGeometry(0, barBottom, width(), height() - barBottom);
+    // The lists' thin bar, and a form that ends left of it, so no field runs under the bar.
+    TableView::useThinScrollBar(m_scrollView);
+    int barWidth = 0;
+    if (verticalBar != Qt::ScrollBarAlwaysOff) {
+        m_scrollView->verticalScrollBar()->ensurePolished();
+        barWidth = m_scrollView->verticalScrollBar()->sizeHint().width();
+    }
     const QColor grey = ShellStyle::color(QStringLiteral("dddddd"));
     ShellStyle::setBackgroundColor(this, grey);
 
     auto *form = new QWidget;
-    form->resize(width(), formHeight);
+    form->resize(width() - barWidth, formHeight);
     ShellStyle::setBackgroundColor(form, grey);
     build(form);
     m_scrollView->setWidget(form);

@@ -5,9 +5,11 @@
 #include "people/peoplestyle.h"
 #include "platform/html.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/textmeasure.h"
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QtMath>
 
 namespace {
 
@@ -24,12 +26,23 @@ QList<std::shared_ptr<PageRow>> PageRow::prepare(const QList<std::shared_ptr<Pag
         auto row = std::make_shared<PageRow>();
         row->page = page;
         row->fullTitle = Html::plainText(page->pTitle.value_or(QString()));
-        row->title =
-            QFontMetrics(PageCell::titleFont()).elidedText(row->fullTitle, Qt::ElideRight, PageCell::TextWidth);
+        row->titleAt(PageCell::TextWidth);
         row->category = Html::plainText(page->pCategory.value_or(QString()));
         rows.append(row);
     }
     return rows;
+}
+
+const PageRow::ShownTitle &PageRow::titleAt(int width) const
+{
+    if (m_shown.width != width) {
+        const QFont font = PageCell::titleFont();
+        m_shown.width = width;
+        m_shown.text = TextMeasure::elidedLines(fullTitle, font, qMax(0, width), PageCell::TitleLines);
+        const qreal height = TextMeasure::height(m_shown.text, font, qMax(1, width));
+        m_shown.lines = qMax(1, qRound(height / QFontMetricsF(font).lineSpacing()));
+    }
+    return m_shown;
 }
 
 QFont PageCell::titleFont()
@@ -49,22 +62,20 @@ PageCell::PageCell(QWidget *parent)
     m_pageImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pageNameLabel = PeopleStyle::plainLabel(content, 14, true, Qt::black);
     m_pageNameLabel->setFont(titleFont());
-    m_pageNameLabel->setText(QStringLiteral("Summertime"));
+    m_pageNameLabel->setWordWrap(true);
+    m_pageNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pageTitleLabel = PeopleStyle::plainLabel(content, 12, false, Qt::black);
-    m_pageTitleLabel->setText(QStringLiteral("Title"));
     m_arrowImageView = new ImageView(content);
     m_arrowImageView->setImage(QStringLiteral("arrowright.png"));
     m_arrowImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void PageCell::showRow(const PageRow &row)
+void PageCell::showRow(const std::shared_ptr<const PageRow> &row)
 {
-    m_title = row.title;
-    m_fullTitle = row.fullTitle;
-    m_pageNameLabel->setText(row.title);
+    m_row = row;
     layoutSubviews();
-    m_pageTitleLabel->setText(row.category);
-    FeedImages::load(m_pageImageView, row.page->pImageUrl.value_or(QString()), PeopleStyle::NoImage,
+    m_pageTitleLabel->setText(row->category);
+    FeedImages::load(m_pageImageView, row->page->pImageUrl.value_or(QString()), PeopleStyle::NoImage,
                      FeedImages::Appearance::Plain);
 }
 
@@ -72,11 +83,11 @@ void PageCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
     m_arrowImageView->setGeometry(width() - 45, (height() - 22) / 2, 12, 22);
-    const int textWidth = qMin(TextWidth, m_arrowImageView->x() - 8 - TextLeft);
-    m_pageNameLabel->setGeometry(TextLeft, 10, textWidth, 17);
-    m_pageTitleLabel->setGeometry(TextLeft, 10 + 17 + 5, textWidth, 15);
-    // A row narrower than the phone's cuts the title at the room it has.
-    m_pageNameLabel->setText(
-        textWidth == TextWidth ? m_title
-                               : QFontMetrics(titleFont()).elidedText(m_fullTitle, Qt::ElideRight, qMax(0, textWidth)));
+    const int textWidth = qMax(0, m_arrowImageView->x() - 8 - TextLeft);
+    // A title of two lines pushes the category down; the row holds both.
+    const PageRow::ShownTitle *title = m_row ? &m_row->titleAt(textWidth) : nullptr;
+    const int titleHeight = qCeil(QFontMetricsF(titleFont()).lineSpacing()) * (title ? title->lines : 1);
+    m_pageNameLabel->setGeometry(TextLeft, 8, textWidth, titleHeight);
+    m_pageNameLabel->setText(title ? title->text : QString());
+    m_pageTitleLabel->setGeometry(TextLeft, m_pageNameLabel->geometry().bottom() + 1 + 4, textWidth, 15);
 }

@@ -11,17 +11,28 @@
 class ImageView;
 class QLabel;
 
-// A page of the page list with what its row shows, worked out once per answer so scrolling only
-// hands texts over: the title decoded (ending in an ellipsis when it is longer than its line), the
-// category as the site sent it.
+// A page of the page list with what its row shows, worked out once per answer (and once more per
+// row width) so scrolling only hands texts over: the title decoded, on up to two lines, the second
+// ending in an ellipsis when it is longer; the category as the site sent it.
 struct PageRow
 {
     std::shared_ptr<Page> page;
-    QString title; // as shown, perhaps shortened
     QString fullTitle;
     QString category;
 
+    // The title as shown at `width`, and the lines it takes.
+    struct ShownTitle
+    {
+        int width = -1;
+        QString text;
+        int lines = 0;
+    };
+    const ShownTitle &titleAt(int width) const;
+
     static QList<std::shared_ptr<PageRow>> prepare(const QList<std::shared_ptr<Page>> &pages);
+
+private:
+    mutable ShownTitle m_shown;
 };
 
 // A row of the page list: the page's picture, its title and category, and an arrow.
@@ -31,8 +42,10 @@ class PageCell : public TableViewCell
 public:
     static inline const QString ReuseIdentifier = QStringLiteral("Cell");
     static constexpr int RowHeight = 86;
-    // The width of the title and category lines: from the picture to 8 points short of the arrow.
+    // The width of the title and category lines at the phone's width: from the picture to 8
+    // points short of the arrow. A wider row gives them the room up to the arrow.
     static constexpr int TextWidth = 169;
+    static constexpr int TitleLines = 2;
     static QFont titleFont();
 
     explicit PageCell(QWidget *parent = nullptr);
@@ -42,7 +55,7 @@ public:
     QLabel *pageTitleLabel() const { return m_pageTitleLabel; }
     ImageView *arrowImageView() const { return m_arrowImageView; }
 
-    void showRow(const PageRow &row);
+    void showRow(const std::shared_ptr<const PageRow> &row);
 
 protected:
     void layoutSubviews() override;
@@ -52,6 +65,5 @@ private:
     QLabel *m_pageNameLabel;
     QLabel *m_pageTitleLabel;
     ImageView *m_arrowImageView;
-    QString m_title;
-    QString m_fullTitle;
+    std::shared_ptr<const PageRow> m_row;
 };

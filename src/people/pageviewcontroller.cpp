@@ -116,7 +116,7 @@ TableViewCell *PageViewController::cellForRow(TableView *table, const IndexPath 
     if (!cell)
         cell = new PageCell;
     if (const std::shared_ptr<PageRow> row = m_pager.at(path.section))
-        cell->showRow(*row);
+        cell->showRow(row);
     return cell;
 }
 

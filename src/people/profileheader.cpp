@@ -9,6 +9,7 @@ namespace {
 
 constexpr int CoverHeight = 150;
 constexpr int PostButtonHeight = 40;
+constexpr int PhoneWidth = 320;
 
 }
 
@@ -20,6 +21,8 @@ bool hasCover(const User &member)
 Geometry geometry(Kind kind, int width, bool withCover)
 {
     Geometry g;
+    // A row wider than the phone's gives the member's name the extra room.
+    const int wider = qMax(0, width - PhoneWidth);
     g.height = withCover ? 280 : 160;
     g.cover = QRect(0, 0, width, CoverHeight);
     const int postY = withCover ? 240 : 120;
@@ -32,7 +35,9 @@ Geometry geometry(Kind kind, int width, bool withCover)
         g.statusButton.moveTop(120);
         g.photoButton.moveTop(120);
         g.avatar = QRect(5, 5, 98, 98);
-        g.name = QRect(110, 40, qMax(0, width - 120), 22);
+        // A long name takes a second line above the first rather than being cut: the name's
+        // area reaches up from the line over the buttons, and its text sits at its bottom.
+        g.name = QRect(110, 40 + 22 - PageNameHeight, qMax(0, width - 120), PageNameHeight);
         // The like and members buttons share the name's line width, 3 points apart, and end
         // where the name ends.
         const int buttonWidth = qMax(0, (g.name.width() - 3) / 2);
@@ -41,14 +46,15 @@ Geometry geometry(Kind kind, int width, bool withCover)
     } else if (kind == Kind::Own) {
         const int lift = withCover ? 0 : 120;
         g.avatar = QRect(15, 125 - lift, 98, 98);
-        g.name = QRect(120, 160 - lift, 200, 22);
+        // The name ends 10 short of the row's edge, as the page's does.
+        g.name = QRect(120, 160 - lift, qMax(0, width - 130), 22);
         g.location = QRect(122, 185 - lift, 200, 15);
         g.birthday = QRect(122, 205 - lift, 200, 10);
     } else {
         const int avatarLift = withCover ? 0 : 120;
         const int lift = withCover ? 0 : 150;
         g.avatar = QRect(15, 125 - avatarLift, 98, 98);
-        g.name = QRect(125, 155 - lift, 180, 22);
+        g.name = QRect(125, 155 - lift, 180 + wider, 22);
         g.friendButton = QRect(125, 185 - lift, 90, 32);
         g.messageButton = QRect(218, 185 - lift, 90, 32);
         g.birthday = QRect(125, 227 - lift, 200, 10);

@@ -32,6 +32,13 @@ struct Geometry
     QRect photoButton;
 };
 
+// A page's name takes up to two lines of this height; a member's name one line, its font shrunk
+// from the largest to the smallest size until it fits, then cut with an ellipsis.
+inline constexpr int PageNameHeight = 58;
+inline constexpr int NameLines = 2;
+inline constexpr int LargestNameSize = 20;
+inline constexpr int SmallestNameSize = 14;
+
 // A cover counts when the member has one at all, even an empty address.
 bool hasCover(const User &member);
 Geometry geometry(Kind kind, int width, bool hasCover);

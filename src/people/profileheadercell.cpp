@@ -17,6 +17,18 @@
 
 namespace {
 
+// The largest name font in which `name` fits `width` on one line, down to the smallest size
+// (where a longer name is cut).
+QFont nameFont(const QString &name, int width)
+{
+    for (int size = ProfileHeader::LargestNameSize; size > ProfileHeader::SmallestNameSize; --size) {
+        const QFont font = FeedTopBar::systemFont(size, true);
+        if (QFontMetricsF(font).horizontalAdvance(name) <= width)
+            return font;
+    }
+    return FeedTopBar::systemFont(ProfileHeader::SmallestNameSize, true);
+}
+
 const QColor CoverBackground(0xd3, 0xd3, 0xd3);
 const QColor ButtonBackground(0xe7, 0xe7, 0xe7);
 const QColor SmallTextColour(0x93, 0x93, 0x93);
@@ -72,9 +84,14 @@ ProfileHeaderCell::ProfileHeaderCell(ProfileHeader::Kind kind, QWidget *parent)
     else
         m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    // A name longer than its line ends in "…" rather than being cut off mid-letter.
+    // A name longer than its room ends in "…" rather than being cut off mid-letter.
     m_name = new TextLabel(content);
-    m_name->setFont(FeedTopBar::systemFont(20, true));
+    m_name->setFont(FeedTopBar::systemFont(ProfileHeader::LargestNameSize, true));
+    if (kind == ProfileHeader::Kind::Page) {
+        m_name->setWrap(TextLabel::Wrap::Anywhere);
+        m_name->setMaximumLines(ProfileHeader::NameLines);
+        m_name->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    }
     m_birthday = PeopleStyle::plainLabel(content, 11, false, SmallTextColour);
     if (kind == ProfileHeader::Kind::Own) {
         m_location = PeopleStyle::plainLabel(content, 11, false, SmallTextColour);
@@ -167,6 +184,7 @@ void ProfileHeaderCell::showPage(const std::shared_ptr<Page> &page, const QImage
     const Page empty;
     const Page &shown = page ? *page : empty;
     showAvatar(shown.pImageUrl.value_or(QString()), picture);
+    // A title longer than two lines ends in an ellipsis; the whole title is the label's tip.
     m_name->setToolTip(Html::plainText(shown.pTitle.value_or(QString())));
     m_name->setText(m_name->toolTip());
     if (m_likeButton) {
@@ -220,6 +238,8 @@ void ProfileHeaderCell::layoutSubviews()
     m_cover->setGeometry(g.cover);
     m_avatar->setGeometry(g.avatar);
     m_name->setGeometry(g.name);
+    if (m_kind != ProfileHeader::Kind::Page)
+        m_name->setFont(nameFont(m_name->text(), g.name.width()));
     // The age line's frame is shorter than its font: the label keeps the frame's middle and takes
     // the font's height, so the line is drawn whole (descenders too) rather than clipped.
     const int ageHeight = qMax(g.birthday.height(), m_birthday->fontMetrics().height());
@@ -233,9 +253,6 @@ void ProfileHeaderCell::layoutSubviews()
     if (m_likeButton) {
         m_likeButton->setGeometry(g.likeButton);
         m_memberButton->setGeometry(g.memberButton);
-        // A long page title ends in an ellipsis; the whole title is the label's tip.
-        const QString title = m_name->toolTip();
-        m_name->setText(m_name->fontMetrics().elidedText(title, Qt::ElideRight, g.name.width()));
     }
     m_statusButton->setGeometry(g.statusButton);
     m_photoButton->setGeometry(g.photoButton);

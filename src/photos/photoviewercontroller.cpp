@@ -265,15 +265,13 @@ void PhotoViewerController::buildBottomBar()
     // The labels are 16 high where the layout says 11, on the same middle line, so the 13-point
     // text is not cut.
     const bool liked = m_currentPhoto && m_currentPhoto->pIsLiked.value_or(false);
-    const QString likeWord = likeText(liked);
-    // The like word keeps its first width when it changes.
-    const int likeWidth = qCeil(TextMeasure::size(likeWord, TextMeasure::systemFont(13), QSizeF(w, 40)).width()) + 20;
-    m_likeLabel = barLabel(m_bottomView, QRect(10, 3, likeWidth, 16), likeWord);
+    m_likeLabel = barLabel(m_bottomView, QRect(10, 3, 0, 16), likeText(liked));
     m_likeLabel->setTapEnabled(true);
     connect(m_likeLabel, &TextLabel::tapped, this, &PhotoViewerController::likeLabelTapped);
-    auto *dot = barLabel(m_bottomView, QRect(m_likeLabel->geometry().right() + 1 + 4, 0, 8, 14), QStringLiteral("."));
-    m_commentLabel = barLabel(m_bottomView, QRect(dot->geometry().right() + 1, 3, 100, 16),
-                              Phrases::decodedPhrase(QStringLiteral("feed.comment")));
+    // The dot is raised to the words' middle: it separates them as "Like · Comment".
+    m_dotLabel = barLabel(m_bottomView, QRect(0, 0, 0, 14), QStringLiteral("."));
+    m_commentLabel =
+        barLabel(m_bottomView, QRect(0, 3, 100, 16), Phrases::decodedPhrase(QStringLiteral("feed.comment")));
     m_commentLabel->setTapEnabled(true);
     connect(m_commentLabel, &TextLabel::tapped, this, &PhotoViewerController::commentLabelTapped);
 
@@ -285,11 +283,30 @@ void PhotoViewerController::buildBottomBar()
     showPhotoValues(m_currentPhoto.get());
 }
 
+void PhotoViewerController::placeBarWords()
+{
+    // The like word changes width between "Like" and "Unlike": the dot and "Comment" follow it, the
+    // dot always halfway between the two words.
+    constexpr int Gap = 5;
+    const QFont font = TextMeasure::systemFont(13);
+    const auto advance = [&font](const QString &text) {
+        return qCeil(TextMeasure::size(text, font, QSizeF(1000, 40)).width());
+    };
+    const QRect like = m_likeLabel->geometry();
+    m_likeLabel->setGeometry(like.x(), like.y(), advance(m_likeLabel->text()), like.height());
+    const QRect dot = m_dotLabel->geometry();
+    m_dotLabel->setGeometry(m_likeLabel->geometry().right() + 1 + Gap, dot.y(), advance(m_dotLabel->text()),
+                            dot.height());
+    const QRect comment = m_commentLabel->geometry();
+    m_commentLabel->move(m_dotLabel->geometry().right() + 1 + Gap, comment.y());
+}
+
 void PhotoViewerController::showPhotoValues(const Photo *photo)
 {
     // A picture without its photo offers no like and no comment, and shows no counts of another.
     const bool acts = photo && photo->pID.value_or(0) != 0;
     m_likeLabel->setText(likeText(photo && photo->pIsLiked.value_or(false)));
+    placeBarWords();
     m_likeLabel->setTapEnabled(acts);
     m_commentLabel->setTapEnabled(acts);
     Animations::setAlpha(m_likeLabel, acts ? 1 : 0.5);

@@ -145,6 +145,7 @@ private:
     void makePagesAround(int page);
     void buildBottomBar();
     void showPhotoValues(const Photo *photo);
+    void placeBarWords();
     void setControlsShown(bool shown, int durationMs);
     void sendLike(const std::shared_ptr<Photo> &photo, bool like);
     void likeFailed(const std::shared_ptr<Photo> &photo, bool like);
@@ -177,6 +178,7 @@ private:
     QWidget *m_bottomView = nullptr;
     TextLabel *m_likeLabel = nullptr;
     TextLabel *m_commentLabel = nullptr;
+    TextLabel *m_dotLabel = nullptr;
     TextLabel *m_numberLikesLabel = nullptr;
     TextLabel *m_numberCommentsLabel = nullptr;
     Button *m_doneButton = nullptr;

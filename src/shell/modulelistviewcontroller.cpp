@@ -101,6 +101,13 @@ void ModuleListViewController::layoutList()
     // notification count that ends 74 points from the bar's right edge.
     if (m_categoryButton)
         m_categoryButton->setGeometry(bar.width() - (m_barButton ? 72 : 45), 7, 30, 30);
+    // The badge counts end clear of whatever this bar puts on its right.
+    int rightButtonsLeft = 0;
+    for (Button *button : {m_chrome.showsSearchButton ? searchButton() : nullptr, m_barButton, m_categoryButton}) {
+        if (button)
+            rightButtonsLeft = rightButtonsLeft > 0 ? qMin(rightButtonsLeft, button->x()) : button->x();
+    }
+    keepBadgesLeftOf(rightButtonsLeft);
     if (m_titleLine) {
         m_titleLine->setGeometry(10, top, width() - 10, TitleLineHeight);
         top += TitleLineHeight;

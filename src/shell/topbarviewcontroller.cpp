@@ -17,6 +17,9 @@ namespace {
 
 constexpr int CountLabelSize = 18;
 constexpr int BadgeButtonWidth = 38;
+constexpr int BadgeButtonSpacing = 60;
+// Room between the notification count and a button the screen put to its right.
+constexpr int BadgeClearance = 8;
 
 // Shown in the mail or friend pop-up while the list of that subsystem is not available: the
 // same information is one tap away on the site.
@@ -127,11 +130,13 @@ void TopBarViewController::layoutBar()
     m_frameForIOS7.setHeight(height());
     m_navigationbarBackground->setGeometry(0, m_frameForIOS7.y(), w, BarHeight);
 
-    const int m = w / 2 - 12;
+    int m = w / 2 - 12;
+    if (m_badgesLeftOf > 0)
+        m = qMin(m, m_badgesLeftOf - BadgeClearance - BadgeButtonSpacing - BadgeButtonWidth);
     m_sidebarButton->setGeometry(5, 0, 38, BarHeight);
     m_mailButton->setGeometry(m, 0, BadgeButtonWidth, BarHeight);
-    m_friendButton->setGeometry(m - 60, 0, BadgeButtonWidth, BarHeight);
-    m_notificationButton->setGeometry(m + 60, 0, BadgeButtonWidth, BarHeight);
+    m_friendButton->setGeometry(m - BadgeButtonSpacing, 0, BadgeButtonWidth, BarHeight);
+    m_notificationButton->setGeometry(m + BadgeButtonSpacing, 0, BadgeButtonWidth, BarHeight);
     m_searchButton->setGeometry(w - 55, 0, 38, BarHeight);
     // Each count label sits on the top right corner of its button.
     const auto place = [](QLabel *label, Button *button, int dy) {
@@ -141,6 +146,15 @@ void TopBarViewController::layoutBar()
     place(m_numberMailsLabel, m_mailButton, 5);
     place(m_numberFriendRequestsLabel, m_friendButton, 7);
     place(m_numberNotificationsLabel, m_notificationButton, 7);
+}
+
+void TopBarViewController::keepBadgesLeftOf(int x)
+{
+    if (m_badgesLeftOf == x)
+        return;
+    m_badgesLeftOf = x;
+    if (isViewLoaded())
+        layoutBar();
 }
 
 void TopBarViewController::resizeEvent(QResizeEvent *event)

@@ -93,6 +93,9 @@ protected:
 
     // Opens a route on this screen's navigation stack.
     void openRoute(const Route &route);
+    // A screen that puts buttons of its own on the bar's right keeps the three badge buttons (and
+    // their counts) clear of the leftmost of them, which starts at `x`; 0 lets them centre again.
+    void keepBadgesLeftOf(int x);
 
 private:
     enum class Badge { Friends, Mails, Notifications };
@@ -130,4 +133,5 @@ private:
     bool m_isShowMessage = false;
     bool m_isShowFriendRequest = false;
     bool m_isShowNotify = false;
+    int m_badgesLeftOf = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/textmeasure.h"
 #include "shell/shellstyle.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -19,6 +20,27 @@ QFont titleFont()
     return ShellStyle::boldSystemFont(14);
 }
 
+QFont phraseFont()
+{
+    return ShellStyle::systemFont(11);
+}
+
+// "by <poster>   <time>" on one line of the text's width: a long name gives way ("by Ingrid
+// Halvo…   18 days ago") so the time is always read whole. A poster the site does not name
+// leaves the time alone.
+QString phraseLine(const VideoObject &video)
+{
+    const QString time = Html::plainText(video.vTimeStamp);
+    if (!video.vFullname)
+        return QFontMetrics(phraseFont()).elidedText(time, Qt::ElideRight, TextWidth);
+    const QFontMetrics metrics(phraseFont());
+    const QString by = QStringLiteral("by ");
+    const QString gap = QStringLiteral("   ");
+    const int nameRoom = TextWidth - metrics.horizontalAdvance(by + gap + time);
+    const QString name = metrics.elidedText(Html::plainText(*video.vFullname), Qt::ElideRight, qMax(0, nameRoom));
+    return metrics.elidedText(by + name + gap + time, Qt::ElideRight, TextWidth);
+}
+
 }
 
 VideoRow VideoRow::of(const VideoObject &video)
@@ -27,9 +49,7 @@ VideoRow VideoRow::of(const VideoObject &video)
     row.video = video;
     // The row has room for two lines of title; a longer one ends the second in an ellipsis.
     row.title = TextMeasure::elidedLines(Html::plainText(video.vTitle), titleFont(), TextWidth, TitleLines);
-    // A poster the site does not name leaves the time alone.
-    row.phrase = Html::plainText(video.vFullname ? QStringLiteral("by %1   %2").arg(*video.vFullname, video.vTimeStamp)
-                                                 : video.vTimeStamp);
+    row.phrase = phraseLine(video);
     row.totalLike = QString::number(video.vTotalLike);
     row.totalComment = QString::number(video.vTotalComment);
     return row;
@@ -57,7 +77,7 @@ VideoListCell::VideoListCell(QWidget *parent)
     m_labelTitle->setWordWrap(true);
     m_labelTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QColor grey = ShellStyle::color(QStringLiteral("828282"));
-    m_labelPhrase = ShellStyle::plainLabel(content, ShellStyle::systemFont(11), grey, QRect(TextX, 52, TextWidth, 18));
+    m_labelPhrase = ShellStyle::plainLabel(content, phraseFont(), grey, QRect(TextX, 52, TextWidth, 18));
     m_labelTotalLike = FeedImages::captionedCount(content, QStringLiteral("photo_like"), QPoint(140, 73));
     m_labelTotalComment = FeedImages::captionedCount(content, QStringLiteral("photo_comment"), QPoint(205, 73));
 }

@@ -17,6 +17,8 @@
 
 #include <QDateTimeEdit>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeZone>
 
 #include <ctime>
@@ -156,6 +158,30 @@ private slots:
         QCOMPARE(alerts.last().message, alert);
         QTest::qWait(50);
         QVERIFY(m_site->requestsFor(Method).isEmpty());
+    }
+
+    // The form scrolls under the lists' thin bar, and every field (the date arrows too) ends
+    // short of it, with room between.
+    void theFieldsEndShortOfTheThinScrollBar()
+    {
+        auto *form = new EventCreatNewVC;
+        Stack stack(form);
+        QScrollArea *area = form->scrollView();
+        QVERIFY(area);
+        QScrollBar *bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY2(bar->width() <= 8, qPrintable(QString::number(bar->width())));
+        const QRect barRect(bar->mapTo(area, QPoint(0, 0)), bar->size());
+        const QList<QWidget *> fields = area->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        QVERIFY(fields.size() > 10);
+        for (QWidget *field : fields) {
+            const QRect inArea(field->mapTo(area, QPoint(0, 0)), field->size());
+            QVERIFY2(inArea.right() + 4 < barRect.left(),
+                     qPrintable(QStringLiteral("%1 ends at %2, the bar starts at %3")
+                                    .arg(QString::fromLatin1(field->metaObject()->className()))
+                                    .arg(inArea.right())
+                                    .arg(barRect.left())));
+        }
     }
 
     // Nothing chosen: category "0", no country, both privacy levels "everyone"; the times shown; the

@@ -9,10 +9,12 @@
 #include "feed/customfeedcell.h"
 #include "feed/feedmanager.h"
 #include "feed/feedscreens.h"
+#include "feed/sharemanager.h"
 #include "feed/shareviewcontroller.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/socketclient.h"
+#include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
@@ -653,6 +655,53 @@ private slots:
         SocketClient::defaultManager().setIsAppExit(true);
         SocketClient::defaultManager().disconnectSocket();
         Settings::standard().setString(QStringLiteral("chatServerKey"), QString());
+    }
+
+    // A status the member shared stands on top of the feed with the box of what it shares: whose
+    // status it was, and the status itself, drawn in the box.
+    void aSharedStatusShowsTheStatus()
+    {
+        Shown shown = show();
+        CenterViewController *screen = shown.screen;
+        screen->feedTableView()->triggerInfiniteScrolling();
+        QTRY_COMPARE(screen->newFeeds().size(), 20);
+        std::shared_ptr<Feed> status;
+        for (const std::shared_ptr<Feed> &item : screen->newFeeds()) {
+            if (item->fType.value_or(QString()) == QLatin1StringView("user_status") && !item->shareInfoForFeed &&
+                !item->fStatus.value_or(QString()).isEmpty() && item->fItemID.value_or(0) > 0) {
+                status = item;
+                break;
+            }
+        }
+        QVERIFY(status);
+        const QString owner = Html::plainText(status->fUserName.value_or(QString()));
+        const QString text = Html::plainText(status->fStatus.value_or(QString()));
+        QVERIFY(!owner.isEmpty());
+
+        bool shared = false;
+        Api::call<bool>(
+            ShareManager::ownWallShareOperation(1, QStringLiteral("Worth a read"), status->fItemID.value_or(0),
+                                                QStringLiteral("user_status")),
+            this, [&shared](bool) { shared = true; }, [](const Api::Error &) {});
+        QTRY_VERIFY(shared);
+
+        screen->feedTableView()->triggerPullToRefresh();
+        QTRY_VERIFY(!screen->newFeeds().isEmpty() && screen->newFeeds().constFirst()->shareInfoForFeed &&
+                    !screen->feedTableView()->isRefreshing());
+        screen->feedTableView()->scrollToRow({0, 0}, TableView::ScrollPosition::Top, false);
+        auto *cell = qobject_cast<CustomFeedCell *>(screen->feedTableView()->cellForRow({0, 0}));
+        QVERIFY(cell);
+        QWidget *box = cell->shareInfoView();
+        QVERIFY(box->isVisible());
+        QCOMPARE(cell->shareTitleLabel()->text(), owner + QStringLiteral(" shared a status"));
+        QCOMPARE(cell->shareContentLabel()->text(), text);
+        for (TextLabel *label : {cell->shareTitleLabel(), cell->shareContentLabel()}) {
+            QVERIFY(label->isVisible());
+            QVERIFY(!label->shownText().isEmpty());
+            QVERIFY(box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size())));
+        }
+        // The row's title says whose status was shared.
+        QVERIFY2(cell->feedActionLabel()->text().contains(owner), qPrintable(cell->feedActionLabel()->text()));
     }
 
 private:

@@ -22,6 +22,7 @@
 #include "shell/prompttextview.h"
 #include "shell/textlabel.h"
 
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -261,6 +262,9 @@ private slots:
         QVERIFY(composer);
         QPointer<NewThreadViewController> gone(composer);
         QCOMPARE(composer->forumID(), SubForumWithThreads);
+        // The title is not written smaller than the message under it.
+        QVERIFY(QFontInfo(composer->tfTitle()->font()).pixelSize() >=
+                QFontInfo(composer->messageView()->font()).pixelSize());
 
         QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
         QCOMPARE(alerts.last().message, NewThreadViewController::NoTitleText);

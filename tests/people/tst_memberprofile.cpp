@@ -17,6 +17,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/textmeasure.h"
 #include "shell/pagedlist.h"
 #include "shell/textlabel.h"
 
@@ -24,6 +25,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QWheelEvent>
+
+Q_DECLARE_METATYPE(ProfileHeader::Kind)
 
 using namespace peopletesting;
 
@@ -119,6 +122,65 @@ private slots:
 
     // A member that cannot be loaded: no spinner for ever, the shared failure text, and a pull asks
     // for the member again and then shows the profile.
+    // A header's name shows whole while its room can hold it: a member's name on one line in a
+    // smaller font before it is cut, a page's title on two lines; only a name longer than that
+    // ends in an ellipsis.
+    void headerNamesAreCutOnlyWhenTheyCannotFit_data()
+    {
+        QTest::addColumn<ProfileHeader::Kind>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("cut");
+        const QString longName = QStringLiteral("Maximiliana Theodora Featherstonehaugh-Wolkenstein of the Harbour");
+        const QString pageTitle = QStringLiteral("Harbour Bakery & Tea Room");
+        QTest::addRow("member, short") << ProfileHeader::Kind::Member << QStringLiteral("Aiko Tanabe") << 320 << false;
+        QTest::addRow("member, longer") << ProfileHeader::Kind::Member << QStringLiteral("Ingrid Halvorsen") << 320
+                                        << false;
+        QTest::addRow("member, longer, wide")
+            << ProfileHeader::Kind::Member << QStringLiteral("Ingrid Halvorsen") << 700 << false;
+        QTest::addRow("member, too long") << ProfileHeader::Kind::Member << longName << 320 << true;
+        QTest::addRow("own, longer") << ProfileHeader::Kind::Own << QStringLiteral("Ingrid Halvorsen") << 312 << false;
+        QTest::addRow("page, two lines") << ProfileHeader::Kind::Page << pageTitle << 312 << false;
+        QTest::addRow("page, too long") << ProfileHeader::Kind::Page << longName + QLatin1Char(' ') + longName << 320
+                                        << true;
+    }
+    void headerNamesAreCutOnlyWhenTheyCannotFit()
+    {
+        QFETCH(ProfileHeader::Kind, kind);
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(bool, cut);
+        ProfileHeaderCell cell(kind);
+        cell.resize(width, 280);
+        if (kind == ProfileHeader::Kind::Page) {
+            auto page = std::make_shared<Page>();
+            page->pTitle = name;
+            cell.showPage(page, QImage());
+        } else {
+            auto member = std::make_shared<User>();
+            member->uFullName = name;
+            cell.show(member, QImage());
+        }
+        TextLabel *label = cell.userNameLabel();
+        const QString shown = label->shownText();
+        QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified(), name);
+        // Drawn within the label's width (and a page's lines within its height), the label within
+        // the row, short of its edge.
+        const QSizeF drawn = label->textSize();
+        QVERIFY2(drawn.width() <= label->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(drawn.width()).arg(label->width())));
+        if (kind == ProfileHeader::Kind::Page)
+            QVERIFY2(drawn.height() <= label->height(),
+                     qPrintable(QStringLiteral("%1 in %2").arg(drawn.height()).arg(label->height())));
+        QVERIFY(label->geometry().right() < width);
+        if (kind == ProfileHeader::Kind::Page)
+            QVERIFY(label->geometry().bottom() < cell.likeButton()->y());
+        else if (width > 320)
+            QCOMPARE(label->font(), TextMeasure::systemFont(20, true)); // the name's full size
+    }
+
     void memberDataFails()
     {
         m_site->scriptNext(GetUserInfo, fixture::Response::text("down", 500));

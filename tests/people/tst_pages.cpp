@@ -149,13 +149,18 @@ private slots:
         auto *cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{0, 0}));
         QVERIFY(cell);
         QCOMPARE(list->newPages().constFirst()->fullTitle, QStringLiteral("Harbour Bakery & Tea Room"));
-        QVERIFY(cell->pageNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
-        // The title takes the line up to 8 points short of the arrow and is cut only there.
+        // The title takes the room up to 8 points short of the arrow, on two lines where one is
+        // too short, whole; the category follows under it, inside the row.
         const QRect line = cell->pageNameLabel()->geometry();
         QCOMPARE(line.right() + 1 + 8, cell->arrowImageView()->x());
-        QCOMPARE(cell->pageNameLabel()->text(),
-                 QFontMetrics(PageCell::titleFont())
-                     .elidedText(QStringLiteral("Harbour Bakery & Tea Room"), Qt::ElideRight, line.width()));
+        QCOMPARE(cell->pageNameLabel()->text(), QStringLiteral("Harbour Bakery & Tea Room"));
+        const QRect drawn =
+            QFontMetrics(PageCell::titleFont())
+                .boundingRect(QRect(0, 0, line.width(), 1000), Qt::TextWordWrap, cell->pageNameLabel()->text());
+        QVERIFY2(drawn.height() <= line.height(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(drawn.height()).arg(line.height())));
+        QVERIFY(cell->pageTitleLabel()->y() > line.bottom());
+        QVERIFY(cell->pageTitleLabel()->geometry().bottom() < cell->height());
         cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{4, 0}));
         QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food & Drink"));
 

@@ -37,9 +37,9 @@ private slots:
         QTest::addColumn<QRect>("birthday");
         QTest::addColumn<QRect>("middle"); // location (own) or friend button (member)
         QTest::addColumn<int>("postY");
-        QTest::addRow("own, cover") << Kind::Own << true << 280 << QRect(15, 125, 98, 98) << QRect(120, 160, 200, 22)
+        QTest::addRow("own, cover") << Kind::Own << true << 280 << QRect(15, 125, 98, 98) << QRect(120, 160, 190, 22)
                                     << QRect(122, 205, 200, 10) << QRect(122, 185, 200, 15) << 240;
-        QTest::addRow("own, no cover") << Kind::Own << false << 160 << QRect(15, 5, 98, 98) << QRect(120, 40, 200, 22)
+        QTest::addRow("own, no cover") << Kind::Own << false << 160 << QRect(15, 5, 98, 98) << QRect(120, 40, 190, 22)
                                        << QRect(122, 85, 200, 10) << QRect(122, 65, 200, 15) << 120;
         QTest::addRow("member, cover") << Kind::Member << true << 280 << QRect(15, 125, 98, 98)
                                        << QRect(125, 155, 180, 22) << QRect(125, 227, 200, 10)

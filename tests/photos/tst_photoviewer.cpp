@@ -382,6 +382,40 @@ private slots:
         QCOMPARE(photos.at(1)->pNumberLikes.value_or(0), 7);
     }
 
+    // "Like · Comment": the dot stands halfway between the two words whichever like word shows,
+    // before and after a toggle, and on a page of the other state.
+    void theDotStandsBetweenTheWords()
+    {
+        const std::vector<std::shared_ptr<Photo>> photos{photo(511, 3, 0, false), photo(512, 7, 1, true)};
+        Opened opened = open(2, 0, photos);
+        PhotoViewerController *viewer = opened.viewer;
+        const auto check = [viewer](const QString &likeWord) {
+            const TextLabel *like = viewer->likeLabel();
+            const TextLabel *dot = nullptr;
+            for (TextLabel *label : like->parentWidget()->findChildren<TextLabel *>()) {
+                if (label->text() == QLatin1StringView("."))
+                    dot = label;
+            }
+            QVERIFY(dot);
+            const TextLabel *comment = viewer->commentLabel();
+            QCOMPARE(like->text(), likeWord);
+            const int wordEnd = like->x() + like->fontMetrics().horizontalAdvance(like->text());
+            const int dotLeft = dot->x();
+            const int dotRight = dot->x() + dot->fontMetrics().horizontalAdvance(dot->text());
+            const int before = dotLeft - wordEnd;
+            const int after = comment->x() - dotRight;
+            QVERIFY2(
+                before >= 2 && after >= 2 && qAbs(before - after) <= 2,
+                qPrintable(QStringLiteral("%1: %2 before the dot, %3 after").arg(likeWord).arg(before).arg(after)));
+        };
+        check(QStringLiteral("Like"));
+        viewer->likeLabelTapped();
+        check(QStringLiteral("Unlike"));
+        viewer->pager()->scrollToPage(1, false);
+        check(QStringLiteral("Unlike"));
+        QTRY_COMPARE(m_site->requestsFor(Like).size(), 1);
+    }
+
     // A quick like and unlike: the unlike leaves only once the like is answered, so the site
     // ends as the member's last press rather than as whichever request it took last.
     void quickLikeAndUnlikeGoOneAfterTheOther()

@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "core/apiverdict.h"
+#include "core/badgecounters.h"
 #include "core/screenfactory.h"
 #include "feed/screentesting.h"
 #include "fixture-site/area_forums.h"
@@ -26,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -400,6 +402,58 @@ private slots:
         QCOMPARE(container.visiblePanel(), SidePanelController::Visible::Right);
         QVERIFY(right->isVisible());
         // Nothing of this list is left on its way to take an answer scripted for the next test.
+        QTRY_VERIFY(!list->activityIndicator()->isAnimating());
+    }
+
+    // Each bar's badge counts stay clear of the buttons the list adds on the bar's right (the
+    // chat button, the category button, the add button), at the phone's width and a wide one.
+    void theBadgeCountsStayClearOfTheBarsOwnButtons_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<int>("width");
+        for (const char *module : {"marketplace", "forum", "video", "music", "blog", "event"}) {
+            QTest::addRow("%s phone", module) << QString::fromLatin1(module) << ViewController::DefaultSize.width();
+            QTest::addRow("%s wide", module) << QString::fromLatin1(module) << 700;
+        }
+    }
+    void theBadgeCountsStayClearOfTheBarsOwnButtons()
+    {
+        QFETCH(QString, module);
+        QFETCH(int, width);
+        BadgeCounters::shared().setValue(BadgeCounters::Kind::Friends, 88);
+        BadgeCounters::shared().setValue(BadgeCounters::Kind::Mails, 88);
+        BadgeCounters::shared().setValue(BadgeCounters::Kind::Notifications, 88);
+        const auto resetCounts = qScopeGuard([] { BadgeCounters::shared().resetAll(); });
+        const PanelRoutes panels = Routes::module(module, m_site->url());
+        auto *list = qobject_cast<ModuleListViewController *>(ScreenFactory::shared().make(panels.center.request()));
+        QVERIFY(list);
+        NavigationController centre(list);
+        centre.setNavigationBarHidden(true);
+        centre.resize(width, ViewController::DefaultSize.height());
+        centre.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&centre));
+
+        QWidget *bar = list->navigationbarBackground();
+        QList<QLabel *> counts = {list->numberFriendRequestsLabel(), list->numberMailsLabel(),
+                                  list->numberNotificationsLabel()};
+        QList<Button *> badgeButtons = {list->friendButton(), list->mailButton(), list->notificationButton()};
+        for (QLabel *count : counts)
+            QVERIFY(count->isVisible());
+        for (Button *button : bar->findChildren<Button *>(Qt::FindDirectChildrenOnly)) {
+            if (!button->isVisible() || badgeButtons.contains(button) || button == list->sidebarButton())
+                continue;
+            for (QLabel *count : counts)
+                QVERIFY2(!count->geometry().intersects(button->geometry()),
+                         qPrintable(QStringLiteral("count at %1..%2, button at %3..%4")
+                                        .arg(count->x())
+                                        .arg(count->geometry().right())
+                                        .arg(button->x())
+                                        .arg(button->geometry().right())));
+        }
+        // The three stay in their order, apart from one another and from the menu button.
+        QVERIFY(list->friendButton()->x() > list->sidebarButton()->geometry().right());
+        QVERIFY(list->mailButton()->x() > list->friendButton()->geometry().right());
+        QVERIFY(list->notificationButton()->x() > list->mailButton()->geometry().right());
         QTRY_VERIFY(!list->activityIndicator()->isAnimating());
     }
 

@@ -932,7 +932,8 @@ void TestFixtureSite::aShareShowsWhatWasShared()
     const QJsonObject share = shared.value("share_feed").toObject();
     QCOMPARE(share.value("feed_content"), status.value("feed_status"));
     QCOMPARE(share.value("full_name"), status.value("user_name"));
-    QVERIFY(!share.value("feed_title").toString().isEmpty());
+    // A status has no title: its text is the box's main line.
+    QCOMPARE(share.value("feed_title"), status.value("feed_status"));
     const QString headline = shared.value("title_phrase").toString();
     QVERIFY2(headline.contains(status.value("user_name").toString()) && headline.contains("status"),
              qPrintable(headline));

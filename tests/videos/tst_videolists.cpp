@@ -134,6 +134,46 @@ private slots:
         QVERIFY(label->geometry().right() < cell.width());
     }
 
+    // The poster and time line fits its label: the time always shows whole, a long name gives way
+    // with an ellipsis, a short line shows as it is.
+    void thePosterLineKeepsTheTimeWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<bool>("nameCut");
+        QTest::addRow("short name") << QStringLiteral("Lena Vogt") << QStringLiteral("2 days ago") << false;
+        QTest::addRow("long name") << QStringLiteral("Ingrid Halvorsen") << QStringLiteral("18 days ago") << true;
+        QTest::addRow("very long name") << QStringLiteral("Maximiliana Theodora Featherstonehaugh-Wolkenstein")
+                                        << QStringLiteral("18 days ago") << true;
+        QTest::addRow("no name") << QString() << QStringLiteral("18 days ago") << false;
+    }
+    void thePosterLineKeepsTheTimeWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, time);
+        QFETCH(bool, nameCut);
+        VideoObject video;
+        video.vTitle = QStringLiteral("Trail run in the dunes");
+        if (!name.isEmpty())
+            video.vFullname = name;
+        video.vTimeStamp = time;
+        VideoListCell cell;
+        cell.resize(320, VideoListCell::RowHeight);
+        cell.showRow(VideoRow::of(video));
+        const QLabel *label = cell.labelPhrase();
+        QVERIFY2(label->text().endsWith(time), qPrintable(label->text()));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+        QVERIFY(label->geometry().right() < cell.width() - 4);
+        if (name.isEmpty())
+            QCOMPARE(label->text(), time);
+        else if (nameCut)
+            QVERIFY2(label->text().startsWith(QStringLiteral("by ") + name.left(3)) &&
+                         label->text().contains(QChar(0x2026)),
+                     qPrintable(label->text()));
+        else
+            QCOMPARE(label->text(), QStringLiteral("by %1   %2").arg(name, time));
+    }
+
     void tabsAskByKind()
     {
         Shell shell;

@@ -147,6 +147,9 @@ QString sharedThing(const QString &module)
                                                {QStringLiteral("marketplace"), QStringLiteral("a listing")},
                                                {QStringLiteral("event"), QStringLiteral("an event")},
                                                {QStringLiteral("photo"), QStringLiteral("a photo")},
+                                               {QStringLiteral("advancedphoto"), QStringLiteral("a photo")},
+                                               {QStringLiteral("pages_comment"), QStringLiteral("a post")},
+                                               {QStringLiteral("feed_comment"), QStringLiteral("a post")},
                                                {QStringLiteral("user_status"), QStringLiteral("a status")},
                                                {QStringLiteral("link"), QStringLiteral("a link")}};
     return words.value(module, QStringLiteral("an item"));
@@ -693,7 +696,11 @@ Response postShare(FeedState &state, const Request &request)
         {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(itemId)}};
     if (original) {
         const QJsonObject &json = original->json;
-        const QString title = json.value(QLatin1StringView("feed_title")).toString();
+        // The box's main line is the shared item's title; a status has none, and its text
+        // stands in for it, as the site does.
+        QString title = json.value(QLatin1StringView("feed_title")).toString();
+        if (title.isEmpty())
+            title = json.value(QLatin1StringView("feed_status")).toString();
         shared.insert(QStringLiteral("feed_title"), title.isEmpty() ? owner : title);
         shared.insert(QStringLiteral("feed_content"), json.value(QLatin1StringView("feed_status")));
         shared.insert(QStringLiteral("full_name"), owner);
