@@ -32,6 +32,8 @@ bool PagerBase::request(Trigger trigger)
     case Trigger::Refresh:
         if (tab.startOver)
             return false;
+        // A load-more of the rows on screen would now be filed under rows that are starting over.
+        dropLoadMore(tab);
         // The rows stay on screen until page 1 replaces them; the counter keeps counting them, so
         // a load-more meanwhile asks for the page after them, not for page 1 again.
         ticket.generation = ++tab.generation;

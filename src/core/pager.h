@@ -22,8 +22,9 @@
 // asked until the tab starts over. A start-over answered with a list replaces the rows, even with
 // an empty one (the site says they are gone); an answer that held no list at all, or a failure,
 // changes nothing. Lists whose site tells the total number of rows also stop asking once the tab
-// holds that many. A request whose answer can no longer be taken (a first load superseded it, or
-// a start-over replaced the rows a load-more was asking after) is abandoned, so it stops.
+// holds that many. A request whose answer can no longer be taken is abandoned, so it stops: what
+// was in flight when a first load is asked, the load-more in flight when a refresh is asked, and a
+// load-more asked during a start-over that then replaced (or emptied) the rows.
 class PagerBase
 {
 public:

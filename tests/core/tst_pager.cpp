@@ -243,22 +243,27 @@ private slots:
         QCOMPARE(h->answer(secondAsk, page(2, 1)), Outcome::Replaced);
         QTRY_VERIFY(second.isNull());
 
-        // A start-over that replaces the rows, or empties them, drops the load-more of the old rows;
-        // one that fails leaves it running.
+        // A pull drops the load-more of the rows on screen at once (its answer would be filed
+        // under rows that start over); a load-more asked while the pull is on its way continues
+        // the rows on screen and runs on, unless the pull replaces or empties them.
         for (const Outcome outcome : {Outcome::Failed, Outcome::Replaced, Outcome::Empty}) {
             if (h->pager.atEnd())
                 h->answer(h->ask(Trigger::Refresh), page(2, 1));
-            const int more = h->ask(Trigger::LoadMore);
-            QVERIFY2(more >= 0, "a load-more is asked");
-            const QPointer<QObject> loadMore = context(more);
+            const int before = h->ask(Trigger::LoadMore);
+            QVERIFY2(before >= 0, "a load-more is asked");
+            const QPointer<QObject> beforeContext = context(before);
             const int refresh = h->ask(Trigger::Refresh);
+            QVERIFY(beforeContext.isNull());
+            const int during = h->ask(Trigger::LoadMore);
+            QVERIFY2(during >= 0, "a load-more is asked during the pull");
+            const QPointer<QObject> duringContext = context(during);
             if (outcome == Outcome::Failed)
                 QCOMPARE(h->fail(refresh), Outcome::Failed);
             else
                 QCOMPARE(h->answer(refresh, outcome == Outcome::Empty ? page(0, 0) : page(2, 20)), outcome);
-            QCOMPARE(loadMore.isNull(), outcome != Outcome::Failed);
+            QCOMPARE(duringContext.isNull(), outcome != Outcome::Failed);
             if (outcome == Outcome::Failed)
-                QCOMPARE(h->answer(more, page(1, 3)), Outcome::Appended);
+                QCOMPARE(h->answer(during, page(1, 3)), Outcome::Appended);
         }
 
         // The pager going takes the contexts of what it still waits for with it.

@@ -518,8 +518,8 @@ private slots:
         }
     }
 
-    // A pull that replaces the rows drops the load-more still on its way for the old rows: the new
-    // rows ask for their next page at once, and the old answer is cut off as soon as it starts.
+    // A pull drops the load-more still on its way for the rows it starts over: the new rows ask
+    // for their next page at once, and the old answer is cut off as soon as it starts.
     void aPullDropsTheLoadMoreOfTheOldRows_data() { moduleLists(); }
     void aPullDropsTheLoadMoreOfTheOldRows()
     {

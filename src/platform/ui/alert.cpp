@@ -90,8 +90,8 @@ static AlertCompletion guarded(QWidget *parent, AlertCompletion completion)
     };
 }
 
-void show(const QString &title, const QString &message, QWidget *parent, const QString &cancelButton,
-          const QStringList &otherButtons, AlertCompletion completion)
+static AlertRequest alertRequest(const QString &title, const QString &message, const QString &cancelButton,
+                                 const QStringList &otherButtons, bool returnCancels)
 {
     AlertRequest request;
     request.kind = AlertRequest::Kind::Alert;
@@ -99,7 +99,22 @@ void show(const QString &title, const QString &message, QWidget *parent, const Q
     request.message = message;
     request.cancelButton = cancelButton;
     request.otherButtons = otherButtons;
-    presenter().present(request, parent, guarded(parent, std::move(completion)));
+    request.returnCancels = returnCancels;
+    return request;
+}
+
+void show(const QString &title, const QString &message, QWidget *parent, const QString &cancelButton,
+          const QStringList &otherButtons, AlertCompletion completion)
+{
+    presenter().present(alertRequest(title, message, cancelButton, otherButtons, false), parent,
+                        guarded(parent, std::move(completion)));
+}
+
+void showCautious(const QString &title, const QString &message, QWidget *parent, const QString &cancelButton,
+                  const QStringList &otherButtons, AlertCompletion completion)
+{
+    presenter().present(alertRequest(title, message, cancelButton, otherButtons, true), parent,
+                        guarded(parent, std::move(completion)));
 }
 
 void showActionSheet(const QString &title, const QString &cancelButton, const QStringList &otherButtons,
@@ -210,6 +225,9 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
         layout->addWidget(button);
     }
     layoutBox();
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused->window() == window->window())
+        m_focusBefore = focused;
     setFocusPolicy(Qt::StrongFocus);
     setFocus(Qt::OtherFocusReason);
     Animations::animate(QStringLiteral("showAlert"), this, Animations::ViewState::opacity(0.0),
@@ -233,6 +251,10 @@ void AlertOverlay::choose(int index)
 {
     emit answered(index);
     auto completion = std::move(m_completion);
+    // The keyboard goes back to where the member was typing before the question, and before the
+    // alert hides: a hidden focus would pass on as by Tab, selecting the whole text typed.
+    if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     close();
     if (completion)
         completion(index);
@@ -242,8 +264,9 @@ int AlertRequest::defaultIndex() const
 {
     if (kind != Kind::Alert)
         return -1;
-    // What the alert asks for, when it asks; otherwise its one button.
-    if (!otherButtons.isEmpty())
+    // What the alert asks for, when it asks (unless that throws something away); otherwise its
+    // one button.
+    if (!otherButtons.isEmpty() && !(returnCancels && !cancelButton.isEmpty()))
         return cancelButton.isEmpty() ? 0 : 1;
     return cancelIndex();
 }

@@ -17,11 +17,13 @@ struct AlertRequest
     QString message;
     QString cancelButton;
     QStringList otherButtons;
+    // A question whose other button throws something away: Return answers with the cancel button.
+    bool returnCancels = false;
 
     QStringList buttonTitles() const;
     int cancelIndex() const;
-    // The button Return answers with: in an alert the first of the other buttons, or else its
-    // cancel button; an action sheet has none (-1).
+    // The button Return answers with: in an alert the first of the other buttons (the cancel
+    // button when `returnCancels`), or else its cancel button; an action sheet has none (-1).
     int defaultIndex() const;
 };
 
@@ -42,6 +44,9 @@ namespace Alert {
 void show(const QString &title, const QString &message, QWidget *parent = nullptr,
           const QString &cancelButton = QStringLiteral("OK"), const QStringList &otherButtons = {},
           AlertCompletion completion = {});
+// The same for a question whose other buttons throw something away (a draft): Return keeps it.
+void showCautious(const QString &title, const QString &message, QWidget *parent, const QString &cancelButton,
+                  const QStringList &otherButtons, AlertCompletion completion);
 void showActionSheet(const QString &title, const QString &cancelButton, const QStringList &otherButtons,
                      QWidget *parent, AlertCompletion completion);
 // Null restores the application's presenter.
@@ -107,4 +112,6 @@ private:
     AlertRequest m_request;
     AlertCompletion m_completion;
     QWidget *m_box = nullptr;
+    // What had the keyboard when the alert came, given it back when the alert goes.
+    QPointer<QWidget> m_focusBefore;
 };

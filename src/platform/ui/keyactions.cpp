@@ -180,7 +180,7 @@ private:
     static void askBeforeLeaving(ViewController *screen, QAbstractButton *back)
     {
         QPointer<QAbstractButton> button(back);
-        Alert::show(DiscardTitle, DiscardMessage, screen, KeepButton, {DiscardButton}, [button](int index) {
+        Alert::showCautious(DiscardTitle, DiscardMessage, screen, KeepButton, {DiscardButton}, [button](int index) {
             if (index == 1 && pressable(button))
                 button->click();
         });

@@ -261,6 +261,39 @@ private slots:
         QCOMPARE(screens.navigation->viewControllers().size(), 1);
     }
 
+    // The question over a draft, as drawn: Return keeps the draft, and the keyboard goes back to
+    // the field, where typing goes on and a back key asks again; Discard leaves.
+    void theDraftQuestionKeepsTheDraftAndTheKeyboard()
+    {
+        TwoScreens screens;
+        activate(screens.navigation.get());
+        QSignalSpy clicks(screens.back, &QAbstractButton::clicked);
+        screens.pushed->draft = true;
+        screens.field->setText(QStringLiteral("Draft"));
+        screens.field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), screens.field);
+
+        QTest::keyClick(screens.field, Qt::Key_Escape);
+        QTRY_VERIFY(screens.navigation->findChild<AlertOverlay *>());
+        QTest::keyClick(screens.navigation->findChild<AlertOverlay *>(), Qt::Key_Return);
+        QTRY_VERIFY(!screens.navigation->findChild<AlertOverlay *>());
+        QCOMPARE(clicks.size(), 0);
+        QCOMPARE(screens.navigation->viewControllers().size(), 2);
+        QTRY_COMPARE(QApplication::focusWidget(), screens.field);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" more"));
+        QCOMPARE(screens.field->text(), QStringLiteral("Draft more"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(screens.navigation->findChild<AlertOverlay *>());
+        const QList<QPushButton *> buttons =
+            screens.navigation->findChild<AlertOverlay *>()->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.at(1)->text(), KeyActions::DiscardButton);
+        QTest::mouseClick(buttons.at(1), Qt::LeftButton);
+        QTRY_COMPARE(clicks.size(), 1);
+        QTRY_COMPARE(screens.navigation->viewControllers().size(), 1);
+    }
+
     void backKeysGoBackOnlyWhereAClickWould()
     {
         TwoScreens screens;
