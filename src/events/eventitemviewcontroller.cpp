@@ -144,6 +144,8 @@ void EventItemViewController::viewDidLoad()
     m_noFeedLabel->setTextFormat(Qt::PlainText);
     m_noFeedLabel->setFont(ShellStyle::systemFont(15));
     m_noFeedLabel->setAlignment(Qt::AlignCenter);
+    // The failure text may take two lines.
+    m_noFeedLabel->setWordWrap(true);
     m_noFeedLabel->setAutoFillBackground(true);
     ShellStyle::setBackgroundColor(m_noFeedLabel, Qt::white);
     m_noFeedLabel->hide();

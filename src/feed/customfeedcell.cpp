@@ -124,7 +124,8 @@ void CustomFeedCell::build()
     m_linkImageView = new ImageView(content);
     m_linkImageView->setBackgroundColor(PictureBackground);
     m_linkImageView->setTapEnabled(true);
-    connect(m_linkImageView, &ImageView::tapped, this, [this] {
+    // The preview's picture and its title beside it open what the preview stands for.
+    const auto openPreview = [this] {
         if (!m_currentFeed)
             return;
         const std::shared_ptr<Feed> feed = m_currentFeed;
@@ -132,9 +133,12 @@ void CustomFeedCell::build()
             reportAction([feed](FeedActionDelegate &d) { d.didSelectUserWithUserId(feed->fFriendID.value_or(0)); });
         else
             reportAction([feed](FeedActionDelegate &d) { d.linkImageTappedWith(feed->fLink.value_or(QString())); });
-    });
+    };
+    connect(m_linkImageView, &ImageView::tapped, this, openPreview);
     m_feedWebContent = makeLabel(content, systemFont(12), TextColor, TextLabel::Wrap::Words);
     m_feedWebContent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_feedWebContent->setTapEnabled(true);
+    connect(m_feedWebContent, &TextLabel::tapped, this, openPreview);
     // As many lines as sit beside the link's picture; a longer text ends in an ellipsis.
     m_feedWebContent->setMaximumLines(linesIn(LinkImageSize, m_feedWebContent->font()));
 

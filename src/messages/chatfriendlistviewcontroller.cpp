@@ -130,6 +130,8 @@ void ChatFriendListViewController::viewDidLoad()
     m_noFriendLabel = new QLabel(NoFriendText);
     m_noFriendLabel->setTextFormat(Qt::PlainText);
     m_noFriendLabel->setAlignment(Qt::AlignCenter);
+    // The failure text takes two lines of the panel.
+    m_noFriendLabel->setWordWrap(true);
     m_noFriendLabel->setFont(ShellStyle::systemFont(14));
     ShellStyle::setLabelColors(m_noFriendLabel, ShellStyle::color(QStringLiteral("41a3d7")));
     m_noFriendLabel->resize(w - left - 5, 40);

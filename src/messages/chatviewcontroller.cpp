@@ -31,6 +31,7 @@
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -192,7 +193,9 @@ void ChatViewController::buildInputBar()
     m_commentTextView->setGeometry(10, 10, 240, 35);
     m_commentTextView->setFont(ShellStyle::systemFont(12));
     m_commentTextView->setFrameShape(QFrame::NoFrame);
-    m_commentTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Past its lines the field scrolls, with the thin bar the lists show.
+    m_commentTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TableView::useThinScrollBar(m_commentTextView);
     m_commentTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The sticker button lies over the field's right end.
     m_commentTextView->setContentInset(QMargins(0, 4, m_mailMode ? 0 : 30, 0));
@@ -200,6 +203,9 @@ void ChatViewController::buildInputBar()
     // The keyboard comes up when the member taps the field, not when the window gets the focus.
     m_commentTextView->setFocusPolicy(Qt::ClickFocus);
     connect(m_commentTextView, &QPlainTextEdit::textChanged, this, &ChatViewController::commentTextEdited);
+    // The plain text layout counts its lines as its height.
+    connect(m_commentTextView->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &ChatViewController::fitInputToText);
 
     if (!m_mailMode) {
         m_emoButton = new Button(m_commentView);
@@ -217,6 +223,37 @@ void ChatViewController::buildInputBar()
     connect(m_sendButton, &Button::clicked, this, &ChatViewController::sendButtonPressed);
     // Return sends; Shift+Return starts a new line.
     KeyActions::returnPresses(m_commentTextView, m_sendButton);
+}
+
+void ChatViewController::fitInputToText()
+{
+    if (!m_commentTextView)
+        return;
+    const int lines =
+        qBound(1, int(m_commentTextView->document()->documentLayout()->documentSize().height()), InputMaximumLines);
+    const int growth = (lines - 1) * m_commentTextView->fontMetrics().lineSpacing();
+    if (growth == m_inputGrowth)
+        return;
+    m_inputGrowth = growth;
+    // The bar keeps its bottom edge (on the keyboard, on the sticker panel, or at the foot).
+    const int bottom = m_commentView->geometry().bottom();
+    m_commentView->setGeometry(0, bottom + 1 - InputBarHeight - growth, width(), InputBarHeight + growth);
+    layoutInputBar();
+    QRect list = m_messageTableView->geometry();
+    list.setBottom(m_commentView->y() - 1);
+    m_messageTableView->setGeometry(list);
+    scrollToLastRow(false);
+    // The line being typed stays in view.
+    m_commentTextView->ensureCursorVisible();
+}
+
+void ChatViewController::layoutInputBar()
+{
+    // The field takes the growth; the buttons stay by its last line.
+    m_commentTextView->setGeometry(10, 10, 240, 35 + m_inputGrowth);
+    if (m_emoButton)
+        m_emoButton->move(220, 15 + m_inputGrowth);
+    m_sendButton->move(250, 10 + m_inputGrowth);
 }
 
 void ChatViewController::buildBlockedNotice()
@@ -971,13 +1008,14 @@ void ChatViewController::keyboardWillHide(const NamedNotification &note)
 
 void ChatViewController::moveInputBar(int top, int durationMs, const QString &animationName)
 {
+    // `top` is where a one-line bar would begin; a taller one begins higher by its growth.
     QRect target = m_commentView->geometry();
-    target.moveTop(top);
+    target.moveTop(top - m_inputGrowth);
     Animations::animate(animationName, m_commentView, {}, Animations::ViewState::frame(target),
                         Animations::scaled(durationMs));
     // The list ends at the bar, its newest row still in view.
     QRect list = m_messageTableView->geometry();
-    list.setBottom(top - 1);
+    list.setBottom(top - m_inputGrowth - 1);
     m_messageTableView->setGeometry(list);
     scrollToLastRow(false);
 }

@@ -46,6 +46,8 @@ class ChatViewController : public ViewController,
     Q_OBJECT
 public:
     static constexpr int InputBarHeight = 55;
+    // The field grows with the message up to this many lines, then scrolls.
+    static constexpr int InputMaximumLines = 4;
     // The sticker panel takes the keyboard's place.
     static constexpr int PanelHeight = 216;
     static constexpr int StripHeight = 50;
@@ -180,6 +182,10 @@ private:
     void keyboardWillShow(const NamedNotification &note);
     void keyboardWillHide(const NamedNotification &note);
     void moveInputBar(int top, int durationMs, const QString &animationName);
+    // Fits the field to the lines of the message (at most InputMaximumLines), the bar growing
+    // upward from where it stands.
+    void fitInputToText();
+    void layoutInputBar();
     void setPanelVisible(bool visible);
     int inputBarBottomLimit() const;
 
@@ -207,6 +213,8 @@ private:
     QImage m_friendAvatar;
     QString m_friendAvatarUrl;
 
+    // How much taller than InputBarHeight the bar is for the lines of the message.
+    int m_inputGrowth = 0;
     bool m_isKeyboardShowed = false;
     bool m_isEmotionButtonPressed = false;
     bool m_isEmotionNeedToShow = true;

@@ -64,7 +64,9 @@ FriendRequestCell::FriendRequestCell(QWidget *parent)
     m_deny->setBackgroundImage(QStringLiteral("btn_login"), Button::Selected);
     m_review = rowButton(content, QRect(187, 40, 103, 30), QStringLiteral("friend.view_profile"), Qt::white,
                          ShellStyle::boldSystemFont(13));
-    m_review->setBackgroundColor(Qt::black);
+    // The row's own button look, as Confirm has it before it is pressed.
+    m_review->setBackgroundImage(QStringLiteral("confirm2@2x"));
+    m_review->setBackgroundImage(QStringLiteral("btn_signup"), Button::Selected);
     showConfirmed(false);
     for (CustomButton *button : {m_accept, m_deny, m_review})
         button->installEventFilter(this);

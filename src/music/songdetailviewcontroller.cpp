@@ -34,6 +34,7 @@ SongDetailViewController::SongDetailViewController(QWidget *parent)
         showProblem(message);
     });
     connect(m_player, &SongPlayer::failed, this, &SongDetailViewController::showProblem);
+    connect(m_player, &SongPlayer::unheard, this, &SongDetailViewController::showProblem);
     connect(m_player, &SongPlayer::stateChanged, this, &SongDetailViewController::showPlayerState);
     connect(m_player, &SongPlayer::positionShown, this, [this](double seconds, const QString &label) {
         if (!m_viewHeader)

@@ -52,6 +52,8 @@ void SongPlayer::setAudio(const QByteArray &audio)
     // The name only hints at the container; the bytes decide.
     m_player->setSource(m_buffer.get(), QStringLiteral("song"));
     play();
+    if (!media->hasAudioOutput())
+        emit unheard(NoSoundDeviceText);
 }
 
 void SongPlayer::play()

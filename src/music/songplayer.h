@@ -21,6 +21,7 @@ public:
     enum class State { Ready, Playing, Paused };
     static constexpr int TickInterval = 1000;
     static inline const QString UnplayableText = QStringLiteral("This song cannot be played.");
+    static inline const QString NoSoundDeviceText = QStringLiteral("No sound device: the song plays unheard.");
 
     explicit SongPlayer(QObject *parent = nullptr);
     ~SongPlayer() override;
@@ -63,6 +64,8 @@ signals:
     void durationKnown(double seconds);
     // The audio could not be decoded; the state stays as it was.
     void failed(const QString &message);
+    // The audio plays, but the desktop has no device to hear it on.
+    void unheard(const QString &message);
 
 private:
     void setState(State state);

@@ -20,6 +20,8 @@ PagedList::PagedList(QWidget *screen, TableView *table, PagerBase *pager)
     font.setPixelSize(15);
     m_footer->setFont(font);
     m_footer->setAlignment(Qt::AlignCenter);
+    // The failure text may take two lines.
+    m_footer->setWordWrap(true);
     m_footer->setAutoFillBackground(true);
     QPalette p = m_footer->palette();
     p.setColor(QPalette::Window, Qt::white);

@@ -28,7 +28,9 @@ public:
     // every screen whose load can fail (an item, a search): it says the load failed, never that
     // there is nothing. The short form is for screens with no pull to try again.
     static inline const QString FailureTextWithoutPull = QStringLiteral("Loading failed.");
-    static inline const QString FailureText = FailureTextWithoutPull + QStringLiteral(" Pull down to try again.");
+    // A desktop reloads with a key (a turn of the wheel at the top still pulls too).
+    static inline const QString FailureText =
+        FailureTextWithoutPull + QStringLiteral(" Press F5 or Ctrl+R to try again.");
     // On a row that asks again when tapped (a comment page, a category list).
     static inline const QString FailureTextWithTap = FailureTextWithoutPull + QStringLiteral(" Tap to try again.");
 

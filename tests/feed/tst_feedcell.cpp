@@ -352,8 +352,11 @@ private slots:
         auto cell = cellFor(friendItem, host);
         cell->show();
         QTest::mouseClick(cell->linkImageView(), Qt::LeftButton);
+        // The preview's title beside the picture opens the same.
+        QTest::mouseClick(cell->feedWebContent(), Qt::LeftButton);
         cell->fillWithFeed(makeItem(QStringLiteral("link"), QStringLiteral("a")), 0, &host, &host);
         QTest::mouseClick(cell->linkImageView(), Qt::LeftButton);
+        QTest::mouseClick(cell->feedWebContent(), Qt::LeftButton);
         const auto photo = makeItem(QStringLiteral("photo"), QStringLiteral("http://127.0.0.1:1/p.png"));
         cell->fillWithFeed(photo, 4, &host, &host);
         QTest::mouseClick(cell->photoImageView(), Qt::LeftButton);
@@ -361,7 +364,9 @@ private slots:
         QTest::mouseClick(cell->shareButton(), Qt::LeftButton);
         QTest::mouseClick(cell->reportButton(), Qt::LeftButton);
         QCOMPARE(host.calls,
-                 (QStringList{QStringLiteral("user 33"), QStringLiteral("link https://example.org/read"),
+                 (QStringList{QStringLiteral("user 33"), QStringLiteral("user 33"),
+                              QStringLiteral("link https://example.org/read"),
+                              QStringLiteral("link https://example.org/read"),
                               QStringLiteral("photo http://127.0.0.1:1/p.png"), QStringLiteral("comment at 4"),
                               QStringLiteral("share"), QStringLiteral("report")}));
         QCOMPARE(host.lastFeed, photo);

@@ -143,7 +143,7 @@ private slots:
         Hosted host(list);
         QTRY_VERIFY(list->emptyLabel()->isVisible());
         // An answer without a list is a failed load, never an empty one.
-        QCOMPARE(list->emptyLabel()->text(), QStringLiteral("Loading failed. Pull down to try again."));
+        QCOMPARE(list->emptyLabel()->text(), QStringLiteral("Loading failed. Press F5 or Ctrl+R to try again."));
         list->reloadList();
         QTRY_COMPARE(list->tableView()->numberOfSections(), 10);
         QVERIFY(list->emptyLabel()->isHidden());

@@ -118,9 +118,9 @@ private slots:
         QVERIFY(list.friendTableView()->isVisible());
         QVERIFY(!list.activityIndicator()->isAnimating());
         QCOMPARE(list.searchTextField()->placeholderText(), QStringLiteral("Search"));
-        // Aiko (3) is online, Marco (2) is not.
-        QVERIFY(cellAt(list, 1)->activeImageView()->isVisibleTo(cellAt(list, 1)));
-        QCOMPARE(list.currentFriends().at(1)->uIsActive, std::optional<bool>(true));
+        // Lena (6) is online, Marco (2) is not.
+        QVERIFY(cellAt(list, 2)->activeImageView()->isVisibleTo(cellAt(list, 2)));
+        QCOMPARE(list.currentFriends().at(2)->uIsActive, std::optional<bool>(true));
         QCOMPARE(list.currentFriends().at(0)->uIsActive, std::optional<bool>(false));
         QCOMPARE(cellAt(list, 0)->friendNameLabel()->text(), QStringLiteral("Marco Bellandi"));
 
@@ -164,21 +164,21 @@ private slots:
         field->setFocus();
         QElapsedTimer clock;
         clock.start();
-        QTest::keyClicks(field, QStringLiteral("Aik"));
+        QTest::keyClicks(field, QStringLiteral("Len"));
         QTest::qWait(300); // wait-ok: a pause in the typing, shorter than the search delay
-        QTest::keyClicks(field, QStringLiteral("o"));
+        QTest::keyClicks(field, QStringLiteral("a"));
         QVERIFY(list.isSearchPending());
-        QTRY_COMPARE(searches(), QStringList{"Aiko"});
+        QTRY_COMPARE(searches(), QStringList{"Lena"});
         // A timer may fire up to 5% early (Qt's coarse timers).
         QVERIFY(clock.elapsed() >= 300 + ChatFriendListViewController::SearchDelayMs * 95 / 100);
-        QTRY_COMPARE(names(list), QStringList{"Aiko Tanabe"});
+        QTRY_COMPARE(names(list), QStringList{"Lena Vogt"});
         QVERIFY(list.friendTableView()->isVisible());
         QCOMPARE(m_site->requestsFor("accountapi.getSearchFriend").first().param("user_id"), QStringLiteral("1"));
 
         // Emptying the field searches for the empty text; nobody found is the empty state.
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
-        QTRY_COMPARE(searches(), (QStringList{"Aiko", ""}));
+        QTRY_COMPARE(searches(), (QStringList{"Lena", ""}));
         QTRY_VERIFY(list.currentFriends().empty());
         QCOMPARE(list.friendTableView()->tableFooterView(), list.noFriendLabel());
         QVERIFY(list.noFriendLabel()->isVisible());
@@ -204,25 +204,25 @@ private slots:
         slow.delayMs = 600;
         m_site->scriptNext("accountapi.getSearchFriend", slow);
         list.searchWithString(QStringLiteral("Marco"));
-        list.searchWithString(QStringLiteral("Aiko"));
-        QTRY_COMPARE(names(list), QStringList{"Aiko Tanabe"});
+        list.searchWithString(QStringLiteral("Lena"));
+        QTRY_COMPARE(names(list), QStringList{"Lena Vogt"});
         QTRY_COMPARE(m_site->requestsFor("accountapi.getSearchFriend").size(), 2);
         QTRY_VERIFY(testsupport::clientIdle()); // the slow answer has come
-        QCOMPARE(names(list), QStringList{"Aiko Tanabe"});
+        QCOMPARE(names(list), QStringList{"Lena Vogt"});
 
         // Load-more under search results appends the friend list's next page.
         list.friendTableView()->triggerInfiniteScrolling();
-        QTRY_COMPARE(names(list), (QStringList{"Aiko Tanabe", "Grace O'Connell"}));
+        QTRY_COMPARE(names(list), (QStringList{"Lena Vogt", "Jonas Weber"}));
 
         // A slow page of friends loses to a search asked after it, too.
         Response slowPage = Response::output(QJsonArray{QJsonObject{{"user_id", 9}, {"full_name", "Yusuf Demir"}}});
         slowPage.delayMs = 600;
         m_site->scriptNext("accountapi.getFriends", slowPage);
         list.friendTableView()->triggerPullToRefresh();
-        list.searchWithString(QStringLiteral("Priya"));
-        QTRY_COMPARE(names(list), QStringList{"Priya Raman"});
+        list.searchWithString(QStringLiteral("Ingrid"));
+        QTRY_COMPARE(names(list), QStringList{"Ingrid Halvorsen"});
         QTRY_VERIFY(testsupport::clientIdle()); // the slow page has come
-        QCOMPARE(names(list), QStringList{"Priya Raman"});
+        QCOMPARE(names(list), QStringList{"Ingrid Halvorsen"});
         QVERIFY(!list.friendTableView()->isRefreshing());
     }
 
@@ -337,8 +337,9 @@ private slots:
         // The profile screen, or its site page while it is not registered.
         ViewController *top = panel.navigation->topViewController();
         QVERIFY(top != &list);
+        const QString chosen = QStringLiteral("user_%1/").arg(list.currentFriends().at(2)->uID.value_or(0));
         if (auto *web = qobject_cast<WebViewWithBackController *>(top))
-            QVERIFY(web->linkForWebView().contains(QStringLiteral("user_4/")));
+            QVERIFY2(web->linkForWebView().contains(chosen), qPrintable(chosen));
     }
 
     // Rows are reused while the list scrolls: a row that moved on to another friend before its

@@ -45,6 +45,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 
 using testsupport::ChatServer;
@@ -290,6 +291,43 @@ private slots:
         QTRY_COMPARE(sent("send:message").size(), 3);
         QCOMPARE(sent("send:message").last().value("args").toArray().first().toObject().value("message").toString(),
                  QStringLiteral("abc\ndef"));
+    }
+
+    // A message of several lines shows them all, the bar growing upward from where it stands,
+    // up to four lines; past them the field scrolls with the thin bar. A send brings it back.
+    void theFieldGrowsWithTheMessageThenScrolls()
+    {
+        auto *screen = chatWith(Aiko);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        CustomTextView *field = screen->commentTextView();
+        QWidget *bar = screen->commentView();
+        const QRect oneLine = bar->geometry();
+        const int fieldHeight = field->height();
+        const int line = field->fontMetrics().lineSpacing();
+
+        type(screen, QStringLiteral("First line\nsecond line"));
+        QTRY_COMPARE(field->height(), fieldHeight + line);
+        QCOMPARE(bar->geometry().bottom(), oneLine.bottom());
+        QCOMPARE(bar->height(), oneLine.height() + line);
+        QCOMPARE(screen->messageTableView()->geometry().bottom(), bar->y() - 1);
+        // Both lines in view: nothing to scroll to.
+        QCOMPARE(field->verticalScrollBar()->maximum(), 0);
+
+        QStringList many;
+        for (int i = 1; i <= 10; ++i)
+            many << QStringLiteral("Line %1").arg(i);
+        type(screen, many.join(QLatin1Char('\n')));
+        QTRY_COMPARE(field->height(), fieldHeight + (ChatViewController::InputMaximumLines - 1) * line);
+        QCOMPARE(bar->geometry().bottom(), oneLine.bottom());
+        QTRY_VERIFY(field->verticalScrollBar()->isVisible());
+        QVERIFY(field->verticalScrollBar()->maximum() > 0);
+        QVERIFY2(field->verticalScrollBar()->width() <= 8,
+                 qPrintable(QString::number(field->verticalScrollBar()->width())));
+
+        screen->sendButtonPressed();
+        QTRY_COMPARE(bar->geometry(), oneLine);
+        QCOMPARE(field->height(), fieldHeight);
     }
 
     // The member's typing tells the friend, not the field's focus (which also comes back with

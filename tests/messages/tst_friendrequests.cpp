@@ -281,6 +281,13 @@ private slots:
         QVERIFY(!cell->denyButton()->isVisible());
         QVERIFY(cell->reviewButton()->isVisible());
         QVERIFY(!cellAt(*screen, 0)->isConfirmedLook());
+        // View Profile is drawn as the row's buttons are (Confirm's blue picture), not a black box.
+        const QImage look = cellAt(*screen, 0)->acceptButton()->backgroundImage();
+        QVERIFY(!look.isNull());
+        QCOMPARE(cell->reviewButton()->backgroundImage(), look);
+        const QImage drawn = cell->reviewButton()->grab().toImage();
+        const QColor edge = drawn.pixelColor(6, drawn.height() / 2);
+        QVERIFY2(edge.blue() > edge.red() + 60, qPrintable(edge.name()));
         QTRY_COMPARE(answered("accountapi.approveFriendRequest"), QStringList{"82"});
         QCOMPARE(screen->friendRequestArray().size(), 3);
         QTest::mouseClick(cell->reviewButton(), Qt::LeftButton);

@@ -10,14 +10,17 @@
 #include "music/songdetailviewcontroller.h"
 #include "music/songdownload.h"
 #include "music/songinforview.h"
+#include "music/songplayer.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "shell/textlabel.h"
 #include "support/testsupport.h"
 
+#include <QAudioDevice>
 #include <QFontMetricsF>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -95,6 +98,13 @@ private slots:
         QCOMPARE(shownButton(header), QStringLiteral("pause"));
         QVERIFY(screen->player()->isTicking());
         QTRY_COMPARE_WITH_TIMEOUT(header->timerSlider()->maximum(), 2000, testsupport::EventTimeoutMs);
+        // Where the desktop has no sound device, the screen says the song is not heard.
+        if (QMediaDevices::audioOutputs().isEmpty()) {
+            QVERIFY(header->labelStatus()->isVisibleTo(header));
+            QCOMPARE(header->labelStatus()->text(), SongPlayer::NoSoundDeviceText);
+        } else {
+            QVERIFY(!header->labelStatus()->isVisibleTo(header));
+        }
 
         // Comments of page 1 asked for by the song's id and type.
         const auto comments = m_site->requestsFor(QStringLiteral("accountapi.getFeedComments"));

@@ -158,7 +158,8 @@ private slots:
     // The signed-in member in a list opens the own profile, pushed; anyone else their profile.
     void tapOpensTheMember()
     {
-        MemberViewController *screen = open(QStringLiteral("FriendProfileView"), 4);
+        // A friend of the signed-in member: she is in the list.
+        MemberViewController *screen = open(QStringLiteral("FriendProfileView"), 2);
         QTRY_COMPARE(screen->currentUsers().size(), 10);
         QSignalSpy routes(screen, &MemberViewController::routeOpened);
         const auto &users = screen->currentUsers();

@@ -709,6 +709,79 @@ private slots:
 
     // A wall, a page or a forum list whose load fails says so (one text, pull to retry) and shows
     // nothing that reads as an empty result.
+    // F5 and Ctrl+R reload the list on screen, as a pull does, wherever the focus is: the site is
+    // asked for the first page again. A list covered by a screen pushed over it asks nothing.
+    void reloadKeysAskForTheFirstPageAgain_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("tableFocused");
+        const QString events = QStringLiteral("accountapi.getEventsV2");
+        const QString feed = QStringLiteral("accountapi.getFeed");
+        const QVariantMap none;
+        const QVariantMap wall{{RouteKeys::CurrentUserId, fixture::demoAccount().id}};
+        QTest::newRow("events, F5") << ScreenNames::EvenListViewController << none << events << int(Qt::Key_F5)
+                                    << int(Qt::NoModifier) << false;
+        QTest::newRow("events, Ctrl+R") << ScreenNames::EvenListViewController << none << events << int(Qt::Key_R)
+                                        << int(Qt::ControlModifier) << false;
+        QTest::newRow("events, Ctrl+R in the table") << ScreenNames::EvenListViewController << none << events
+                                                     << int(Qt::Key_R) << int(Qt::ControlModifier) << true;
+        QTest::newRow("own wall, F5") << ScreenNames::ProfilePageViewController << wall << feed << int(Qt::Key_F5)
+                                      << int(Qt::NoModifier) << false;
+        QTest::newRow("sub-forums, Ctrl+R")
+            << ScreenNames::SubForumViewController
+            << QVariantMap{{RouteKeys::ForumID, fixture::forums::ForumWithSubForums}}
+            << QStringLiteral("accountapi.getSubForums") << int(Qt::Key_R) << int(Qt::ControlModifier) << false;
+    }
+    void reloadKeysAskForTheFirstPageAgain()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, method);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, tableFocused);
+        auto *opened = qobject_cast<ViewController *>(ScreenFactory::shared().make({screen, values}));
+        QVERIFY(opened);
+        screentesting::Stack stack(opened);
+        const auto settled = [&] {
+            return !m_site->requestsFor(method).isEmpty() && testsupport::clientIdle() && m_site->isQuiet();
+        };
+        QTRY_VERIFY(settled());
+        const auto table = [opened] {
+            for (TableView *candidate : opened->findChildren<TableView *>()) {
+                if (candidate->isVisible())
+                    return candidate;
+            }
+            return static_cast<TableView *>(nullptr);
+        };
+        QTRY_VERIFY(table());
+        QWidget *target = stack.navigation.get();
+        if (tableFocused) {
+            table()->setFocus();
+            target = table();
+        } else if (QWidget *focus = QApplication::focusWidget()) {
+            focus->clearFocus();
+        }
+        const qsizetype asked = m_site->requestsFor(method).size();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(m_site->requestsFor(method).size(), asked + 1);
+        // The first page again (a list the site sends whole names no page).
+        const QString page = m_site->requestsFor(method).constLast().param(QStringLiteral("page"));
+        QVERIFY2(page.isEmpty() || page == QLatin1StringView("1"), qPrintable(page));
+        QTRY_VERIFY(settled() && !table()->isRefreshing());
+
+        // Under a screen pushed over it, the list is not on screen.
+        stack.navigation->pushViewController(new ViewController, false);
+        stack.navigation->finishTransition();
+        QTest::keyClick(stack.navigation.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::qWait(200); // wait-ok: the list was reloaded once above; a covered one asks nothing more
+        QCOMPARE(m_site->requestsFor(method).size(), asked + 1);
+    }
+
     void failedLoadsSayTheyFailed_data()
     {
         QTest::addColumn<QString>("screen");

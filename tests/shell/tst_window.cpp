@@ -118,6 +118,37 @@ private slots:
         QCOMPARE(phoneIn(delegate), QRect(QPoint(), Phone));
     }
 
+    // Maximised and back: the window comes back to the size it had, also where the desktop brings
+    // it back a few pixels off (a window manager that counts its border in), and that size is the
+    // one kept for the next start. A size the member gives it afterwards stays.
+    void unmaximisingGivesTheSizeBack()
+    {
+        AppDelegate delegate;
+        QVERIFY(delegate.didFinishLaunching());
+        ViewController *window = delegate.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QSize before(400, 700);
+        window->resize(before);
+        QTRY_COMPARE(window->size(), before);
+        for (int turn = 0; turn < 2; ++turn) {
+            window->showMaximized();
+            QTRY_VERIFY(window->isMaximized() && window->size() != before);
+            window->showNormal();
+            QTRY_VERIFY(!window->isMaximized() && window->size() == before);
+            // The desktop's own restore, two pixels taller.
+            window->resize(before + QSize(0, 2));
+            QTRY_COMPARE(window->size(), before);
+            QTest::qWait(100); // wait-ok: the size came back; nothing may change it afterwards
+            QCOMPARE(window->size(), before);
+            QCOMPARE(phoneIn(delegate), QRect(QPoint(40, 66), Phone));
+        }
+        QCOMPARE(Settings::standard().objectForKey(QStringLiteral("windowSize")).toSize(), before);
+        window->resize(before + QSize(0, 60));
+        QTRY_COMPARE(window->size(), before + QSize(0, 60));
+        QTest::qWait(100); // wait-ok: the member's size was reached; it must stay
+        QCOMPARE(window->size(), before + QSize(0, 60));
+    }
+
     // In a window wider than a phone, an alert and an action sheet veil the phone's screen only,
     // and the sheet's buttons take the phone's width, not the window's.
     void alertsStayOnThePhone()

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -190,6 +191,7 @@ private slots:
     void sharedItemsAreWordedForMembers();
     void countsMatchTheListsServed_data();
     void countsMatchTheListsServed();
+    void friendsAreTheSameEverywhere();
     void badgesCountWhatIsUnseen();
     void aShareShowsWhatWasShared();
 
@@ -881,6 +883,55 @@ void TestFixtureSite::countsMatchTheListsServed()
         QVERIFY2(listed > 0, qPrintable(QString::number(id)));
         QCOMPARE(count.toInt(), int(listed));
     }
+}
+
+// Who is a friend is told one way everywhere: the demo account's friend list (also its chat
+// friends and what the chat search finds) holds exactly the members whose answer says "is_friend",
+// and a friend's own list holds the demo account.
+void TestFixtureSite::friendsAreTheSameEverywhere()
+{
+    m_site->installDemoData();
+    const int me = fixture::demoAccount().id;
+    const auto friendsOf = [this](int id) {
+        QSet<int> ids;
+        for (int page = 1;; ++page) {
+            const QJsonArray people =
+                getJson(QStringLiteral("method=accountapi.getFriends&user_id=%1&page=%2").arg(id).arg(page))
+                    .value("output")
+                    .toArray();
+            if (people.isEmpty())
+                return ids;
+            for (const QJsonValue &person : people)
+                ids.insert(person.toObject().value("user_id").toInt());
+        }
+    };
+    const QSet<int> listed = friendsOf(me);
+    QCOMPARE(listed.size(), 11);
+    QVERIFY(!listed.contains(me));
+    QList<fixture::DemoMember> everyone = fixture::demoMembers();
+    everyone += fixture::demoQuietMembers();
+    int strangers = 0;
+    for (const fixture::DemoMember &member : everyone) {
+        if (member.id == me)
+            continue;
+        const QJsonObject answer = getJson(QStringLiteral("method=accountapi.getUserInfo&user_id=%1").arg(member.id))
+                                       .value("output")
+                                       .toObject();
+        QVERIFY2(answer.value("is_friend").toBool() == listed.contains(member.id), qPrintable(member.fullName));
+        const QJsonArray found = getJson(QStringLiteral("method=accountapi.getSearchFriend&user_id=%1&find=%2")
+                                             .arg(me)
+                                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(member.fullName))))
+                                     .value("output")
+                                     .toObject()
+                                     .value("aSearchResults")
+                                     .toArray();
+        QVERIFY2(found.size() == (listed.contains(member.id) ? 1 : 0), qPrintable(member.fullName));
+        strangers += listed.contains(member.id) ? 0 : 1;
+    }
+    // The demo still has strangers to ask (the profile's "Add to Friends").
+    QVERIFY(strangers > 0);
+    for (int friendId : listed)
+        QVERIFY2(friendsOf(friendId).contains(me), qPrintable(QString::number(friendId)));
 }
 
 // The member's data counts the notifications and friend requests its lists hold, until the lists

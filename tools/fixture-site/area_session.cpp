@@ -11,9 +11,9 @@
 //   "refuseProfilePicture"  true: the site turns every new profile picture down.
 //
 // Members stand with the demo account as demoRelation() says (friend, stranger, asked, with or
-// without a cover); member RefusingMemberId turns friend requests down. "accountapi.getLikes"
-// answers a page's members. A member's "total_friend" and a page's "total_like" are the lengths of
-// the lists served for them.
+// without a cover), friends by the one friendship table the friend lists read too; member RefusingMemberId turns friend
+// requests down. "accountapi.getLikes" answers a page's members. A member's "total_friend" and a page's "total_like"
+// are the lengths of the lists served for them.
 #include "fixture-site/area_session.h"
 #include "fixture-site/area_pages.h"
 #include "fixture-site/demodata.h"
@@ -114,8 +114,6 @@ Response chatKeyRegistration(const FixtureSite &site, const Request &request)
     return Response::json(QJsonObject{{QStringLiteral("message"), session::MessageKey}});
 }
 
-QList<const DemoMember *> friendsOf(int userId);
-
 // The member answer: the demo account gets modules, pages and counters.
 Response userInfo(const FixtureSite &site, const Request &request)
 {
@@ -133,7 +131,7 @@ Response userInfo(const FixtureSite &site, const Request &request)
         {QStringLiteral("is_friend"), relation.isFriend},
         {QStringLiteral("is_friend_request"), relation.isFriendRequested ? QJsonValue(1) : QJsonValue::Null},
         // The count of the friend list the site serves for this member.
-        {QStringLiteral("total_friend"), int(friendsOf(member->id).size())},
+        {QStringLiteral("total_friend"), int(demoFriendsOf(member->id).size())},
         {QStringLiteral("photo_75px_square"), picture},
         {QStringLiteral("photo_120px_square"), picture},
         {QStringLiteral("photo_200px_square"), picture},
@@ -204,16 +202,6 @@ Response userInfo(const FixtureSite &site, const Request &request)
 
 constexpr int FriendsPerPage = 10;
 
-QList<const DemoMember *> friendsOf(int userId)
-{
-    QList<const DemoMember *> friends;
-    for (const DemoMember &member : demoMembers()) {
-        if (member.id != userId)
-            friends.append(&member);
-    }
-    return friends;
-}
-
 QJsonArray pageOf(const FixtureSite &site, const QList<const DemoMember *> &members, int page)
 {
     QJsonArray output;
@@ -237,7 +225,7 @@ Response pageMembers(const FixtureSite &site, const Request &request)
 
 Response friendsPage(const FixtureSite &site, const Request &request)
 {
-    return Response::output(pageOf(site, friendsOf(request.param(QStringLiteral("user_id")).toInt()),
+    return Response::output(pageOf(site, demoFriendsOf(request.param(QStringLiteral("user_id")).toInt()),
                                    qMax(1, request.param(QStringLiteral("page")).toInt())));
 }
 
@@ -258,7 +246,13 @@ Response searchFriend(const FixtureSite &site, const Request &request)
 
 Response getSearchFriend(const FixtureSite &site, const Request &request)
 {
-    const QJsonArray found = membersMatching(site, request.param(QStringLiteral("find")));
+    // The chat's search looks among the member's friends only.
+    QJsonArray found;
+    const QString text = request.param(QStringLiteral("find"));
+    for (const DemoMember *member : demoFriendsOf(request.param(QStringLiteral("user_id")).toInt())) {
+        if (!text.isEmpty() && member->fullName.contains(text, Qt::CaseInsensitive))
+            found.append(memberRecord(site, *member));
+    }
     // The site says "nothing found" with a text in place of the list.
     const QJsonValue results = found.isEmpty() ? QJsonValue(QStringLiteral("No friends found.")) : QJsonValue(found);
     return Response::output(QJsonObject{{QStringLiteral("aSearchResults"), results}});

@@ -3,6 +3,7 @@
 #include "fixture-site/fixturesite.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include <iterator>
 
@@ -82,6 +83,50 @@ const QList<DemoMember> &demoMembers()
     return members;
 }
 
+const QList<DemoMember> &demoQuietMembers()
+{
+    static const QList<DemoMember> members{
+        member(13, "Elif Kaya", "elif.kaya"),     member(14, "Rosa Lindqvist", "rosa.lindqvist"),
+        member(15, "Omar Haddad", "omar.haddad"), member(16, "Beatriz Santos", "beatriz.santos"),
+        member(17, "Jonas Weber", "jonas.weber"),
+    };
+    return members;
+}
+
+bool demoAreFriends(int first, int second)
+{
+    // Each friendship once, by the lower id. The demo account (1), Marco (2) and Priya (4) have
+    // eleven friends each, so their lists run to a second page.
+    static const QSet<std::pair<int, int>> friendships = [] {
+        QSet<std::pair<int, int>> pairs;
+        const auto befriend = [&pairs](int a, std::initializer_list<int> others) {
+            for (int b : others)
+                pairs.insert({qMin(a, b), qMax(a, b)});
+        };
+        befriend(1, {2, 5, 6, 8, 10, 12, 13, 14, 15, 16, 17});
+        befriend(2, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        befriend(4, {3, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+        befriend(3, {9, 11});
+        befriend(6, {8, 10, 14});
+        befriend(13, {14, 15});
+        befriend(16, {17});
+        return pairs;
+    }();
+    return first != second && friendships.contains({qMin(first, second), qMax(first, second)});
+}
+
+QList<const DemoMember *> demoFriendsOf(int memberId)
+{
+    QList<const DemoMember *> friends;
+    for (const QList<DemoMember> *list : {&demoMembers(), &demoQuietMembers()}) {
+        for (const DemoMember &member : *list) {
+            if (demoAreFriends(memberId, member.id))
+                friends.append(&member);
+        }
+    }
+    return friends;
+}
+
 const DemoMember &demoAccount()
 {
     return demoMembers().first();
@@ -95,37 +140,24 @@ QString demoPassword()
 DemoRelation demoRelation(int id)
 {
     DemoRelation relation;
-    if (id == demoAccount().id)
+    const int me = demoAccount().id;
+    if (id == me)
         return relation;
-    switch (id) {
-    case 2:
-        relation.isFriend = true;
-        break;
-    case 3:
-        relation.hasCover = false;
-        break;
-    case 4:
-        relation.isFriendRequested = true;
-        break;
-    case 5:
-        relation.isFriend = true;
-        relation.isFriendRequested = true;
-        relation.hasCover = false;
-        break;
-    default:
-        relation.isFriend = id % 2 == 0;
-        relation.hasCover = id % 3 != 0;
-        break;
-    }
-    relation.mutualFriends = relation.isFriend ? id % 5 + 1 : 0;
+    relation.isFriend = demoAreFriends(me, id);
+    relation.isFriendRequested = id == 4 || id == 5;
+    relation.hasCover = id != 5 && id % 3 != 0;
+    for (const DemoMember *other : demoFriendsOf(id))
+        relation.mutualFriends += demoAreFriends(me, other->id) ? 1 : 0;
     return relation;
 }
 
 const DemoMember *demoMember(int id)
 {
-    for (const DemoMember &m : demoMembers()) {
-        if (m.id == id)
-            return &m;
+    for (const QList<DemoMember> *list : {&demoMembers(), &demoQuietMembers()}) {
+        for (const DemoMember &m : *list) {
+            if (m.id == id)
+                return &m;
+        }
     }
     return nullptr;
 }

@@ -32,13 +32,20 @@ struct DemoMember
 };
 
 const QList<DemoMember> &demoMembers();
+// Members who are only friends of others on the demo site: they post nothing the demo shows.
+const QList<DemoMember> &demoQuietMembers();
+// Who is a friend of whom: the one table the friend lists, the member answer's friend state and
+// the chat friends all read. Friendship goes both ways; no one is their own friend.
+bool demoAreFriends(int first, int second);
+// A member's friends, by id, among all the demo site's members.
+QList<const DemoMember *> demoFriendsOf(int memberId);
 const DemoMember &demoAccount();
 // The demo account's password on the demo site (demo data, not a credential of the client).
 QString demoPassword();
 // How the demo account stands with another member, and whether that member has a cover picture:
-// member 2 is a friend with a cover, 3 a stranger without one, 4 asked to be friends (cover), 5 a
-// friend with a request still open (no cover); the rest alternate, friends on even ids, covers
-// where the id is not a multiple of 3.
+// friends as demoAreFriends() says (member 2 one with a cover, 5 one with a request still open and
+// no cover), 3 a stranger without a cover, 4 a stranger who asked to be friends (cover); covers
+// where the id is not a multiple of 3. The mutual friends are the friends the two share.
 struct DemoRelation
 {
     bool isFriend = false;
@@ -50,7 +57,7 @@ DemoRelation demoRelation(int id);
 // The member who turns every friend request down.
 constexpr int RefusingMemberId = 7;
 
-// nullptr when no member has that id.
+// nullptr when no member (of either list) has that id.
 const DemoMember *demoMember(int id);
 
 constexpr int MinutesPerDay = 24 * 60;

@@ -16,6 +16,7 @@
 #include "support/chatserver.h"
 
 #include <QJsonObject>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -95,7 +96,26 @@ QWidget *mailShot(shots::Context &context)
     return navigation;
 }
 
+// A message of two lines, then one of six: the field grows, then scrolls with its thin bar.
+QWidget *longMessageShot(shots::Context &context, int lines)
+{
+    QWidget *shown = mailShot(context);
+    if (auto *screen = shown->findChild<ChatViewController *>()) {
+        QStringList text;
+        for (int i = 1; i <= lines; ++i)
+            text << QStringLiteral("Line %1 of what I wanted to say").arg(i);
+        screen->commentTextView()->setText(text.join(QLatin1Char('\n')));
+        screen->commentTextView()->moveCursor(QTextCursor::End);
+    }
+    context.settle(300);
+    return shown;
+}
+
 shots::Registration chat("conversation-chat", &chatShot, 600);
+shots::Registration twoLines(
+    "conversation-two-lines", [](shots::Context &context) { return longMessageShot(context, 2); }, 300);
+shots::Registration sixLines(
+    "conversation-six-lines", [](shots::Context &context) { return longMessageShot(context, 6); }, 300);
 shots::Registration mailThread("conversation-mail", &mailShot, 400);
 
 }

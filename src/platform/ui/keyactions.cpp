@@ -4,6 +4,7 @@
 #include "platform/ui/clickguard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QAbstractButton>
@@ -77,6 +78,29 @@ QList<QPointer<QAbstractButton>> &backButtons()
     return buttons;
 }
 
+// The live top-level window `watched` is, or null. Key events also reach objects half torn down
+// (a web view's inner window as it goes), so the watched object is only compared, never called,
+// until it is known to be a live window.
+QWidget *liveWindow(QObject *watched)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto found = std::find_if(windows.cbegin(), windows.cend(),
+                                    [watched](QWidget *window) { return static_cast<QObject *>(window) == watched; });
+    return found == windows.cend() ? nullptr : *found;
+}
+
+// A filter of the application's events, made once; it goes with the application object it
+// watches, and a later one gets its own.
+template<typename Filter> void installOnce()
+{
+    static QPointer<Filter> filter;
+    if (!filter && qApp) {
+        filter = new Filter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
 // Sees a key when it reaches a window, that is when no widget on the way from the focus took it.
 class BackKeyFilter : public QObject
 {
@@ -85,15 +109,9 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        // Key events also reach objects half torn down (a web view's inner window as it goes), so
-        // the watched object is only compared, never called, until it is known to be a live window.
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        const auto found = std::find_if(windows.cbegin(), windows.cend(), [watched](QWidget *window) {
-            return static_cast<QObject *>(window) == watched;
-        });
-        if (found == windows.cend())
+        QWidget *window = liveWindow(watched);
+        if (!window)
             return false;
-        QWidget *window = *found;
         auto *key = static_cast<QKeyEvent *>(event);
         const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
         if (!escape && !key->matches(QKeySequence::Back))
@@ -204,6 +222,79 @@ private:
     }
 };
 
+QList<QPointer<TableView>> &reloadableTables()
+{
+    static QList<QPointer<TableView>> tables;
+    tables.removeAll(nullptr);
+    return tables;
+}
+
+// The screen a widget is part of: the nearest screen among its ancestors.
+const ViewController *screenAround(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *screen = qobject_cast<const ViewController *>(w))
+            return screen;
+    }
+    return nullptr;
+}
+
+// The list on screen in `window`: a table that takes pulls, shown, not sliding away, whose
+// middle lies on its own screen (not under a panel, an alert or a screen pushed over it). Where
+// two qualify, the one holding the focus.
+TableView *listOnScreen(QWidget *window)
+{
+    TableView *found = nullptr;
+    const QWidget *focus = QApplication::focusWidget();
+    for (const QPointer<TableView> &table : reloadableTables()) {
+        if (table->window() != window || !table->isVisible() || !table->isEnabled() || ClickGuard::isHeld(table))
+            continue;
+        const QWidget *hit = window->childAt(table->mapTo(window, table->rect().center()));
+        if (!hit || screenAround(hit) != screenAround(table))
+            continue;
+        if (focus && (focus == table || table->isAncestorOf(focus)))
+            return table;
+        if (!found)
+            found = table;
+    }
+    return found;
+}
+
+// Sees a key when it reaches a window, that is when no widget on the way from the focus took it.
+class ReloadKeyFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !isReloadKey(static_cast<QKeyEvent *>(event)))
+            return false;
+        QWidget *window = liveWindow(watched);
+        TableView *table = window ? listOnScreen(window) : nullptr;
+        if (!table)
+            return false;
+        // A held key reloads once.
+        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            table->triggerPullToRefresh();
+        return true;
+    }
+};
+
+}
+
+bool isReloadKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_F5 && modifiers == Qt::NoModifier) ||
+        (key->key() == Qt::Key_R && modifiers == Qt::ControlModifier) || key->matches(QKeySequence::Refresh);
+}
+
+void reloadKeysPull(TableView *table)
+{
+    if (!table)
+        return;
+    installOnce<ReloadKeyFilter>();
+    if (!reloadableTables().contains(table))
+        reloadableTables().append(table);
 }
 
 void returnPresses(QWidget *field, QAbstractButton *button)
@@ -216,13 +307,7 @@ void backKeysPress(QAbstractButton *back)
 {
     if (!back)
         return;
-    // The filter goes with the application object it watches; a later one gets its own.
-    static QPointer<BackKeyFilter> filter;
-    if (!filter && qApp) {
-        filter = new BackKeyFilter;
-        filter->setParent(qApp);
-        qApp->installEventFilter(filter);
-    }
+    installOnce<BackKeyFilter>();
     backButtons().append(back);
 }
 

@@ -3,7 +3,9 @@
 #include <QString>
 
 class QAbstractButton;
+class QKeyEvent;
 class QWidget;
+class TableView;
 
 // The desktop's keys for what the phone does with a tap: Return presses the send button of the
 // field being typed in, and Escape or Alt+Left presses the Back button of the screen shown. A key
@@ -29,5 +31,12 @@ void backKeysPress(QAbstractButton *back);
 // Presses the Back button of `window`'s screen shown, as Escape would when it reaches the window;
 // false when none could take a click. For a view that keeps every key for itself (a web page).
 bool pressBack(QWidget *window);
+
+// F5 and Ctrl+R, the desktop's reload keys, pull `table` to refresh while it is the list on screen
+// (shown, on the screen a click at its middle would reach, not sliding away), wherever the focus
+// is in its window, unless a widget on the way took the key.
+void reloadKeysPull(TableView *table);
+// Whether `key` is one of the reload keys.
+bool isReloadKey(const QKeyEvent *key);
 
 }

@@ -47,6 +47,8 @@ public:
     virtual ~MediaLibrary() = default;
     virtual std::unique_ptr<AudioPlayback> createAudioPlayback(AudioPlayback::Events events) = 0;
     virtual bool hasCamera() = 0;
+    // Whether the desktop offers a device to play sound on; without one a song plays unheard.
+    virtual bool hasAudioOutput() = 0;
     // A capture window: the camera's picture live, "Take" and "Cancel"; `done` hears the picture
     // taken, or nothing when cancelled. It deletes itself when closed.
     virtual QDialog *createCameraDialog(QWidget *parent, std::function<void(const QList<QImage> &images)> done) = 0;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QVariant>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 PhoneLayout::PhoneLayout(QWidget *window, QSize layoutSize, const QString &settingsKey)
     : QObject(window)
@@ -45,9 +46,52 @@ QRect PhoneLayout::rectIn(const QWidget *window)
 
 bool PhoneLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange))
-        keep();
+    if (watched == m_window && event->type() == QEvent::Resize)
+        sizeChanged();
+    else if (watched == m_window && event->type() == QEvent::WindowStateChange)
+        stateChanged(static_cast<QWindowStateChangeEvent *>(event)->oldState());
+    else
+        return QObject::eventFilter(watched, event);
+    keep();
     return QObject::eventFilter(watched, event);
+}
+
+bool PhoneLayout::notNormalState() const
+{
+    return m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+}
+
+void PhoneLayout::sizeChanged()
+{
+    if (notNormalState())
+        return;
+    const QSize size = m_window->size();
+    if (m_restoring) {
+        const QSize off = size - m_normalSize;
+        if (size == m_normalSize || size == m_largeSize)
+            return; // back, or the maximised size still on its way out
+        if (qAbs(off.width()) <= RestoreTolerance && qAbs(off.height()) <= RestoreTolerance) {
+            m_window->resize(m_normalSize);
+            return;
+        }
+        // A size of its own (the member's, the application's): it stays.
+        m_restoring = false;
+    }
+    m_normalSize = size;
+}
+
+void PhoneLayout::stateChanged(Qt::WindowStates before)
+{
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (notNormalState()) {
+        m_restoring = false;
+        m_largeSize = QSize();
+        return;
+    }
+    if (!(before & large) || !m_normalSize.isValid())
+        return;
+    m_largeSize = m_window->size();
+    m_restoring = true;
 }
 
 void PhoneLayout::keep()
@@ -57,6 +101,8 @@ void PhoneLayout::keep()
     Settings &settings = Settings::standard();
     const bool maximized = m_window->isMaximized() || m_window->isFullScreen();
     settings.setBool(m_settingsKey + QStringLiteral("Maximized"), maximized);
+    // While a restore settles, the size on the way out is not the one to keep.
     if (!maximized)
-        settings.setObject(m_settingsKey + QStringLiteral("Size"), m_window->size());
+        settings.setObject(m_settingsKey + QStringLiteral("Size"),
+                           m_restoring && m_normalSize.isValid() ? m_normalSize : m_window->size());
 }

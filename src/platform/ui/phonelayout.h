@@ -17,6 +17,10 @@ class PhoneLayout : public QObject
 {
     Q_OBJECT
 public:
+    // By how many pixels the desktop may miss the size a window had when it comes back from
+    // maximised.
+    static constexpr int RestoreTolerance = 4;
+
     PhoneLayout(QWidget *window, QSize layoutSize, const QString &settingsKey);
 
     // The size kept from the last run, if any (a maximised window is shown maximised). Call before
@@ -33,8 +37,19 @@ protected:
 
 private:
     void keep();
+    void sizeChanged();
+    void stateChanged(Qt::WindowStates before);
+    // Maximised, full screen or minimised.
+    bool notNormalState() const;
 
     QPointer<QWidget> m_window;
     QSize m_layoutSize;
     QString m_settingsKey;
+    // The size the window had before it was maximised.
+    QSize m_normalSize;
+    // Back from maximised, until a size of its own comes: a size a few pixels off the normal one
+    // is the desktop's miscount (its border counted in) and is put right.
+    bool m_restoring = false;
+    // The maximised size, which may still arrive after the window left that state.
+    QSize m_largeSize;
 };

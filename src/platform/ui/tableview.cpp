@@ -3,6 +3,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -775,6 +776,7 @@ void TableView::scrollToRow(const IndexPath &path, ScrollPosition position, bool
 void TableView::addPullToRefresh(std::function<void()> handler)
 {
     m_refreshHandler = std::move(handler);
+    KeyActions::reloadKeysPull(this);
 }
 
 void TableView::triggerPullToRefresh()
@@ -895,8 +897,9 @@ void TableView::wheelEvent(QWheelEvent *event)
 
 void TableView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F5 || event->matches(QKeySequence::Refresh)) {
-        triggerPullToRefresh();
+    if (m_refreshHandler && KeyActions::isReloadKey(event)) {
+        if (!event->isAutoRepeat())
+            triggerPullToRefresh();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);

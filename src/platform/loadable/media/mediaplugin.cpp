@@ -1,5 +1,6 @@
 #include "mediaplugin.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCamera>
 #include <QDialog>
@@ -134,6 +135,11 @@ std::unique_ptr<AudioPlayback> MediaPlugin::createAudioPlayback(AudioPlayback::E
 bool MediaPlugin::hasCamera()
 {
     return !QMediaDevices::videoInputs().isEmpty();
+}
+
+bool MediaPlugin::hasAudioOutput()
+{
+    return !QMediaDevices::audioOutputs().isEmpty();
 }
 
 QDialog *MediaPlugin::createCameraDialog(QWidget *parent, std::function<void(const QList<QImage> &images)> done)

@@ -14,5 +14,6 @@ class MediaPlugin : public QObject, public MediaLibrary
 public:
     std::unique_ptr<AudioPlayback> createAudioPlayback(AudioPlayback::Events events) override;
     bool hasCamera() override;
+    bool hasAudioOutput() override;
     QDialog *createCameraDialog(QWidget *parent, std::function<void(const QList<QImage> &images)> done) override;
 };
