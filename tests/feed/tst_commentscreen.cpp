@@ -680,7 +680,10 @@ private slots:
             shown->navigation->finishTransition();
             QTRY_VERIFY(!screen);
         }
-        QTest::qWait(200);
+        QTRY_COMPARE(alerts.count(), fails ? 1 : 0);
+        QTRY_COMPARE(uploaded.count, fails ? 0 : 1);
+        QTRY_COMPARE(shown->top(), shown->root);
+        QTest::qWait(200); // wait-ok: the outcome was told once; nothing more may come
         QCOMPARE(alerts.count(), fails ? 1 : 0);
         QCOMPARE(uploaded.count, fails ? 0 : 1);
         QCOMPARE(shown->top(), shown->root);

@@ -546,7 +546,10 @@ private slots:
             QTRY_VERIFY(!screen);
         }
         QCOMPARE(postRequests(), 1);
-        QTest::qWait(StatusViewController::CloseDelayMs + 100);
+        QTRY_COMPARE(uploaded.count, fails ? 0 : 1);
+        QTRY_COMPARE(alerts.count(), fails ? 1 : 0);
+        QTRY_COMPARE(stack.top(), stack.root);
+        QTest::qWait(StatusViewController::CloseDelayMs + 100); // wait-ok: told once, nothing more may come
         QCOMPARE(uploaded.count, fails ? 0 : 1);
         QCOMPARE(alerts.count(), fails ? 1 : 0);
         QCOMPARE(stack.top(), stack.root);
