@@ -161,6 +161,20 @@ HttpClient::HttpClient(QObject *parent)
     m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
+HttpClient::~HttpClient()
+{
+    // Requests still on their way end without a word, while this is still the client their
+    // handlers use (a request may even have the client itself as its context, whose end would
+    // otherwise abort it from the base destructor).
+    const QList<QNetworkReply *> replies = m_manager->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        reply->disconnect(this);
+        disconnect(this, nullptr, reply, nullptr);
+        if (!reply->isFinished())
+            reply->abort();
+    }
+}
+
 void HttpClient::setTimeout(int milliseconds)
 {
     m_timeout = milliseconds;

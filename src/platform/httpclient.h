@@ -70,6 +70,7 @@ public:
     // Answers from this size on are read as JSON on a worker thread, not on the caller's.
     static constexpr qsizetype LargeAnswerBytes = 256 * 1024;
     explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
 
     // The longest silence of a transfer before it fails with Kind::Timeout. Default 60 000 ms.
     void setTimeout(int milliseconds);
