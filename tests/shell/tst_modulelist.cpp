@@ -778,6 +778,7 @@ private slots:
         stack.navigation->pushViewController(new ViewController, false);
         stack.navigation->finishTransition();
         QTest::keyClick(stack.navigation.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(m_site->requestsFor(method).size(), asked + 1);
         QTest::qWait(200); // wait-ok: the list was reloaded once above; a covered one asks nothing more
         QCOMPARE(m_site->requestsFor(method).size(), asked + 1);
     }
