@@ -304,9 +304,7 @@ void TestApiRequest::failuresArriveOnceWithoutSecrets()
             path, QVariantMap{{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/").arg(port)}}));
         Config::getInstance().loadFrom(path);
     } else if (situation == u"dropped") {
-        // Twice: the network layer may send again once when a kept-alive connection closes.
-        m_site->dropNextRequest(method);
-        m_site->dropNextRequest(method);
+        testsupport::dropEveryTry(*m_site, method);
     } else {
         m_site->scriptNext(method, fixture::Response::text(body, status, contentType));
     }
@@ -315,6 +313,7 @@ void TestApiRequest::failuresArriveOnceWithoutSecrets()
     ApiRequest::send(form, ApiRequest::params(method, {{QStringLiteral("page"), QStringLiteral("1")}}), this,
                      outcome.onSuccess(), outcome.onFailure());
     QVERIFY(waitFor(outcome));
+    m_site->forgetScripts(method);
     useSiteConfig();
     QVERIFY(roundTripAfter());
     QCOMPARE(outcome.successes, 0);

@@ -16,14 +16,6 @@ namespace feedtests {
 
 using Params = QMap<QString, QString>;
 
-// The network layer sends a request once more when a kept-alive connection closes before any
-// answer, so a dropped request is dropped twice. The caller uses up a drop left over.
-inline void dropTwice(fixture::FixtureSite &site, const QString &method)
-{
-    site.dropNextRequest(method);
-    site.dropNextRequest(method);
-}
-
 // A recorded delegate call against its expectation. An expectation ending in ':' names an error
 // callback: the call must carry a text after it, and that text must not hold the login token.
 inline void verifyCall(const QString &call, const QString &expected, const QString &token)

@@ -72,12 +72,13 @@ private slots:
         else if (answer == u"500")
             m_site->scriptNext(method, fixture::Response::text("busy", 500));
         else
-            feedtests::dropTwice(*m_site, method);
+            testsupport::dropEveryTry(*m_site, method);
         LikeToggle likes(LikeToggle::Mode::Confirmed);
         likes.setItem(802, QStringLiteral("marketplace"), false, 2);
         QSignalSpy failed(&likes, &LikeToggle::failed);
         likes.press();
         QTRY_VERIFY(!likes.isBusy());
+        m_site->forgetScripts(method);
         QCOMPARE(failed.size(), failures);
         QCOMPARE(likes.isLiked(), false);
         QCOMPARE(likes.count(), 2);

@@ -466,20 +466,15 @@ private slots:
         else if (answer == QLatin1StringView("500"))
             m_site->scriptNext(op.method, fixture::Response::json(QJsonObject{{"error", "busy"}}, 500));
         else
-            feedtests::dropTwice(*m_site, op.method);
+            testsupport::dropEveryTry(*m_site, op.method);
 
         StatusRecorder recorder;
         useDelegate(&recorder);
         op.start(m_manager);
         QTRY_COMPARE(recorder.calls().size(), 1);
+        // Drops no try used reach no later request.
+        m_site->forgetScripts(op.method);
         feedtests::verifyCall(recorder.calls().first(), expected, Token);
-
-        if (answer == QLatin1StringView("drop")) {
-            StatusRecorder drain;
-            useDelegate(&drain);
-            op.start(m_manager);
-            QTRY_COMPARE(drain.calls().size(), 1);
-        }
     }
 
     // Each operation meets every failure of the table: any JSON answer counts, and the picture

@@ -236,19 +236,15 @@ private slots:
         } else if (failure == u"not JSON") {
             m_site->scriptNext(op.method, fixture::Response::html("<html>maintenance</html>"));
         } else {
-            m_site->dropNextRequest(op.method);
-            m_site->dropNextRequest(op.method);
+            testsupport::dropEveryTry(*m_site, op.method);
         }
         Recorder recorder;
         run(recorder, op.start);
+        // Drops no try used reach no later request.
+        m_site->forgetScripts(op.method);
         const QString call = recorder.calls.first();
         QVERIFY2(call.startsWith(op.errorPrefix) && call.size() > op.errorPrefix.size(), qPrintable(call));
         QVERIFY2(!call.contains(u"music-token"), qPrintable(call));
-        if (failure == u"dropped") {
-            // Uses up a drop the network layer did not need, so later tests get real answers.
-            Recorder drain;
-            run(drain, op.start);
-        }
     }
 
     // Each answer goes to the delegate of the moment it was asked, and to nobody once it is gone.

@@ -348,6 +348,7 @@ private slots:
             QVERIFY(!picker->noAlbumLabel()->isVisible());
             QVERIFY(picker->albumTableView()->isVisible());
 
+            m_site->forgetScripts(GetAlbums);
             m_site->scriptNext(GetAlbums,
                                fixture::Response::output(QJsonArray{
                                    QJsonObject{{"album_id", 41}, {"name", QStringLiteral("Harbour walks")}}}));

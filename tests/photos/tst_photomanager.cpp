@@ -360,20 +360,15 @@ private slots:
         else if (failure == QLatin1StringView("not json"))
             m_site->scriptNext(operation.method, fixture::Response::html("<html>maintenance</html>"));
         else
-            feedtests::dropTwice(*m_site, operation.method);
+            testsupport::dropEveryTry(*m_site, operation.method);
         PhotoManager manager;
         Recorder recorder;
         manager.setPhotoManagerDelegate(&recorder);
         operation.start(manager);
         QTRY_COMPARE(recorder.calls.size(), 1);
+        // Drops no try used reach no later request.
+        m_site->forgetScripts(operation.method);
         feedtests::verifyCall(recorder.calls.first(), operation.callback + QStringLiteral("Error:"), Token);
-        if (failure == QLatin1StringView("dropped")) {
-            // A drop left over from the network layer's single retry is used up here.
-            Recorder spare;
-            manager.setPhotoManagerDelegate(&spare);
-            operation.start(manager);
-            QTRY_COMPARE(spare.calls.size(), 1);
-        }
     }
 
     // A delegate that implements only the site's recent-photo errors hears those and nothing else.

@@ -562,10 +562,11 @@ private slots:
         QCOMPARE(viewer->commentThread().comments().first()->cContent, std::optional<QString>("Older"));
         QCOMPARE(viewer->commentThread().comments().last()->cContent, std::optional<QString>("Lovely light"));
 
-        feedtests::dropTwice(*m_site, SendComment);
+        testsupport::dropEveryTry(*m_site, SendComment);
         viewer->sendButtonPressed();
         QVERIFY(viewer->commentThread().isSending());
         QTRY_VERIFY_WITH_TIMEOUT(!viewer->commentThread().isSending(), testsupport::EventTimeoutMs);
+        m_site->forgetScripts(SendComment);
         QCOMPARE(alerts.count(), 0);
         QCOMPARE(viewer->commentTextField()->text(), QStringLiteral("And the colours"));
 

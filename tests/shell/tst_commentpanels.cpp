@@ -251,10 +251,11 @@ private slots:
         const qsizetype shown = opened.thread->comments().size();
 
         // No answer: the screen's own alert.
-        feedtests::dropTwice(*m_site, SendComment);
+        testsupport::dropEveryTry(*m_site, SendComment);
         field->setText(QStringLiteral("Hello"));
         opened.panel->sendButtonPressed();
         QTRY_COMPARE_WITH_TIMEOUT(m_alerts->count(), 1, testsupport::EventTimeoutMs);
+        m_site->forgetScripts(SendComment);
         QCOMPARE(m_alerts->last().title, networkTitle);
         QCOMPARE(m_alerts->last().message, networkMessage);
 

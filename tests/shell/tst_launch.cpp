@@ -13,6 +13,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/loadablelibrary.h"
 #include "platform/ui/medialibrary.h"
@@ -132,7 +133,7 @@ private slots:
     void init()
     {
         clearSettings();
-        QVERIFY(testsupport::quietSite(*m_site));
+        QVERIFY(quiet());
         QFile::remove(MultiLanguage::pathForFile(MultiLanguage::FileName));
     }
 
@@ -340,7 +341,7 @@ private slots:
     // with a word on why, and no request sent without a token.
     void signedInWithoutTokenSignsInAgain()
     {
-        QVERIFY(testsupport::quietSite(*m_site));
+        QVERIFY(quiet());
         storeSignedInMember();
         SecretStore::shared().remove(SecretStore::Token);
         RecordingAlertPresenter alerts;
@@ -370,7 +371,7 @@ private slots:
     {
         QFETCH(bool, tokenStored);
         QFETCH(bool, readFails);
-        QVERIFY(testsupport::quietSite(*m_site));
+        QVERIFY(quiet());
         storeSignedInMember();
         QHash<QString, QString> stored;
         if (tokenStored)
@@ -518,6 +519,15 @@ private:
         QCOMPARE(alerts.count(), 1);
         QCOMPARE(alerts.last().title, QStringLiteral("Please sign in again"));
         QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
+    }
+
+    // A quiet fixture here also has no picture of an earlier shell still on its way: the pictures
+    // go through the loader's own network, and a disk lookup comes before each.
+    [[nodiscard]] bool quiet()
+    {
+        if (!QTest::qWaitFor([] { return ImageLoader::shared().isIdle(); }, testsupport::EventTimeoutMs))
+            return false;
+        return testsupport::quietSite(*m_site);
     }
 
     QStringList sentTargets() const

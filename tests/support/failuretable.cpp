@@ -183,9 +183,7 @@ FailureScene::FailureScene(fixture::FixtureSite &site, const QString &key, Failu
         return;
     }
     if (answer.drop) {
-        // The network layer sends a request once more when a reused connection closes first.
-        site.dropNextRequest(key);
-        site.dropNextRequest(key);
+        dropEveryTry(site, key);
         return;
     }
     fixture::Response response = fixture::Response::text(answer.body, answer.status, answer.contentType);

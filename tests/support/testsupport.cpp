@@ -116,6 +116,13 @@ bool quietSite(fixture::FixtureSite &site)
     return quiet;
 }
 
+void dropEveryTry(fixture::FixtureSite &site, const QString &key)
+{
+    // The first send and the network layer's three resends.
+    for (int i = 0; i < 4; ++i)
+        site.dropNextRequest(key);
+}
+
 void useSiteUrl(const QString &url)
 {
     const QString path = isolationRoot()->filePath(QStringLiteral("site-config.plist"));

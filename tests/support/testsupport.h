@@ -51,6 +51,13 @@ bool underAddressSanitizer();
 // never went quiet. Use as QVERIFY(testsupport::quietSite(*m_site)).
 [[nodiscard]] bool quietSite(fixture::FixtureSite &site);
 
+// Drops every try of the next request for `key` (an API method or a path): the network layer sends
+// a request up to three times more when its connection closes before any answer (a kept-alive one
+// may have been closed by the server in between), so one drop alone may never be seen. Once the
+// failure was seen, site.forgetScripts(key) takes back the drops no try used, so they reach no
+// later request.
+void dropEveryTry(fixture::FixtureSite &site, const QString &key);
+
 // Points the configuration at another site address.
 void useSiteUrl(const QString &url);
 

@@ -229,18 +229,14 @@ private slots:
         else if (failure == QLatin1StringView("not JSON"))
             m_site->scriptNext(op.method, fixture::Response::html("<html>maintenance</html>"));
         else
-            feedtests::dropTwice(*m_site, op.method);
+            testsupport::dropEveryTry(*m_site, op.method);
 
         Recorder recorder;
         run(recorder, op.start);
+        // Drops no try used reach no later request.
+        m_site->forgetScripts(op.method);
         feedtests::verifyCall(recorder.calls.first(), op.errorPrefix, Token);
         QVERIFY2(!recorder.calls.first().contains(QStringLiteral("video-token")), qPrintable(recorder.calls.first()));
-
-        if (failure == QLatin1StringView("dropped")) {
-            // Uses up a drop the network layer did not need, so later tests get real answers.
-            Recorder drain;
-            run(drain, op.start);
-        }
     }
 };
 

@@ -63,6 +63,8 @@ public:
     void setMemoryCacheLimit(int kibibytes);
     int memoryCacheLimit() const;
     bool isInMemory(const QUrl &url) const;
+    // True when no picture is on its way: none being read from disk, fetched or decoded.
+    bool isIdle() const { return m_waiting.isEmpty(); }
     // From now on the picture of each of `urls` is `picture` (the member's new profile picture,
     // while the site still serves the old one at the old addresses). Views already showing one
     // keep it until they ask again.
