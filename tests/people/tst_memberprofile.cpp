@@ -10,6 +10,7 @@
 #include "people/pagecontentviewcontroller.h"
 #include "people/peoplescreens.h"
 #include "people/profileheadercell.h"
+#include "people/profiletabs.h"
 #include "people/profilepageviewcontroller.h"
 #include "peopletesting.h"
 #include "platform/notificationcenter.h"
