@@ -388,6 +388,12 @@ void EventItemViewController::getMemberInEventError(const QString &error)
     qCInfo(lcEvents).noquote() << "members of event" << m_eventID << "failed:" << error;
     if (m_tab != MemberTab)
         return;
+    if (!m_arrayMembers.isEmpty()) {
+        // A pull that failed keeps the members shown, and says so.
+        stopIndicators();
+        Notice::showOver(Api::FailureNotice, this);
+        return;
+    }
     // The member pulls again, or taps Info and Member, to try again; the list says it failed rather
     // than showing an empty table.
     showHeader(false);

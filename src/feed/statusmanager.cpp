@@ -45,6 +45,14 @@ ApiParams friendFields(qint32 ownerId, const QString &status, qint32 privacy, qi
             {QStringLiteral("parent_user_id"), QString::number(parentId)}};
 }
 
+// The member's text with pictures that the site takes without one: sent only when there is one.
+ApiParams typedText(const QString &statusInfo)
+{
+    if (statusInfo.isEmpty())
+        return {};
+    return {{QStringLiteral("status_info"), statusInfo}};
+}
+
 const Api::Reported<StatusManagerDelegate> UploadReports = &StatusManagerDelegate::updateProcessWithPercentage;
 
 } // namespace
@@ -87,19 +95,20 @@ void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QImage &image,
          Api::fullDescription(&StatusManagerDelegate::postStatusWithPrivacyIDError));
 }
 
-void StatusManager::postStatusWithImages(const QList<QImage> &images)
+void StatusManager::postStatusWithImages(const QList<QImage> &images, const QString &statusInfo)
 {
-    auto operation = upload(QStringLiteral("accountapi.addMultiPhoto"), {});
+    auto operation = upload(QStringLiteral("accountapi.addMultiPhoto"), typedText(statusInfo));
     addImages(operation, images, "jpeg", HalfQuality);
     post(operation, &StatusManagerDelegate::postStatusWithImagesSuccessfully,
          Api::description(&StatusManagerDelegate::postStatusWithImagesError));
 }
 
-void StatusManager::postStatusWithAlbumID(qint32 albumId, const QList<QImage> &images)
+void StatusManager::postStatusWithAlbumID(qint32 albumId, const QList<QImage> &images, const QString &statusInfo)
 {
     // PNG data under the JPEG file name: the site takes the type from the bytes.
-    auto operation =
-        upload(QStringLiteral("accountapi.addMultiPhoto"), {{QStringLiteral("album_id"), QString::number(albumId)}});
+    ApiParams fields = typedText(statusInfo);
+    fields.insert(QStringLiteral("album_id"), QString::number(albumId));
+    auto operation = upload(QStringLiteral("accountapi.addMultiPhoto"), fields);
     addImages(operation, images, "png", -1);
     post(operation, &StatusManagerDelegate::postStatusWithAlbumIDSuccessfully,
          Api::description(&StatusManagerDelegate::postStatusWithAlbumIDError));

@@ -54,8 +54,10 @@ public:
     // Own wall.
     void postStatusWithPrivacyID(qint32 privacy, const QString &statusInfo);
     void postStatusWithPrivacyID(qint32 privacy, const QImage &image, const QString &statusInfo);
-    void postStatusWithImages(const QList<QImage> &images);
-    void postStatusWithAlbumID(qint32 albumId, const QList<QImage> &images);
+    // Several pictures, or pictures into an album: a text the member typed goes with them as
+    // "status_info" (as it does on a friend's wall); without one the request holds no text.
+    void postStatusWithImages(const QList<QImage> &images, const QString &statusInfo = {});
+    void postStatusWithAlbumID(qint32 albumId, const QList<QImage> &images, const QString &statusInfo = {});
 
     // A friend's wall: `ownerId` is the member who writes, `parentId` the friend.
     void postStatusForFriendWithOwnerId(qint32 ownerId, const QString &status, qint32 privacy, qint32 parentId);

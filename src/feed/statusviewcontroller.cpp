@@ -462,7 +462,7 @@ void StatusViewController::doneButtonPressed()
         if (images.isEmpty())
             manager.postStatusForFriendWithOwnerId(me, text, row, friendId);
         else if (m_selectedAlbumId != 0)
-            manager.postStatusWithAlbumID(m_selectedAlbumId, images);
+            manager.postStatusWithAlbumID(m_selectedAlbumId, images, text);
         else if (images.size() == 1)
             manager.postStatusForFriendWithOwnerId(me, text, row, friendId, images.constFirst());
         else
@@ -489,11 +489,11 @@ void StatusViewController::doneButtonPressed()
         if (images.isEmpty())
             manager.postStatusWithPrivacyID(row, text);
         else if (m_selectedAlbumId != 0)
-            manager.postStatusWithAlbumID(m_selectedAlbumId, images);
+            manager.postStatusWithAlbumID(m_selectedAlbumId, images, text);
         else if (images.size() == 1)
             manager.postStatusWithPrivacyID(row, images.constFirst(), text);
         else
-            manager.postStatusWithImages(images);
+            manager.postStatusWithImages(images, text);
         break;
     }
 }

@@ -93,8 +93,10 @@ void FriendProfileViewController::loadMember()
             qCWarning(lcPeople).noquote() << "Member data failed:" << error.description;
             // Without the member there is nothing to show: the shared failure text, and a pull asks
             // again. A reload that fails over a shown profile leaves it as it is.
-            if (!m_isUserInfoLoaded)
+            if (!m_isUserInfoLoaded) {
                 m_wall->showHeaderFailure([this] { loadMember(); });
+                m_tabs->infoViewController()->showFailure([this] { loadMember(); });
+            }
             emit memberLoaded(false);
         });
 }

@@ -4,8 +4,13 @@
 #include "feed/feedtopbar.h"
 #include "people/peoplestyle.h"
 #include "platform/html.h"
+#include "shell/pagedlist.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
+
+#include <utility>
 
 namespace {
 
@@ -31,6 +36,12 @@ InfoViewController::InfoViewController(QWidget *parent)
         m_titles.append(PeopleStyle::plainLabel(m_box, 13, false, Qt::black));
         m_values.append(PeopleStyle::plainLabel(m_box, 13, false, ValueColour));
     }
+    m_failure = PeopleStyle::plainLabel(this, 13, false, ValueColour);
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    m_failure->setCursor(Qt::PointingHandCursor);
+    m_failure->installEventFilter(this);
+    m_failure->hide();
 }
 
 void InfoViewController::viewDidLoad()
@@ -48,6 +59,8 @@ void InfoViewController::viewDidLoad()
 void InfoViewController::loadInfoForUser(const std::shared_ptr<User> &user)
 {
     loadViewIfNeeded();
+    if (user)
+        showBox();
     const User empty;
     const User &member = user ? *user : empty;
     const std::optional<QString> values[] = {member.uGender, member.uBirthday, member.uLastLogin, member.uMemberSince,
@@ -59,8 +72,37 @@ void InfoViewController::loadInfoForUser(const std::shared_ptr<User> &user)
 void InfoViewController::loadInfoForPage()
 {
     loadViewIfNeeded();
+    showBox();
     for (QLabel *value : std::as_const(m_values))
         value->setText(QString());
+}
+
+void InfoViewController::showFailure(std::function<void()> retry)
+{
+    loadViewIfNeeded();
+    m_retry = std::move(retry);
+    m_box->hide();
+    m_failure->setText(PagedList::FailureTextWithTap);
+    m_failure->show();
+}
+
+void InfoViewController::showBox()
+{
+    m_retry = nullptr;
+    m_failure->hide();
+    m_box->show();
+}
+
+bool InfoViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_failure && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_retry) {
+        // One click asks once: the text stays until the answer fills the panel or fails again.
+        const std::function<void()> retry = std::exchange(m_retry, nullptr);
+        retry();
+        return true;
+    }
+    return ViewController::eventFilter(watched, event);
 }
 
 void InfoViewController::resizeEvent(QResizeEvent *event)
@@ -73,6 +115,7 @@ void InfoViewController::layoutBox()
 {
     const int boxWidth = width() - 2 * BoxMargin;
     m_box->setGeometry(BoxMargin, BoxMargin, boxWidth, TitleHeight + RowCount * RowHeight + 6);
+    m_failure->setGeometry(BoxMargin, BoxMargin, boxWidth, TitleHeight + RowCount * RowHeight + 6);
     m_title->setGeometry(10, 0, boxWidth - 20, TitleHeight);
     const int half = boxWidth / 2;
     for (int i = 0; i < RowCount; ++i) {

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -23,8 +24,12 @@ public:
     void loadInfoForUser(const std::shared_ptr<User> &user);
     // Blanks all seven values.
     void loadInfoForPage();
+    // The person's data did not load: the panel says so in place of the box, and a click on the
+    // text asks again (`retry`). Filling the panel shows the box again.
+    void showFailure(std::function<void()> retry);
 
     QWidget *infoTableView() const { return m_box; }
+    QLabel *failureLabel() const { return m_failure; }
     QLabel *viewTitleLabel() const { return m_title; }
     // In the order gender, age, last login, member since, membership, profile views, RSS
     // subscribers.
@@ -34,12 +39,16 @@ public:
 protected:
     void viewDidLoad() override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layoutBox();
+    void showBox();
 
     QWidget *m_box = nullptr;
     QLabel *m_title = nullptr;
     QList<QLabel *> m_titles;
     QList<QLabel *> m_values;
+    QLabel *m_failure = nullptr;
+    std::function<void()> m_retry;
 };

@@ -4,6 +4,7 @@
 // the posting buttons.
 
 #include "../feed/screentesting.h"
+#include "core/apiverdict.h"
 #include "events/eventheaderview.h"
 #include "events/eventitemviewcontroller.h"
 #include "fixture-site/area_events.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/notice.h"
 #include "shell/pagedlist.h"
 #include "support/failuretable.h"
 
@@ -424,6 +426,34 @@ private slots:
         QCOMPARE(table->tableHeaderView(), screen->headerView());
         QCOMPARE(table->tableFooterView(), footer);
         QCOMPARE(footer->text(), PagedList::FailureText);
+    }
+
+    // A pull on the Member tab that fails keeps the members shown and tells the member, as a failed
+    // refresh keeps any list's rows.
+    void aFailedMemberPullKeepsTheMembers()
+    {
+        const QString members = QStringLiteral("accountapi.getEventMemberV2");
+        EventItemViewController *screen = makeScreen(WallEventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen));
+        QSignalSpy shownMembers(screen, &EventItemViewController::membersShown);
+        QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
+        QVERIFY(shownMembers.wait(testsupport::EventTimeoutMs));
+        const RSVPList before = screen->arrayMembers();
+        QVERIFY(!before.isEmpty());
+        TableView *table = screen->eventTableview();
+        const int sections = table->numberOfSections();
+
+        const qsizetype asked = m_site->requestsFor(members).size();
+        m_site->scriptNext(members, fixture::Response::text("down", 500));
+        table->triggerPullToRefresh();
+        QTRY_COMPARE(m_site->requestsFor(members).size(), asked + 1);
+        QTRY_VERIFY(Notice::current(screen));
+        QCOMPARE(Notice::current(screen)->text(), Api::FailureNotice);
+        QTRY_VERIFY(!table->isRefreshing());
+        QCOMPARE(screen->arrayMembers().size(), before.size());
+        QCOMPARE(table->numberOfSections(), sections);
+        QVERIFY(!screen->noFeedLabel()->isVisibleTo(screen));
     }
 
     // The event's answer, coming while the Member tab waits for its members, leaves that tab's

@@ -204,6 +204,13 @@ private slots:
             << P{{"!status_info", ""}, {"!privacy", ""}, {"!album_id", ""}} << many << 3;
         QTest::addRow("own, two pictures, album") << QString() << NoPage << 0 << QString() << 2 << 12 << multi
                                                   << P{{"album_id", "12"}, {"!status_info", ""}} << many << 2;
+        // What the member typed goes with several pictures and into an album too.
+        QTest::addRow("own, three pictures, typed text")
+            << QString() << NoPage << 2 << QStringLiteral("Lake day") << 3 << 0 << multi
+            << P{{"status_info", "Lake day"}, {"!privacy", ""}, {"!album_id", ""}} << many << 3;
+        QTest::addRow("own, two pictures, album, typed text")
+            << QString() << NoPage << 0 << QStringLiteral("For the album") << 2 << 12 << multi
+            << P{{"album_id", "12"}, {"status_info", "For the album"}} << many << 2;
         QTest::addRow("friend, text")
             << friendWall << NoPage << 1 << QStringLiteral("Happy birthday!") << 0 << 0 << update
             << P{{"owner_user_id", "1"}, {"parent_user_id", "5"}, {"privacy", "1"}, {"status_info", "Happy birthday!"}}

@@ -121,6 +121,12 @@ const QHash<QString, Operation> &operations()
           [](StatusManager &m) {
               m.postStatusWithAlbumID(14, {imageA(), imageB()});
           }}},
+        {QStringLiteral("own photos with a text"),
+         {QStringLiteral("accountapi.addMultiPhoto"),
+          [](StatusManager &m) { m.postStatusWithImages({imageA(), imageB()}, typed); }}},
+        {QStringLiteral("album photos with a text"),
+         {QStringLiteral("accountapi.addMultiPhoto"),
+          [](StatusManager &m) { m.postStatusWithAlbumID(14, {imageA()}, QStringLiteral("Harbour")); }}},
         {QStringLiteral("friend text"),
          {QStringLiteral("accountapi.updateStatus"),
           [](StatusManager &m) { m.postStatusForFriendWithOwnerId(1, typed, 0, 5); }}},
@@ -241,6 +247,15 @@ private slots:
             << "album photos"
             << "multipart" << Params{{"album_id", "14"}}
             << QStringList{"image[]|myImage.jpeg|jpg/png|png:A", "image[]|myImage.jpeg|jpg/png|png:B"};
+        // What the member typed is not lost with several pictures or an album.
+        QTest::addRow("own wall photos with a text")
+            << "own photos with a text"
+            << "multipart" << Params{{"status_info", typed}}
+            << QStringList{"image[]|myImage.jpeg|jpg/png|jpeg50:A", "image[]|myImage.jpeg|jpg/png|jpeg50:B"};
+        QTest::addRow("album photos with a text")
+            << "album photos with a text"
+            << "multipart" << Params{{"album_id", "14"}, {"status_info", "Harbour"}}
+            << QStringList{"image[]|myImage.jpeg|jpg/png|png:A"};
         const Params friendFields{
             {"owner_user_id", "1"}, {"status_info", "Hi"}, {"privacy", "3"}, {"parent_user_id", "5"}};
         QTest::addRow("friend wall text")

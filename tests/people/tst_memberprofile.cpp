@@ -10,6 +10,7 @@
 #include "people/pagecontentviewcontroller.h"
 #include "people/peoplescreens.h"
 #include "people/profileheadercell.h"
+#include "people/profiletabs.h"
 #include "people/profilepageviewcontroller.h"
 #include "peopletesting.h"
 #include "platform/notificationcenter.h"
@@ -194,6 +195,14 @@ private slots:
         QVERIFY(screen->wall()->noFeedLabel()->isVisibleTo(screen));
         QCOMPARE(screen->wall()->noFeedLabel()->text(), PagedList::FailureText);
         QVERIFY(m_site->requestsFor(GetFeed).isEmpty());
+        // The Info tab says so too, never a box of empty facts.
+        InfoViewController *info = screen->infoViewController();
+        screen->tabs()->infoButtonPressed();
+        QVERIFY(info->isVisibleTo(screen));
+        QVERIFY(info->failureLabel()->isVisibleTo(info));
+        QCOMPARE(info->failureLabel()->text(), PagedList::FailureTextWithTap);
+        QVERIFY(!info->infoTableView()->isVisibleTo(info));
+        screen->tabs()->wallButtonPressed();
 
         QSignalSpy answered(screen->wall(), &ProfileWall::answered);
         screen->profileFeedTableView()->triggerPullToRefresh();
@@ -204,6 +213,30 @@ private slots:
         QVERIFY(screen->profileFeedTableView()->numberOfSections() > 0);
         QVERIFY(screen->wall()->noFeedLabel()->text() != PagedList::FailureText ||
                 !screen->wall()->noFeedLabel()->isVisibleTo(screen));
+        QVERIFY(!info->failureLabel()->isVisibleTo(info));
+        QVERIFY(info->infoTableView()->isVisibleTo(info));
+        QVERIFY(!info->valueLabels().at(4)->text().trimmed().isEmpty());
+    }
+
+    // A click on the Info tab's failure text asks for the member again, once however often it is
+    // clicked, and the facts then fill the box.
+    void theInfoTabAsksAgainWhenClicked()
+    {
+        m_site->scriptNext(GetUserInfo, fixture::Response::text("down", 500));
+        auto *screen = open(2, false);
+        QSignalSpy loaded(screen, &FriendProfileViewController::memberLoaded);
+        QVERIFY(loaded.wait(testsupport::EventTimeoutMs));
+        InfoViewController *info = screen->infoViewController();
+        screen->tabs()->infoButtonPressed();
+        QVERIFY(info->failureLabel()->isVisibleTo(info));
+        QTest::mouseClick(info->failureLabel(), Qt::LeftButton);
+        QTest::mouseClick(info->failureLabel(), Qt::LeftButton);
+        QTRY_COMPARE(loaded.size(), 2);
+        QCOMPARE(loaded.last().first().toBool(), true);
+        QCOMPARE(m_site->requestsFor(GetUserInfo).size(), 2);
+        QVERIFY(info->infoTableView()->isVisibleTo(info));
+        QVERIFY(!info->failureLabel()->isVisibleTo(info));
+        QCOMPARE(info->valueLabels().at(4)->text(), QStringLiteral("   Registered User"));
     }
 
     // The friend button by the friendship the site tells, "requested" tested first.

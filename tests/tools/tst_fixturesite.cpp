@@ -935,7 +935,7 @@ void TestFixtureSite::friendsAreTheSameEverywhere()
 }
 
 // The member's data counts the notifications and friend requests its lists hold, until the lists
-// have been fetched (seen).
+// have been fetched (seen), and the mail threads not read yet, one fewer for each thread opened.
 void TestFixtureSite::badgesCountWhatIsUnseen()
 {
     m_site->installDemoData();
@@ -952,6 +952,27 @@ void TestFixtureSite::badgesCountWhatIsUnseen()
     const QJsonObject after = counts();
     QCOMPARE(after.value("notification").toInt(), 0);
     QCOMPARE(after.value("friend").toInt(), 0);
+
+    QList<int> unread;
+    for (const QJsonValue &thread : getJson(QStringLiteral("method=accountapi.getEmail&page=1"))
+                                        .value("output")
+                                        .toObject()
+                                        .value("emails")
+                                        .toArray()) {
+        if (thread.toObject().value("isRead").toString() == u"0")
+            unread << thread.toObject().value("thread_id").toString().toInt();
+    }
+    QVERIFY(unread.size() >= 2);
+    // Listing the threads reads none of them.
+    QCOMPARE(counts().value("mail").toInt(), int(unread.size()));
+    for (qsizetype opened = 1; opened <= unread.size(); ++opened) {
+        const QString thread = QStringLiteral("method=accountapi.getThread&thread_id=%1").arg(unread.at(opened - 1));
+        QVERIFY(!getJson(thread).value("output").toArray().isEmpty());
+        QCOMPARE(counts().value("mail").toInt(), int(unread.size() - opened));
+        // Opened again, it is read already.
+        getJson(thread);
+        QCOMPARE(counts().value("mail").toInt(), int(unread.size() - opened));
+    }
 }
 
 // A status shared on the member's own wall stands there with the status it shares: whose it was

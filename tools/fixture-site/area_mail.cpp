@@ -1,10 +1,12 @@
 // The site's private mail: the demo account's threads, the messages of a thread, sending mail.
+#include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace fixture {
@@ -93,9 +95,18 @@ QJsonObject threadSummary(const FixtureSite &site, const MailThread &thread)
             {"isBlock", thread.blocked ? 1 : 0}};
 }
 
+// What the member's data counts as new mail: the threads not read yet.
+void countUnread(FixtureSite &site, const MailState &state)
+{
+    const auto unread = std::count_if(state.threads.cbegin(), state.threads.cend(),
+                                      [](const MailThread &thread) { return !thread.read; });
+    site.setProperty(session::UnreadMailProperty, int(unread));
+}
+
 void install(FixtureSite &site)
 {
     auto state = demoMail();
+    countUnread(site, *state);
 
     site.onApi(QStringLiteral("accountapi.getEmail"), [&site, state](const Request &request) {
         const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
@@ -106,12 +117,13 @@ void install(FixtureSite &site)
         return Response::output(QJsonObject{{"emails", emails}});
     });
 
-    site.onApi(QStringLiteral("accountapi.getThread"), [state](const Request &request) {
+    site.onApi(QStringLiteral("accountapi.getThread"), [&site, state](const Request &request) {
         const int id = request.param(QStringLiteral("thread_id")).toInt();
         for (MailThread &thread : state->threads) {
             if (thread.id != id)
                 continue;
             thread.read = true;
+            countUnread(site, *state);
             QJsonArray messages;
             for (const MailMessage &message : std::as_const(thread.messages)) {
                 const DemoMember *author = demoMember(message.from);

@@ -192,7 +192,8 @@ Response userInfo(const FixtureSite &site, const Request &request)
                       QJsonObject{{QStringLiteral("notify"),
                                    QJsonObject{{QStringLiteral("notification"),
                                                 site.property(session::UnseenNotificationsProperty).toInt()},
-                                               {QStringLiteral("mail"), 2},
+                                               {QStringLiteral("mail"),
+                                                site.property(session::UnreadMailProperty).toInt()},
                                                {QStringLiteral("friend"),
                                                 site.property(session::UnseenFriendRequestsProperty).toInt()}}}});
     }

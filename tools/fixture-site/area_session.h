@@ -16,7 +16,9 @@ extern const int FacebookMemberId; // the member a Facebook sign-in signs in
 
 namespace fixture::session {
 // Site properties (ints) with what the demo account has not seen yet, which the member's data
-// counts: its notification and friend-request lists set them, and zero them once they are fetched.
+// counts: its notification and friend-request lists set them, and zero them once they are fetched;
+// the mail area counts the threads not read yet, one fewer for each thread opened.
 inline constexpr char UnseenNotificationsProperty[] = "unseenNotifications";
 inline constexpr char UnseenFriendRequestsProperty[] = "unseenFriendRequests";
+inline constexpr char UnreadMailProperty[] = "unreadMail";
 }
