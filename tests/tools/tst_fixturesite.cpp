@@ -1,5 +1,6 @@
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
+#include "support/chatserver.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -194,6 +195,7 @@ private slots:
     void friendsAreTheSameEverywhere();
     void badgesCountWhatIsUnseen();
     void aShareShowsWhatWasShared();
+    void aChatIsItsMailThread();
 
 private:
     QJsonObject getJson(const QString &query);
@@ -1009,6 +1011,102 @@ void TestFixtureSite::aShareShowsWhatWasShared()
     const QString headline = shared.value("title_phrase").toString();
     QVERIFY2(headline.contains(status.value("user_name").toString()) && headline.contains("status"),
              qPrintable(headline));
+}
+
+// A chat of the demo account is its mail thread on the demo site: what the member says and what the
+// friend answers (a few words of their own, not to every line) are filed in the thread and its inbox
+// row, the chat's history reads the thread, and a site started again on its data folder has them.
+void TestFixtureSite::aChatIsItsMailThread()
+{
+    QTemporaryDir dir;
+    const QString posts = dir.filePath(QStringLiteral("posts.jsonl"));
+    const QString portFile = dir.filePath(QStringLiteral("site-port"));
+    const auto serveDemo = [&] {
+        m_site = std::make_unique<FixtureSite>();
+        if (!m_site->listen())
+            return false;
+        m_site->installDemoData();
+        QFile file(portFile);
+        return m_site->keepPosts(posts, fixture::demoPostMethods()) &&
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray::number(m_site->port())) > 0;
+    };
+    const int me = fixture::demoAccount().id;
+    const int marco = 2;
+    const auto threadWithMarco = [&] {
+        for (const QJsonValue &mail :
+             getJson(QStringLiteral("method=accountapi.getEmail&page=1")).value("output")["emails"].toArray()) {
+            if (mail["user_id"].toInt() == marco)
+                return mail.toObject();
+        }
+        return QJsonObject();
+    };
+    // "<member id>: <text>" of each line.
+    const auto threadLines = [&] {
+        QStringList lines;
+        const QString id = threadWithMarco().value("thread_id").toString();
+        for (const QJsonValue &message :
+             getJson(QStringLiteral("method=accountapi.getThread&thread_id=") + id).value("output").toArray())
+            lines << message["user_id"].toString() + QStringLiteral(": ") + message["text"].toString();
+        return lines;
+    };
+    testsupport::ChatServer chat;
+    const auto history = [&] {
+        QStringList lines;
+        std::unique_ptr<QNetworkReply> reply(m_network->get(QNetworkRequest(
+            QUrl(chat.url() +
+                 QStringLiteral("/demo-chat-key/chat/get/?from=%1&to=%2&size=100&page=1").arg(me).arg(marco)))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(testsupport::EventTimeoutMs))
+            return lines;
+        for (const QJsonValue &log : QJsonDocument::fromJson(reply->readAll())["logs"].toArray())
+            lines << QString::number(log["from"].toInt()) + QStringLiteral(": ") + log["text"].toString();
+        return lines;
+    };
+    const auto say = [&](const QString &text) {
+        return chat.command({{"cmd", "say"}, {"from", me}, {"to", marco}, {"text", text}}).value("ok").toBool();
+    };
+
+    QVERIFY(serveDemo());
+    testsupport::ChatServer::Options options;
+    options.replies = true;
+    options.sitePortFile = portFile;
+    QVERIFY(chat.start(options));
+    const QStringList before = threadLines();
+    QVERIFY(before.size() >= 2);
+    QCOMPARE(history(), before);
+
+    const QStringList said{QStringLiteral("Running ten minutes late, sorry!"),
+                           QStringLiteral("Can you save me a seat?"), QStringLiteral("See you there.")};
+    QVERIFY(say(said.at(0)));
+    QTRY_COMPARE_WITH_TIMEOUT(threadLines().size(), before.size() + 2, testsupport::EventTimeoutMs);
+    QStringList lines = threadLines();
+    QCOMPARE(lines.at(before.size()), QStringLiteral("1: ") + said.at(0));
+    const QString firstReply = lines.last();
+    QVERIFY2(firstReply.startsWith(QStringLiteral("2: ")) && !firstReply.contains(said.at(0)), qPrintable(firstReply));
+    // The inbox row shows the thread's last line.
+    QCOMPARE(QStringLiteral("2: ") + threadWithMarco().value("text").toString(), firstReply);
+    QCOMPARE(history(), lines);
+
+    // Of the next two lines one gets an answer, another one.
+    QVERIFY(say(said.at(1)));
+    QVERIFY(say(said.at(2)));
+    QTRY_COMPARE_WITH_TIMEOUT(threadLines().size(), before.size() + 5, testsupport::EventTimeoutMs);
+    // Answers come a moment after the line: none more comes.
+    QTest::qWait(3000);
+    lines = threadLines();
+    QCOMPARE(lines.size(), before.size() + 5);
+    QCOMPARE(lines.mid(before.size() + 2, 2),
+             (QStringList{QStringLiteral("1: ") + said.at(1), QStringLiteral("1: ") + said.at(2)}));
+    QVERIFY(lines.last().startsWith(QStringLiteral("2: ")));
+    QVERIFY(lines.last() != firstReply);
+    QCOMPARE(history(), lines);
+
+    // Both started again: the site from its data folder, the chat from the site.
+    chat.stop();
+    QVERIFY(serveDemo());
+    QCOMPARE(threadLines(), lines);
+    QVERIFY(chat.start(options));
+    QCOMPARE(history(), lines);
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSite)

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -275,7 +276,12 @@ QJsonArray wallOf(int page)
     } else if (page <= WallPageCount) {
         for (int j = 0; j < 2; ++j) {
             QJsonObject status = wallItem(9600 + page * 10 + j, 7600 + page * 10 + j, QStringLiteral("user_status"), j);
-            status.insert(QStringLiteral("feed_status"), QStringLiteral("Page %1, post %2").arg(page).arg(j + 1));
+            static const char *const posts[] = {
+                "Can't wait, see you all there!",      "Is there parking nearby?", "I'll bring the lemonade.",
+                "Running a bit late, save me a seat.", "Kids welcome too?",        "Thanks for organising this!",
+            };
+            const auto post = posts[(page * 2 + j) % std::size(posts)];
+            status.insert(QStringLiteral("feed_status"), QString::fromUtf8(post));
             items.append(status);
         }
     }
