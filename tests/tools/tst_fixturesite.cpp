@@ -889,7 +889,8 @@ void TestFixtureSite::countsMatchTheListsServed()
 
 // Who is a friend is told one way everywhere: the demo account's friend list (also its chat
 // friends and what the chat search finds) holds exactly the members whose answer says "is_friend",
-// and a friend's own list holds the demo account.
+// its friend requests come from members who are not friends, and a friend's own list holds the
+// demo account.
 void TestFixtureSite::friendsAreTheSameEverywhere()
 {
     m_site->installDemoData();
@@ -932,6 +933,17 @@ void TestFixtureSite::friendsAreTheSameEverywhere()
     }
     // The demo still has strangers to ask (the profile's "Add to Friends").
     QVERIFY(strangers > 0);
+    // Who asks to be a friend is none yet, and their answer says they asked.
+    const QJsonArray asking =
+        getJson(QStringLiteral("method=accountapi.getPendingFriendRequest")).value("output").toArray();
+    QVERIFY(!asking.isEmpty());
+    for (const QJsonValue &request : asking) {
+        const int id = request["user_id"].toString().toInt();
+        QVERIFY2(id > 0 && !listed.contains(id), qPrintable(request["full_name"].toString()));
+        const QJsonObject answer =
+            getJson(QStringLiteral("method=accountapi.getUserInfo&user_id=%1").arg(id)).value("output").toObject();
+        QCOMPARE(answer.value("is_friend_request").toInt(), 1);
+    }
     for (int friendId : listed)
         QVERIFY2(friendsOf(friendId).contains(me), qPrintable(QString::number(friendId)));
 }

@@ -166,7 +166,7 @@ Response getEvents(const EventState &state, const FixtureSite &site, const Reque
         if (category != 0 && event.category != category)
             continue;
         const bool mine = event.owner == MemberId;
-        if ((view == u"my" && mine) || (view == u"friend" && !mine && event.owner % 2 == 0) ||
+        if ((view == u"my" && mine) || (view == u"friend" && fixture::demoAreFriends(MemberId, event.owner)) ||
             (view != u"my" && view != u"friend"))
             chosen.append(&event);
     }

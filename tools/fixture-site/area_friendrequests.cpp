@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <iterator>
 #include <memory>
 
 namespace fixture {
@@ -34,11 +35,14 @@ Response answered(const std::shared_ptr<QList<PendingRequest>> &pending, const R
 
 void install(FixtureSite &site)
 {
-    auto pending = std::make_shared<QList<PendingRequest>>(QList<PendingRequest>{
-        {QStringLiteral("81"), 8, QStringLiteral("2 hours ago")},
-        {QStringLiteral("82"), 9, QStringLiteral("Yesterday")},
-        {QStringLiteral("83"), 10, QStringLiteral("3 days ago")},
-    });
+    // Members who are not friends of the demo account yet, whose answer says they asked.
+    QList<PendingRequest> requests;
+    const char *const ids[] = {"81", "82", "83"};
+    const char *const times[] = {"2 hours ago", "Yesterday", "3 days ago"};
+    const QList<int> askers = demoFriendAskers();
+    for (qsizetype i = 0; i < askers.size() && i < qsizetype(std::size(ids)); ++i)
+        requests.append({QString::fromLatin1(ids[i]), askers.at(i), QString::fromLatin1(times[i])});
+    auto pending = std::make_shared<QList<PendingRequest>>(requests);
 
     // Unseen until the member has looked at the list; the member's data counts them.
     site.setProperty(session::UnseenFriendRequestsProperty, pending->size());

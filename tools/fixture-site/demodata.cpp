@@ -137,6 +137,11 @@ QString demoPassword()
     return QStringLiteral("demo1234");
 }
 
+QList<int> demoFriendAskers()
+{
+    return {4, 9, 11};
+}
+
 DemoRelation demoRelation(int id)
 {
     DemoRelation relation;
@@ -144,7 +149,7 @@ DemoRelation demoRelation(int id)
     if (id == me)
         return relation;
     relation.isFriend = demoAreFriends(me, id);
-    relation.isFriendRequested = id == 4 || id == 5;
+    relation.isFriendRequested = id == 5 || demoFriendAskers().contains(id);
     relation.hasCover = id != 5 && id % 3 != 0;
     for (const DemoMember *other : demoFriendsOf(id))
         relation.mutualFriends += demoAreFriends(me, other->id) ? 1 : 0;

@@ -42,10 +42,13 @@ QList<const DemoMember *> demoFriendsOf(int memberId);
 const DemoMember &demoAccount();
 // The demo account's password on the demo site (demo data, not a credential of the client).
 QString demoPassword();
+// The members whose friend requests wait for the demo account, oldest last: none of them a friend.
+QList<int> demoFriendAskers();
 // How the demo account stands with another member, and whether that member has a cover picture:
 // friends as demoAreFriends() says (member 2 one with a cover, 5 one with a request still open and
-// no cover), 3 a stranger without a cover, 4 a stranger who asked to be friends (cover); covers
-// where the id is not a multiple of 3. The mutual friends are the friends the two share.
+// no cover), 3 a stranger without a cover, the askers (4 among them, with a cover) strangers who
+// asked to be friends; covers where the id is not a multiple of 3. The mutual friends are the
+// friends the two share.
 struct DemoRelation
 {
     bool isFriend = false;
