@@ -1119,6 +1119,12 @@ void TestFixtureSite::aChatIsItsMailThread()
     QCOMPARE(threadLines(), lines);
     QVERIFY(chat.start(options));
     QCOMPARE(history(), lines);
+    // The conversation goes on where it was: the next answer is none Marco gave before.
+    QVERIFY(say(QStringLiteral("Home now, the train was full.")));
+    QTRY_COMPARE_WITH_TIMEOUT(threadLines().size(), lines.size() + 2, testsupport::EventTimeoutMs);
+    const QString answer = threadLines().last();
+    QVERIFY2(answer.startsWith(QStringLiteral("2: ")) && answer != firstReply && answer != lines.last(),
+             qPrintable(answer));
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSite)

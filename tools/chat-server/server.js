@@ -567,25 +567,25 @@ function fileOnSite(from, to, text) {
 
 // ---- saying something ---------------------------------------------------------------------------------
 
-// What a member who is not connected may answer: a few words, never the same twice in a row.
+// What a member who is not connected may answer: a few words.
 const replies = [
   'Ha, true!', 'Sounds good to me.', 'Oh nice, tell me more later.', 'Sure, why not?',
   "On the bus, I'll write when I'm home.", 'Yes, that works.', 'Thanks! Talk soon.',
   'Haha, I knew you would say that.', "Let me check and I'll get back to you.", 'Perfect.',
 ];
 const stickerReplies = ['Ha, love it!', 'That one is so you.', ':)'];
-const saidTo = new Map(); // "<from>><to>" -> lines said in this run
 
-// Now and then a member who is not connected answers: two lines in three get a short reply, after
-// a moment of typing.
+// Now and then a member who is not connected answers: two lines in three of the conversation get a
+// short reply after a moment of typing, never the one they gave last.
 function replyTo(from, to, text) {
   if (!options.replies || socketsOf(to).size > 0) return;
-  const pair = from + '>' + to;
-  const count = (saidTo.get(pair) || 0) + 1;
-  saidTo.set(pair, count);
+  const conversation = state.logs.filter((l) => isPair(l, from, to));
+  const count = conversation.filter((l) => String(l.from) === String(from)).length;
   if (count % 3 === 0) return;
   const pool = text === undefined ? stickerReplies : replies;
-  const reply = pool[(to * 7 + count) % pool.length];
+  const last = conversation.reverse().find((l) => String(l.from) === String(to));
+  let reply = pool[(to * 7 + count) % pool.length];
+  if (last && last.text === reply) reply = pool[(to * 7 + count + 1) % pool.length];
   setTimeout(() => emitTo(from, 'receive:composing', { userId: to }), 400);
   setTimeout(() => {
     state.logs.push({ id: state.nextLogId++, from: to, to: from, text: reply });
