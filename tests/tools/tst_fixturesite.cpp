@@ -193,12 +193,15 @@ private slots:
     void countsMatchTheListsServed_data();
     void countsMatchTheListsServed();
     void friendsAreTheSameEverywhere();
+    void answeredFriendRequestsChangeTheFriendship();
     void badgesCountWhatIsUnseen();
     void aShareShowsWhatWasShared();
     void aChatIsItsMailThread();
 
 private:
     QJsonObject getJson(const QString &query);
+    // Every page of a member's friend list, by id.
+    QSet<int> friendIdsOf(int memberId);
     // A multipart POST as the client sends uploads: the "method" field, then one "image" file part.
     QNetworkReply *postUpload(const QByteArray &method, const QString &fileName, const QByteArray &data);
 
@@ -895,20 +898,7 @@ void TestFixtureSite::friendsAreTheSameEverywhere()
 {
     m_site->installDemoData();
     const int me = fixture::demoAccount().id;
-    const auto friendsOf = [this](int id) {
-        QSet<int> ids;
-        for (int page = 1;; ++page) {
-            const QJsonArray people =
-                getJson(QStringLiteral("method=accountapi.getFriends&user_id=%1&page=%2").arg(id).arg(page))
-                    .value("output")
-                    .toArray();
-            if (people.isEmpty())
-                return ids;
-            for (const QJsonValue &person : people)
-                ids.insert(person.toObject().value("user_id").toInt());
-        }
-    };
-    const QSet<int> listed = friendsOf(me);
+    const QSet<int> listed = friendIdsOf(me);
     QCOMPARE(listed.size(), 11);
     QVERIFY(!listed.contains(me));
     QList<fixture::DemoMember> everyone = fixture::demoMembers();
@@ -945,7 +935,64 @@ void TestFixtureSite::friendsAreTheSameEverywhere()
         QCOMPARE(answer.value("is_friend_request").toInt(), 1);
     }
     for (int friendId : listed)
-        QVERIFY2(friendsOf(friendId).contains(me), qPrintable(QString::number(friendId)));
+        QVERIFY2(friendIdsOf(friendId).contains(me), qPrintable(QString::number(friendId)));
+}
+
+QSet<int> TestFixtureSite::friendIdsOf(int memberId)
+{
+    QSet<int> ids;
+    for (int page = 1;; ++page) {
+        const QJsonArray people =
+            getJson(QStringLiteral("method=accountapi.getFriends&user_id=%1&page=%2").arg(memberId).arg(page))
+                .value("output")
+                .toArray();
+        if (people.isEmpty())
+            return ids;
+        for (const QJsonValue &person : people)
+            ids.insert(person.toObject().value("user_id").toInt());
+    }
+}
+
+// A confirmed friend request makes a friend wherever the site tells friendship; a denied one
+// leaves a stranger who no longer asks.
+void TestFixtureSite::answeredFriendRequestsChangeTheFriendship()
+{
+    m_site->installDemoData();
+    const int me = fixture::demoAccount().id;
+    const QJsonArray asking =
+        getJson(QStringLiteral("method=accountapi.getPendingFriendRequest")).value("output").toArray();
+    QVERIFY(asking.size() >= 2);
+    const auto memberOf = [](const QJsonValue &request) { return request["user_id"].toString().toInt(); };
+    const auto answerFor = [this](int id) {
+        return getJson(QStringLiteral("method=accountapi.getUserInfo&user_id=%1").arg(id)).value("output").toObject();
+    };
+    const int confirmed = memberOf(asking.at(0));
+    const int denied = memberOf(asking.at(1));
+    const int friends = answerFor(me).value("total_friend").toInt();
+    QVERIFY(!getJson(QStringLiteral("method=accountapi.approveFriendRequest&request_id=") +
+                     asking.at(0)["request_id"].toString())
+                 .contains("error"));
+    QVERIFY(!getJson(QStringLiteral("method=accountapi.denyFriendRequest&request_id=") +
+                     asking.at(1)["request_id"].toString())
+                 .contains("error"));
+
+    QVERIFY(friendIdsOf(me).contains(confirmed));
+    QVERIFY(friendIdsOf(confirmed).contains(me));
+    QCOMPARE(answerFor(me).value("total_friend").toInt(), friends + 1);
+    const QJsonObject friendNow = answerFor(confirmed);
+    QVERIFY(friendNow.value("is_friend").toBool());
+    QVERIFY(friendNow.value("is_friend_request").isNull());
+    const QString name = QString::fromLatin1(QUrl::toPercentEncoding(friendNow.value("full_name").toString()));
+    QCOMPARE(getJson(QStringLiteral("method=accountapi.getSearchFriend&user_id=%1&find=%2").arg(me).arg(name))
+                 .value("output")["aSearchResults"]
+                 .toArray()
+                 .size(),
+             1);
+
+    const QJsonObject stranger = answerFor(denied);
+    QVERIFY(!stranger.value("is_friend").toBool());
+    QVERIFY(stranger.value("is_friend_request").isNull());
+    QVERIFY(!friendIdsOf(me).contains(denied));
 }
 
 // The member's data counts the notifications and friend requests its lists hold, until the lists
