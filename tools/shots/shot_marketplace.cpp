@@ -11,12 +11,15 @@
 #include "marketplace/marketplaceviewcontroller.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/imagepicker.h"
+#include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +92,11 @@ QWidget *listingFormShot(shots::Context &context)
         sheet.tap(0);
     }
     ImagePicker::setBackend(nullptr);
+    // The strip's small copies are made aside.
+    context.waitUntil([form] {
+        const QList<ImageView *> views = form->photoViews();
+        return std::all_of(views.begin(), views.end(), [](const ImageView *view) { return !view->image().isNull(); });
+    });
     // Down to the photos.
     form->scrollView()->verticalScrollBar()->setValue(form->scrollView()->verticalScrollBar()->maximum());
     return navigation;
