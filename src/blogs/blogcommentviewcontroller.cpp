@@ -100,11 +100,6 @@ void BlogCommentViewController::commentAdded()
         m_entryCell->showComments(count);
 }
 
-void BlogCommentViewController::loadMoreComments()
-{
-    commentThread()->loadMore();
-}
-
 int BlogCommentViewController::numberOfSections(TableView *)
 {
     if (!m_row)

@@ -250,7 +250,9 @@ void EventItemViewController::getDetailEventError(const QString &error)
         itemFailed();
         return;
     }
-    // Back on Info from Member: the event known before shows again, the failure said under it.
+    // Back on Info from Member: the event known before shows again, its description and wall
+    // included, and the member is told the reload failed.
+    m_isFinishLoad = true;
     showHeader(true);
     if (m_pager.count() == 0)
         showLoadFailed();

@@ -244,6 +244,18 @@ void ItemViewController::commentButtonPressed()
         m_panel->focusField();
 }
 
+void ItemViewController::sendButtonPressed()
+{
+    if (m_panel)
+        m_panel->sendButtonPressed();
+}
+
+void ItemViewController::loadMoreComments()
+{
+    if (m_thread)
+        m_thread->loadMore();
+}
+
 int ItemViewController::numberOfSections(TableView *)
 {
     return m_panel ? CommentPanel::SectionCount : 0;

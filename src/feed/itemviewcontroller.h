@@ -99,6 +99,9 @@ public:
     void likeButtonPressed();
     // The header's comment button: the cursor goes into the comment field, where it takes text.
     void commentButtonPressed();
+    // The comment bar's SUBMIT, and the load-more row's tap: the comment panel's own actions.
+    void sendButtonPressed();
+    void loadMoreComments();
 
     // The comment panel's sections.
     int numberOfSections(TableView *table) override;

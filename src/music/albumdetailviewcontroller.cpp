@@ -138,13 +138,3 @@ void AlbumDetailViewController::viewListTrackOfAlbum()
         return;
     RouteOpener::open(this, Routes::trackList(m_currentObj->aAlbumID, QVariant::fromValue(m_currentObj)));
 }
-
-void AlbumDetailViewController::sendButtonPressed()
-{
-    commentPanel()->sendButtonPressed();
-}
-
-void AlbumDetailViewController::loadMoreComments()
-{
-    commentThread()->loadMore();
-}

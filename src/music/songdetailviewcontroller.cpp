@@ -210,13 +210,3 @@ void SongDetailViewController::playMusic()
 {
     m_player->tick();
 }
-
-void SongDetailViewController::sendButtonPressed()
-{
-    commentPanel()->sendButtonPressed();
-}
-
-void SongDetailViewController::loadMoreComments()
-{
-    commentThread()->loadMore();
-}
