@@ -8,6 +8,7 @@
 #include "platform/ui/keyactions.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/webview.h"
+#include "shell/shellstyle.h"
 
 #include <QLabel>
 
@@ -37,11 +38,10 @@ void WebViewWithBackController::viewDidLoad()
     m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
     KeyActions::backKeysPress(m_backButton);
     connect(m_backButton, &QAbstractButton::clicked, this, &WebViewWithBackController::backButtonPressed);
-    // The page's title between the back button and the bar's right end.
+    // The title given, else the page's, between the back button and the bar's right end.
     m_titleLabel = new QLabel(bar);
     m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setGeometry(100, 0, 320 - 2 * 100, BarHeight);
+    m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont titleFont = m_titleLabel->font();
     titleFont.setPixelSize(16);
     titleFont.setBold(true);
@@ -49,6 +49,7 @@ void WebViewWithBackController::viewDidLoad()
     QPalette titlePalette = m_titleLabel->palette();
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     m_titleLabel->setPalette(titlePalette);
+    ShellStyle::setBarTitle(m_titleLabel, title(), m_backButton->geometry().right() + 1);
 
     // The page. Markup given by the caller came from the site, and an isolated link leads to what
     // others chose: they run apart from the member's session.
@@ -60,9 +61,9 @@ void WebViewWithBackController::viewDidLoad()
         return true;
     };
     connect(m_webView, &WebView::didStartLoad, this, [this] { m_spinner->startAnimating(); });
-    connect(m_webView, &WebView::titleChanged, this, [this](const QString &title) {
-        m_titleLabel->setText(
-            QFontMetrics(m_titleLabel->font()).elidedText(title, Qt::ElideRight, m_titleLabel->width()));
+    connect(m_webView, &WebView::titleChanged, this, [this](const QString &pageTitle) {
+        if (title().isEmpty())
+            ShellStyle::setBarTitle(m_titleLabel, pageTitle, m_backButton->geometry().right() + 1);
     });
     connect(m_webView, &WebView::didFinishLoad, this, [this] {
         m_spinner->stopAnimating();

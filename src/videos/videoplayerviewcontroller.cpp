@@ -5,6 +5,7 @@
 #include "shell/shellstyle.h"
 #include "videos/logging.h"
 
+#include <QLabel>
 #include <QUrl>
 
 VideoPlayerViewController::VideoPlayerViewController(QWidget *parent)
@@ -24,6 +25,9 @@ void VideoPlayerViewController::viewDidLoad()
     m_doneButton->setTitleColor(Qt::white);
     m_doneButton->setFont(ShellStyle::boldSystemFont(15));
     connect(m_doneButton, &Button::clicked, this, &VideoPlayerViewController::doneButtonPressed);
+    // The video's name beside Done, whatever the player page calls itself.
+    m_titleLabel = ShellStyle::plainLabel(bar, ShellStyle::boldSystemFont(16), Qt::white, QRect());
+    ShellStyle::setBarTitle(m_titleLabel, title(), m_doneButton->geometry().right() + 1);
 
     // The player page comes from outside the site: it runs apart from the member's session.
     m_playerView = new WebView(this, WebProfile::Isolated);
