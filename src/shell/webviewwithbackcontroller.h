@@ -50,6 +50,8 @@ protected:
 
 private:
     void updateBrowserButtons();
+    // Where the title may start on the bar.
+    int titleLeft() const;
 
     QString m_link;
     QString m_embed;

@@ -244,9 +244,15 @@ void TestWebViewWithBack::aTitleGivenNamesThePage()
     screen->setTitle(title);
     nav.pushViewController(screen, false);
     QLabel *label = screen->titleLabel();
+    // Where the back button's arrow and title end: they sit in the middle of the button.
+    Button *back = screen->backButton();
+    const int backEnd = back->x() +
+        (back->width() + int(back->image().deviceIndependentSize().width()) + 15 +
+         QFontMetrics(back->font()).horizontalAdvance(back->title())) /
+            2;
     // The rows' titles are as wide as they say, in the bar's font.
     const int width = QFontMetrics(label->font()).horizontalAdvance(title);
-    QVERIFY2(whole == (width <= 320 - 100 - 8), qPrintable(QString::number(width)));
+    QVERIFY2(whole == (width <= 320 - backEnd - 16), qPrintable(QString::number(width)));
     const auto check = [&] {
         const QString shown = label->text();
         const int room = label->width();
@@ -255,7 +261,7 @@ void TestWebViewWithBack::aTitleGivenNamesThePage()
         else
             QVERIFY2(shown.endsWith(QChar(0x2026)) && title.startsWith(shown.chopped(1)), qPrintable(shown));
         QVERIFY(QFontMetrics(label->font()).horizontalAdvance(shown) <= room);
-        QVERIFY(label->geometry().left() > screen->backButton()->geometry().right());
+        QVERIFY(label->geometry().left() > backEnd);
         QVERIFY(label->geometry().right() < 320);
     };
     check();
