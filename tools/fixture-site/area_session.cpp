@@ -188,14 +188,14 @@ Response userInfo(const FixtureSite &site, const Request &request)
                                    {QStringLiteral("title"), QStringLiteral("Trail Runners")},
                                    {QStringLiteral("category_name"), QStringLiteral("Sports")},
                                    {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-2"))}}});
-        answer.insert(QStringLiteral("quorvia"),
-                      QJsonObject{{QStringLiteral("notify"),
-                                   QJsonObject{{QStringLiteral("notification"),
-                                                site.property(session::UnseenNotificationsProperty).toInt()},
-                                               {QStringLiteral("mail"),
-                                                site.property(session::UnreadMailProperty).toInt()},
-                                               {QStringLiteral("friend"),
-                                                site.property(session::UnseenFriendRequestsProperty).toInt()}}}});
+        answer.insert(
+            QStringLiteral("quorvia"),
+            QJsonObject{
+                {QStringLiteral("notify"),
+                 QJsonObject{
+                     {QStringLiteral("notification"), site.property(session::UnseenNotificationsProperty).toInt()},
+                     {QStringLiteral("mail"), site.property(session::UnreadMailProperty).toInt()},
+                     {QStringLiteral("friend"), site.property(session::UnseenFriendRequestsProperty).toInt()}}}});
     }
     answer.insert(QStringLiteral("output"), output);
     return Response::json(answer);
