@@ -456,8 +456,10 @@ private slots:
         QCOMPARE(testsupport::enginePage(player->playerView())->profile(),
                  testsupport::engineProfile(WebProfile::Isolated));
         QVERIFY(player->isVisible());
-        QTest::mouseClick(player->doneButton(), Qt::LeftButton);
+        // Escape closes the player, not the video screen it covers.
+        QTest::keyClick(player->window(), Qt::Key_Escape);
         QTRY_VERIFY(!screen->findChild<VideoPlayerViewController *>());
+        QCOMPARE(stack.top(), screen);
         // The embed page and address are not used.
         QCOMPARE(m_site->requestsFor(QStringLiteral("/videos/embed/906.html")).size(), 0);
     }
