@@ -225,7 +225,7 @@ void EventItemViewController::getDetailEventResules(const std::optional<EventObj
         m_eventTableview->reloadData();
         m_activityIndicator->stopAnimating();
     }
-    itemArrived({m_eventID});
+    itemArrived({.id = m_eventID, .title = Html::plainText(event->eTitle)});
     if (m_callBackData.isEmpty()) {
         qCInfo(lcEvents) << "event" << m_eventID << "came without a wall";
         // The Member tab's spinner waits for the members, not for the event.

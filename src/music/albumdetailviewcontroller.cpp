@@ -115,7 +115,8 @@ void AlbumDetailViewController::showAlbum()
 
     // Requests name the album by the id the screen was opened with.
     updateMusicButton();
-    itemArrived({m_albumID, album.aIsLike, album.aTotalLike, true, album.aTotalComment});
+    itemArrived(
+        {m_albumID, album.aIsLike, album.aTotalLike, true, album.aTotalComment, Html::plainText(album.aNameAlbum)});
 }
 
 void AlbumDetailViewController::showLike(bool liked, int count)

@@ -46,6 +46,8 @@ private slots:
     void backBarPopsTheScreen();
     void escapeGoesToThePageFirst_data();
     void escapeGoesToThePageFirst();
+    void aTitleGivenNamesThePage_data();
+    void aTitleGivenNamesThePage();
 
 private:
     WebViewWithBackController *push(NavigationController &nav, const QString &link, const QString &html = {});
@@ -281,6 +283,58 @@ void TestWebViewWithBack::escapeGoesToThePageFirst()
     QTRY_VERIFY(screen.isNull());
     if (fails)
         m_site->forgetScripts(QLatin1Char('/') + path);
+}
+
+void TestWebViewWithBack::aTitleGivenNamesThePage_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("whole");
+    QTest::addRow("short") << QStringLiteral("Kites") << true;
+    // Longer than the room between the back button and its mirror image.
+    QTest::addRow("wider than the middle") << QStringLiteral("Jazz trio rehearsal") << true;
+    QTest::addRow("wider than the bar") << QStringLiteral("A lighthouse timelapse from dusk to the first light of dawn")
+                                        << false;
+}
+
+// A title given (a video's name) shows from the start and stays when the page names itself; it is
+// cut only where the bar lacks room, and then stays clear of the back button.
+void TestWebViewWithBack::aTitleGivenNamesThePage()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, whole);
+    NavigationController nav(new ViewController);
+    nav.setNavigationBarHidden(true);
+    nav.show();
+    auto *screen = new WebViewWithBackController;
+    screen->setLinkForWebView(m_site->url() + QStringLiteral("pages/first.html"));
+    screen->setTitle(title);
+    nav.pushViewController(screen, false);
+    QLabel *label = screen->titleLabel();
+    // Where the back button's arrow and title end: they sit in the middle of the button.
+    Button *back = screen->backButton();
+    const int backEnd = back->x() +
+        (back->width() + int(back->image().deviceIndependentSize().width()) + 15 +
+         QFontMetrics(back->font()).horizontalAdvance(back->title())) /
+            2;
+    // The rows' titles are as wide as they say, in the bar's font.
+    const int width = QFontMetrics(label->font()).horizontalAdvance(title);
+    QVERIFY2(whole == (width <= 320 - backEnd - 16), qPrintable(QString::number(width)));
+    const auto check = [&] {
+        const QString shown = label->text();
+        const int room = label->width();
+        if (whole)
+            QCOMPARE(shown, title);
+        else
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && title.startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY(QFontMetrics(label->font()).horizontalAdvance(shown) <= room);
+        QVERIFY(label->geometry().left() > backEnd);
+        QVERIFY(label->geometry().right() < 320);
+    };
+    check();
+    // The page has named itself by the time it finished loading.
+    QTRY_VERIFY_WITH_TIMEOUT(screen->currentLink().isValid() && !screen->moduleWebView()->isLoading(),
+                             testsupport::EventTimeoutMs);
+    check();
 }
 
 QUORVIA_TEST_MAIN(TestWebViewWithBack)

@@ -37,6 +37,12 @@ const QString session::FacebookAppId = QStringLiteral("4242424242");
 const QString session::FacebookAccessToken = QStringLiteral("fixture-facebook-access-token-e8b7");
 const int session::FacebookMemberId = 3;
 
+QString chatSecretOf(const FixtureSite &site)
+{
+    const QVariant configured = site.property("chatServerSecret");
+    return configured.isValid() ? configured.toString() : session::ChatServerSecret;
+}
+
 namespace {
 
 QJsonObject memberRecord(const FixtureSite &site, const DemoMember &member)
@@ -56,12 +62,6 @@ QString chatServerOf(const FixtureSite &site)
     if (!configured.isValid())
         return QStringLiteral("127.0.0.1:%1").arg(site.port());
     return configured.toString();
-}
-
-QString chatSecretOf(const FixtureSite &site)
-{
-    const QVariant configured = site.property("chatServerSecret");
-    return configured.isValid() ? configured.toString() : session::ChatServerSecret;
 }
 
 Response signInAnswer(const FixtureSite &site, const QString &token, int userId)
