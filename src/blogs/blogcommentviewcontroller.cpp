@@ -35,8 +35,6 @@ BlogCommentViewController::BlogCommentViewController(QWidget *parent)
 void BlogCommentViewController::viewDidLoad()
 {
     ItemViewController::viewDidLoad();
-    // The bar names the entry once it is known.
-    setBackTitle(Phrases::decodedPhrase(QStringLiteral("blog.blog")));
     auto *gap = new QWidget;
     gap->resize(BlogCell::FeedViewWidth, 10);
     setHeader(gap);
@@ -66,12 +64,10 @@ void BlogCommentViewController::getBlogDetailResult(const std::shared_ptr<BlogFe
     }
     m_currentBlogFeed = blogFeed;
     m_row = BlogRow::of(blogFeed, true);
-    if (const QString title = Html::plainText(blogFeed->bTitle.value_or(QString())).simplified(); !title.isEmpty())
-        setBackTitle(title);
     // An entry the site does not know comes back with id 0: it is shown, but nothing acts on it.
     const bool actionable = m_blogID != 0 && blogFeed->bID.value_or(0) != 0;
     itemArrived({actionable ? m_blogID : 0, blogFeed->bIsLiked.value_or(false), blogFeed->bNumberLikes.value_or(0),
-                 true, blogFeed->bNumberComments});
+                 true, blogFeed->bNumberComments, Html::plainText(blogFeed->bTitle.value_or(QString()))});
 }
 
 void BlogCommentViewController::getBlogDetailError(const QString &error)
@@ -98,11 +94,6 @@ void BlogCommentViewController::commentAdded()
     m_currentBlogFeed->bNumberComments = count;
     if (m_entryCell)
         m_entryCell->showComments(count);
-}
-
-void BlogCommentViewController::loadMoreComments()
-{
-    commentThread()->loadMore();
 }
 
 int BlogCommentViewController::numberOfSections(TableView *)

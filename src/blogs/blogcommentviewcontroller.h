@@ -29,8 +29,6 @@ public:
     void getBlogDetailResult(const std::shared_ptr<BlogFeed> &blogFeed) override;
     void getBlogDetailError(const QString &error) override;
 
-    void loadMoreComments();
-
     int numberOfSections(TableView *table) override;
     int numberOfRows(TableView *table, int section) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;

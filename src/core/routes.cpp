@@ -205,15 +205,17 @@ Route webPage(const QString &link)
     return screenRoute(ScreenNames::WebViewWithBackController, {{RouteKeys::LinkForWebView, link}}, link);
 }
 
-Route webHtml(const QString &html)
-{
-    return screenRoute(ScreenNames::WebViewWithBackController, {{RouteKeys::EmbedString, html}}, QString());
-}
-
-Route isolatedWebPage(const QString &link)
+Route webHtml(const QString &html, const QString &title)
 {
     return screenRoute(ScreenNames::WebViewWithBackController,
-                       {{RouteKeys::LinkForWebView, link}, {RouteKeys::Isolated, true}}, link);
+                       {{RouteKeys::EmbedString, html}, {RouteKeys::Title, title}}, QString());
+}
+
+Route isolatedWebPage(const QString &link, const QString &title)
+{
+    return screenRoute(ScreenNames::WebViewWithBackController,
+                       {{RouteKeys::LinkForWebView, link}, {RouteKeys::Isolated, true}, {RouteKeys::Title, title}},
+                       link);
 }
 
 Route centerWebPage(const QString &link, bool wrapped)
@@ -710,10 +712,11 @@ Route videoCategory(qint32 categoryId, const QString &name)
                        sitePage(QStringLiteral("/mobile/video/category_%1/").arg(categoryId)));
 }
 
-Route videoPlayer(const QUrl &address)
+Route videoPlayer(const QUrl &address, const QString &title)
 {
     const QString link = address.toString(QUrl::FullyEncoded);
-    Route route = screenRoute(ScreenNames::VideoPlayerViewController, {{RouteKeys::LinkForWebView, link}}, link);
+    Route route = screenRoute(ScreenNames::VideoPlayerViewController,
+                              {{RouteKeys::LinkForWebView, link}, {RouteKeys::Title, title}}, link);
     route.presentation = Route::Presentation::Overlay;
     return route;
 }

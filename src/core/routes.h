@@ -86,6 +86,8 @@ namespace RouteKeys {
 inline const QString LinkForWebView = QStringLiteral("linkForWebView"); // QString
 inline const QString EmbedString = QStringLiteral("embedString"); // QString
 inline const QString Isolated = QStringLiteral("isolated"); // bool
+// QString: what a web or player screen's bar calls what it shows, in place of the page's own title
+inline const QString Title = QStringLiteral("title");
 inline const QString CurrentFeed = QStringLiteral("currentFeed"); // std::shared_ptr<Feed>
 inline const QString CurrentUser = QStringLiteral("currentUser"); // std::shared_ptr<User>
 inline const QString CurrentUserId = QStringLiteral("currentUserId"); // int
@@ -206,11 +208,11 @@ QString itemPage(const Feed &feed);
 // A web page in a pushed web screen, as it is.
 Route webPage(const QString &link);
 // HTML the site sent (an embed) in a pushed web screen, which shows it apart from the member's
-// session.
-Route webHtml(const QString &html);
+// session; a `title` given names it on the bar.
+Route webHtml(const QString &html, const QString &title = QString());
 // A page at an address the site named for others' content (an embed), in a pushed web screen
-// apart from the member's session; the address goes as it is.
-Route isolatedWebPage(const QString &link);
+// apart from the member's session; the address goes as it is. A `title` given names it on the bar.
+Route isolatedWebPage(const QString &link, const QString &title = QString());
 // A web page as the new centre panel; `wrapped` puts it in a new bar-less navigation stack.
 Route centerWebPage(const QString &link, bool wrapped = true);
 // Another member's profile.
@@ -338,8 +340,8 @@ Route videoCategory(qint32 categoryId, const QString &name);
 Route blogCategory(qint32 categoryId, const QString &name);
 // The events of one category, pushed over the event list.
 Route eventCategory(qint32 categoryId, const QString &name);
-// A video's player page over the opening screen (an http or https address).
-Route videoPlayer(const QUrl &address);
+// A video's player page over the opening screen (an http or https address), `title` on its bar.
+Route videoPlayer(const QUrl &address, const QString &title = QString());
 // A forum thread, a forum post with its "View Thread" button, and the reply composer of a thread,
 // its message starting with `quote`.
 Route forumThread(qint32 threadId, const QString &title = QString());

@@ -31,6 +31,7 @@ EventCreatNewVC::EventCreatNewVC(QWidget *parent)
 void EventCreatNewVC::viewDidLoad()
 {
     OptionFormViewController::viewDidLoad();
+    setBackTitle(BarTitle);
 
     installForm(FormHeight, Qt::ScrollBarAsNeeded, [this](QWidget *form) { buildForm(form); });
 }

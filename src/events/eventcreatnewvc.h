@@ -28,6 +28,8 @@ class EventCreatNewVC : public OptionFormViewController, public EventManagerDele
 public:
     static inline const QString RetryText = QStringLiteral("Please try again.");
     static inline const QString CreatedText = QStringLiteral("Your event was created.");
+    // What the bar calls the form.
+    static inline const QString BarTitle = QStringLiteral("New Event");
 
     explicit EventCreatNewVC(QWidget *parent = nullptr);
 

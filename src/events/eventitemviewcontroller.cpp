@@ -225,7 +225,7 @@ void EventItemViewController::getDetailEventResules(const std::optional<EventObj
         m_eventTableview->reloadData();
         m_activityIndicator->stopAnimating();
     }
-    itemArrived({m_eventID});
+    itemArrived({.id = m_eventID, .title = Html::plainText(event->eTitle)});
     if (m_callBackData.isEmpty()) {
         qCInfo(lcEvents) << "event" << m_eventID << "came without a wall";
         // The Member tab's spinner waits for the members, not for the event.
@@ -250,7 +250,9 @@ void EventItemViewController::getDetailEventError(const QString &error)
         itemFailed();
         return;
     }
-    // Back on Info from Member: the event known before shows again, the failure said under it.
+    // Back on Info from Member: the event known before shows again, its description and wall
+    // included, and the member is told the reload failed.
+    m_isFinishLoad = true;
     showHeader(true);
     if (m_pager.count() == 0)
         showLoadFailed();

@@ -1,6 +1,7 @@
 #include "feed/itemviewcontroller.h"
 
 #include "core/apiverdict.h"
+#include "core/phrases.h"
 #include "feed/commentpanel.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/notice.h"
@@ -55,6 +56,8 @@ void ItemViewController::viewDidLoad()
 {
     ForumBaseViewController::viewDidLoad();
     addButton()->hide();
+    if (!m_shape.itemType.isEmpty())
+        setBackTitle(Phrases::itemTypeName(m_shape.itemType));
 
     m_table = new TableView(this, m_shape.tableStyle);
     m_table->setBackgroundColor(ShellStyle::color(QStringLiteral("dddddd")));
@@ -170,6 +173,8 @@ void ItemViewController::showHeader(bool shown)
 void ItemViewController::itemArrived(const Item &item)
 {
     m_itemKnown = true;
+    if (const QString title = item.title.simplified(); !title.isEmpty())
+        setBackTitle(title);
     if (m_failureLabel)
         m_failureLabel->hide();
     if (m_shape.pullToRefresh)
@@ -242,6 +247,18 @@ void ItemViewController::commentButtonPressed()
 {
     if (m_panel && m_panel->commentView()->isVisible() && m_panel->commentView()->isEnabled())
         m_panel->focusField();
+}
+
+void ItemViewController::sendButtonPressed()
+{
+    if (m_panel)
+        m_panel->sendButtonPressed();
+}
+
+void ItemViewController::loadMoreComments()
+{
+    if (m_thread)
+        m_thread->loadMore();
 }
 
 int ItemViewController::numberOfSections(TableView *)

@@ -29,6 +29,7 @@ class QLabel;
 //   commented on, hidden when it may not (no id, or comments closed);
 // - the like: the toggle's state to the screen's showLike, its busy state to the header's like
 //   button, its failure to the member;
+// - the bar: it names the kind of item until the item arrives, then the item's title;
 // - the comments: when the item arrives the thread names it and starts over from page 1;
 // - the counts: the item's likes and comments, as they arrive and as the member's like and
 //   comments change them, go to the list that opened the screen (itemCountsChanged);
@@ -77,6 +78,9 @@ public:
         // The comment count the screen shows, which grows with each comment written here;
         // absent where it shows none.
         std::optional<int> comments;
+        // The item's title as the member reads it (plain text); the bar shows it once it arrived
+        // (until then, and for an item without one, the bar names the kind of item).
+        QString title;
     };
 
     // The shape the screens that point their load-more onwards share (video, song, music album):
@@ -99,6 +103,9 @@ public:
     void likeButtonPressed();
     // The header's comment button: the cursor goes into the comment field, where it takes text.
     void commentButtonPressed();
+    // The comment bar's SUBMIT, and the load-more row's tap: the comment panel's own actions.
+    void sendButtonPressed();
+    void loadMoreComments();
 
     // The comment panel's sections.
     int numberOfSections(TableView *table) override;

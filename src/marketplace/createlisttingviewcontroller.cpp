@@ -14,10 +14,14 @@
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/shellstyle.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QtConcurrent>
+
+#include <algorithm>
 
 namespace {
 
@@ -215,12 +219,42 @@ void CreateListtingViewController::photoButtonPessed()
 void CreateListtingViewController::setPhotos(QList<QImage> images)
 {
     images = images.mid(0, MaximumPhotos);
-    m_thumbnails.clear();
-    m_thumbnails.reserve(images.size());
-    for (const QImage &image : images)
-        m_thumbnails.append(thumbnail(image));
+    // A photo kept from the last choice (the camera adds to them) keeps its small copy; the others
+    // are scaled on worker threads, their boxes empty until then, so a large photo never holds
+    // the window up.
+    QList<QImage> thumbnails(images.size());
+    QList<int> missing;
+    for (int i = 0; i < images.size(); ++i) {
+        const auto same = [key = images.at(i).cacheKey()](const QImage &image) { return image.cacheKey() == key; };
+        const qsizetype kept =
+            std::find_if(m_arrayImages.cbegin(), m_arrayImages.cend(), same) - m_arrayImages.cbegin();
+        if (kept < m_arrayImages.size() && kept < m_thumbnails.size() && !m_thumbnails.at(kept).isNull())
+            thumbnails[i] = m_thumbnails.at(kept);
+        else
+            missing.append(i);
+    }
     m_arrayImages = std::move(images);
+    m_thumbnails = std::move(thumbnails);
     reloadPhotoStrip();
+
+    // Only the latest choice fills the strip.
+    const quint64 choice = ++m_photoChoices;
+    if (missing.isEmpty())
+        return;
+    QList<QImage> toScale;
+    for (int i : missing)
+        toScale.append(m_arrayImages.at(i));
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher, choice, missing](int at) {
+        if (choice != m_photoChoices)
+            return;
+        const int index = missing.at(at);
+        m_thumbnails[index] = watcher->resultAt(at);
+        if (index < m_photoViews.size())
+            m_photoViews.at(index)->setImage(m_thumbnails.at(index));
+    });
+    connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(QtConcurrent::mapped(toScale, thumbnail));
 }
 
 void CreateListtingViewController::reloadPhotoStrip()
@@ -234,6 +268,8 @@ void CreateListtingViewController::reloadPhotoStrip()
         auto *view = new ImageView(strip);
         view->setGeometry(i * (PhotoSide + PhotoSpacing), 0, PhotoSide, PhotoSide);
         view->setContentMode(ImageView::ContentMode::AspectFill);
+        // A grey box holds the photo's place while its copy is being made.
+        view->setBackgroundColor(ShellStyle::color(QStringLiteral("f0f0f0")));
         view->setImage(m_thumbnails.at(i));
         view->setTapEnabled(true);
         view->setTag(i);

@@ -85,7 +85,9 @@ private:
     qint32 m_listtingPrivacyID = 0;
     qint32 m_commentPrivacyID = 0;
     QList<QImage> m_arrayImages;
-    QList<QImage> m_thumbnails; // the strip's pictures, scaled once per choice
+    // The strip's pictures, scaled on a worker once per photo chosen; null until scaled.
+    QList<QImage> m_thumbnails;
+    quint64 m_photoChoices = 0;
 
     CustomTextField *m_tfNameListting = nullptr;
     CustomTextField *m_tfShortDesc = nullptr;

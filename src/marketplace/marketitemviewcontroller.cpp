@@ -240,7 +240,8 @@ void MarketItemViewController::listingArrived(const ListingMarket &listing)
     header->buttonComment()->setVisible(listing.lListtingID != 0);
 
     // The comments start over from page 1 whenever the listing arrives (a refresh included).
-    itemArrived({listing.lListtingID, listing.isLike, listing.totalLike, true, listing.totalComment});
+    itemArrived({listing.lListtingID, listing.isLike, listing.totalLike, true, listing.totalComment,
+                 Html::plainText(listing.lTitle)});
 }
 
 void MarketItemViewController::commentAdded()

@@ -115,7 +115,8 @@ void AlbumDetailViewController::showAlbum()
 
     // Requests name the album by the id the screen was opened with.
     updateMusicButton();
-    itemArrived({m_albumID, album.aIsLike, album.aTotalLike, true, album.aTotalComment});
+    itemArrived(
+        {m_albumID, album.aIsLike, album.aTotalLike, true, album.aTotalComment, Html::plainText(album.aNameAlbum)});
 }
 
 void AlbumDetailViewController::showLike(bool liked, int count)
@@ -137,14 +138,4 @@ void AlbumDetailViewController::viewListTrackOfAlbum()
     if (!m_currentObj || m_currentObj->aAlbumID == 0)
         return;
     RouteOpener::open(this, Routes::trackList(m_currentObj->aAlbumID, QVariant::fromValue(m_currentObj)));
-}
-
-void AlbumDetailViewController::sendButtonPressed()
-{
-    commentPanel()->sendButtonPressed();
-}
-
-void AlbumDetailViewController::loadMoreComments()
-{
-    commentThread()->loadMore();
 }

@@ -31,8 +31,6 @@ public:
 
     // Actions.
     void viewListTrackOfAlbum();
-    void sendButtonPressed();
-    void loadMoreComments();
 
     // MusicManagerDelegate
     void getAlbumDetailResult(const std::shared_ptr<AlbumObject> &album) override;

@@ -148,7 +148,7 @@ void SongDetailViewController::showSong()
     setHeader(header);
 
     // Requests name the song by the id the screen was opened with.
-    itemArrived({m_songID, song.isLike, song.sTotalLike, song.canPostComment, song.sTotalComment});
+    itemArrived({m_songID, song.isLike, song.sTotalLike, song.canPostComment, song.sTotalComment, song.sTitle});
     m_songShown = true;
     if (isOnScreen())
         startDownload();
@@ -209,14 +209,4 @@ void SongDetailViewController::resumeButtonPressed()
 void SongDetailViewController::playMusic()
 {
     m_player->tick();
-}
-
-void SongDetailViewController::sendButtonPressed()
-{
-    commentPanel()->sendButtonPressed();
-}
-
-void SongDetailViewController::loadMoreComments()
-{
-    commentThread()->loadMore();
 }

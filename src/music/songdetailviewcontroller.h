@@ -38,11 +38,9 @@ public:
     void playButtonPressed();
     void pauseButtonPressed();
     void resumeButtonPressed();
-    void sendButtonPressed();
     void backButtonPressed() override;
     // The progress timer's tick.
     void playMusic();
-    void loadMoreComments();
 
     // MusicManagerDelegate
     void getSongDetailResult(const std::shared_ptr<SongObject> &song) override;

@@ -64,7 +64,9 @@ void NewSearchViewController::viewDidLoad()
     m_backButton->setFont(ShellStyle::systemFont(15));
     m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
     connect(m_backButton, &Button::clicked, this, &NewSearchViewController::backButtonPressed);
-    KeyActions::backKeysPress(m_backButton);
+    // The overlay is on top of the shell, a side panel slid open included: the back keys act on
+    // it first (Escape clears a query before it closes the overlay), not on the panels under it.
+    KeyActions::backKeysClose(this, [this] { backButtonPressed(); });
 
     m_searchTextField = new QLineEdit(bar);
     m_searchTextField->setGeometry(BackButtonRight, 5, 235, 30);
@@ -354,8 +356,33 @@ void NewSearchViewController::reloadTables()
     m_reloading = false;
 }
 
+bool NewSearchViewController::closeOpenList()
+{
+    if (!m_searchTextField || m_searchTextField->text().isEmpty())
+        return false;
+    // The query goes, with its results and any search still to come.
+    m_searchTimer->stop();
+    ++m_lastTicket;
+    m_searchTextField->clear();
+    m_currentSearchString.reset();
+    m_currentSearchResults.clear();
+    m_activityIndicator->stopAnimating();
+    m_viewForNoAllResult->hide();
+    m_viewForNoMemberResult->hide();
+    reloadTables();
+    m_searchAllTableView->hide();
+    m_searchMemberTableView->hide();
+    m_rowsTable = nullptr;
+    m_searchTextField->setFocus();
+    return true;
+}
+
 void NewSearchViewController::backButtonPressed()
 {
+    // A second press (or key) while it zooms away closes nothing more.
+    if (m_closing)
+        return;
+    m_closing = true;
     Keyboard::dismiss(this);
     m_searchTimer->stop();
     Animations::animate(QStringLiteral("Hide Search View"), this, Animations::ViewState::zoom(1, 1),

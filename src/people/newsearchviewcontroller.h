@@ -54,6 +54,8 @@ public:
     std::optional<QString> currentSearchString() const { return m_currentSearchString; }
     const QList<SearchRow> &currentSearchResults() const { return m_currentSearchResults; }
     bool isSearchPending() const;
+    // Escape with a query typed clears it (results and all) before a second one closes the overlay.
+    bool closeOpenList() override;
 
     QLineEdit *searchTextField() const { return m_searchTextField; }
     Button *searchButton() const { return m_searchButton; }
@@ -96,6 +98,7 @@ private:
     bool m_isAllResultShow = true;
     bool m_firstAppearance = true;
     bool m_reloading = false;
+    bool m_closing = false;
     std::optional<QString> m_currentSearchString;
     QList<SearchRow> m_currentSearchResults;
     int m_lastTicket = 0;

@@ -18,6 +18,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/textlabel.h"
@@ -128,6 +129,9 @@ void PhotoViewerController::viewDidLoad()
                        [this](const NamedNotification &note) { keyboardWillShow(note); });
     center.addObserver(this, Keyboard::WillHideNotification,
                        [this](const NamedNotification &note) { keyboardWillHide(note); });
+    // Escape and Alt+Left close the viewer (its comment panel first) wherever the focus is, also
+    // while its controls are hidden.
+    KeyActions::backKeysClose(this, [this] { doneButtonPressed(); });
 }
 
 void PhotoViewerController::setPhotoViewerActionDelegate(QObject *delegate)
@@ -406,6 +410,10 @@ void PhotoViewerController::sendLike(const std::shared_ptr<Photo> &photo, bool l
 
 void PhotoViewerController::doneButtonPressed()
 {
+    // A second press (or key) while it fades out closes nothing more.
+    if (m_closing)
+        return;
+    m_closing = true;
     Keyboard::dismiss(this);
     QPointer<PhotoViewerController> self(this);
     Animations::animate(QStringLiteral("fade out"), this, {}, Animations::ViewState::opacity(0), CloseDuration, [self] {
@@ -489,22 +497,16 @@ bool PhotoViewerController::eventFilter(QObject *watched, QEvent *event)
 
 void PhotoViewerController::keyPressEvent(QKeyEvent *event)
 {
-    // The desktop's keys for what the phone does by swiping and by Done.
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (m_pager && m_pager->pageCount() > 1 && !m_isImageZoomed) {
-            const int step = event->key() == Qt::Key_Right ? 1 : -1;
-            m_pager->scrollToPage(qBound(0, m_page + step, m_pager->pageCount() - 1), true);
-        }
-        return;
-    case Qt::Key_Escape:
-        // The comment panel closes first, then the viewer.
-        if (!closeOpenList())
-            doneButtonPressed();
-        return;
-    default:
+    // The desktop's keys for what the phone does by swiping; Escape and Alt+Left (Done) go on to
+    // the window, where the back keys close the viewer.
+    const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    if (!arrow || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         ViewController::keyPressEvent(event);
+        return;
+    }
+    if (m_pager && m_pager->pageCount() > 1 && !m_isImageZoomed) {
+        const int step = event->key() == Qt::Key_Right ? 1 : -1;
+        m_pager->scrollToPage(qBound(0, m_page + step, m_pager->pageCount() - 1), true);
     }
 }
 

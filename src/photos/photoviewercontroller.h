@@ -169,6 +169,7 @@ private:
     QPointer<QObject> m_actionDelegate;
     int m_page = 0;
     bool m_isImageZoomed = false;
+    bool m_closing = false;
     bool m_loaded = false;
     QRect m_frameForIOS7;
 

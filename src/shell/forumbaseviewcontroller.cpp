@@ -51,16 +51,39 @@ void ForumBaseViewController::resizeEvent(QResizeEvent *event)
         setBackTitle(m_backTitle);
 }
 
+int ForumBaseViewController::backTitleEnd() const
+{
+    // The first control the screen shows on the bar to the right of the back button (the add
+    // button, a DONE or music button), else the bar's end.
+    int end = m_navigationbarBackground->width() - 8;
+    for (QWidget *control : m_navigationbarBackground->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        // A view behind the back button (a background) is not beside it.
+        if (control == m_backButton || control->isHidden() || control->x() <= m_backButton->x() ||
+            control->geometry().contains(m_backButton->geometry().center()))
+            continue;
+        end = qMin(end, control->x() - 4);
+    }
+    return end;
+}
+
 void ForumBaseViewController::setBackTitle(const QString &title)
 {
     m_backTitle = title;
     const QFontMetrics metrics(m_backButton->font());
     const int frame = BackButtonWidth - metrics.horizontalAdvance(DefaultBackTitle); // arrow and insets
-    // The title stops short of the add button, ending in an ellipsis when it is longer.
-    const int room = qMax(0, m_addButton->x() - 4 - m_backButton->x() - frame);
+    // The title stops short of the bar's next control, ending in an ellipsis when it is longer.
+    const int room = qMax(0, backTitleEnd() - m_backButton->x() - frame);
     const QString shown = metrics.elidedText(title, Qt::ElideRight, room);
     m_backButton->setTitle(shown);
     m_backButton->resize(qMax(BackButtonWidth, frame + metrics.horizontalAdvance(shown)), m_backButton->height());
+}
+
+void ForumBaseViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    // Controls the screen put on the bar after naming it take their room from the title.
+    if (m_navigationbarBackground && !m_backTitle.isEmpty())
+        setBackTitle(m_backTitle);
 }
 
 void ForumBaseViewController::setOpensMenu(const QString &title)

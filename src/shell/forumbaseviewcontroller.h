@@ -51,7 +51,8 @@ public:
     // Pops the screen from its navigation stack, animated.
     virtual void backButtonPressed();
     // A title of the back button other than "Back" (the screen's name); the button grows with a
-    // longer one up to the add button, and a title longer than that ends in an ellipsis.
+    // longer one up to the next control shown on the bar (or the bar's end), and a title longer
+    // than that ends in an ellipsis.
     void setBackTitle(const QString &title);
     // For a screen whose bar button opens the menu rather than going back: the button shows the
     // menu button's picture, and `title` names the screen beside it.
@@ -63,9 +64,12 @@ signals:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int backTitleEnd() const;
+
     QRect m_frameForIOS7;
     QWidget *m_navigationbarBackground = nullptr;
     Button *m_backButton = nullptr;

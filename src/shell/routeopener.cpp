@@ -24,7 +24,8 @@ QString linkOf(const Route &route)
     return route.values.value(RouteKeys::LinkForWebView).toString();
 }
 
-ViewController *webScreen(bool inCenter, const QString &link, const QString &html = {}, bool isolated = false)
+ViewController *webScreen(bool inCenter, const QString &link, const QString &html = {}, bool isolated = false,
+                          const QString &title = {})
 {
     if (inCenter) {
         auto *web = new WebViewController;
@@ -35,6 +36,7 @@ ViewController *webScreen(bool inCenter, const QString &link, const QString &htm
     web->setLinkForWebView(link);
     web->setEmbedString(html);
     web->setIsolated(isolated);
+    web->setTitle(title);
     return web;
 }
 
@@ -80,7 +82,8 @@ ViewController *makeScreen(const Route &route)
     if (isShellWebScreen(route.screen))
         return webScreen(route.screen == ScreenNames::WebViewController, linkOf(route),
                          route.values.value(RouteKeys::EmbedString).toString(),
-                         route.values.value(RouteKeys::Isolated).toBool());
+                         route.values.value(RouteKeys::Isolated).toBool(),
+                         route.values.value(RouteKeys::Title).toString());
     return nullptr;
 }
 

@@ -76,6 +76,22 @@ QLabel *plainLabel(QWidget *parent, const QFont &font, const QColor &color, cons
     return label;
 }
 
+void setBarTitle(QLabel *label, const QString &text, int left)
+{
+    const int barWidth = label->parentWidget()->width();
+    const int centred = barWidth - 2 * left;
+    const QFontMetrics metrics(label->font());
+    if (metrics.horizontalAdvance(text) <= centred) {
+        label->setGeometry(left, 0, centred, ViewController::BarHeight);
+        label->setAlignment(Qt::AlignCenter);
+        label->setText(text);
+        return;
+    }
+    label->setGeometry(left, 0, barWidth - left - 8, ViewController::BarHeight);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setText(metrics.elidedText(text, Qt::ElideRight, label->width()));
+}
+
 }
 
 QImage ShellStyle::contactAddImage(const QColor &tint)

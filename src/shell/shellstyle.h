@@ -27,6 +27,10 @@ Button *addBackButton(QWidget *bar);
 void setLabelColors(QLabel *label, const QColor &text, const QColor &background = Qt::transparent);
 // A label for site text (plain text only) at `frame`, letting taps through to what is under it.
 QLabel *plainLabel(QWidget *parent, const QFont &font, const QColor &color, const QRect &frame);
+// A bar's title beside a button on its left that ends at `left`: centred on the bar while it fits
+// between that button and its mirror image, else from `left` to the bar's end less a margin, and
+// only what is longer still ends in an ellipsis.
+void setBarTitle(QLabel *label, const QString &text, int left);
 // The platform's "add contact" glyph: a plus in a circle, drawn in the tint colour.
 QImage contactAddImage(const QColor &tint);
 }

@@ -8,8 +8,13 @@
 #include "platform/ui/keyactions.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/webview.h"
+#include "shell/shellstyle.h"
 
 #include <QLabel>
+
+namespace {
+constexpr int BackTitleInset = 15;
+}
 
 WebViewWithBackController::WebViewWithBackController(QWidget *parent)
     : ViewController(parent)
@@ -34,14 +39,13 @@ void WebViewWithBackController::viewDidLoad()
     QFont font = m_backButton->font();
     font.setPixelSize(14);
     m_backButton->setFont(font);
-    m_backButton->setTitleEdgeInsets(QMargins(15, 0, 0, 0));
+    m_backButton->setTitleEdgeInsets(QMargins(BackTitleInset, 0, 0, 0));
     KeyActions::backKeysPress(m_backButton);
     connect(m_backButton, &QAbstractButton::clicked, this, &WebViewWithBackController::backButtonPressed);
-    // The page's title between the back button and the bar's right end.
+    // The title given, else the page's, between the back button and the bar's right end.
     m_titleLabel = new QLabel(bar);
     m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setGeometry(100, 0, 320 - 2 * 100, BarHeight);
+    m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont titleFont = m_titleLabel->font();
     titleFont.setPixelSize(16);
     titleFont.setBold(true);
@@ -49,6 +53,7 @@ void WebViewWithBackController::viewDidLoad()
     QPalette titlePalette = m_titleLabel->palette();
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     m_titleLabel->setPalette(titlePalette);
+    ShellStyle::setBarTitle(m_titleLabel, title(), titleLeft());
 
     // The page. Markup given by the caller came from the site, and an isolated link leads to what
     // others chose: they run apart from the member's session.
@@ -60,9 +65,9 @@ void WebViewWithBackController::viewDidLoad()
         return true;
     };
     connect(m_webView, &WebView::didStartLoad, this, [this] { m_spinner->startAnimating(); });
-    connect(m_webView, &WebView::titleChanged, this, [this](const QString &title) {
-        m_titleLabel->setText(
-            QFontMetrics(m_titleLabel->font()).elidedText(title, Qt::ElideRight, m_titleLabel->width()));
+    connect(m_webView, &WebView::titleChanged, this, [this](const QString &pageTitle) {
+        if (title().isEmpty())
+            ShellStyle::setBarTitle(m_titleLabel, pageTitle, titleLeft());
     });
     connect(m_webView, &WebView::didFinishLoad, this, [this] {
         m_spinner->stopAnimating();
@@ -113,6 +118,15 @@ void WebViewWithBackController::updateBrowserButtons()
 {
     m_backWebViewButton->setActive(m_webView->canGoBack());
     m_forwardButton->setActive(m_webView->canGoForward());
+}
+
+int WebViewWithBackController::titleLeft() const
+{
+    // A little past the arrow and "Back", which sit in the middle of the wider back button.
+    const QFontMetrics metrics(m_backButton->font());
+    const int content = int(m_backButton->image().deviceIndependentSize().width()) + BackTitleInset +
+        metrics.horizontalAdvance(m_backButton->title());
+    return m_backButton->x() + (m_backButton->width() + content) / 2 + 8;
 }
 
 void WebViewWithBackController::backButtonPressed()

@@ -11,7 +11,9 @@ class WebView;
 
 // A site page (or a piece of HTML) pushed with its own back bar above it and a small browser bar
 // under it. The link and the HTML are read once, when the view loads; HTML, and a link marked
-// isolated, are shown in the isolated web profile, which holds no session of the member.
+// isolated, are shown in the isolated web profile, which holds no session of the member. The bar
+// shows the screen's title where one was set before the view loads (what the page shows, as a
+// video's name), else the page's own title.
 class WebViewWithBackController : public ViewController
 {
     Q_OBJECT
@@ -48,6 +50,8 @@ protected:
 
 private:
     void updateBrowserButtons();
+    // Where the title may start on the bar.
+    int titleLeft() const;
 
     QString m_link;
     QString m_embed;

@@ -1,6 +1,7 @@
 #include "videos/videoitemviewcontroller.h"
 
 #include "core/routes.h"
+#include "platform/html.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "shell/routeopener.h"
@@ -49,8 +50,8 @@ void VideoItemViewController::getDetailVideoResult(const VideoObject &video)
     const bool actionable = video.vVideoID != 0 && m_videoID != 0;
     m_header->buttonComment()->setVisible(actionable && video.vCanPostComment);
     // Comments are listed and paged even where the member may not write one.
-    itemArrived(
-        {actionable ? m_videoID : 0, video.isLikedByMe, video.vTotalLike, video.vCanPostComment, video.vTotalComment});
+    itemArrived({actionable ? m_videoID : 0, video.isLikedByMe, video.vTotalLike, video.vCanPostComment,
+                 video.vTotalComment, Html::plainText(video.vTitle)});
 }
 
 void VideoItemViewController::getdetailVideoError(const QString &error)
@@ -83,16 +84,18 @@ void VideoItemViewController::playVideoFromURL()
         return;
     using Kind = VideoPlayback::PlaybackChoice::Kind;
     const VideoPlayback::PlaybackChoice choice = VideoPlayback::choose(*m_currentObj);
+    // The player's bar names the video, whatever its page calls itself.
+    const QString title = Html::plainText(m_currentObj->vTitle).simplified();
     switch (choice.kind) {
     case Kind::EmbedPage:
-        RouteOpener::open(this, Routes::webHtml(choice.html));
+        RouteOpener::open(this, Routes::webHtml(choice.html, title));
         return;
     case Kind::EmbedAddress:
-        RouteOpener::open(this, Routes::isolatedWebPage(choice.url.toString(QUrl::FullyEncoded)));
+        RouteOpener::open(this, Routes::isolatedWebPage(choice.url.toString(QUrl::FullyEncoded), title));
         return;
     case Kind::Player:
         qCDebug(lcVideos) << "playing video" << m_currentObj->vVideoID << "in the player";
-        RouteOpener::open(this, Routes::videoPlayer(choice.url));
+        RouteOpener::open(this, Routes::videoPlayer(choice.url, title));
         return;
     case Kind::Refused:
         qCInfo(lcVideos) << "video" << m_currentObj->vVideoID << "has no address the client plays";

@@ -1,10 +1,12 @@
 #include "videos/videoplayerviewcontroller.h"
 
 #include "platform/ui/button.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/webview.h"
 #include "shell/shellstyle.h"
 #include "videos/logging.h"
 
+#include <QLabel>
 #include <QUrl>
 
 VideoPlayerViewController::VideoPlayerViewController(QWidget *parent)
@@ -24,6 +26,11 @@ void VideoPlayerViewController::viewDidLoad()
     m_doneButton->setTitleColor(Qt::white);
     m_doneButton->setFont(ShellStyle::boldSystemFont(15));
     connect(m_doneButton, &Button::clicked, this, &VideoPlayerViewController::doneButtonPressed);
+    // Laid over the video screen, whose Back it covers: Escape and Alt+Left close it.
+    KeyActions::backKeysClose(this, [this] { doneButtonPressed(); });
+    // The video's name beside Done, whatever the player page calls itself.
+    m_titleLabel = ShellStyle::plainLabel(bar, ShellStyle::boldSystemFont(16), Qt::white, QRect());
+    ShellStyle::setBarTitle(m_titleLabel, title(), m_doneButton->geometry().right() + 1);
 
     // The player page comes from outside the site: it runs apart from the member's session.
     m_playerView = new WebView(this, WebProfile::Isolated);

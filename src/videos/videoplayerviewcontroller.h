@@ -5,10 +5,12 @@
 #include <QString>
 
 class Button;
+class QLabel;
 class WebView;
 
 // The video player laid over the video screen: the player page of one video in the isolated web
-// profile, under a bar whose Done button closes it. The address is read once, when the view loads.
+// profile, under a bar whose Done button closes it and that names the video (the screen's title).
+// The address and the title are read once, when the view loads.
 class VideoPlayerViewController : public ViewController
 {
     Q_OBJECT
@@ -20,6 +22,7 @@ public:
 
     WebView *playerView() const { return m_playerView; }
     Button *doneButton() const { return m_doneButton; }
+    QLabel *titleLabel() const { return m_titleLabel; }
 
     void doneButtonPressed();
 
@@ -30,4 +33,5 @@ private:
     QString m_link;
     WebView *m_playerView = nullptr;
     Button *m_doneButton = nullptr;
+    QLabel *m_titleLabel = nullptr;
 };

@@ -29,6 +29,7 @@ void VideosScreens::registerScreens()
     factory.registerScreen(ScreenNames::VideoPlayerViewController, [](const QVariantMap &values) {
         auto *player = new VideoPlayerViewController;
         player->setLinkForWebView(values.value(RouteKeys::LinkForWebView).toString());
+        player->setTitle(values.value(RouteKeys::Title).toString());
         return player;
     });
 }

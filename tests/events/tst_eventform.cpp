@@ -185,11 +185,14 @@ private slots:
     }
 
     // Nothing chosen: category "0", no country, both privacy levels "everyone"; the times shown; the
-    // end shows three hours after the start, as sent. The form closes once the site took it.
+    // end shows three hours after the start, as sent. The form closes once the site took it. The
+    // bar names the form, clear of DONE.
     void defaultsAndTimes()
     {
         auto *form = new EventCreatNewVC;
         Stack stack(form);
+        QCOMPARE(form->backButton()->title(), EventCreatNewVC::BarTitle);
+        QVERIFY(form->backButton()->geometry().right() < form->doneButton()->x());
         QCOMPARE(form->buttonEventPrivacy()->title(), QStringLiteral("Everyone"));
         QCOMPARE(form->buttonSharePrivacy()->title(), QStringLiteral("Everyone"));
         const QDateTime start = form->startTime();

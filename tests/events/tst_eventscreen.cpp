@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using screentesting::Stack;
@@ -426,6 +427,66 @@ private slots:
         QCOMPARE(table->tableHeaderView(), screen->headerView());
         QCOMPARE(table->tableFooterView(), footer);
         QCOMPARE(footer->text(), PagedList::FailureText);
+    }
+
+    // The site goes down while the event is shown, on the Member tab or before it: Info brings back
+    // the event known before (header, description, posting buttons, wall) and says the reload
+    // failed, and a pull on it asks again and says so again.
+    void infoWithTheSiteDown_data()
+    {
+        QTest::addColumn<bool>("membersFirst");
+        QTest::addRow("down on the Member tab") << true;
+        QTest::addRow("down before the Member tab") << false;
+    }
+    void infoWithTheSiteDown()
+    {
+        QFETCH(bool, membersFirst);
+        std::unique_ptr<fixture::FixtureSite> site = testsupport::startSignedIn(Token);
+        const auto restore = qScopeGuard([this] { testsupport::useSiteUrl(m_site->url()); });
+        EventItemViewController *screen = makeScreen(WallEventId);
+        Stack stack(screen);
+        QVERIFY(shown(screen));
+        const int wallRows = int(screen->currentFeeds().size());
+        TableView *table = screen->eventTableview();
+        QLabel *footer = screen->noFeedLabel();
+        QSignalSpy shownMembers(screen, &EventItemViewController::membersShown);
+        if (membersFirst) {
+            QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
+            QVERIFY(shownMembers.wait(testsupport::EventTimeoutMs));
+            testsupport::stopSite(site);
+        } else {
+            testsupport::stopSite(site);
+            QTest::mouseClick(screen->memberButton(), Qt::LeftButton);
+            QTRY_VERIFY(!screen->activityIndicator()->isAnimating());
+            QVERIFY(table->isVisibleTo(screen));
+            QCOMPARE(table->tableFooterView(), footer);
+            QCOMPARE(footer->text(), PagedList::FailureText);
+        }
+
+        const auto showsTheEvent = [&] {
+            QVERIFY(table->isVisibleTo(screen));
+            QCOMPARE(table->tableHeaderView(), screen->headerView());
+            QVERIFY(screen->headerView()->isVisibleTo(screen));
+            QCOMPARE(table->numberOfSections(), wallRows);
+            std::unique_ptr<QWidget> description(screen->viewForHeader(table, 0));
+            QVERIFY(description);
+            QVERIFY(description->findChild<Button *>(QStringLiteral("statusButton")));
+            QVERIFY(!footer->isVisibleTo(screen));
+            QVERIFY(!screen->failureLabel()->isVisibleTo(screen));
+            QTRY_VERIFY(Notice::current(screen));
+            QCOMPARE(Notice::current(screen)->text(), Api::FailureNotice);
+        };
+        QTest::mouseClick(screen->infoButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen->activityIndicator()->isAnimating());
+        showsTheEvent();
+
+        // A pull asks again, and its failure is told again over the same event.
+        delete Notice::current(screen);
+        QVERIFY(!Notice::current(screen));
+        table->triggerPullToRefresh();
+        QVERIFY(table->isRefreshing());
+        QTRY_VERIFY(!table->isRefreshing());
+        showsTheEvent();
     }
 
     // A pull on the Member tab that fails keeps the members shown and tells the member, as a failed

@@ -123,7 +123,9 @@ const QHash<QString, Operation> &operations()
           }}},
         {QStringLiteral("own photos with a text"),
          {QStringLiteral("accountapi.addMultiPhoto"),
-          [](StatusManager &m) { m.postStatusWithImages({imageA(), imageB()}, typed); }}},
+          [](StatusManager &m) {
+              m.postStatusWithImages({imageA(), imageB()}, typed);
+          }}},
         {QStringLiteral("album photos with a text"),
          {QStringLiteral("accountapi.addMultiPhoto"),
           [](StatusManager &m) { m.postStatusWithAlbumID(14, {imageA()}, QStringLiteral("Harbour")); }}},

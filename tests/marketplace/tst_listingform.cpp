@@ -17,6 +17,7 @@
 #include "shell/qvactivityindicatorviewcontroller.h"
 
 #include <QLabel>
+#include <QThreadPool>
 
 using screentesting::PickerDouble;
 using screentesting::Stack;
@@ -342,6 +343,53 @@ private slots:
         QTRY_COMPARE(m_site->requestsFor(Method).size(), 1);
         QCOMPARE(m_site->requestsFor(Method).first().parts.size(), 14);
         QCOMPARE(m_site->requestsFor(Method).first().parts.last().name, QStringLiteral("image[]"));
+    }
+
+    // A choice shows a box per photo at once and returns before any photo is scaled; each box then
+    // gets its photo's small copy, cropped square at twice the box. A later choice wins over one
+    // still being scaled, and a camera shot leaves the copies already made in place.
+    void chosenPhotosGetTheirThumbnails()
+    {
+        RecordingAlertPresenter alerts;
+        PickerDouble picker;
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        const auto colourOf = [form](int index) {
+            const QImage shown = form->photoViews().at(index)->image();
+            return shown.isNull() ? QRgb(0) : shown.pixel(shown.width() / 2, shown.height() / 2);
+        };
+        const auto choose = [&](const QList<QImage> &pictures, int source) {
+            picker.pictures = pictures;
+            form->photoButtonPessed();
+            alerts.tap(source);
+        };
+
+        // Two choices in one go: the first one's copies, made late, never land.
+        choose({screentesting::picture(qRgb(250, 0, 0), 600), screentesting::picture(qRgb(240, 0, 0), 600),
+                screentesting::picture(qRgb(230, 0, 0), 600)},
+               0);
+        QCOMPARE(form->photoViews().size(), 3);
+        const QList<QImage> chosen{screentesting::picture(qRgb(0, 0, 250), 900),
+                                   screentesting::picture(qRgb(0, 250, 0), 300)};
+        choose(chosen, 0);
+        QCOMPARE(form->photoViews().size(), 2);
+        QVERIFY(form->photoViews().at(0)->image().isNull());
+        QTRY_COMPARE(colourOf(0), qRgb(0, 0, 250));
+        QTRY_COMPARE(colourOf(1), qRgb(0, 250, 0));
+        QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
+        QTest::qWait(50);
+        QCOMPARE(colourOf(0), qRgb(0, 0, 250));
+        QCOMPARE(form->photoViews().at(1)->image().size(), QSize(160, 160));
+        QCOMPARE(form->arrayImages().first().size(), QSize(900, 900));
+
+        // The camera's shot joins them: the two copies stay, the third comes.
+        const QImage first = form->photoViews().at(0)->image();
+        choose({screentesting::picture(qRgb(200, 200, 0), 500)}, 1);
+        QCOMPARE(form->photoViews().size(), 3);
+        QCOMPARE(form->photoViews().at(0)->image().cacheKey(), first.cacheKey());
+        QCOMPARE(colourOf(1), qRgb(0, 250, 0));
+        QTRY_COMPARE(colourOf(2), qRgb(200, 200, 0));
+        QCOMPARE(form->photoViews().at(2)->image().size(), QSize(160, 160));
     }
 
     // While the upload runs DONE takes no taps; a refusal keeps the form as it was.

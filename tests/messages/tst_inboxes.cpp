@@ -5,6 +5,7 @@
 #include "core/entities.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
+#include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/chatsession.h"
@@ -26,6 +27,7 @@
 #include "shell/pagedlist.h"
 #include "shell/popupcell.h"
 #include "shell/popupdelegates.h"
+#include "shell/shellstyle.h"
 #include "support/chatserver.h"
 #include "support/testsupport.h"
 
@@ -95,6 +97,21 @@ std::unique_ptr<MessageViewController> popupInbox(Opener *opener)
     screen->show();
     return screen;
 }
+
+// The full-screen inbox at the root of its own stack, shown.
+struct FullScreenInbox
+{
+    MessageViewWithBackViewController *screen = new MessageViewWithBackViewController;
+    NavigationController navigation{screen};
+
+    FullScreenInbox()
+    {
+        navigation.resize(ViewController::DefaultSize);
+        navigation.show();
+        navigation.finishTransition();
+    }
+    InboxList &inbox() const { return *screen->inbox(); }
+};
 
 } // namespace
 
@@ -405,12 +422,10 @@ private slots:
     {
         QFETCH(bool, mailMode);
         SessionState::shared().isMailModuleExisted = mailMode;
-        auto *screen = new MessageViewWithBackViewController;
-        NavigationController navigation(screen);
-        navigation.resize(ViewController::DefaultSize);
-        navigation.show();
-        navigation.finishTransition();
-        InboxList &inbox = *screen->inbox();
+        FullScreenInbox shown;
+        MessageViewWithBackViewController *screen = shown.screen;
+        NavigationController &navigation = shown.navigation;
+        InboxList &inbox = shown.inbox();
         QTRY_COMPARE(inbox.pager().count(), 5);
         QVERIFY(screen->writeMailButton()->isVisible());
 
@@ -435,6 +450,43 @@ private slots:
         navigation.popViewController(false);
         navigation.finishTransition();
         QTRY_COMPARE(pagesAsked(), QStringList{"1"});
+    }
+
+    // In chat mode a thread is read over the chat server, which tells the site: back from the
+    // conversation, the list the site gives again shows the thread without the unread tint. The
+    // other unread thread keeps it. (The site keeps the thread read for the rest of the suite.)
+    void aThreadOpenedInChatModeListsAsRead()
+    {
+        m_site->setProperty("chatServer", QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+        m_site->setProperty("chatServerSecret", m_server.options().secret);
+        FullScreenInbox shown;
+        NavigationController &navigation = shown.navigation;
+        InboxList &inbox = shown.inbox();
+        QTRY_COMPARE(inbox.pager().count(), 5);
+        const QColor unread = ShellStyle::color(InboxList::UnreadColor);
+        // Row 4 (Marta) and row 0 are the unread threads.
+        QCOMPARE(inbox.pager().at(4)->mUserID.value_or(0), 5);
+        QCOMPARE(cellAt(inbox, 4)->palette().color(QPalette::Window), unread);
+        QCOMPARE(cellAt(inbox, 0)->palette().color(QPalette::Window), unread);
+        const int unreadBefore = m_site->property(fixture::session::UnreadMailProperty).toInt();
+
+        inbox.didSelectRow(inbox.messageTableView(), IndexPath{0, 4});
+        navigation.finishTransition();
+        QVERIFY(qobject_cast<ChatViewController *>(navigation.topViewController()));
+        QTRY_COMPARE(sent("send:read"), QStringList{"5"});
+        // The site has heard it from the chat server.
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->property(fixture::session::UnreadMailProperty).toInt(), unreadBefore - 1,
+                                  testsupport::EventTimeoutMs);
+
+        m_site->clearRequests();
+        navigation.popViewController(false);
+        navigation.finishTransition();
+        QTRY_COMPARE(pagesAsked(), QStringList{"1"});
+        QTRY_COMPARE(inbox.pager().count(), 5);
+        QTRY_COMPARE(cellAt(inbox, 4)->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(cellAt(inbox, 0)->palette().color(QPalette::Window), unread);
+        m_site->setProperty("chatServer", QVariant());
+        m_site->setProperty("chatServerSecret", QVariant());
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -32,9 +33,15 @@ struct Shell
     SidePanelController *container = new SidePanelController;
     QPointer<NewSearchViewController> search;
 
-    Shell()
+    // `menuOpen`: the menu is slid open under the overlay, as when the member opened the search
+    // from it.
+    explicit Shell(bool menuOpen = false)
     {
         container->setCenterPanel(new ViewController);
+        if (menuOpen) {
+            container->setLeftPanel(new ViewController);
+            container->showLeftPanel(false);
+        }
         navigation = std::make_unique<NavigationController>(container);
         navigation->setNavigationBarHidden(true);
         navigation->resize(ViewController::DefaultSize);
@@ -101,6 +108,57 @@ private slots:
     }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
     void init() { QVERIFY(testsupport::quietSite(*m_site)); }
+
+    // Over the open menu, Escape acts on the overlay first, wherever the key lands: once it clears
+    // the query and its results, then it closes the overlay and the menu under it shows whole;
+    // only the next one closes the menu.
+    void escapeClearsThenClosesOverTheOpenMenu_data()
+    {
+        QTest::addColumn<bool>("inTheField");
+        QTest::addRow("in the field") << true;
+        QTest::addRow("focus nowhere") << false;
+    }
+    void escapeClearsThenClosesOverTheOpenMenu()
+    {
+        QFETCH(bool, inTheField);
+        Shell shell(true);
+        QPointer<NewSearchViewController> search = shell.search;
+        SidePanelController *container = shell.container;
+        ViewController *menu = container->leftPanel();
+        const auto escape = [&] {
+            QWidget *receiver = search && inTheField ? static_cast<QWidget *>(search->searchTextField())
+                                                     : static_cast<QWidget *>(shell.navigation.get());
+            QTest::keyClick(receiver, Qt::Key_Escape);
+        };
+        type(shell, QStringLiteral("rowing"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 6, testsupport::EventTimeoutMs);
+
+        escape();
+        QVERIFY(search);
+        QVERIFY(search->isVisible());
+        QVERIFY(search->searchTextField()->text().isEmpty());
+        QVERIFY(search->currentSearchResults().isEmpty());
+        QVERIFY(!search->searchAllTableView()->isVisible());
+        QVERIFY(!search->searchMemberTableView()->isVisible());
+        QVERIFY(!search->isSearchPending());
+        QCOMPARE(container->visiblePanel(), SidePanelController::Visible::Left);
+
+        escape();
+        QTRY_VERIFY(!search || !search->parentViewController());
+        QCOMPARE(container->visiblePanel(), SidePanelController::Visible::Left);
+        QVERIFY(menu->isVisible());
+        // What the member sees and clicks there is the menu again, nothing left over it.
+        for (const QPoint &point : {menu->geometry().center(), menu->geometry().topLeft() + QPoint(5, 5),
+                                    menu->geometry().bottomRight() - QPoint(5, 5)}) {
+            QWidget *hit = container->childAt(point);
+            QVERIFY2(hit == menu || menu->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
+        }
+        QTest::qWait(1200); // wait-ok: the query cleared must not be searched a second later
+        QCOMPARE(m_site->requestsFor(SiteSearch).size(), 1);
+
+        escape();
+        QTRY_COMPARE(container->visiblePanel(), SidePanelController::Visible::Center);
+    }
 
     // The overlay opens on the all-results tab, with nothing shown and nothing asked; a tab
     // tapped before anything was typed only swaps the colours.

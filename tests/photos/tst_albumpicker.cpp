@@ -13,6 +13,7 @@
 #include "photos/photomanager.h"
 #include "photos/photoscreens.h"
 #include "photos/postphotocontroller.h"
+#include "platform/html.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSet>
 #include <QVariantAnimation>
 
 using screentesting::Stack;
@@ -161,6 +163,57 @@ private slots:
                                   testsupport::EventTimeoutMs);
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).constFirst();
         QVERIFY(!request.hasParam(QStringLiteral("album_id")));
+    }
+
+    // Each of the member's albums is listed once, under a name of its own: as it opens, after a
+    // pull and when the picker shows again.
+    void eachAlbumOnce()
+    {
+        auto *picker = new ListWorldAlbumViewController;
+        Stack stack(picker);
+        int rows = 0;
+        const auto checkOnce = [picker, &rows](const char *when) {
+            rows = 0;
+            QTRY_VERIFY2(!picker->listAlbums().isEmpty(), when);
+            QTRY_VERIFY2(!picker->activityIndicator()->isAnimating(), when);
+            QSet<qint32> ids;
+            QSet<QString> names;
+            TableView *table = picker->albumTableView();
+            const int listed = table->dataSource()->numberOfRows(table, 0);
+            QCOMPARE(listed, int(picker->listAlbums().size()));
+            // Each row as it reads (the rows off screen are not made).
+            for (const std::shared_ptr<Album> &album : picker->listAlbums()) {
+                ids.insert(album->alID.value_or(0));
+                names.insert(Html::plainText(album->alName.value_or(QString())));
+            }
+            QCOMPARE(table->cellForRow(IndexPath{0, 0})->textLabel()->text(),
+                     Html::plainText(picker->listAlbums().constFirst()->alName.value_or(QString())));
+            QVERIFY2(ids.size() == listed && names.size() == listed,
+                     qPrintable(QStringLiteral("%1: %2 rows, %3 ids, %4 names")
+                                    .arg(QLatin1StringView(when))
+                                    .arg(listed)
+                                    .arg(ids.size())
+                                    .arg(names.size())));
+            rows = listed;
+        };
+        checkOnce("opened");
+        const int first = rows;
+        QVERIFY(first > 8);
+
+        m_site->clearRequests();
+        picker->albumTableView()->triggerPullToRefresh();
+        QTRY_COMPARE(m_site->requestsFor(GetAlbums).size(), 1);
+        QTRY_VERIFY(testsupport::clientIdle());
+        checkOnce("pulled");
+        QCOMPARE(rows, first);
+
+        stack.navigation->pushViewController(new ViewController, false);
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QTRY_COMPARE(m_site->requestsFor(GetAlbums).size(), 2);
+        QTRY_VERIFY(testsupport::clientIdle());
+        checkOnce("shown again");
+        QCOMPARE(rows, first);
     }
 
     // An album made in the form is listed when the picker comes back, once, first of the rest.

@@ -724,20 +724,57 @@ private slots:
         }
     }
 
-    // Escape on the viewer closes the comment panel first, then the viewer.
-    void escapeClosesThePanelThenTheViewer()
+    // Escape and Alt+Left close the viewer wherever the key lands: on the viewer, on a child of it,
+    // on the screen under it (its field kept the focus), or on the window with the focus nowhere;
+    // also while its controls are hidden. Escape closes the comment panel first.
+    void backKeysCloseWhereverTheFocusIs_data()
     {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("altLeft");
+        QTest::addColumn<bool>("controlsHidden");
+        for (const char *target : {"viewer", "child", "beneath", "nowhere"}) {
+            QTest::addRow("Escape, %s", target) << QString::fromLatin1(target) << false << false;
+            QTest::addRow("Alt+Left, %s", target) << QString::fromLatin1(target) << true << false;
+        }
+        QTest::addRow("Escape, nowhere, controls hidden") << QStringLiteral("nowhere") << false << true;
+        QTest::addRow("Escape, child, controls hidden") << QStringLiteral("child") << false << true;
+    }
+    void backKeysCloseWhereverTheFocusIs()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, altLeft);
+        QFETCH(bool, controlsHidden);
         Keyboard::shared().setHeight(0);
-        Opened opened = open(1, 0, {photo(6, 0, 2, false)});
+        auto *beneath = new QLineEdit;
+        Opened opened = open(1, 0, {photo(6, 0, 2, false)}, beneath);
         PhotoViewerController *viewer = opened.viewer;
         QSignalSpy closed(viewer, &PhotoViewerController::closed);
-        viewer->commentLabelTapped();
-        QVERIFY(viewer->commentView());
-        QTest::keyClick(viewer, Qt::Key_Escape);
-        QVERIFY(!viewer->commentView());
-        QCOMPARE(closed.size(), 0);
-        QTest::keyClick(viewer, Qt::Key_Escape);
+        if (controlsHidden) {
+            viewer->imageTapped(viewer->currentScrollView());
+            QTRY_VERIFY(viewer->doneButton()->isHidden());
+        }
+        QWidget *receiver = target == "viewer" ? static_cast<QWidget *>(viewer)
+            : target == "child"                ? viewer->currentScrollView()
+            : target == "beneath"              ? beneath
+                                               : viewer->window();
+        QVERIFY(receiver);
+        const auto press = [&] {
+            if (altLeft)
+                QTest::keyClick(receiver, Qt::Key_Left, Qt::AltModifier);
+            else
+                QTest::keyClick(receiver, Qt::Key_Escape);
+        };
+        if (!altLeft) {
+            viewer->commentLabelTapped();
+            QVERIFY(viewer->commentView());
+            press();
+            QVERIFY(!viewer->commentView());
+            QCOMPARE(closed.size(), 0);
+        }
+        press();
         QCOMPARE(closed.size(), 1);
+        // The screen under it stays.
+        QVERIFY(opened.stack->top()->isVisible());
         Keyboard::shared().setHeight(Keyboard::Height);
     }
 
@@ -759,11 +796,16 @@ private:
         PhotoViewerController *viewer = nullptr;
     };
 
-    Opened open(int pictures, int start, const std::vector<std::shared_ptr<Photo>> &photos)
+    // `beneath`, when given, is a widget of the screen the viewer opens over.
+    Opened open(int pictures, int start, const std::vector<std::shared_ptr<Photo>> &photos, QWidget *beneath = nullptr)
     {
         Opened opened;
         opened.stack = std::make_unique<Stack>(new ViewController);
         ViewController *host = opened.stack->top();
+        if (beneath) {
+            beneath->setParent(host);
+            beneath->show();
+        }
         QStringList links;
         for (int i = 0; i < pictures; ++i)
             links << m_site->pictureUrl(QStringLiteral("viewer-%1").arg(i));

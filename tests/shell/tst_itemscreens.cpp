@@ -10,6 +10,7 @@
 #include "blogs/blogcommentviewcontroller.h"
 #include "core/apiverdict.h"
 #include "core/screenfactory.h"
+#include "events/eventheaderview.h"
 #include "events/eventitemviewcontroller.h"
 #include "feed/commentpanel.h"
 #include "feed/itemviewcontroller.h"
@@ -22,6 +23,7 @@
 #include "music/albumdetailviewcontroller.h"
 #include "music/allsongscell.h"
 #include "music/songdetailviewcontroller.h"
+#include "music/songinforview.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
@@ -31,6 +33,7 @@
 #include "shell/pagedlist.h"
 #include "shell/textlabel.h"
 #include "support/testsupport.h"
+#include "videos/videoheaderview.h"
 #include "videos/videoitemviewcontroller.h"
 #include "videos/videolistcell.h"
 
@@ -133,6 +136,41 @@ RowCounts rowCounts(Screen kind, TableViewCell *cell)
         break;
     }
     return {};
+}
+
+// What the bar calls an item of this kind before it has come.
+QString kindName(Screen kind)
+{
+    switch (kind) {
+    case Screen::Listing:
+        return QStringLiteral("Listing");
+    case Screen::Video:
+        return QStringLiteral("Video");
+    case Screen::Song:
+        return QStringLiteral("Song");
+    case Screen::Album:
+        return QStringLiteral("Album");
+    case Screen::BlogEntry:
+        return QStringLiteral("Blog");
+    case Screen::Event:
+        return QStringLiteral("Event");
+    }
+    return {};
+}
+
+// The item's title as the screen's header shows it (where the test reaches the header's title).
+QString headerTitle(Screen kind, ItemViewController *screen)
+{
+    switch (kind) {
+    case Screen::Video:
+        return static_cast<VideoItemViewController *>(screen)->headerView()->labelTitle()->text();
+    case Screen::Song:
+        return static_cast<SongDetailViewController *>(screen)->viewHeader()->labelTitle()->text();
+    case Screen::Event:
+        return static_cast<EventItemViewController *>(screen)->headerView()->labelTitle()->text();
+    default:
+        return {};
+    }
 }
 
 // Screens slide as they do for the member while it lives.
@@ -243,6 +281,8 @@ private slots:
         QVERIFY(failure);
         QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), testsupport::EventTimeoutMs);
         QVERIFY(!screen->isItemKnown());
+        // The bar names the kind of item meanwhile.
+        QCOMPARE(screen->backButton()->title(), kindName(kind));
         const bool pulls = kind == Screen::Listing || kind == Screen::Event;
         QCOMPARE(failure->text(), pulls ? PagedList::FailureText : PagedList::FailureTextWithoutPull);
         QCOMPARE(failure->textFormat(), Qt::PlainText);
@@ -254,6 +294,12 @@ private slots:
             screen->reloadItem();
         QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), testsupport::EventTimeoutMs);
         QVERIFY(failure->isHidden());
+        // Then the item's title, as its header shows it, whole where the bar has room.
+        if (const QString title = headerTitle(kind, screen); !title.isEmpty())
+            QCOMPARE(screen->backButton()->title(), title);
+        QVERIFY(screen->backButton()->title() != kindName(kind));
+        QVERIFY(!screen->backButton()->title().isEmpty());
+        QVERIFY(screen->backButton()->geometry().right() < screen->navigationbarBackground()->width());
 
         // A refresh that fails keeps the item shown, and the shared notice tells the member.
         const QPointer<QWidget> shown = screen->header();

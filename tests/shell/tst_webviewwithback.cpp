@@ -44,7 +44,10 @@ private slots:
     void htmlWinsOverLinkAndResolvesAgainstIt();
     void failedLoadOnlyStopsSpinner();
     void backBarPopsTheScreen();
-    void escapeInsideThePageGoesBack();
+    void escapeGoesToThePageFirst_data();
+    void escapeGoesToThePageFirst();
+    void aTitleGivenNamesThePage_data();
+    void aTitleGivenNamesThePage();
 
 private:
     WebViewWithBackController *push(NavigationController &nav, const QString &link, const QString &html = {});
@@ -61,6 +64,31 @@ void TestWebViewWithBack::initTestCase()
     });
     m_site->onPath(QStringLiteral("/pages/second.html"),
                    [](const fixture::Request &) { return Response::html("<html><body>second</body></html>"); });
+    // Pages for the Escape key. Each says "ready" in its title once it has the keyboard, since the
+    // engine gives the page its focus a moment after the view has it.
+    const auto escapePage = [](const char *body, const char *script) {
+        const QString html = QStringLiteral("<html><body>%1<script>%2"
+                                            "(function ready() {"
+                                            "  if (document.hasFocus()) document.title = 'ready';"
+                                            "  else setTimeout(ready, 20);"
+                                            "})();</script></body></html>")
+                                 .arg(QLatin1String(body), QLatin1String(script));
+        return [html](const fixture::Request &) { return Response::html(html.toUtf8()); };
+    };
+    m_site->onPath(QStringLiteral("/pages/escape-unused.html"), escapePage("<p>Nothing here uses Escape</p>", ""));
+    // Uses Escape itself, as a search box clearing or an in-page menu closing would.
+    m_site->onPath(QStringLiteral("/pages/escape-used.html"),
+                   escapePage("<p>A menu of the page</p>",
+                              "var uses = 0; document.addEventListener('keydown', function (e) {"
+                              "  if (e.key === 'Escape') {"
+                              "    e.preventDefault(); document.title = 'used ' + (++uses);"
+                              "  }"
+                              "});"));
+    // A dialog open in the page, which Escape closes without any handler of the page.
+    m_site->onPath(QStringLiteral("/pages/escape-dialog.html"),
+                   escapePage("<dialog id='d'><p>Sure?</p></dialog>",
+                              "var d = document.getElementById('d'); d.showModal();"
+                              "d.addEventListener('close', function () { document.title = 'closed'; });"));
     Phrases::setPhraseDict(QVariantMap{{QStringLiteral("core.back"), QStringLiteral("Back &amp; out")}});
 }
 
@@ -198,23 +226,115 @@ void TestWebViewWithBack::backBarPopsTheScreen()
     QTRY_VERIFY(screen.isNull());
 }
 
-// The page takes every key it is given, so Escape is caught on its way in.
-void TestWebViewWithBack::escapeInsideThePageGoesBack()
+// Escape reaches the page first: only a key the page did not use goes Back. Where no page could
+// use it (a failed load) it goes Back at once.
+void TestWebViewWithBack::escapeGoesToThePageFirst_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("titleAfterFirstEscape"); // empty: the first Escape goes Back
+    QTest::addRow("page without a use for it") << "pages/escape-unused.html" << QString();
+    QTest::addRow("page that uses it") << "pages/escape-used.html"
+                                       << "used 1";
+    QTest::addRow("dialog open in the page") << "pages/escape-dialog.html"
+                                             << "closed";
+    QTest::addRow("failed page") << "pages/broken.html" << QString();
+}
+
+void TestWebViewWithBack::escapeGoesToThePageFirst()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, titleAfterFirstEscape);
     auto *root = new ViewController;
     NavigationController nav(root);
     nav.setNavigationBarHidden(true); // the screen's own bar is the one Back
     nav.show();
     nav.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&nav));
-    QPointer<WebViewWithBackController> screen = push(nav, m_site->url() + QStringLiteral("pages/first.html"));
-    QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
-    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
-    screen->moduleWebView()->setFocus();
-    QTRY_VERIFY(QApplication::focusWidget() && screen->moduleWebView()->isAncestorOf(QApplication::focusWidget()));
+    const bool fails = path.endsWith(QLatin1String("broken.html"));
+    if (fails)
+        testsupport::dropEveryTry(*m_site, QLatin1Char('/') + path);
+    QPointer<WebViewWithBackController> screen = push(nav, m_site->url() + path);
+    WebView *view = screen->moduleWebView();
+    QSignalSpy finished(view, &WebView::didFinishLoad);
+    QSignalSpy failed(view, &WebView::didFailLoad);
+    QVERIFY((fails ? failed : finished).wait(testsupport::EventTimeoutMs));
+    view->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()));
+    if (!fails)
+        QTRY_COMPARE(view->title(), QStringLiteral("ready"));
+
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QCOMPARE(nav.topViewController(), root);
+    if (!titleAfterFirstEscape.isEmpty()) {
+        // The page had the key and used it: the member stays on the page.
+        QTRY_COMPARE(view->title(), titleAfterFirstEscape);
+        QTest::qWait(300); // wait-ok: shows no Back follows the key the page used
+        QCOMPARE(nav.topViewController(), screen.data());
+        // A second Escape the page does not use (the dialog is closed; the page counts another use).
+        if (titleAfterFirstEscape == QLatin1String("used 1")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_COMPARE(view->title(), QStringLiteral("used 2"));
+            QTest::qWait(300); // wait-ok: shows the page keeps every Escape it uses
+            QCOMPARE(nav.topViewController(), screen.data());
+            return;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    QTRY_COMPARE(nav.topViewController(), root);
     QTRY_VERIFY(screen.isNull());
+    if (fails)
+        m_site->forgetScripts(QLatin1Char('/') + path);
+}
+
+void TestWebViewWithBack::aTitleGivenNamesThePage_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("whole");
+    QTest::addRow("short") << QStringLiteral("Kites") << true;
+    // Longer than the room between the back button and its mirror image.
+    QTest::addRow("wider than the middle") << QStringLiteral("Jazz trio rehearsal") << true;
+    QTest::addRow("wider than the bar") << QStringLiteral("A lighthouse timelapse from dusk to the first light of dawn")
+                                        << false;
+}
+
+// A title given (a video's name) shows from the start and stays when the page names itself; it is
+// cut only where the bar lacks room, and then stays clear of the back button.
+void TestWebViewWithBack::aTitleGivenNamesThePage()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, whole);
+    NavigationController nav(new ViewController);
+    nav.setNavigationBarHidden(true);
+    nav.show();
+    auto *screen = new WebViewWithBackController;
+    screen->setLinkForWebView(m_site->url() + QStringLiteral("pages/first.html"));
+    screen->setTitle(title);
+    nav.pushViewController(screen, false);
+    QLabel *label = screen->titleLabel();
+    // Where the back button's arrow and title end: they sit in the middle of the button.
+    Button *back = screen->backButton();
+    const int backEnd = back->x() +
+        (back->width() + int(back->image().deviceIndependentSize().width()) + 15 +
+         QFontMetrics(back->font()).horizontalAdvance(back->title())) /
+            2;
+    // The rows' titles are as wide as they say, in the bar's font.
+    const int width = QFontMetrics(label->font()).horizontalAdvance(title);
+    QVERIFY2(whole == (width <= 320 - backEnd - 16), qPrintable(QString::number(width)));
+    const auto check = [&] {
+        const QString shown = label->text();
+        const int room = label->width();
+        if (whole)
+            QCOMPARE(shown, title);
+        else
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && title.startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY(QFontMetrics(label->font()).horizontalAdvance(shown) <= room);
+        QVERIFY(label->geometry().left() > backEnd);
+        QVERIFY(label->geometry().right() < 320);
+    };
+    check();
+    // The page has named itself by the time it finished loading.
+    QTRY_VERIFY_WITH_TIMEOUT(screen->currentLink().isValid() && !screen->moduleWebView()->isLoading(),
+                             testsupport::EventTimeoutMs);
+    check();
 }
 
 QUORVIA_TEST_MAIN(TestWebViewWithBack)

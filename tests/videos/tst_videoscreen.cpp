@@ -377,6 +377,10 @@ private slots:
         QVERIFY(web);
         QCOMPARE(web->linkForWebView(), m_site->url() + QStringLiteral("videos/embed/904.html"));
         QVERIFY(web->embedString().isEmpty());
+        // The bar names the video from the start, whatever its page calls itself.
+        const QString title = screen->headerView()->labelTitle()->text();
+        QVERIFY(!title.isEmpty());
+        QCOMPARE(web->titleLabel()->text(), title);
         // Whoever set the address chose what runs there: never beside the member's cookies.
         QCOMPARE(testsupport::enginePage(web->moduleWebView())->profile(),
                  testsupport::engineProfile(WebProfile::Isolated));
@@ -386,6 +390,7 @@ private slots:
         QVERIFY(!m_site->requestsFor(QStringLiteral("/videos/embed/904.html")).first().rawTarget.contains(Token));
         QTRY_VERIFY_WITH_TIMEOUT(!web->moduleWebView()->isLoading(), testsupport::EventTimeoutMs);
         QVERIFY(web->moduleWebView()->failureLabel()->isHidden());
+        QCOMPARE(web->titleLabel()->text(), title);
     }
 
     // The site's player page is on loopback: a video element with a clip the site serves.
@@ -447,11 +452,14 @@ private slots:
         VideoPlayerViewController *player = screen->findChild<VideoPlayerViewController *>();
         QVERIFY(player);
         QCOMPARE(player->linkForWebView(), QStringLiteral("https://127.0.0.1:1/player/Qv1d3o-Id_0"));
+        QCOMPARE(player->titleLabel()->text(), screen->headerView()->labelTitle()->text());
         QCOMPARE(testsupport::enginePage(player->playerView())->profile(),
                  testsupport::engineProfile(WebProfile::Isolated));
         QVERIFY(player->isVisible());
-        QTest::mouseClick(player->doneButton(), Qt::LeftButton);
+        // Escape closes the player, not the video screen it covers.
+        QTest::keyClick(player->window(), Qt::Key_Escape);
         QTRY_VERIFY(!screen->findChild<VideoPlayerViewController *>());
+        QCOMPARE(stack.top(), screen);
         // The embed page and address are not used.
         QCOMPARE(m_site->requestsFor(QStringLiteral("/videos/embed/906.html")).size(), 0);
     }

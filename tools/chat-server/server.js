@@ -135,6 +135,7 @@ const state = {
   refuseWebSockets: false,  // handshakes still offer websocket, but upgrades fail
   dropNext: { count: 0, how: 'packet' },
   scripted: { history: [], stickerGroups: [], stickers: [], register: [] },
+  siteUrl: null,            // where the site wants to hear which conversations were read
 };
 
 // The demo account: its conversations are its mail threads on the demo site.
@@ -367,6 +368,16 @@ function handleRest(req, res) {
     return send(res, 200, { message: memberKey(Number(query.user_id)) });
   }
 
+  // <key>/site/?secret&url: the site names the address it hears reads on ("<url>chat/read/").
+  if (segments.length >= 2 && segments[1] === 'site') {
+    record('rest', { kind: 'site', method: req.method, url: query.url, secretMatches: query.secret === options.secret });
+    if (segments[0] !== options.key) return send(res, 404, { error: 'unknown site key' });
+    if (query.secret !== options.secret) return send(res, 403, { error: 'wrong secret' });
+    if (!/^https?:\/\/[^/]+\/$/.test(query.url || '')) return send(res, 400, { error: 'bad url' });
+    state.siteUrl = query.url;
+    return send(res, 200, { ok: true });
+  }
+
   record('rest', Object.assign({ kind: 'unknown' }, fields));
   return send(res, 404, { error: 'not found' });
 }
@@ -440,6 +451,19 @@ function emitTo(member, name, payload) {
 function memberId(value) {
   const n = typeof value === 'number' ? value : /^\s*[0-9]+\s*$/.test(String(value)) ? Number(value) : NaN;
   return Number.isInteger(n) ? n : null;
+}
+
+// The site keeps which conversations were read: it hears each read at the address it named.
+function reportRead(member, other) {
+  if (!state.siteUrl) return;
+  const target = new URL('chat/read/', state.siteUrl);
+  target.searchParams.set('secret', options.secret);
+  target.searchParams.set('member', String(member));
+  target.searchParams.set('with', String(other));
+  http.get(target, (res) => {
+    record('readReported', { member, with: other, status: res.statusCode });
+    res.resume();
+  }).on('error', (error) => record('readReported', { member, with: other, error: String(error.message) }));
 }
 
 // ---- the demo site's mail ----------------------------------------------------------------------------
@@ -679,7 +703,11 @@ io.sockets.on('connection', (socket) => {
     acknowledge('send:composing', ack, 'ok');
   });
 
-  handle('send:read', (data, ack) => acknowledge('send:read', ack, 'ok'));
+  handle('send:read', (data, ack) => {
+    const other = memberId(firstArgument(data).userId);
+    if (other !== null) reportRead(member, other);
+    acknowledge('send:read', ack, 'ok');
+  });
 
   handle('commit:block', (data, ack) => {
     const other = memberId(firstArgument(data).userId);

@@ -1,4 +1,7 @@
 // The site's private mail: the demo account's threads, the messages of a thread, sending mail.
+// In chat mode a thread is read over the chat server, which tells the site: a site given a chat
+// server ("chatServer" property) tells that server where to report reads when it first lists the
+// inbox, and marks a thread read when the server reports it (with the chat secret).
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
@@ -6,6 +9,10 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -51,6 +58,8 @@ struct MailState
 {
     QList<MailThread> threads; // newest activity first
     int nextThreadId = 40;
+    QString chatServerTold; // the chat server that knows where to report reads
+    QPointer<QNetworkAccessManager> network;
 };
 
 // The demo chat server holds the same conversations (tools/chat-server/server.js): keep them alike.
@@ -112,12 +121,43 @@ void countUnread(FixtureSite &site, const MailState &state)
     site.setProperty(session::UnreadMailProperty, int(unread));
 }
 
+// Tells the chat server named by the "chatServer" property (none unless set) where to report the
+// conversations members read, once per server.
+void tellChatServer(FixtureSite &site, MailState &state)
+{
+    const QString server = site.property("chatServer").toString();
+    if (server.isEmpty() || server == state.chatServerTold)
+        return;
+    state.chatServerTold = server;
+    if (!state.network)
+        state.network = new QNetworkAccessManager(&site);
+    const auto encoded = [](const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    const QUrl address(QStringLiteral("http://%1/%2/site/?secret=%3&url=%4")
+                           .arg(server, session::ChatServerKey, encoded(chatSecretOf(site)), encoded(site.url())));
+    QNetworkReply *reply = state.network->get(QNetworkRequest(address));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
 void install(FixtureSite &site)
 {
     auto state = demoMail();
     countUnread(site, *state);
 
+    // The chat server reports a conversation read: the demo account's thread with that member.
+    site.onPath(QStringLiteral("/chat/read/"), [&site, state](const Request &request) {
+        if (request.param(QStringLiteral("secret")) != chatSecretOf(site))
+            return Response::text("wrong secret", 403);
+        const int with = request.param(QStringLiteral("with")).toInt();
+        for (MailThread &thread : state->threads) {
+            if (thread.member == with)
+                thread.read = true;
+        }
+        countUnread(site, *state);
+        return Response::text("ok");
+    });
+
     site.onApi(QStringLiteral("accountapi.getEmail"), [&site, state](const Request &request) {
+        tellChatServer(site, *state);
         const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
         const int size = pageSizeOf(site);
         QJsonArray emails;

@@ -24,11 +24,20 @@ QString sized(const FixtureSite &site, const QString &name, int width, int heigh
     return site.pictureUrl(name) + QStringLiteral("?w=%1&h=%2").arg(width).arg(height);
 }
 
+// As many names as the demo account has albums, so its album picker names each album once.
 const QStringList AlbumNames{
     QStringLiteral("Summer at the lake"), QStringLiteral("Rock &amp; Roll nights"),
     QStringLiteral("Trail running"),      QStringLiteral("Family"),
     QStringLiteral("Old town walks"),     QStringLiteral("Kitchen experiments"),
     QStringLiteral("Harbour lights"),     QStringLiteral("Garden diary"),
+    QStringLiteral("First snow"),         QStringLiteral("Grandmother at ninety"),
+    QStringLiteral("Market mornings"),    QStringLiteral("Bike trip to the coast"),
+    QStringLiteral("Concert night"),      QStringLiteral("Autumn forest"),
+    QStringLiteral("New flat"),           QStringLiteral("Street art"),
+    QStringLiteral("Camping weekend"),    QStringLiteral("School play"),
+    QStringLiteral("Rainy days"),         QStringLiteral("Sunday brunch"),
+    QStringLiteral("Island ferry"),       QStringLiteral("Pottery class"),
+    QStringLiteral("Winter lights"),      QStringLiteral("Lakeside picnic"),
 };
 
 // Ranges of ids that tell whose recent photo it is.

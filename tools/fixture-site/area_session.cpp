@@ -37,6 +37,12 @@ const QString session::FacebookAppId = QStringLiteral("4242424242");
 const QString session::FacebookAccessToken = QStringLiteral("fixture-facebook-access-token-e8b7");
 const int session::FacebookMemberId = 3;
 
+QString chatSecretOf(const FixtureSite &site)
+{
+    const QVariant configured = site.property("chatServerSecret");
+    return configured.isValid() ? configured.toString() : session::ChatServerSecret;
+}
+
 namespace {
 
 QJsonObject memberRecord(const FixtureSite &site, const DemoMember &member)
@@ -56,12 +62,6 @@ QString chatServerOf(const FixtureSite &site)
     if (!configured.isValid())
         return QStringLiteral("127.0.0.1:%1").arg(site.port());
     return configured.toString();
-}
-
-QString chatSecretOf(const FixtureSite &site)
-{
-    const QVariant configured = site.property("chatServerSecret");
-    return configured.isValid() ? configured.toString() : session::ChatServerSecret;
 }
 
 Response signInAnswer(const FixtureSite &site, const QString &token, int userId)
@@ -188,14 +188,14 @@ Response userInfo(const FixtureSite &site, const Request &request)
                                    {QStringLiteral("title"), QStringLiteral("Trail Runners")},
                                    {QStringLiteral("category_name"), QStringLiteral("Sports")},
                                    {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-2"))}}});
-        answer.insert(QStringLiteral("quorvia"),
-                      QJsonObject{{QStringLiteral("notify"),
-                                   QJsonObject{{QStringLiteral("notification"),
-                                                site.property(session::UnseenNotificationsProperty).toInt()},
-                                               {QStringLiteral("mail"),
-                                                site.property(session::UnreadMailProperty).toInt()},
-                                               {QStringLiteral("friend"),
-                                                site.property(session::UnseenFriendRequestsProperty).toInt()}}}});
+        answer.insert(
+            QStringLiteral("quorvia"),
+            QJsonObject{
+                {QStringLiteral("notify"),
+                 QJsonObject{
+                     {QStringLiteral("notification"), site.property(session::UnseenNotificationsProperty).toInt()},
+                     {QStringLiteral("mail"), site.property(session::UnreadMailProperty).toInt()},
+                     {QStringLiteral("friend"), site.property(session::UnseenFriendRequestsProperty).toInt()}}}});
     }
     answer.insert(QStringLiteral("output"), output);
     return Response::json(answer);

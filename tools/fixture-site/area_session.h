@@ -14,6 +14,12 @@ extern const QString FacebookAccessToken; // what the login dialog hands out
 extern const int FacebookMemberId; // the member a Facebook sign-in signs in
 }
 
+namespace fixture {
+class FixtureSite;
+// The chat secret the site shares with its chat server (the "chatServerSecret" property).
+QString chatSecretOf(const FixtureSite &site);
+}
+
 namespace fixture::session {
 // Site properties (ints) with what the demo account has not seen yet, which the member's data
 // counts: its notification and friend-request lists set them, and zero them once they are fetched;

@@ -11,12 +11,16 @@
 #include "marketplace/marketplaceviewcontroller.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/imagepicker.h"
+#include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
 
+#include <QJsonObject>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +93,11 @@ QWidget *listingFormShot(shots::Context &context)
         sheet.tap(0);
     }
     ImagePicker::setBackend(nullptr);
+    // The strip's small copies are made aside.
+    context.waitUntil([form] {
+        const QList<ImageView *> views = form->photoViews();
+        return std::all_of(views.begin(), views.end(), [](const ImageView *view) { return !view->image().isNull(); });
+    });
     // Down to the photos.
     form->scrollView()->verticalScrollBar()->setValue(form->scrollView()->verticalScrollBar()->maximum());
     return navigation;
@@ -131,10 +140,35 @@ QWidget *listingShot(shots::Context &context)
     return navigation;
 }
 
+// A listing with six pictures, its strip scrolled sideways to the last one.
+QWidget *listingPicturesShot(shots::Context &context)
+{
+    QStringList images;
+    for (int i = 1; i <= 6; ++i)
+        images << QStringLiteral("{\"image_path\":\"%1\"}")
+                      .arg(context.site().pictureUrl(QStringLiteral("listing-photo-%1").arg(i)));
+    context.site().scriptNext(
+        QStringLiteral("accountapi.getListing"),
+        fixture::Response::output(QJsonObject{{"listing_id", "704"},
+                                              {"title", "Six pictures"},
+                                              {"text", "Every picture can be scrolled to."},
+                                              {"images", QString(u'[' + images.join(u',') + u']')}}));
+    auto *screen = new MarketItemViewController;
+    screen->setListtingID(704);
+    NavigationController *navigation = stackWith(screen);
+    context.waitUntil([screen] { return screen->headerView() != nullptr; });
+    context.settle(600);
+    QScrollBar *bar = screen->headerView()->collectionImage()->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    screen->marketTableView()->setContentOffset(150);
+    return navigation;
+}
+
 shots::Registration allListings("marketplace-list-all", &allListingsShot, 600);
 shots::Registration myListings("marketplace-list-my", &myListingsShot, 600);
 shots::Registration friendsListings("marketplace-list-friends", &friendsListingsShot, 600);
 shots::Registration listing("marketplace-listing", &listingShot, 600);
+shots::Registration listingPictures("marketplace-listing-pictures", &listingPicturesShot, 600);
 shots::Registration chooser("marketplace-chooser", &chooserShot, 600);
 shots::Registration listingForm("marketplace-listing-form", &listingFormShot, 600);
 

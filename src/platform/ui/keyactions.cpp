@@ -15,6 +15,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <optional>
 
 namespace KeyActions {
 namespace {
@@ -78,6 +79,19 @@ QList<QPointer<QAbstractButton>> &backButtons()
     return buttons;
 }
 
+struct Overlay
+{
+    QPointer<ViewController> screen;
+    std::function<void()> close;
+};
+
+QList<Overlay> &overlays()
+{
+    static QList<Overlay> list;
+    list.removeIf([](const Overlay &overlay) { return !overlay.screen; });
+    return list;
+}
+
 // The live top-level window `watched` is, or null. Key events also reach objects half torn down
 // (a web view's inner window as it goes), so the watched object is only compared, never called,
 // until it is known to be a live window.
@@ -125,6 +139,15 @@ public:
     // slides): Escape first closes an open list, a screen holding a draft asks, else it goes back.
     static bool goBackIn(QWidget *window, bool escape, bool act)
     {
+        // An overlay on top of everything closes first.
+        if (const std::optional<Overlay> overlay = overlayOnTop(window)) {
+            if (!act)
+                return true;
+            if (escape && overlay->screen->closeOpenList())
+                return true;
+            overlay->close();
+            return true;
+        }
         bool held = false;
         QAbstractButton *target = nullptr;
         if (SidePanelController *panels = openSidePanels(window)) {
@@ -157,6 +180,20 @@ public:
     }
 
 private:
+    // The overlay shown in `window` whose middle no other widget covers.
+    static std::optional<Overlay> overlayOnTop(QWidget *window)
+    {
+        for (const Overlay &overlay : overlays()) {
+            ViewController *screen = overlay.screen;
+            if (screen->window() != window || !screen->isVisible() || ClickGuard::isHeld(screen))
+                continue;
+            const QWidget *hit = window->childAt(screen->mapTo(window, screen->rect().center()));
+            if (hit == screen || screen->isAncestorOf(hit))
+                return overlay;
+        }
+        return std::nullopt;
+    }
+
     static SidePanelController *openSidePanels(QWidget *window)
     {
         QList<SidePanelController *> all = window->findChildren<SidePanelController *>();
@@ -309,6 +346,14 @@ void backKeysPress(QAbstractButton *back)
         return;
     installOnce<BackKeyFilter>();
     backButtons().append(back);
+}
+
+void backKeysClose(ViewController *overlay, std::function<void()> close)
+{
+    if (!overlay || !close)
+        return;
+    installOnce<BackKeyFilter>();
+    overlays().append({overlay, std::move(close)});
 }
 
 bool pressBack(QWidget *window)

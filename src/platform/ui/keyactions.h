@@ -2,10 +2,13 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QKeyEvent;
 class QWidget;
 class TableView;
+class ViewController;
 
 // The desktop's keys for what the phone does with a tap: Return presses the send button of the
 // field being typed in, and Escape or Alt+Left presses the Back button of the screen shown. A key
@@ -27,6 +30,12 @@ void returnPresses(QWidget *field, QAbstractButton *button);
 // Escape and the desktop's Back key (Alt+Left) press `back` while a click could reach it. The keys
 // go first to the widget with the focus, so a field, a viewer or an alert that uses them keeps them.
 void backKeysPress(QAbstractButton *back);
+
+// Escape and Alt+Left close `overlay`, a screen laid over the whole window whose close button may
+// be hidden (a viewer whose controls fade away), while it is on top: Escape first closes a list open
+// on it (its closeOpenList), then `close` runs. They reach it wherever the focus is, unless a
+// widget on the way took the key.
+void backKeysClose(ViewController *overlay, std::function<void()> close);
 
 // Presses the Back button of `window`'s screen shown, as Escape would when it reaches the window;
 // false when none could take a click. For a view that keeps every key for itself (a web page).

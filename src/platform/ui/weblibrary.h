@@ -35,6 +35,9 @@ public:
         std::function<void(int exitCode)> processEnded;
         std::function<void(bool isError, const QString &message, int lineNumber, const QString &sourceId)>
             consoleMessage;
+        // Escape was pressed in the page and nothing in it used the key: no handler of the page
+        // cancelled it, and no open dialog or full-screen element of the page took it.
+        std::function<void()> escapeUnused;
     };
 
     virtual ~WebContent() = default;

@@ -79,12 +79,16 @@ WebView::WebView(QWidget *parent, WebProfile profile)
         m_content->widget()->setGeometry(rect());
         setFocusProxy(m_content->widget());
     }
-    // A page takes every key it is given, so Escape would never reach the window's Back: it goes
-    // back from inside the page too. (A page in full screen keeps it: the engine claims it then.)
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    escape->setAutoRepeat(false);
-    connect(escape, &QShortcut::activated, this, [this] { KeyActions::pressBack(window()); });
+    // Escape goes to the page first; the page tells when it did not use the key, and then it goes
+    // Back (a key the page never got comes back from the engine and reaches the window's Back
+    // key as any other). While no page is there to tell (before the first page has loaded, after
+    // a failed load), Escape goes Back at once.
+    m_escapeWithoutPage = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escapeWithoutPage->setContext(Qt::WidgetWithChildrenShortcut);
+    m_escapeWithoutPage->setAutoRepeat(false);
+    connect(m_escapeWithoutPage, &QShortcut::activated, this, [this] { KeyActions::pressBack(window()); });
+    connect(this, &WebView::didFinishLoad, m_escapeWithoutPage, [this] { m_escapeWithoutPage->setEnabled(false); });
+    connect(this, &WebView::didFailLoad, m_escapeWithoutPage, [this] { m_escapeWithoutPage->setEnabled(true); });
     m_failureLabel = new QLabel(this);
     m_failureLabel->setTextFormat(Qt::PlainText);
     m_failureLabel->setAlignment(Qt::AlignCenter);
@@ -120,6 +124,10 @@ WebContent::Events WebView::contentEvents()
     events.processEnded = [this](int exitCode) { onProcessEnded(exitCode); };
     events.consoleMessage = [this](bool isError, const QString &message, int lineNumber, const QString &sourceId) {
         logConsoleMessage(isError, message, lineNumber, sourceId);
+    };
+    events.escapeUnused = [this] {
+        if (isVisible())
+            KeyActions::pressBack(window());
     };
     return events;
 }

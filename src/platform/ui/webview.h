@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QShortcut;
 
 // The embedded browser of the web screens. The page itself is the web library's (loaded with the
 // first web view, platform/ui/weblibrary.h); this view decides what it may load, times loads out
@@ -86,6 +87,7 @@ private:
 
     std::unique_ptr<WebContent> m_content;
     QLabel *m_failureLabel = nullptr;
+    QShortcut *m_escapeWithoutPage = nullptr;
     QTimer m_timeout;
     bool m_loading = false;
     bool m_timedOut = false;

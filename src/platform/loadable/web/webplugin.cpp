@@ -3,11 +3,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -132,8 +135,11 @@ public:
     ContentPage(QWebEngineProfile *profile, QObject *parent, WebContent::Events events)
         : QWebEnginePage(profile, parent)
         , m_events(std::move(events))
+        , m_escapeMarker(QStringLiteral("escape-unused-%1")
+                             .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')))
     {
         registerPage(this);
+        watchEscape();
         connect(this, &QWebEnginePage::loadStarted, this, [this] {
             if (m_events.loadStarted)
                 m_events.loadStarted();
@@ -175,12 +181,49 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                   const QString &sourceID) override
     {
+        if (message == m_escapeMarker && sourceID == QLatin1String(EscapeScriptSource)) {
+            if (m_events.escapeUnused)
+                m_events.escapeUnused();
+            return;
+        }
         if (m_events.consoleMessage)
             m_events.consoleMessage(level == ErrorMessageLevel, message, lineNumber, sourceID);
     }
 
 private:
+    static constexpr const char *EscapeScriptName = "quorvia-escape";
+    static constexpr const char *EscapeScriptSource = "userscript:quorvia-escape";
+
+    // The engine hands a key back to the widgets when the page did not take it, but never an
+    // Escape the page was given, used or not. A script of our own, in a world apart from the
+    // page's scripts (which can neither see nor change it), looks at every Escape once the page
+    // has handled it and says so when nothing took it. The marker is this page's own, so a page
+    // printing it cannot pass for the script.
+    void watchEscape()
+    {
+        QWebEngineScript script;
+        script.setName(QLatin1String(EscapeScriptName));
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(true);
+        script.setSourceCode(QStringLiteral(R"((function (marker) {
+    addEventListener('keydown', function (event) {
+        if (event.key !== 'Escape' || event.repeat || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
+            return;
+        // What Escape closes by itself, before any handler could say so.
+        var taken = !!document.fullscreenElement || !!document.querySelector('dialog[open]');
+        setTimeout(function () {
+            if (!event.defaultPrevented && !taken)
+                console.debug(marker);
+        }, 0);
+    }, true);
+})('%1');)")
+                                 .arg(m_escapeMarker));
+        scripts().insert(script);
+    }
+
     const WebContent::Events m_events;
+    const QString m_escapeMarker;
 };
 
 // Receives a "new window" navigation and hands its address to the page that asked.
