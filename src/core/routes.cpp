@@ -205,17 +205,28 @@ Route webPage(const QString &link)
     return screenRoute(ScreenNames::WebViewWithBackController, {{RouteKeys::LinkForWebView, link}}, link);
 }
 
+namespace {
+
+// A title given by the caller goes with the route; none leaves the screen its own.
+QVariantMap withTitle(QVariantMap values, const QString &title)
+{
+    if (!title.isEmpty())
+        values.insert(RouteKeys::Title, title);
+    return values;
+}
+
+}
+
 Route webHtml(const QString &html, const QString &title)
 {
-    return screenRoute(ScreenNames::WebViewWithBackController,
-                       {{RouteKeys::EmbedString, html}, {RouteKeys::Title, title}}, QString());
+    return screenRoute(ScreenNames::WebViewWithBackController, withTitle({{RouteKeys::EmbedString, html}}, title),
+                       QString());
 }
 
 Route isolatedWebPage(const QString &link, const QString &title)
 {
     return screenRoute(ScreenNames::WebViewWithBackController,
-                       {{RouteKeys::LinkForWebView, link}, {RouteKeys::Isolated, true}, {RouteKeys::Title, title}},
-                       link);
+                       withTitle({{RouteKeys::LinkForWebView, link}, {RouteKeys::Isolated, true}}, title), link);
 }
 
 Route centerWebPage(const QString &link, bool wrapped)
@@ -716,7 +727,7 @@ Route videoPlayer(const QUrl &address, const QString &title)
 {
     const QString link = address.toString(QUrl::FullyEncoded);
     Route route = screenRoute(ScreenNames::VideoPlayerViewController,
-                              {{RouteKeys::LinkForWebView, link}, {RouteKeys::Title, title}}, link);
+                              withTitle({{RouteKeys::LinkForWebView, link}}, title), link);
     route.presentation = Route::Presentation::Overlay;
     return route;
 }
