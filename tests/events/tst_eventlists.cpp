@@ -235,13 +235,25 @@ private slots:
         Shell shell;
         EvenListViewController *list = shell.list;
         QTRY_COMPARE(rows(list), PageSize);
+        // The event screen on top shows this event; back to the list.
+        const auto openedThenBack = [&shell](qint32 eventId) {
+            shell.navigation->finishTransition();
+            auto *event = qobject_cast<EventItemViewController *>(shell.navigation->topViewController());
+            const bool opened = event && event->eventID() == eventId;
+            shell.navigation->popViewController(false);
+            shell.navigation->finishTransition();
+            return opened;
+        };
+        // A click on a row's title opens its event, as one on its picture does.
+        EventListCell *cell = cellAt(list, 2);
+        QLabel *title = cell->labelTitleEvent();
+        QWidget *window = cell->window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          title->mapTo(window, QPoint(10, title->height() / 2)));
+        QVERIFY(openedThenBack(FirstEventId + 2));
         list->didSelectRow(list->tableView(), IndexPath{3, 0});
-        shell.navigation->finishTransition();
-        auto *event = qobject_cast<EventItemViewController *>(shell.navigation->topViewController());
-        QVERIFY(event);
-        QCOMPARE(event->eventID(), FirstEventId + 3);
-        shell.navigation->popViewController(false);
-        shell.navigation->finishTransition();
+        QVERIFY(openedThenBack(FirstEventId + 3));
 
         QVERIFY(list->barButton());
         QVERIFY(list->categoryButton());

@@ -134,7 +134,7 @@ private slots:
         manager.getFriendRequestFromWebServiceWithUserID(1);
         QTRY_COMPARE(recorder.calls(), QStringList{"pending:3"});
         QCOMPARE(recorder.rows.first(),
-                 QStringLiteral("81|8|Ingrid Halvorsen|%1pictures/member-8.png|2 hours ago").arg(m_site->url()));
+                 QStringLiteral("81|4|Priya Raman|%1pictures/member-4.png|2 hours ago").arg(m_site->url()));
         const fixture::Request request = m_site->requestsFor("accountapi.getPendingFriendRequest").first();
         QCOMPARE(request.verb, QByteArray("GET"));
         QCOMPARE(request.params,
@@ -248,7 +248,7 @@ private slots:
         // The shell asks for the load before it places the view.
         screen.viewWillAppear(false);
         QVERIFY(screen.activityIndicator()->isAnimating());
-        QTRY_COMPARE(names(screen), (QStringList{"Ingrid Halvorsen", "Yusuf Demir", "Chloé Marchand"}));
+        QTRY_COMPARE(names(screen), (QStringList{"Priya Raman", "Yusuf Demir", "Nikolai Petrov"}));
         QVERIFY(!screen.activityIndicator()->isAnimating());
         QVERIFY(!screen.friendRequestTable()->isHidden());
         QVERIFY(screen.noFriendRequestLabel()->isHidden());
@@ -293,7 +293,7 @@ private slots:
         QTest::mouseClick(cell->reviewButton(), Qt::LeftButton);
         // A tap beside the buttons opens the profile too.
         screen->didSelectRow(screen->friendRequestTable(), IndexPath{0, 2});
-        QCOMPARE(opener.calls, (QStringList{"viewProfile:9", "row:10"}));
+        QCOMPARE(opener.calls, (QStringList{"viewProfile:9", "row:11"}));
         QTest::qWait(100);
         QCOMPARE(m_alerts->count(), 0);
     }
@@ -304,7 +304,7 @@ private slots:
         auto screen = shownList(&opener);
         QTRY_COMPARE(screen->friendRequestArray().size(), 3);
         QTest::mouseClick(cellAt(*screen, 0)->denyButton(), Qt::LeftButton);
-        QCOMPARE(names(*screen), (QStringList{"Yusuf Demir", "Chloé Marchand"}));
+        QCOMPARE(names(*screen), (QStringList{"Yusuf Demir", "Nikolai Petrov"}));
         QTRY_COMPARE(answered("accountapi.denyFriendRequest"), QStringList{"81"});
         // The cells shown now act on the requests they show.
         QTest::mouseClick(cellAt(*screen, 1)->acceptButton(), Qt::LeftButton);
@@ -313,10 +313,10 @@ private slots:
         QTest::mouseClick(cellAt(*screen, 0)->denyButton(), Qt::LeftButton);
         QTRY_COMPARE(answered("accountapi.denyFriendRequest"), (QStringList{"81", "82"}));
         QTest::mouseClick(cellAt(*screen, 0)->reviewButton(), Qt::LeftButton);
-        QCOMPARE(opener.calls, QStringList{"viewProfile:10"});
-        // The confirmed look stayed with Chloé's request as it moved up a row.
+        QCOMPARE(opener.calls, QStringList{"viewProfile:11"});
+        // The confirmed look stayed with Nikolai's request as it moved up a row.
         QVERIFY(cellAt(*screen, 0)->isConfirmedLook());
-        QCOMPARE(cellAt(*screen, 0)->nameLabel()->text(), QStringLiteral("Chloé Marchand"));
+        QCOMPARE(cellAt(*screen, 0)->nameLabel()->text(), QStringLiteral("Nikolai Petrov"));
         // A confirmed row's Confirm is disabled: nothing more goes out.
         QTest::mouseClick(cellAt(*screen, 0)->acceptButton(), Qt::LeftButton);
         QCOMPARE(answered("accountapi.approveFriendRequest").size(), 1);
@@ -348,7 +348,7 @@ private slots:
             QTest::lastMouseTimestamp -= QGuiApplication::styleHints()->mouseDoubleClickInterval();
             QTest::mouseClick(window, Qt::LeftButton, {}, at, 1);
         }
-        QCOMPARE(names(*screen), (QStringList{"Yusuf Demir", "Chloé Marchand"}));
+        QCOMPARE(names(*screen), (QStringList{"Yusuf Demir", "Nikolai Petrov"}));
         QTRY_COMPARE_WITH_TIMEOUT(answered("accountapi.denyFriendRequest"), QStringList{"81"},
                                   testsupport::EventTimeoutMs);
         QTest::qWait(300);
@@ -372,7 +372,7 @@ private slots:
         std::reverse(reloaded.begin(), reloaded.end());
         screen->getFriendRequestSuccessWith(reloaded);
         QTest::mouseRelease(deny, Qt::LeftButton);
-        QCOMPARE(names(*screen), (QStringList{"Chloé Marchand", "Yusuf Demir"}));
+        QCOMPARE(names(*screen), (QStringList{"Nikolai Petrov", "Yusuf Demir"}));
         QTest::qWait(300);
         QVERIFY(answered("accountapi.denyFriendRequest").isEmpty());
     }
@@ -393,11 +393,11 @@ private slots:
         QTest::mouseClick(cellAt(*list, 2)->acceptButton(), Qt::LeftButton);
         QTest::mouseClick(cellAt(*list, 2)->reviewButton(), Qt::LeftButton);
         navigation.finishTransition();
-        // Chloé's profile (member 10), or its site page while the profile screen is not registered.
+        // Nikolai's profile (member 11), or its site page while the profile screen is not registered.
         ViewController *top = navigation.topViewController();
         QVERIFY(top != base);
         if (auto *web = qobject_cast<WebViewWithBackController *>(top))
-            QVERIFY(web->linkForWebView().contains(QStringLiteral("user_10/")));
+            QVERIFY(web->linkForWebView().contains(QStringLiteral("user_11/")));
         QTRY_VERIFY(!base->popupForFriendRequest());
     }
 
@@ -444,14 +444,14 @@ private slots:
         QTRY_COMPARE(m_alerts->count(), 1);
         QVERIFY(!cellAt(*screen, 0)->isConfirmedLook());
         QVERIFY(cellAt(*screen, 0)->acceptButton()->isEnabled());
-        QVERIFY(m_alerts->last().message.contains(QStringLiteral("Ingrid Halvorsen")));
+        QVERIFY(m_alerts->last().message.contains(QStringLiteral("Priya Raman")));
 
         // A refusal the site answers for a request it no longer has: the row comes back in place.
         m_site->scriptNext("accountapi.denyFriendRequest", Response::json(QJsonObject{{"error", "gone"}}, 404));
         QTest::mouseClick(cellAt(*screen, 1)->denyButton(), Qt::LeftButton);
-        QCOMPARE(names(*screen), (QStringList{"Ingrid Halvorsen", "Chloé Marchand"}));
+        QCOMPARE(names(*screen), (QStringList{"Priya Raman", "Nikolai Petrov"}));
         QTRY_COMPARE(m_alerts->count(), 2);
-        QCOMPARE(names(*screen), (QStringList{"Ingrid Halvorsen", "Yusuf Demir", "Chloé Marchand"}));
+        QCOMPARE(names(*screen), (QStringList{"Priya Raman", "Yusuf Demir", "Nikolai Petrov"}));
 
         // Denying every row leaves the table empty, without the empty-list text.
         for (int i = 0; i < 3; ++i)

@@ -199,7 +199,9 @@ private slots:
         const Page &own = *first.pages.first();
         QCOMPARE(own.pID, OwnPageId);
         QCOMPARE(own.pTitle, QStringLiteral("Harbour Bakery &amp; Tea Room"));
-        QCOMPARE(first.pages.at(4)->pCategory, QStringLiteral("Food &amp; Drink"));
+        // Site text stays as the site sent it.
+        QCOMPARE(first.pages.at(7)->pTitle, QStringLiteral("The Corner Caf&eacute;"));
+        QCOMPARE(first.pages.at(7)->pCategory, QStringLiteral("Food &amp; Drink"));
         QVERIFY(own.pImageUrl->startsWith(m_site->url()));
         QCOMPARE(own.pLikeID, 1);
 

@@ -161,8 +161,12 @@ private slots:
                  qPrintable(QStringLiteral("%1 in %2").arg(drawn.height()).arg(line.height())));
         QVERIFY(cell->pageTitleLabel()->y() > line.bottom());
         QVERIFY(cell->pageTitleLabel()->geometry().bottom() < cell->height());
-        cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{4, 0}));
+        list->pageTableView()->scrollToRow({7, 0}, TableView::ScrollPosition::Top, false);
+        cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{7, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->pageNameLabel()->text(), QStringLiteral("The Corner Café"));
         QCOMPARE(cell->pageTitleLabel()->text(), QStringLiteral("Food & Drink"));
+        list->pageTableView()->scrollToRow({0, 0}, TableView::ScrollPosition::Top, false);
 
         QSignalSpy routes(list, &PageViewController::routeOpened);
         list->didSelectRow(list->pageTableView(), IndexPath{1, 0});

@@ -51,6 +51,10 @@ bool ChatServer::start(const Options &options)
                           options.secret};
     if (options.demoData)
         arguments << QStringLiteral("--demo-data");
+    if (options.replies)
+        arguments << QStringLiteral("--replies");
+    if (!options.sitePortFile.isEmpty())
+        arguments << QStringLiteral("--site-port-file") << options.sitePortFile;
     if (!options.transports.isEmpty())
         arguments << QStringLiteral("--transports") << options.transports.join(QLatin1Char(','));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

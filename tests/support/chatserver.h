@@ -24,6 +24,8 @@ public:
     struct Options
     {
         bool demoData = true;
+        bool replies = false; // members who are not connected answer now and then
+        QString sitePortFile; // the demo site's port file: its mail threads are the demo account's chats
         quint16 port = 0; // 0: a free one; a fixed one lets a stopped server come back where it was
         int heartbeatInterval = 25; // seconds
         int heartbeatTimeout = 60; // seconds, also announced in the handshake

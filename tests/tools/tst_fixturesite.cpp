@@ -1,5 +1,6 @@
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
+#include "support/chatserver.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -192,11 +193,15 @@ private slots:
     void countsMatchTheListsServed_data();
     void countsMatchTheListsServed();
     void friendsAreTheSameEverywhere();
+    void answeredFriendRequestsChangeTheFriendship();
     void badgesCountWhatIsUnseen();
     void aShareShowsWhatWasShared();
+    void aChatIsItsMailThread();
 
 private:
     QJsonObject getJson(const QString &query);
+    // Every page of a member's friend list, by id.
+    QSet<int> friendIdsOf(int memberId);
     // A multipart POST as the client sends uploads: the "method" field, then one "image" file part.
     QNetworkReply *postUpload(const QByteArray &method, const QString &fileName, const QByteArray &data);
 
@@ -887,25 +892,13 @@ void TestFixtureSite::countsMatchTheListsServed()
 
 // Who is a friend is told one way everywhere: the demo account's friend list (also its chat
 // friends and what the chat search finds) holds exactly the members whose answer says "is_friend",
-// and a friend's own list holds the demo account.
+// its friend requests come from members who are not friends, and a friend's own list holds the
+// demo account.
 void TestFixtureSite::friendsAreTheSameEverywhere()
 {
     m_site->installDemoData();
     const int me = fixture::demoAccount().id;
-    const auto friendsOf = [this](int id) {
-        QSet<int> ids;
-        for (int page = 1;; ++page) {
-            const QJsonArray people =
-                getJson(QStringLiteral("method=accountapi.getFriends&user_id=%1&page=%2").arg(id).arg(page))
-                    .value("output")
-                    .toArray();
-            if (people.isEmpty())
-                return ids;
-            for (const QJsonValue &person : people)
-                ids.insert(person.toObject().value("user_id").toInt());
-        }
-    };
-    const QSet<int> listed = friendsOf(me);
+    const QSet<int> listed = friendIdsOf(me);
     QCOMPARE(listed.size(), 11);
     QVERIFY(!listed.contains(me));
     QList<fixture::DemoMember> everyone = fixture::demoMembers();
@@ -930,8 +923,76 @@ void TestFixtureSite::friendsAreTheSameEverywhere()
     }
     // The demo still has strangers to ask (the profile's "Add to Friends").
     QVERIFY(strangers > 0);
+    // Who asks to be a friend is none yet, and their answer says they asked.
+    const QJsonArray asking =
+        getJson(QStringLiteral("method=accountapi.getPendingFriendRequest")).value("output").toArray();
+    QVERIFY(!asking.isEmpty());
+    for (const QJsonValue &request : asking) {
+        const int id = request["user_id"].toString().toInt();
+        QVERIFY2(id > 0 && !listed.contains(id), qPrintable(request["full_name"].toString()));
+        const QJsonObject answer =
+            getJson(QStringLiteral("method=accountapi.getUserInfo&user_id=%1").arg(id)).value("output").toObject();
+        QCOMPARE(answer.value("is_friend_request").toInt(), 1);
+    }
     for (int friendId : listed)
-        QVERIFY2(friendsOf(friendId).contains(me), qPrintable(QString::number(friendId)));
+        QVERIFY2(friendIdsOf(friendId).contains(me), qPrintable(QString::number(friendId)));
+}
+
+QSet<int> TestFixtureSite::friendIdsOf(int memberId)
+{
+    QSet<int> ids;
+    for (int page = 1;; ++page) {
+        const QJsonArray people =
+            getJson(QStringLiteral("method=accountapi.getFriends&user_id=%1&page=%2").arg(memberId).arg(page))
+                .value("output")
+                .toArray();
+        if (people.isEmpty())
+            return ids;
+        for (const QJsonValue &person : people)
+            ids.insert(person.toObject().value("user_id").toInt());
+    }
+}
+
+// A confirmed friend request makes a friend wherever the site tells friendship; a denied one
+// leaves a stranger who no longer asks.
+void TestFixtureSite::answeredFriendRequestsChangeTheFriendship()
+{
+    m_site->installDemoData();
+    const int me = fixture::demoAccount().id;
+    const QJsonArray asking =
+        getJson(QStringLiteral("method=accountapi.getPendingFriendRequest")).value("output").toArray();
+    QVERIFY(asking.size() >= 2);
+    const auto memberOf = [](const QJsonValue &request) { return request["user_id"].toString().toInt(); };
+    const auto answerFor = [this](int id) {
+        return getJson(QStringLiteral("method=accountapi.getUserInfo&user_id=%1").arg(id)).value("output").toObject();
+    };
+    const int confirmed = memberOf(asking.at(0));
+    const int denied = memberOf(asking.at(1));
+    const int friends = answerFor(me).value("total_friend").toInt();
+    QVERIFY(!getJson(QStringLiteral("method=accountapi.approveFriendRequest&request_id=") +
+                     asking.at(0)["request_id"].toString())
+                 .contains("error"));
+    QVERIFY(!getJson(QStringLiteral("method=accountapi.denyFriendRequest&request_id=") +
+                     asking.at(1)["request_id"].toString())
+                 .contains("error"));
+
+    QVERIFY(friendIdsOf(me).contains(confirmed));
+    QVERIFY(friendIdsOf(confirmed).contains(me));
+    QCOMPARE(answerFor(me).value("total_friend").toInt(), friends + 1);
+    const QJsonObject friendNow = answerFor(confirmed);
+    QVERIFY(friendNow.value("is_friend").toBool());
+    QVERIFY(friendNow.value("is_friend_request").isNull());
+    const QString name = QString::fromLatin1(QUrl::toPercentEncoding(friendNow.value("full_name").toString()));
+    QCOMPARE(getJson(QStringLiteral("method=accountapi.getSearchFriend&user_id=%1&find=%2").arg(me).arg(name))
+                 .value("output")["aSearchResults"]
+                 .toArray()
+                 .size(),
+             1);
+
+    const QJsonObject stranger = answerFor(denied);
+    QVERIFY(!stranger.value("is_friend").toBool());
+    QVERIFY(stranger.value("is_friend_request").isNull());
+    QVERIFY(!friendIdsOf(me).contains(denied));
 }
 
 // The member's data counts the notifications and friend requests its lists hold, until the lists
@@ -1009,6 +1070,108 @@ void TestFixtureSite::aShareShowsWhatWasShared()
     const QString headline = shared.value("title_phrase").toString();
     QVERIFY2(headline.contains(status.value("user_name").toString()) && headline.contains("status"),
              qPrintable(headline));
+}
+
+// A chat of the demo account is its mail thread on the demo site: what the member says and what the
+// friend answers (a few words of their own, not to every line) are filed in the thread and its inbox
+// row, the chat's history reads the thread, and a site started again on its data folder has them.
+void TestFixtureSite::aChatIsItsMailThread()
+{
+    QTemporaryDir dir;
+    const QString posts = dir.filePath(QStringLiteral("posts.jsonl"));
+    const QString portFile = dir.filePath(QStringLiteral("site-port"));
+    const auto serveDemo = [&] {
+        m_site = std::make_unique<FixtureSite>();
+        if (!m_site->listen())
+            return false;
+        m_site->installDemoData();
+        QFile file(portFile);
+        return m_site->keepPosts(posts, fixture::demoPostMethods()) &&
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray::number(m_site->port())) > 0;
+    };
+    const int me = fixture::demoAccount().id;
+    const int marco = 2;
+    const auto threadWithMarco = [&] {
+        for (const QJsonValue &mail :
+             getJson(QStringLiteral("method=accountapi.getEmail&page=1")).value("output")["emails"].toArray()) {
+            if (mail["user_id"].toInt() == marco)
+                return mail.toObject();
+        }
+        return QJsonObject();
+    };
+    // "<member id>: <text>" of each line.
+    const auto threadLines = [&] {
+        QStringList lines;
+        const QString id = threadWithMarco().value("thread_id").toString();
+        for (const QJsonValue &message :
+             getJson(QStringLiteral("method=accountapi.getThread&thread_id=") + id).value("output").toArray())
+            lines << message["user_id"].toString() + QStringLiteral(": ") + message["text"].toString();
+        return lines;
+    };
+    testsupport::ChatServer chat;
+    const auto history = [&] {
+        QStringList lines;
+        std::unique_ptr<QNetworkReply> reply(m_network->get(QNetworkRequest(
+            QUrl(chat.url() +
+                 QStringLiteral("/demo-chat-key/chat/get/?from=%1&to=%2&size=100&page=1").arg(me).arg(marco)))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(testsupport::EventTimeoutMs))
+            return lines;
+        for (const QJsonValue &log : QJsonDocument::fromJson(reply->readAll())["logs"].toArray())
+            lines << QString::number(log["from"].toInt()) + QStringLiteral(": ") + log["text"].toString();
+        return lines;
+    };
+    const auto say = [&](const QString &text) {
+        return chat.command({{"cmd", "say"}, {"from", me}, {"to", marco}, {"text", text}}).value("ok").toBool();
+    };
+
+    QVERIFY(serveDemo());
+    testsupport::ChatServer::Options options;
+    options.replies = true;
+    options.sitePortFile = portFile;
+    QVERIFY(chat.start(options));
+    const QStringList before = threadLines();
+    QVERIFY(before.size() >= 2);
+    QCOMPARE(history(), before);
+
+    const QStringList said{QStringLiteral("Running ten minutes late, sorry!"),
+                           QStringLiteral("Can you save me a seat?"), QStringLiteral("See you there.")};
+    QVERIFY(say(said.at(0)));
+    QTRY_COMPARE_WITH_TIMEOUT(threadLines().size(), before.size() + 2, testsupport::EventTimeoutMs);
+    QStringList lines = threadLines();
+    QCOMPARE(lines.at(before.size()), QStringLiteral("1: ") + said.at(0));
+    const QString firstReply = lines.last();
+    QVERIFY2(firstReply.startsWith(QStringLiteral("2: ")) && !firstReply.contains(said.at(0)), qPrintable(firstReply));
+    // The inbox row shows the thread's last line.
+    QCOMPARE(QStringLiteral("2: ") + threadWithMarco().value("text").toString(), firstReply);
+    QCOMPARE(history(), lines);
+
+    // Of the next two lines one gets an answer, another one.
+    QVERIFY(say(said.at(1)));
+    QVERIFY(say(said.at(2)));
+    QTRY_COMPARE_WITH_TIMEOUT(threadLines().size(), before.size() + 5, testsupport::EventTimeoutMs);
+    // Answers come a moment after the line: none more comes.
+    QTest::qWait(3000);
+    lines = threadLines();
+    QCOMPARE(lines.size(), before.size() + 5);
+    QCOMPARE(lines.mid(before.size() + 2, 2),
+             (QStringList{QStringLiteral("1: ") + said.at(1), QStringLiteral("1: ") + said.at(2)}));
+    QVERIFY(lines.last().startsWith(QStringLiteral("2: ")));
+    QVERIFY(lines.last() != firstReply);
+    QCOMPARE(history(), lines);
+
+    // Both started again: the site from its data folder, the chat from the site.
+    chat.stop();
+    QVERIFY(serveDemo());
+    QCOMPARE(threadLines(), lines);
+    QVERIFY(chat.start(options));
+    QCOMPARE(history(), lines);
+    // The conversation goes on where it was: the next answer is none Marco gave before.
+    QVERIFY(say(QStringLiteral("Home now, the train was full.")));
+    QTRY_COMPARE_WITH_TIMEOUT(threadLines().size(), lines.size() + 2, testsupport::EventTimeoutMs);
+    const QString answer = threadLines().last();
+    QVERIFY2(answer.startsWith(QStringLiteral("2: ")) && answer != firstReply && answer != lines.last(),
+             qPrintable(answer));
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSite)

@@ -12,7 +12,10 @@
 //   --also-listen PORT       accept the same traffic on a second port too (the client's socket
 //                            port, 8000 unless configured); --demo tries 8000 and goes on without it
 //   --demo-data              load the demo history and stickers
-//   --demo                   --demo-data, plus members who are not connected answer what they are sent
+//   --replies                members who are not connected answer now and then, in a few words
+//   --site-port-file FILE    the demo site's port file: the demo account's conversations are its
+//                            mail threads there, read from it and each line filed in it
+//   --demo                   --demo-data and --replies
 //   --control                read commands from stdin and write one JSON record per line to stdout
 //   --heartbeat-interval S   seconds between the server's heartbeats (default 25)
 //   --heartbeat-timeout S    seconds announced in the handshake and waited for an answer (default 60)
@@ -35,7 +38,7 @@ function parseOptions(argv) {
   const options = {
     port: 0, portFile: '', host: '127.0.0.1', key: 'demo-chat-key', secret: 'demo-chat-secret',
     alsoListen: null,
-    demoData: false, echo: false, control: false,
+    demoData: false, replies: false, sitePortFile: '', control: false,
     heartbeatInterval: 25, heartbeatTimeout: 60, closeTimeout: 60, pollingDuration: 20, transports: null,
   };
   const valueOf = (i) => {
@@ -57,9 +60,11 @@ function parseOptions(argv) {
       case '--secret': options.secret = valueOf(i); ++i; break;
       case '--also-listen': options.alsoListen = number(valueOf(i), arg); ++i; break;
       case '--demo-data': options.demoData = true; break;
+      case '--replies': options.replies = true; break;
+      case '--site-port-file': options.sitePortFile = valueOf(i); ++i; break;
       case '--demo':
         options.demoData = true;
-        options.echo = true;
+        options.replies = true;
         if (options.alsoListen === null) options.alsoListen = 8000;
         break;
       case '--control': options.control = true; break;
@@ -133,9 +138,13 @@ const state = {
   siteUrl: null,            // where the site wants to hear which conversations were read
 };
 
-// The demo's conversations are the demo site's mail threads of the demo account (member 1), so the
-// inbox's last line is the last line of the conversation it opens; tests get one short exchange
-// repeated for a few pairs.
+// The demo account: its conversations are its mail threads on the demo site.
+const demoAccount = 1;
+
+// The demo's conversations are the demo site's mail threads of the demo account, so the inbox's
+// last line is the last line of the conversation it opens. With --site-port-file they are read
+// from the site itself (below); these stand in when the server runs alone. Tests get one short
+// exchange repeated for a few pairs.
 const demoConversations = [
   [2, [[2, 'Are we still on for Saturday?'], [1, "Yes! Ten o'clock at the station."],
     [2, 'Perfect, see you & bring the map <3']]],
@@ -146,10 +155,10 @@ const demoConversations = [
 ];
 
 function loadDemoData() {
-  if (options.echo) {
+  if (options.replies) {
     for (const [other, lines] of demoConversations) {
       for (const [from, text] of lines)
-        state.logs.push({ id: state.nextLogId++, from, to: from === 1 ? other : 1, text });
+        state.logs.push({ id: state.nextLogId++, from, to: from === demoAccount ? other : demoAccount, text });
     }
   } else {
     const pairs = [[1, 2], [1, 3], [2, 3]];
@@ -178,6 +187,10 @@ function loadDemoData() {
 }
 
 if (options.demoData) loadDemoData();
+// With the demo site, lines said in this run take ids from here up, and the site's lines the ids
+// below, so older pages stay older.
+const siteLogIdFloor = 1000000;
+if (options.sitePortFile) state.nextLogId = siteLogIdFloor;
 
 function findSticker(id) {
   for (const group of Object.keys(state.stickers)) {
@@ -312,8 +325,10 @@ function handleRest(req, res) {
     if (segments[0] !== options.key) return send(res, 404, { error: 'unknown site key' });
     const size = Math.max(1, Math.min(100, parseInt(query.size, 10) || 10));
     const page = Math.max(1, parseInt(query.page, 10) || 1);
-    const logs = historyPage(String(query.from), String(query.to), size, page, query.mid);
-    return send(res, 200, { logs: logs.map((l) => logEntry(req, l)) });
+    return afterSiteThread(query.from, query.to, () => {
+      const logs = historyPage(String(query.from), String(query.to), size, page, query.mid);
+      send(res, 200, { logs: logs.map((l) => logEntry(req, l)) });
+    });
   }
 
   // <messageKey>/stickers
@@ -451,15 +466,171 @@ function reportRead(member, other) {
   }).on('error', (error) => record('readReported', { member, with: other, error: String(error.message) }));
 }
 
-// In the demo, a member who is not connected answers like a friendly bot.
-function echoReply(from, to, text) {
-  if (!options.echo || socketsOf(to).size > 0) return;
+// ---- the demo site's mail ----------------------------------------------------------------------------
+
+// The demo site's address, read from its port file each time: the site starts after this server,
+// and a restarted site may take another port. Null when there is no site to ask.
+function siteUrl() {
+  if (!options.sitePortFile) return null;
+  try {
+    const port = parseInt(fs.readFileSync(options.sitePortFile, 'utf8').trim(), 10);
+    return port > 0 && port < 65536 ? 'http://127.0.0.1:' + port + '/' : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+// One API call to the demo site; `done` gets its "output", or undefined when it did not answer.
+function callSite(fields, done) {
+  const url = siteUrl();
+  if (!url) return done(undefined);
+  const body = new URLSearchParams(fields).toString();
+  let finished = false;
+  const finish = (output) => {
+    if (!finished) {
+      finished = true;
+      done(output);
+    }
+  };
+  const req = http.request(url + 'api.php', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded', 'Content-Length': Buffer.byteLength(body) },
+  }, (res) => {
+    const chunks = [];
+    res.on('data', (chunk) => chunks.push(chunk));
+    res.on('end', () => {
+      try {
+        finish(JSON.parse(Buffer.concat(chunks).toString('utf8')).output);
+      } catch (e) {
+        finish(undefined);
+      }
+    });
+    res.on('error', () => finish(undefined));
+  });
+  req.on('error', () => finish(undefined));
+  req.setTimeout(10000, () => req.destroy());
+  req.end(body);
+}
+
+// The other member of a conversation of the demo account, or null for any other pair.
+function demoPartner(a, b) {
+  if (Number(a) === demoAccount && Number(b) !== demoAccount) return Number(b);
+  if (Number(b) === demoAccount && Number(a) !== demoAccount) return Number(a);
+  return null;
+}
+
+const isPair = (log, a, b) => (String(log.from) === String(a) && String(log.to) === String(b))
+  || (String(log.from) === String(b) && String(log.to) === String(a));
+
+// The demo site's thread with `other`: `done(messages)`, [] when there is none, undefined when
+// the site did not answer.
+function siteThread(other, done, page = 1) {
+  callSite({ method: 'accountapi.getEmail', page: String(page) }, (output) => {
+    const emails = output && Array.isArray(output.emails) ? output.emails : undefined;
+    if (!emails) return done(undefined);
+    if (emails.length === 0 || page >= 100) return done([]);
+    const thread = emails.find((mail) => mail && Number(mail.user_id) === other);
+    if (!thread) return siteThread(other, done, page + 1);
+    callSite({ method: 'accountapi.getThread', thread_id: String(thread.thread_id) },
+      (messages) => done(Array.isArray(messages) ? messages : undefined));
+  });
+}
+
+// Conversations of the demo account and whether they were read from the site in this run: until
+// one is, what is said in it waits, so that it lands after the site's lines; from then on every
+// line is filed on the site as it is said, and the two stay alike.
+const siteRead = new Map(); // other member -> { done, waiting: [function] }
+let nextSiteLogId = siteLogIdFloor;
+
+function afterSiteThread(a, b, fn) {
+  const other = demoPartner(a, b);
+  if (other === null || !siteUrl()) return fn();
+  let entry = siteRead.get(other);
+  if (entry && entry.done) return fn();
+  if (entry) return entry.waiting.push(fn);
+  entry = { done: false, waiting: [fn] };
+  siteRead.set(other, entry);
+  siteThread(other, (messages) => {
+    if (messages === undefined) {
+      // The site did not answer: what is kept here stands, and the next request asks again.
+      siteRead.delete(other);
+    } else {
+      entry.done = true;
+      // Stickers are not mail: those sent before stay.
+      const stickers = state.logs.filter((l) => isPair(l, demoAccount, other) && l.sticker);
+      const lines = messages.filter((m) => m && typeof m.text === 'string');
+      nextSiteLogId -= lines.length;
+      let id = nextSiteLogId;
+      state.logs = state.logs.filter((l) => !isPair(l, demoAccount, other));
+      for (const message of lines) {
+        const from = Number(message.user_id) === other ? other : demoAccount;
+        state.logs.push({ id: id++, from, to: from === other ? demoAccount : other, text: message.text });
+      }
+      state.logs.push(...stickers);
+    }
+    for (const waiting of entry.waiting) waiting();
+  });
+}
+
+// Lines are filed one after another, in the order they were said.
+let filing = Promise.resolve();
+
+// Files a line of a conversation of the demo account in its mail thread on the site (the line the
+// other member says goes in as theirs). Stickers are not mail.
+function fileOnSite(from, to, text) {
+  const other = demoPartner(from, to);
+  if (other === null || text === undefined || !siteUrl()) return;
+  const fields = { method: 'accountapi.sendEmail', to: String(to), message: text };
+  if (from === other) fields.from = String(other);
+  filing = filing.then(() => new Promise((resolve) => callSite(fields, (output) => {
+    if (output === undefined || (output && output.error))
+      process.stderr.write('chat-server: the demo site did not file a chat line\n');
+    resolve();
+  })));
+}
+
+// ---- saying something ---------------------------------------------------------------------------------
+
+// What a member who is not connected may answer: a few words.
+const replies = [
+  'Ha, true!', 'Sounds good to me.', 'Oh nice, tell me more later.', 'Sure, why not?',
+  "On the bus, I'll write when I'm home.", 'Yes, that works.', 'Thanks! Talk soon.',
+  'Haha, I knew you would say that.', "Let me check and I'll get back to you.", 'Perfect.',
+];
+const stickerReplies = ['Ha, love it!', 'That one is so you.', ':)'];
+
+// Now and then a member who is not connected answers: two lines in three of the conversation get a
+// short reply after a moment of typing, never the one they gave last.
+function replyTo(from, to, text) {
+  if (!options.replies || socketsOf(to).size > 0) return;
+  const conversation = state.logs.filter((l) => isPair(l, from, to));
+  const count = conversation.filter((l) => String(l.from) === String(from)).length;
+  if (count % 3 === 0) return;
+  const pool = text === undefined ? stickerReplies : replies;
+  const last = conversation.reverse().find((l) => String(l.from) === String(to));
+  let reply = pool[(to * 7 + count) % pool.length];
+  if (last && last.text === reply) reply = pool[(to * 7 + count + 1) % pool.length];
   setTimeout(() => emitTo(from, 'receive:composing', { userId: to }), 400);
   setTimeout(() => {
-    const reply = text === undefined ? 'Nice sticker!' : 'You said: ' + text;
     state.logs.push({ id: state.nextLogId++, from: to, to: from, text: reply });
     emitTo(from, 'receive:message', { userId: to, message: reply });
+    fileOnSite(to, from, reply);
   }, 1500);
+}
+
+// A line `member` says to `to`: kept, passed on unless `to` blocked the member, and filed on the
+// demo site. Its id, for the acknowledgement.
+function say(member, to, text) {
+  const id = state.nextLogId++;
+  afterSiteThread(member, to, () => {
+    state.logs.push({ id, from: member, to, text });
+    if (!state.blocked.has(to + '>' + member)) {
+      emitTo(to, 'receive:message', { userId: member, message: text });
+      replyTo(member, to, text);
+    }
+    fileOnSite(member, to, text);
+  });
+  return id;
 }
 
 io.sockets.on('connection', (socket) => {
@@ -508,13 +679,7 @@ io.sockets.on('connection', (socket) => {
     const d = firstArgument(data);
     const to = memberId(d.userId);
     if (to === null || typeof d.message !== 'string') return acknowledge('send:message', ack, 'rejected');
-    const log = { id: state.nextLogId++, from: member, to, text: d.message };
-    state.logs.push(log);
-    if (!state.blocked.has(to + '>' + member)) {
-      emitTo(to, 'receive:message', { userId: member, message: d.message });
-      echoReply(member, to, d.message);
-    }
-    acknowledge('send:message', ack, { id: log.id });
+    acknowledge('send:message', ack, { id: say(member, to, d.message) });
   });
 
   handle('send:sticker', (data, ack) => {
@@ -527,7 +692,7 @@ io.sockets.on('connection', (socket) => {
     if (!state.blocked.has(to + '>' + member)) {
       const host = options.host + ':' + server.address().port;
       emitTo(to, 'receive:sticker', { userId: member, sticker: { id: sticker.id, url: pictureUrl({ headers: { host } }, sticker.name) } });
-      echoReply(member, to);
+      replyTo(member, to);
     }
     acknowledge('send:sticker', ack, { id: log.id });
   });
@@ -637,6 +802,12 @@ function runCommand(command) {
     case 'resetScripts':
       for (const kind of Object.keys(state.scripted)) state.scripted[kind] = [];
       return {};
+    case 'say': {
+      // As if `from` had sent the line over its socket.
+      const from = memberId(command.from), to = memberId(command.to);
+      if (from === null || to === null || typeof command.text !== 'string') throw new Error('say needs from, to and text');
+      return { id: say(from, to, command.text) };
+    }
     case 'addLog': {
       const log = { id: command.id !== undefined ? command.id : state.nextLogId++, from: command.from, to: command.to, text: command.text };
       state.logs.push(log);

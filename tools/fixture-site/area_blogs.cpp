@@ -134,7 +134,7 @@ Response getBlogs(const QList<Entry> &entries, const FixtureSite &site, const Re
         if (category != 0 && entry.category != category)
             continue;
         const bool mine = entry.owner == DemoAccountId;
-        if ((list == u"my" && mine) || (list == u"friend" && !mine && entry.owner % 2 == 0) ||
+        if ((list == u"my" && mine) || (list == u"friend" && fixture::demoAreFriends(DemoAccountId, entry.owner)) ||
             (list != u"my" && list != u"friend"))
             chosen.append(&entry);
     }

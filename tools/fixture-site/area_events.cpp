@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -55,7 +56,7 @@ QJsonObject callbackFor(int id)
                        {QStringLiteral("table_prefix"), QStringLiteral("event_")}};
 }
 
-QJsonObject record(int id, const QString &title, int owner, int category, int index)
+QJsonObject record(int id, const QString &title, const QString &blurb, int owner, int category, int index)
 {
     const fixture::DemoMember *member = fixture::demoMember(owner);
     QJsonObject json{
@@ -70,12 +71,10 @@ QJsonObject record(int id, const QString &title, int owner, int category, int in
         {QStringLiteral("total_comment"), id % 5},
         // A liked event counts the member's like.
         {QStringLiteral("total_like"), qMax((index * 7) % 13, index % 4 == 1 ? 1 : 0)},
-        {QStringLiteral("description_parsed"),
-         QStringLiteral("Join us for %1. Bring friends &amp; snacks.").arg(title.toLower())},
+        // The list shows the short words, the event screen the whole; a new event replaces both.
+        {QStringLiteral("description_parsed"), blurb},
         {QStringLiteral("description"),
-         QStringLiteral("Join us for %1. Bring friends &amp; snacks, and a chair if you have one; the hall has "
-                        "forty seats and the garden none.")
-             .arg(title.toLower())},
+         QString(blurb + QStringLiteral(" Everyone is welcome; say in the comments if you are coming."))},
         {QStringLiteral("full_name"), member ? member->fullName : QString()},
         {QStringLiteral("categories"), QString::fromUtf8(categories().at(category - 1).second)},
         {QStringLiteral("start_time_phrase"), QStringLiteral("March %1, 2026").arg(1 + index)},
@@ -98,37 +97,41 @@ void fillDemo(EventState &state)
     {
         const char *title;
         int category;
+        const char *blurb;
     } demo[] = {
-        {"Harbour summer party", 1},
-        {"Five-a-side tournament", 2},
-        {"Pottery evening", 3},
-        {"Jazz in the park", 4},
-        {"Board game night", 5},
-        {"Dune hike at dawn", 6},
-        {"Street food fair", 1},
-        {"Open mic poetry", 3},
-        {"Kite day", 6},
-        {"Book swap", 5},
-        {"Night photography", 3},
-        {"Choir rehearsal", 4},
-        {"Beach volleyball", 2},
-        {"Knitting circle", 3},
-        {"Stargazing", 6},
-        {"Climbing meetup", 2},
-        {"Salsa class", 4},
-        {"River clean-up", 6},
-        {"Chess in the square", 5},
-        {"Film club", 5},
-        {"Bike tour", 2},
-        {"Quiz night", 1},
-        {"Garden open day", 6},
-        {"Winter market", 1},
+        {"Harbour summer party", 1, "Music on the quay until late. Bring friends &amp; snacks."},
+        {"Five-a-side tournament", 2,
+         "Teams of five, ten-minute games and a cup for the winners. Sign your team up at the kiosk by "
+         "Friday; walk-ins fill the gaps."},
+        {"Pottery evening", 3, "Get your hands muddy at the wheel. Aprons provided."},
+        {"Jazz in the park", 4, "The Tuesday trio plays the bandstand. Blankets welcome."},
+        {"Board game night", 5, "Bring your favourite game or learn a new one."},
+        {"Dune hike at dawn", 6, "Meet at the car park at 5:30 for the sunrise."},
+        {"Street food fair", 1, "Twenty stalls from around the corner and around the world."},
+        {"Open mic poetry", 3, "Five minutes each, any language, no judges."},
+        {"Kite day", 6, "The wind forecast is good. Spare kites for the kids."},
+        {"Book swap", 5, "Bring a book, take a book. Coffee on the house."},
+        {"Night photography", 3, "Tripods out on the old bridge after dark."},
+        {"Choir rehearsal", 4, "New voices welcome, no audition."},
+        {"Beach volleyball", 2, "Mixed teams, all levels."},
+        {"Knitting circle", 3, "Needles clicking, tea brewing. Beginners welcome."},
+        {"Stargazing", 6, "Telescopes on the hill if the sky stays clear."},
+        {"Climbing meetup", 2, "Indoor wall; shoes to rent at the desk."},
+        {"Salsa class", 4, "No partner needed: we rotate."},
+        {"River clean-up", 6, "Gloves and bags provided. Lunch after."},
+        {"Chess in the square", 5, "Boards set up by the fountain from noon."},
+        {"Film club", 5, "This month a silent comedy, with live piano."},
+        {"Bike tour", 2, "Thirty flat kilometres along the coast."},
+        {"Quiz night", 1, "Teams of up to six. The prize is a cake."},
+        {"Garden open day", 6, "Tomatoes, bees and a very old fig tree."},
+        {"Winter market", 1, "Mulled wine, crafts and a choir at six."},
     };
     int index = 0;
-    for (const auto &[title, category] : demo) {
+    for (const auto &[title, category, blurb] : demo) {
         const int id = FirstEventId + index;
         const int owner = index % 3 == 0 ? MemberId : 2 + (index % 6);
-        state.events.append({record(id, QString::fromUtf8(title), owner, category, index), owner, category});
+        state.events.append(
+            {record(id, QString::fromUtf8(title), QString::fromUtf8(blurb), owner, category, index), owner, category});
         ++index;
     }
     QJsonObject &wall = state.events[WallEventId - FirstEventId].json;
@@ -165,7 +168,7 @@ Response getEvents(const EventState &state, const FixtureSite &site, const Reque
         if (category != 0 && event.category != category)
             continue;
         const bool mine = event.owner == MemberId;
-        if ((view == u"my" && mine) || (view == u"friend" && !mine && event.owner % 2 == 0) ||
+        if ((view == u"my" && mine) || (view == u"friend" && fixture::demoAreFriends(MemberId, event.owner)) ||
             (view != u"my" && view != u"friend"))
             chosen.append(&event);
     }
@@ -275,7 +278,12 @@ QJsonArray wallOf(int page)
     } else if (page <= WallPageCount) {
         for (int j = 0; j < 2; ++j) {
             QJsonObject status = wallItem(9600 + page * 10 + j, 7600 + page * 10 + j, QStringLiteral("user_status"), j);
-            status.insert(QStringLiteral("feed_status"), QStringLiteral("Page %1, post %2").arg(page).arg(j + 1));
+            static const char *const posts[] = {
+                "Can't wait, see you all there!",      "Is there parking nearby?", "I'll bring the lemonade.",
+                "Running a bit late, save me a seat.", "Kids welcome too?",        "Thanks for organising this!",
+            };
+            const auto post = posts[(page * 2 + j) % std::size(posts)];
+            status.insert(QStringLiteral("feed_status"), QString::fromUtf8(post));
             items.append(status);
         }
     }
@@ -374,7 +382,7 @@ Response postEvent(EventState &state, const Request &request)
         return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null}});
     const int id = state.nextEventId++;
     const int category = qBound(1, request.param(QStringLiteral("category")).toInt(), int(categories().size()));
-    QJsonObject json = record(id, title, MemberId, category, int(state.events.size()));
+    QJsonObject json = record(id, title, QString(), MemberId, category, int(state.events.size()));
     // The event as the member entered it: its own date, place and words, no likes or comments yet,
     // and its creator attending.
     for (const char *key : {"location", "address", "city"})

@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -162,6 +163,21 @@ QString worthSharing(const QString &module)
     return title;
 }
 
+// What the demo's members write on their walls; the item's index picks one, so neighbours differ.
+QString demoStatus(int index)
+{
+    static const char *const statuses[] = {
+        "Morning run done &amp; coffee on the way",
+        "Finally finished the bookshelf. Only two screws left over!",
+        "Anyone know a good bike repair shop near the harbour?",
+        "Rain all day, so: soup &amp; a long book.",
+        "First swim of the year. Cold, but worth it.",
+        "The cherry tree in the yard is blooming already.",
+        "Who's up for a board game night on Friday?",
+    };
+    return QString::fromUtf8(statuses[index % std::size(statuses)]);
+}
+
 // One demo item of kind `kind`; the kinds cover every case the client's parser tells apart.
 QJsonObject demoItem(FeedState &state, int index, int kind)
 {
@@ -179,7 +195,7 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
     switch (kind) {
     case 0:
         item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
-                        QStringLiteral("Morning run done &amp; coffee on the way (%1)").arg(index), minutes);
+                        demoStatus(index), minutes);
         break;
     case 1:
         item = baseItem(state, author, QStringLiteral("photo"),
@@ -211,7 +227,7 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
         item = baseItem(state, author, QStringLiteral("link"),
                         QStringLiteral("<a href=\"#\">%1</a> shared a link.").arg(name), QStringLiteral("Worth a read"),
                         minutes);
-        item.insert(QStringLiteral("feed_title"), QStringLiteral("Ten trails for spring %1").arg(index));
+        item.insert(QStringLiteral("feed_title"), QStringLiteral("Ten trails for spring"));
         item.insert(QStringLiteral("feed_title_extra"), QStringLiteral("example.org"));
         item.insert(QStringLiteral("feed_content"), QStringLiteral("Short walks with long views."));
         item.insert(QStringLiteral("feed_image"), QJsonArray{pic(QStringLiteral("link-%1").arg(index))});
@@ -255,25 +271,25 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
     }
     case 12:
         item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
-                        QStringLiteral("Counts unknown"), minutes);
+                        QStringLiteral("Tried the new bakery on Elm Street today."), minutes);
         item.insert(QStringLiteral("feed_total_like"), QJsonValue::Null);
         item.insert(QStringLiteral("total_comment"), QJsonValue::Null);
         break;
     case 13:
         item = baseItem(state, author, QStringLiteral("photo"),
                         QStringLiteral("<a href=\"#\">%1</a> shared a photo.").arg(name),
-                        QStringLiteral("Not for sharing"), minutes);
+                        QStringLiteral("Sunset from the balcony"), minutes);
         setPictures(item, pictures(1), 1);
         item.insert(QStringLiteral("no_share"), false);
         break;
     case 14:
         item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
-                        QStringLiteral("Private thoughts"), minutes);
+                        QStringLiteral("Long week. Early night for me."), minutes);
         item.insert(QStringLiteral("no_share"), true);
         break;
     case 15:
         item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
-                        QStringLiteral("Share away"), minutes);
+                        QStringLiteral("Lost cat near the park: grey, answers to Pixel. Please share!"), minutes);
         item.insert(QStringLiteral("no_share"), QJsonValue::Null);
         break;
     default:

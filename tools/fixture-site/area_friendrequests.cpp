@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <iterator>
 #include <memory>
 
 namespace fixture {
@@ -20,12 +21,22 @@ struct PendingRequest
     QString timePhrase;
 };
 
-Response answered(const std::shared_ptr<QList<PendingRequest>> &pending, const Request &request, const QString &message)
+// An answered request leaves the list and the member's answer; a confirmed one makes a friend.
+Response answered(FixtureSite &site, const std::shared_ptr<QList<PendingRequest>> &pending, const Request &request,
+                  bool confirmed)
 {
     const QString id = request.param(QStringLiteral("request_id"));
     for (qsizetype i = 0; i < pending->size(); ++i) {
         if (pending->at(i).id == id) {
-            pending->removeAt(i);
+            const int member = pending->takeAt(i).member;
+            QList<int> askers;
+            for (const PendingRequest &left : std::as_const(*pending))
+                askers.append(left.member);
+            demoSetFriendAskers(site, askers);
+            if (confirmed)
+                demoBefriend(site, demoAccount().id, member);
+            const QString message =
+                confirmed ? QStringLiteral("You are now friends.") : QStringLiteral("The request was denied.");
             return Response::output(QJsonObject{{"result", 1}, {"message", message}});
         }
     }
@@ -34,11 +45,15 @@ Response answered(const std::shared_ptr<QList<PendingRequest>> &pending, const R
 
 void install(FixtureSite &site)
 {
-    auto pending = std::make_shared<QList<PendingRequest>>(QList<PendingRequest>{
-        {QStringLiteral("81"), 8, QStringLiteral("2 hours ago")},
-        {QStringLiteral("82"), 9, QStringLiteral("Yesterday")},
-        {QStringLiteral("83"), 10, QStringLiteral("3 days ago")},
-    });
+    // Members who are not friends of the demo account yet, whose answer says they asked.
+    QList<PendingRequest> requests;
+    const char *const ids[] = {"81", "82", "83"};
+    const char *const times[] = {"2 hours ago", "Yesterday", "3 days ago"};
+    const QList<int> askers = demoFriendAskers();
+    for (qsizetype i = 0; i < askers.size() && i < qsizetype(std::size(ids)); ++i)
+        requests.append({QString::fromLatin1(ids[i]), askers.at(i), QString::fromLatin1(times[i])});
+    auto pending = std::make_shared<QList<PendingRequest>>(requests);
+    demoSetFriendAskers(site, askers.mid(0, requests.size()));
 
     // Unseen until the member has looked at the list; the member's data counts them.
     site.setProperty(session::UnseenFriendRequestsProperty, pending->size());
@@ -55,12 +70,10 @@ void install(FixtureSite &site)
         }
         return Response::output(output);
     });
-    site.onApi(QStringLiteral("accountapi.approveFriendRequest"), [pending](const Request &request) {
-        return answered(pending, request, QStringLiteral("You are now friends."));
-    });
-    site.onApi(QStringLiteral("accountapi.denyFriendRequest"), [pending](const Request &request) {
-        return answered(pending, request, QStringLiteral("The request was denied."));
-    });
+    site.onApi(QStringLiteral("accountapi.approveFriendRequest"),
+               [&site, pending](const Request &request) { return answered(site, pending, request, true); });
+    site.onApi(QStringLiteral("accountapi.denyFriendRequest"),
+               [&site, pending](const Request &request) { return answered(site, pending, request, false); });
 }
 
 AreaRegistration registration("friendrequests", &install);

@@ -6,6 +6,7 @@
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -33,8 +34,16 @@ struct MailMessage
 {
     int from;
     QString text;
-    QString timePhrase;
+    QString timePhrase; // the demo's own messages
+    QDateTime sent = {}; // what was sent to the site: worded by its age when asked
 };
+
+QString timePhraseOf(const MailMessage &message)
+{
+    if (!message.sent.isValid())
+        return message.timePhrase;
+    return timePhrase(int(message.sent.secsTo(QDateTime::currentDateTimeUtc()) / 60));
+}
 
 struct MailThread
 {
@@ -99,7 +108,7 @@ QJsonObject threadSummary(const FixtureSite &site, const MailThread &thread)
             {"full_name", member ? member->fullName : QString()},
             {"user_image_path", member ? absolute(site, member->picture) : QString()},
             {"text", latest.text},
-            {"time_phrase", latest.timePhrase},
+            {"time_phrase", timePhraseOf(latest)},
             {"isRead", thread.read ? "1" : "0"},
             {"isBlock", thread.blocked ? 1 : 0}};
 }
@@ -170,7 +179,7 @@ void install(FixtureSite &site)
                 messages.append(QJsonObject{{"user_id", QString::number(message.from)},
                                             {"full_name", author ? author->fullName : QString()},
                                             {"text", message.text},
-                                            {"time_phrase", message.timePhrase}});
+                                            {"time_phrase", timePhraseOf(message)}});
             }
             return Response::output(messages);
         }
@@ -178,20 +187,30 @@ void install(FixtureSite &site)
         return Response::output(QJsonObject{{"notice", "The conversation could not be found."}});
     });
 
+    // The demo chat server files each line of the demo account's chats here too, so a chat is its
+    // mail thread: "from" names the other member when the line is theirs (then "to" is the demo
+    // account); the client never sends it.
     site.onApi(QStringLiteral("accountapi.sendEmail"), [state](const Request &request) {
+        const int me = demoAccount().id;
         bool ok = false;
         const int to = request.param(QStringLiteral("to")).toInt(&ok);
+        const QString fromText = request.param(QStringLiteral("from"));
+        bool fromOk = true;
+        const int from = fromText.isEmpty() ? me : fromText.toInt(&fromOk);
         const QString text = request.param(QStringLiteral("message"));
-        if (!ok || !demoMember(to) || text.trimmed().isEmpty())
+        const int other = from == me ? to : from;
+        if (!ok || !fromOk || !demoMember(to) || !demoMember(from) || (from != me && to != me) || other == me ||
+            text.trimmed().isEmpty())
             return Response::output(QJsonObject{{"error", "Provide a member and a message."}});
         qsizetype index = -1;
         for (qsizetype i = 0; i < state->threads.size(); ++i) {
-            if (state->threads.at(i).member == to)
+            if (state->threads.at(i).member == other)
                 index = i;
         }
         MailThread thread =
-            index >= 0 ? state->threads.takeAt(index) : MailThread{state->nextThreadId++, to, true, false, {}};
-        thread.messages.append({demoAccount().id, text, QStringLiteral("Just now")});
+            index >= 0 ? state->threads.takeAt(index) : MailThread{state->nextThreadId++, other, true, false, {}};
+        const QDateTime sent = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
+        thread.messages.append({from, text, QString(), sent});
         state->threads.prepend(thread);
         return Response::output(QJsonObject{{"thread_id", thread.id}, {"message", "Your message was sent."}});
     });

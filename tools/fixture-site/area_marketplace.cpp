@@ -217,7 +217,7 @@ Response getListings(const MarketState &state, const FixtureSite &site, const Re
     QList<const Listing *> chosen;
     for (const Listing &listing : state.listings) {
         const bool mine = listing.owner == MemberId;
-        if ((list == u"my" && mine) || (list == u"friend" && !mine && listing.owner % 2 == 0) ||
+        if ((list == u"my" && mine) || (list == u"friend" && fixture::demoAreFriends(MemberId, listing.owner)) ||
             !request.hasParam(QStringLiteral("list")))
             chosen.append(&listing);
     }

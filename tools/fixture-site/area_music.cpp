@@ -267,7 +267,7 @@ Response getAllSongs(const MusicState &state, const FixtureSite &site, const Req
             wanted = song.json.value(QLatin1StringView("album_id")).toInt() == genre;
         } else if (type == u"song") {
             const bool listed = list == u"all" || (list == u"my" && owner == MemberId) ||
-                (list == u"friend" && owner != MemberId && owner % 2 == 0);
+                (list == u"friend" && fixture::demoAreFriends(MemberId, owner));
             wanted = listed && (genre == 0 || song.genre == genre);
         }
         if (wanted)

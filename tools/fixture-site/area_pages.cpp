@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <iterator>
+
 using namespace fixture::pages;
 
 namespace fixture {
@@ -16,18 +18,47 @@ namespace {
 constexpr int OwnWallFirstItem = 6101;
 constexpr int OwnWallLastItem = 6299;
 
-// Pages 3 and 5 are the ones the search area finds.
-const char *const Titles[] = {"Harbour Bakery", "Trail Runners", "Harbour Rowing Club", "Night Owls",
-                              "Cello Lovers",   "Closed Circle", "Garden Swap"};
-const char *const Categories[] = {"Bakery", "Sports", "Sports", "Music", "Food &amp; Drink"};
+// Pages 3 and 5 are the ones the search area finds. Every page has a name of its own.
+const struct
+{
+    const char *title;
+    const char *category;
+} Pages[] = {
+    {"Harbour Bakery", "Bakery"},
+    {"Trail Runners", "Sports"},
+    {"Harbour Rowing Club", "Sports"},
+    {"Night Owls", "Music"},
+    {"Cello Lovers", "Music"},
+    {"Closed Circle", "Community"},
+    {"Garden Swap", "Garden"},
+    {"The Corner Caf&eacute;", "Food &amp; Drink"},
+    {"Lighthouse Choir", "Music"},
+    {"Sunday Cyclists", "Sports"},
+    {"Old Town Bookshop", "Shopping"},
+    {"Tide Pool Kids", "Community"},
+    {"Pier Anglers", "Sports"},
+    {"Hilltop Allotments", "Garden"},
+    {"Fado Fridays", "Music"},
+    {"Repair Caf&eacute;", "Community"},
+    {"Dune Photographers", "Arts"},
+    {"Little Theatre", "Arts"},
+    {"Vegan Potluck", "Food &amp; Drink"},
+    {"Sea Swimmers", "Sports"},
+    {"Board Game Guild", "Community"},
+    {"Bee Keepers", "Garden"},
+    {"Harbour Market", "Shopping"},
+};
+
+const auto &pageAt(int pageId)
+{
+    return Pages[(pageId - 1) % int(std::size(Pages))];
+}
 
 QString titleOf(int pageId)
 {
     if (pageId == OwnPageId)
         return QStringLiteral("Harbour Bakery &amp; Tea Room");
-    const int count = int(std::size(Titles));
-    const QString base = QString::fromLatin1(Titles[(pageId - 1) % count]);
-    return pageId <= count ? base : QStringLiteral("%1 %2").arg(base).arg(pageId);
+    return QString::fromUtf8(pageAt(pageId).title);
 }
 
 int likeIdOf(int pageId)
@@ -53,7 +84,7 @@ QJsonObject listRecord(const FixtureSite &site, int pageId)
     return QJsonObject{
         {QStringLiteral("page_id"), pageId},
         {QStringLiteral("title"), titleOf(pageId)},
-        {QStringLiteral("category_name"), QString::fromLatin1(Categories[(pageId - 1) % int(std::size(Categories))])},
+        {QStringLiteral("category_name"), QString::fromUtf8(pageAt(pageId).category)},
         {QStringLiteral("user_image_path"), site.pictureUrl(QStringLiteral("page-%1").arg(pageId))},
         {QStringLiteral("is_liked"), likeIdOf(pageId)},
         {QStringLiteral("total_like"), int(memberIdsOf(pageId).size())},
@@ -145,8 +176,15 @@ QJsonArray shortWall(int pageId, int page)
         return items;
     for (int j = 0; j < 2; ++j) {
         QJsonObject status = wallItem(8500 + pageId * 10 + j, 6500 + pageId * 10 + j, QStringLiteral("user_status"), j);
-        status.insert(QStringLiteral("feed_status"),
-                      QStringLiteral("News from %1, part %2").arg(titleOf(pageId)).arg(j + 1));
+        static const char *const news[] = {
+            "Open as usual this weekend, see you there!",
+            "Thank you all for coming last time.",
+            "New season, new faces: welcome to everyone who joined.",
+            "We are looking for a few volunteers.",
+            "Photos from last week are up.",
+            "Small change of plans: we start half an hour later.",
+        };
+        status.insert(QStringLiteral("feed_status"), QString::fromUtf8(news[(pageId + j) % std::size(news)]));
         items.append(status);
     }
     return items;

@@ -122,7 +122,7 @@ Response userInfo(const FixtureSite &site, const Request &request)
     if (!member)
         return Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{}}});
     const QString picture = absolute(site, member->picture);
-    const DemoRelation relation = demoRelation(member->id);
+    const DemoRelation relation = demoRelation(member->id, &site);
     QJsonObject output{
         {QStringLiteral("user_id"), QString::number(member->id)},
         {QStringLiteral("user_name"), member->userName},
@@ -131,7 +131,7 @@ Response userInfo(const FixtureSite &site, const Request &request)
         {QStringLiteral("is_friend"), relation.isFriend},
         {QStringLiteral("is_friend_request"), relation.isFriendRequested ? QJsonValue(1) : QJsonValue::Null},
         // The count of the friend list the site serves for this member.
-        {QStringLiteral("total_friend"), int(demoFriendsOf(member->id).size())},
+        {QStringLiteral("total_friend"), int(demoFriendsOf(member->id, &site).size())},
         {QStringLiteral("photo_75px_square"), picture},
         {QStringLiteral("photo_120px_square"), picture},
         {QStringLiteral("photo_200px_square"), picture},
@@ -226,7 +226,7 @@ Response pageMembers(const FixtureSite &site, const Request &request)
 
 Response friendsPage(const FixtureSite &site, const Request &request)
 {
-    return Response::output(pageOf(site, demoFriendsOf(request.param(QStringLiteral("user_id")).toInt()),
+    return Response::output(pageOf(site, demoFriendsOf(request.param(QStringLiteral("user_id")).toInt(), &site),
                                    qMax(1, request.param(QStringLiteral("page")).toInt())));
 }
 
@@ -250,7 +250,7 @@ Response getSearchFriend(const FixtureSite &site, const Request &request)
     // The chat's search looks among the member's friends only.
     QJsonArray found;
     const QString text = request.param(QStringLiteral("find"));
-    for (const DemoMember *member : demoFriendsOf(request.param(QStringLiteral("user_id")).toInt())) {
+    for (const DemoMember *member : demoFriendsOf(request.param(QStringLiteral("user_id")).toInt(), &site)) {
         if (!text.isEmpty() && member->fullName.contains(text, Qt::CaseInsensitive))
             found.append(memberRecord(site, *member));
     }

@@ -219,7 +219,7 @@ Response getVideos(const VideoState &state, const FixtureSite &site, const Reque
         if (category != 0 && video.category != category)
             continue;
         const bool mine = video.owner == MemberId;
-        if ((list == u"my" && mine) || (list == u"friend" && !mine && video.owner % 2 == 0) ||
+        if ((list == u"my" && mine) || (list == u"friend" && fixture::demoAreFriends(MemberId, video.owner)) ||
             (list != u"my" && list != u"friend"))
             chosen.append(&video);
     }

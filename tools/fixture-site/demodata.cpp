@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 #include <QSet>
+#include <QStringList>
+#include <QVariant>
 
 #include <iterator>
 
@@ -93,8 +95,51 @@ const QList<DemoMember> &demoQuietMembers()
     return members;
 }
 
-bool demoAreFriends(int first, int second)
+namespace {
+
+// Site properties: friendships made on the site ("<lower id>:<higher id>"), and the members whose
+// friend requests are still open.
+constexpr const char *AddedFriendshipsProperty = "demoAddedFriendships";
+constexpr const char *FriendAskersProperty = "demoFriendAskers";
+
+QString friendshipKey(int first, int second)
 {
+    return QStringLiteral("%1:%2").arg(qMin(first, second)).arg(qMax(first, second));
+}
+
+}
+
+void demoBefriend(FixtureSite &site, int first, int second)
+{
+    QStringList pairs = site.property(AddedFriendshipsProperty).toStringList();
+    pairs.append(friendshipKey(first, second));
+    site.setProperty(AddedFriendshipsProperty, pairs);
+}
+
+QList<int> demoFriendAskers(const FixtureSite *site)
+{
+    if (site && site->property(FriendAskersProperty).isValid()) {
+        QList<int> askers;
+        for (const QVariant &id : site->property(FriendAskersProperty).toList())
+            askers.append(id.toInt());
+        return askers;
+    }
+    return {4, 9, 11};
+}
+
+void demoSetFriendAskers(FixtureSite &site, const QList<int> &askers)
+{
+    QVariantList ids;
+    for (int id : askers)
+        ids.append(id);
+    site.setProperty(FriendAskersProperty, ids);
+}
+
+bool demoAreFriends(int first, int second, const FixtureSite *site)
+{
+    if (first != second && site &&
+        site->property(AddedFriendshipsProperty).toStringList().contains(friendshipKey(first, second)))
+        return true;
     // Each friendship once, by the lower id. The demo account (1), Marco (2) and Priya (4) have
     // eleven friends each, so their lists run to a second page.
     static const QSet<std::pair<int, int>> friendships = [] {
@@ -115,12 +160,12 @@ bool demoAreFriends(int first, int second)
     return first != second && friendships.contains({qMin(first, second), qMax(first, second)});
 }
 
-QList<const DemoMember *> demoFriendsOf(int memberId)
+QList<const DemoMember *> demoFriendsOf(int memberId, const FixtureSite *site)
 {
     QList<const DemoMember *> friends;
     for (const QList<DemoMember> *list : {&demoMembers(), &demoQuietMembers()}) {
         for (const DemoMember &member : *list) {
-            if (demoAreFriends(memberId, member.id))
+            if (demoAreFriends(memberId, member.id, site))
                 friends.append(&member);
         }
     }
@@ -137,17 +182,17 @@ QString demoPassword()
     return QStringLiteral("demo1234");
 }
 
-DemoRelation demoRelation(int id)
+DemoRelation demoRelation(int id, const FixtureSite *site)
 {
     DemoRelation relation;
     const int me = demoAccount().id;
     if (id == me)
         return relation;
-    relation.isFriend = demoAreFriends(me, id);
-    relation.isFriendRequested = id == 4 || id == 5;
+    relation.isFriend = demoAreFriends(me, id, site);
+    relation.isFriendRequested = id == 5 || demoFriendAskers(site).contains(id);
     relation.hasCover = id != 5 && id % 3 != 0;
-    for (const DemoMember *other : demoFriendsOf(id))
-        relation.mutualFriends += demoAreFriends(me, other->id) ? 1 : 0;
+    for (const DemoMember *other : demoFriendsOf(id, site))
+        relation.mutualFriends += demoAreFriends(me, other->id, site) ? 1 : 0;
     return relation;
 }
 

@@ -36,16 +36,24 @@ const QList<DemoMember> &demoMembers();
 const QList<DemoMember> &demoQuietMembers();
 // Who is a friend of whom: the one table the friend lists, the member answer's friend state and
 // the chat friends all read. Friendship goes both ways; no one is their own friend.
-bool demoAreFriends(int first, int second);
+// With a site, the friendships made on it since it started count too (demoBefriend()).
+bool demoAreFriends(int first, int second, const FixtureSite *site = nullptr);
 // A member's friends, by id, among all the demo site's members.
-QList<const DemoMember *> demoFriendsOf(int memberId);
+QList<const DemoMember *> demoFriendsOf(int memberId, const FixtureSite *site = nullptr);
+// A friendship made on `site` (a friend request confirmed), over the demo's table.
+void demoBefriend(FixtureSite &site, int first, int second);
 const DemoMember &demoAccount();
 // The demo account's password on the demo site (demo data, not a credential of the client).
 QString demoPassword();
+// The members whose friend requests wait for the demo account, oldest last: none of them a friend.
+// With a site, those of its requests not answered yet (demoSetFriendAskers()).
+QList<int> demoFriendAskers(const FixtureSite *site = nullptr);
+void demoSetFriendAskers(FixtureSite &site, const QList<int> &askers);
 // How the demo account stands with another member, and whether that member has a cover picture:
 // friends as demoAreFriends() says (member 2 one with a cover, 5 one with a request still open and
-// no cover), 3 a stranger without a cover, 4 a stranger who asked to be friends (cover); covers
-// where the id is not a multiple of 3. The mutual friends are the friends the two share.
+// no cover), 3 a stranger without a cover, the askers (4 among them, with a cover) strangers who
+// asked to be friends; covers where the id is not a multiple of 3. The mutual friends are the
+// friends the two share.
 struct DemoRelation
 {
     bool isFriend = false;
@@ -53,7 +61,7 @@ struct DemoRelation
     bool hasCover = true;
     int mutualFriends = 0;
 };
-DemoRelation demoRelation(int id);
+DemoRelation demoRelation(int id, const FixtureSite *site = nullptr);
 // The member who turns every friend request down.
 constexpr int RefusingMemberId = 7;
 

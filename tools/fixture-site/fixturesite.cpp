@@ -518,6 +518,7 @@ QByteArray keptLine(const Request &request)
                                  {QStringLiteral("data"), QString::fromLatin1(part.data.toBase64())}});
     }
     const QJsonObject line{{QStringLiteral("verb"), QString::fromLatin1(request.verb)},
+                           {QStringLiteral("at"), request.receivedAt.toString(Qt::ISODateWithMs)},
                            {QStringLiteral("path"), request.path},
                            {QStringLiteral("params"), params},
                            {QStringLiteral("parts"), parts}};
@@ -534,6 +535,10 @@ std::optional<Request> keptRequest(const QByteArray &line)
     request.path = object.value(QLatin1StringView("path")).toString();
     request.rawTarget = request.path;
     request.httpVersion = "HTTP/1.1";
+    // A line kept before times were kept reads as sent now.
+    request.receivedAt = QDateTime::fromString(object.value(QLatin1StringView("at")).toString(), Qt::ISODateWithMs);
+    if (!request.receivedAt.isValid())
+        request.receivedAt = QDateTime::currentDateTimeUtc();
     const QJsonObject params = object.value(QLatin1StringView("params")).toObject();
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
         request.params.insert(it.key(), it.value().toString());
@@ -941,6 +946,7 @@ Response FixtureSite::route(const Request &request)
 
 void FixtureSite::dispatch(QTcpSocket *socket, Request request)
 {
+    request.receivedAt = QDateTime::currentDateTimeUtc();
     m_requests.append(request);
     emit requestReceived(request);
     // A slot may have destroyed the site's connection to this socket meanwhile.

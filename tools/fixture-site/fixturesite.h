@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -44,6 +45,8 @@ struct Request
     QList<Part> parts; // every multipart part, in order
 
     QByteArray httpVersion; // "HTTP/1.1"
+    // When the site took it; a kept request played back keeps the time it was first sent.
+    QDateTime receivedAt;
 
     QString method() const { return params.value(QStringLiteral("method")); }
     QString param(const QString &key) const { return params.value(key); }
