@@ -377,7 +377,7 @@ private slots:
         QTRY_COMPARE(colourOf(0), qRgb(0, 0, 250));
         QTRY_COMPARE(colourOf(1), qRgb(0, 250, 0));
         QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
-        QTest::qWait(50);
+        QTest::qWait(50); // wait-ok: the workers are done; shows no late copy of the first choice lands
         QCOMPARE(colourOf(0), qRgb(0, 0, 250));
         QCOMPARE(form->photoViews().at(1)->image().size(), QSize(160, 160));
         QCOMPARE(form->arrayImages().first().size(), QSize(900, 900));

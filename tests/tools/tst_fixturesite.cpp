@@ -1151,7 +1151,7 @@ void TestFixtureSite::aChatIsItsMailThread()
     QVERIFY(say(said.at(2)));
     QTRY_COMPARE_WITH_TIMEOUT(threadLines().size(), before.size() + 5, testsupport::EventTimeoutMs);
     // Answers come a moment after the line: none more comes.
-    QTest::qWait(3000);
+    QTest::qWait(3000); // wait-ok: the five lines were reached above; shows no sixth follows
     lines = threadLines();
     QCOMPARE(lines.size(), before.size() + 5);
     QCOMPARE(lines.mid(before.size() + 2, 2),
