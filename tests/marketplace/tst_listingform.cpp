@@ -376,11 +376,12 @@ private slots:
         QVERIFY(form->photoViews().at(0)->image().isNull());
         QTRY_COMPARE(colourOf(0), qRgb(0, 0, 250));
         QTRY_COMPARE(colourOf(1), qRgb(0, 250, 0));
-        QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
-        QTest::qWait(50); // wait-ok: the workers are done; shows no late copy of the first choice lands
-        QCOMPARE(colourOf(0), qRgb(0, 0, 250));
-        QCOMPARE(form->photoViews().at(1)->image().size(), QSize(160, 160));
+        QTRY_COMPARE(form->photoViews().at(1)->image().size(), QSize(160, 160));
         QCOMPARE(form->arrayImages().first().size(), QSize(900, 900));
+        QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
+        // The workers are done: no late copy of the first choice lands over the second.
+        QTest::qWait(50);
+        QCOMPARE(colourOf(0), qRgb(0, 0, 250));
 
         // The camera's shot joins them: the two copies stay, the third comes.
         const QImage first = form->photoViews().at(0)->image();

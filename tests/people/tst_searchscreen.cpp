@@ -153,7 +153,9 @@ private slots:
             QWidget *hit = container->childAt(point);
             QVERIFY2(hit == menu || menu->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
         }
-        QTest::qWait(1200); // wait-ok: the query cleared must not be searched a second later
+        // The one search typed was sent; the query cleared is not searched again a second later.
+        QTRY_COMPARE(m_site->requestsFor(SiteSearch).size(), 1);
+        QTest::qWait(1200);
         QCOMPARE(m_site->requestsFor(SiteSearch).size(), 1);
 
         escape();

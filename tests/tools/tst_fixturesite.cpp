@@ -1150,15 +1150,15 @@ void TestFixtureSite::aChatIsItsMailThread()
     QVERIFY(say(said.at(1)));
     QVERIFY(say(said.at(2)));
     QTRY_COMPARE_WITH_TIMEOUT(threadLines().size(), before.size() + 5, testsupport::EventTimeoutMs);
-    // Answers come a moment after the line: none more comes.
-    QTest::qWait(3000); // wait-ok: the five lines were reached above; shows no sixth follows
     lines = threadLines();
-    QCOMPARE(lines.size(), before.size() + 5);
     QCOMPARE(lines.mid(before.size() + 2, 2),
              (QStringList{QStringLiteral("1: ") + said.at(1), QStringLiteral("1: ") + said.at(2)}));
     QVERIFY(lines.last().startsWith(QStringLiteral("2: ")));
     QVERIFY(lines.last() != firstReply);
     QCOMPARE(history(), lines);
+    // Answers come a moment after the line: none more comes.
+    QTest::qWait(3000);
+    QCOMPARE(threadLines().size(), before.size() + 5);
 
     // Both started again: the site from its data folder, the chat from the site.
     chat.stop();
