@@ -43,7 +43,8 @@ bool namesNoItem(const Api::Request &request)
 {
     static const QStringList always{QStringLiteral("item_id"), QStringLiteral("request_id"), QStringLiteral("event_id"),
                                     QStringLiteral("post_id"), QStringLiteral("parent_feed_id")};
-    static const QStringList sentTo{QStringLiteral("user_id"), QStringLiteral("thread_id")};
+    static const QStringList sentTo{QStringLiteral("user_id"), QStringLiteral("thread_id"),
+                                    QStringLiteral("owner_user_id"), QStringLiteral("parent_user_id")};
     const auto unusable = [&request](const QString &key) {
         const auto value = request.params.constFind(key);
         if (value == request.params.constEnd())
@@ -55,6 +56,16 @@ bool namesNoItem(const Api::Request &request)
     if (std::any_of(always.cbegin(), always.cend(), unusable))
         return true;
     return request.form != Api::Form::Get && std::any_of(sentTo.cbegin(), sentTo.cend(), unusable);
+}
+
+// An item's answer holds the item when "output" is an object with something besides a notice: a
+// notice alone ("This page does not exist") stands in place of the item the screen asked for.
+bool holdsItem(const QJsonValue &output)
+{
+    const QJsonObject object = output.toObject();
+    static const QStringList notices{QStringLiteral("notice"), QStringLiteral("message")};
+    const QStringList keys = object.keys();
+    return std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return !notices.contains(key); });
 }
 
 Error noSiteError()
@@ -200,7 +211,7 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
         if (upload)
             upload->finish();
         const Answer answer = answerOf(response);
-        if (needsItem && answer.output.toObject().isEmpty()) {
+        if (needsItem && !holdsItem(answer.output)) {
             qCInfo(lcCore) << "Answer from" << address << "holds no item";
             if (failed)
                 failed(Error{NoItemText, QStringLiteral("The answer from %1 holds no item.").arg(address)});

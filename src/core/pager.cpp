@@ -1,5 +1,7 @@
 #include "core/pager.h"
 
+#include "core/apiverdict.h"
+
 const PagerBase::TabState &PagerBase::state() const
 {
     static const TabState fresh;
@@ -17,6 +19,7 @@ bool PagerBase::request(Trigger trigger)
     case Trigger::FirstLoad:
         // A first load empties the rows at once and supersedes whatever is in flight.
         clearRows(m_tab);
+        tab.siteRows = 0;
         tab.currentPage = 1;
         tab.atEnd = false;
         tab.total.reset();
@@ -40,7 +43,7 @@ bool PagerBase::request(Trigger trigger)
         tab.startOver = ticket;
         break;
     case Trigger::LoadMore:
-        if (tab.loadMore || tab.atEnd || (tab.total && countOf(m_tab) >= *tab.total))
+        if (tab.loadMore || tab.atEnd || (tab.total && tab.siteRows >= *tab.total))
             return false;
         ticket.page = tab.currentPage;
         ticket.generation = tab.generation;
@@ -88,6 +91,7 @@ PagerBase::Outcome PagerBase::answered(const Ticket &ticket, bool empty, std::op
     if (empty && ticket.startsOver()) {
         // The site says the list is empty now: rows it no longer has go.
         clearRows(ticket.tab);
+        tab.siteRows = 0;
         tab.currentPage = ticket.page;
         // Nothing more is asked of an empty list until it starts over (a pull): the end of the
         // table would otherwise ask page 1 again at every turn of the wheel.
@@ -122,15 +126,14 @@ PagerBase::Outcome PagerBase::answeredWithoutList(const Ticket &ticket)
     TabState &tab = stateOf(ticket.tab);
     if (isStale(ticket))
         return tell(ticket, Outcome::Stale);
-    // No list says nothing about the rows shown; with none, or on a later page, there is nothing
-    // more to ask until the tab starts over.
+    // No list says nothing about the rows shown: with none, there is nothing more to ask until the
+    // tab starts over. Over rows it is a load that failed, not the end of the list: the rows and
+    // the page stay, the member is told, and the next turn of the wheel at the end asks again.
     if (countOf(ticket.tab) == 0) {
         tab.atEnd = true;
         return tell(ticket, Outcome::Unlisted);
     }
-    if (!ticket.startsOver())
-        tab.atEnd = true;
-    return tell(ticket, Outcome::End);
+    return tell(ticket, Outcome::Failed, Api::NoListText);
 }
 
 bool PagerBase::isStale(const Ticket &ticket) const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,9 +22,10 @@
 // advanced only when a page with rows arrives; an empty later page marks the end, and no more is
 // asked until the tab starts over. A start-over answered with a list replaces the rows, even with
 // an empty one (the site says they are gone); an answer that held no list at all, or a failure,
-// changes nothing. Lists whose site tells the total number of rows also stop asking once the tab
-// holds that many. A request whose answer can no longer be taken is abandoned, so it stops: what
-// was in flight when a first load is asked, the load-more in flight when a refresh is asked, and a
+// changes no row (over rows it is a failed load, not the end). Lists whose site tells the total number of rows also
+// stop asking once the tab holds that many rows the site sent (rows the member added themselves do not count, and a row
+// of a later page already shown is not shown twice). A request whose answer can no longer be taken is abandoned, so it
+// stops: what was in flight when a first load is asked, the load-more in flight when a refresh is asked, and a
 // load-more asked during a start-over that then replaced (or emptied) the rows.
 class PagerBase
 {
@@ -82,6 +84,8 @@ protected:
         int currentPage = 1;
         bool atEnd = false;
         std::optional<qint64> total;
+        // Rows the site sent since the tab started over: what its total is compared with.
+        qsizetype siteRows = 0;
         quint64 generation = 0;
         std::optional<Ticket> startOver;
         std::optional<Ticket> loadMore;
@@ -167,6 +171,10 @@ public:
         , m_self(std::make_shared<Pager *>(this))
     {
     }
+    // What makes two rows the same item (0: none). Lists the member adds to set it: a later page
+    // that brings a row already shown (the member's own, or one the addition pushed down a page)
+    // does not show it twice.
+    void setIdentity(std::function<qint64(const Item &)> identity) { m_identity = std::move(identity); }
     Pager(const Pager &) = delete;
     Pager &operator=(const Pager &) = delete;
 
@@ -233,13 +241,27 @@ protected:
     void takePage(const Ticket &ticket, bool replace) override
     {
         Items &rows = m_rows[ticket.tab];
-        if (replace)
+        TabState &state = stateOf(ticket.tab);
+        if (replace) {
             rows = m_page;
-        else
-            rows.append(m_page);
+            state.siteRows = m_page.size();
+            return;
+        }
+        state.siteRows += m_page.size();
+        for (const std::shared_ptr<Item> &item : std::as_const(m_page)) {
+            if (!shownAlready(rows, item))
+                rows.append(item);
+        }
     }
 
 private:
+    bool shownAlready(const Items &rows, const std::shared_ptr<Item> &item) const
+    {
+        const qint64 id = m_identity && item ? m_identity(*item) : 0;
+        if (id == 0)
+            return false;
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const auto &row) { return row && m_identity(*row) == id; });
+    }
     std::unique_ptr<QObject> takeContext(const Ticket &ticket)
     {
         for (auto it = m_asked.begin(); it != m_asked.end(); ++it) {
@@ -259,6 +281,7 @@ private:
     }
 
     Fetch m_fetch;
+    std::function<qint64(const Item &)> m_identity;
     mutable std::map<int, Items> m_rows;
     Items m_page;
     // The context of each request in flight.

@@ -6,7 +6,8 @@
 
 bool SessionState::adoptMember(const std::shared_ptr<User> &user)
 {
-    if (!user)
+    // A member without an id is nobody the member could be.
+    if (!user || user->uID.value_or(0) <= 0)
         return false;
     const qint64 signedIn = Settings::standard().integerForKey(QStringLiteral("userID"));
     const qint64 id = user->uID.value_or(0);

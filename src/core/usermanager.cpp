@@ -207,13 +207,18 @@ UserList UserManager::friendsFrom(const QJsonValue &records, FriendSource source
 
 Api::Operation<std::shared_ptr<User>> UserManager::userInfoOperation(qint32 userId, const std::shared_ptr<User> &user)
 {
-    return {QStringLiteral("accountapi.getUserInfo"),
-            {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}},
-            Api::WithoutOutput::Success,
-            [user](const Api::Answer &answer) {
-                fillUser(*user, answer.document.object());
-                return user;
-            }};
+    // An answer without the member (no "user_id" at all: a notice) is a failure, never a blank
+    // member; the member is the one asked for, whatever id the answer carries.
+    return Api::Operation<std::shared_ptr<User>>(
+               QStringLiteral("accountapi.getUserInfo"),
+               {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}},
+               Api::WithoutOutput::Success,
+               [user, userId](const Api::Answer &answer) {
+                   fillUser(*user, answer.document.object());
+                   user->uID = userId;
+                   return user;
+               })
+        .needingItem();
 }
 
 Api::Operation<UserList> UserManager::friendsOperation(qint32 userId, qint32 page)

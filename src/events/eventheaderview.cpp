@@ -111,10 +111,10 @@ void EventHeaderView::fill(const EventObject &event)
     m_locationPhrase->setText(Phrases::phrase(QStringLiteral("event.location")));
     m_createdByPhrase->setText(Phrases::phrase(QStringLiteral("event.created_by")));
 
-    m_labelTitle->setText(Html::plainText(event.eTitle));
+    m_labelTitle->setText(Html::typedText(event.eTitle));
     m_labelTime->setText(Html::plainText(event.eEventDate));
     m_labelCategory->setText(Html::plainText(event.eCategory.value_or(QString())));
-    m_labelLocation->setText(Html::plainText(event.eLocation));
+    m_labelLocation->setText(Html::typedText(event.eLocation));
     m_labelCreatedBy->setText(Html::plainText(event.eNameUser));
     FeedImages::load(m_eventImageView, event.eImagePath, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
     showRsvp(event.rsvpID);

@@ -14,6 +14,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/textmeasure.h"
+#include "shell/failureclick.h"
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
@@ -147,6 +148,10 @@ void EventItemViewController::viewDidLoad()
     // The failure text may take two lines.
     m_noFeedLabel->setWordWrap(true);
     m_noFeedLabel->setAutoFillBackground(true);
+    FailureClick::retries(m_noFeedLabel, [this] {
+        if (m_noFeedLabel->text() == PagedList::FailureText)
+            m_eventTableview->triggerPullToRefresh();
+    });
     ShellStyle::setBackgroundColor(m_noFeedLabel, Qt::white);
     m_noFeedLabel->hide();
 
@@ -207,7 +212,7 @@ void EventItemViewController::getDetailEventResules(const std::optional<EventObj
     m_header->showRsvp(m_rsvpID);
     m_header->buttonUpdateRSVP()->setEnabled(event->eEventID != 0 && m_eventID != 0 && !m_pendingRsvp);
 
-    m_description = Html::plainText(event->eDescription);
+    m_description = Html::typedText(event->eDescription);
     m_descriptionHeight = std::ceil(TextMeasure::height(m_description, descriptionFont(), DescriptionWidth));
 
     m_callBackData.clear();
@@ -225,7 +230,7 @@ void EventItemViewController::getDetailEventResules(const std::optional<EventObj
         m_eventTableview->reloadData();
         m_activityIndicator->stopAnimating();
     }
-    itemArrived({.id = m_eventID, .title = Html::plainText(event->eTitle)});
+    itemArrived({.id = m_eventID, .title = Html::typedText(event->eTitle)});
     if (m_callBackData.isEmpty()) {
         qCInfo(lcEvents) << "event" << m_eventID << "came without a wall";
         // The Member tab's spinner waits for the members, not for the event.

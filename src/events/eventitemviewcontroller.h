@@ -118,8 +118,6 @@ protected:
     void viewWillAppear(bool animated) override;
     void requestItem() override;
     void layoutItemScreen() override;
-    // The Info tab's pull asks for the event again.
-    bool pullsToReload() const override { return true; }
 
 private:
     void fetchWall(const WallPager::Ticket &ticket, const WallPager::Reply &reply);

@@ -47,10 +47,10 @@ EventRow EventRow::of(const EventObject &event)
     EventRow row;
     row.event = event;
     // Measured once here, so filling a row while scrolling measures nothing.
-    row.title = QFontMetrics(rowTitleFont()).elidedText(Html::plainText(event.eTitle), Qt::ElideRight, TextWidth);
+    row.title = QFontMetrics(rowTitleFont()).elidedText(Html::typedText(event.eTitle), Qt::ElideRight, TextWidth);
     row.postedBy = QStringLiteral("by %1").arg(Html::plainText(event.eNameUser));
     row.startDate = QStringLiteral("%1 %2").arg(Html::plainText(event.eStartDate), Html::plainText(event.eTimePhrase));
-    row.description = Html::plainText(event.eDescription);
+    row.description = Html::typedText(event.eDescription);
     return row;
 }
 

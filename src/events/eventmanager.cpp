@@ -32,10 +32,11 @@ Api::Operation<EventParser::EventPage> EventManager::eventPageOperation(const QS
 
 Api::Operation<EventParser::EventDetail> EventManager::eventOperation(qint32 eventID)
 {
-    return {QStringLiteral("accountapi.getEventV2"),
-            {{QStringLiteral("event_id"), QString::number(eventID)}},
-            Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return EventParser::parseDetail(answer.output); }};
+    return Api::Operation<EventParser::EventDetail>(
+               QStringLiteral("accountapi.getEventV2"), {{QStringLiteral("event_id"), QString::number(eventID)}},
+               Api::WithoutOutput::Success,
+               [](const Api::Answer &answer) { return EventParser::parseDetail(answer.output); })
+        .needingItem();
 }
 
 Api::Operation<FeedList> EventManager::wallPageOperation(const QByteArray &callback, qint32 page)

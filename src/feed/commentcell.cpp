@@ -75,7 +75,7 @@ void CommentCell::setComment(const QString &userName, const QString &content, co
                              const QString &userImage)
 {
     m_userNameLabel->setText(Html::plainText(userName));
-    m_commentLabel->setText(Html::plainText(content));
+    m_commentLabel->setText(Html::typedText(content));
     m_dateLabel->setText(date);
     FeedImages::load(m_userImageView, userImage, QStringLiteral("no-image.png"), FeedImages::Appearance::Plain);
     layoutSubviews();

@@ -103,7 +103,7 @@ qreal CommentPanel::heightForRow(const IndexPath &path)
     if (!comment)
         return 0;
     return m_heights.valueFor(comment, [](const Comment &measured) {
-        return CommentCell::rowHeight(Html::plainText(measured.cContent.value_or(QString())));
+        return CommentCell::rowHeight(Html::typedText(measured.cContent.value_or(QString())));
     });
 }
 

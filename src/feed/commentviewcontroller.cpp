@@ -444,7 +444,7 @@ qreal CommentViewController::heightForRow(TableView *, const IndexPath &path)
     if (path.section == 1)
         return m_newComments.size() != m_currentFeed->fNumberComments.value_or(0) ? PreviousRowHeight : 0;
     const std::shared_ptr<Comment> &comment = m_newComments.at(path.section - 2);
-    return CommentCell::rowHeight(Html::plainText(comment->cContent.value_or(QString())));
+    return CommentCell::rowHeight(Html::typedText(comment->cContent.value_or(QString())));
 }
 
 TableViewCell *CommentViewController::cellForRow(TableView *table, const IndexPath &path)

@@ -198,7 +198,7 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     p.layoutType = FeedLayout::layoutType(feed.fType.value_or(QString()), p.imageLinks.size());
     // Cut before decoding too, so a huge text costs no more than one a label can show.
     p.title = TextMeasure::bounded(Html::plainText(TextMeasure::bounded(feed.fTitle.value_or(QString()))));
-    p.status = TextMeasure::bounded(Html::plainText(TextMeasure::bounded(feed.fStatus.value_or(QString()))));
+    p.status = TextMeasure::bounded(Html::typedText(TextMeasure::bounded(feed.fStatus.value_or(QString()))));
     p.date = Html::plainText(feed.fDate.value_or(QString()));
     p.linkContent = Html::plainText(feed.fLinkContent.value_or(QString()));
     if (const auto &share = feed.shareInfoForFeed) {
@@ -207,11 +207,10 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
         p.shareContent = Html::plainText(share->sTitle.value_or(QString()));
         p.shareSubContent = Html::plainText(share->sContent.value_or(QString()));
     }
-    // The row is sized from the status as stored, the label from the text it shows; entities
-    // only ever shorten a text, so the row is never shorter than what the cell draws.
-    const QString rawStatus = TextMeasure::bounded(feed.fStatus.value_or(QString()));
+    // The row and the label are both sized from the text the label shows: a status whose <br>
+    // became line breaks is as tall as its lines.
     p.statusHeight = FeedLayout::statusHeight(p.status);
-    p.rowStatusHeight = rawStatus == p.status ? p.statusHeight : FeedLayout::statusHeight(rawStatus);
+    p.rowStatusHeight = p.statusHeight;
     p.titleSize = FeedLayout::titleSize(p.title);
     p.rowHeight = FeedLayout::rowHeight(feed, p.rowStatusHeight);
     return p;

@@ -125,7 +125,7 @@ struct FeedPresentation
     QString shareContent;
     QString shareSubContent;
     qreal statusHeight = 0; // of the decoded status, as the label shows it
-    qreal rowStatusHeight = 0; // of the status as stored, which the row is sized from
+    qreal rowStatusHeight = 0; // of the status as shown, which the row is sized from
     QSizeF titleSize;
     qreal rowHeight = 0;
 

@@ -5,6 +5,7 @@
 #include "feed/commentpanel.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/notice.h"
+#include "shell/failureclick.h"
 #include "shell/pagedlist.h"
 #include "shell/shellstyle.h"
 
@@ -64,13 +65,17 @@ void ItemViewController::viewDidLoad()
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->setContentInsetTop(m_shape.tableContentTop);
-    if (m_shape.pullToRefresh) {
-        QPointer<ItemViewController> self(this);
-        m_table->addPullToRefresh([self] {
-            if (self)
-                self->reloadItem();
-        });
-    }
+    // A failed item is asked again by a pull, F5 or Ctrl+R on every item screen; a shown item only
+    // where the screen reloads it.
+    QPointer<ItemViewController> self(this);
+    m_table->addPullToRefresh([self] {
+        if (!self)
+            return;
+        if (self->m_shape.pullToRefresh || !self->m_itemKnown)
+            self->reloadItem();
+        else
+            self->m_table->stopRefreshAnimation();
+    });
 
     if (m_thread) {
         m_panel = new CommentPanel(this, m_table, m_thread, m_shape.firstCommentSection);
@@ -91,7 +96,6 @@ void ItemViewController::viewDidLoad()
     if (m_header && m_headerShown)
         m_table->setTableHeaderView(m_header);
 
-    // Lets the wheel through to the table under it, so a pull still tries again.
     m_failureLabel = new QLabel(this);
     m_failureLabel->setTextFormat(Qt::PlainText);
     m_failureLabel->setFont(ShellStyle::systemFont(15));
@@ -99,7 +103,14 @@ void ItemViewController::viewDidLoad()
     m_failureLabel->setWordWrap(true);
     m_failureLabel->setAutoFillBackground(true);
     ShellStyle::setBackgroundColor(m_failureLabel, Qt::white);
-    m_failureLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A click on the text tries again; the wheel over it reaches the table, so a pull does too.
+    FailureClick::retries(
+        m_failureLabel,
+        [self] {
+            if (self && self->m_table)
+                self->m_table->triggerPullToRefresh();
+        },
+        m_table->viewport());
     m_failureLabel->hide();
     layoutContent();
     m_table->reloadData();
@@ -177,8 +188,7 @@ void ItemViewController::itemArrived(const Item &item)
         setBackTitle(title);
     if (m_failureLabel)
         m_failureLabel->hide();
-    if (m_shape.pullToRefresh)
-        itemRequestEnded();
+    itemRequestEnded();
     m_counts = ItemCounts{item.id, std::nullopt, item.comments};
     if (m_like) {
         m_counts.like = ItemCounts::Like{item.liked, item.likes};
@@ -226,7 +236,7 @@ void ItemViewController::itemFailed()
     }
     if (!m_failureLabel)
         return;
-    m_failureLabel->setText(pullsToReload() ? PagedList::FailureText : PagedList::FailureTextWithoutPull);
+    m_failureLabel->setText(PagedList::FailureText);
     m_failureLabel->show();
     m_failureLabel->raise();
 }

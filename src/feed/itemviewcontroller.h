@@ -52,7 +52,7 @@ public:
         QMargins tableMargins;
         // Room above the header inside the table, scrolling with it.
         qreal tableContentTop = 0;
-        // A pull on the table asks for the item again.
+        // A pull on the table asks for a shown item again (one that failed is asked again anyway).
         bool pullToRefresh = false;
         // The item is asked for once the screen is loaded (else the screen asks when it wants).
         bool requestsOnLoad = true;
@@ -130,8 +130,6 @@ protected:
     virtual void showLike(bool /*liked*/, int /*count*/) { }
     // A comment written here was taken: the screen's count grows by one.
     virtual void commentAdded() { }
-    // Whether a pull on the table asks for the item again (the shape's pull, or the screen's own).
-    virtual bool pullsToReload() const { return m_shape.pullToRefresh; }
     // Lays out what the screen adds around the table (called after the table and the bar).
     virtual void layoutItemScreen() { }
 

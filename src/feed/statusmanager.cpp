@@ -189,7 +189,9 @@ void StatusManager::postToPage(qint32 pageId, const QString &status, const QStri
     Api::Operation<Api::Done> operation(image ? QStringLiteral("accountapi.addPhoto")
                                               : QStringLiteral("accountapi.updateStatus"),
                                         fields, Api::WithoutOutput::Success, Api::nothing);
-    operation.sentAs(Form::Multipart);
+    // The ids ride inside "val", where the transport does not look: a page, event or owner the site
+    // never named keeps the post from leaving.
+    operation.sentAs(Form::Multipart).about(pageId).about(ownerId);
     if (image)
         operation.withImage(QStringLiteral("image"), PageImageFileName, *image, "jpeg", FullQuality);
     Api::send<StatusManagerDelegate, Api::Done>(
@@ -206,9 +208,10 @@ void StatusManager::postToPage(qint32 pageId, const QString &status, const QStri
 
 Api::Operation<AlbumList> StatusManager::userAlbumsOperation()
 {
-    return {QStringLiteral("accountapi.getPhotoAlbum"), {}, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
-                return FeedParser::parseAlbums(answer.output);
-            }};
+    // An answer without a list is a failure, not "no albums found".
+    return Api::Operation<AlbumList>(QStringLiteral("accountapi.getPhotoAlbum"), {}, Api::WithoutOutput::Success,
+                                     [](const Api::Answer &answer) { return FeedParser::parseAlbums(answer.output); })
+        .needingList();
 }
 
 void StatusManager::getUserAlbums()

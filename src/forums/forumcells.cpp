@@ -30,7 +30,7 @@ std::shared_ptr<ForumRow> ForumRow::prepare(const ForumObject &forum)
     auto row = std::make_shared<ForumRow>();
     row->forum = forum;
     row->name = Html::plainText(forum.fName);
-    row->threadTitle = Html::plainText(forum.fThreadTitle);
+    row->threadTitle = Html::typedText(forum.fThreadTitle);
     row->phrase = Html::plainText(forum.fPhrase);
     return row;
 }
@@ -44,7 +44,7 @@ std::shared_ptr<ThreadRow> ThreadRow::prepare(const ThreadObject &thread)
 {
     auto row = std::make_shared<ThreadRow>();
     row->thread = thread;
-    row->title = Html::plainText(thread.tTitle);
+    row->title = Html::typedText(thread.tTitle);
     row->phrase = Html::plainText(thread.tPhrase);
     row->image = Html::decodeEntities(thread.userImageURL);
     return row;

@@ -43,7 +43,7 @@ std::shared_ptr<PostRow> PostRow::prepare(const PostObject &post)
     row->post = post;
     row->name = Html::plainText(post.pNameUser);
     row->phrase = Html::plainText(post.pPhrase);
-    row->text = Html::plainText(post.pText);
+    row->text = Html::typedText(post.pText);
     row->image = Html::decodeEntities(post.userImageURL);
     row->textHeight = qCeil(TextMeasure::height(row->text, postTextFont(), PostCell::TextWidth));
     // How many posts the poster has written, said in words beside the name.

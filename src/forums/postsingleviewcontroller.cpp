@@ -8,6 +8,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/notice.h"
+#include "shell/failureclick.h"
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
@@ -31,13 +32,19 @@ void PostSingleViewController::viewDidLoad()
             self->reloadPost();
     });
 
-    // Lets the wheel through to the table under it, so a pull still tries again.
     m_failureLabel = new QLabel(this);
     m_failureLabel->setTextFormat(Qt::PlainText);
     m_failureLabel->setFont(ShellStyle::systemFont(15));
     m_failureLabel->setAlignment(Qt::AlignCenter);
     m_failureLabel->setWordWrap(true);
-    m_failureLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A click on the text tries again; the wheel over it reaches the table, so a pull does too.
+    FailureClick::retries(
+        m_failureLabel,
+        [self] {
+            if (self)
+                self->m_threadTableView->triggerPullToRefresh();
+        },
+        m_threadTableView->viewport());
     m_failureLabel->hide();
     PostTable::place(this, m_threadTableView);
     reloadPost();

@@ -15,6 +15,9 @@ SubForumViewController::SubForumViewController(QWidget *parent)
     , m_pager(std::make_unique<Pager<ForumListRow>>(
           [this](const PagerBase::Ticket &ticket, const Pager<ForumListRow>::Reply &reply) { fetch(ticket, reply); }))
 {
+    // A thread the member made shows at the top; the pages after it, shifted by it, bring no
+    // thread twice.
+    m_pager->setIdentity([](const ForumListRow &row) { return qint64(row.threadId()); });
 }
 
 SubForumViewController::~SubForumViewController() = default;

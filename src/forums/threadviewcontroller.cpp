@@ -16,6 +16,9 @@ ThreadViewController::ThreadViewController(QWidget *parent)
     , m_pager(std::make_unique<Pager<PostRow>>(
           [this](const PagerBase::Ticket &ticket, const Pager<PostRow>::Reply &reply) { fetch(ticket, reply); }))
 {
+    // A reply the member wrote shows under the rows; the page that later brings it does not show
+    // it twice.
+    m_pager->setIdentity([](const PostRow &row) { return qint64(row.post.pPostID); });
 }
 
 ThreadViewController::~ThreadViewController() = default;
@@ -23,7 +26,7 @@ ThreadViewController::~ThreadViewController() = default;
 void ThreadViewController::setThreadTitle(const QString &title)
 {
     m_threadTitle = title;
-    const QString shown = Html::plainText(title).simplified();
+    const QString shown = Html::typedText(title).simplified();
     if (isViewLoaded() && !shown.isEmpty())
         setBackTitle(shown);
 }

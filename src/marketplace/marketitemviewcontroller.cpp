@@ -109,14 +109,14 @@ int ListtingViewInformationVC::heightFor(const QString &decodedText)
 
 void ListtingViewInformationVC::setListing(const ListingMarket &listing)
 {
-    m_text = Html::plainText(listing.lText);
+    m_text = Html::typedText(listing.lText);
     m_textHeight = MarketText::height(m_text, TextWidth);
-    m_labelTitle->setText(Html::plainText(listing.lTitle));
+    m_labelTitle->setText(Html::typedText(listing.lTitle));
     m_labelPrice->setText(ListingPrice::shownText(listing.lPrice, listing.lCurrency));
     m_labelPostedOn->setText(Html::plainText(listing.lTimeStamp));
     m_labelCategory->setText(Html::plainText(listing.category.value_or(QString())));
     m_labelPostedBy->setText(Html::plainText(listing.lFullname));
-    m_labelLocation->setText(Html::plainText(listing.lCity) + QLatin1Char(' ') + Html::plainText(listing.lCountryName));
+    m_labelLocation->setText(Html::typedText(listing.lCity) + QLatin1Char(' ') + Html::plainText(listing.lCountryName));
     m_labelText->setText(m_text);
     m_labelTotalLike->setText(QString::number(listing.totalLike));
     m_labelTotalComment->setText(QString::number(listing.totalComment));
@@ -236,12 +236,14 @@ void MarketItemViewController::listingArrived(const ListingMarket &listing)
     header->setListing(listing);
     setHeaderButtons(header->buttonLike(), header->buttonComment());
     setHeader(header);
-    // An answer without an id names no listing the member could like or comment on.
-    header->buttonComment()->setVisible(listing.lListtingID != 0);
+    // An answer without an id names no listing the member could like or comment on; one with an id
+    // is acted on as the listing the screen asked for, whatever id it carries.
+    const qint32 acted = listing.lListtingID != 0 ? m_listtingID : 0;
+    header->buttonComment()->setVisible(acted != 0);
 
     // The comments start over from page 1 whenever the listing arrives (a refresh included).
-    itemArrived({listing.lListtingID, listing.isLike, listing.totalLike, true, listing.totalComment,
-                 Html::plainText(listing.lTitle)});
+    itemArrived(
+        {acted, listing.isLike, listing.totalLike, true, listing.totalComment, Html::typedText(listing.lTitle)});
 }
 
 void MarketItemViewController::commentAdded()

@@ -57,11 +57,11 @@ std::shared_ptr<ListingRow> ListingRow::prepare(const ListingMarket &listing)
 {
     auto row = std::make_shared<ListingRow>();
     row->listing = listing;
-    row->title = Html::plainText(listing.lTitle);
+    row->title = Html::typedText(listing.lTitle);
     row->price = ListingPrice::shownText(listing.lPrice, listing.lCurrency);
     row->postedBy = QStringLiteral("by ") + Html::plainText(listing.lFullname);
     row->timeStamp = Html::plainText(listing.lTimeStamp);
-    row->text = Html::plainText(listing.lText);
+    row->text = Html::typedText(listing.lText);
     row->textHeight = MarketPlaceCell::textHeight(row->text);
     row->height = MarketPlaceCell::rowHeight(row->textHeight);
     return row;

@@ -50,7 +50,7 @@ ChatRowLayout ChatRowLayout::make(const Message &message, bool own)
         break;
     }
     // Measured as shown: the decoded text, cut where labels cut it.
-    layout.text = TextMeasure::bounded(Html::plainText(message.mText.value_or(QString())));
+    layout.text = TextMeasure::bounded(Html::decodeEntities(message.mText.value_or(QString())));
     const QFont font = TextMeasure::systemFont(TextFontSize);
     const QSizeF measured = TextMeasure::size(layout.text, font, QSizeF(TextWidth, 40000));
     const int w = qCeil(measured.width());

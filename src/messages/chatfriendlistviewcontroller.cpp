@@ -15,6 +15,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "shell/failureclick.h"
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
@@ -136,6 +137,10 @@ void ChatFriendListViewController::viewDidLoad()
     ShellStyle::setLabelColors(m_noFriendLabel, ShellStyle::color(QStringLiteral("41a3d7")));
     m_noFriendLabel->resize(w - left - 5, 40);
     m_noFriendLabel->hide();
+    FailureClick::retries(m_noFriendLabel, [self] {
+        if (self && self->m_noFriendLabel->text() == PagedList::FailureText)
+            self->m_friendTableView->triggerPullToRefresh();
+    });
 
     m_zeroFooterView = new QWidget;
     m_zeroFooterView->resize(0, 0);

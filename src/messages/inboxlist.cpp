@@ -104,9 +104,13 @@ const InboxList::RowText &InboxList::rowText(const std::shared_ptr<Mail> &mail)
     return m_rowTexts.valueFor(mail, [](const Mail &shown) {
         RowText row;
         row.name = Html::plainText(shown.mUserName.value_or(QString()));
-        row.text = Html::plainText(shown.mText.value_or(QString()));
+        row.text = Html::typedText(shown.mText.value_or(QString()));
         row.date = Html::plainText(shown.mDate.value_or(QString()));
-        row.height = rowHeight(shown.mUserName, shown.mText);
+        // Sized from the texts as shown, not as stored.
+        const auto asShown = [](const std::optional<QString> &stored, const QString &shownText) {
+            return stored ? std::optional<QString>(shownText) : std::nullopt;
+        };
+        row.height = rowHeight(asShown(shown.mUserName, row.name), asShown(shown.mText, row.text));
         return row;
     });
 }

@@ -88,21 +88,24 @@ Api::Operation<SongPage> MusicManager::albumSongsOperation(qint32 albumId, qint3
 
 Api::Operation<std::shared_ptr<SongObject>> MusicManager::songOperation(qint32 songId)
 {
-    return {
-        QStringLiteral("accountapi.getSong"),
-        {{QStringLiteral("songId"), decimal(songId)}},
-        Api::WithoutOutput::Success,
-        [](const Api::Answer &answer) { return std::make_shared<SongObject>(MusicParser::parseSong(answer.output)); }};
+    return Api::Operation<std::shared_ptr<SongObject>>(
+               QStringLiteral("accountapi.getSong"), {{QStringLiteral("songId"), decimal(songId)}},
+               Api::WithoutOutput::Success,
+               [](const Api::Answer &answer) {
+                   return std::make_shared<SongObject>(MusicParser::parseSong(answer.output));
+               })
+        .needingItem();
 }
 
 Api::Operation<std::shared_ptr<AlbumObject>> MusicManager::albumOperation(qint32 albumId)
 {
-    return {QStringLiteral("accountapi.getAlbum"),
-            {{QStringLiteral("album_id"), decimal(albumId)}},
-            Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) {
-                return std::make_shared<AlbumObject>(MusicParser::parseAlbum(answer.output));
-            }};
+    return Api::Operation<std::shared_ptr<AlbumObject>>(
+               QStringLiteral("accountapi.getAlbum"), {{QStringLiteral("album_id"), decimal(albumId)}},
+               Api::WithoutOutput::Success,
+               [](const Api::Answer &answer) {
+                   return std::make_shared<AlbumObject>(MusicParser::parseAlbum(answer.output));
+               })
+        .needingItem();
 }
 
 void MusicManager::getMusicGenreByUserID(qint32 userId)

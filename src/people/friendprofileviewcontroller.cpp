@@ -161,7 +161,7 @@ void FriendProfileViewController::friendRequestButtonPressed()
     case ProfileHeader::FriendState::Requested:
         return;
     case ProfileHeader::FriendState::Friend:
-        m_wall->open(Routes::memberList(MemberLists::FriendProfileView, 0, member->uID.value_or(0)));
+        m_wall->open(Routes::memberList(MemberLists::FriendProfileView, 0, m_currentUserId));
         return;
     case ProfileHeader::FriendState::Stranger:
         break;

@@ -9,6 +9,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
+#include "shell/failureclick.h"
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -142,6 +144,18 @@ TableView *NewSearchViewController::makeTable(QWidget **footer, QLabel **label)
     noResult->hide();
     *footer = noResult;
     *label = text;
+    // A failed search is asked again by a pull, F5, Ctrl+R or a click on its text; a search that
+    // worked is not sent again that way.
+    QPointer<NewSearchViewController> self(this);
+    const auto retry = [self, text] {
+        if (self && text->isVisible() && text->text() == failureText())
+            self->searchWithString(self->m_currentSearchString.value_or(QString()));
+    };
+    table->addPullToRefresh([table, retry] {
+        table->stopRefreshAnimation();
+        retry();
+    });
+    FailureClick::retries(text, retry);
     return table;
 }
 
@@ -270,8 +284,7 @@ QString NewSearchViewController::noResultText()
 
 QString NewSearchViewController::failureText()
 {
-    // There is no pull here: the next search, or a tab, tries again.
-    return QStringLiteral("  ") + PagedList::FailureTextWithoutPull;
+    return QStringLiteral("  ") + PagedList::FailureText;
 }
 
 void NewSearchViewController::getSearchInfoFromWebserviceSuccessfullyWith(const SearchResults &results)

@@ -118,8 +118,10 @@ Api::Operation<PageContent> PageManager::pageContentOperation(qint32 pageId)
                QStringLiteral("accountapi.getItem"),
                {{QStringLiteral("module"), ItemType}, {QStringLiteral("item_id"), QString::number(pageId)}},
                Api::WithoutOutput::Success,
-               [page](const Api::Answer &answer) {
+               [page, pageId](const Api::Answer &answer) {
                    fillPage(*page, answer.output);
+                   // Likes, posts and photos go to the page asked for, whatever id the answer carries.
+                   page->pID = pageId;
                    PageContent content;
                    content.page = page;
                    const QJsonValue callBack = answer.output.toObject().value("feed_callback"_L1);

@@ -10,6 +10,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/failureclick.h"
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
@@ -57,6 +58,10 @@ void ListWorldAlbumViewController::viewDidLoad()
     m_albumTableView->addPullToRefresh([self] {
         if (self)
             self->load();
+    });
+    FailureClick::retries(m_failureLabel, [self] {
+        if (self)
+            self->m_albumTableView->triggerPullToRefresh();
     });
 
     m_noAlbumLabel = new QLabel(this);

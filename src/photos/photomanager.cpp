@@ -4,6 +4,7 @@
 #include "core/jsonread.h"
 #include "photos/logging.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -31,10 +32,12 @@ Api::Operation<AlbumList> albumsOperation(const ApiParams &params)
             [](const Api::Answer &answer) { return PhotoManager::parseAlbums(answer.output); }};
 }
 
-Api::Operation<PhotoList> photosOperation(const ApiParams &params)
+// `askedAlbumId`: the album the screen asked for, 0 when it asked for no album.
+Api::Operation<PhotoList> photosOperation(const ApiParams &params, qint32 askedAlbumId = 0)
 {
-    return {GetPhotos, params, Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return PhotoManager::parsePhotos(answer.output); }};
+    return {GetPhotos, params, Api::WithoutOutput::Success, [askedAlbumId](const Api::Answer &answer) {
+                return PhotoManager::parsePhotos(answer.output, askedAlbumId);
+            }};
 }
 
 template<class Delegate> Api::Failed<Delegate> logged(const char *what, Api::Failed<Delegate> report)
@@ -81,8 +84,9 @@ Api::Operation<AlbumList> PhotoManager::albumsByPageOperation(qint32 pageId, qin
 
 Api::Operation<PhotoList> PhotoManager::photosByAlbumOperation(qint32 albumId)
 {
-    return photosOperation({{QStringLiteral("album_id"), QString::number(albumId)},
-                            {QStringLiteral("page"), QStringLiteral("undefined")}});
+    return photosOperation(
+        {{QStringLiteral("album_id"), QString::number(albumId)}, {QStringLiteral("page"), QStringLiteral("undefined")}},
+        albumId);
 }
 
 Api::Operation<PhotoList> PhotoManager::recentPhotosForUserOperation(qint32 userId, qint32 page)
@@ -123,16 +127,29 @@ AlbumList PhotoManager::parseAlbums(const QJsonValue &output)
     return albums;
 }
 
-PhotoList PhotoManager::parsePhotos(const QJsonValue &output)
+PhotoList PhotoManager::parsePhotos(const QJsonValue &output, qint32 askedAlbumId)
 {
     PhotoList photos;
     const QList<QJsonObject> elements = JsonRead::objects(output);
+    // Likes and comments go to a photo's id, so it must be the id the site knows the photo by: its
+    // "photo_id" when the site sends one. Without it "album_id" may still be the photo's own, but
+    // not when it names the album that was asked for, nor when two photos of the answer share it;
+    // then the photo has no id and offers no like and no comment.
+    QHash<qint32, int> albumIdUses;
+    for (const QJsonObject &object : elements) {
+        if (!object.contains("photo_id"_L1))
+            ++albumIdUses[JsonRead::id(object, "album_id"_L1)];
+    }
     photos.reserve(elements.size());
     for (const QJsonObject &object : elements) {
         auto photo = EntityStore::shared().create<Photo>();
-        // Likes and comments go to this id. The photo's own id when the site sends it; "album_id"
-        // alone would give every photo of an album the same id.
-        photo->pID = JsonRead::id(object, object.contains("photo_id"_L1) ? "photo_id"_L1 : "album_id"_L1);
+        if (object.contains("photo_id"_L1)) {
+            photo->pID = JsonRead::id(object, "photo_id"_L1);
+        } else {
+            const qint32 albumId = JsonRead::id(object, "album_id"_L1);
+            const bool ownId = albumId != askedAlbumId && albumIdUses.value(albumId) == 1;
+            photo->pID = ownId ? albumId : 0;
+        }
         photo->pNumberComments = JsonRead::count(object, "total_comment"_L1, NullCount);
         photo->pNumberLikes = JsonRead::count(object, "total_like"_L1, NullCount);
         photo->pIsLiked = JsonRead::truth(object, u"is_liked"_s);

@@ -70,7 +70,8 @@ public:
     // Parsers of "output": non-object elements are skipped; ids read 0 when null or missing,
     // counts 100 when null and 0 when missing, texts "" when null and unset when missing.
     static AlbumList parseAlbums(const QJsonValue &output);
-    static PhotoList parsePhotos(const QJsonValue &output);
+    // `askedAlbumId`: the album whose photos were asked for (0: none), never taken as a photo's id.
+    static PhotoList parsePhotos(const QJsonValue &output, qint32 askedAlbumId = 0);
 
 private:
     void sendAlbums(const Api::Operation<AlbumList> &operation,

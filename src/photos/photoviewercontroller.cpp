@@ -689,7 +689,7 @@ const PhotoViewerController::CommentRow &PhotoViewerController::rowFor(const std
         row.userName = shown.cUserName.value_or(QString());
         row.content = shown.cContent.value_or(QString());
         row.date = Html::plainText(shown.cDate.value_or(QString()));
-        row.height = CommentCell::rowHeight(Html::plainText(row.content));
+        row.height = CommentCell::rowHeight(Html::typedText(row.content));
         return row;
     });
 }

@@ -1,6 +1,7 @@
 #include "platform/html.h"
 
 #include <QByteArrayView>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <iterator>
@@ -360,6 +361,16 @@ QString flattenTags(const QString &html)
 QString plainText(const QString &text)
 {
     return decodeEntities(flattenTags(text));
+}
+
+QString typedText(const QString &text)
+{
+    // Only a line-break tag is the site's markup here: it is how the site stores a typed new line.
+    static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    QString lines = text;
+    if (lines.contains(QLatin1Char('<')))
+        lines.replace(lineBreak, QStringLiteral("\n"));
+    return decodeEntities(lines);
 }
 
 } // namespace Html

@@ -16,4 +16,9 @@ QString flattenTags(const QString &html);
 // is the text as it came. Text the member typed and the client shows before the site answers with
 // it is kept in the site's form (QString::toHtmlEscaped), so it shows exactly as typed.
 QString plainText(const QString &text);
+// Text a member typed, as the site's answers hold it (comments, statuses, posts, listing and event
+// fields): entities decoded and a <br> the site stored for a typed new line made a line break again;
+// anything else shaped like a tag is what the member wrote and stays. Never flattened: "x<y and y>z"
+// shows whole. Live chat text, which no site stored, takes only decodeEntities.
+QString typedText(const QString &text);
 }

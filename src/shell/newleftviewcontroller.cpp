@@ -14,13 +14,16 @@
 #include "platform/ui/pictures.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/textmeasure.h"
+#include "shell/failureclick.h"
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
+#include "shell/pagedlist.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/routeopener.h"
 #include "shell/signout.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -176,6 +179,19 @@ void NewLeftViewController::viewDidLoad()
 
     m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::White, this);
     m_activityIndicator->centerAt(QPoint(width() / 2 - 20, height() / 2));
+
+    // The menu takes no pull and no reload key (those are the list's beside it): a click asks again.
+    m_failureLabel = plainLabel(this, systemFont(13), Qt::white);
+    m_failureLabel->setText(PagedList::FailureTextWithTap);
+    m_failureLabel->setWordWrap(true);
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->resize(m_table->width(), 44);
+    m_failureLabel->hide();
+    QPointer<NewLeftViewController> self(this);
+    FailureClick::retries(m_failureLabel, [self] {
+        if (self && !self->m_isLoaded)
+            self->viewWillAppear(false);
+    });
 }
 
 void NewLeftViewController::viewWillAppear(bool animated)
@@ -215,6 +231,8 @@ void NewLeftViewController::getUserInfoFromWebserviceSuccessfullyWith(const std:
         return a->mName.value_or(QString()) < b->mName.value_or(QString());
     });
     m_currentPages = user->pageForUser;
+    m_table->setTableFooterView(nullptr);
+    m_failureLabel->hide();
     m_table->reloadData();
     m_activityIndicator->stopAnimating();
     m_table->show();
@@ -224,10 +242,15 @@ void NewLeftViewController::getUserInfoFromWebserviceError(const QString &error)
 {
     Q_UNUSED(error)
     qCWarning(lcShell) << "====USER INFO ERROR======";
-    // The fixed rows (sign-out among them) stay usable; the member is asked for again next time.
+    // The fixed rows (sign-out among them) stay usable, and the menu says the rest failed; the
+    // member is asked for again on a click there or next time the menu shows.
     m_isLoaded = false;
     m_activityIndicator->stopAnimating();
     m_table->reloadData();
+    if (!m_isUserInfoUpdated) {
+        m_table->setTableFooterView(m_failureLabel);
+        m_failureLabel->show();
+    }
     m_table->show();
 }
 

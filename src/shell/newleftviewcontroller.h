@@ -57,6 +57,8 @@ public:
     bool isLoaded() const { return m_isLoaded; }
     bool isUserInfoUpdated() const { return m_isUserInfoUpdated; }
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
+    // Under the fixed rows while the member's data failed to load; a click asks again.
+    QLabel *failureLabel() const { return m_failureLabel; }
     QVActivityIndicatorViewController *signoutActivityIndicator() const { return m_signoutActivityIndicator; }
     // Section header texts.
     static QString sectionTitle(int section);
@@ -80,6 +82,7 @@ private:
     ActivityIndicator *m_activityIndicator = nullptr;
     ImageView *m_searchImageView = nullptr;
     QLabel *m_searchLabel = nullptr;
+    QLabel *m_failureLabel = nullptr;
     QPointer<QVActivityIndicatorViewController> m_signoutActivityIndicator;
 
     QStringList m_favouriteNameArray;

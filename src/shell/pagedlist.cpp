@@ -4,6 +4,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/tableview.h"
+#include "shell/failureclick.h"
 
 #include <QFont>
 #include <QLabel>
@@ -40,6 +41,11 @@ PagedList::PagedList(QWidget *screen, TableView *table, PagerBase *pager)
     m_table->addInfiniteScrolling([self] {
         if (self)
             self->loadMore();
+    });
+    // The failure text under the rows takes a click as a pull; the empty text takes none.
+    FailureClick::retries(m_footer, [self] {
+        if (self && self->m_footer->text() == FailureText)
+            self->m_table->triggerPullToRefresh();
     });
     m_pager->setListener([self](const PagerBase::Ticket &ticket, PagerBase::Outcome outcome, const QString &) {
         if (self)

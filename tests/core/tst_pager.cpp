@@ -116,6 +116,41 @@ private slots:
         QCOMPARE(h.pager.total(), std::nullopt);
     }
 
+    // A list the member adds to pages by what the site sent: a row the member added does not
+    // count against the site's total, and a later page that brings a row already shown (the
+    // member's own, or one the addition pushed over the page's edge) does not show it twice.
+    void pagesByWhatTheSiteSent_data()
+    {
+        QTest::addColumn<qsizetype>("addedAt"); // where the member's own row goes
+        QTest::addColumn<QList<int>>("secondPage"); // ids the site then sends as page 2
+        QTest::addColumn<QList<int>>("rows");
+        // A reply at the end of a thread of 3 + 2: page 2 brings the last site row and the reply.
+        QTest::newRow("own row at the end") << qsizetype(3) << QList<int>{4, 99} << QList<int>{1, 2, 3, 99, 4};
+        // A new thread at the top of 3 + 2: page 2 starts with the row it pushed down.
+        QTest::newRow("own row at the top") << qsizetype(0) << QList<int>{3, 4} << QList<int>{99, 1, 2, 3, 4};
+    }
+    void pagesByWhatTheSiteSent()
+    {
+        QFETCH(qsizetype, addedAt);
+        QFETCH(QList<int>, secondPage);
+        QFETCH(QList<int>, rows);
+        Harness h;
+        h.pager.setIdentity([](const Feed &feed) { return qint64(feed.fID.value_or(0)); });
+        QCOMPARE(h.answer(h.ask(Trigger::FirstLoad), page(3, 1), 5), Outcome::Replaced);
+        h.pager.insert(addedAt, page(1, 99).first());
+        // Four rows shown, three of the site's five sent: more is asked.
+        const int second = h.ask(Trigger::LoadMore);
+        QVERIFY(second >= 0);
+        QCOMPARE(h.tickets.at(second).page, 2);
+        FeedPager::Items items;
+        for (int id : secondPage)
+            items.append(page(1, id).first());
+        QCOMPARE(h.answer(second, items, 6), Outcome::Appended);
+        QCOMPARE(h.ids(), rows);
+        // Still one of the site's six to come.
+        QVERIFY(h.ask(Trigger::LoadMore) >= 0);
+    }
+
     void emptyAnswers()
     {
         Harness h;
@@ -151,11 +186,12 @@ private slots:
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<int>("rowsAfter");
         QTest::newRow("refresh, empty list") << Trigger::Refresh << "empty" << Outcome::Empty << 0;
-        QTest::newRow("refresh, no list") << Trigger::Refresh << "none" << Outcome::End << 3;
+        QTest::newRow("refresh, no list") << Trigger::Refresh << "none" << Outcome::Failed << 3;
         QTest::newRow("refresh, failed") << Trigger::Refresh << "failed" << Outcome::Failed << 3;
         QTest::newRow("first load, empty list") << Trigger::FirstLoad << "empty" << Outcome::Empty << 0;
         QTest::newRow("first load, no list") << Trigger::FirstLoad << "none" << Outcome::Unlisted << 0;
-        QTest::newRow("load more, no list") << Trigger::LoadMore << "none" << Outcome::End << 3;
+        QTest::newRow("load more, no list") << Trigger::LoadMore << "none" << Outcome::Failed << 3;
+        QTest::newRow("load more, failed") << Trigger::LoadMore << "failed" << Outcome::Failed << 3;
     }
     void startOverAnswers()
     {
@@ -177,7 +213,11 @@ private slots:
         QCOMPARE(h.outcomes.last(), outcome);
         QCOMPARE(h.pager.count(), rowsAfter);
         if (trigger == Trigger::LoadMore) {
-            QVERIFY(h.pager.atEnd());
+            // Not the end: the next turn of the wheel at the end asks for the same page again.
+            QVERIFY(!h.pager.atEnd());
+            const int again = h.ask(Trigger::LoadMore);
+            QVERIFY(again >= 0);
+            QCOMPARE(h.tickets.at(again).page, h.tickets.at(more).page);
             return;
         }
         QVERIFY(!h.pager.isStartingOver());

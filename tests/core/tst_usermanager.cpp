@@ -542,13 +542,15 @@ private slots:
     // answer, filled into the entity made for its own request, even when the answers cross.
     void eachAnswerGoesToItsOwnAskerAndEntity()
     {
-        Response slow =
-            Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{{QStringLiteral("user_id"), 100}}}});
+        const auto member = [](const char *name) {
+            return Response::json(QJsonObject{{QStringLiteral("output"),
+                                               QJsonObject{{QStringLiteral("user_id"), 1},
+                                                           {QStringLiteral("full_name"), QString::fromLatin1(name)}}}});
+        };
+        Response slow = member("First");
         slow.delayMs = 300;
         m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"), slow);
-        m_site->scriptNext(
-            QStringLiteral("accountapi.getUserInfo"),
-            Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{{QStringLiteral("user_id"), 200}}}}));
+        m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"), member("Second"));
         Recorder menu, feed;
         UserManager &manager = UserManager::defaultManager();
         manager.setDelegate(&menu);
@@ -561,8 +563,8 @@ private slots:
         QTRY_COMPARE(feed.calls().size(), 1);
         QCOMPARE(menu.users.front(), menuEntity);
         QCOMPARE(feed.users.front(), feedEntity);
-        QCOMPARE(menuEntity->uID, 100);
-        QCOMPARE(feedEntity->uID, 200);
+        QCOMPARE(menuEntity->uFullName, QStringLiteral("First"));
+        QCOMPARE(feedEntity->uFullName, QStringLiteral("Second"));
     }
 
     // A screen that sends first and sets itself right after hears the answer; the screen that

@@ -245,7 +245,9 @@ private slots:
 
         Recorder unknown;
         run(unknown, [](EventManager &m) { m.getDetailEventWithEventID(9999); });
-        QCOMPARE(unknown.calls(), QStringList{"event:-1,false"});
+        // An answer without the event asked for is a failure, not a blank event.
+        QCOMPARE(unknown.calls().size(), 1);
+        QVERIFY2(unknown.calls().first().startsWith(u"eventError:"), qPrintable(unknown.calls().first()));
     }
 
     void members()

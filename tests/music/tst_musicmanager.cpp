@@ -193,8 +193,8 @@ private slots:
         QCOMPARE(lists.album->aNameAlbum, QStringLiteral("Night &amp; Day"));
     }
 
-    // Answers whose "output" has the wrong kind: lists come absent (songs with total 0), one song
-    // or album with every field at its default.
+    // Answers whose "output" has the wrong kind: lists come absent (songs with total 0); one song
+    // or album asked for and not in the answer is a failure, never a blank item.
     void answersOfTheWrongKind()
     {
         const auto script = [this](const char *method, const QJsonObject &answer) {
@@ -211,9 +211,10 @@ private slots:
         run(recorder, operations().value("all albums").start, 3);
         run(recorder, operations().value("song").start, 4);
         run(recorder, operations().value("album").start, 5);
-        QCOMPARE(recorder.calls, (QStringList{"genres:none", "songs:none/0", "albums:none", "song:0", "album:0"}));
-        QCOMPARE(*recorder.song, SongObject());
-        QCOMPARE(*recorder.album, AlbumObject());
+        QCOMPARE(recorder.calls.mid(0, 3), (QStringList{"genres:none", "songs:none/0", "albums:none"}));
+        QCOMPARE(recorder.calls.size(), 5);
+        QVERIFY2(recorder.calls.at(3).startsWith(u"songError:"), qPrintable(recorder.calls.at(3)));
+        QVERIFY2(recorder.calls.at(4).startsWith(u"albumError:"), qPrintable(recorder.calls.at(4)));
     }
 
     // Every failure reaches the operation's error method once, with a text that names no secret.

@@ -441,7 +441,7 @@ private slots:
         QLabel *label = afterTabSwitch ? search->noMemberResultLabel() : search->noAllResultLabel();
         QTRY_VERIFY_WITH_TIMEOUT(footer->isVisible(), testsupport::EventTimeoutMs);
         QCOMPARE(label->text(), NewSearchViewController::failureText());
-        QVERIFY(label->text().contains(PagedList::FailureTextWithoutPull));
+        QVERIFY(label->text().contains(PagedList::FailureText));
         QCOMPARE(shell.rows(), 0);
         QVERIFY(search->selectedTableView()->isVisible());
         QVERIFY(search->otherTableView()->isHidden());
@@ -456,6 +456,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(footer->isVisible(), testsupport::EventTimeoutMs);
         QCOMPARE(shell.rows(), 0);
         QCOMPARE(label->text(), NewSearchViewController::noResultText());
+    }
+
+    // A failed search is asked again as a failed list is: a click on its text, F5, Ctrl+R or a
+    // pull; a search that worked is not sent again that way.
+    void aFailedSearchRetries_data()
+    {
+        QTest::addColumn<QString>("retry");
+        for (const char *retry : {"click", "F5", "Ctrl+R", "pull"})
+            QTest::newRow(retry) << QString::fromLatin1(retry);
+    }
+    void aFailedSearchRetries()
+    {
+        QFETCH(QString, retry);
+        Shell shell;
+        NewSearchViewController *search = shell.search;
+        m_site->scriptNext(SiteSearch, fixture::Response::text("down", 500));
+        search->searchTextEdited(QStringLiteral("lena"));
+        search->searchWithString(QStringLiteral("lena"));
+        QLabel *label = search->noAllResultLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(search->viewForNoAllResult()->isVisible(), testsupport::EventTimeoutMs);
+        QCOMPARE(label->text(), NewSearchViewController::failureText());
+        const auto again = [&] {
+            if (retry == QLatin1StringView("click"))
+                QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+            else if (retry == QLatin1StringView("F5"))
+                QTest::keyClick(shell.navigation.get(), Qt::Key_F5);
+            else if (retry == QLatin1StringView("Ctrl+R"))
+                QTest::keyClick(shell.navigation.get(), Qt::Key_R, Qt::ControlModifier);
+            else
+                shell.table()->triggerPullToRefresh();
+        };
+        again();
+        QTRY_VERIFY_WITH_TIMEOUT(shell.rows() > 0, testsupport::EventTimeoutMs);
+        QCOMPARE(m_site->requestsFor(SiteSearch).size(), 2);
+        QVERIFY(search->viewForNoAllResult()->isHidden());
+        QTRY_VERIFY(testsupport::clientIdle());
+        again();
+        QTest::qWait(200); // wait-ok: the retry above was answered; a search that worked asks nothing more
+        QCOMPARE(m_site->requestsFor(SiteSearch).size(), 2);
     }
 
     // A tab switch searches without hiding the table on screen; when that search fails, the table

@@ -267,7 +267,7 @@ private slots:
                            {"total_like", "7"}, {"total_comment", 2},
                            {"is_liked", "1"},   {"photo_sizes", QJsonObject{{"1024", "http://x/p.png"}}}}
             << QVariant(88) << QVariant(7) << QVariant(2) << true << QVariant("http://x/p.png");
-        QTest::addRow("no own id: the album's, as the site's older answers have it")
+        QTest::addRow("no own id, \"album_id\" its own when alone and no album was asked")
             << QJsonObject{{"album_id", 3}, {"is_liked", ""}} << QVariant(3) << QVariant(0) << QVariant(0) << false
             << unset;
         QTest::addRow("nulls: id 0, counts 100, picture empty")
@@ -303,6 +303,46 @@ private slots:
         QCOMPARE(value(photo.pNumberComments), comments);
         QCOMPARE(photo.pIsLiked, std::optional<bool>(liked));
         QCOMPARE(value(photo.pImageUrl), imageUrl);
+    }
+
+    // Photos of album 101, as the album screen asks for them: a photo's id is the one the site knows
+    // it by, never the album's; an id that cannot be the photo's own leaves it without one (0).
+    void photoIdsOfAnAlbum_data()
+    {
+        QTest::addColumn<QJsonArray>("output");
+        QTest::addColumn<QList<qint32>>("ids");
+        const auto photo = [](const char *key, const QJsonValue &id) { return QJsonObject{{key, id}}; };
+        QTest::addRow("own ids") << QJsonArray{photo("photo_id", 7), photo("photo_id", "8")} << QList<qint32>{7, 8};
+        QTest::addRow("own id beside the album's")
+            << QJsonArray{QJsonObject{{"photo_id", 7}, {"album_id", 101}}} << QList<qint32>{7};
+        QTest::addRow("\"album_id\" the album asked for")
+            << QJsonArray{photo("album_id", 101), photo("album_id", 101), photo("album_id", 101)}
+            << QList<qint32>{0, 0, 0};
+        QTest::addRow("\"album_id\" the asked album, as text")
+            << QJsonArray{photo("album_id", "101")} << QList<qint32>{0};
+        QTest::addRow("\"album_id\" shared by two photos")
+            << QJsonArray{photo("album_id", 5), photo("album_id", 5), photo("album_id", 6)} << QList<qint32>{0, 0, 6};
+        QTest::addRow("\"album_id\" distinct, another album's")
+            << QJsonArray{photo("album_id", 5), photo("album_id", 6)} << QList<qint32>{5, 6};
+        QTest::addRow("own id null does not fall back")
+            << QJsonArray{QJsonObject{{"photo_id", QJsonValue::Null}, {"album_id", 5}}} << QList<qint32>{0};
+        QTest::addRow("neither") << QJsonArray{QJsonObject{}} << QList<qint32>{0};
+    }
+
+    void photoIdsOfAnAlbum()
+    {
+        QFETCH(QJsonArray, output);
+        QFETCH(QList<qint32>, ids);
+        m_site->scriptNext(GetPhotos, fixture::Response::json(QJsonObject{{"output", output}}));
+        PhotoManager manager;
+        Recorder recorder;
+        manager.setPhotoManagerDelegate(&recorder);
+        requests().value(QStringLiteral("album photos")).start(manager);
+        QTRY_COMPARE(recorder.calls.size(), 1);
+        QList<qint32> read;
+        for (const auto &photo : std::as_const(recorder.photos))
+            read << photo->pID.value_or(-1);
+        QCOMPARE(read, ids);
     }
 
     void elementsThatAreNotObjectsAreSkipped()

@@ -14,6 +14,7 @@
 #include "feed/feedmanager.h"
 #include "feed/feedparser.h"
 #include "feed/sharemanager.h"
+#include "feed/statusmanager.h"
 #include "fixture-site/fixturesite.h"
 #include "forums/forummanager.h"
 #include "forums/forumparser.h"
@@ -28,6 +29,7 @@
 #include "platform/secretstore.h"
 #include "videos/videoparser.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -220,6 +222,10 @@ const QList<IdReader> &readers()
          [](const QJsonValue &id) {
              return qint64(PhotoManager::parsePhotos(one(with({}, u"photo_id"_s, id))).value(0)->pID.value_or(-1));
          }},
+        {"photo without its own id, of another album than asked",
+         [](const QJsonValue &id) {
+             return qint64(PhotoManager::parsePhotos(one(with({}, u"album_id"_s, id)), 7).value(0)->pID.value_or(-1));
+         }},
         {"video",
          [](const QJsonValue &id) {
              return qint64(VideoParser::parseVideo(with({}, u"id"_s, id), VideoParser::Source::List).vVideoID);
@@ -271,6 +277,52 @@ const QList<Action> &actions()
     };
     return table;
 }
+
+QImage picture()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image;
+}
+
+// Posts naming a member, a page or an event's owner: each with one of them 0.
+struct Post
+{
+    const char *name;
+    std::function<void(StatusManager &)> send;
+};
+
+const QList<Post> &posts()
+{
+    static const QList<Post> table{
+        {"friend's wall, no owner", [](StatusManager &m) { m.postStatusForFriendWithOwnerId(0, u"Hi"_s, 0, 5); }},
+        {"friend's wall, no friend", [](StatusManager &m) { m.postStatusForFriendWithOwnerId(3, u"Hi"_s, 0, 0); }},
+        {"friend's wall picture, no friend",
+         [](StatusManager &m) { m.postStatusForFriendWithOwnerId(3, u"Hi"_s, 0, 0, picture()); }},
+        {"page, no page", [](StatusManager &m) { m.postStatusForPageWithPageId(0, u"Hi"_s, u"Hi"_s, 3, u"pages"_s); }},
+        {"page picture, no page",
+         [](StatusManager &m) { m.postStatusForPageWithPageId(0, u"Hi"_s, u"Hi"_s, 3, picture(), u"pages"_s); }},
+        {"page, no owner", [](StatusManager &m) { m.postStatusForPageWithPageId(4, u"Hi"_s, u"Hi"_s, 0, u"pages"_s); }},
+        {"event, no event",
+         [](StatusManager &m) { m.postStatusForPageWithPageId(0, u"Hi"_s, u"Hi"_s, 3, u"event"_s); }},
+        {"event, no owner",
+         [](StatusManager &m) { m.postStatusForPageWithPageId(9, u"Hi"_s, u"Hi"_s, 0, u"event"_s); }},
+    };
+    return table;
+}
+
+// Hears how a post ended.
+class PostEnd : public QObject, public StatusManagerDelegate
+{
+public:
+    QStringList ends;
+    void postStatusWithPrivacyIDSuccessully() override { ends << u"posted"_s; }
+    void postStatusWithPrivacyIDError(const QString &error) override { ends << u"failed: "_s + error; }
+    void postStatusWithImagesSuccessfully() override { ends << u"posted"_s; }
+    void postStatusWithImagesError(const QString &error) override { ends << u"failed: "_s + error; }
+    void postStatusForPageSuccessfullyWith(const QString &) override { ends << u"posted"_s; }
+    void postStatusForPageErrorWith(const QString &error) override { ends << u"failed: "_s + error; }
+};
 
 const QList<QPair<const char *, QJsonValue>> &idShapes()
 {
@@ -335,6 +387,80 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), testsupport::EventTimeoutMs);
         QCOMPARE(failure->description, Api::noItemText());
         QVERIFY(m_site->requests().isEmpty());
+    }
+
+    // A post naming no member, page or event owner the site gave is not sent, and says it failed.
+    void nothingIsPostedUnderIdZero_data()
+    {
+        QTest::addColumn<int>("post");
+        for (int i = 0; i < posts().size(); ++i)
+            QTest::addRow("%s", posts().at(i).name) << i;
+    }
+
+    void nothingIsPostedUnderIdZero()
+    {
+        QFETCH(int, post);
+        StatusManager manager;
+        PostEnd end;
+        manager.setStatusManagerDelegate(&end);
+        posts().at(post).send(manager);
+        QTRY_COMPARE_WITH_TIMEOUT(end.ends.size(), 1, testsupport::EventTimeoutMs);
+        QVERIFY2(end.ends.first().startsWith(u"failed"_s), qPrintable(end.ends.first()));
+        QVERIFY(m_site->requests().isEmpty());
+    }
+
+    // The item a screen asked for is the one it acts on: an answer naming no id, or another one,
+    // gives the asked id; an answer without the item at all (a notice, a list, nothing) fails.
+    void theAskedItemIsTheOneActedOn_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QJsonValue>("output");
+        QTest::addColumn<qint64>("id"); // -1: the answer fails
+        const QList<std::pair<QString, QString>> items{{u"member"_s, u"user_id"_s}, {u"page"_s, u"page_id"_s}};
+        for (const auto &[what, key] : items) {
+            const QJsonObject named{{"title", "Somebody"}, {"full_name", "Somebody"}};
+            QTest::addRow("%s, id null", qPrintable(what))
+                << what << QJsonValue(with(named, key, QJsonValue::Null)) << qint64(42);
+            QTest::addRow("%s, id missing", qPrintable(what)) << what << QJsonValue(named) << qint64(42);
+            QTest::addRow("%s, id \"abc\"", qPrintable(what))
+                << what << QJsonValue(with(named, key, u"abc"_s)) << qint64(42);
+            QTest::addRow("%s, id 0", qPrintable(what)) << what << QJsonValue(with(named, key, 0)) << qint64(42);
+            QTest::addRow("%s, another id", qPrintable(what)) << what << QJsonValue(with(named, key, 77)) << qint64(42);
+            QTest::addRow("%s, a notice only", qPrintable(what))
+                << what << QJsonValue(QJsonObject{{"notice", "Not found."}}) << qint64(-1);
+            QTest::addRow("%s, a list", qPrintable(what)) << what << QJsonValue(QJsonArray{}) << qint64(-1);
+            QTest::addRow("%s, null", qPrintable(what)) << what << QJsonValue(QJsonValue::Null) << qint64(-1);
+            QTest::addRow("%s, empty", qPrintable(what)) << what << QJsonValue(QJsonObject{}) << qint64(-1);
+        }
+    }
+
+    void theAskedItemIsTheOneActedOn()
+    {
+        QFETCH(QString, what);
+        QFETCH(QJsonValue, output);
+        QFETCH(qint64, id);
+        QObject asker;
+        std::optional<qint64> read;
+        bool failed = false;
+        const auto fail = [&failed](const Api::Error &) { failed = true; };
+        if (what == u"member"_s) {
+            m_site->scriptNext(u"accountapi.getUserInfo"_s, fixture::Response::json(QJsonObject{{"output", output}}));
+            Api::call<std::shared_ptr<User>>(
+                UserManager::userInfoOperation(42, EntityStore::shared().create<User>()), &asker,
+                [&read](const std::shared_ptr<User> &user) { read = user->uID.value_or(-2); }, fail);
+        } else {
+            m_site->scriptNext(u"accountapi.getItem"_s, fixture::Response::json(QJsonObject{{"output", output}}));
+            Api::call<PageContent>(
+                PageManager::pageContentOperation(42), &asker,
+                [&read](const PageContent &content) { read = content.page->pID.value_or(-2); }, fail);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(read || failed, testsupport::EventTimeoutMs);
+        if (id < 0) {
+            QVERIFY(failed);
+            return;
+        }
+        QVERIFY(!failed);
+        QCOMPARE(*read, id);
     }
 
     // The same operations with a real id do leave.

@@ -9,6 +9,7 @@
 #include "blogs/blogcell.h"
 #include "blogs/blogcommentviewcontroller.h"
 #include "core/apiverdict.h"
+#include "core/routes.h"
 #include "core/screenfactory.h"
 #include "events/eventheaderview.h"
 #include "events/eventitemviewcontroller.h"
@@ -38,10 +39,12 @@
 #include "videos/videolistcell.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 
 namespace {
@@ -190,22 +193,35 @@ class TestItemScreens : public QObject
 
     std::unique_ptr<fixture::FixtureSite> m_site;
 
+    struct ItemRow
+    {
+        const char *name;
+        Screen kind;
+        qint32 id;
+        QString operation;
+    };
+    static QList<ItemRow> itemRows(bool withCommentsOnly)
+    {
+        QList<ItemRow> rows{
+            {"listing", Screen::Listing, 700, QStringLiteral("accountapi.getListing")},
+            {"video", Screen::Video, 801, QStringLiteral("accountapi.getVideoById")},
+            {"song", Screen::Song, qint32(fixture::music::LikedSevenSongId), QStringLiteral("accountapi.getSong")},
+            {"album", Screen::Album, qint32(fixture::music::LongAlbumId), QStringLiteral("accountapi.getAlbum")},
+            {"blog entry", Screen::BlogEntry, qint32(fixture::blogs::FirstBlogId + 1),
+             QStringLiteral("accountapi.getBlog")},
+        };
+        if (!withCommentsOnly)
+            rows.append({"event", Screen::Event, qint32(fixture::events::WallEventId),
+                         QStringLiteral("accountapi.getEventV2")});
+        return rows;
+    }
     static void addRows(bool withCommentsOnly)
     {
         QTest::addColumn<Screen>("kind");
         QTest::addColumn<qint32>("id");
         QTest::addColumn<QString>("operation");
-        QTest::newRow("listing") << Screen::Listing << 700 << QStringLiteral("accountapi.getListing");
-        QTest::newRow("video") << Screen::Video << 801 << QStringLiteral("accountapi.getVideoById");
-        QTest::newRow("song") << Screen::Song << qint32(fixture::music::LikedSevenSongId)
-                              << QStringLiteral("accountapi.getSong");
-        QTest::newRow("album") << Screen::Album << qint32(fixture::music::LongAlbumId)
-                               << QStringLiteral("accountapi.getAlbum");
-        QTest::newRow("blog entry") << Screen::BlogEntry << qint32(fixture::blogs::FirstBlogId + 1)
-                                    << QStringLiteral("accountapi.getBlog");
-        if (!withCommentsOnly)
-            QTest::newRow("event") << Screen::Event << qint32(fixture::events::WallEventId)
-                                   << QStringLiteral("accountapi.getEventV2");
+        for (const ItemRow &row : itemRows(withCommentsOnly))
+            QTest::newRow(row.name) << row.kind << row.id << row.operation;
     }
 
 private slots:
@@ -265,15 +281,29 @@ private slots:
         QVERIFY(!header);
     }
 
-    // A first load that fails says so over the table, never a blank screen, with the pull hint
-    // where a pull asks again; the item arriving on the next try takes the text away, and a
-    // later failure leaves the item shown and tells the member with the shared notice.
-    void aFailedLoadSaysSo_data() { addRows(false); }
+    // A first load that fails says so over the table, never a blank screen, and every screen
+    // asks again on each of the ways a list does: a pull, F5, Ctrl+R, and a click on the text.
+    // The item arriving on the next try takes the text away, and a later failure leaves the item
+    // shown and tells the member with the shared notice.
+    void aFailedLoadSaysSo_data()
+    {
+        QTest::addColumn<Screen>("kind");
+        QTest::addColumn<qint32>("id");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("retry");
+        const QStringList retries{QStringLiteral("pull"), QStringLiteral("F5"), QStringLiteral("Ctrl+R"),
+                                  QStringLiteral("click")};
+        for (const ItemRow &row : itemRows(false)) {
+            for (const QString &retry : retries)
+                QTest::addRow("%s, %s", row.name, qPrintable(retry)) << row.kind << row.id << row.operation << retry;
+        }
+    }
     void aFailedLoadSaysSo()
     {
         QFETCH(Screen, kind);
         QFETCH(qint32, id);
         QFETCH(QString, operation);
+        QFETCH(QString, retry);
         m_site->scriptNext(operation, fixture::Response::text("down", 500));
         ItemViewController *screen = make(kind, id);
         screentesting::Stack stack(screen);
@@ -283,16 +313,24 @@ private slots:
         QVERIFY(!screen->isItemKnown());
         // The bar names the kind of item meanwhile.
         QCOMPARE(screen->backButton()->title(), kindName(kind));
-        const bool pulls = kind == Screen::Listing || kind == Screen::Event;
-        QCOMPARE(failure->text(), pulls ? PagedList::FailureText : PagedList::FailureTextWithoutPull);
+        QCOMPARE(failure->text(), PagedList::FailureText);
         QCOMPARE(failure->textFormat(), Qt::PlainText);
         QVERIFY(screen->itemTable()->geometry().contains(failure->geometry()));
 
-        if (pulls)
+        // The site is back.
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        if (retry == QLatin1StringView("pull"))
             screen->itemTable()->triggerPullToRefresh();
+        else if (retry == QLatin1StringView("F5"))
+            QTest::keyClick(stack.navigation.get(), Qt::Key_F5);
+        else if (retry == QLatin1StringView("Ctrl+R"))
+            QTest::keyClick(stack.navigation.get(), Qt::Key_R, Qt::ControlModifier);
         else
-            screen->reloadItem();
+            QTest::mouseClick(failure, Qt::LeftButton, {}, failure->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(screen->isItemKnown(), testsupport::EventTimeoutMs);
+        QCOMPARE(m_site->requestsFor(operation).size(), 2);
+        QTRY_VERIFY(!screen->itemTable()->isRefreshing());
         QVERIFY(failure->isHidden());
         // Then the item's title, as its header shows it, whole where the bar has room.
         if (const QString title = headerTitle(kind, screen); !title.isEmpty())
@@ -317,6 +355,24 @@ private slots:
         QCOMPARE(screen->itemTable()->tableHeaderView(), shown.data());
     }
 
+    // The rows above cover every item screen an item's route opens: a screen added later fails
+    // this until it has its row.
+    void everyItemScreenHasItsRow()
+    {
+        QSet<QString> inTable;
+        for (const ItemRow &row : itemRows(false)) {
+            std::unique_ptr<QObject> screen(make(row.kind, row.id));
+            inTable.insert(QString::fromLatin1(screen->metaObject()->className()));
+        }
+        for (const QString &type : Routes::itemTypes()) {
+            const Route route = Routes::item(type, 1, QString());
+            std::unique_ptr<QObject> made(ScreenFactory::shared().make({route.screen, route.values}));
+            if (!qobject_cast<ItemViewController *>(made.get()))
+                continue;
+            QVERIFY2(inTable.contains(QString::fromLatin1(made->metaObject()->className())), qPrintable(type));
+        }
+    }
+
     // An answer refused inside a 200, without its item or empty is a failed load too: the screen
     // says so and shows no blank item.
     void anAnswerWithoutItsItemSaysItFailed_data() { addRows(false); }
@@ -329,6 +385,8 @@ private slots:
             {"error key", fixture::Response::json(QJsonObject{{"error", "Not allowed."}})},
             {"error in output", fixture::Response::output(QJsonObject{{"error", "Item not found."}})},
             {"no item", fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}})},
+            {"a notice in place of the item", fixture::Response::output(QJsonObject{{"notice", "Not found."}})},
+            {"a list in place of the item", fixture::Response::output(QJsonArray{})},
             {"empty body", fixture::Response::text("", 200)},
         };
         for (const auto &[name, answer] : answers) {

@@ -18,6 +18,7 @@
 #include "platform/ui/animations.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/menurouting.h"
+#include "shell/pagedlist.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/sidepanelshell.h"
 #include "shell/webviewcontroller.h"
@@ -123,6 +124,8 @@ struct ShellWindow
 };
 
 }
+
+Q_DECLARE_METATYPE(fixture::Response)
 
 class TestMenu : public QObject
 {
@@ -357,11 +360,31 @@ private slots:
         QCOMPARE(m_site->requestsFor(UserInfo).size(), 2);
     }
 
+    // A member that did not load (a failure, or an answer without the member) is never taken for
+    // the signed-in member: the menu says it failed and asks again on a click there or when it
+    // shows next.
+    void memberFailureIsAskedAgain_data()
+    {
+        QTest::addColumn<fixture::Response>("answer");
+        QTest::addColumn<bool>("byClick");
+        const QList<std::pair<const char *, fixture::Response>> answers{
+            {"failed", fixture::Response::json(QJsonObject{}, 500)},
+            {"a notice only", fixture::Response::output(QJsonObject{{"notice", "Try later."}})},
+            {"no member", fixture::Response::json(QJsonObject{{"output", QJsonValue::Null}})},
+        };
+        for (const auto &[name, answer] : answers) {
+            QTest::addRow("%s, shown again", name) << answer << false;
+            QTest::addRow("%s, clicked", name) << answer << true;
+        }
+    }
     void memberFailureIsAskedAgain()
     {
+        QFETCH(fixture::Response, answer);
+        QFETCH(bool, byClick);
+        SessionState::shared().forgetMember();
         // The home feed's request and the menu's first one fail.
-        m_site->scriptNext(UserInfo, fixture::Response::json(QJsonObject{}, 500));
-        m_site->scriptNext(UserInfo, fixture::Response::json(QJsonObject{}, 500));
+        m_site->scriptNext(UserInfo, answer);
+        m_site->scriptNext(UserInfo, answer);
         ShellWindow window;
         QTRY_COMPARE(m_site->requestsFor(UserInfo).size(), 1);
         NewLeftViewController *menu = window.menu();
@@ -371,10 +394,20 @@ private slots:
         QCOMPARE(menu->sideBarTableView()->numberOfRows(4), 4);
         // So do the fixed rows: the way back to the news feed is there.
         QCOMPARE(menu->sideBarTableView()->numberOfRows(MenuRouting::Favorite), 2);
-        window.shell.container->showCenterPanel(false);
-        window.openMenu();
+        QVERIFY(!menu->isUserInfoUpdated());
+        QVERIFY(!SessionState::shared().userGlobal);
+        QVERIFY(menu->failureLabel()->isVisible());
+        QCOMPARE(menu->failureLabel()->text(), PagedList::FailureTextWithTap);
+        if (byClick) {
+            QTest::mouseClick(menu->failureLabel(), Qt::LeftButton, {}, menu->failureLabel()->rect().center());
+        } else {
+            window.shell.container->showCenterPanel(false);
+            window.openMenu();
+        }
         QTRY_VERIFY(menu->isUserInfoUpdated());
         QCOMPARE(m_site->requestsFor(UserInfo).size(), 3);
+        QVERIFY(menu->failureLabel()->isHidden());
+        QCOMPARE(SessionState::shared().userGlobal->uID.value_or(0), fixture::demoAccount().id);
     }
 
     // A module chosen far down the menu: the menu comes back at its top the next time, with the

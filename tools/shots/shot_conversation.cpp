@@ -111,7 +111,21 @@ QWidget *longMessageShot(shots::Context &context, int lines)
     return shown;
 }
 
+// The friend writes text that looks like markup: it shows whole, as typed.
+QWidget *typedTextShot(shots::Context &context)
+{
+    QWidget *shown = chatShot(context);
+    if (auto *screen = shown ? shown->findChild<ChatViewController *>() : nullptr) {
+        screen->emoButtonPressed();
+        screen->receiveMessageWithMessageContent(QStringLiteral("x<y and y>z"), 2);
+        screen->receiveMessageWithMessageContent(QStringLiteral("press <Enter> now, then <b>bold</b> &amp; more"), 2);
+    }
+    context.settle(400);
+    return shown;
+}
+
 shots::Registration chat("conversation-chat", &chatShot, 600);
+shots::Registration typedText("conversation-typed-text", &typedTextShot, 400);
 shots::Registration twoLines(
     "conversation-two-lines", [](shots::Context &context) { return longMessageShot(context, 2); }, 300);
 shots::Registration sixLines(

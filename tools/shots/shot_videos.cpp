@@ -15,6 +15,8 @@
 #include "videos/videolistviewcontroller.h"
 #include "videos/videoplayerviewcontroller.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace {
@@ -48,6 +50,25 @@ QWidget *videoShot(shots::Context &context)
     NavigationController *navigation = shots::pushedScreen(screen);
     context.waitUntil([screen] { return screen->currentObj().has_value(); });
     context.waitUntil([screen] { return !screen->commentThread()->comments().isEmpty(); });
+    context.settle(800);
+    return navigation;
+}
+
+// The video's first load fails: the screen says so, and F5 asks again once the site is back.
+QWidget *failedVideoShot(shots::Context &context, bool retried)
+{
+    context.site().scriptNext(QStringLiteral("accountapi.getVideoById"), fixture::Response::text("down", 500));
+    auto *screen = new VideoItemViewController;
+    screen->setVideoID(807);
+    NavigationController *navigation = shots::pushedScreen(screen);
+    context.waitUntil([screen] { return screen->failureLabel() && screen->failureLabel()->isVisible(); });
+    if (retried) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
+        QCoreApplication::sendEvent(navigation->window(), &press);
+        QCoreApplication::sendEvent(navigation->window(), &release);
+        context.waitUntil([screen] { return screen->currentObj().has_value(); });
+    }
     context.settle(800);
     return navigation;
 }
@@ -109,5 +130,9 @@ shots::Registration playerPage("videos-player-page", &playerPageShot, 800);
 shots::Registration playerFailed("videos-player-failed", &playerFailedShot, 300);
 shots::Registration panel("videos-category-panel", &panelShot, 600);
 shots::Registration video("videos-screen", &videoShot, 800);
+shots::Registration videoFailed(
+    "videos-screen-failed", [](shots::Context &context) { return failedVideoShot(context, false); }, 300);
+shots::Registration videoRetried(
+    "videos-screen-retried-by-f5", [](shots::Context &context) { return failedVideoShot(context, true); }, 800);
 
 }
