@@ -90,13 +90,13 @@ Error noSiteError()
 
 // A request that cannot even be sent still answers through the failure path, after the caller
 // has returned, as a network answer would.
-void failLater(QObject *context, std::function<void(const Error &)> failed, const Error &error, Api::Session session)
+void failLater(QObject *context, std::function<void(const Error &)> failed, const Error &error, Belonging belonging)
 {
     QObject *receiver = context ? context : QCoreApplication::instance();
     if (!receiver || !failed)
         return;
-    QTimer::singleShot(0, receiver, [failed = std::move(failed), error, session] {
-        if (session == sessionNow)
+    QTimer::singleShot(0, receiver, [failed = std::move(failed), error, belonging] {
+        if (belonging.heard())
             failed(error);
     });
 }
@@ -167,11 +167,15 @@ void Api::endSession()
 {
     ++sessionNow;
     const QList<QPointer<QNetworkReply>> replies = std::exchange(inFlight(), {});
-    for (const QPointer<QNetworkReply> &reply : replies)
+    qsizetype running = 0;
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply && reply->isRunning())
+            ++running;
         HttpClient::abandon(reply);
+    }
     // The manager deletes the jar it owned; the new one starts empty.
     HttpClient::shared().networkAccessManager()->setCookieJar(new QNetworkCookieJar);
-    qCInfo(lcCore) << "The member's session ended:" << replies.size() << "request(s) of it abandoned";
+    qCInfo(lcCore) << "The member's session ended:" << running << "request(s) of it abandoned";
 }
 
 QString Api::noItemText()
@@ -206,17 +210,17 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
         Error error = noSiteError();
         if (!request.noAddressText.isEmpty())
             error = Error{request.noAddressText, request.noAddressText};
-        failLater(context, std::move(failed), error, request.session);
+        failLater(context, std::move(failed), error, belongingOf(request));
         return nullptr;
     }
     if (!request.unprepared.isEmpty()) {
         qCWarning(lcCore).noquote() << request.method << "not sent:" << request.unprepared;
-        failLater(context, std::move(failed), Error{request.unprepared, request.unprepared}, request.session);
+        failLater(context, std::move(failed), Error{request.unprepared, request.unprepared}, belongingOf(request));
         return nullptr;
     }
     if (namesNoItem(request)) {
         qCWarning(lcCore).noquote() << request.method << "not sent: it names no item the site gave";
-        failLater(context, std::move(failed), Error{noItemText(), noItemText()}, request.session);
+        failLater(context, std::move(failed), Error{noItemText(), noItemText()}, belongingOf(request));
         return nullptr;
     }
 
