@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -68,6 +71,28 @@ bool holdsItem(const QJsonValue &output)
     return std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return !notices.contains(key); });
 }
 
+Api::Session sessionNow = 0;
+
+// The requests of the session under way, abandoned when it ends.
+QList<QPointer<QNetworkReply>> &inFlight()
+{
+    static QList<QPointer<QNetworkReply>> replies;
+    return replies;
+}
+
+// Whether a request may still go out or be heard: its session goes on, or it ends the session.
+struct Belonging
+{
+    Api::Session session = 0;
+    bool outlives = false;
+    bool heard() const { return outlives || session == sessionNow; }
+};
+
+Belonging belongingOf(const Api::Request &request)
+{
+    return {request.session, request.outlivesSession};
+}
+
 Error noSiteError()
 {
     return Error{QStringLiteral("The site address is not configured."),
@@ -76,12 +101,15 @@ Error noSiteError()
 
 // A request that cannot even be sent still answers through the failure path, after the caller
 // has returned, as a network answer would.
-void failLater(QObject *context, std::function<void(const Error &)> failed, const Error &error)
+void failLater(QObject *context, std::function<void(const Error &)> failed, const Error &error, Belonging belonging)
 {
     QObject *receiver = context ? context : QCoreApplication::instance();
     if (!receiver || !failed)
         return;
-    QTimer::singleShot(0, receiver, [failed = std::move(failed), error] { failed(error); });
+    QTimer::singleShot(0, receiver, [failed = std::move(failed), error, belonging] {
+        if (belonging.heard())
+            failed(error);
+    });
 }
 
 // Turns the HTTP client's reports into fractions that only rise and reach 1.0 before the result.
@@ -141,6 +169,26 @@ bool hasOutput(const HttpResponse &response)
 
 }
 
+Api::Session Api::currentSession()
+{
+    return sessionNow;
+}
+
+void Api::endSession()
+{
+    ++sessionNow;
+    const QList<QPointer<QNetworkReply>> replies = std::exchange(inFlight(), {});
+    qsizetype running = 0;
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply && reply->isRunning())
+            ++running;
+        HttpClient::abandon(reply);
+    }
+    // The manager deletes the jar it owned; the new one starts empty.
+    HttpClient::shared().networkAccessManager()->setCookieJar(new QNetworkCookieJar);
+    qCInfo(lcCore) << "The member's session ended:" << running << "request(s) of it abandoned";
+}
+
 QString Api::noItemText()
 {
     return QStringLiteral("This item is not available.");
@@ -162,22 +210,28 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
                        std::function<void(const Error &)> failed, Api::Progress progress)
 {
     using namespace Api;
+    // Made in a session that has ended (queued, delayed or held meanwhile): it never leaves.
+    if (!belongingOf(request).heard()) {
+        qCInfo(lcCore).noquote() << (request.method.isEmpty() ? QStringLiteral("A request") : request.method)
+                                 << "of an ended session was not sent";
+        return nullptr;
+    }
     const QUrl url = request.ownAddress ? request.url : ApiRequest::apiUrl();
     if (!isUsable(url)) {
         Error error = noSiteError();
         if (!request.noAddressText.isEmpty())
             error = Error{request.noAddressText, request.noAddressText};
-        failLater(context, std::move(failed), error);
+        failLater(context, std::move(failed), error, belongingOf(request));
         return nullptr;
     }
     if (!request.unprepared.isEmpty()) {
         qCWarning(lcCore).noquote() << request.method << "not sent:" << request.unprepared;
-        failLater(context, std::move(failed), Error{request.unprepared, request.unprepared});
+        failLater(context, std::move(failed), Error{request.unprepared, request.unprepared}, belongingOf(request));
         return nullptr;
     }
     if (namesNoItem(request)) {
         qCWarning(lcCore).noquote() << request.method << "not sent: it names no item the site gave";
-        failLater(context, std::move(failed), Error{noItemText(), noItemText()});
+        failLater(context, std::move(failed), Error{noItemText(), noItemText()}, belongingOf(request));
         return nullptr;
     }
 
@@ -191,10 +245,13 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
     const bool judged = request.verdict == Verdict::Shared;
     const bool needsItem = request.needsItem;
     const std::optional<QString> listUnder = request.listUnder;
+    const Belonging kept = belongingOf(request);
     callbacks.success = [answered = std::move(answered), failed, upload, needsOutput, judged, needsItem, listUnder,
-                         address](const HttpResponse &response) {
+                         address, kept, method = request.method](const HttpResponse &response) {
+        if (!kept.heard())
+            return;
         if (judged) {
-            if (std::optional<QString> refusal = refusalIn(response.value)) {
+            if (std::optional<QString> refusal = refusalIn(response.value, method)) {
                 qCInfo(lcCore).noquote() << "The site at" << address << "refused:" << *refusal;
                 if (failed)
                     failed(Error{*refusal, QStringLiteral("The site at %1 refused: %2").arg(address, *refusal), true});
@@ -226,30 +283,42 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
         if (answered)
             answered(answer);
     };
-    callbacks.failure = [failed, address](const HttpError &error) {
+    callbacks.failure = [failed, address, kept](const HttpError &error) {
+        if (!kept.heard())
+            return;
         qCDebug(lcCore) << "Request to" << address << "failed:" << error.description;
         if (failed)
-            failed(Error{error.description, error.fullDescription});
+            failed(Error{error.description, error.fullDescription, false, error.status});
     };
     if (upload)
-        callbacks.uploadProgress = [upload](qint64 sent, qint64 total) { upload->report(sent, total); };
+        callbacks.uploadProgress = [upload, kept](qint64 sent, qint64 total) {
+            if (kept.heard())
+                upload->report(sent, total);
+        };
 
     const HttpClient::Expect expect = request.anyBody ? HttpClient::Expect::AnyBody : HttpClient::Expect::Json;
     const ApiParams params = request.ownAddress ? request.params : ApiRequest::params(request.method, request.params);
     HttpClient &client = HttpClient::shared();
+    QNetworkReply *reply = nullptr;
     switch (request.form) {
     case Form::Get:
-        if (request.ownAddress)
-            return client.get(url, context, std::move(callbacks), expect);
-        return client.get(QUrl(ApiHandler::urlWithParams(params), QUrl::StrictMode), context, std::move(callbacks),
-                          expect);
+        reply = client.get(request.ownAddress ? url : QUrl(ApiHandler::urlWithParams(params), QUrl::StrictMode),
+                           context, std::move(callbacks), expect);
+        break;
     case Form::Post:
-        return client.postForm(url, fieldsOf(params, request.fieldOrder), context, std::move(callbacks), expect);
+        reply = client.postForm(url, fieldsOf(params, request.fieldOrder), context, std::move(callbacks), expect);
+        break;
     case Form::Multipart:
-        return client.postMultipart(url, fieldsOf(params, request.fieldOrder), request.files, context,
-                                    std::move(callbacks), expect);
+        reply = client.postMultipart(url, fieldsOf(params, request.fieldOrder), request.files, context,
+                                     std::move(callbacks), expect);
+        break;
     }
-    return nullptr;
+    if (reply && !request.outlivesSession) {
+        QList<QPointer<QNetworkReply>> &replies = inFlight();
+        replies.removeIf([](const QPointer<QNetworkReply> &gone) { return gone.isNull(); });
+        replies.append(reply);
+    }
+    return reply;
 }
 
 }

@@ -54,9 +54,20 @@ struct Answer
 
 template<class Result> using Parser = std::function<Result(const Answer &)>;
 
+// The member's session as the transport knows it: a number that changes when a member signs out.
+// Every request belongs to the session in which it was made (when its operation was built, that is
+// when the member acted): once that session has ended, the request is not sent, and an answer
+// still under way reaches nobody (no result, no failure, no progress).
+using Session = quint64;
+Session currentSession();
+// Ends the member's session: its requests in flight are abandoned, those not sent yet will never
+// be, and the API client's cookie jar is emptied, so the next session starts with none.
+void endSession();
+
 // The untyped part of an operation: where and how it is sent.
 struct Request
 {
+    Session session = currentSession(); // the session that made it
     QString method; // "accountapi.getFeed"; sent with the stored login token
     ApiParams params;
     bool ownAddress = false; // sent to `url` as it stands (no method or token added), not "api.php"
@@ -72,6 +83,7 @@ struct Request
     Verdict verdict = Verdict::Shared;
     bool needsItem = false; // see `needingItem()`
     std::optional<QString> listUnder; // see `needingList()`
+    bool outlivesSession = false; // see `endingSession()`
 };
 
 // Where an answer's list lies: "output" itself, or the value `under` names inside "output" (the
@@ -179,6 +191,21 @@ public:
         return *this;
     }
 
+    // For an operation built after the member acted (a picture encoded aside first): it belongs to
+    // the session taken when they did.
+    Operation &madeIn(Session session)
+    {
+        m_request.session = session;
+        return *this;
+    }
+    // For the request that ends the session (sign-out): it leaves before the session ends, and its
+    // answer is still heard afterwards.
+    Operation &endingSession()
+    {
+        m_request.outlivesSession = true;
+        return *this;
+    }
+
     const Request &request() const { return m_request; }
     Result parse(const Answer &answer) const { return m_parse(answer); }
 
@@ -275,11 +302,16 @@ QNetworkReply *call(const Operation<Result> &operation, QObject *asker, std::fun
 {
     auto parse = [operation](const Answer &answer) { return operation.parse(answer); };
     const bool aside = operation.request().parsedAside;
+    const Session session = operation.request().session;
     return dispatch(
         operation.request(), asker,
-        [parse = std::move(parse), done = std::move(done), aside, asker](const Answer &answer) {
+        [parse = std::move(parse), done = std::move(done), aside, asker, session](const Answer &answer) {
             if (aside && answer.body.size() >= HttpClient::LargeAnswerBytes) {
-                parseAside<Result>(asker, answer, parse, done);
+                // The session may end while the answer is read aside: then nobody hears of it.
+                parseAside<Result>(asker, answer, parse, [done, session](const Result &result) {
+                    if (done && session == currentSession())
+                        done(result);
+                });
                 return;
             }
             const Result result = parse(answer);

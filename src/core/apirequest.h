@@ -24,6 +24,7 @@ struct Error
     QString description; // the localized description handed to delegates
     QString fullDescription; // the longer form some operations pass
     bool refused = false; // the site answered and refused (see core/apiverdict.h)
+    int status = 0; // the HTTP status of an answer that failed on it, else 0
 };
 
 using Success = std::function<void(const QJsonValue &output)>;

@@ -35,7 +35,45 @@ std::optional<QString> markerIn(const QJsonObject &object, bool noticeRefuses)
 
 }
 
-std::optional<QString> Api::refusalIn(const QJsonValue &answer, Notice notice)
+const QList<Api::SuccessShape> &Api::successShapes()
+{
+    using L = QLatin1StringView;
+    static const QList<SuccessShape> shapes{
+        {L("accountapi.like"), Success::LikeRecorded},
+        {L("accountapi.unlike"), Success::Answered},
+        {L("accountapi.comment"), Success::Answered},
+        {L("accountapi.deleteFeed"), Success::Answered},
+        {L("accountapi.updateStatus"), Success::Answered},
+        {L("accountapi.addPhoto"), Success::Answered},
+        {L("accountapi.addMultiPhoto"), Success::Answered},
+        {L("accountapi.addAlbum"), Success::Answered},
+        {L("accountapi.uploadProfilePic"), Success::Answered},
+        {L("accountapi.postShare"), Success::Answered},
+        {L("accountapi.addFriendRequest"), Success::Answered},
+        {L("accountapi.approveFriendRequest"), Success::Answered},
+        {L("accountapi.denyFriendRequest"), Success::Answered},
+        {L("accountapi.updateRSVP"), Success::Answered},
+        {L("accountapi.postEvent"), Success::Answered},
+        {L("accountapi.addThread"), Success::Answered},
+        {L("accountapi.addPost"), Success::Answered},
+        {L("accountapi.addListing"), Success::Answered},
+        {L("accountapi.sendEmail"), Success::Answered},
+        {L("accountapi.registerAPNS"), Success::Answered},
+        {L("accountapi.logOut"), Success::Answered},
+    };
+    return shapes;
+}
+
+Api::Success Api::successOf(QStringView method)
+{
+    for (const SuccessShape &shape : successShapes()) {
+        if (method == shape.method)
+            return shape.success;
+    }
+    return Success::Answered;
+}
+
+std::optional<QString> Api::refusalIn(const QJsonValue &answer, QStringView method, Notice notice)
 {
     if (!answer.isObject())
         return std::nullopt;
@@ -50,8 +88,10 @@ std::optional<QString> Api::refusalIn(const QJsonValue &answer, Notice notice)
     const QJsonObject inner = output.toObject();
     if (std::optional<QString> refusal = markerIn(inner, notice == Notice::Refuses))
         return refusal;
-    const QJsonValue like = inner.value(QLatin1StringView("like"));
-    if (!like.isUndefined() && !JsonRead::truth(like))
-        return RefusedText;
+    if (successOf(method) == Success::LikeRecorded) {
+        const QJsonValue like = inner.value(QLatin1StringView("like"));
+        if (!like.isUndefined() && !JsonRead::truth(like))
+            return RefusedText;
+    }
     return std::nullopt;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QLatin1StringView>
+#include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -30,13 +33,36 @@ inline const QString NoListText = QStringLiteral("The site sent no list.");
 // The text of a refusal that carries no words of its own.
 inline const QString RefusedText = QStringLiteral("The site refused the request.");
 
-// The site's refusal in `answer` (the whole decoded answer): its words as plain text, or
-// RefusedText when it gave none; absent when the answer is no refusal. Refused are:
+// What success looks like for an operation, beyond the markers of a refusal every answer is read
+// for (below).
+enum class Success {
+    Answered, // any answer: the operation does not read what it says
+    LikeRecorded, // "like" in "output", when present, reads yes: a like the site did not record is refused
+};
+
+// One row of the table of operations by their "method".
+struct SuccessShape
+{
+    QLatin1StringView method;
+    Success success;
+};
+
+// What success looks like for each operation of the system that sends something (reads count any
+// answer with a list or an item, see `Operation::needingList` and `needingItem`): only a like
+// reads its answer for whether it was taken.
+const QList<SuccessShape> &successShapes();
+// The row of `method`; Success::Answered for an operation the table does not name.
+Success successOf(QStringView method);
+
+// The site's refusal in `answer` (the whole decoded answer) to the operation `method`: its words as
+// plain text, or RefusedText when it gave none; absent when the answer is no refusal. Refused are,
+// for every operation:
 // - an "error" or "error_message" holding something (not null, false or "") at the top or in
 //   "output";
 // - "output" that is false;
-// - "like" reading no in "output" (the site did not record a like);
-// - with Notice::Refuses, a "notice" holding something in "output".
-std::optional<QString> refusalIn(const QJsonValue &answer, Notice notice = Notice::Informs);
+// - with Notice::Refuses, a "notice" holding something in "output";
+// and, for an operation whose success is more than an answer, an answer not of that shape (see
+// `successShapes()`).
+std::optional<QString> refusalIn(const QJsonValue &answer, QStringView method = {}, Notice notice = Notice::Informs);
 
 }

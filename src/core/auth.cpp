@@ -106,6 +106,11 @@ void Auth::loginWithFacebookAccount(const QString &fullName, const QString &emai
               QString());
 }
 
+bool Auth::isRefusal(const ApiRequest::Error &error)
+{
+    return error.refused || (error.status >= 400 && error.status < 500);
+}
+
 QString Auth::chatServerUrlFrom(const QJsonObject &answer)
 {
     const std::optional<QString> host = JsonRead::text(answer, QStringLiteral("chat_server_url"));
@@ -227,8 +232,13 @@ void Auth::getChatMessageKeyWithChatServerKey(const QString &chatServerKey, qint
     };
     auto failure = [delegate](const Api::Error &error) {
         qCWarning(lcCore) << "Chat key request failed:" << error.description;
-        if (AuthDelegate *target = delegate->get())
+        AuthDelegate *target = delegate->get();
+        if (!target)
+            return;
+        if (isRefusal(error))
             target->getChatMessageKeyError(error.description);
+        else
+            target->getChatMessageKeyUnreachable(error.description);
     };
     Api::Operation<QJsonObject> operation(QString(), {}, Api::WithoutOutput::Success, wholeAnswer);
     Api::call<QJsonObject>(operation.at(url, QStringLiteral("The chat server address is not configured.")),
@@ -242,7 +252,7 @@ void Auth::logout()
                                         Api::nothing);
     const DelegateSlot<AuthDelegate>::Target delegate = m_delegate.capture();
     Api::call<Api::Done>(
-        operation.sentAs(Api::Form::Post), requestContext(),
+        operation.sentAs(Api::Form::Post).endingSession(), requestContext(),
         [delegate](const Api::Done &) {
             if (AuthDelegate *target = delegate->get())
                 target->logoutSuccessfully();
@@ -253,7 +263,9 @@ void Auth::logout()
                 target->logoutError(error.fullDescription);
         });
 
-    // The request holds the token by now; nothing may use these once the member has left.
+    // The request holds the token by now; nothing may use these once the member has left, and
+    // nothing else made in their session goes out or is heard from now on.
+    Api::endSession();
     SecretStore &secrets = SecretStore::shared();
     secrets.remove(SecretStore::Token);
     secrets.remove(SecretStore::ChatServerSecret);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/apihandler.h"
+#include "core/apirequest.h"
 #include "core/delegateslot.h"
 
 #include <QJsonObject>
@@ -25,7 +26,11 @@ public:
     {
         Q_UNUSED(messageKey)
     }
+    // The chat server refused the key (an error in its answer, a 4xx status).
     virtual void getChatMessageKeyError(const QString &error) { Q_UNUSED(error) }
+    // The chat key did not reach the chat server (no connection, no answer, a server error): worth
+    // trying again. A delegate that does not say otherwise hears it as an error.
+    virtual void getChatMessageKeyUnreachable(const QString &error) { getChatMessageKeyError(error); }
     virtual void logoutSuccessfully() { }
     virtual void logoutError(const QString &error) { Q_UNUSED(error) }
 };
@@ -56,6 +61,9 @@ public:
     // segment and value percent-encoded.
     static QUrl chatKeyUrl(const QString &chatServerUrl, const QString &chatServerKey, const QString &secret,
                            qint32 userId, const QString &hash);
+    // Whether the chat server turned the key down (it answered with an error, or with a 4xx
+    // status), as opposed to a failure on the way to it.
+    static bool isRefusal(const ApiRequest::Error &error);
     // "http://" + the answer's host with every ":8000" removed, or "" when there is none.
     static QString chatServerUrlFrom(const QJsonObject &answer);
     // The per-installation identifier sent as the chat key's "hash", made once and kept.

@@ -28,6 +28,12 @@ void ChatSocket::open()
     });
 }
 
+void ChatSocket::waitForKey()
+{
+    if (handlers().waitForKey)
+        handlers().waitForKey();
+}
+
 void ChatSocket::closeForGood()
 {
     SecretsGate::whenOpen(nullptr, [] {

@@ -11,8 +11,11 @@ struct Handlers
     std::function<void()> open;
     // Mark the disconnect as wanted, then disconnect: the socket stays closed.
     std::function<void()> closeForGood;
+    // Chat is on for the member but their chat key has not come yet: screens say chat is offline.
+    std::function<void()> waitForKey;
 };
 void setHandlers(Handlers handlers);
 void open();
 void closeForGood();
+void waitForKey();
 }

@@ -84,10 +84,7 @@ Api::Operation<EventManager::RsvpAnswer> EventManager::rsvpOperation(qint32 even
         QStringLiteral("accountapi.updateRSVP"),
         {{QStringLiteral("event_id"), QString::number(eventID)}, {QStringLiteral("rsvp_id"), QString::number(rsvpID)}},
         Api::WithoutOutput::Success,
-        [](const Api::Answer &answer) {
-            return RsvpAnswer{EventParser::refusal(answer.value, EventParser::Acceptance::Rsvp),
-                              EventParser::parseNotice(answer.output)};
-        }};
+        [](const Api::Answer &answer) { return RsvpAnswer{EventParser::parseNotice(answer.output)}; }};
 }
 
 const QStringList &EventManager::newEventFieldOrder()
@@ -120,9 +117,8 @@ Api::Operation<std::optional<QString>> EventManager::newEventOperation(const New
     if (event.countryISO)
         params.insert(QStringLiteral("country_iso"), *event.countryISO);
     Api::Operation<std::optional<QString>> operation{
-        QStringLiteral("accountapi.postEvent"), params, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
-            return EventParser::refusal(answer.value, EventParser::Acceptance::NewEvent);
-        }};
+        QStringLiteral("accountapi.postEvent"), params, Api::WithoutOutput::Success,
+        [](const Api::Answer &answer) { return EventParser::refusal(answer.value); }};
     operation.sentAs(Api::Form::Post).inFieldOrder(newEventFieldOrder());
     return operation;
 }
@@ -175,14 +171,7 @@ void EventManager::updateRSVPInEventWithID(qint32 eventID, qint32 rsvpID)
 {
     Api::send<EventManagerDelegate, RsvpAnswer>(
         rsvpOperation(eventID, rsvpID), this, Api::target(m_eventManagerDelegate),
-        [](EventManagerDelegate &target, const RsvpAnswer &answer) {
-            if (answer.refusal) {
-                qCInfo(lcEvents).noquote() << "The site refused an RSVP:" << *answer.refusal;
-                target.updateRSVPError(answer.refusal->isEmpty() ? RefusedText : *answer.refusal);
-                return;
-            }
-            target.updateRSVPResults(answer.notice);
-        },
+        [](EventManagerDelegate &target, const RsvpAnswer &answer) { target.updateRSVPResults(answer.notice); },
         Api::description(&EventManagerDelegate::updateRSVPError));
 }
 

@@ -94,10 +94,9 @@ public:
     static Api::Operation<FeedList> wallPageOperation(const QByteArray &callback, qint32 page);
     static Api::Operation<RSVPList> membersOperation(qint32 eventID);
     static Api::Operation<std::optional<CategoryList>> categoriesOperation();
-    // The refusal, when the site refused; else the notice (absent when none).
+    // The notice that came with the RSVP (absent when none); a refusal fails the request.
     struct RsvpAnswer
     {
-        std::optional<QString> refusal;
         std::optional<QString> notice;
     };
     static Api::Operation<RsvpAnswer> rsvpOperation(qint32 eventID, qint32 rsvpID);

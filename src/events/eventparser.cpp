@@ -131,13 +131,11 @@ std::optional<QString> EventParser::parseNotice(const QJsonValue &output)
     return Html::plainText(*notice);
 }
 
-std::optional<QString> EventParser::refusal(const QJsonValue &answer, Acceptance kind)
+std::optional<QString> EventParser::refusal(const QJsonValue &answer)
 {
-    if (std::optional<QString> refused = Api::refusalIn(answer))
-        return refused;
     // A new event answered with "output" null was not made (the site sends no answer to act on);
     // a notice or no "output" at all come with a success.
-    if (kind == Acceptance::NewEvent && answer.toObject().value("output"_L1).isNull())
+    if (answer.toObject().value("output"_L1).isNull())
         return QString();
     return std::nullopt;
 }

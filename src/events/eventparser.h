@@ -45,10 +45,9 @@ RSVPList parseMembers(const QJsonValue &output);
 // or missing.
 std::optional<QString> parseNotice(const QJsonValue &output);
 
-// The site's refusal of an RSVP or a new event (the shared verdict of core/apiverdict.h): its
-// message; absent when the site took it. A new event answered with "output" null was not made
-// either (an empty text); its notice, like the RSVP's, comes with a success.
-enum class Acceptance { Rsvp, NewEvent };
-std::optional<QString> refusal(const QJsonValue &answer, Acceptance kind);
+// Whether a new event was not made though the site did not refuse it (a refusal has failed the
+// request before): an answer with "output" null gives an empty text; absent when the site took it.
+// Its notice comes with a success.
+std::optional<QString> refusal(const QJsonValue &answer);
 
 }

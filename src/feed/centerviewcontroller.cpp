@@ -1,13 +1,16 @@
 #include "feed/centerviewcontroller.h"
 
 #include "core/badgecounters.h"
+#include "core/chatkeyregistration.h"
 #include "core/chatsocket.h"
 #include "core/global.h"
 #include "core/phrases.h"
+#include "core/secretsgate.h"
 #include "core/sessionstate.h"
 #include "feed/feedmanager.h"
 #include "feed/logging.h"
 #include "platform/notificationcenter.h"
+#include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
@@ -116,8 +119,16 @@ void CenterViewController::openChatSocketAfterNextPaint()
 
 void CenterViewController::openChatSocketNow()
 {
-    if (std::exchange(m_chatSocketWanted, false))
-        ChatSocket::open();
+    if (!std::exchange(m_chatSocketWanted, false))
+        return;
+    // A sign-in whose chat key did not reach the chat server registers it first (in this run, or
+    // in a launch after it); the socket opens once the key has come.
+    SecretsGate::whenOpen(this, [] {
+        if (SecretStore::shared().value(SecretStore::MessageKey).value_or(QString()).isEmpty())
+            ChatKeyRegistration::shared().retry();
+        else
+            ChatSocket::open();
+    });
 }
 
 void CenterViewController::openChatSocketByMode()

@@ -10,16 +10,6 @@
 
 #include <algorithm>
 
-Api::Operation<std::optional<QString>> CommentThreadOperations::insertComment(qint32 itemId, const QString &type,
-                                                                              const QString &text)
-{
-    // The feed's own request; a refusal fails it through the shared verdict, which this reading
-    // repeats only for answers that reach it another way.
-    return Api::Operation<std::optional<QString>>(
-        FeedManager::insertCommentOperation(itemId, type, text).request(),
-        [](const Api::Answer &answer) { return FeedManager::refusalIn(answer); });
-}
-
 CommentThread::CommentThread(OlderPages olderPages, QObject *parent)
     : QObject(parent)
     , m_olderPages(olderPages)
@@ -168,15 +158,10 @@ bool CommentThread::send(const QString &text)
         m_sending = false;
         emit sendingChanged(false);
     };
-    Api::call<std::optional<QString>>(
-        CommentThreadOperations::insertComment(itemId, type, text), this,
-        [this, text, itemId, type, finish](const std::optional<QString> &refusal) {
+    Api::call<Api::Done>(
+        FeedManager::insertCommentOperation(itemId, type, text), this,
+        [this, text, itemId, type, finish](const Api::Done &) {
             finish();
-            if (refusal) {
-                qCInfo(lcFeed).noquote() << "The site refused a comment:" << *refusal;
-                sendFailure(SendFailure::Refused, *refusal);
-                return;
-            }
             // The screen may have moved to another item meanwhile: the echo belongs to the one sent to.
             if (itemId != m_itemId || type != m_type)
                 return;

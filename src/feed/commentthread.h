@@ -109,8 +109,3 @@ private:
     bool m_exhausted = false;
     int m_total = -1;
 };
-
-namespace CommentThreadOperations {
-// The comment as sent, answered with the site's refusal (its "error" text), or absent when taken.
-Api::Operation<std::optional<QString>> insertComment(qint32 itemId, const QString &type, const QString &text);
-}

@@ -63,17 +63,11 @@ Api::Operation<ItemLikeAnswer> FeedManager::itemLikeOperation(qint32 itemId, con
     const Api::Request request = likeOperation(itemId, type, like).request();
     return {request.method, request.params, request.withoutOutput, [like](const Api::Answer &answer) {
                 ItemLikeAnswer result;
-                result.refusal = refusalIn(answer);
                 // An unlike's answer says nothing more; a like says whether the site recorded it.
-                result.taken = !result.refusal &&
-                    (!like || JsonRead::flag(answer.output.toObject(), QStringLiteral("like")).value_or(false));
+                result.taken =
+                    !like || JsonRead::flag(answer.output.toObject(), QStringLiteral("like")).value_or(false);
                 return result;
             }};
-}
-
-std::optional<QString> FeedManager::refusalIn(const Api::Answer &answer)
-{
-    return Api::refusalIn(answer.value);
 }
 
 Api::Operation<CommentList> FeedManager::commentsOperation(qint32 itemId, const QString &type, qint32 page)

@@ -51,12 +51,11 @@ public:
 //
 // Each request answers the delegate that was set when it was sent, and only while that object
 // still exists, so a screen that set itself later never receives another screen's answer.
-// A like or unlike as the site answered it: taken, not recorded (a like answered "like": false), or
-// refused with the site's own text inside an otherwise well-formed answer.
+// A like or unlike as the site answered it: taken, or a like whose answer did not say the site
+// recorded it. A refusal (a like answered "like": false among them) fails the request instead.
 struct ItemLikeAnswer
 {
     bool taken = false;
-    std::optional<QString> refusal;
 };
 
 class FeedManager : public QObject
@@ -92,8 +91,6 @@ public:
     static Api::Operation<bool> likeOperation(qint32 itemId, const QString &type, bool like);
     // The same request, read for what the site did: screens that show the change use this one.
     static Api::Operation<ItemLikeAnswer> itemLikeOperation(qint32 itemId, const QString &type, bool like);
-    // The site's refusal inside a well-formed answer, by the shared verdict (core/apiverdict.h).
-    static std::optional<QString> refusalIn(const Api::Answer &answer);
     static Api::Operation<CommentList> commentsOperation(qint32 itemId, const QString &type, qint32 page);
     static Api::Operation<Api::Done> insertCommentOperation(qint32 itemId, const QString &type, const QString &comment);
     static Api::Operation<Api::Done> deleteOperation(qint32 itemId, const QString &type);

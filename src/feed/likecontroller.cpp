@@ -75,9 +75,11 @@ void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int like
         changed(feed);
         emit likeRefused(feed, likesBefore, likedBefore);
     };
-    inTurn(key, [this, key, like, refused](const std::function<void()> &finished) {
+    // Made now, as the member presses: a press of a session that has ended by its turn never goes.
+    const Api::Operation<ItemLikeAnswer> operation = FeedManager::itemLikeOperation(key.first, key.second, like);
+    inTurn(key, [this, operation, refused](const std::function<void()> &finished) {
         Api::call<ItemLikeAnswer>(
-            FeedManager::itemLikeOperation(key.first, key.second, like), this,
+            operation, this,
             [refused, finished](const ItemLikeAnswer &answer) {
                 if (!answer.taken)
                     refused();
@@ -90,8 +92,18 @@ void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int like
     });
 }
 
+bool LikeController::isSending(qint32 itemId, const QString &type) const
+{
+    return m_lanesSession == Api::currentSession() && m_lanes.contains({itemId, type});
+}
+
 void LikeController::inTurn(const Key &key, Start start)
 {
+    // The answers the lanes of an ended session waited for reach nobody: they would never move.
+    if (m_lanesSession != Api::currentSession()) {
+        m_lanes.clear();
+        m_lanesSession = Api::currentSession();
+    }
     auto run = [this, key, start = std::move(start)] { start([this, key] { next(key); }); };
     const auto lane = m_lanes.find(key);
     if (lane != m_lanes.end()) {
@@ -104,6 +116,8 @@ void LikeController::inTurn(const Key &key, Start start)
 
 void LikeController::next(const Key &key)
 {
+    if (m_lanesSession != Api::currentSession())
+        return;
     const auto lane = m_lanes.find(key);
     if (lane == m_lanes.end())
         return;
@@ -129,9 +143,6 @@ void LikeController::sendItemLike(qint32 itemId, const QString &type, bool like,
             failed(error);
     };
     const auto taken = [this, key, like, heard, done](const ItemLikeAnswer &answer) {
-        // The site's refusal is a failure: nothing it refused reaches the feed's rows.
-        if (answer.refusal)
-            return;
         if (answer.taken) {
             bool moved = false;
             for (const std::weak_ptr<Feed> &entity : m_items.value(key)) {
@@ -148,14 +159,12 @@ void LikeController::sendItemLike(qint32 itemId, const QString &type, bool like,
         if (heard && done)
             done(answer.taken);
     };
-    inTurn(key, [this, key, like, fail, taken](const std::function<void()> &finished) {
+    const Api::Operation<ItemLikeAnswer> operation = FeedManager::itemLikeOperation(key.first, key.second, like);
+    inTurn(key, [this, operation, fail, taken](const std::function<void()> &finished) {
         Api::call<ItemLikeAnswer>(
-            FeedManager::itemLikeOperation(key.first, key.second, like), this,
-            [fail, taken, finished](const ItemLikeAnswer &answer) {
-                if (answer.refusal)
-                    fail(*answer.refusal);
-                else
-                    taken(answer);
+            operation, this,
+            [taken, finished](const ItemLikeAnswer &answer) {
+                taken(answer);
                 finished();
             },
             [fail, finished](const Api::Error &error) {

@@ -41,7 +41,7 @@ public:
     void sendItemLike(qint32 itemId, const QString &type, bool like, QObject *asker,
                       std::function<void(bool taken)> done, std::function<void(const QString &error)> failed);
     // Whether a request for the item is on its way or waiting for one.
-    bool isSending(qint32 itemId, const QString &type) const { return m_lanes.contains({itemId, type}); }
+    bool isSending(qint32 itemId, const QString &type) const;
 
 signals:
     // The like state of the item (id and type) changed; its entities hold the new state.
@@ -60,6 +60,8 @@ private:
     void next(const Key &key);
 
     QHash<Key, std::vector<std::weak_ptr<Feed>>> m_items;
-    // Items with a request on its way, and the requests waiting behind it.
+    // Items with a request on its way, and the requests waiting behind it, of the session in
+    // `m_lanesSession`: the transport drops what an ended session made, so its lanes are let go.
     QHash<Key, std::deque<std::function<void()>>> m_lanes;
+    quint64 m_lanesSession = 0;
 };

@@ -83,7 +83,8 @@ Api::Operation<bool> ForumManager::likeOperation(qint32 postId, bool like)
     return {like ? QStringLiteral("accountapi.like") : QStringLiteral("accountapi.unlike"),
             {{QStringLiteral("item_id"), QString::number(postId)}, {QStringLiteral("type"), PostType}},
             Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return ForumParser::likeTaken(answer.value); }};
+            // A refusal (a like the site did not record among them) has failed the request.
+            [](const Api::Answer &) { return true; }};
 }
 
 Api::Operation<std::optional<PostObject>> ForumManager::addThreadOperation(qint32 forumId, const QString &title,

@@ -132,7 +132,7 @@ std::optional<PostObject> ForumParser::parseNewThread(const QJsonValue &output)
 std::optional<PostObject> ForumParser::parseReply(const QJsonValue &output)
 {
     // The site refuses a reply with a notice (its Part's "too soon"), which the composer tells.
-    if (!output.isObject() || Api::refusalIn(QJsonObject{{"output"_L1, output}}, Api::Notice::Refuses))
+    if (!output.isObject() || Api::refusalIn(QJsonObject{{"output"_L1, output}}, {}, Api::Notice::Refuses))
         return std::nullopt;
     return parsePost(output.toObject(), PostSource::Reply);
 }
@@ -141,9 +141,4 @@ QString ForumParser::safeItemType(const QString &type)
 {
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
     return plainName.match(type).hasMatch() ? type : PostObject::DefaultType;
-}
-
-bool ForumParser::likeTaken(const QJsonValue &answer)
-{
-    return !Api::refusalIn(answer);
 }

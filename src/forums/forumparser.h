@@ -49,7 +49,4 @@ std::optional<PostObject> parseReply(const QJsonValue &output);
 // The type as report and share may use it: a plain name, else the default.
 QString safeItemType(const QString &type);
 
-// Whether a like or unlike answer says the site took it (the shared verdict finds no refusal).
-bool likeTaken(const QJsonValue &answer);
-
 }

@@ -1,6 +1,5 @@
 #include "marketplace/marketparser.h"
 
-#include "core/apiverdict.h"
 #include "core/categoryparser.h"
 #include "core/jsonread.h"
 
@@ -101,7 +100,8 @@ std::optional<CategoryList> MarketParser::parseCategories(const QJsonValue &outp
 bool MarketParser::listingAccepted(const QJsonValue &answer)
 {
     // An "output" null names no listing; a missing one is no refusal (uploads may answer without).
-    return !Api::refusalIn(answer) && !answer.toObject().value(QLatin1StringView("output")).isNull();
+    // A refusal has failed the request before it is read.
+    return !answer.toObject().value(QLatin1StringView("output")).isNull();
 }
 
 std::optional<double> ListingPrice::fromText(const QString &text, const QLocale &locale)

@@ -214,6 +214,23 @@ void InboxList::setBlocked(qint32 userId, bool blocked)
     }
 }
 
+void InboxList::markRead(const Mail &mail)
+{
+    const qint32 member = mail.mUserID.value_or(0);
+    if (m_mailMode || member <= 0)
+        return;
+    const QPointer<ViewController> screen(m_screen);
+    const auto untold = [screen] {
+        Alert::show(QString(), tr("The conversation could not be marked as read: the chat is not connected."), screen);
+    };
+    const bool sent = SocketClient::defaultManager().readConversationWithUserId(member, [untold](bool written) {
+        if (!written)
+            untold();
+    });
+    if (!sent)
+        untold();
+}
+
 void InboxList::actionSheetClickedButtonAtIndex(int buttonIndex)
 {
     SocketClient &socket = SocketClient::defaultManager();
@@ -228,17 +245,29 @@ void InboxList::actionSheetClickedButtonAtIndex(int buttonIndex)
         const bool wasBlocked = mail->mIsUserBlocked.value_or(false);
         mail->mIsUserBlocked = !wasBlocked;
         setBlocked(userId, !wasBlocked);
-        const bool sent =
-            wasBlocked ? socket.unblockUserWithUserId(userId, false) : socket.blockUserWithUserId(userId, false);
-        if (!sent) {
-            // Nothing reached the chat server: the row says what is still true.
-            mail->mIsUserBlocked = wasBlocked;
-            setBlocked(userId, wasBlocked);
+        // Nothing reached the chat server (no connection, or the one being made failed): the row
+        // says what is still true.
+        const QPointer<InboxList> list(this);
+        const std::weak_ptr<Mail> row(mail);
+        const auto undo = [list, row, userId, wasBlocked] {
+            const std::shared_ptr<Mail> shown = row.lock();
+            if (!list || !shown || shown->mIsUserBlocked.value_or(false) == wasBlocked)
+                return;
+            shown->mIsUserBlocked = wasBlocked;
+            list->setBlocked(userId, wasBlocked);
             Alert::show(QString(),
                         wasBlocked ? tr("The member could not be unblocked: the chat is not connected.")
                                    : tr("The member could not be blocked: the chat is not connected."),
-                        m_screen);
-        }
+                        list->m_screen);
+        };
+        const auto outcome = [undo](bool written) {
+            if (!written)
+                undo();
+        };
+        const bool sent = wasBlocked ? socket.unblockUserWithUserId(userId, false, outcome)
+                                     : socket.blockUserWithUserId(userId, false, outcome);
+        if (!sent)
+            undo();
         break;
     }
     case DeleteButton:

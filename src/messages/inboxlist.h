@@ -63,6 +63,9 @@ public:
     bool tableViewLongPress(const QPoint &viewportPoint);
     // The menu's answer for the thread it was opened on.
     void actionSheetClickedButtonAtIndex(int buttonIndex);
+    // Tells the chat server the thread was read (chat mode only, and only for a row whose member
+    // the site gave an id); the member hears when it could not be told.
+    void markRead(const Mail &mail);
 
     // TableViewDataSource / TableViewDelegate
     int numberOfRows(TableView *table, int section) override;

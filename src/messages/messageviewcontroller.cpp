@@ -10,19 +10,6 @@
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
-namespace {
-
-// Tells the chat server the thread was read; mail mode has no such event, and a row whose member
-// the site gave no id for names nobody.
-void markRead(const InboxList &inbox, const Mail &mail)
-{
-    const qint32 member = mail.mUserID.value_or(0);
-    if (!inbox.isMailMode() && member > 0)
-        SocketClient::defaultManager().readConversationWithUserId(member);
-}
-
-}
-
 MessageViewController::MessageViewController(QWidget *parent)
     : ViewController(parent)
 {
@@ -44,7 +31,7 @@ void MessageViewController::viewWillAppear(bool animated)
 
 void MessageViewController::openMail(const std::shared_ptr<Mail> &mail)
 {
-    markRead(*m_inbox, *mail);
+    m_inbox->markRead(*mail);
     if (MessageActionDelegate *delegate = m_messageActionDelegate.get())
         delegate->didSelectMessageTableViewAtMail(mail);
 }
@@ -107,6 +94,6 @@ void MessageViewWithBackViewController::writeMailButtonPressed()
 void MessageViewWithBackViewController::openMail(const std::shared_ptr<Mail> &mail)
 {
     const Route route = Routes::conversation(mail, m_inbox->isMailMode());
-    markRead(*m_inbox, *mail);
+    m_inbox->markRead(*mail);
     RouteOpener::open(this, route);
 }

@@ -1,5 +1,6 @@
 #include "messages/socketclient.h"
 
+#include "core/apioperation.h"
 #include "core/chatsocket.h"
 #include "core/entities.h"
 #include "core/jsonread.h"
@@ -62,6 +63,7 @@ void SocketClient::installAsChatSocket()
             socket.openSocket();
         },
         [] { defaultManager().signOut(); },
+        [] { defaultManager().waitForKey(); },
     });
 }
 
@@ -178,6 +180,11 @@ void SocketClient::signOut()
     setOffline(false);
 }
 
+void SocketClient::waitForKey()
+{
+    setOffline(true);
+}
+
 void SocketClient::setOffline(bool offline)
 {
     if (m_offline == offline)
@@ -250,6 +257,13 @@ bool SocketClient::emitEvent(const QString &name, const QJsonObject &argument, S
         qCInfo(lcMessages).noquote() << "chat event" << name << "dropped: the socket was never opened";
         return false;
     }
+    if (outcome) {
+        // The outcome belongs to the session that gave the event: after a sign-out nobody hears it.
+        outcome = [outcome = std::move(outcome), session = Api::currentSession()](bool written) {
+            if (session == Api::currentSession())
+                outcome(written);
+        };
+    }
     return m_client->emitEvent(name, QJsonArray{argument}, std::move(outcome));
 }
 
@@ -286,18 +300,20 @@ bool SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue 
                      std::move(outcome));
 }
 
-bool SocketClient::blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)
+bool SocketClient::blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack, SendOutcome outcome)
 {
     return emitEvent(
         QStringLiteral("commit:block"),
-        {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}});
+        {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}},
+        std::move(outcome));
 }
 
-bool SocketClient::unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack)
+bool SocketClient::unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack, SendOutcome outcome)
 {
     return emitEvent(
         QStringLiteral("commit:unblock"),
-        {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}});
+        {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}},
+        std::move(outcome));
 }
 
 bool SocketClient::deleteConversationWithUserId(qint32 userId)
@@ -305,9 +321,10 @@ bool SocketClient::deleteConversationWithUserId(qint32 userId)
     return emitEvent(QStringLiteral("commit:delete"), {{QStringLiteral("userId"), QString::number(userId)}});
 }
 
-bool SocketClient::readConversationWithUserId(qint32 userId)
+bool SocketClient::readConversationWithUserId(qint32 userId, SendOutcome outcome)
 {
-    return emitEvent(QStringLiteral("send:read"), {{QStringLiteral("userId"), QString::number(userId)}});
+    return emitEvent(QStringLiteral("send:read"), {{QStringLiteral("userId"), QString::number(userId)}},
+                     std::move(outcome));
 }
 
 void SocketClient::dispatchEvent(const QJsonObject &event)

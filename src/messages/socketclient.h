@@ -83,8 +83,12 @@ public:
     // the delegate let go. The next member starts from nothing.
     void signOut();
 
-    // A connection failed and the next attempt waits, or the key was refused.
+    // A connection failed and the next attempt waits, or the key was refused, or the member's
+    // chat key is still to come (`waitForKey`).
     bool isOffline() const { return m_offline; }
+    // The member is signed in for chat but the chat key's registration has not reached the chat
+    // server yet: chat is offline until the key comes and a connection is up.
+    void waitForKey();
 
     bool isAppExit() const { return m_isAppExit; }
     void setIsAppExit(bool isAppExit);
@@ -104,9 +108,10 @@ public:
     SocketClientDelegate *socketClientDelegate() const { return m_delegate.get(); }
     void setSocketClientDelegate(SocketClientDelegate *delegate) { m_delegate = delegate; }
 
-    // Told once per message or sticker accepted by a send method: true once the event was written
-    // to an open connection, false when it was dropped first (the connection attempt failed, or
-    // the member signed out). Possibly called before the send method returns.
+    // Told once per event accepted by a send method: true once the event was written to an open
+    // connection, false when it was dropped first (the connection attempt failed). Possibly called
+    // before the send method returns. An event of a session that has ended (the member signed
+    // out) tells nobody.
     using SendOutcome = std::function<void(bool written)>;
 
     // Each returns false when the event was dropped because no connection is up or being set up
@@ -115,10 +120,10 @@ public:
     bool sendMessageToFriend(const User &friendUser, const QString &message, SendOutcome outcome = {});
     // `stickerId` as the sticker list gave it: a JSON text or number, sent unchanged.
     bool sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId, SendOutcome outcome = {});
-    bool blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack);
-    bool unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack);
+    bool blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack, SendOutcome outcome = {});
+    bool unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack, SendOutcome outcome = {});
     bool deleteConversationWithUserId(qint32 userId);
-    bool readConversationWithUserId(qint32 userId);
+    bool readConversationWithUserId(qint32 userId, SendOutcome outcome = {});
 
     bool isConnected() const;
     // The socket.io connection, for observers (state changes, tests); null before the first open.

@@ -171,13 +171,7 @@ void FriendProfileViewController::friendRequestButtonPressed()
     showFriendButton();
     Api::call<PeopleRequests::Outcome>(
         PeopleRequests::addFriendOperation(m_currentUserId), this,
-        [this, member](const PeopleRequests::Outcome &outcome) {
-            if (outcome.refusal) {
-                friendRequestRefused(member, *outcome.refusal);
-                return;
-            }
-            emit friendRequestFinished(true);
-        },
+        [this](const PeopleRequests::Outcome &) { emit friendRequestFinished(true); },
         [this, member](const Api::Error &error) { friendRequestRefused(member, error.description); });
 }
 

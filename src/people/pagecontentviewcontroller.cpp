@@ -216,13 +216,7 @@ void PageContentViewController::pageLikeButtonPressed()
     };
     Api::call<PeopleRequests::Outcome>(
         PageManager::likeOperation(page->pID.value_or(0), change.like), this,
-        [this, refused](const PeopleRequests::Outcome &outcome) {
-            if (outcome.refusal) {
-                qCWarning(lcPeople).noquote() << "Page like refused:" << *outcome.refusal;
-                refused();
-            }
-            emit likeFinished(!outcome.refusal);
-        },
+        [this](const PeopleRequests::Outcome &) { emit likeFinished(true); },
         [this, refused](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Page like failed:" << error.description;
             refused();

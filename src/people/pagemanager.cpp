@@ -192,12 +192,7 @@ void PageManager::likePageWithPageID(qint32 pageId)
 {
     Api::send<PageManagerDelegate, PeopleRequests::Outcome>(
         likeOperation(pageId, true), this, Api::target(m_pageManagerDelegate),
-        [](PageManagerDelegate &target, const PeopleRequests::Outcome &outcome) {
-            if (outcome.refusal)
-                target.likePageWithPageIDError(*outcome.refusal);
-            else
-                target.likePageWithPageIDSuccessfully();
-        },
+        [](PageManagerDelegate &target, const PeopleRequests::Outcome &) { target.likePageWithPageIDSuccessfully(); },
         reportedAs(&PageManagerDelegate::likePageWithPageIDError, "Page like:"));
 }
 
@@ -205,12 +200,7 @@ void PageManager::unlikePageWithPageID(qint32 pageId)
 {
     Api::send<PageManagerDelegate, PeopleRequests::Outcome>(
         likeOperation(pageId, false), this, Api::target(m_pageManagerDelegate),
-        [](PageManagerDelegate &target, const PeopleRequests::Outcome &outcome) {
-            if (outcome.refusal)
-                target.unlikePageWithPageIDError(*outcome.refusal);
-            else
-                target.unlikePageWithPageIDSuccessfully();
-        },
+        [](PageManagerDelegate &target, const PeopleRequests::Outcome &) { target.unlikePageWithPageIDSuccessfully(); },
         reportedAs(&PageManagerDelegate::unlikePageWithPageIDError, "Page unlike:"));
 }
 

@@ -8,9 +8,9 @@
 
 namespace PeopleRequests {
 
-Outcome outcomeOf(const Api::Answer &answer)
+Outcome outcomeOf(const Api::Answer &)
 {
-    return {Api::refusalIn(answer.value), std::nullopt};
+    return {};
 }
 
 Api::Operation<Outcome> addFriendOperation(qint32 friendId)
@@ -27,10 +27,7 @@ Api::Operation<Outcome> uploadProfilePictureOperation(const QImage &image)
     Api::Operation<Outcome> operation(
         QStringLiteral("accountapi.uploadProfilePic"), {{QStringLiteral("edit_profile"), QStringLiteral("1")}},
         Api::WithoutOutput::Success, [](const Api::Answer &answer) {
-            Outcome outcome = outcomeOf(answer);
-            if (!outcome.refusal)
-                outcome.pictureLink = JsonRead::text(answer.output.toObject(), QStringLiteral("user_image"));
-            return outcome;
+            return Outcome{JsonRead::text(answer.output.toObject(), QStringLiteral("user_image"))};
         });
     operation.withImage(QStringLiteral("image"), QStringLiteral("myImage.jpeg"), image, "JPEG", 20);
     return operation;

@@ -9,29 +9,19 @@
 #include <optional>
 
 // The site requests of the profile screens and member lists that need more than the member
-// manager's delegate gives: the friend request and the avatar upload tell a refusal apart from a
-// success (so the screen can undo its immediate change), and a page's members.
+// manager's delegate gives: the friend request and the avatar upload, whose screens undo their
+// immediate change when they fail (a refusal among the failures), and a page's members.
 namespace PeopleRequests {
 
-// The site's refusal text, when the answer carries one ("error" at the top or inside "output").
+// What the site took.
 struct Outcome
 {
-    std::optional<QString> refusal;
     // The member's picture address an avatar upload's answer names ("user_image"), if any.
     std::optional<QString> pictureLink;
 };
 
-// The answer's refusal, if any, by the shared verdict (core/apiverdict.h).
+// An answer that carries nothing more than that it was taken.
 Outcome outcomeOf(const Api::Answer &answer);
-// The same request as `operation`, read for a refusal: the site turns some requests down with an
-// "error" in a well-formed answer.
-template<class Result> Api::Operation<Outcome> refusable(const Api::Operation<Result> &operation)
-{
-    const Api::Request &request = operation.request();
-    Api::Operation<Outcome> refusable(request.method, request.params, request.withoutOutput, &outcomeOf);
-    refusable.sentAs(request.form);
-    return refusable;
-}
 
 Api::Operation<Outcome> addFriendOperation(qint32 friendId);
 // The picked picture as the new avatar ("edit_profile" 1, JPEG at quality 0.2).

@@ -165,13 +165,7 @@ void ProfilePageViewController::avatarPicked(const QImage &image)
 
     Api::call<PeopleRequests::Outcome>(
         PeopleRequests::uploadProfilePictureOperation(image), this,
-        [this, previous, hadPicked, image](const PeopleRequests::Outcome &outcome) {
-            if (outcome.refusal) {
-                if (m_profileImage == image)
-                    avatarRefused(previous, hadPicked, *outcome.refusal);
-                emit avatarUploadFinished(false);
-                return;
-            }
+        [this, image](const PeopleRequests::Outcome &outcome) {
             if (m_profileImage == image)
                 showMemberPicture(image, outcome.pictureLink);
             emit avatarUploadFinished(true);

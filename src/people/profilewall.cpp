@@ -345,18 +345,9 @@ void ProfileWall::deleteFeed(const std::shared_ptr<Feed> &feed)
     m_table->deleteSections({int(position) + 1}, TableView::RowAnimation::Top);
     const quint64 start = m_rowsStart;
     // The site may turn the delete down in a well-formed answer: that is a failure too.
-    Api::call<PeopleRequests::Outcome>(
-        PeopleRequests::refusable(
-            FeedManager::deleteOperation(feed->fItemID.value_or(0), feed->fType.value_or(QString()))),
-        this,
-        [this, feed, position, start](const PeopleRequests::Outcome &outcome) {
-            if (!outcome.refusal) {
-                qCInfo(lcPeople) << "Delete Feed";
-                return;
-            }
-            qCWarning(lcPeople).noquote() << "Delete refused:" << *outcome.refusal;
-            deleteRefused(feed, position, start);
-        },
+    Api::call<Api::Done>(
+        FeedManager::deleteOperation(feed->fItemID.value_or(0), feed->fType.value_or(QString())), this,
+        [](const Api::Done &) { qCInfo(lcPeople) << "Delete Feed"; },
         [this, feed, position, start](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Delete Error" << error.description;
             deleteRefused(feed, position, start);

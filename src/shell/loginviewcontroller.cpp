@@ -1,5 +1,6 @@
 #include "shell/loginviewcontroller.h"
 
+#include "core/chatkeyregistration.h"
 #include "core/chatsocket.h"
 #include "core/config.h"
 #include "core/facebooksessioncontroller.h"
@@ -335,6 +336,17 @@ void LoginViewController::getChatMessageKeyError(const QString &error)
 {
     qCInfo(lcShell).noquote() << "chat key failed, conversations go through mail:" << error;
     setMailMode(true);
+    openShell();
+    setFacebookButtonEnabled(true);
+}
+
+void LoginViewController::getChatMessageKeyUnreachable(const QString &error)
+{
+    // Chat stays on: the chat screens say it is offline until a later try brings the key.
+    qCInfo(lcShell).noquote() << "chat key not registered yet, tried again:" << error;
+    if (SessionState::shared().isMailModuleExisted)
+        return;
+    ChatKeyRegistration::shared().retry();
     openShell();
     setFacebookButtonEnabled(true);
 }

@@ -33,6 +33,7 @@ public:
     void failedLoggingIn(const QString &message) override;
     void getChatMessageKeySuccessfullyWithMessageKey(const std::optional<QString> &messageKey) override;
     void getChatMessageKeyError(const QString &error) override;
+    void getChatMessageKeyUnreachable(const QString &error) override;
     // Device registration: either outcome goes on with the chat key.
     void registerForNotificationSuccessfully() override;
     void registerForNotificationError(const QString &error) override;

@@ -1,5 +1,6 @@
 #include "shell/signout.h"
 
+#include "core/apioperation.h"
 #include "core/chatsocket.h"
 #include "core/entitystore.h"
 #include "core/facebooksessioncontroller.h"
@@ -14,6 +15,9 @@
 
 void SignOut::forgetMember()
 {
+    // Requests of the member still waiting or under way are dropped, and the cookie jar the sign-out
+    // answer may have written to is emptied again.
+    Api::endSession();
     SessionState::shared().forgetMember();
     PushService::shared().setBadge(0);
     FacebookSessionController::shared().closeSession();

@@ -84,6 +84,8 @@ private slots:
     void theVerdictReadsRefusals();
     void refusedAnswersFailWhateverTheirStatus_data();
     void refusedAnswersFailWhateverTheirStatus();
+    void eachOperationIsJudgedByItsOwnSuccess_data();
+    void eachOperationIsJudgedByItsOwnSuccess();
 
 private:
     bool waitFor(const Outcome &outcome)
@@ -481,8 +483,9 @@ void TestApiRequest::uploadsReportProgressAndRefuseUnencodablePictures()
     QVERIFY(m_site->requestsFor(QStringLiteral("accountapi.upload")).isEmpty());
 }
 
-// The one verdict: what in an answer is a refusal, and what is not (a notice that comes with a
-// success, an empty or null error, a "like" in an answer that is no like's).
+// The one verdict's markers, for an operation that reads no more than them: what in an answer is a
+// refusal, and what is not (a notice that comes with a success, an empty or null error, a "like" in
+// an answer that is no like's).
 void TestApiRequest::theVerdictReadsRefusals_data()
 {
     QTest::addColumn<QByteArray>("answer");
@@ -513,8 +516,8 @@ void TestApiRequest::theVerdictReadsRefusals_data()
     QTest::addRow("null error") << QByteArray(R"({"error": null, "output": []})") << none << none;
     QTest::addRow("false error") << QByteArray(R"({"error": false, "output": []})") << none << none;
     QTest::addRow("false output") << QByteArray(R"({"output": false})") << bare << bare;
-    QTest::addRow("like false") << QByteArray(R"({"output": {"like": false}})") << bare << bare;
-    QTest::addRow("like 0") << QByteArray(R"({"output": {"like": 0}})") << bare << bare;
+    QTest::addRow("like false") << QByteArray(R"({"output": {"like": false}})") << none << none;
+    QTest::addRow("like 0") << QByteArray(R"({"output": {"like": 0}})") << none << none;
     QTest::addRow("like true") << QByteArray(R"({"output": {"like": true}})") << none << none;
     QTest::addRow("unlike") << QByteArray(R"({"output": {"unlike": true}})") << none << none;
     QTest::addRow("notice") << QByteArray(R"({"output": {"event_id": 9, "notice": "Saved &amp; shown"}})") << none
@@ -529,8 +532,8 @@ void TestApiRequest::theVerdictReadsRefusals()
     QFETCH(QString, refusing);
     const QJsonDocument document = QJsonDocument::fromJson(answer);
     const QJsonValue value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    QCOMPARE(Api::refusalIn(value, Api::Notice::Informs).value_or(QStringLiteral("-")), informing);
-    QCOMPARE(Api::refusalIn(value, Api::Notice::Refuses).value_or(QStringLiteral("-")), refusing);
+    QCOMPARE(Api::refusalIn(value, {}, Api::Notice::Informs).value_or(QStringLiteral("-")), informing);
+    QCOMPARE(Api::refusalIn(value, {}, Api::Notice::Refuses).value_or(QStringLiteral("-")), refusing);
 }
 
 // Every operation's answer goes through the verdict before its parser: a refusal fails the request
@@ -548,8 +551,8 @@ void TestApiRequest::refusedAnswersFailWhateverTheirStatus_data()
                                      << "Item not found." << true;
     QTest::addRow("error at the top") << QByteArray(R"({"error": "Not allowed."})") << 200 << "plain"
                                       << "Not allowed." << true;
-    QTest::addRow("like false") << QByteArray(R"({"output": {"like": false}})") << 200 << "plain" << Api::RefusedText
-                                << true;
+    QTest::addRow("like false, not a like") << QByteArray(R"({"output": {"like": false}})") << 200 << "plain"
+                                            << "" << false;
     QTest::addRow("error with 201") << inOutput << 201 << "plain"
                                     << "Item not found." << true;
     QTest::addRow("notice informs") << QByteArray(R"({"output": {"notice": "Done."}})") << 200 << "plain"
@@ -596,6 +599,45 @@ void TestApiRequest::refusedAnswersFailWhateverTheirStatus()
         QCOMPARE(error->refused, refused);
         QVERIFY(!error->fullDescription.contains(Token));
     }
+}
+
+// Every operation of the table of successes, sent through the transport and answered with its own
+// success, with a like the site did not record, and with an error: only a like is refused for
+// "like": false (an unlike's answer is not read as a like's), every one for an error.
+void TestApiRequest::eachOperationIsJudgedByItsOwnSuccess_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("refused");
+    for (const Api::SuccessShape &shape : Api::successShapes()) {
+        const QString method = shape.method.toString();
+        const QByteArray success = shape.success == Api::Success::LikeRecorded
+            ? QByteArray(R"({"output": {"like": true}})")
+            : QByteArray(R"({"output": {"id": 12}})");
+        QTest::addRow("%s, its success", qPrintable(method)) << method << success << false;
+        QTest::addRow("%s, like false", qPrintable(method))
+            << method << QByteArray(R"({"output": {"like": false}})") << (method == u"accountapi.like");
+        QTest::addRow("%s, an error", qPrintable(method))
+            << method << QByteArray(R"({"output": {"error": "Not now."}})") << true;
+    }
+}
+
+void TestApiRequest::eachOperationIsJudgedByItsOwnSuccess()
+{
+    QFETCH(QString, method);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, refused);
+    m_site->scriptNext(method, fixture::Response::json(QJsonDocument::fromJson(answer)));
+    bool done = false;
+    std::optional<Api::Error> error;
+    Api::call<Api::Done>(
+        Api::Operation<Api::Done>(method, {}, Api::WithoutOutput::Success, Api::nothing), this,
+        [&done](const Api::Done &) { done = true; }, [&error](const Api::Error &e) { error = e; });
+    QTRY_VERIFY(done || error);
+    QCOMPARE(error.has_value(), refused);
+    if (error)
+        QVERIFY(error->refused);
+    QCOMPARE(m_site->requestsFor(method).size(), 1);
 }
 
 QUORVIA_TEST_GUILESS_MAIN(TestApiRequest)

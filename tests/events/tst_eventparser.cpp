@@ -288,42 +288,24 @@ private slots:
         QCOMPARE(EventParser::parseNotice(output).value_or(QStringLiteral("-")), notice);
     }
 
-    // Both follow the shared verdict; a new event is not made when "output" is null. A notice comes
-    // with a success for both (a created event must not read as refused and invite a duplicate).
+    // A new event is not made when "output" is null (a refusal has failed the request before it
+    // is read). A notice comes with a success (a created event must not read as refused and invite
+    // a duplicate).
     void refusals_data()
     {
         QTest::addColumn<QJsonValue>("answer");
         QTest::addColumn<QString>("newEvent"); // "ok", or the refusal's text
-        QTest::addColumn<QString>("rsvp");
-        QTest::newRow("id") << json(R"({"output":{"event_id":9}})") << "ok"
-                            << "ok";
-        QTest::newRow("true") << json(R"({"output":true})") << "ok"
-                              << "ok";
-        QTest::newRow("null") << json(R"({"output":null})") << ""
-                              << "ok";
-        QTest::newRow("false") << json(R"({"output":false})") << Api::RefusedText << Api::RefusedText;
-        QTest::newRow("absent") << json(R"({"api":1})") << "ok"
-                                << "ok";
-        QTest::newRow("error inside") << json(R"({"output":{"error":"No &amp; no"}})") << "No & no"
-                                      << "No & no";
-        QTest::newRow("error message") << json(R"({"output":{"error_message":"Full"}})") << "Full"
-                                       << "Full";
-        QTest::newRow("error beside") << json(R"({"output":{"event_id":1},"error":"Bad"})") << "Bad"
-                                      << "Bad";
-        QTest::newRow("notice") << json(R"({"output":{"notice":"Created &amp; shown"}})") << "ok"
-                                << "ok";
-        QTest::newRow("empty error") << json(R"({"output":{"event_id":1,"error":""}})") << "ok"
-                                     << "ok";
-        QTest::newRow("non-text error") << json(R"({"output":{"error":1}})") << Api::RefusedText << Api::RefusedText;
+        QTest::newRow("id") << json(R"({"output":{"event_id":9}})") << "ok";
+        QTest::newRow("true") << json(R"({"output":true})") << "ok";
+        QTest::newRow("null") << json(R"({"output":null})") << "";
+        QTest::newRow("absent") << json(R"({"api":1})") << "ok";
+        QTest::newRow("notice") << json(R"({"output":{"notice":"Created &amp; shown"}})") << "ok";
     }
     void refusals()
     {
         QFETCH(QJsonValue, answer);
         QFETCH(QString, newEvent);
-        QFETCH(QString, rsvp);
-        using EventParser::Acceptance;
-        QCOMPARE(EventParser::refusal(answer, Acceptance::NewEvent).value_or(QStringLiteral("ok")), newEvent);
-        QCOMPARE(EventParser::refusal(answer, Acceptance::Rsvp).value_or(QStringLiteral("ok")), rsvp);
+        QCOMPARE(EventParser::refusal(answer).value_or(QStringLiteral("ok")), newEvent);
     }
 };
 

@@ -250,26 +250,6 @@ private slots:
         if (post)
             QCOMPARE(post->pPostID, postId);
     }
-
-    // A like counts only when the shared verdict finds no refusal in its answer.
-    void likeAnswers_data()
-    {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("like") << "{'output': {'like': true}}" << true;
-        QTest::newRow("unlike") << "{'output': {'unlike': true}}" << true;
-        QTest::newRow("no output") << "{'api': 1}" << true;
-        QTest::newRow("refused in output") << "{'output': {'error': 'Closed'}}" << false;
-        QTest::newRow("refused") << "{'error': 'Closed', 'status': 'failed'}" << false;
-        QTest::newRow("not recorded") << "{'output': {'like': false}}" << false;
-    }
-    void likeAnswers()
-    {
-        QFETCH(QString, answer);
-        QFETCH(bool, taken);
-        const QJsonValue value = json(qPrintable(answer));
-        QCOMPARE(ForumParser::likeTaken(value), taken);
-    }
 };
 
 QUORVIA_TEST_GUILESS_MAIN(TestForumParser)

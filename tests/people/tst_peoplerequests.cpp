@@ -27,13 +27,7 @@ class Recorder : public QObject, public testsupport::DelegateRecorder
 void sendRefusable(const Api::Operation<PeopleRequests::Outcome> &operation, Recorder &recorder, const QString &name)
 {
     Api::call<PeopleRequests::Outcome>(
-        operation, &recorder,
-        [&recorder, name](const PeopleRequests::Outcome &outcome) {
-            if (outcome.refusal)
-                recorder.recordFailure(name + QStringLiteral("Error"), *outcome.refusal);
-            else
-                recorder.record(name);
-        },
+        operation, &recorder, [&recorder, name](const PeopleRequests::Outcome &) { recorder.record(name); },
         [&recorder, name](const Api::Error &error) {
             recorder.recordFailure(name + QStringLiteral("Error"), error.description);
         });

@@ -12,6 +12,7 @@
 #include "core/phrases.h"
 #include "core/sessionstate.h"
 #include "fixture-site/fixturesite.h"
+#include "messages/chatofflinenotice.h"
 #include "messages/socketclient.h"
 #include "platform/facebooksession.h"
 #include "platform/notificationcenter.h"
@@ -152,6 +153,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), testsupport::EventTimeoutMs);
         QVERIFY(window.shell());
         QVERIFY(window.login->isFacebookButtonEnabled());
+    }
+
+    // The chat server is down when the member signs in and comes back 20 s later: meanwhile the
+    // client stays in chat mode and says chat is offline; the key is registered and the socket
+    // opens within the back-off once the server is there.
+    void chatComesBackWithTheChatServer()
+    {
+        quint16 port = 0;
+        {
+            testsupport::ChatServer probe;
+            QVERIFY(probe.start());
+            port = probe.port();
+        }
+        m_site->setProperty("chatServer", QStringLiteral("127.0.0.1:%1").arg(port));
+        Settings::standard().setInteger(SocketClient::PortSettingKey, port);
+
+        SignInWindow window;
+        QSignalSpy opened(window.login, &LoginViewController::shellOpened);
+        window.signIn(fixture::demoAccount().email, fixture::demoPassword());
+        QVERIFY(opened.wait(testsupport::EventTimeoutMs));
+        QVERIFY(!SessionState::shared().isMailModuleExisted);
+        QVERIFY(!SessionState::shared().isSocketOpened);
+        ChatOfflineNotice notice(window.root.get());
+        QVERIFY(!notice.isHidden());
+        QCOMPARE(notice.text(), ChatOfflineNotice::OfflineText);
+
+        QTest::qWait(20000); // wait-ok: the chat server stays down for 20 s, as the scene has it
+        QVERIFY(!SessionState::shared().isMailModuleExisted);
+        QCOMPARE(notice.text(), ChatOfflineNotice::OfflineText);
+        testsupport::ChatServer chat;
+        testsupport::ChatServer::Options options;
+        options.key = session::ChatServerKey;
+        options.secret = session::ChatServerSecret;
+        options.port = port;
+        QVERIFY(chat.start(options));
+        QTRY_VERIFY_WITH_TIMEOUT(SocketClient::defaultManager().isConnected(), testsupport::EventTimeoutMs);
+        QVERIFY(SessionState::shared().isSocketOpened);
+        QVERIFY(!SessionState::shared().isMailModuleExisted);
+        QCOMPARE(SecretStore::shared().value(SecretStore::MessageKey), chat.keyFor(fixture::demoAccount().id));
+        QCOMPARE(notice.text(), ChatOfflineNotice::BackText);
     }
 
     void chatKeyFailureFallsBackToMail()

@@ -123,8 +123,8 @@ QString failureName(Failure failure)
 
 const QList<Failure> &writeFailures()
 {
-    static const QList<Failure> failures{Failure::FailureShape, Failure::ErrorInOutput, Failure::LikeRefused,
-                                         Failure::ServerError, Failure::EmptyBody};
+    static const QList<Failure> failures{Failure::FailureShape, Failure::ErrorInOutput, Failure::ServerError,
+                                         Failure::EmptyBody};
     return failures;
 }
 

@@ -26,7 +26,7 @@ enum class Failure {
     NotJson, // HTTP 200 with an HTML page
     FailureShape, // HTTP 200, JSON with "error" and "status" and no "output"
     ErrorInOutput, // HTTP 200, an "error" inside "output"
-    LikeRefused, // HTTP 200, "output" with "like": false
+    LikeRefused, // HTTP 200, "output" with "like": false (a refusal of a like only)
     EmptyBody, // HTTP 200 with nothing in the body
     WrongKind, // HTTP 200, "output" of a kind no operation expects
     NotAnObject, // HTTP 200, a JSON array of mixed kinds
@@ -71,7 +71,8 @@ struct FailingOperation
 void addFailureRows(const QList<FailingOperation> &operations, const QList<Failure> &failures = {});
 
 // The answers every write of a screen meets in its table, one row each in the column "failure":
-// an "error" key at the top, an error inside "output", "like": false, HTTP 500 and an empty body.
+// an "error" key at the top, an error inside "output", HTTP 500 and an empty body ("like": false
+// refuses a like only, which the like tables meet).
 const QList<Failure> &writeFailures();
 void addWriteFailureRows();
 
