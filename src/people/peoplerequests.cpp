@@ -22,7 +22,7 @@ Api::Operation<Outcome> addFriendOperation(qint32 friendId)
     return operation;
 }
 
-Api::Operation<Outcome> uploadProfilePictureOperation(const QImage &image)
+Api::Operation<Outcome> uploadProfilePictureOperation()
 {
     Api::Operation<Outcome> operation(
         QStringLiteral("accountapi.uploadProfilePic"), {{QStringLiteral("edit_profile"), QStringLiteral("1")}},
@@ -32,7 +32,7 @@ Api::Operation<Outcome> uploadProfilePictureOperation(const QImage &image)
                 outcome.pictureLink = JsonRead::text(answer.output.toObject(), QStringLiteral("user_image"));
             return outcome;
         });
-    operation.withImage(QStringLiteral("image"), QStringLiteral("myImage.jpeg"), image, "JPEG", 20);
+    operation.sentAs(Api::Form::Multipart);
     return operation;
 }
 
