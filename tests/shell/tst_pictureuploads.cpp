@@ -26,16 +26,16 @@ namespace {
 
 const QString Token = QStringLiteral("picture-uploads-token-3f0b");
 
-// Big enough that encoding takes many turns of the event loop.
+// Big enough that encoding takes many turns of the event loop, even at the lowest quality.
 const QImage &pictureA()
 {
-    static const QImage image = testsupport::noise(900);
+    static const QImage image = testsupport::noise(1600);
     return image;
 }
 
 const QImage &pictureB()
 {
-    static const QImage image = testsupport::pattern(700, 500, 3);
+    static const QImage image = testsupport::noise(1400).mirrored(true, false);
     return image;
 }
 
@@ -167,7 +167,8 @@ private slots:
             QVERIFY(testsupport::quietSite(*m_site));
         }
 
-        // A tick counts while no request of the upload has left yet.
+        // A tick counts while no upload (a multipart request) has left yet; a screen's own reads
+        // may come and go meanwhile.
         QSet<QNetworkReply *> before = repliesNow();
         int ticksWhilePreparing = 0;
         QTimer ticker;
@@ -176,7 +177,8 @@ private slots:
             if (!m_site->requestsFor(upload.method).isEmpty())
                 return;
             for (QNetworkReply *reply : repliesNow()) {
-                if (!before.contains(reply) && !reply->isFinished())
+                const QString type = reply->request().header(QNetworkRequest::ContentTypeHeader).toString();
+                if (!before.contains(reply) && !reply->isFinished() && type.startsWith(QLatin1StringView("multipart/")))
                     return;
             }
             ++ticksWhilePreparing;
