@@ -199,11 +199,6 @@ QString Api::unpreparedPictureText()
     return ImageEncoding::failureText();
 }
 
-QByteArray Api::encodeImage(const QImage &image, const char *format, int quality)
-{
-    return ImageEncoding::encode(image, format, quality);
-}
-
 namespace {
 
 QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::function<void(const Api::Answer &)> answered,

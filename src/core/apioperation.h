@@ -132,12 +132,8 @@ public:
         m_request.files.append(part);
         return *this;
     }
-    // A picture encoded now, in memory, at full pixel size; one that cannot be encoded (a null
-    // image, for one) keeps the whole request from being sent and fails it instead.
-    Operation &withImage(const QString &name, const QString &fileName, const QImage &image, const char *format,
-                         int quality);
-    // A picture encoded before (ImageEncoding::encodeAside); empty bytes (a picture that could not
-    // be encoded) keep the whole request from being sent and fail it instead.
+    // A picture encoded before, off the main thread (Api::preparePictures); empty bytes (a picture
+    // that could not be encoded) keep the whole request from being sent and fail it instead.
     Operation &withEncodedImage(const QString &name, const QString &fileName, const QByteArray &bytes);
     // For sites that read a form's fields in the order their own form sends them.
     Operation &inFieldOrder(const QStringList &order)
@@ -238,16 +234,6 @@ inline Done nothing(const Answer &)
 
 // The failure text of a picture that could not be encoded.
 QString unpreparedPictureText();
-// The encoded bytes, or empty when the image cannot be encoded.
-QByteArray encodeImage(const QImage &image, const char *format, int quality);
-
-template<class Result>
-Operation<Result> &Operation<Result>::withImage(const QString &name, const QString &fileName, const QImage &image,
-                                                const char *format, int quality)
-{
-    return withEncodedImage(name, fileName, encodeImage(image, format, quality));
-}
-
 template<class Result>
 Operation<Result> &Operation<Result>::withEncodedImage(const QString &name, const QString &fileName,
                                                        const QByteArray &bytes)

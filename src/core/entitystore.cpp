@@ -5,6 +5,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
+#include <QSaveFile>
+#include <QSemaphore>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -38,6 +41,8 @@ constexpr int SqliteNotADatabase = 26;
 // How long a statement waits for another connection's lock before the write is given up and
 // tried again later: the writer thread waits, never the window.
 constexpr int BusyTimeoutMs = 1000;
+// The longest a save waits for the writer's work under way: past one busy wait and a write.
+constexpr int SaveWaitMs = 2500;
 
 // The wait before the next try after a failed write doubles from the first to the last.
 constexpr int FirstRetryMs = 1000;
@@ -468,6 +473,86 @@ bool setAside(const QString &path)
     return true;
 }
 
+// What could not be written to the store file before the end is kept beside it, in files of its
+// own ("<file>.unsaved-<time>"), until a later write folds them in.
+const QString UnsavedSuffix = QStringLiteral(".unsaved-");
+constexpr quint32 UnsavedMagic = 0x51565553; // "QVUS"
+constexpr qint32 UnsavedVersion = 1;
+
+QStringList unsavedFiles(const QString &path)
+{
+    const QFileInfo info(path);
+    QStringList files;
+    const QDir dir = info.absoluteDir();
+    for (const QString &name :
+         dir.entryList({info.fileName() + UnsavedSuffix + QLatin1Char('*')}, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}
+
+bool keepUnsaved(const WriteJob &job)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+    QString target = job.path + UnsavedSuffix + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = job.path + UnsavedSuffix + stamp + QLatin1Char('-') + QString::number(n);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcStore) << "Unsaved entities cannot be kept:" << file.errorString();
+        return false;
+    }
+    file.setPermissions(OwnerOnly);
+    QDataStream out(&file);
+    out << UnsavedMagic << UnsavedVersion << qint64(job.rows.size());
+    for (const RowValues &row : job.rows) {
+        const QString table = row.table >= 0 ? schema()[size_t(row.table)].table : QString();
+        out << table << row.values << row.ownerRow << qint32(row.ownerIndex);
+    }
+    if (out.status() != QDataStream::Ok || !file.commit()) {
+        qCWarning(lcStore) << "Unsaved entities cannot be kept:" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The rows kept in `file`, for the store file `path`; none when it cannot be read.
+std::optional<WriteJob> readUnsaved(const QString &file, const QString &path)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QDataStream stream(&in);
+    quint32 magic = 0;
+    qint32 version = 0;
+    qint64 count = 0;
+    stream >> magic >> version >> count;
+    if (magic != UnsavedMagic || version != UnsavedVersion || count < 0 || stream.status() != QDataStream::Ok)
+        return std::nullopt;
+    WriteJob job{path, {}};
+    for (qint64 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        QString table;
+        RowValues row;
+        qint32 ownerIndex = -1;
+        stream >> table >> row.values >> row.ownerRow >> ownerIndex;
+        row.table = tableIndex(table.toLatin1().constData());
+        row.ownerIndex = ownerIndex >= 0 && ownerIndex < count ? ownerIndex : -1;
+        job.rows.push_back(std::move(row));
+    }
+    if (stream.status() != QDataStream::Ok)
+        return std::nullopt;
+    return job;
+}
+
+// Removes the store file of `path` and whatever was kept beside it for it.
+void removeStoreFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    for (const QString &file : unsavedFiles(path))
+        QFile::remove(file);
+}
+
 } // namespace
 
 // The writing side, named: the store's private part holds a writer.
@@ -489,6 +574,7 @@ public:
 
     WrittenRows write(const WriteJob &job)
     {
+        foldUnsaved(job.path);
         std::vector<qint64> ids;
         Step step = attempt(job, ids);
         if (step == Step::Unusable) {
@@ -512,6 +598,27 @@ public:
     }
 
 private:
+    // What an earlier run kept beside the file goes in before anything newer, once per file.
+    void foldUnsaved(const QString &path)
+    {
+        if (m_folded == path)
+            return;
+        for (const QString &file : unsavedFiles(path)) {
+            const std::optional<WriteJob> kept = readUnsaved(file, path);
+            if (!kept) {
+                qCWarning(lcStore) << "Kept entities cannot be read; left out:" << file;
+                QFile::remove(file);
+                continue;
+            }
+            std::vector<qint64> ids;
+            if (attempt(*kept, ids) != Step::Done)
+                return; // tried again with the next write
+            QFile::remove(file);
+            qCInfo(lcStore) << "Store took" << kept->rows.size() << "entities kept from an earlier run";
+        }
+        m_folded = path;
+    }
+
     Step open(const QString &path)
     {
         // A file removed meanwhile is made again rather than written where no one reads it.
@@ -590,6 +697,7 @@ private:
 
     QString m_name;
     QString m_path;
+    QString m_folded;
     bool m_open = false;
     bool m_schemaChecked = false;
 };
@@ -625,16 +733,18 @@ public:
             finished();
     }
 
-    // Starts the job; `finished` is called on this thread once its outcome can be taken.
-    void start(WriteJob job)
+    // Starts the job after those before it; `finished` is called on this thread once its outcome
+    // can be taken. Returns the job's number, which its outcome carries.
+    quint64 start(WriteJob job)
     {
+        const quint64 serial = ++m_serial;
         QMetaObject::invokeMethod(
             &m_context,
-            [this, job = std::move(job)] {
+            [this, serial, job = std::move(job)] {
                 WrittenRows written = m_file.write(job);
                 {
                     QMutexLocker lock(&m_mutex);
-                    m_outcome = std::move(written);
+                    m_outcome = Outcome{serial, std::move(written)};
                 }
                 QMetaObject::invokeMethod(
                     this,
@@ -645,17 +755,38 @@ public:
                     Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
+        return serial;
     }
 
-    // Waits until the job under way (if any) is done.
-    void wait()
+    // Removes the file of `path` (and what was kept beside it) after the jobs before, so none of
+    // them writes it again.
+    void forget(const QString &path)
     {
         QMetaObject::invokeMethod(
-            &m_context, [] {}, Qt::BlockingQueuedConnection);
+            &m_context,
+            [this, path] {
+                m_file.close();
+                removeStoreFiles(path);
+            },
+            Qt::QueuedConnection);
     }
 
-    // The outcome of the job started last, once: none while it runs or after it was taken.
-    std::optional<WrittenRows> takeOutcome()
+    // Waits at most `withinMs` until everything handed over so far is done; false when it is not.
+    bool waitIdle(int withinMs)
+    {
+        auto done = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(
+            &m_context, [done] { done->release(); }, Qt::QueuedConnection);
+        return done->tryAcquire(1, withinMs);
+    }
+
+    struct Outcome
+    {
+        quint64 serial = 0;
+        WrittenRows rows;
+    };
+    // The outcome of the job that ended last, once: none while it runs or after it was taken.
+    std::optional<Outcome> takeOutcome()
     {
         QMutexLocker lock(&m_mutex);
         return std::exchange(m_outcome, std::nullopt);
@@ -668,7 +799,8 @@ private:
     QObject m_context; // lives on m_thread: what the jobs run in
     FileWriter m_file; // used on m_thread only
     QMutex m_mutex;
-    std::optional<WrittenRows> m_outcome;
+    std::optional<Outcome> m_outcome;
+    quint64 m_serial = 0; // used on the main thread only
 };
 
 } // namespace EntityStoreWriting
@@ -682,8 +814,9 @@ struct EntityStore::Private
     QString filePath;
     // Not yet handed to the writer, in the order made.
     std::vector<std::shared_ptr<Entity>> pending;
-    // The job under way on the writer thread.
+    // The job under way on the writer thread, and its number.
     std::vector<std::shared_ptr<Entity>> writing;
+    quint64 writingSerial = 0;
     // After a failed write: no write starts from the event loop until `timer` fires again.
     bool waiting = false;
     // After a failed write, until every entity kept meanwhile is written: writes go on below a
@@ -777,17 +910,18 @@ void EntityStore::Private::startJob()
     const size_t count = std::min(pending.size(), EntityStore::WriteSize);
     writing.assign(pending.begin(), pending.begin() + qsizetype(count));
     pending.erase(pending.begin(), pending.begin() + qsizetype(count));
-    thread->start(takeValues(writing, store->filePath()));
+    writingSerial = thread->start(takeValues(writing, store->filePath()));
 }
 
 void EntityStore::Private::jobEnded()
 {
     if (!writer)
         return;
-    std::optional<WrittenRows> outcome = writer->takeOutcome();
-    if (!outcome || writing.empty())
+    const std::optional<StoreWriter::Outcome> outcome = writer->takeOutcome();
+    // A job forgotten at sign-out ends unheard: its entities were the member's.
+    if (!outcome || outcome->serial != writingSerial || writing.empty())
         return;
-    apply(std::exchange(writing, {}), *outcome);
+    apply(std::exchange(writing, {}), outcome->rows);
     if (!waiting)
         schedule();
 }
@@ -993,11 +1127,14 @@ int EntityStore::schemaVersion()
 
 bool EntityStore::save()
 {
-    // The job under way first, so that what it writes (owners among it) has its rows.
-    if (d->writer && !d->writing.empty()) {
-        d->writer->wait();
-        d->jobEnded();
+    // What the writer was handed first (the job under way, a forgotten file), so that what it
+    // writes (owners among it) has its rows and nothing written now is removed after; a writer
+    // that does not get there in time (another program holds the file) leaves everything pending.
+    if (d->writer && !d->writer->waitIdle(SaveWaitMs)) {
+        qCWarning(lcStore) << "Store writer still busy; entities stay in memory";
+        return false;
     }
+    d->jobEnded();
     if (d->pending.empty())
         return true;
     const bool saved = d->writeNow(std::exchange(d->pending, {}), filePath());
@@ -1012,15 +1149,29 @@ bool EntityStore::save()
     return saved;
 }
 
+bool EntityStore::saveBeforeEnd()
+{
+    if (save())
+        return true;
+    // The job under way may still end in the file: a record kept twice updates its one row.
+    std::vector<std::shared_ptr<Entity>> unsaved = d->writing;
+    unsaved.insert(unsaved.end(), d->pending.begin(), d->pending.end());
+    if (unsaved.empty())
+        return true;
+    if (!keepUnsaved(takeValues(unsaved, filePath())))
+        return false;
+    qCInfo(lcStore) << "Store kept" << unsaved.size() << "entities for the next write";
+    d->pending.clear();
+    return true;
+}
+
 void EntityStore::forgetAll()
 {
-    if (d->writer && !d->writing.empty()) {
-        d->writer->wait();
-        d->writer->takeOutcome();
-        for (const std::shared_ptr<Entity> &entity : d->writing)
-            entity->storeId = 0;
-        d->writing.clear();
-    }
+    // The job under way ends unheard, and its entities are no longer in any file.
+    for (const std::shared_ptr<Entity> &entity : d->writing)
+        entity->storeId = 0;
+    d->writing.clear();
+    d->writingSerial = 0;
     d->pending.clear();
     d->compactedAt = 0;
     d->dropped = 0;
@@ -1029,8 +1180,10 @@ void EntityStore::forgetAll()
     d->waiting = false;
     if (d->timer)
         d->timer->stop();
-    // The writer's connection notices the file is gone and makes a new one on its next write.
-    const QString path = filePath();
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+    // The writer removes the file once the job under way is done, so that job cannot bring it
+    // back; the window does not wait for it. Its connection makes a new file on the next write.
+    if (StoreWriter *thread = d->ensureWriter())
+        thread->forget(filePath());
+    else
+        removeStoreFiles(filePath());
 }

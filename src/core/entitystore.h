@@ -11,7 +11,8 @@
 // deletes them. The store writes the entities made since its last save to the store file
 // ("Quorvia3.sqlite" in the documents folder) as they come: once `BatchSize` are pending and the
 // event loop turns, their values are taken and a thread of the store's own writes them, through a
-// connection of its own, in transactions of up to `WriteSize`; `save()` writes the rest and waits.
+// connection of its own, in transactions of up to `WriteSize`; `save()` writes the rest and waits
+// (a bounded time).
 // The window never waits for the file. A record stored under its id (a member's uID, a feed item's
 // fID, ...) is updated rather than added again, so a long session keeps one row per record; the
 // screens' entities are theirs to keep. A file another program holds (busy, locked), a full disk
@@ -65,19 +66,25 @@ public:
     void setFilePath(const QString &path);
     QString filePath() const;
 
-    // Writes every pending entity and its relationships, after the write under way, and waits;
-    // with nothing pending it touches nothing. The file is private to the owner (mode 0600). An
-    // older file gains the columns it lacks; a file that cannot be used (not a database, corrupt,
+    // Writes every pending entity and its relationships, after the writer's work under way, and
+    // waits; with nothing pending it touches nothing. The file is private to the owner (mode 0600).
+    // An older file gains the columns it lacks; a file that cannot be used (not a database, corrupt,
     // columns that cannot be mapped) is set aside as "<file>.unusable-<time>" and a fresh one made.
-    // Returns false (and logs, without data) when nothing can be written; the entities then stay
-    // pending in memory and are tried again later.
+    // Returns false (and logs, without data) when nothing can be written, or when the writer is
+    // still busy after a while (another program holds the file); the entities then stay pending in
+    // memory and are tried again later.
     // An entity whose record is already in the file (the same id; for a module, the same name and
     // member; for a shared item, the same feed item) updates that row.
     bool save();
+    // The save at the end of the process: what cannot be written to the file now is kept beside
+    // it ("<file>.unsaved-<time>", private to the owner) and goes into the file with the next
+    // write, in this process or the next. False only when even that could not be kept.
+    bool saveBeforeEnd();
 
-    // Forgets everything of the member signed in until now: the pending entities and the job under
-    // way are dropped (after it ends) and the store file is removed; the next write starts a new
-    // file. The entities themselves stay with whoever holds them.
+    // Forgets everything of the member signed in until now, without waiting for the file: the
+    // pending entities and the job under way are dropped at once (that job's outcome is never
+    // applied), and the writer removes the store file and what was kept beside it once that job
+    // ends; the next write starts a new file. The entities themselves stay with whoever holds them.
     void forgetAll();
 
     // The current schema version written to the file.

@@ -325,8 +325,17 @@ void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editPr
                                           qCDebug(lcCore).noquote() << body;
                                           return body;
                                       });
-    operation.withImage(QStringLiteral("image"), QStringLiteral("myImage.jpeg"), image, "JPEG", 20).acceptingAnyBody();
-    Api::send<UserDelegate, QString>(operation, requestContext(), m_delegate.capture(),
-                                     &UserDelegate::uploadProfileSuccessfullyWithProfileUrl,
-                                     Api::description(&UserDelegate::uploadProfileError));
+    operation.acceptingAnyBody();
+    const auto target = m_delegate.capture();
+    Api::preparePictures<QString>(
+        operation, profilePicture(image), requestContext(), {}, [target](const Api::Operation<QString> &ready) {
+            Api::send<UserDelegate, QString>(ready, requestContext(), target,
+                                             &UserDelegate::uploadProfileSuccessfullyWithProfileUrl,
+                                             Api::description(&UserDelegate::uploadProfileError));
+        });
+}
+
+Api::Pictures UserManager::profilePicture(const QImage &image)
+{
+    return {QStringLiteral("image"), QStringLiteral("myImage.jpeg"), {image}, "JPEG", 20};
 }

@@ -3,6 +3,7 @@
 #include "core/apioperation.h"
 #include "core/delegateslot.h"
 #include "core/entities.h"
+#include "core/pictureupload.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -49,7 +50,10 @@ public:
     void searchFriendsWithUserId(qint32 userId, const QString &searchString);
     void addFriendWithFriendId(qint32 friendId);
     void registerForNotificationWith(qint32 userId, const std::optional<QString> &email, const QString &deviceToken);
+    // The picture is encoded on worker threads first, then sent.
     void uploadProfileImageWithImage(const QImage &image, qint32 editProfile);
+    // A picture as the site takes it for the member: JPEG at quality 20 under "image".
+    static Api::Pictures profilePicture(const QImage &image);
 
     // The operations behind them, for callers that take the answer themselves.
     static Api::Operation<std::shared_ptr<User>> userInfoOperation(qint32 userId, const std::shared_ptr<User> &user);

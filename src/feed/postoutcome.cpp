@@ -97,3 +97,9 @@ void PostRelay::updateProcessWithPercentage(double fraction)
     if (StatusManagerDelegate *composer = shown())
         composer->updateProcessWithPercentage(fraction);
 }
+
+void PostRelay::preparedPictures(int done, int total)
+{
+    if (StatusManagerDelegate *composer = shown())
+        composer->preparedPictures(done, total);
+}

@@ -38,6 +38,7 @@ public:
     void postStatusWithAlbumIDError(const QString &error) override;
     void postStatusForPageSuccessfullyWith(const QString &message) override;
     void postStatusForPageErrorWith(const QString &message) override;
+    void preparedPictures(int done, int total) override;
     void updateProcessWithPercentage(double fraction) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "feed/statusmanager.h"
 
 #include "core/apioperation.h"
+#include "core/pictureupload.h"
 #include "feed/logging.h"
 
 #include <QJsonDocument>
@@ -23,10 +24,14 @@ Api::Operation<Api::Done> upload(const QString &method, const ApiParams &fields)
     return operation;
 }
 
-void addImages(Api::Operation<Api::Done> &operation, const QList<QImage> &images, const char *format, int quality)
+// Several pictures under "image[]", or one under "image".
+Api::Pictures multiple(const QList<QImage> &images, const char *format, int quality)
 {
-    for (const QImage &image : images)
-        operation.withImage(QStringLiteral("image[]"), ImageFileName, image, format, quality);
+    return {QStringLiteral("image[]"), ImageFileName, images, format, quality};
+}
+Api::Pictures one(const QString &fileName, const QImage &image)
+{
+    return {QStringLiteral("image"), fileName, {image}, "jpeg", FullQuality};
 }
 
 Api::Operation<Api::Done> statusUpdate(const ApiParams &fields)
@@ -77,6 +82,34 @@ void StatusManager::post(const Api::Operation<Api::Done> &operation, void (Statu
         operation.request().anyBody ? UploadReports : Api::Reported<StatusManagerDelegate>());
 }
 
+void StatusManager::postWithPictures(Api::Operation<Api::Done> operation, const Api::Pictures &pictures,
+                                     Api::Delivered<StatusManagerDelegate, Api::Done> succeeded,
+                                     Api::Failed<StatusManagerDelegate> failed)
+{
+    // The delegate of the moment the member pressed Done hears the whole of it, preparation
+    // included. The manager outlives any screen: a member who leaves meanwhile still posts.
+    const Api::Target<StatusManagerDelegate> target = Api::target(m_statusManagerDelegate);
+    Api::preparePictures<Api::Done>(
+        std::move(operation), pictures, this,
+        [target](int done, int total) {
+            if (StatusManagerDelegate *receiver = target->get())
+                receiver->preparedPictures(done, total);
+        },
+        [this, target, succeeded = std::move(succeeded),
+         failed = std::move(failed)](const Api::Operation<Api::Done> &ready) {
+            Api::send<StatusManagerDelegate, Api::Done>(ready, this, target, succeeded, failed, UploadReports);
+        });
+}
+
+void StatusManager::postWithPictures(Api::Operation<Api::Done> operation, const Api::Pictures &pictures,
+                                     void (StatusManagerDelegate::*succeeded)(),
+                                     Api::Failed<StatusManagerDelegate> failed)
+{
+    postWithPictures(
+        std::move(operation), pictures,
+        [succeeded](StatusManagerDelegate &target, const Api::Done &) { (target.*succeeded)(); }, std::move(failed));
+}
+
 void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QString &statusInfo)
 {
     post(statusUpdate(
@@ -90,17 +123,16 @@ void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QImage &image,
     auto operation =
         upload(QStringLiteral("accountapi.addPhoto"),
                {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), QString::number(privacy)}});
-    operation.withImage(QStringLiteral("image"), ImageFileName, image, "jpeg", FullQuality);
-    post(operation, &StatusManagerDelegate::postStatusWithPrivacyIDSuccessully,
-         Api::fullDescription(&StatusManagerDelegate::postStatusWithPrivacyIDError));
+    postWithPictures(operation, one(ImageFileName, image), &StatusManagerDelegate::postStatusWithPrivacyIDSuccessully,
+                     Api::fullDescription(&StatusManagerDelegate::postStatusWithPrivacyIDError));
 }
 
 void StatusManager::postStatusWithImages(const QList<QImage> &images, const QString &statusInfo)
 {
     auto operation = upload(QStringLiteral("accountapi.addMultiPhoto"), typedText(statusInfo));
-    addImages(operation, images, "jpeg", HalfQuality);
-    post(operation, &StatusManagerDelegate::postStatusWithImagesSuccessfully,
-         Api::description(&StatusManagerDelegate::postStatusWithImagesError));
+    postWithPictures(operation, multiple(images, "jpeg", HalfQuality),
+                     &StatusManagerDelegate::postStatusWithImagesSuccessfully,
+                     Api::description(&StatusManagerDelegate::postStatusWithImagesError));
 }
 
 void StatusManager::postStatusWithAlbumID(qint32 albumId, const QList<QImage> &images, const QString &statusInfo)
@@ -109,9 +141,8 @@ void StatusManager::postStatusWithAlbumID(qint32 albumId, const QList<QImage> &i
     ApiParams fields = typedText(statusInfo);
     fields.insert(QStringLiteral("album_id"), QString::number(albumId));
     auto operation = upload(QStringLiteral("accountapi.addMultiPhoto"), fields);
-    addImages(operation, images, "png", -1);
-    post(operation, &StatusManagerDelegate::postStatusWithAlbumIDSuccessfully,
-         Api::description(&StatusManagerDelegate::postStatusWithAlbumIDError));
+    postWithPictures(operation, multiple(images, "png", -1), &StatusManagerDelegate::postStatusWithAlbumIDSuccessfully,
+                     Api::description(&StatusManagerDelegate::postStatusWithAlbumIDError));
 }
 
 void StatusManager::postStatusForFriendWithOwnerId(qint32 ownerId, const QString &status, qint32 privacy,
@@ -140,17 +171,13 @@ void StatusManager::postStatusForFriendWithOwnerId(qint32 ownerId, const QString
     const ApiParams fields = friendFields(ownerId, status, privacy, parentId);
     auto operation =
         upload(several ? QStringLiteral("accountapi.addMultiPhoto") : QStringLiteral("accountapi.addPhoto"), fields);
-    if (several)
-        addImages(operation, images, "jpeg", HalfQuality);
-    else
-        operation.withImage(QStringLiteral("image"), ImageFileName, images.value(0), "jpeg", FullQuality);
-    Api::send<StatusManagerDelegate, Api::Done>(
-        operation, this, Api::target(m_statusManagerDelegate),
+    postWithPictures(
+        operation, several ? multiple(images, "jpeg", HalfQuality) : one(ImageFileName, images.value(0)),
         [](StatusManagerDelegate &target, const Api::Done &) {
             qCDebug(lcFeed) << "Friend wall photo taken";
             target.postStatusWithImagesSuccessfully();
         },
-        Api::description(&StatusManagerDelegate::postStatusWithImagesError), UploadReports);
+        Api::description(&StatusManagerDelegate::postStatusWithImagesError));
 }
 
 void StatusManager::postStatusForPageWithPageId(qint32 pageId, const QString &status, const QString &statusInfo,
@@ -192,18 +219,20 @@ void StatusManager::postToPage(qint32 pageId, const QString &status, const QStri
     // The ids ride inside "val", where the transport does not look: a page, event or owner the site
     // never named keeps the post from leaving.
     operation.sentAs(Form::Multipart).about(pageId).about(ownerId);
+    const Api::Delivered<StatusManagerDelegate, Api::Done> succeeded = [success](StatusManagerDelegate &target,
+                                                                                 const Api::Done &) {
+        target.postStatusForPageSuccessfullyWith(success);
+    };
+    const Api::Failed<StatusManagerDelegate> failed = [failure](StatusManagerDelegate &target,
+                                                                const Api::Error &error) {
+        qCWarning(lcFeed).noquote() << "Page post failed:" << error.description;
+        target.postStatusForPageErrorWith(failure);
+    };
     if (image)
-        operation.withImage(QStringLiteral("image"), PageImageFileName, *image, "jpeg", FullQuality);
-    Api::send<StatusManagerDelegate, Api::Done>(
-        operation, this, Api::target(m_statusManagerDelegate),
-        [success](StatusManagerDelegate &target, const Api::Done &) {
-            target.postStatusForPageSuccessfullyWith(success);
-        },
-        [failure](StatusManagerDelegate &target, const Api::Error &error) {
-            qCWarning(lcFeed).noquote() << "Page post failed:" << error.description;
-            target.postStatusForPageErrorWith(failure);
-        },
-        image ? UploadReports : Api::Reported<StatusManagerDelegate>());
+        postWithPictures(operation, one(PageImageFileName, *image), succeeded, failed);
+    else
+        Api::send<StatusManagerDelegate, Api::Done>(operation, this, Api::target(m_statusManagerDelegate), succeeded,
+                                                    failed);
 }
 
 Api::Operation<AlbumList> StatusManager::userAlbumsOperation()

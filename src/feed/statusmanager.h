@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/apioperation.h"
+#include "core/pictureupload.h"
 #include "core/weakdelegate.h"
 #include "feed/feedparser.h"
 
@@ -22,6 +23,8 @@ public:
     virtual void postStatusWithAlbumIDError(const QString & /*error*/) { }
     virtual void postStatusForPageSuccessfullyWith(const QString & /*message*/) { }
     virtual void postStatusForPageErrorWith(const QString & /*message*/) { }
+    // How many of the post's pictures are ready to go, as they are encoded before the upload starts.
+    virtual void preparedPictures(int /*done*/, int /*total*/) { }
     // The fraction of the upload sent, 0.0 to 1.0; it never goes back and reaches 1.0 before the result.
     virtual void updateProcessWithPercentage(double /*fraction*/) { }
 };
@@ -38,8 +41,9 @@ public:
 };
 
 // Posts statuses and photos to the member's own wall, a friend's wall, a page or an event, and
-// lists and creates the member's albums. Pictures are encoded in memory at full pixel size before
-// the request starts. Each request answers the delegate set when it was sent, while it exists.
+// lists and creates the member's albums. Pictures are encoded at full pixel size on worker threads
+// before the request starts (the delegate hears how many are ready), then uploaded. Each request
+// answers the delegate set when it was sent, while it exists.
 class StatusManager : public QObject
 {
 public:
@@ -80,6 +84,11 @@ public:
 private:
     void post(const Api::Operation<Api::Done> &operation, void (StatusManagerDelegate::*succeeded)(),
               Api::Failed<StatusManagerDelegate> failed);
+    void postWithPictures(Api::Operation<Api::Done> operation, const Api::Pictures &pictures,
+                          Api::Delivered<StatusManagerDelegate, Api::Done> succeeded,
+                          Api::Failed<StatusManagerDelegate> failed);
+    void postWithPictures(Api::Operation<Api::Done> operation, const Api::Pictures &pictures,
+                          void (StatusManagerDelegate::*succeeded)(), Api::Failed<StatusManagerDelegate> failed);
     void postStatusForFriendWithOwnerId(qint32 ownerId, const QString &status, qint32 privacy, qint32 parentId,
                                         const QList<QImage> &images, bool several);
     void postToPage(qint32 pageId, const QString &status, const QString &statusInfo, qint32 ownerId,

@@ -192,6 +192,12 @@ void StatusViewController::viewDidLoad()
                                m_galleryScrollView->width(), 10);
     m_progressBar->setProgress(0);
     m_progressBar->hide();
+    m_preparingLabel = new QLabel(m_commentContainerView);
+    m_preparingLabel->setTextFormat(Qt::PlainText);
+    m_preparingLabel->setFont(FeedTopBar::systemFont(12));
+    m_preparingLabel->setGeometry(m_progressBar->x(), m_progressBar->geometry().bottom() + 4, m_progressBar->width(),
+                                  18);
+    m_preparingLabel->hide();
 
     m_publicRangeTableView = new ChoiceList(this);
     // The privacy choices open above the bar.
@@ -453,6 +459,8 @@ void StatusViewController::doneButtonPressed()
     setPosting(true);
     // The post's answer reaches the walls or the member even when the member has left by then.
     manager.setStatusManagerDelegate(new PostRelay(this, this));
+    if (!images.isEmpty())
+        showPreparing(0, int(images.size()));
     const qint32 me = memberId();
     const qint32 row = selectedRow();
     switch (wallKind()) {
@@ -504,8 +512,23 @@ void StatusViewController::setPosting(bool posting)
     updateDoneButton();
 }
 
+void StatusViewController::preparedPictures(int done, int total)
+{
+    if (m_posting)
+        showPreparing(done, total);
+}
+
+void StatusViewController::showPreparing(int done, int total)
+{
+    m_preparingLabel->setText(QStringLiteral("Preparing pictures %1/%2\u2026").arg(done).arg(total));
+    m_preparingLabel->show();
+    m_progressBar->setProgress(0);
+    m_progressBar->show();
+}
+
 void StatusViewController::updateProcessWithPercentage(double fraction)
 {
+    m_preparingLabel->hide();
     m_progressBar->show();
     m_progressPercentage = float(fraction);
     if (m_progressPercentage != 1.0f)
@@ -555,6 +578,7 @@ void StatusViewController::postStatusForPageErrorWith(const QString &message)
 void StatusViewController::postFailed(const QString &title, const QString &message)
 {
     setPosting(false);
+    m_preparingLabel->hide();
     Alert::show(title, message, this);
 }
 

@@ -93,6 +93,8 @@ public:
     QScrollArea *galleryScrollView() const { return m_galleryScrollView; }
     ChoiceList *publicRangeTableView() const { return m_publicRangeTableView; }
     ProgressView *progressBar() const { return m_progressBar; }
+    // Shown while the pictures are made ready to send, before the upload's progress.
+    QLabel *preparingLabel() const { return m_preparingLabel; }
 
     // StatusManagerDelegate
     void postStatusWithPrivacyIDSuccessully() override;
@@ -103,6 +105,7 @@ public:
     void postStatusWithAlbumIDError(const QString &error) override;
     void postStatusForPageSuccessfullyWith(const QString &message) override;
     void postStatusForPageErrorWith(const QString &message) override;
+    void preparedPictures(int done, int total) override;
     void updateProcessWithPercentage(double fraction) override;
 
     // How long a multi-picture post shows the full bar before the composer closes.
@@ -132,6 +135,7 @@ private:
     void albumSelected(const std::shared_ptr<Album> &album);
     void updatePrompt();
     void postFailed(const QString &title, const QString &message);
+    void showPreparing(int done, int total);
     qint32 memberId() const;
     QString prompt() const;
 
@@ -165,5 +169,6 @@ private:
     Button *m_doneButton = nullptr;
     ChoiceList *m_publicRangeTableView = nullptr;
     ProgressView *m_progressBar = nullptr;
+    QLabel *m_preparingLabel = nullptr;
     QPointer<QTimer> m_closeTimer;
 };

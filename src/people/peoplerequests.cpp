@@ -22,14 +22,14 @@ Api::Operation<Outcome> addFriendOperation(qint32 friendId)
     return operation;
 }
 
-Api::Operation<Outcome> uploadProfilePictureOperation(const QImage &image)
+Api::Operation<Outcome> uploadProfilePictureOperation()
 {
     Api::Operation<Outcome> operation(
         QStringLiteral("accountapi.uploadProfilePic"), {{QStringLiteral("edit_profile"), QStringLiteral("1")}},
         Api::WithoutOutput::Success, [](const Api::Answer &answer) {
             return Outcome{JsonRead::text(answer.output.toObject(), QStringLiteral("user_image"))};
         });
-    operation.withImage(QStringLiteral("image"), QStringLiteral("myImage.jpeg"), image, "JPEG", 20);
+    operation.sentAs(Api::Form::Multipart);
     return operation;
 }
 

@@ -24,8 +24,9 @@ struct Outcome
 Outcome outcomeOf(const Api::Answer &answer);
 
 Api::Operation<Outcome> addFriendOperation(qint32 friendId);
-// The picked picture as the new avatar ("edit_profile" 1, JPEG at quality 0.2).
-Api::Operation<Outcome> uploadProfilePictureOperation(const QImage &image);
+// The new avatar ("edit_profile" 1) without its picture, which Api::preparePictures adds
+// (UserManager::profilePicture: JPEG at quality 0.2).
+Api::Operation<Outcome> uploadProfilePictureOperation();
 // One page of the members who like a page.
 Api::Operation<UserList> pageMembersOperation(qint32 pageId, qint32 page);
 UserList pageMembersFrom(const QJsonValue &records);

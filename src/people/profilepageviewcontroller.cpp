@@ -19,6 +19,8 @@
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
+#include <QCoreApplication>
+
 ProfilePageViewController::ProfilePageViewController(QWidget *parent)
     : NagationBaseViewController(parent)
 {
@@ -163,8 +165,25 @@ void ProfilePageViewController::avatarPicked(const QImage &image)
     m_isShouldReloadProfile = true;
     m_wall->reloadHeader();
 
+    // Encoded aside first. As with the upload itself, a member who leaves the screen meanwhile
+    // still gets the new picture; only the screen's answer is dropped.
+    const QPointer<ProfilePageViewController> self(this);
+    Api::preparePictures<PeopleRequests::Outcome>(
+        PeopleRequests::uploadProfilePictureOperation(), UserManager::profilePicture(image),
+        QCoreApplication::instance(), {},
+        [self, previous, hadPicked, image](const Api::Operation<PeopleRequests::Outcome> &ready) {
+            if (self)
+                self->sendAvatar(ready, previous, hadPicked, image);
+            else
+                Api::call<PeopleRequests::Outcome>(ready, QCoreApplication::instance(), {}, {});
+        });
+}
+
+void ProfilePageViewController::sendAvatar(const Api::Operation<PeopleRequests::Outcome> &upload,
+                                           const QImage &previous, bool hadPicked, const QImage &image)
+{
     Api::call<PeopleRequests::Outcome>(
-        PeopleRequests::uploadProfilePictureOperation(image), this,
+        upload, this,
         [this, image](const PeopleRequests::Outcome &outcome) {
             if (m_profileImage == image)
                 showMemberPicture(image, outcome.pictureLink);

@@ -2,6 +2,7 @@
 
 #include "core/entities.h"
 #include "core/usermanager.h"
+#include "people/peoplerequests.h"
 #include "people/profileheadercell.h"
 #include "people/profilewall.h"
 #include "shell/nagationbaseviewcontroller.h"
@@ -69,6 +70,8 @@ protected:
 private:
     void layoutContent();
     void avatarPicked(const QImage &image);
+    void sendAvatar(const Api::Operation<PeopleRequests::Outcome> &upload, const QImage &previous, bool hadPicked,
+                    const QImage &image);
     void avatarRefused(const QImage &previous, bool hadPicked, const QString &why);
     void showMemberPicture(const QImage &picture, const std::optional<QString> &link);
 

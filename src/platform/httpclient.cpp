@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -15,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -259,18 +262,44 @@ QNetworkReply *HttpClient::postForm(const QUrl &url, const Fields &fields, QObje
 QNetworkReply *HttpClient::postMultipart(const QUrl &url, const Fields &fields, const QList<HttpFilePart> &files,
                                          QObject *context, Callbacks callbacks, Expect expect)
 {
+    // The parts go out as they are, read by the network thread: the pictures of an upload are never
+    // copied into one body here, so a large upload costs the caller's thread nothing. The text
+    // fields are checked for the boundary; 128 random bits never turn up in a picture.
     QByteArray boundary;
-    QByteArray body;
+    bool clash = false;
     do {
         const quint64 high = QRandomGenerator::global()->generate64();
         const quint64 low = QRandomGenerator::global()->generate64();
         boundary = "quorvia-" + QByteArray::number(high, 16) + QByteArray::number(low, 16);
-        body = multipartBody(boundary, fields, files);
-    } while (body.count(QByteArray("--" + boundary)) != fields.size() + files.size() + 1);
+        clash = std::any_of(fields.begin(), fields.end(),
+                            [&boundary](const auto &field) { return field.second.toUtf8().contains(boundary); });
+    } while (clash);
+
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multipart->setBoundary(boundary);
+    for (const auto &[name, value] : fields) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=" + quotedParameter(name));
+        part.setBody(value.toUtf8());
+        multipart->append(part);
+    }
+    for (const HttpFilePart &file : files) {
+        QHttpPart part;
+        QByteArray disposition = "form-data; name=" + quotedParameter(file.name);
+        if (!file.fileName.isEmpty())
+            disposition += "; filename=" + quotedParameter(file.fileName);
+        part.setRawHeader("Content-Disposition", disposition);
+        if (!file.contentType.isEmpty())
+            part.setRawHeader("Content-Type", file.contentType.toUtf8());
+        part.setBody(file.data);
+        multipart->append(part);
+    }
 
     QNetworkRequest request = makeRequest(url, expect);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + boundary));
-    return track(m_manager->post(request, body), url, context, std::move(callbacks), expect);
+    QNetworkReply *reply = m_manager->post(request, multipart);
+    multipart->setParent(reply);
+    return track(reply, url, context, std::move(callbacks), expect);
 }
 
 void HttpClient::cancel(QNetworkReply *reply)

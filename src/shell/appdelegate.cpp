@@ -305,7 +305,10 @@ void AppDelegate::openShellForPush(const PushRoute &route)
 
 void AppDelegate::applicationWillTerminate()
 {
-    EntityStore::shared().save();
+    // Nothing on screen waits for what follows: the store's last write, the keyring.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+    EntityStore::shared().saveBeforeEnd();
     FacebookSessionController::shared().applicationWillTerminate();
     // A removal still on its way after a sign-out would leave the secret in the keyring.
     if (!SecretStore::shared().waitForPendingChanges())

@@ -2,6 +2,7 @@
 #include "core/apirequest.h"
 #include "core/config.h"
 #include "fixture-site/fixturesite.h"
+#include "platform/imageencoding.h"
 #include "platform/paths.h"
 #include "platform/propertylist.h"
 #include "platform/secretstore.h"
@@ -454,7 +455,8 @@ void TestApiRequest::uploadsReportProgressAndRefuseUnencodablePictures()
     picture.fill(Qt::darkCyan);
     Api::Operation<QByteArray> upload(QStringLiteral("accountapi.upload"), {}, Api::WithoutOutput::Success,
                                       [](const Api::Answer &a) { return a.body; });
-    upload.withImage(QStringLiteral("image"), QStringLiteral("a.png"), picture, "png", -1).acceptingAnyBody();
+    upload.withEncodedImage(QStringLiteral("image"), QStringLiteral("a.png"), ImageEncoding::encode(picture, "png", -1))
+        .acceptingAnyBody();
     QList<double> fractions;
     std::optional<QByteArray> body;
     Api::call<QByteArray>(
@@ -473,7 +475,8 @@ void TestApiRequest::uploadsReportProgressAndRefuseUnencodablePictures()
     m_site->clearRequests();
     Api::Operation<QByteArray> broken(QStringLiteral("accountapi.upload"), {}, Api::WithoutOutput::Success,
                                       [](const Api::Answer &a) { return a.body; });
-    broken.withImage(QStringLiteral("image"), QStringLiteral("a.png"), QImage(), "png", -1);
+    broken.withEncodedImage(QStringLiteral("image"), QStringLiteral("a.png"),
+                            ImageEncoding::encode(QImage(), "png", -1));
     std::optional<Api::Error> error;
     Api::call<QByteArray>(
         broken, this, [&](const QByteArray &b) { body = b; }, [&](const Api::Error &e) { error = e; });

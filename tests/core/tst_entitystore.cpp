@@ -98,6 +98,9 @@ private slots:
     void heldFileIsTriedAgainNotSetAside();
     void fullDiskKeepsEntitiesBoundedAndCatchesUp();
     void forgettingLeavesNothingOfTheMember();
+    void forgettingAHeldFile();
+    void whatTheEndCannotWriteIsKept_data();
+    void whatTheEndCannotWriteIsKept();
 
     void saveWithoutChangesTouchesNothing();
     void saveWritesRowsAndRelationships();
@@ -453,7 +456,6 @@ void TestEntityStore::forgettingLeavesNothingOfTheMember()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), testsupport::EventTimeoutMs);
     store.forgetAll();
     QCOMPARE(store.pendingCount(), 0);
-    QVERIFY(!QFileInfo::exists(path));
     QVERIFY(store.save()); // nothing of the first member is left to write
     QVERIFY(!QFileInfo::exists(path));
 
@@ -463,6 +465,87 @@ void TestEntityStore::forgettingLeavesNothingOfTheMember()
     StoreFile file(path);
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), 1);
     QCOMPARE(file.value(QStringLiteral("SELECT uID FROM User")).toInt(), 9001);
+}
+
+// Sign-out while another program holds the file and a write of the member's records waits for it:
+// the store drops them at once, the write under way ends unheard, and once the file is free it
+// holds only what the next member made.
+void TestEntityStore::forgettingAHeldFile()
+{
+    const QString path = freshPath();
+    EntityStore store;
+    store.setFilePath(path);
+    store.create<User>()->uID = 1;
+    QVERIFY(store.save());
+
+    auto other = std::make_unique<StoreFile>(path);
+    QCOMPARE(other->rows(QStringLiteral("BEGIN EXCLUSIVE")), QList<QStringList>());
+    const std::vector<std::shared_ptr<User>> held = makeUsers(store, int(EntityStore::BatchSize));
+    QCoreApplication::processEvents(); // the turn that hands the batch to the writer
+    store.forgetAll();
+    QCOMPARE(store.pendingCount(), 0);
+    QVERIFY(!store.hasChanges());
+    auto next = store.create<User>();
+    next->uID = 9001;
+
+    QCOMPARE(other->rows(QStringLiteral("COMMIT")), QList<QStringList>());
+    other.reset();
+    QVERIFY(store.save());
+    QVERIFY(next->storeId > 0);
+    for (const std::shared_ptr<User> &user : held)
+        QCOMPARE(user->storeId, qint64(0));
+    StoreFile file(path);
+    QCOMPARE(file.rows(QStringLiteral("SELECT uID FROM User")), QList<QStringList>{{QStringLiteral("9001")}});
+}
+
+// At the end of the process another program holds the file: what could not be written is kept
+// beside it, private to the member, and the next run's first write puts it in the file; a sign-out
+// meanwhile removes it with the rest.
+void TestEntityStore::whatTheEndCannotWriteIsKept_data()
+{
+    QTest::addColumn<bool>("signsOut");
+    QTest::addRow("next run writes it") << false;
+    QTest::addRow("signed out before") << true;
+}
+
+void TestEntityStore::whatTheEndCannotWriteIsKept()
+{
+    QFETCH(bool, signsOut);
+    const QString path = freshPath();
+    const auto keptFiles = [&path] {
+        return QFileInfo(path).dir().entryList({QStringLiteral("Quorvia3.sqlite.unsaved-*")}, QDir::Files);
+    };
+    {
+        EntityStore earlier;
+        earlier.setFilePath(path);
+        earlier.create<User>()->uID = 1;
+        QVERIFY(earlier.save());
+        auto other = std::make_unique<StoreFile>(path);
+        QCOMPARE(other->rows(QStringLiteral("BEGIN EXCLUSIVE")), QList<QStringList>());
+        for (int id = 2; id <= 4; ++id)
+            earlier.create<User>()->uID = id;
+        QVERIFY(earlier.saveBeforeEnd());
+        QCOMPARE(earlier.pendingCount(), 0);
+        QCOMPARE(keptFiles().size(), 1);
+        const QFile::Permissions permissions =
+            QFileInfo(QFileInfo(path).dir().filePath(keptFiles().constFirst())).permissions();
+        QCOMPARE(permissions & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(other->rows(QStringLiteral("COMMIT")), QList<QStringList>());
+    }
+
+    EntityStore next;
+    next.setFilePath(path);
+    if (signsOut) {
+        next.forgetAll();
+        QTRY_VERIFY(keptFiles().isEmpty());
+    }
+    next.create<User>()->uID = 9;
+    QVERIFY(next.save());
+    QVERIFY(keptFiles().isEmpty());
+    StoreFile file(path);
+    const QList<QStringList> expected =
+        signsOut ? QList<QStringList>{{"9"}} : QList<QStringList>{{"1"}, {"2"}, {"3"}, {"4"}, {"9"}};
+    QCOMPARE(file.rows(QStringLiteral("SELECT uID FROM User ORDER BY uID")), expected);
 }
 
 // Another connection holds the file (a second client, a database browser): the store's writes

@@ -7,6 +7,7 @@
 #include "feedtests.h"
 #include "screentesting.h"
 #include "support/failuretable.h"
+#include "support/testimages.h"
 
 #include "core/apiverdict.h"
 #include "platform/notificationcenter.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/progressview.h"
 
 #include <QJsonObject>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 using screentesting::Stack;
@@ -358,6 +360,69 @@ private slots:
         QCOMPARE(uploaded.count, 1);
         QTRY_VERIFY(!stack.shows(photos));
         QCOMPARE(uploaded.count, 2);
+    }
+
+    // Pictures are made ready before they are sent: the composer says so, then shows the upload's
+    // progress. Back meanwhile acts as Back during the upload: the post still goes out, and its
+    // outcome reaches the walls or the member once.
+    void preparingThenUploading_data()
+    {
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("stays, taken") << false << false;
+        QTest::addRow("leaves while preparing, taken") << true << false;
+        QTest::addRow("leaves while preparing, failed") << true << true;
+    }
+
+    void preparingThenUploading()
+    {
+        QFETCH(bool, leaves);
+        QFETCH(bool, fails);
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        UploadedCounter uploaded;
+        QPointer<StatusViewController> screen = composer(QString());
+        Stack stack(screen);
+        picker.pictures = {testsupport::noise(1400), testsupport::noise(1300)};
+        screen->photoButtonPressed();
+        alerts.tap(0);
+        alerts.clear();
+        const QString method = QStringLiteral("accountapi.addMultiPhoto");
+        fixture::Response answer = fails ? fixture::Response::text("down", 500)
+                                         : fixture::Response::output(QJsonObject{{QStringLiteral("id"), 1}});
+        answer.readBytesPerSecond = 8 * 1024 * 1024;
+        m_site->scriptNext(method, answer);
+        screen->doneButtonPressed();
+        // Nothing has left yet: the pictures are being made ready, and the composer says so.
+        QVERIFY(m_site->requestsFor(method).isEmpty());
+        QVERIFY(!screen->preparingLabel()->isHidden());
+        QVERIFY(screen->preparingLabel()->text().startsWith(QStringLiteral("Preparing pictures")));
+        if (leaves) {
+            stack.navigation->popViewController(false);
+            stack.navigation->finishTransition();
+            QTRY_VERIFY(!screen);
+            QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), 1, testsupport::EventTimeoutMs);
+            if (fails) {
+                QTRY_COMPARE(alerts.count(), 1);
+                QCOMPARE(alerts.last().title, PostOutcome::NotPostedTitle);
+            } else {
+                QTRY_COMPARE(uploaded.count, 1);
+            }
+            QVERIFY(testsupport::quietSite(*m_site));
+            QTest::qWait(StatusViewController::CloseDelayMs + 100); // wait-ok: told once, nothing more may come
+            QCOMPARE(uploaded.count, fails ? 0 : 1);
+            QCOMPARE(alerts.count(), fails ? 1 : 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(screen->preparingLabel()->text(), QStringLiteral("Preparing pictures 2/2\u2026"),
+                                  testsupport::EventTimeoutMs);
+        // Once the upload reports progress, the bar tells it and the preparation line is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(screen->progressPercentage() > 0, testsupport::EventTimeoutMs);
+        QVERIFY(screen->preparingLabel()->isHidden());
+        QVERIFY(!screen->progressBar()->isHidden());
+        QTRY_VERIFY(!stack.shows(screen));
+        QCOMPARE(uploaded.count, 1);
+        QCOMPARE(m_site->requestsFor(method).size(), 1);
     }
 
     void successWithoutProgressCloses()

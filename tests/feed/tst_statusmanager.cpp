@@ -627,9 +627,12 @@ private slots:
         m_manager.postStatusForPageWithPageId(4, QStringLiteral("x"), QStringLiteral("x"), 1, QImage(),
                                               QStringLiteral("pages"));
         QTRY_COMPARE(recorder.calls().size(), 3);
-        QVERIFY(recorder.calls().at(0).startsWith(QLatin1StringView("privacyError:")));
-        QVERIFY(recorder.calls().at(1).startsWith(QLatin1StringView("imagesError:")));
-        QCOMPARE(recorder.calls().at(2), QStringLiteral("pageError:Post Status With Image - Page Error"));
+        // Each post's pictures are prepared on their own: the failures come in any order.
+        QStringList calls = recorder.calls();
+        calls.sort();
+        QVERIFY(calls.at(0).startsWith(QLatin1StringView("imagesError:")));
+        QCOMPARE(calls.at(1), QStringLiteral("pageError:Post Status With Image - Page Error"));
+        QVERIFY(calls.at(2).startsWith(QLatin1StringView("privacyError:")));
         QVERIFY(m_site->requests().isEmpty());
     }
 

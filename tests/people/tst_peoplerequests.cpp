@@ -2,6 +2,7 @@
 // upload tell a refusal from a success, a page's members are read leniently, and every operation
 // meets the shared failure table.
 #include "core/apioperation.h"
+#include "core/usermanager.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "people/peoplerequests.h"
@@ -31,6 +32,16 @@ void sendRefusable(const Api::Operation<PeopleRequests::Outcome> &operation, Rec
         [&recorder, name](const Api::Error &error) {
             recorder.recordFailure(name + QStringLiteral("Error"), error.description);
         });
+}
+
+// The avatar upload as the profile screen sends it: the picture encoded aside first.
+void sendAvatar(const QImage &picture, Recorder &recorder)
+{
+    Api::preparePictures<PeopleRequests::Outcome>(PeopleRequests::uploadProfilePictureOperation(),
+                                                  UserManager::profilePicture(picture), &recorder, {},
+                                                  [&recorder](const Api::Operation<PeopleRequests::Outcome> &ready) {
+                                                      sendRefusable(ready, recorder, QStringLiteral("uploaded"));
+                                                  });
 }
 
 void sendMembers(qint32 pageId, qint32 page, Recorder &recorder)
@@ -94,8 +105,7 @@ private slots:
         QFETCH(bool, refused);
         m_site->setProperty("refuseProfilePicture", refused);
         Recorder recorder;
-        sendRefusable(PeopleRequests::uploadProfilePictureOperation(testsupport::pattern(64, 48, 1)), recorder,
-                      QStringLiteral("uploaded"));
+        sendAvatar(testsupport::pattern(64, 48, 1), recorder);
         QVERIFY(recorder.waitFor(1));
         QCOMPARE(recorder.names(), QStringList{refused ? QStringLiteral("uploadedError") : QStringLiteral("uploaded")});
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).constLast();
@@ -183,10 +193,7 @@ private slots:
             send = [&] { sendRefusable(PeopleRequests::addFriendOperation(3), recorder, operation); };
         } else if (operation == QLatin1StringView("uploaded")) {
             method = QStringLiteral("accountapi.uploadProfilePic");
-            send = [&] {
-                sendRefusable(PeopleRequests::uploadProfilePictureOperation(testsupport::pattern(32, 32, 2)), recorder,
-                              operation);
-            };
+            send = [&] { sendAvatar(testsupport::pattern(32, 32, 2), recorder); };
         } else {
             method = QStringLiteral("accountapi.getLikes");
             send = [&] { sendMembers(4, 1, recorder); };

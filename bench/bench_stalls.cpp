@@ -1,0 +1,518 @@
+// The longest stall of the main thread while the member does what used to freeze the window: an
+// album post of four 4000 x 3000 pictures, a photo post of one, sign-out and quit while another
+// process holds the store file, a 100,000-item answer and a 100,000-entry notifications list in
+// the bell. A stall is the processor time the main thread spends between two ticks of a 1-ms timer
+// (the clock's gap is printed beside it, and for the waits on the locked file it is the figure that
+// counts). The baseline is the longest turn of a bare event loop ticking the same timer in this
+// process, over as long. Budget: no stall over 50 ms.
+//
+// `bench_stalls --hold-lock <file>` is the other process: it holds the file's write lock until its
+// standard input closes.
+
+#include "benchprocess.h"
+#include "benchsite.h"
+#include "core/apioperation.h"
+#include "core/entitystore.h"
+#include "core/notificationmanager.h"
+#include "feed/statusmanager.h"
+#include "harness.h"
+#include "platform/socketio/client.h"
+#include "shell/appdelegate.h"
+#include "shell/notificationviewcontroller.h"
+#include "shell/signout.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double BudgetMs = 50.0;
+constexpr int Items = 100000;
+const QString NotificationsMethod = QStringLiteral("accountapi.getNotifications");
+
+struct Stall
+{
+    double cpu = 0; // the longest turn's processor time, ms
+    double clock = 0; // the longest turn on the clock, ms
+    double lasted = 0; // how long the whole case took on the clock, ms
+    double at = 0; // when the longest turn ended, ms from the start
+};
+
+// Calls `start`, then turns the event loop until `done()` holds (or `limitMs` passed) and returns
+// the longest turn meanwhile, the call itself included.
+Stall longestTurn(const std::function<void()> &start, const std::function<bool()> &done, int limitMs = 120000)
+{
+    Stall stall;
+    QElapsedTimer clock;
+    double lastTick = 0;
+    double lastCpu = bench::threadCpuMs();
+    const auto tick = [&] {
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        const double cpu = bench::threadCpuMs();
+        if (cpu - lastCpu > stall.cpu) {
+            stall.cpu = cpu - lastCpu;
+            stall.at = now;
+        }
+        stall.clock = std::max(stall.clock, now - lastTick);
+        lastTick = now;
+        lastCpu = cpu;
+    };
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    clock.start();
+    ticker.start();
+    start();
+    while (!done() && clock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    tick();
+    stall.lasted = double(clock.nsecsElapsed()) / 1e6;
+    return stall;
+}
+
+// The floor: a bare event loop ticking the same timer for `ms`.
+Stall bareLoop(double ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    return longestTurn([] {}, [&] { return double(clock.elapsed()) >= std::clamp(ms, 100.0, 3000.0); });
+}
+
+// A picture like a photo: soft gradients with fine grain, so it neither compresses to nothing nor
+// is pure noise.
+QImage photo(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 grain = 2654435761u * quint32(seed + 1);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            grain = grain * 1664525u + 1013904223u;
+            const int g = int(grain >> 28);
+            line[x] = qRgb((x * 255 / width + g + seed * 40) & 0xff, (y * 255 / height + g) & 0xff,
+                           ((x + y) * 255 / (width + height) + g) & 0xff);
+        }
+    }
+    return image;
+}
+
+class PostWatcher : public QObject, public StatusManagerDelegate
+{
+public:
+    bool finished = false;
+    bool failed = false;
+    QElapsedTimer since;
+    double prepared = -1; // ms from the post to the pictures being ready, and to the first upload report
+    double uploading = -1;
+    void preparedPictures(int done, int total) override
+    {
+        if (done == total)
+            prepared = double(since.nsecsElapsed()) / 1e6;
+    }
+    void updateProcessWithPercentage(double) override
+    {
+        if (uploading < 0)
+            uploading = double(since.nsecsElapsed()) / 1e6;
+    }
+    void postStatusWithPrivacyIDSuccessully() override { finished = true; }
+    void postStatusWithPrivacyIDError(const QString &) override { finished = failed = true; }
+    void postStatusWithAlbumIDSuccessfully() override { finished = true; }
+    void postStatusWithAlbumIDError(const QString &) override { finished = failed = true; }
+};
+
+// The other process that holds the store file's write lock.
+int holdLock(const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+    db.setDatabaseName(path);
+    if (!db.open())
+        return 2;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+        return 3;
+    std::printf("held\n");
+    std::fflush(stdout);
+    QFile in;
+    in.open(stdin, QIODevice::ReadOnly);
+    while (!in.atEnd() || in.waitForReadyRead(-1)) {
+        if (in.readAll().isEmpty() && in.atEnd())
+            break;
+    }
+    query.exec(QStringLiteral("ROLLBACK"));
+    return 0;
+}
+
+// Another process holding the store file while it lives.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString &path)
+    {
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
+        m_held = m_process.waitForStarted() && m_process.waitForReadyRead(30000) &&
+            m_process.readAllStandardOutput().startsWith("held");
+    }
+    ~LockHolder()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    bool held() const { return m_held; }
+
+private:
+    QProcess m_process;
+    bool m_held = false;
+};
+
+void makeMembers(int count)
+{
+    static int next = 1;
+    for (int i = 0; i < count; ++i)
+        EntityStore::shared().create<User>()->uID = next++;
+}
+
+struct Case
+{
+    const char *title;
+    int rounds;
+    std::function<Stall()> run;
+    bool clockCounts = false; // a wait, not work: the clock's gap is the figure
+};
+
+QString caseFilter;
+
+void measure(const Case &c)
+{
+    if (!caseFilter.isEmpty() && !QString::fromUtf8(c.title).contains(caseFilter))
+        return;
+    std::vector<double> oursClock;
+    std::vector<double> oursLasted;
+    double lastLasted = 0;
+    const bench::Round ours = [&] {
+        const Stall stall = c.run();
+        oursClock.push_back(stall.clock);
+        oursLasted.push_back(stall.lasted);
+        lastLasted = stall.lasted;
+        return std::vector<double>{stall.cpu};
+    };
+    const bench::Round bare = [&] { return std::vector<double>{bareLoop(lastLasted > 0 ? lastLasted : 500).cpu}; };
+    const bench::Comparison cpu = bench::compare(c.rounds, ours, bare);
+    bench::report(c.title, cpu, "ms");
+    const bench::Figures clock = bench::Figures::of(oursClock);
+    const bench::Figures lasted = bench::Figures::of(oursLasted);
+    std::printf("  longest turn on the clock: worst %.1f ms; the case took %.0f ms at worst\n", clock.worst,
+                lasted.worst);
+    std::printf("  ratio of the worst turn to the bare loop's: %.1f\n",
+                cpu.baseline.worst > 0 ? cpu.ours.worst / cpu.baseline.worst : 0.0);
+    bench::budget("longest stall (processor time)", cpu.ours.worst, BudgetMs, " ms");
+    if (c.clockCounts)
+        bench::budget("longest stall (clock)", clock.worst, BudgetMs, " ms");
+    std::fflush(stdout);
+}
+
+// A chat server speaking socket.io 0.9 on a thread of its own, that floods every connection with
+// one tiny frame ("2::", a ping to answer, or "8::", a noop) as fast as its socket takes them.
+class FloodServer : public QThread
+{
+public:
+    explicit FloodServer(QByteArray frame)
+        : m_frame(std::move(frame))
+    {
+    }
+    ~FloodServer() override
+    {
+        quit();
+        wait();
+    }
+
+    // Starts the thread and returns the port it listens on (0 when it could not).
+    quint16 begin()
+    {
+        start();
+        m_ready.acquire();
+        return m_port;
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer http;
+        QWebSocketServer sockets(QStringLiteral("flood"), QWebSocketServer::NonSecureMode);
+        if (http.listen(QHostAddress::LocalHost, 0))
+            m_port = http.serverPort();
+        QObject::connect(&http, &QTcpServer::newConnection, &http, [&] {
+            while (QTcpSocket *socket = http.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [socket, &sockets] { route(socket, sockets); });
+        });
+        QObject::connect(&sockets, &QWebSocketServer::newConnection, &sockets, [&] {
+            while (QWebSocket *socket = sockets.nextPendingConnection())
+                flood(socket);
+        });
+        m_ready.release();
+        exec();
+    }
+
+private:
+    // The handshake is answered here; the websocket's upgrade goes to the websocket server.
+    static void route(QTcpSocket *socket, QWebSocketServer &sockets)
+    {
+        const QByteArray head = socket->peek(8192);
+        if (!head.contains("\r\n\r\n"))
+            return;
+        QObject::disconnect(socket, &QTcpSocket::readyRead, socket, nullptr);
+        if (head.contains("/websocket/")) {
+            sockets.handleConnection(socket);
+            return;
+        }
+        socket->readAll();
+        const QByteArray body = "flood:60:60:websocket";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    void flood(QWebSocket *socket)
+    {
+        socket->sendTextMessage(QStringLiteral("1::"));
+        auto *timer = new QTimer(socket);
+        timer->setInterval(0);
+        const QString frame = QString::fromLatin1(m_frame);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, frame] {
+            for (int i = 0; i < 200; ++i)
+                socket->sendTextMessage(frame);
+        });
+        QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        timer->start();
+    }
+
+    QByteArray m_frame;
+    quint16 m_port = 0;
+    QSemaphore m_ready;
+};
+
+// The client's chat connection to a flooding server for `ms`: the longest turn meanwhile.
+Stall chatFlood(const QByteArray &frame, int ms, int *drops)
+{
+    FloodServer server(frame);
+    const quint16 port = server.begin();
+    socketio::Client client;
+    QObject::connect(&client, &socketio::Client::disconnected, &client, [drops] { ++*drops; });
+    QElapsedTimer clock;
+    const Stall stall = longestTurn(
+        [&] {
+            clock.start();
+            client.connectToHost(QStringLiteral("127.0.0.1"), port);
+        },
+        [&] { return clock.elapsed() > ms; });
+    client.disconnectFromHost();
+    return stall;
+}
+
+QJsonDocument notificationsAnswer()
+{
+    QJsonArray items;
+    for (int i = 1; i <= Items; ++i)
+        items.append(QJsonObject{{"notification_id", i},
+                                 {"message", QStringLiteral("Ada Lindqvist commented on your photo number %1.").arg(i)},
+                                 {"user_image", "http://127.0.0.1:9/pictures/avatar-2.png"},
+                                 {"time_phrase", "2 hours ago"},
+                                 {"link", QStringLiteral("http://127.0.0.1:9/photo/%1/").arg(i)}});
+    return QJsonDocument(QJsonObject{{"output", items}});
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--hold-lock") {
+        QCoreApplication app(argc, argv);
+        return holdLock(QString::fromLocal8Bit(argv[2]));
+    }
+    QTemporaryDir home;
+    bench::prepareProcess(home.path());
+    QApplication app(argc, argv);
+    bench::prepareApplication(app, home.path());
+    // `bench_stalls <words>` runs only the cases whose title holds them.
+    if (argc > 1)
+        caseFilter = QString::fromLocal8Bit(argv[1]);
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("quorvia.*.debug=false\nquorvia.*.info=false\nquorvia.*.warning=false"));
+
+    bench::SiteOnThread siteOnThread;
+    if (!siteOnThread.start())
+        return 1;
+    fixture::FixtureSite &site = siteOnThread.site;
+
+    std::printf("making the pictures...\n");
+    std::fflush(stdout);
+    QList<QImage> album;
+    for (int i = 0; i < 4; ++i)
+        album << photo(4000, 3000, i);
+
+    StatusManager &status = StatusManager::defaultManager();
+    const auto post = [&status](const std::function<void()> &send) {
+        PostWatcher watcher;
+        status.setStatusManagerDelegate(&watcher);
+        watcher.since.start();
+        const Stall stall = longestTurn(send, [&] { return watcher.finished; });
+        if (watcher.failed)
+            std::printf("  (the post failed)\n");
+        std::printf("  pictures ready after %.0f ms, upload under way after %.0f ms; longest turn ended at %.0f ms\n",
+                    watcher.prepared, watcher.uploading, stall.at);
+        return stall;
+    };
+    measure({"album post of four 4000 x 3000 pictures", 2,
+             [&] { return post([&] { status.postStatusWithAlbumID(3, album, QStringLiteral("Harbour")); }); }});
+    measure({"photo post of one 4000 x 3000 picture", 2,
+             [&] { return post([&] { status.postStatusWithPrivacyID(0, album.first(), QStringLiteral("Lake")); }); }});
+
+    // The store file, written once so that it exists, then held by another process while a batch
+    // of the member's records waits for it.
+    EntityStore &store = EntityStore::shared();
+    makeMembers(1);
+    store.save();
+    const QString storeFile = store.filePath();
+    measure({"sign-out while another process holds the store file", 2,
+             [&] {
+                 LockHolder holder(storeFile);
+                 if (!holder.held())
+                     std::printf("  (the other process could not hold the file)\n");
+                 makeMembers(int(EntityStore::BatchSize));
+                 QCoreApplication::processEvents(); // the batch goes to the writer, which waits
+                 QElapsedTimer after;
+                 // Turns go on for a while after the call: whatever it left to the loop counts.
+                 const Stall stall = longestTurn(
+                     [&] {
+                         SignOut::forgetMember();
+                         after.start();
+                     },
+                     [&] { return after.elapsed() > 1500; });
+                 // The writer's work ends before the next round holds the file again.
+                 return stall;
+             },
+             true});
+
+    measure({"quit while another process holds the store file (until the window is gone)", 2,
+             [&] {
+                 LockHolder holder(storeFile);
+                 AppDelegate delegate;
+                 QWidget window;
+                 window.resize(375, 667);
+                 window.show();
+                 QCoreApplication::processEvents();
+                 makeMembers(100);
+                 // The stall the member sees ends when the window is gone; what follows is the
+                 // process ending without a window.
+                 Stall shown;
+                 bool hidden = false;
+                 const double cpu = bench::threadCpuMs();
+                 QElapsedTimer clock;
+                 clock.start();
+                 struct HideWatch : QObject
+                 {
+                     std::function<void()> hidden;
+                     bool eventFilter(QObject *watched, QEvent *event) override
+                     {
+                         if (event->type() == QEvent::Hide)
+                             hidden();
+                         return QObject::eventFilter(watched, event);
+                     }
+                 } watch;
+                 watch.hidden = [&] {
+                     if (hidden)
+                         return;
+                     hidden = true;
+                     shown.clock = double(clock.nsecsElapsed()) / 1e6;
+                     shown.cpu = bench::threadCpuMs() - cpu;
+                 };
+                 window.installEventFilter(&watch);
+                 delegate.applicationWillTerminate();
+                 shown.lasted = double(clock.nsecsElapsed()) / 1e6;
+                 if (!hidden) {
+                     shown.clock = shown.lasted;
+                     shown.cpu = bench::threadCpuMs() - cpu;
+                 }
+                 std::printf("  the quit's last save returned after %.0f ms (window gone after %.1f ms)\n",
+                             shown.lasted, shown.clock);
+                 return shown;
+             },
+             true});
+    // What the quit kept beside the file goes in with the next write.
+    store.save();
+
+    const QJsonDocument answer = notificationsAnswer();
+    const auto scriptAnswer = [&] {
+        QMetaObject::invokeMethod(
+            &site, [&] { site.scriptNext(NotificationsMethod, fixture::Response::json(answer)); },
+            Qt::BlockingQueuedConnection);
+    };
+    NotificationList notifications;
+    measure({"an answer of 100,000 items", 2, [&] {
+                 scriptAnswer();
+                 QObject asker;
+                 bool done = false;
+                 const Stall stall = longestTurn(
+                     [&] {
+                         Api::call<NotificationList>(
+                             NotificationManager::notificationsOperation(), &asker,
+                             [&](const NotificationList &list) {
+                                 notifications = list;
+                                 done = true;
+                             },
+                             [&](const Api::Error &) { done = true; });
+                     },
+                     [&] { return done; });
+                 store.save();
+                 return stall;
+             }});
+    std::printf("  notifications at hand: %zu\n", notifications.size());
+
+    measure({"a list of 100,000 notifications into the bell", 2, [&] {
+                 NotificationViewController bell;
+                 bell.resize(375, 667);
+                 bell.show();
+                 QCoreApplication::processEvents();
+                 QElapsedTimer after;
+                 return longestTurn(
+                     [&] {
+                         bell.getAllNotificationsForUserSuccessfullWithNotifications(notifications);
+                         after.start();
+                     },
+                     [&] { return after.elapsed() > 500; });
+             }});
+
+    for (const auto &[title, frame] : {std::pair{"a chat server that floods pings", QByteArray("2::")},
+                                       std::pair{"a chat server that floods tiny frames (noops)", QByteArray("8::")}}) {
+        int drops = 0;
+        measure({title, 2, [&, frame = frame] { return chatFlood(frame, 3000, &drops); }});
+        std::printf("  connections dropped by the client: %d\n", drops);
+    }
+    return bench::finish("bench_stalls");
+}

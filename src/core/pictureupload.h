@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/apioperation.h"
+#include "platform/imageencoding.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+namespace Api {
+
+// The pictures a request carries and how the site takes them: each one goes as a file part named
+// `name` with `fileName`, encoded in `format` ("jpeg", "png") at `quality` (0-100, -1 for the
+// format's default).
+struct Pictures
+{
+    QString name;
+    QString fileName;
+    QList<QImage> images;
+    QByteArray format;
+    int quality = -1;
+};
+
+// Encodes the pictures on worker threads (the window keeps drawing meanwhile), adds them to
+// `operation` in their order and, back on the thread of `context`, hands the request to `send`.
+// `prepared` hears how many pictures are ready as they finish. A picture that cannot be encoded
+// leaves the request unprepared: the transport fails it without sending anything. Once `context`
+// is gone nothing is sent.
+template<class Result>
+void preparePictures(Operation<Result> operation, const Pictures &pictures, QObject *context,
+                     std::function<void(int done, int total)> prepared,
+                     std::function<void(const Operation<Result> &ready)> send)
+{
+    if (pictures.images.isEmpty()) {
+        send(operation);
+        return;
+    }
+    ImageEncoding::encodeAside(pictures.images, pictures.format.constData(), pictures.quality, context,
+                               std::move(prepared),
+                               [operation = std::move(operation), name = pictures.name, fileName = pictures.fileName,
+                                send = std::move(send)](const QList<QByteArray> &encoded) mutable {
+                                   for (const QByteArray &bytes : encoded)
+                                       operation.withEncodedImage(name, fileName, bytes);
+                                   send(operation);
+                               });
+}
+
+} // namespace Api
