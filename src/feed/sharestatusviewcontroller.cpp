@@ -13,6 +13,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/pictures.h"
+#include "shell/textlabel.h"
 
 #include <QAction>
 #include <QEvent>
@@ -125,18 +126,16 @@ void ShareStatusViewController::loadSubView()
     m_previewPicture->setContentMode(ImageView::ContentMode::AspectFill);
     m_previewPicture->setGeometry(8, 8, PreviewHeight - 16, PreviewHeight - 16);
     m_previewHeading = new QLabel(m_previewView);
-    m_previewText = new QLabel(m_previewView);
-    for (QLabel *label : {m_previewHeading, m_previewText}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
+    m_previewHeading->setTextFormat(Qt::PlainText);
+    m_previewHeading->setWordWrap(false);
+    m_previewHeading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont heading = FeedTopBar::systemFont(13);
     heading.setBold(true);
     m_previewHeading->setFont(heading);
-    m_previewHeading->setWordWrap(false);
+    m_previewText = new TextLabel(m_previewView);
+    m_previewText->setWrap(TextLabel::Wrap::Anywhere);
     m_previewText->setFont(FeedTopBar::systemFont(13));
-    m_previewText->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
+    m_previewText->setTextColor(QColor(0x4a, 0x4a, 0x4a));
     m_previewView->hide();
     m_friendTableView->raise();
 
@@ -279,8 +278,8 @@ void ShareStatusViewController::setPreview(const SharePreview &preview)
     const int textHeight = qMax(0, PreviewHeight - textTop - 8);
     // As many wrapped lines as fit; what does not fit ends in an ellipsis.
     const QFontMetrics textMetrics(m_previewText->font());
-    const int lines = qMax(1, textHeight / textMetrics.lineSpacing());
-    m_previewText->setText(textMetrics.elidedText(preview.text, Qt::ElideRight, width * lines - width / 3));
+    m_previewText->setMaximumLines(qMax(1, textHeight / textMetrics.lineSpacing()));
+    m_previewText->setText(preview.text);
     m_previewText->setGeometry(left, textTop, width, textHeight);
     m_previewView->setVisible(picture || !preview.heading.isEmpty() || !preview.text.isEmpty());
 }

@@ -28,6 +28,8 @@ public:
 signals:
     // The new thread as the forum's thread list shows it, for forum `forumId`.
     void threadAdded(qint32 forumId, const ThreadObject &thread);
+    // The new thread's screen, opened in the form's place.
+    void threadOpened(ForumBaseViewController *thread);
 
 protected:
     void viewDidLoad() override;

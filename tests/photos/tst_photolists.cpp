@@ -28,9 +28,11 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 Q_DECLARE_METATYPE(Route)
 
@@ -142,6 +144,64 @@ private slots:
         auto *albums = qobject_cast<ListAlbumViewController *>(opened.get());
         QVERIFY(albums);
         QCOMPARE(albums->superViewName(), Sidebar);
+    }
+
+    // The site's album list, as the menu opens it, at the phone's size and twice it: the wheel,
+    // the scroll bar, End and Page Down each bring the last album whole into view, above the
+    // window's bottom edge.
+    void theLastAlbumCanBeBroughtWholeIntoView_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QSize>("size");
+        for (const QSize &size : {ViewController::DefaultSize, ViewController::DefaultSize * 2}) {
+            for (const char *way : {"wheel", "scroll bar", "End", "Page Down"})
+                QTest::addRow("%s, %dx%d", way, size.width(), size.height()) << QString::fromLatin1(way) << size;
+        }
+    }
+    void theLastAlbumCanBeBroughtWholeIntoView()
+    {
+        QFETCH(QString, way);
+        QFETCH(QSize, size);
+        auto shown = showAlbums(Sidebar, 0, 0);
+        ListAlbumViewController *screen = shown->screen;
+        shown->navigation->resize(size);
+        TableView *table = screen->albumTableView();
+        QTRY_VERIFY(table->isVisible() && screen->currentAlbums().size() > 3);
+        const int last = int(screen->currentAlbums().size()) - 1;
+        QVERIFY(table->rectForRow(IndexPath{last, 0}).bottom() > table->viewport()->height());
+        table->setFocus();
+        for (int step = 0; step < 200; ++step) {
+            const int before = table->verticalScrollBar()->value();
+            if (way == QLatin1String("wheel")) {
+                const QPoint at = table->viewport()->rect().center();
+                QWheelEvent wheel(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(table->viewport(), &wheel);
+            } else if (way == QLatin1String("scroll bar")) {
+                table->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+            } else if (way == QLatin1String("End")) {
+                QTest::keyClick(table, Qt::Key_End);
+            } else {
+                QTest::keyClick(table, Qt::Key_PageDown);
+            }
+            // Whatever the step set off (a reload of the list at its end) has settled.
+            QTRY_VERIFY(!table->isLoadingMore() && !table->isRefreshing() && testsupport::clientIdle());
+            if (table->verticalScrollBar()->value() == before)
+                break;
+        }
+        // The last card lies whole inside the list's viewport, and the viewport inside the window.
+        const QRectF card = table->rectForRow(IndexPath{last, 0}).translated(0, -table->contentOffset());
+        QVERIFY2(card.top() >= 0 && card.bottom() <= table->viewport()->height(),
+                 qPrintable(QStringLiteral("card %1..%2, viewport %3")
+                                .arg(card.top())
+                                .arg(card.bottom())
+                                .arg(table->viewport()->height())));
+        const QPoint viewportBottom =
+            table->viewport()->mapTo(shown->navigation.get(), QPoint(0, table->viewport()->height()));
+        QVERIFY2(
+            viewportBottom.y() <= shown->navigation->height(),
+            qPrintable(
+                QStringLiteral("viewport ends at %1 of %2").arg(viewportBottom.y()).arg(shown->navigation->height())));
     }
 
     void albumModes_data()
