@@ -24,6 +24,7 @@ void NewThreadViewController::viewDidLoad()
     // Return in the title puts the keyboard away rather than moving on.
     connect(m_tfTitle, &QLineEdit::returnPressed, this, &NewThreadViewController::resignKeyboard);
     ForumComposerViewController::viewDidLoad();
+    setBackTitle(BarTitle);
 }
 
 int NewThreadViewController::fieldsHeight() const

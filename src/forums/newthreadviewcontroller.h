@@ -25,6 +25,8 @@ public:
     void addNewThreadSuccessfullyWithPostObj(const std::optional<PostObject> &post) override;
     void addNewThreadError(const QString &error) override;
 
+    static inline const QString BarTitle = QStringLiteral("New Thread");
+
 signals:
     // The new thread as the forum's thread list shows it, for forum `forumId`.
     void threadAdded(qint32 forumId, const ThreadObject &thread);
