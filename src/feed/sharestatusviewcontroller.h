@@ -60,7 +60,7 @@ public:
     // The item shared, between the targets and the comment (after loadSubView()).
     void setPreview(const SharePreview &preview);
     QWidget *previewView() const { return m_previewView; }
-    QLabel *previewHeading() const { return m_previewHeading; }
+    TextLabel *previewHeading() const { return m_previewHeading; }
     TextLabel *previewText() const { return m_previewText; }
     ImageView *previewPicture() const { return m_previewPicture; }
 
@@ -101,7 +101,7 @@ private:
     QLineEdit *m_commentTextField = nullptr;
     TableView *m_friendTableView = nullptr;
     QWidget *m_previewView = nullptr;
-    QLabel *m_previewHeading = nullptr;
+    TextLabel *m_previewHeading = nullptr;
     TextLabel *m_previewText = nullptr;
     ImageView *m_previewPicture = nullptr;
     QAction *m_searchAction = nullptr;

@@ -196,6 +196,16 @@ private slots:
         page->setPreview(SharePreview{QStringLiteral("Priya Raman"), longer, QString()});
         QVERIFY(text->shownText().endsWith(QChar(0x2026)));
         QVERIFY(text->textSize().height() <= text->height());
+
+        // A heading longer than a line takes a second one rather than ending in an ellipsis, and
+        // the text moves down under it.
+        const QString heading = QStringLiteral("Aiko Tanabe shared 3 photos in the album Weekend at the lake");
+        page->setPreview(SharePreview{heading, QStringLiteral("Light on the water"), QString()});
+        TextLabel *shownHeading = page->previewHeading();
+        QCOMPARE(shownHeading->shownText().simplified(), heading);
+        QVERIFY(shownHeading->height() > QFontMetrics(shownHeading->font()).lineSpacing());
+        QVERIFY(text->y() > shownHeading->geometry().bottom());
+        QCOMPARE(text->shownText(), QStringLiteral("Light on the water"));
     }
 
     void ownWall()
