@@ -26,6 +26,7 @@
 #include <QNetworkAccessManager>
 #include <QPalette>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -49,6 +50,8 @@ public:
         m_canvas->setAutoFillBackground(true);
         m_canvas->setPalette(palette());
         m_scroll->setWidget(m_canvas);
+        for (QScrollBar *bar : {m_scroll->verticalScrollBar(), m_scroll->horizontalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, [this] { placeStrip(); });
         m_scroll->viewport()->setAutoFillBackground(true);
         m_scroll->viewport()->setPalette(palette());
         m_phone = new QWidget(m_canvas);
@@ -82,7 +85,8 @@ public:
     {
         if (m_strip)
             return;
-        m_strip = new QWidget(m_canvas);
+        // Over everything in the window, at the top of the phone wherever it is scrolled to.
+        m_strip = new QWidget(this);
         m_strip->setObjectName(QStringLiteral("statusStrip"));
         m_strip->setAutoFillBackground(true);
         m_strip->setPalette(QPalette(QColor(0, 0, 0, qRound(0.8 * 255))));
@@ -137,7 +141,7 @@ private:
     void placeStrip()
     {
         if (m_strip)
-            m_strip->setGeometry(m_phone->x(), m_phone->y(), m_phone->width(), StatusBarHeight);
+            m_strip->setGeometry(QRect(m_phone->mapTo(this, QPoint()), QSize(m_phone->width(), StatusBarHeight)));
     }
 
     QScrollArea *m_scroll = nullptr;

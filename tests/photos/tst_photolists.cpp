@@ -2,6 +2,7 @@
 // refresh and load-more, the empty text, failures, the recent-photos row, opening the grid and
 // laying the viewer over it at the tapped photo.
 
+#include "core/entitystore.h"
 #include "core/phrases.h"
 #include "core/routes.h"
 #include "fixture-site/area_photos.h"
@@ -398,12 +399,29 @@ private slots:
         const Album &album = *screen->currentAlbums().at(1);
         QCOMPARE(album.alName.value_or(QString()), QStringLiteral("Rock &amp; Roll nights"));
         QCOMPARE(cell->albumNameLabel()->text(), QStringLiteral("Rock & Roll nights"));
-        QCOMPARE(cell->numberPhotosLabel()->text(),
-                 QStringLiteral("(%1 photos)").arg(album.alNumberPhotos.value_or(-1)));
+        QCOMPARE(cell->numberPhotosLabel()->text(), PhotoAlbumRow::of(album).numberPhotos);
         const qreal nameWidth =
             QFontMetricsF(ShellStyle::boldSystemFont(12)).horizontalAdvance(QStringLiteral("Rock & Roll nights"));
         QCOMPARE(cell->numberPhotosLabel()->x(), cell->albumNameLabel()->x() + qCeil(nameWidth) + 5);
         QCOMPARE(cell->numberPhotosLabel()->y(), cell->albumNameLabel()->y() - 4);
+    }
+
+    // The count after an album's name agrees with its number.
+    void albumCountReadsInTheRightNumber_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("none") << 0 << "(0 photos)";
+        QTest::addRow("one") << 1 << "(1 photo)";
+        QTest::addRow("several") << 15 << "(15 photos)";
+    }
+    void albumCountReadsInTheRightNumber()
+    {
+        QFETCH(int, photos);
+        QFETCH(QString, shown);
+        auto album = EntityStore::shared().create<Album>();
+        album->alNumberPhotos = photos;
+        QCOMPARE(PhotoAlbumRow::of(*album).numberPhotos, shown);
     }
 
     // 306 points of table on a 320-point screen: 75-point thumbnails at 0, 77, 154, 231 in rows of
