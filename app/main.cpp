@@ -43,20 +43,23 @@ int main(int argc, char *argv[])
         QLoggingCategory::setFilterRules(QStringLiteral("quorvia.*.debug=false"));
 
     Application::registerScreens();
+    std::optional<QVariantMap> launchPush;
+    if (parser.isSet(launchPushOption)) {
+        const QJsonDocument payload = QJsonDocument::fromJson(parser.value(launchPushOption).toUtf8());
+        if (payload.isObject())
+            launchPush = payload.object().toVariantMap();
+    }
     PushService &push = PushService::shared();
     if (!push.startListening(parser.value(pushSocketOption)) && push.anotherClientListens()) {
-        // One client per desktop receives the pushes: the one running comes forward instead.
-        if (PushService::askRunningClientToShow(parser.value(pushSocketOption)))
+        // One client per desktop receives the pushes: the one running comes forward instead, and
+        // opens the push this start was given.
+        if (PushService::askRunningClientToShow(parser.value(pushSocketOption), launchPush))
             return 0;
         QMessageBox::information(nullptr, QGuiApplication::applicationDisplayName(),
                                  QStringLiteral("Another Quorvia client is running on this desktop."));
         return 1;
     }
-    if (parser.isSet(launchPushOption)) {
-        const QJsonDocument payload = QJsonDocument::fromJson(parser.value(launchPushOption).toUtf8());
-        if (payload.isObject())
-            push.setLaunchPayload(payload.object().toVariantMap());
-    }
+    push.setLaunchPayload(launchPush);
 
     AppDelegate delegate;
     delegate.didFinishLaunching(push.launchPayload());

@@ -583,7 +583,7 @@ Route linkPreview(const QString &link)
     return webPage(withToken(convertLinkToMobileLink(link)));
 }
 
-Route feedRow(const std::shared_ptr<Feed> &feed)
+Route feedRow(const std::shared_ptr<Feed> &feed, const std::shared_ptr<User> &signedIn)
 {
     if (!feed)
         return {};
@@ -598,7 +598,8 @@ Route feedRow(const std::shared_ptr<Feed> &feed)
     }
     if (type == QLatin1StringView("friend")) {
         const QString page = itemPage(entry);
-        Route route = profile(entry.fFriendID.value_or(0));
+        const qint32 friendId = entry.fFriendID.value_or(0);
+        Route route = friendId > 0 ? member(friendId, signedIn) : Route{};
         if (!route.isValid())
             return page.isEmpty() ? Route{} : webPage(page);
         if (!page.isEmpty())
@@ -614,12 +615,12 @@ Route feedRow(const std::shared_ptr<Feed> &feed)
     return item(type, entry.fItemID.value_or(0), itemPage(entry));
 }
 
-Route pageWallRow(const std::shared_ptr<Feed> &feed)
+Route pageWallRow(const std::shared_ptr<Feed> &feed, const std::shared_ptr<User> &signedIn)
 {
     // Comments written on a page's wall open with their comments, as statuses do.
     if (feed && feed->fType == QStringLiteral("pages_comment"))
         return comments(feed);
-    return feedRow(feed);
+    return feedRow(feed, signedIn);
 }
 
 Route notification(const Notification &notification)
@@ -760,9 +761,9 @@ Route replyComposer(qint32 threadId, const QString &quote)
                        {{RouteKeys::ThreadID, threadId}, {RouteKeys::Quote, quote}}, threadPage(threadId));
 }
 
-Route subForum(qint32 forumId)
+Route subForum(qint32 forumId, const QString &title)
 {
-    return screenRoute(ScreenNames::SubForumViewController, {{RouteKeys::ForumID, forumId}},
+    return screenRoute(ScreenNames::SubForumViewController, {{RouteKeys::ForumID, forumId}, {RouteKeys::Title, title}},
                        sitePage(QStringLiteral("/mobile/forum/%1/").arg(forumId)));
 }
 

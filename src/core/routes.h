@@ -309,12 +309,12 @@ Route newEvent();
 // A link preview: a site link in its mobile form with the login token; any other address as it is,
 // apart from the member's session.
 Route linkPreview(const QString &link);
-// A feed row: the item screen by the item's type, a shared item's comments, a friend's profile, a
-// shared link as it is (one that leaves the site apart from the member's session), anything else its
-// site page.
-Route feedRow(const std::shared_ptr<Feed> &feed);
+// A feed row: the item screen by the item's type, a shared item's comments, a friend's profile (the
+// member's own, as member() opens it, when the row names `signedIn`), a shared link as it is (one
+// that leaves the site apart from the member's session), anything else its site page.
+Route feedRow(const std::shared_ptr<Feed> &feed, const std::shared_ptr<User> &signedIn = {});
 // A row of a page's wall: as a feed row, and a comment written on the page opens its comments.
-Route pageWallRow(const std::shared_ptr<Feed> &feed);
+Route pageWallRow(const std::shared_ptr<Feed> &feed, const std::shared_ptr<User> &signedIn = {});
 // A notification row: a member's profile when no item is named, else the item.
 Route notification(const Notification &notification);
 // The home feed as the centre panel; it opens the friend requests once when `showFriendRequests`.
@@ -348,7 +348,8 @@ Route forumThread(qint32 threadId, const QString &title = QString());
 Route forumPost(qint32 postId);
 Route replyComposer(qint32 threadId, const QString &quote);
 // A forum's sub-forums and threads, and the composer of a new thread in it.
-Route subForum(qint32 forumId);
+// `title` is the forum's name as the site sent it, for the screen's bar.
+Route subForum(qint32 forumId, const QString &title = QString());
 Route newThread(qint32 forumId);
 // A forum post on the share screen, which stays after sharing.
 Route sharePost(qint32 postId, const QString &type, qint32 threadId);

@@ -13,13 +13,17 @@
 template<typename Object, typename Value> class RowCache
 {
 public:
-    // The value kept for `object`, made with `make(*object)` when none is kept for it.
+    // The value kept for `object`, made with `make(*object)` when none is kept for it. The value
+    // lives apart from the table, so the reference stays good while other rows are added (a
+    // cell's resize may measure more rows before the caller is done with it); it lasts until this
+    // object's entry is removed or the cache cleared.
     template<typename Make> const Value &valueFor(const std::shared_ptr<Object> &object, Make &&make)
     {
         auto it = m_entries.find(object.get());
         if (it == m_entries.end() || it->object.lock() != object)
-            it = m_entries.insert(object.get(), Entry{object, std::forward<Make>(make)(*object)});
-        return it->value;
+            it = m_entries.insert(object.get(),
+                                  Entry{object, std::make_shared<const Value>(std::forward<Make>(make)(*object))});
+        return *it->value;
     }
 
     // The value kept for `object`, if one is kept for this very object.
@@ -28,14 +32,14 @@ public:
         const auto it = m_entries.constFind(object.get());
         if (it == m_entries.constEnd() || it->object.lock() != object)
             return std::nullopt;
-        return it->value;
+        return *it->value;
     }
 
     bool contains(const std::shared_ptr<Object> &object) const { return find(object).has_value(); }
 
     void insert(const std::shared_ptr<Object> &object, Value value)
     {
-        m_entries.insert(object.get(), Entry{object, std::move(value)});
+        m_entries.insert(object.get(), Entry{object, std::make_shared<const Value>(std::move(value))});
     }
 
     void remove(const Object *object) { m_entries.remove(object); }
@@ -46,7 +50,7 @@ private:
     struct Entry
     {
         std::weak_ptr<Object> object;
-        Value value;
+        std::shared_ptr<const Value> value;
     };
     QHash<const Object *, Entry> m_entries;
 };

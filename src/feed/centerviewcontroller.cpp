@@ -335,7 +335,7 @@ void CenterViewController::didSelectRow(TableView *table, const IndexPath &path)
 {
     table->deselectRow(path);
     if (const std::shared_ptr<Feed> feed = m_pager.at(path.section))
-        open(Routes::feedRow(feed));
+        open(Routes::feedRow(feed, SessionState::shared().userGlobal));
 }
 
 // Routes

@@ -275,6 +275,9 @@ void CustomFeedCell::fillWithFeed(const std::shared_ptr<Feed> &feed, int feedInd
     m_galleryViewController->setCurrentFeed(feed);
     fIsCommentEnabled = item.fIsCommentEnabled.value_or(false);
     fIsShareEnabled = item.fIsShareEnabled.value_or(false);
+    // The comment screen's words offer only what the item takes, as the bar's buttons do.
+    m_likeLabelForComment->setVisible(fIsLikeEnabled);
+    m_commentLabelForComment->setVisible(fIsCommentEnabled);
 
     setFeedActionDelegate(actionDelegate);
     fType = m_presentation.layoutType;

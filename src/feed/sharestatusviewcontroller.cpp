@@ -13,6 +13,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/pictures.h"
+#include "shell/textlabel.h"
 
 #include <QAction>
 #include <QEvent>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 
@@ -27,6 +29,7 @@ constexpr int SearchFieldHeight = 34;
 constexpr int CommentFieldHeight = 36;
 constexpr int CommentViewHeight = 76;
 constexpr int PreviewHeight = 90;
+constexpr int HeadingLines = 2;
 
 QLineEdit *makeField(QWidget *parent, const QString &placeholder)
 {
@@ -124,19 +127,16 @@ void ShareStatusViewController::loadSubView()
     m_previewPicture = new ImageView(m_previewView);
     m_previewPicture->setContentMode(ImageView::ContentMode::AspectFill);
     m_previewPicture->setGeometry(8, 8, PreviewHeight - 16, PreviewHeight - 16);
-    m_previewHeading = new QLabel(m_previewView);
-    m_previewText = new QLabel(m_previewView);
-    for (QLabel *label : {m_previewHeading, m_previewText}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
+    m_previewHeading = new TextLabel(m_previewView);
+    m_previewHeading->setWrap(TextLabel::Wrap::Anywhere);
+    m_previewHeading->setMaximumLines(HeadingLines);
     QFont heading = FeedTopBar::systemFont(13);
     heading.setBold(true);
     m_previewHeading->setFont(heading);
-    m_previewHeading->setWordWrap(false);
+    m_previewText = new TextLabel(m_previewView);
+    m_previewText->setWrap(TextLabel::Wrap::Anywhere);
     m_previewText->setFont(FeedTopBar::systemFont(13));
-    m_previewText->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
+    m_previewText->setTextColor(QColor(0x4a, 0x4a, 0x4a));
     m_previewView->hide();
     m_friendTableView->raise();
 
@@ -272,15 +272,17 @@ void ShareStatusViewController::setPreview(const SharePreview &preview)
         FeedImages::load(m_previewPicture, preview.pictureLink, QStringLiteral("photo-square-placeholder"));
     const int left = picture ? m_previewPicture->geometry().right() + 1 + 8 : 8;
     const int width = m_previewView->width() - left - 8;
-    const QFontMetrics headingMetrics(m_previewHeading->font());
-    m_previewHeading->setText(headingMetrics.elidedText(preview.heading, Qt::ElideRight, width));
-    m_previewHeading->setGeometry(left, 8, width, preview.heading.isEmpty() ? 0 : headingMetrics.height());
+    // The heading takes the lines it needs, up to two; the text takes the lines left under it.
+    m_previewHeading->setGeometry(left, 8, width, HeadingLines * QFontMetrics(m_previewHeading->font()).lineSpacing());
+    m_previewHeading->setText(preview.heading);
+    const int headingHeight = preview.heading.isEmpty() ? 0 : qCeil(m_previewHeading->textSize().height());
+    m_previewHeading->resize(width, headingHeight);
     const int textTop = preview.heading.isEmpty() ? 8 : m_previewHeading->geometry().bottom() + 1 + 4;
     const int textHeight = qMax(0, PreviewHeight - textTop - 8);
     // As many wrapped lines as fit; what does not fit ends in an ellipsis.
     const QFontMetrics textMetrics(m_previewText->font());
-    const int lines = qMax(1, textHeight / textMetrics.lineSpacing());
-    m_previewText->setText(textMetrics.elidedText(preview.text, Qt::ElideRight, width * lines - width / 3));
+    m_previewText->setMaximumLines(qMax(1, textHeight / textMetrics.lineSpacing()));
+    m_previewText->setText(preview.text);
     m_previewText->setGeometry(left, textTop, width, textHeight);
     m_previewView->setVisible(picture || !preview.heading.isEmpty() || !preview.text.isEmpty());
 }

@@ -13,6 +13,7 @@
 class Button;
 class ImageView;
 class QLabel;
+class TextLabel;
 class QAction;
 class QLineEdit;
 class QTimer;
@@ -59,8 +60,8 @@ public:
     // The item shared, between the targets and the comment (after loadSubView()).
     void setPreview(const SharePreview &preview);
     QWidget *previewView() const { return m_previewView; }
-    QLabel *previewHeading() const { return m_previewHeading; }
-    QLabel *previewText() const { return m_previewText; }
+    TextLabel *previewHeading() const { return m_previewHeading; }
+    TextLabel *previewText() const { return m_previewText; }
     ImageView *previewPicture() const { return m_previewPicture; }
 
     void yourWallButtonPressed();
@@ -100,8 +101,8 @@ private:
     QLineEdit *m_commentTextField = nullptr;
     TableView *m_friendTableView = nullptr;
     QWidget *m_previewView = nullptr;
-    QLabel *m_previewHeading = nullptr;
-    QLabel *m_previewText = nullptr;
+    TextLabel *m_previewHeading = nullptr;
+    TextLabel *m_previewText = nullptr;
     ImageView *m_previewPicture = nullptr;
     QAction *m_searchAction = nullptr;
     QTimer *m_searchTimer = nullptr;

@@ -1,5 +1,6 @@
 #include "feed/shareviewcontroller.h"
 
+#include "core/apiverdict.h"
 #include "core/entities.h"
 #include "core/global.h"
 #include "core/phrases.h"
@@ -229,7 +230,7 @@ void ShareViewController::doneButtonPressed()
             [this](const Api::Error &error) {
                 // The site refuses an own-wall share it had lately as the Part's "not taken".
                 if (error.refused)
-                    shareFeedToYourWallSuccessfully(false);
+                    shareFeedToYourWallSuccessfully(false, error.description);
                 else
                     shareFailed();
             });
@@ -253,13 +254,14 @@ void ShareViewController::setSharing(bool sharing)
     m_doneButton->setActive(!sharing);
 }
 
-void ShareViewController::shareFeedToYourWallSuccessfully(bool taken)
+void ShareViewController::shareFeedToYourWallSuccessfully(bool taken, const QString &siteWords)
 {
     setSharing(false);
     Keyboard::dismiss(m_wallPage ? m_wallPage->commentTextField() : nullptr);
     if (!taken) {
-        Alert::show(QStringLiteral("Error"),
-                    QStringLiteral("You have already added this recently. Try adding something else."), this);
+        // The site's own words when it gave some; the usual reason when it gave none.
+        const bool worded = !siteWords.isEmpty() && siteWords != Api::RefusedText;
+        Alert::show(QStringLiteral("Error"), worded ? siteWords : AlreadyAddedText, this);
         return;
     }
     shared();

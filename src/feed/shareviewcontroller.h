@@ -31,6 +31,9 @@ public:
     static constexpr int TabBarHeight = 30;
     static constexpr int ScrollAnimationMs = 300;
     static inline const QString SharedText = QStringLiteral("Shared");
+    // An own-wall share the site did not take, when it gave no words of its own.
+    static inline const QString AlreadyAddedText =
+        QStringLiteral("You have already added this recently. Try adding something else.");
     // A share to friends' walls with nobody chosen is not sent.
     static inline const QString NoFriendTitle = QStringLiteral("No Friend");
     static inline const QString NoFriendText = QStringLiteral("Please choose a friend to share with");
@@ -63,7 +66,8 @@ public:
     int contentOffset() const;
 
     // The answers of the share manager; its failures show nothing, so the member can try again.
-    void shareFeedToYourWallSuccessfully(bool taken);
+    // `siteWords`: the refusal's text, when the site refused.
+    void shareFeedToYourWallSuccessfully(bool taken, const QString &siteWords = QString());
     void shareFeedOnFriendsWallSuccessfully(bool taken);
     // DONE takes no click while a share is on its way.
     void setSharing(bool sharing);

@@ -18,6 +18,7 @@ void ForumScreens::registerScreens()
     factory.registerScreen(ScreenNames::SubForumViewController, [](const QVariantMap &values) {
         auto *screen = new SubForumViewController;
         screen->setForumID(values.value(RouteKeys::ForumID).toInt());
+        screen->setForumTitle(values.value(RouteKeys::Title).toString());
         return screen;
     });
     factory.registerScreen(ScreenNames::NewThreadViewController, [](const QVariantMap &values) {

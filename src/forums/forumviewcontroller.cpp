@@ -52,7 +52,7 @@ ForumViewController::Declaration ForumViewController::declaration()
         if (row.thread && row.thread->thread.tThreadID != 0)
             return Routes::forumThread(row.thread->thread.tThreadID, row.thread->thread.tTitle);
         if (row.forum && row.forum->forum.fForumID != 0)
-            return Routes::subForum(row.forum->forum.fForumID);
+            return Routes::subForum(row.forum->forum.fForumID, row.forum->forum.fName);
         return std::nullopt;
     };
     // A thread opened from a thread tab tells its replies; forum rows have no thread id.

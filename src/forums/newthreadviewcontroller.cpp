@@ -24,6 +24,7 @@ void NewThreadViewController::viewDidLoad()
     // Return in the title puts the keyboard away rather than moving on.
     connect(m_tfTitle, &QLineEdit::returnPressed, this, &NewThreadViewController::resignKeyboard);
     ForumComposerViewController::viewDidLoad();
+    setBackTitle(BarTitle);
 }
 
 int NewThreadViewController::fieldsHeight() const
@@ -76,8 +77,12 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
     NavigationController *navigation = navigationController();
     if (!navigation || !navigation->viewControllers().contains(this))
         return;
-    if (RouteOpener::open(this, Routes::forumThread(post->pThreadID, thread.tTitle)))
-        navigation->removeViewController(this, false);
+    ViewController *opened = RouteOpener::open(this, Routes::forumThread(post->pThreadID, thread.tTitle));
+    if (!opened)
+        return;
+    if (auto *threadScreen = qobject_cast<ForumBaseViewController *>(opened))
+        emit threadOpened(threadScreen);
+    navigation->removeViewController(this, false);
 }
 
 void NewThreadViewController::addNewThreadError(const QString &error)

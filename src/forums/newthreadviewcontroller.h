@@ -25,9 +25,13 @@ public:
     void addNewThreadSuccessfullyWithPostObj(const std::optional<PostObject> &post) override;
     void addNewThreadError(const QString &error) override;
 
+    static inline const QString BarTitle = QStringLiteral("New Thread");
+
 signals:
     // The new thread as the forum's thread list shows it, for forum `forumId`.
     void threadAdded(qint32 forumId, const ThreadObject &thread);
+    // The new thread's screen, opened in the form's place.
+    void threadOpened(ForumBaseViewController *thread);
 
 protected:
     void viewDidLoad() override;

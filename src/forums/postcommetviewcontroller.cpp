@@ -14,6 +14,7 @@ PostCommetViewController::PostCommetViewController(QWidget *parent)
 void PostCommetViewController::viewDidLoad()
 {
     ForumComposerViewController::viewDidLoad();
+    setBackTitle(BarTitle);
     messageView()->setText(m_quote);
 }
 

@@ -11,6 +11,7 @@ class PostCommetViewController : public ForumComposerViewController, public Foru
     Q_OBJECT
 public:
     static inline const QString FewSecondsText = QStringLiteral("A few seconds");
+    static inline const QString BarTitle = QStringLiteral("Reply");
 
     explicit PostCommetViewController(QWidget *parent = nullptr);
 

@@ -24,6 +24,7 @@ PostSingleViewController::PostSingleViewController(QWidget *parent)
 void PostSingleViewController::viewDidLoad()
 {
     ForumBaseViewController::viewDidLoad();
+    setBackTitle(BarTitle);
     addButton()->hide();
     m_threadTableView = PostTable::make(this, this, this);
     QPointer<PostSingleViewController> self(this);

@@ -21,6 +21,7 @@ class PostSingleViewController : public ForumBaseViewController,
 {
     Q_OBJECT
 public:
+    static inline const QString BarTitle = QStringLiteral("Post");
     explicit PostSingleViewController(QWidget *parent = nullptr);
 
     void setPostID(qint32 postId) { m_postID = postId; }

@@ -5,6 +5,7 @@
 #include "forums/forummanager.h"
 #include "forums/logging.h"
 #include "forums/newthreadviewcontroller.h"
+#include "platform/html.h"
 #include "platform/ui/button.h"
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
@@ -22,9 +23,20 @@ SubForumViewController::SubForumViewController(QWidget *parent)
 
 SubForumViewController::~SubForumViewController() = default;
 
+void SubForumViewController::setForumTitle(const QString &title)
+{
+    m_forumTitle = title;
+    if (!isViewLoaded())
+        return;
+    const QString shown = Html::plainText(title).simplified();
+    setBackTitle(shown.isEmpty() ? Phrases::decodedPhraseOr(QStringLiteral("forum.forums"), QStringLiteral("Forums"))
+                                 : shown);
+}
+
 void SubForumViewController::viewDidLoad()
 {
     ForumBaseViewController::viewDidLoad();
+    setForumTitle(m_forumTitle);
     connect(addButton(), &Button::clicked, this, &SubForumViewController::addNewThreadInForum);
 
     const auto tabButton = [this](const QString &phrase, int tab) {
@@ -124,8 +136,13 @@ void SubForumViewController::fetch(const PagerBase::Ticket &ticket, const Pager<
 void SubForumViewController::addNewThreadInForum()
 {
     auto *composer = qobject_cast<NewThreadViewController *>(RouteOpener::open(this, Routes::newThread(m_forumID)));
-    if (composer)
-        connect(composer, &NewThreadViewController::threadAdded, this, &SubForumViewController::updateThread);
+    if (!composer)
+        return;
+    connect(composer, &NewThreadViewController::threadAdded, this, &SubForumViewController::updateThread);
+    // The new thread's replies show on its row here, as for a thread opened from the list.
+    connect(composer, &NewThreadViewController::threadOpened, this, [this](ForumBaseViewController *thread) {
+        connect(thread, &ForumBaseViewController::itemCountsChanged, this, &SubForumViewController::takeThreadCounts);
+    });
 }
 
 void SubForumViewController::updateThread(qint32 forumId, const ThreadObject &thread)
@@ -185,7 +202,7 @@ void SubForumViewController::didSelectRow(TableView *table, const IndexPath &pat
             connect(opened, &ForumBaseViewController::itemCountsChanged, this,
                     &SubForumViewController::takeThreadCounts);
     } else if (row->forum && row->forum->forum.fForumID != 0)
-        RouteOpener::open(this, Routes::subForum(row->forum->forum.fForumID));
+        RouteOpener::open(this, Routes::subForum(row->forum->forum.fForumID, row->forum->forum.fName));
 }
 
 void SubForumViewController::showThreadByObject(const ForumObject &forum)

@@ -28,6 +28,8 @@ public:
 
     void setForumID(qint32 forumId) { m_forumID = forumId; }
     qint32 forumID() const { return m_forumID; }
+    // The forum's name as the site sent it, shown decoded on the bar; "Forums" while unknown.
+    void setForumTitle(const QString &title);
 
     // 0: sub-forums, 1: threads.
     int bottomButtonStatus() const { return m_pager->tab(); }
@@ -66,6 +68,7 @@ private:
     void fetch(const PagerBase::Ticket &ticket, const Pager<ForumListRow>::Reply &reply);
 
     qint32 m_forumID = 0;
+    QString m_forumTitle;
     std::unique_ptr<Pager<ForumListRow>> m_pager;
     Button *m_btSubForum = nullptr;
     Button *m_btThreads = nullptr;

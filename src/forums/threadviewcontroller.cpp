@@ -27,8 +27,9 @@ void ThreadViewController::setThreadTitle(const QString &title)
 {
     m_threadTitle = title;
     const QString shown = Html::typedText(title).simplified();
-    if (isViewLoaded() && !shown.isEmpty())
-        setBackTitle(shown);
+    // "Thread" until its title is known.
+    if (isViewLoaded())
+        setBackTitle(shown.isEmpty() ? BarTitle : shown);
 }
 
 void ThreadViewController::viewDidLoad()

@@ -23,12 +23,13 @@ class ThreadViewController : public ForumBaseViewController,
 {
     Q_OBJECT
 public:
+    static inline const QString BarTitle = QStringLiteral("Thread");
     explicit ThreadViewController(QWidget *parent = nullptr);
     ~ThreadViewController() override;
 
     void setThreadID(qint32 threadId) { m_threadID = threadId; }
     qint32 threadID() const { return m_threadID; }
-    // The thread's title as the site sent it, shown decoded on the bar; "Back" while unknown.
+    // The thread's title as the site sent it, shown decoded on the bar; "Thread" while unknown.
     void setThreadTitle(const QString &title);
 
     TableView *threadTableView() const { return m_threadTableView; }

@@ -52,6 +52,7 @@ CreateListtingViewController::CreateListtingViewController(QWidget *parent)
 void CreateListtingViewController::viewDidLoad()
 {
     OptionFormViewController::viewDidLoad();
+    setBackTitle(BarTitle);
 
     installForm(FormHeight, Qt::ScrollBarAlwaysOff, [this](QWidget *form) { buildForm(form); });
 }

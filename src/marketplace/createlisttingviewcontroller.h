@@ -27,6 +27,7 @@ public:
     static inline const QString TooManyPhotosMessage = QStringLiteral("You can add up to 4 photos.");
     static inline const QString AddedText = QStringLiteral("Your listing was added.");
     static inline const QString PreparingText = QStringLiteral("Preparing photos... ");
+    static inline const QString BarTitle = QStringLiteral("New Listing");
 
     explicit CreateListtingViewController(QWidget *parent = nullptr);
 

@@ -114,7 +114,10 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
     m_labelTitle->setText(Html::typedText(listing.lTitle));
     m_labelPrice->setText(ListingPrice::shownText(listing.lPrice, listing.lCurrency));
     m_labelPostedOn->setText(Html::plainText(listing.lTimeStamp));
-    m_labelCategory->setText(Html::plainText(listing.category.value_or(QString())));
+    const QString category = Html::plainText(listing.category.value_or(QString())).trimmed();
+    m_labelCategory->setText(category);
+    // A listing filed under no category shows no empty "Category" row: the rows under it move up.
+    m_labelCategory->parentWidget()->setHidden(category.isEmpty());
     m_labelPostedBy->setText(Html::plainText(listing.lFullname));
     m_labelLocation->setText(Html::typedText(listing.lCity) + QLatin1Char(' ') + Html::plainText(listing.lCountryName));
     m_labelText->setText(m_text);
@@ -143,7 +146,7 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
         cell->show();
         m_imageCells.append(cell);
     }
-    resize(320, heightFor(m_text));
+    resize(320, heightFor(m_text) - hiddenFactsHeight());
     layoutHeader();
 }
 
@@ -165,22 +168,34 @@ void ListtingViewInformationVC::resizeEvent(QResizeEvent *event)
     layoutHeader();
 }
 
+int ListtingViewInformationVC::hiddenFactsHeight() const
+{
+    int hidden = 0;
+    for (const QWidget *row : m_factRows)
+        hidden += row->isHidden() ? FactHeight : 0;
+    return hidden;
+}
+
 void ListtingViewInformationVC::layoutHeader()
 {
     const int w = width();
     const int th = qCeil(m_textHeight);
+    const int up = hiddenFactsHeight();
     m_viewTitle->setGeometry(0, 0, w, TitleHeight);
     m_labelTitle->setGeometry(10, 8, w - 20, 20);
     m_labelPrice->setGeometry(10, 32, w - 20, 20);
-    for (int i = 0; i < m_factRows.size(); ++i) {
-        QWidget *row = m_factRows.at(i);
-        row->setGeometry(0, TitleHeight + i * FactHeight, w, FactHeight - 1);
+    int top = TitleHeight;
+    for (QWidget *row : std::as_const(m_factRows)) {
+        if (row->isHidden())
+            continue;
+        row->setGeometry(0, top, w, FactHeight - 1);
         if (auto *value = row->findChild<TextLabel *>(QStringLiteral("value")))
             value->setGeometry(95, 10, w - 105, 20);
+        top += FactHeight;
     }
-    m_labelText->setGeometry(0, TextTop, w, th + 15);
-    m_collectionImage->setGeometry(0, TextTop + th + 15, w, StripHeight);
-    m_viewCommentLike->setGeometry(0, th + 324 + (StripHeight - PictureSize), w, BarHeight);
+    m_labelText->setGeometry(0, TextTop - up, w, th + 15);
+    m_collectionImage->setGeometry(0, TextTop - up + th + 15, w, StripHeight);
+    m_viewCommentLike->setGeometry(0, th + 324 - up + (StripHeight - PictureSize), w, BarHeight);
     m_buttonLike->setGeometry(w - 150, 3, 70, 30);
     m_buttonComment->setGeometry(w - 75, 3, 70, 30);
 }

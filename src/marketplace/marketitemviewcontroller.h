@@ -35,6 +35,8 @@ public:
     void setListing(const ListingMarket &listing);
     // The header's height for a decoded description.
     static int heightFor(const QString &decodedText);
+    // The rows of facts the listing leaves empty take no room.
+    int hiddenFactsHeight() const;
 
     QString text() const { return m_text; }
     TextLabel *labelTitle() const { return m_labelTitle; }

@@ -56,12 +56,15 @@ ChatRowLayout ChatRowLayout::make(const Message &message, bool own)
     const int w = qCeil(measured.width());
     const int h = qCeil(measured.height());
     layout.height = h + 40;
+    // The tail points to whoever wrote: the own bubble's to the right edge, the other member's
+    // to their picture; the text keeps its padding clear of the tail.
+    const int bubbleWidth = w + 2 * BubblePadding + TailWidth;
     if (own) {
-        layout.bubble = QRect(RowWidth - w - 30, 10, w + 20, h + 20);
-        layout.label = QRect(layout.bubble.x() + 7, layout.bubble.y() + 10, w, h);
+        layout.bubble = QRect(RowWidth - 10 - bubbleWidth, 10, bubbleWidth, h + 20);
+        layout.label = QRect(layout.bubble.x() + BubblePadding, layout.bubble.y() + 10, w, h);
     } else {
-        layout.bubble = QRect(50, 15, w + 20, h + 20);
-        layout.label = QRect(layout.bubble.x() + 10, layout.bubble.y() + 10, w, h);
+        layout.bubble = QRect(43, 15, bubbleWidth, h + 20);
+        layout.label = QRect(layout.bubble.x() + TailWidth + BubblePadding, layout.bubble.y() + 10, w, h);
     }
     // Drawn as measured: laid out at the measuring width, so every line breaks where it was
     // measured (between words, inside a word only when it is longer than the line).
@@ -134,7 +137,8 @@ void ChatMessageCell::paintEvent(QPaintEvent *event)
     ChatRowCell::paintEvent(event);
     QPainter painter(this);
     if (m_layout.bubble.isValid())
-        qDrawBorderPixmap(&painter, m_layout.bubble, m_layout.own ? QMargins(15, 20, 15, 5) : QMargins(25, 20, 15, 5),
+        // The tail's side keeps the tail and its corner whole; the other sides only their corners.
+        qDrawBorderPixmap(&painter, m_layout.bubble, m_layout.own ? QMargins(9, 12, 16, 9) : QMargins(16, 12, 9, 9),
                           bubblePicture(m_layout.own));
     painter.setPen(Qt::black);
     painter.setFont(TextMeasure::systemFont(ChatRowLayout::TextFontSize));

@@ -23,6 +23,9 @@ struct ChatRowLayout
     // Text rows wrap within this width: between words, inside a word only when it is longer.
     static constexpr int TextWidth = 150;
     static constexpr int TextFontSize = 12;
+    // The bubble's tail, on the writer's side, and the room between the text and the bubble's edge.
+    static constexpr int TailWidth = 7;
+    static constexpr int BubblePadding = 10;
 
     Conversation::RowKind kind = Conversation::RowKind::Text;
     bool own = false;

@@ -43,6 +43,9 @@ ChatListCell::ChatListCell(QWidget *parent)
     m_friendImageView = new ImageView(content);
     m_friendImageView->setContentMode(ImageView::ContentMode::AspectFill);
     m_friendImageView->setCornerRadius(4);
+    // At its size from the start: a new row's picture is cropped for the size it is shown at,
+    // before the row is first laid out.
+    m_friendImageView->setGeometry(10, (RowHeight - ImageSize) / 2, ImageSize, ImageSize);
     m_friendNameLabel = new QLabel(content);
     m_friendNameLabel->setTextFormat(Qt::PlainText);
     m_friendNameLabel->setFont(ShellStyle::systemFont(13));

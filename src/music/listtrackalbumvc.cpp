@@ -2,6 +2,7 @@
 #include "platform/html.h"
 
 #include "core/apioperation.h"
+#include "core/phrases.h"
 #include "core/routes.h"
 #include "music/musicmanager.h"
 #include "music/trackcells.h"
@@ -28,6 +29,10 @@ void ListTrackAlbumVC::setAlbumObj(const std::shared_ptr<AlbumObject> &album)
 void ListTrackAlbumVC::viewDidLoad()
 {
     ForumBaseViewController::viewDidLoad();
+    // The album's name, or what the screen is while it is not known.
+    setBackTitle(m_albumName.simplified().isEmpty()
+                     ? Phrases::decodedPhraseOr(QStringLiteral("music.music"), QStringLiteral("Music"))
+                     : m_albumName.simplified());
     addButton()->hide();
     const int top = navigationbarBackground()->geometry().bottom() + 1;
     m_albumTableView = new TableView(this, TableView::Style::Grouped);

@@ -75,8 +75,10 @@ SongInforView::SongInforView(QWidget *parent)
     m_timerSlider->setFocusPolicy(Qt::NoFocus);
     m_labelDuration = label(this, {222, 94, 88, 20}, ShellStyle::systemFont(12), dark);
     m_labelDuration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The status line runs under the player button, across the header, so the longest of its
+    // messages reads whole.
     m_labelStatus =
-        label(this, {62, 120, 248, 18}, ShellStyle::systemFont(11), ShellStyle::color(QStringLiteral("c0392b")));
+        label(this, {12, 126, 296, 18}, ShellStyle::systemFont(11), ShellStyle::color(QStringLiteral("c0392b")));
     m_labelStatus->hide();
 
     m_viewFooter = new QWidget(this);

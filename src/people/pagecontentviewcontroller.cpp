@@ -79,7 +79,8 @@ void PageContentViewController::viewDidLoad()
     m_wall->setFetch([this](const ProfileWall::WallPager::Ticket &ticket, QObject *context,
                             std::function<void(const FeedList &)> done,
                             std::function<void(const QString &)> failed) { fetchWall(ticket, context, done, failed); });
-    m_wall->setRowRoute(&Routes::pageWallRow);
+    m_wall->setRowRoute(
+        [](const std::shared_ptr<Feed> &feed) { return Routes::pageWallRow(feed, SessionState::shared().userGlobal); });
     // The page's wall does not say who may delete; its owner may delete any item on it.
     m_wall->setDeleteRule([this](const Feed &) { return isOwnedByMember(); });
     m_wall->setHeightRule(&pageWallRowHeight);

@@ -216,7 +216,7 @@ void ProfileWall::didSelectRow(TableView *table, const IndexPath &path)
     if (path.section == 0)
         return;
     if (const std::shared_ptr<Feed> feed = currentFeeds().value(path.section - 1))
-        open(m_rowRoute ? m_rowRoute(feed) : Routes::feedRow(feed));
+        open(m_rowRoute ? m_rowRoute(feed) : Routes::feedRow(feed, SessionState::shared().userGlobal));
 }
 
 ViewController *ProfileWall::open(const Route &route)

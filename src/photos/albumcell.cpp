@@ -23,7 +23,8 @@ PhotoAlbumRow PhotoAlbumRow::of(const Album &album)
 {
     PhotoAlbumRow row;
     row.name = Html::plainText(album.alName.value_or(QString()));
-    row.numberPhotos = QStringLiteral("(%1 photos)").arg(album.alNumberPhotos.value_or(0));
+    const qint32 count = album.alNumberPhotos.value_or(0);
+    row.numberPhotos = count == 1 ? QStringLiteral("(1 photo)") : QStringLiteral("(%1 photos)").arg(count);
     row.description = Html::plainText(album.alDescription.value_or(QString()));
     row.date = Html::plainText(album.alDate.value_or(QString()));
     row.nameWidth = QFontMetricsF(ShellStyle::boldSystemFont(12)).horizontalAdvance(row.name);

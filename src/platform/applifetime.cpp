@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,8 +51,11 @@ int stopPipe[2] = {-1, -1};
 
 void writeStopByte(int)
 {
+    // The write may set errno; the code the signal interrupted must find its own errno unchanged.
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 }

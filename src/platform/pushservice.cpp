@@ -5,6 +5,7 @@
 #include "platform/logging.h"
 #include "platform/settings.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,8 +14,10 @@
 #include <QJsonParseError>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -22,6 +25,7 @@
 
 const QString PushService::TokenSettingsKey = QStringLiteral("pushServiceToken");
 const QString PushService::ShowWindowKey = QStringLiteral("quorviaShowWindow");
+const QString PushService::LaunchPushKey = QStringLiteral("quorviaLaunchPush");
 
 namespace {
 constexpr int TokenBytes = 32;
@@ -127,16 +131,27 @@ QString PushService::defaultSocketPath()
     return runtime + QStringLiteral("/quorvia-push");
 }
 
-bool PushService::askRunningClientToShow(const QString &path)
+bool PushService::askRunningClientToShow(const QString &path, const std::optional<QVariantMap> &launchPush)
 {
     const QString target = path.isEmpty() ? defaultSocketPath() : path;
     if (target.isEmpty())
         return false;
     QLocalSocket socket;
-    socket.connectToServer(target);
-    if (!socket.waitForConnected(ProbeTimeoutMs))
-        return false;
-    socket.write(QJsonDocument(QJsonObject{{ShowWindowKey, true}}).toJson(QJsonDocument::Compact) + '\n');
+    // A client started a moment ago may hold the socket's lock and not listen yet: a few tries.
+    QDeadlineTimer deadline(ProbeTimeoutMs);
+    for (;;) {
+        socket.connectToServer(target);
+        if (socket.waitForConnected(int(qMax<qint64>(0, deadline.remainingTime()))))
+            break;
+        socket.abort();
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    QJsonObject request{{ShowWindowKey, true}};
+    if (launchPush)
+        request.insert(LaunchPushKey, QJsonObject::fromVariantMap(*launchPush));
+    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     const bool sent = socket.waitForBytesWritten(ProbeTimeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
@@ -153,6 +168,19 @@ bool PushService::startListening(const QString &path)
         return false;
     }
     m_anotherClientListens = false;
+    // The lock decides which client owns the socket; it is held while this one listens. A lock
+    // left by a client that is no longer running is taken over.
+    auto lock = std::make_unique<QLockFile>(target + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError) {
+            qCWarning(lcPlatform) << "push: another client receives the pushes at" << target;
+            m_anotherClientListens = true;
+        } else {
+            qCWarning(lcPlatform) << "push: cannot take the lock of" << target;
+        }
+        return false;
+    }
     {
         // A socket file that answers belongs to a client still running, not to a run that ended.
         QLocalSocket probe;
@@ -175,16 +203,18 @@ bool PushService::startListening(const QString &path)
     }
     connect(server, &QLocalServer::newConnection, this, &PushService::onNewConnection);
     m_server = server;
+    m_lock = std::move(lock);
     return true;
 }
 
 void PushService::stopListening()
 {
-    if (!m_server)
-        return;
-    m_server->close();
-    delete m_server;
-    m_server = nullptr;
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    m_lock.reset();
 }
 
 bool PushService::isListening() const
@@ -262,6 +292,10 @@ void PushService::finishFrom(QLocalSocket *socket)
     }
     if (payload->value(ShowWindowKey).toBool()) {
         emit activationRequested();
+        // The push another start was given is this client's, as if it had been tapped.
+        const QVariant launchPush = payload->value(LaunchPushKey);
+        if (launchPush.typeId() == QMetaType::QVariantMap)
+            deliver(launchPush.toMap(), AppState::Inactive);
         return;
     }
     const AppState state = currentAppState();

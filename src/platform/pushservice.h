@@ -7,10 +7,12 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DesktopNotifier;
 class QLocalServer;
+class QLockFile;
 class QLocalSocket;
 
 // The remote-notification service of the desktop build. It hands out a device token (32 random
@@ -31,8 +33,10 @@ public:
     // The settings key of the token's bytes (kept as hex text), created on first registration.
     static const QString TokenSettingsKey;
     // A payload with this key set is no push: another start of the client asks the running one
-    // to come forward (activationRequested), since only one client owns the socket.
+    // to come forward (activationRequested), since only one client owns the socket. The push that
+    // start was given (--launch-push) rides along under LaunchPushKey and is delivered as tapped.
     static const QString ShowWindowKey; // "quorviaShowWindow"
+    static const QString LaunchPushKey; // "quorviaLaunchPush"
     // Largest payload accepted over the socket.
     static constexpr qint64 MaxPayloadBytes = 64 * 1024;
 
@@ -64,15 +68,18 @@ public:
     // Hands a payload to the application as the platform would (tests, and the socket).
     void deliver(const QVariantMap &payload, AppState state);
 
-    // The local delivery channel. `path` empty: `defaultSocketPath()`. A stale socket file of an
-    // earlier run is replaced; one that another running client listens on is left to it (a
+    // The local delivery channel. `path` empty: `defaultSocketPath()`. The socket belongs to the
+    // client that holds the lock file beside it ("<path>.lock") for as long as it listens, so two
+    // clients started together never both listen. A stale socket file of an earlier run is
+    // replaced; one that another running client holds, or is about to listen on, is left to it (a
     // second client would take its pushes away): false, and `anotherClientListens()`. Returns
     // false (and logs) when the channel cannot be opened.
     bool startListening(const QString &path = {});
     bool anotherClientListens() const { return m_anotherClientListens; }
-    // Asks the client listening at `path` (empty: the default) to come forward; false when none
-    // took the request.
-    static bool askRunningClientToShow(const QString &path = {});
+    // Asks the client listening at `path` (empty: the default) to come forward, handing it the
+    // push this start was given, if any; waits a moment for a client that is still starting.
+    // False when none took the request.
+    static bool askRunningClientToShow(const QString &path = {}, const std::optional<QVariantMap> &launchPush = {});
     void stopListening();
     bool isListening() const;
     QString socketPath() const;
@@ -103,6 +110,7 @@ private:
     void showDesktopNotification(const QVariantMap &payload);
 
     QLocalServer *m_server = nullptr;
+    std::unique_ptr<QLockFile> m_lock;
     DesktopNotifier *m_notifier = nullptr;
     std::optional<QVariantMap> m_launchPayload;
     std::function<AppState()> m_stateProvider;

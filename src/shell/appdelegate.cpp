@@ -25,6 +25,9 @@
 #include <QCloseEvent>
 #include <QNetworkAccessManager>
 #include <QPalette>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 class ApplicationWindow : public ViewController
@@ -36,8 +39,22 @@ public:
         setAutoFillBackground(true);
         // Beside the phone's screen when the window is wider or taller than a phone.
         setPalette(QPalette(QColor(0x2b, 0x2b, 0x2b)));
-        // The screens are laid out for a phone screen; a larger window shows that layout centred.
-        m_phone = new QWidget(this);
+        // The screens are laid out for a phone screen; a larger window shows that layout centred,
+        // a window shorter or narrower than a phone (on a small screen) scrolls it.
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("phoneScroll"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(false);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        m_canvas = new QWidget;
+        m_canvas->setAutoFillBackground(true);
+        m_canvas->setPalette(palette());
+        m_scroll->setWidget(m_canvas);
+        for (QScrollBar *bar : {m_scroll->verticalScrollBar(), m_scroll->horizontalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, [this] { placeStrip(); });
+        m_scroll->viewport()->setAutoFillBackground(true);
+        m_scroll->viewport()->setPalette(palette());
+        m_phone = new QWidget(m_canvas);
         m_phone->setObjectName(QStringLiteral("phoneScreen"));
         m_phone->setAutoFillBackground(true);
         m_phone->setPalette(QPalette(Qt::white));
@@ -45,6 +62,7 @@ public:
         resize(DefaultSize);
         m_layout = new PhoneLayout(this, DefaultSize, QStringLiteral("window"));
         m_layout->restore();
+        placePhone();
     }
 
     void setRootViewController(ViewController *root)
@@ -67,6 +85,7 @@ public:
     {
         if (m_strip)
             return;
+        // Over everything in the window, at the top of the phone wherever it is scrolled to.
         m_strip = new QWidget(this);
         m_strip->setObjectName(QStringLiteral("statusStrip"));
         m_strip->setAutoFillBackground(true);
@@ -99,17 +118,34 @@ protected:
         ViewController::resizeEvent(event);
         if (!m_layout)
             return;
-        m_phone->setGeometry(m_layout->layoutRect());
-        placeStrip();
+        placePhone();
     }
 
 private:
+    void placePhone()
+    {
+        m_scroll->setGeometry(rect());
+        const QSize phone = m_layout->layoutRect().size();
+        // The scroll bars take room only when the window is smaller than the phone.
+        const bool shortWindow = height() < phone.height();
+        const bool narrowWindow = width() < phone.width();
+        const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+        const QSize room(width() - (shortWindow ? bar : 0), height() - (narrowWindow ? bar : 0));
+        m_canvas->resize(room.expandedTo(phone));
+        m_phone->setGeometry(QRect(QPoint(qMax(0, (m_canvas->width() - phone.width()) / 2),
+                                          qMax(0, (m_canvas->height() - phone.height()) / 2)),
+                                   phone));
+        placeStrip();
+    }
+
     void placeStrip()
     {
         if (m_strip)
-            m_strip->setGeometry(m_phone->x(), m_phone->y(), m_phone->width(), StatusBarHeight);
+            m_strip->setGeometry(QRect(m_phone->mapTo(this, QPoint()), QSize(m_phone->width(), StatusBarHeight)));
     }
 
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_canvas = nullptr;
     QWidget *m_phone = nullptr;
     PhoneLayout *m_layout = nullptr;
     QPointer<ViewController> m_root;

@@ -102,6 +102,9 @@ void VideoHeaderView::placeByWidth()
     const int titleWidth = qMax(0, w - 64);
     m_labelTitle->setGeometry(58, TitleTop, titleWidth, qMax(TitleHeight, m_labelTitle->heightForWidth(titleWidth)));
     m_labelPhrase->setGeometry(58, m_labelTitle->geometry().bottom() + 1, titleWidth, m_labelPhrase->height());
+    // The by-line takes the whole width it has here, not the list row's narrower cut.
+    if (m_video)
+        m_labelPhrase->setText(VideoRow::phraseLine(*m_video, m_labelPhrase->font(), titleWidth));
     const int textTop = qMax<int>(TextTop, m_labelPhrase->geometry().bottom() + 1 + 7);
     const int textWidth = qMax(0, w - 20);
     m_labelText->setGeometry(10, textTop, textWidth, m_labelText->heightForWidth(textWidth));
@@ -117,9 +120,8 @@ void VideoHeaderView::placeByWidth()
 void VideoHeaderView::showVideo(const VideoObject &video)
 {
     // The list's row cuts a long title to two lines; here it shows whole.
-    const VideoRow row = VideoRow::of(video);
+    m_video = video;
     m_labelTitle->setText(Html::plainText(video.vTitle));
-    m_labelPhrase->setText(row.phrase);
     showLikes(video.isLikedByMe, video.vTotalLike);
     showComments(video.vTotalComment);
     FeedImages::load(m_photoImageView, video.vPhoto, QStringLiteral("photo-placeholder.png"),

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class Button;
 class ImageView;
 class QLabel;
@@ -66,4 +68,5 @@ private:
     QLabel *m_labelTotalComment;
     Button *m_buttonLike;
     Button *m_buttonComment;
+    std::optional<VideoObject> m_video;
 };

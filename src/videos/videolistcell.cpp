@@ -25,22 +25,21 @@ QFont phraseFont()
     return ShellStyle::systemFont(11);
 }
 
-// "by <poster>   <time>" on one line of the text's width: a long name gives way ("by Ingrid
-// Halvo…   18 days ago") so the time is always read whole. A poster the site does not name
-// leaves the time alone.
-QString phraseLine(const VideoObject &video)
-{
-    const QString time = Html::plainText(video.vTimeStamp);
-    if (!video.vFullname)
-        return QFontMetrics(phraseFont()).elidedText(time, Qt::ElideRight, TextWidth);
-    const QFontMetrics metrics(phraseFont());
-    const QString by = QStringLiteral("by ");
-    const QString gap = QStringLiteral("   ");
-    const int nameRoom = TextWidth - metrics.horizontalAdvance(by + gap + time);
-    const QString name = metrics.elidedText(Html::plainText(*video.vFullname), Qt::ElideRight, qMax(0, nameRoom));
-    return metrics.elidedText(by + name + gap + time, Qt::ElideRight, TextWidth);
 }
 
+// A long name gives way ("by Ingrid Halvo…   18 days ago") so the time is always read whole. A
+// poster the site does not name leaves the time alone.
+QString VideoRow::phraseLine(const VideoObject &video, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    const QString time = Html::plainText(video.vTimeStamp);
+    if (!video.vFullname)
+        return metrics.elidedText(time, Qt::ElideRight, width);
+    const QString by = QStringLiteral("by ");
+    const QString gap = QStringLiteral("   ");
+    const int nameRoom = width - metrics.horizontalAdvance(by + gap + time);
+    const QString name = metrics.elidedText(Html::plainText(*video.vFullname), Qt::ElideRight, qMax(0, nameRoom));
+    return metrics.elidedText(by + name + gap + time, Qt::ElideRight, width);
 }
 
 VideoRow VideoRow::of(const VideoObject &video)
@@ -49,7 +48,7 @@ VideoRow VideoRow::of(const VideoObject &video)
     row.video = video;
     // The row has room for two lines of title; a longer one ends the second in an ellipsis.
     row.title = TextMeasure::elidedLines(Html::plainText(video.vTitle), titleFont(), TextWidth, TitleLines);
-    row.phrase = phraseLine(video);
+    row.phrase = phraseLine(video, phraseFont(), TextWidth);
     row.totalLike = QString::number(video.vTotalLike);
     row.totalComment = QString::number(video.vTotalComment);
     return row;

@@ -3,6 +3,7 @@
 #include "platform/ui/tableview.h"
 #include "videos/videomodels.h"
 
+#include <QFont>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,8 @@ struct VideoRow
     QString totalComment;
 
     static VideoRow of(const VideoObject &video);
+    // "by <poster>   <time>" on one line of the given width.
+    static QString phraseLine(const VideoObject &video, const QFont &font, int width);
     static QList<std::shared_ptr<VideoRow>> prepare(const VideoList &videos);
 };
 

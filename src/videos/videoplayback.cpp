@@ -100,8 +100,12 @@ VideoPlayback::PlaybackChoice VideoPlayback::choose(const VideoObject &video)
     const QString embedAddress = video.vVideoURL.value_or(QString());
     const QString playerId = video.vYoutubeURL.value_or(QString());
     if (embedAddress.isEmpty()) {
-        choice.kind = PlaybackChoice::Kind::EmbedPage;
-        choice.html = embedPage(embedSource(Html::decodeEntities(video.vEmbed)));
+        // Markup without a frame the client loads (an http frame, an <object> or <embed>) would
+        // open a blank page: it is refused like any other address the client does not load.
+        if (const std::optional<QUrl> source = embedSource(Html::decodeEntities(video.vEmbed))) {
+            choice.kind = PlaybackChoice::Kind::EmbedPage;
+            choice.html = embedPage(source);
+        }
     } else if (playerId.isEmpty()) {
         if (const std::optional<QUrl> url = webAddress(Html::decodeEntities(embedAddress))) {
             choice.kind = PlaybackChoice::Kind::EmbedAddress;

@@ -19,7 +19,7 @@ inline const QString DefaultPlayerUrl = QStringLiteral("https://www.youtube.com/
 struct PlaybackChoice
 {
     enum class Kind {
-        EmbedPage, // `html`, built around the one frame of the embed markup (an empty page without one)
+        EmbedPage, // `html`, built around the one frame of the embed markup
         EmbedAddress, // `url` in the web screen
         Player, // `url`, the player page of the video id
         Refused, // the address or the id is not one the client loads
@@ -31,8 +31,9 @@ struct PlaybackChoice
     bool operator==(const PlaybackChoice &) const = default;
 };
 
-// No embed address: the embed page; an embed address and no player id: that address; both: the
-// player. The embed markup and address are entity-decoded first, as the site stores them escaped.
+// No embed address: the embed page (refused when the markup holds no frame the client loads); an embed address and no
+// player id: that address; both: the player. The embed markup and address are entity-decoded first, as the site stores
+// them escaped.
 PlaybackChoice choose(const VideoObject &video);
 
 // The frame's address in decoded embed markup: the first <iframe>, <video> or <source> whose

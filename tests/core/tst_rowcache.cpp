@@ -62,6 +62,23 @@ private slots:
         QCOMPARE(rows.size(), 0);
     }
 
+    // A row's value read while more rows are made (a cell's resize measures rows below it) stays
+    // that row's value: the table growing never moves it from under the reader.
+    void aValueHeldWhileRowsAreAddedStaysGood()
+    {
+        RowCache<Mail, QString> rows;
+        auto held = std::make_shared<Mail>();
+        held->mText = QStringLiteral("the first row's text, long enough to live on the heap");
+        const QString &value = rows.valueFor(held, madeFrom);
+        QList<std::shared_ptr<Mail>> others;
+        for (int i = 0; i < 500; ++i) {
+            others.append(std::make_shared<Mail>());
+            others.last()->mText = QString::number(i);
+            QCOMPARE(rows.valueFor(others.last(), madeFrom), QString::number(i));
+        }
+        QCOMPARE(value, QStringLiteral("the first row's text, long enough to live on the heap"));
+    }
+
     void aNewObjectAtAFreedAddressFindsNothing_data()
     {
         QTest::addColumn<bool>("made"); // the row was made by valueFor, else inserted

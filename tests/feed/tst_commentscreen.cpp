@@ -6,6 +6,7 @@
 #include "feed/commentcell.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/customfeedcell.h"
+#include "feed/feedmanager.h"
 #include "feed/postoutcome.h"
 #include "feedtests.h"
 #include "screentesting.h"
@@ -621,7 +622,15 @@ private slots:
         // Whatever reaches the field, nothing is sent.
         screen->commentTextField()->setText(QStringLiteral("Nowhere to go"));
         screen->sendButtonPressed();
-        QTest::qWait(100);
+        // A request sent through the client after the press has been answered, so one the press
+        // had sent would have reached the site before it.
+        bool answered = false;
+        Api::call<CommentList>(
+            FeedManager::commentsOperation(61099, QStringLiteral("user_status"), 1), this,
+            [&answered](const CommentList &) { answered = true; },
+            [&answered](const Api::Error &) { answered = true; });
+        QTRY_VERIFY(answered);
+        QTest::qWait(50);
         QVERIFY(m_site->requestsFor(SendComment).isEmpty());
     }
 

@@ -209,6 +209,29 @@ private slots:
         QCOMPARE(cell->shareButton()->x(), 150);
     }
 
+    // On the comment screen the item's "Like" and "Comment" words are offered only where the item
+    // takes a like or a comment; a reused cell follows the item it shows now.
+    void commentScreenWordsFollowWhatTheItemTakes_data()
+    {
+        QTest::addColumn<bool>("like");
+        QTest::addColumn<bool>("comment");
+        QTest::addRow("both") << true << true;
+        QTest::addRow("like only") << true << false;
+        QTest::addRow("comment only") << false << true;
+        QTest::addRow("neither") << false << false;
+    }
+    void commentScreenWordsFollowWhatTheItemTakes()
+    {
+        QFETCH(bool, like);
+        QFETCH(bool, comment);
+        Host host;
+        auto cell = cellFor(makeItem(QStringLiteral("user_status"), {}, {}, {}, !like, !comment, true), host,
+                            QStringLiteral("CommentView"));
+        cell->fillWithFeed(makeItem(QStringLiteral("user_status"), {}, {}, {}, like, comment, true), 0, &host, &host);
+        QCOMPARE(cell->likeLabelForComment()->isVisibleTo(cell.get()), like);
+        QCOMPARE(cell->commentlabelForComment()->isVisibleTo(cell.get()), comment);
+    }
+
     void shareBox_data()
     {
         QTest::addColumn<QString>("sharedType");

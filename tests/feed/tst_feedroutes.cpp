@@ -118,6 +118,33 @@ private slots:
         }
     }
 
+    // A friendship row opens the profile of the member it names: their own profile, as walls and
+    // search open it, when that is the signed-in member; a stranger's profile otherwise.
+    void friendRowOpensTheOwnProfileOfTheSignedInMember_data()
+    {
+        QTest::addColumn<int>("signedInId"); // 0: nobody known
+        QTest::addColumn<QString>("screen");
+        QTest::addRow("the signed-in member") << 7 << "ProfilePageViewController";
+        QTest::addRow("another member") << 8 << "FriendProfileViewController";
+        QTest::addRow("nobody known") << 0 << "FriendProfileViewController";
+    }
+    void friendRowOpensTheOwnProfileOfTheSignedInMember()
+    {
+        QFETCH(int, signedInId);
+        QFETCH(QString, screen);
+        std::shared_ptr<User> signedIn;
+        if (signedInId != 0) {
+            signedIn = EntityStore::shared().create<User>();
+            signedIn->uID = signedInId;
+        }
+        const auto feed = item(QStringLiteral("friend"));
+        for (const Route &route : {Routes::feedRow(feed, signedIn), Routes::pageWallRow(feed, signedIn)}) {
+            QCOMPARE(route.screen, screen);
+            QCOMPARE(route.values.value(RouteKeys::CurrentUserId).toInt(), 7);
+            QCOMPARE(route.presentation, Route::Presentation::Push);
+        }
+    }
+
     // Addresses members chose, as a link row and as a link preview: one that leaves the site opens
     // as it is in the isolated web profile, never in the profile that holds the member's session,
     // and never with the token; the site's own pages open with the session.

@@ -22,12 +22,15 @@
 #include "platform/ui/button.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/notice.h"
+#include "platform/ui/textmeasure.h"
+#include "shell/textlabel.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -165,6 +168,46 @@ private slots:
         QTRY_COMPARE(screen->contentOffset(), 0);
     }
 
+    // The preview's text takes every line its box holds: a text that fits them shows whole, a
+    // longer one ends the last line in an ellipsis.
+    void thePreviewTextFillsItsLines()
+    {
+        auto *screen = new ShareViewController;
+        screen->setCurrentFeed(item(4100, QStringLiteral("user_status"), true));
+        Stack stack(screen);
+        ShareStatusViewController *page = screen->wallPage();
+        QVERIFY(page);
+        page->setPreview(SharePreview{QStringLiteral("Priya Raman"), QStringLiteral("x"), QString()});
+        TextLabel *text = page->previewText();
+        const int lines = text->height() / QFontMetrics(text->font()).lineSpacing();
+        QVERIFY(lines >= 2);
+        // The longest run of words that the box holds whole.
+        QString fits;
+        for (int word = 0;; ++word) {
+            const QString longer =
+                fits + (fits.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("word%1").arg(word);
+            if (TextMeasure::elidedLines(longer, text->font(), text->width(), lines) != longer)
+                break;
+            fits = longer;
+        }
+        page->setPreview(SharePreview{QStringLiteral("Priya Raman"), fits, QString()});
+        QCOMPARE(text->shownText().simplified(), fits);
+        const QString longer = fits + QStringLiteral(" and more words besides");
+        page->setPreview(SharePreview{QStringLiteral("Priya Raman"), longer, QString()});
+        QVERIFY(text->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(text->textSize().height() <= text->height());
+
+        // A heading longer than a line takes a second one rather than ending in an ellipsis, and
+        // the text moves down under it.
+        const QString heading = QStringLiteral("Aiko Tanabe shared 3 photos in the album Weekend at the lake");
+        page->setPreview(SharePreview{heading, QStringLiteral("Light on the water"), QString()});
+        TextLabel *shownHeading = page->previewHeading();
+        QCOMPARE(shownHeading->shownText().simplified(), heading);
+        QVERIFY(shownHeading->height() > QFontMetrics(shownHeading->font()).lineSpacing());
+        QVERIFY(text->y() > shownHeading->geometry().bottom());
+        QCOMPARE(text->shownText(), QStringLiteral("Light on the water"));
+    }
+
     void ownWall()
     {
         RecordingAlertPresenter alerts;
@@ -206,8 +249,8 @@ private slots:
         again->doneButtonPressed();
         QTRY_COMPARE(alerts.count(), 2);
         QCOMPARE(alerts.last().title, QStringLiteral("Error"));
-        QCOMPARE(alerts.last().message,
-                 QStringLiteral("You have already added this recently. Try adding something else."));
+        // In the site's own words.
+        QCOMPARE(alerts.last().message, QStringLiteral("You have already added this recently."));
         QCOMPARE(second.top(), again);
 
         // A failed request says so and keeps everything for another try.
@@ -298,8 +341,8 @@ private slots:
     }
 
     // A share refused inside a 200 or failed keeps the screen and its text and tells the member:
-    // an own-wall refusal with the site's "already added" alert, anything else with the shared
-    // notice.
+    // an own-wall refusal in the site's words (the "already added" alert when it gave none),
+    // anything else with the shared notice.
     void sharesRefusedOrFailed_data()
     {
         QTest::addColumn<bool>("ownWall");
@@ -335,9 +378,11 @@ private slots:
         screen->doneButtonPressed();
         QTRY_COMPARE(alerts.count(), 1);
         const bool refused = failure != testsupport::Failure::ServerError && failure != testsupport::Failure::EmptyBody;
-        QCOMPARE(alerts.last().message,
-                 ownWall && refused ? QStringLiteral("You have already added this recently. Try adding something else.")
-                                    : Api::FailureNotice);
+        const QMap<testsupport::Failure, QString> siteWords{
+            {testsupport::Failure::FailureShape, QStringLiteral("Not allowed.")},
+            {testsupport::Failure::ErrorInOutput, QStringLiteral("Item not found.")},
+            {testsupport::Failure::LikeRefused, ShareViewController::AlreadyAddedText}};
+        QCOMPARE(alerts.last().message, ownWall && refused ? siteWords.value(failure) : Api::FailureNotice);
         QCOMPARE(stack.top(), screen);
         QCOMPARE(page->commentTextField()->text(), QStringLiteral("Have a look"));
         QVERIFY(screen->doneButton()->isEnabled());

@@ -780,6 +780,16 @@ private slots:
 
         screentesting::chooseAlbum(23, QStringLiteral("Road Trip"));
         QCOMPARE(screen->selectedAlbumId(), 23);
+        // The album button names the album chosen, whatever is typed.
+        QCOMPARE(screen->albumButton()->shownTitle(), QStringLiteral("Road Trip"));
+        // A longer name takes the room up to the privacy button and ends in an ellipsis there.
+        screentesting::chooseAlbum(24, QStringLiteral("Summer &amp; autumn walks along the northern coast, 2024"));
+        QCOMPARE(screen->albumButton()->title(),
+                 QStringLiteral("Summer & autumn walks along the northern coast, 2024"));
+        QVERIFY(screen->albumButton()->shownTitle().endsWith(QChar(0x2026)));
+        QVERIFY(screen->albumButton()->shownTitle().startsWith(QStringLiteral("Summer")));
+        QVERIFY(screen->albumButton()->geometry().right() < screen->publicRangeButton()->x());
+        screentesting::chooseAlbum(23, QStringLiteral("Road Trip"));
         // The album shows as the prompt: there is still nothing to post.
         QCOMPARE(screen->statusText(), QString());
         QCOMPARE(screen->commentTextView()->placeholderText(), QStringLiteral("Admin select Road Trip album"));

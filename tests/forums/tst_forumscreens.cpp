@@ -127,6 +127,8 @@ private slots:
         auto *opened = qobject_cast<SubForumViewController *>(stack.top());
         QVERIFY(opened);
         QCOMPARE(opened->forumID(), EmptySubForum);
+        // Its bar names the forum, decoded, not a bare "Back".
+        QCOMPARE(opened->backButton()->title(), QStringLiteral("Meet-ups & Events"));
 
         // The end of the forum list asks for nothing more.
         home->loadMoreList();
@@ -300,10 +302,29 @@ private slots:
         QCOMPARE(made.tPhrase, QStringLiteral("by %1, just now").arg(m_member->uFullName.value()));
         QCOMPARE(other->pager().count(), otherRows);
 
+        // A reply in the new thread shows on its row once the member is back.
+        stack.navigation->finishTransition();
+        QVERIFY(settled(thread->pager(), 1));
+        thread->postCommentInThread();
+        stack.navigation->finishTransition();
+        auto *replyComposer = qobject_cast<PostCommetViewController *>(stack.top());
+        QVERIFY(replyComposer);
+        replyComposer->messageView()->setText(QStringLiteral("Count me in"));
+        QSignalSpy added(thread, &ThreadViewController::replyAdded);
+        QTest::mouseClick(replyComposer->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(added.size(), 1);
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), thread);
+
         // Back from the thread: the forum, never the sent composer with its send button live.
         stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
         QCOMPARE(stack.top(), screen);
         QTRY_VERIFY(gone.isNull());
+        QCOMPARE(made.tTotalPost, 1);
+        auto *cell = qobject_cast<ThreadCell *>(screen->subForumTableview()->cellForRow(IndexPath{0, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->labelTotalReply()->text(), QStringLiteral("Replies: 1"));
     }
 
     // A member who leaves the composer before the answer stays where they went: the thread is

@@ -195,6 +195,18 @@ private slots:
         QCOMPARE(header->imageLinks(),
                  (QStringList{m_site->pictureUrl("a"), m_site->pictureUrl("b"), m_site->pictureUrl("c")}));
         QVERIFY(header->btOption()->isHidden());
+        // The answer names no category: no empty "Category" row, the other facts close up over
+        // it, and the description and what follows it move up with them.
+        QWidget *categoryRow = header->labelCategory()->parentWidget();
+        QVERIFY(categoryRow->isHidden());
+        QWidget *postedOnRow = header->labelPostedOn()->parentWidget();
+        QWidget *locationRow = header->labelLocation()->parentWidget();
+        QWidget *postedByRow = header->labelPostedBy()->parentWidget();
+        QCOMPARE(locationRow->y(), postedOnRow->y() + postedOnRow->height() + 1);
+        QCOMPARE(postedByRow->y(), locationRow->y() + locationRow->height() + 1);
+        QVERIFY(header->labelText()->y() > postedByRow->geometry().bottom());
+        QVERIFY(header->labelText()->y() - postedByRow->geometry().bottom() < postedByRow->height());
+        QCOMPARE(header->height(), ListtingViewInformationVC::heightFor(header->text()) - postedByRow->height() - 1);
         QTRY_COMPARE(m_site->requestsFor(Comments).size(), 1);
         const fixture::Request asked = m_site->requestsFor(Comments).first();
         QCOMPARE(asked.param(QStringLiteral("item_id")), QStringLiteral("700"));

@@ -342,6 +342,28 @@ private slots:
             QVERIFY2(web->linkForWebView().contains(chosen), qPrintable(chosen));
     }
 
+    // The rows of the first open show each friend's picture cropped for the size it is shown at,
+    // not a crop made for a row not yet laid out (a zoomed-in corner).
+    void firstRowsCropPicturesAtTheSizeShown()
+    {
+        Panel panel;
+        ChatFriendListViewController &list = *panel.list;
+        QTRY_COMPARE(list.currentFriends().size(), 10);
+        int checked = 0;
+        for (int row = 0; row < 3; ++row) {
+            const QString link = list.currentFriends().at(row)->uImage.value_or(QString());
+            if (link.isEmpty())
+                continue;
+            ImageView *avatar = cellAt(list, row)->friendImageView();
+            QVERIFY(avatar->width() == avatar->height() && avatar->width() < ChatListCell::RowHeight);
+            QTRY_VERIFY_WITH_TIMEOUT(FeedImages::isAtHand(link, avatar->size(), FeedImages::pixelRatio(avatar)),
+                                     testsupport::EventTimeoutMs);
+            QCOMPARE(avatar->image().size(), avatar->size() * FeedImages::pixelRatio(avatar));
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+    }
+
     // Rows are reused while the list scrolls: a row that moved on to another friend before its
     // picture came still keeps that picture, so the friend scrolling back shows it at once
     // instead of the placeholder.

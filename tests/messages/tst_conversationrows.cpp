@@ -109,19 +109,64 @@ private slots:
         const auto longRow = row("2", "3", QString(400, QLatin1Char('w'))); // one word: wraps anywhere
         const ChatRowLayout small = ChatRowLayout::make(*shortRow, false);
         const ChatRowLayout large = ChatRowLayout::make(*longRow, true);
-        QCOMPARE(small.bubble.topLeft(), QPoint(50, 15));
+        QCOMPARE(small.bubble.topLeft(), QPoint(43, 15));
         QCOMPARE(small.label.topLeft(), QPoint(60, 25));
         QCOMPARE(small.height, small.label.height() + 40);
         QVERIFY(large.label.width() <= ChatRowLayout::TextWidth);
         QVERIFY(large.label.height() > 5 * small.label.height());
         // Own bubbles end 10 points from the right edge.
         QCOMPARE(large.bubble.right() + 1, 320 - 10);
-        QCOMPARE(large.label.topLeft(), large.bubble.topLeft() + QPoint(7, 10));
+        QCOMPARE(large.label.topLeft(), large.bubble.topLeft() + QPoint(ChatRowLayout::BubblePadding, 10));
         // Entities are decoded before measuring and showing.
         QCOMPARE(ChatRowLayout::make(*row("3", "3", QStringLiteral("fish &amp; chips")), false).text,
                  QStringLiteral("fish & chips"));
         // Typing rows are 60 high.
         QCOMPARE(ChatRowLayout::make(*Conversation::typingRow(3, "12"), false).height, 60);
+    }
+
+    // Each bubble's tail points to whoever wrote it: the own bubble's to the right edge, the other
+    // member's to their picture at the left; the text stays clear of the tail.
+    void bubblesPointToTheirWriter_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addRow("own") << true;
+        QTest::addRow("the other member's") << false;
+    }
+    void bubblesPointToTheirWriter()
+    {
+        QFETCH(bool, own);
+        const ChatRowLayout layout = ChatRowLayout::make(*row("4", "3", QStringLiteral("See you at noon")), own);
+        ChatMessageCell cell;
+        cell.resize(320, layout.height);
+        cell.setLayout(layout);
+        const QImage drawn = cell.grab().toImage();
+        const QColor background = drawn.pixelColor(1, layout.height - 2);
+        // Ink in the three outermost columns of a side, over the given rows of the bubble.
+        const auto inked = [&](bool right, int fromRow, int toRow) {
+            int count = 0;
+            for (int dx = 0; dx < 3; ++dx) {
+                const int x = right ? layout.bubble.right() - dx : layout.bubble.left() + dx;
+                for (int y = layout.bubble.top() + fromRow; y <= layout.bubble.top() + toRow; ++y) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) +
+                            qAbs(c.blue() - background.blue()) >
+                        30)
+                        ++count;
+                }
+            }
+            return count;
+        };
+        // The body's edge runs along the far side; on the writer's side it is set in by the tail,
+        // which reaches the edge only near the top.
+        const int middle = layout.bubble.height() / 2;
+        QVERIFY(inked(!own, middle - 2, middle + 2) > 0);
+        QCOMPARE(inked(own, middle - 2, middle + 2), 0);
+        QVERIFY2(inked(own, 0, 7) > 0, "no tail on the writer's side");
+        // The text keeps its padding off the tail's side.
+        if (own)
+            QVERIFY(layout.label.right() <= layout.bubble.right() - ChatRowLayout::TailWidth - 4);
+        else
+            QVERIFY(layout.label.left() >= layout.bubble.left() + ChatRowLayout::TailWidth + 4);
     }
 
     // The bubble is measured and its text drawn with the same breaks: between words, inside a

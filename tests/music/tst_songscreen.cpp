@@ -134,6 +134,17 @@ private slots:
         const TextLabel *duration = header->labelDuration();
         QVERIFY(QFontMetricsF(duration->font()).horizontalAdvance(QStringLiteral("59:59 / 59:59")) <=
                 duration->width());
+        // Every status the screen may show reads whole at this width, clear of the player button.
+        TextLabel *status = header->labelStatus();
+        QVERIFY(status->y() >= header->playButton()->geometry().bottom());
+        QVERIFY(status->geometry().bottom() < header->viewFooter()->y());
+        for (const QString &message :
+             {SongPlayer::NoSoundDeviceText, SongPlayer::UnplayableText, SongDownload::RefusedAddressText,
+              SongDownload::TooLargeText, SongDownload::NotAudioText, SongDownload::FailedText,
+              SongDownload::TimedOutText}) {
+            status->setText(message);
+            QCOMPARE(status->shownText(), message);
+        }
         screen->backButtonPressed();
     }
 

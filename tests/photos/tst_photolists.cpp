@@ -2,6 +2,7 @@
 // refresh and load-more, the empty text, failures, the recent-photos row, opening the grid and
 // laying the viewer over it at the tapped photo.
 
+#include "core/entitystore.h"
 #include "core/phrases.h"
 #include "core/routes.h"
 #include "fixture-site/area_photos.h"
@@ -28,9 +29,11 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 Q_DECLARE_METATYPE(Route)
 
@@ -142,6 +145,64 @@ private slots:
         auto *albums = qobject_cast<ListAlbumViewController *>(opened.get());
         QVERIFY(albums);
         QCOMPARE(albums->superViewName(), Sidebar);
+    }
+
+    // The site's album list, as the menu opens it, at the phone's size and twice it: the wheel,
+    // the scroll bar, End and Page Down each bring the last album whole into view, above the
+    // window's bottom edge.
+    void theLastAlbumCanBeBroughtWholeIntoView_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QSize>("size");
+        for (const QSize &size : {ViewController::DefaultSize, ViewController::DefaultSize * 2}) {
+            for (const char *way : {"wheel", "scroll bar", "End", "Page Down"})
+                QTest::addRow("%s, %dx%d", way, size.width(), size.height()) << QString::fromLatin1(way) << size;
+        }
+    }
+    void theLastAlbumCanBeBroughtWholeIntoView()
+    {
+        QFETCH(QString, way);
+        QFETCH(QSize, size);
+        auto shown = showAlbums(Sidebar, 0, 0);
+        ListAlbumViewController *screen = shown->screen;
+        shown->navigation->resize(size);
+        TableView *table = screen->albumTableView();
+        QTRY_VERIFY(table->isVisible() && screen->currentAlbums().size() > 3);
+        const int last = int(screen->currentAlbums().size()) - 1;
+        QVERIFY(table->rectForRow(IndexPath{last, 0}).bottom() > table->viewport()->height());
+        table->setFocus();
+        for (int step = 0; step < 200; ++step) {
+            const int before = table->verticalScrollBar()->value();
+            if (way == QLatin1String("wheel")) {
+                const QPoint at = table->viewport()->rect().center();
+                QWheelEvent wheel(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(table->viewport(), &wheel);
+            } else if (way == QLatin1String("scroll bar")) {
+                table->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+            } else if (way == QLatin1String("End")) {
+                QTest::keyClick(table, Qt::Key_End);
+            } else {
+                QTest::keyClick(table, Qt::Key_PageDown);
+            }
+            // Whatever the step set off (a reload of the list at its end) has settled.
+            QTRY_VERIFY(!table->isLoadingMore() && !table->isRefreshing() && testsupport::clientIdle());
+            if (table->verticalScrollBar()->value() == before)
+                break;
+        }
+        // The last card lies whole inside the list's viewport, and the viewport inside the window.
+        const QRectF card = table->rectForRow(IndexPath{last, 0}).translated(0, -table->contentOffset());
+        QVERIFY2(card.top() >= 0 && card.bottom() <= table->viewport()->height(),
+                 qPrintable(QStringLiteral("card %1..%2, viewport %3")
+                                .arg(card.top())
+                                .arg(card.bottom())
+                                .arg(table->viewport()->height())));
+        const QPoint viewportBottom =
+            table->viewport()->mapTo(shown->navigation.get(), QPoint(0, table->viewport()->height()));
+        QVERIFY2(
+            viewportBottom.y() <= shown->navigation->height(),
+            qPrintable(
+                QStringLiteral("viewport ends at %1 of %2").arg(viewportBottom.y()).arg(shown->navigation->height())));
     }
 
     void albumModes_data()
@@ -338,12 +399,29 @@ private slots:
         const Album &album = *screen->currentAlbums().at(1);
         QCOMPARE(album.alName.value_or(QString()), QStringLiteral("Rock &amp; Roll nights"));
         QCOMPARE(cell->albumNameLabel()->text(), QStringLiteral("Rock & Roll nights"));
-        QCOMPARE(cell->numberPhotosLabel()->text(),
-                 QStringLiteral("(%1 photos)").arg(album.alNumberPhotos.value_or(-1)));
+        QCOMPARE(cell->numberPhotosLabel()->text(), PhotoAlbumRow::of(album).numberPhotos);
         const qreal nameWidth =
             QFontMetricsF(ShellStyle::boldSystemFont(12)).horizontalAdvance(QStringLiteral("Rock & Roll nights"));
         QCOMPARE(cell->numberPhotosLabel()->x(), cell->albumNameLabel()->x() + qCeil(nameWidth) + 5);
         QCOMPARE(cell->numberPhotosLabel()->y(), cell->albumNameLabel()->y() - 4);
+    }
+
+    // The count after an album's name agrees with its number.
+    void albumCountReadsInTheRightNumber_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("none") << 0 << "(0 photos)";
+        QTest::addRow("one") << 1 << "(1 photo)";
+        QTest::addRow("several") << 15 << "(15 photos)";
+    }
+    void albumCountReadsInTheRightNumber()
+    {
+        QFETCH(int, photos);
+        QFETCH(QString, shown);
+        auto album = EntityStore::shared().create<Album>();
+        album->alNumberPhotos = photos;
+        QCOMPARE(PhotoAlbumRow::of(*album).numberPhotos, shown);
     }
 
     // 306 points of table on a 320-point screen: 75-point thumbnails at 0, 77, 154, 231 in rows of

@@ -9,7 +9,9 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -75,7 +77,12 @@ private slots:
         QTRY_COMPARE(dialogs().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!m_site->requestsFor(QStringLiteral("/facebook/dialog/feed")).isEmpty(),
                                  testsupport::EventTimeoutMs);
-        dialogs().constFirst()->close();
+        QWebEngineView *window = dialogs().constFirst();
+        QPointer<QWebEnginePage> page = window->page();
+        QVERIFY(page);
+        window->close();
+        // Its page went with the close itself.
+        QVERIFY(page.isNull());
         QTRY_COMPARE(changes.size(), 1);
         QCOMPARE(changes.constFirst().constFirst().value<FacebookSession::State>(),
                  FacebookSession::State::ClosedLoginFailed);

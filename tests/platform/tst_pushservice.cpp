@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -235,9 +236,42 @@ private slots:
         QTest::qWait(100); // nothing more comes
         QCOMPARE(received.size(), 1);
 
+        // A second start given a push hands it over: the first comes forward and opens it as
+        // tapped.
+        QSignalSpy tapped(&first, &PushService::received);
+        const QVariantMap push{{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), QStringLiteral("Hi")}}}};
+        QVERIFY(PushService::askRunningClientToShow(path, push));
+        QTRY_COMPARE(tapped.size(), 1);
+        QCOMPARE(activated.size(), 2);
+        QCOMPARE(tapped.first().at(0).toMap(), push);
+        QCOMPARE(tapped.first().at(1).value<PushService::AppState>(), PushService::AppState::Inactive);
+
         first.stopListening();
         QVERIFY(!PushService::askRunningClientToShow(path));
         QVERIFY(second.startListening(path)); // the file left behind is no client
+        QVERIFY(!second.anotherClientListens());
+    }
+
+    // Two clients started together: the one that took the socket's lock owns the socket even
+    // before it listens, so the other neither listens nor removes the socket file from under it.
+    void aClientStillStartingKeepsTheSocket()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("push"));
+        {
+            // A run that ended left its socket file behind.
+            PushService ended;
+            QVERIFY(ended.startListening(path));
+        }
+        QLockFile starting(path + QStringLiteral(".lock"));
+        QVERIFY(starting.tryLock(0));
+        PushService second;
+        QVERIFY(!second.startListening(path));
+        QVERIFY(second.anotherClientListens());
+        QVERIFY(!second.isListening());
+        // Once the starting client has gone without listening, the socket is free again.
+        starting.unlock();
+        QVERIFY(second.startListening(path));
         QVERIFY(!second.anotherClientListens());
     }
 

@@ -7,7 +7,9 @@
 #include "core/routes.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/secretstore.h"
+#include "platform/ui/button.h"
 #include "platform/ui/viewcontroller.h"
+#include "shell/forumbaseviewcontroller.h"
 #include "shell/routeopener.h"
 #include "shell/webviewcontroller.h"
 #include "shell/webviewwithbackcontroller.h"
@@ -66,6 +68,23 @@ private slots:
             QCOMPARE(route.presentation == Route::Presentation::Center,
                      qobject_cast<WebViewController *>(opened.get()) != nullptr);
         }
+    }
+
+    // A screen with a back bar names itself there: a bar that says only "Back" leaves the member
+    // guessing where they are.
+    void everyBackBarNamesItsScreen_data() { everyRouteOpensItsScreenOrItsSitePage_data(); }
+    void everyBackBarNamesItsScreen()
+    {
+        QFETCH(Route, route);
+        std::unique_ptr<ViewController> opened(RouteOpener::make(route));
+        QVERIFY(opened);
+        auto *barred = qobject_cast<ForumBaseViewController *>(opened.get());
+        if (!barred)
+            return;
+        barred->resize(320, 568);
+        barred->loadViewIfNeeded();
+        const QString title = barred->backButton()->title();
+        QVERIFY2(!title.isEmpty() && title != QStringLiteral("Back"), qPrintable(route.screen));
     }
 
     void aRouteThatOpensNothingIsCaught()

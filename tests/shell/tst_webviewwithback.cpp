@@ -135,7 +135,11 @@ void TestWebViewWithBack::loadsItsLinkOnceWithBrowserBar()
     QCOMPARE(m_site->requestsFor(QStringLiteral("/pages/first.html")).size(), 1);
     // Changing the link after the view loaded changes nothing.
     screen->setLinkForWebView(m_site->url() + QStringLiteral("pages/second.html"));
-    QTest::qWait(100);
+    // The page is loaded once more by hand: once that load has reached the site, a load the new
+    // link had started would have reached it first.
+    screen->moduleWebView()->loadRequest(QUrl(link));
+    QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/pages/first.html")).size(), 2);
+    QTest::qWait(50);
     QCOMPARE(m_site->requestsFor(QStringLiteral("/pages/second.html")).size(), 0);
 
     // Layout: back bar under the status band, page under it, browser bar 3 below the page.

@@ -22,6 +22,8 @@
 #include <QOpenGLWidget>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
@@ -190,16 +192,16 @@ private slots:
             AppDelegate first;
             QVERIFY(first.didFinishLaunching());
             QVERIFY(QTest::qWaitForWindowExposed(first.window()));
-            first.window()->resize(480, 852);
-            QTRY_COMPARE(first.window()->size(), QSize(480, 852));
+            first.window()->resize(480, 580);
+            QTRY_COMPARE(first.window()->size(), QSize(480, 580));
         }
         {
             AppDelegate next;
             QVERIFY(next.didFinishLaunching());
             ViewController *window = next.window();
             QVERIFY(QTest::qWaitForWindowExposed(window));
-            QCOMPARE(window->size(), QSize(480, 852));
-            QCOMPARE(phoneIn(next), QRect(QPoint(80, 142), Phone));
+            QCOMPARE(window->size(), QSize(480, 580));
+            QCOMPARE(phoneIn(next), QRect(QPoint(80, 6), Phone));
             window->showMaximized();
             QTRY_VERIFY(window->isMaximized());
         }
@@ -258,6 +260,22 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY2(near(window->devicePixelRatioF(), ratio), qPrintable(QString::number(window->devicePixelRatioF())));
         QCOMPARE(phoneIn(delegate), QRect(QPoint(), Phone));
+
+        // A screen with less room than the phone: the window takes the room there is, and the
+        // phone scrolls within it, its bottom within reach.
+        const QSize room = window->screen()->availableSize();
+        if (room.height() < Phone.height()) {
+            QVERIFY2(window->height() <= room.height(), qPrintable(QString::number(window->height())));
+            QVERIFY(window->minimumHeight() <= room.height());
+            auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("phoneScroll"));
+            QVERIFY(scroll);
+            QScrollBar *bar = scroll->verticalScrollBar();
+            QTRY_VERIFY(bar->maximum() > 0);
+            bar->setValue(bar->maximum());
+            QWidget *screenShown = delegate.rootNavigationController();
+            const QPoint bottom = screenShown->mapTo(window, QPoint(0, screenShown->height()));
+            QVERIFY2(bottom.y() <= window->height(), qPrintable(QString::number(bottom.y())));
+        }
 
         // Made twice as large, as a window manager would on a corner drag.
         window->resize(Phone * 2);

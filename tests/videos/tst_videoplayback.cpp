@@ -104,9 +104,18 @@ private slots:
                "src=&quot;https://p.test/e?a=1&amp;amp;b=2&quot;&gt;&lt;/iframe&gt;&lt;script&gt;x&lt;/script&gt;"
             << ""
             << "" << Kind::EmbedPage << "https://p.test/e?a=1&b=2";
-        QTest::newRow("nothing at all: an empty page") << ""
-                                                       << ""
-                                                       << "" << Kind::EmbedPage << "";
+        // Markup with no frame the client loads is refused, never opened as a blank page.
+        const QStringList noFrame{
+            QString(),
+            QStringLiteral("<iframe src=\"http://p.test/embed/1\"></iframe>"),
+            QStringLiteral(
+                "<object data=\"https://p.test/v.swf\"><param name=\"movie\" value=\"https://p.test/v.swf\"></object>"),
+            QStringLiteral("<embed src=\"https://p.test/v.swf\" type=\"application/x-shockwave-flash\">"),
+        };
+        const char *names[] = {"nothing at all: refused", "http frame: refused", "object: refused", "embed: refused"};
+        for (int i = 0; i < noFrame.size(); ++i)
+            QTest::newRow(names[i]) << noFrame.at(i) << ""
+                                    << "" << Kind::Refused << "";
         QTest::newRow("address, no id: the address") << frame << "http://site.test/embed/4.html"
                                                      << "" << Kind::EmbedAddress << "http://site.test/embed/4.html";
         QTest::newRow("address decoded") << ""

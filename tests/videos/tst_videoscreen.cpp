@@ -168,6 +168,21 @@ private slots:
         QCOMPARE(header->height(), header->viewCommentLike()->geometry().bottom() + 1);
     }
 
+    // The by-line takes the width the header gives it: a name the list row cuts shows whole here.
+    void theByLineShowsWholeWhereItHasRoom()
+    {
+        const QString name = QStringLiteral("Chloé Marchand-Lefèvre");
+        m_site->scriptNext(QStringLiteral("accountapi.getVideoById"),
+                           fixture::Response::output(QJsonObject{
+                               {"id", 904}, {"title", "Notes"}, {"full_name", name}, {"time_stamp", "10 days ago"}}));
+        VideoItemViewController *screen = open(904);
+        Stack stack(screen);
+        QVERIFY(loaded(screen));
+        const QLabel *phrase = screen->headerView()->labelPhrase();
+        QCOMPARE(phrase->text(), QStringLiteral("by ") + name + QStringLiteral("   10 days ago"));
+        QVERIFY(QFontMetrics(phrase->font()).horizontalAdvance(phrase->text()) <= phrase->width());
+    }
+
     // The description's label is as high as its text wraps to at the width it is drawn at, and the
     // strip follows it: nothing is cut, nothing overlaps.
     void theDescriptionTakesTheHeightItWrapsTo_data() { testsupport::addWrappedTextRows(); }

@@ -32,6 +32,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace {
 
@@ -146,6 +147,19 @@ QWidget *siteAlbumsShot(shots::Context &context)
     return albumsShot(context, Routes::PhotoViews::Sidebar, 0, 0);
 }
 
+// The site's albums after End: the last card whole above the window's edge.
+QWidget *siteAlbumsEndShot(shots::Context &context)
+{
+    QWidget *shown = siteAlbumsShot(context);
+    auto *screen = shown->findChild<ListAlbumViewController *>();
+    TableView *table = screen->albumTableView();
+    shown->show();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_End);
+    context.settle(1500);
+    return shown;
+}
+
 QWidget *gridShot(shots::Context &context, const QString &view, qint32 albumId, const QString &name)
 {
     auto *screen = new ListPhotoViewController;
@@ -240,6 +254,7 @@ QWidget *albumFormShot(shots::Context &context)
 shots::Registration memberAlbums("photo-albums-member", &memberAlbumsShot, 800);
 shots::Registration pageAlbums("photo-albums-page", &pageAlbumsShot, 800);
 shots::Registration siteAlbums("photo-albums-site", &siteAlbumsShot, 800);
+shots::Registration siteAlbumsEnd("photo-albums-site-end", &siteAlbumsEndShot, 800);
 shots::Registration albumGrid("photo-grid-album", &albumGridShot, 800);
 shots::Registration recentGrid("photo-grid-recent", &recentGridShot, 800);
 shots::Registration single("photo-viewer-single", &singleShot, 600);

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QPointer>
@@ -39,9 +41,13 @@ public:
                 ->open();
             return;
         }
-        auto *dialog =
-            new QFileDialog(parent, maxCount == 1 ? QObject::tr("Choose a photo") : QObject::tr("Choose photos"),
-                            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        // A pictures folder that is not there would be taken for a file name: the home folder
+        // stands in for it.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        auto *dialog = new QFileDialog(
+            parent, maxCount == 1 ? QObject::tr("Choose a photo") : QObject::tr("Choose photos"), folder);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(maxCount == 1 ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
         dialog->setNameFilter(QObject::tr("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));

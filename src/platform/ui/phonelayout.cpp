@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -13,8 +14,20 @@ PhoneLayout::PhoneLayout(QWidget *window, QSize layoutSize, const QString &setti
     , m_layoutSize(layoutSize)
     , m_settingsKey(settingsKey)
 {
-    window->setMinimumSize(layoutSize);
+    fitScreen();
     window->installEventFilter(this);
+}
+
+void PhoneLayout::fitScreen()
+{
+    // The phone's size at most, and never more than the screen has room for: on a short screen
+    // the window stays on it and its phone scrolls (the window's part).
+    QSize minimum = m_layoutSize;
+    if (const QScreen *screen = m_window->screen())
+        minimum = minimum.boundedTo(screen->availableSize());
+    m_window->setMinimumSize(minimum);
+    if (const QScreen *screen = m_window->screen(); screen && !notNormalState())
+        m_window->resize(m_window->size().boundedTo(screen->availableSize()).expandedTo(minimum));
 }
 
 void PhoneLayout::restore()
@@ -22,7 +35,8 @@ void PhoneLayout::restore()
     Settings &settings = Settings::standard();
     const QSize kept = settings.objectForKey(m_settingsKey + QStringLiteral("Size")).toSize();
     if (kept.isValid())
-        m_window->resize(kept.expandedTo(m_layoutSize));
+        m_window->resize(kept.expandedTo(m_window->minimumSize()));
+    fitScreen();
     if (settings.boolForKey(m_settingsKey + QStringLiteral("Maximized")))
         m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
 }
@@ -46,6 +60,10 @@ QRect PhoneLayout::rectIn(const QWidget *window)
 
 bool PhoneLayout::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_window && event->type() == QEvent::ScreenChangeInternal) {
+        fitScreen();
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_window && event->type() == QEvent::Resize)
         sizeChanged();
     else if (watched == m_window && event->type() == QEvent::WindowStateChange)

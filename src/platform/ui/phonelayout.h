@@ -9,7 +9,9 @@
 class QWidget;
 
 // Keeps a top-level window laid out for a phone screen, a fixed size in points: the window may be
-// made larger or maximised, and the layout keeps its size, centred, between margins. It is drawn
+// made larger or maximised, and the layout keeps its size, centred, between margins. On a screen
+// with less room than the phone the window takes the room there is, and its owner lets the phone
+// scroll within it. It is drawn
 // at the scale the desktop gives the window's screen (a Wayland output's scale, QT_SCALE_FACTOR,
 // QT_SCREEN_SCALE_FACTORS), like every other window of the process. The window's size in points
 // and whether it was maximised are kept under `settingsKey` and given back by restore().
@@ -36,6 +38,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The minimum size and the size bounded to the room the window's screen has.
+    void fitScreen();
     void keep();
     void sizeChanged();
     void stateChanged(Qt::WindowStates before);

@@ -212,8 +212,10 @@ TableView::TableView(QWidget *parent, Style style)
         if (action == QAbstractSlider::SliderNoAction)
             return;
         QScrollBar *bar = verticalScrollBar();
+        // Once the move has landed: the loading strip changes the range, and a range changed
+        // during the action would throw the move away, leaving the end of the list out of reach.
         if (bar->maximum() > 0 && bar->sliderPosition() >= bar->maximum())
-            checkInfiniteScrolling();
+            QMetaObject::invokeMethod(this, &TableView::checkInfiniteScrolling, Qt::QueuedConnection);
     });
 }
 
@@ -900,6 +902,12 @@ void TableView::keyPressEvent(QKeyEvent *event)
     if (m_refreshHandler && KeyActions::isReloadKey(event)) {
         if (!event->isAutoRepeat())
             triggerPullToRefresh();
+        return;
+    }
+    // Home and End go to the list's two ends, as the scroll bar's own actions do.
+    if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        verticalScrollBar()->triggerAction(event->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
+                                                                        : QAbstractSlider::SliderToMaximum);
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);

@@ -16,15 +16,19 @@
 #include "platform/ui/viewcontroller.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,6 +82,8 @@ private slots:
     void pickerSaysWhenItKeepsTheFirst_data();
     void pickerSaysWhenItKeepsTheFirst();
     void missingCameraShowsTheAlert();
+    void pickerOpensInAFolderThatExists_data();
+    void pickerOpensInAFolderThatExists();
     void zeroDurationAnimationEndsAtOnce();
     void namedPictures_data();
     void namedPictures();
@@ -312,7 +318,13 @@ void TestStandIns::pickerReadsOffTheMainThread()
     got.reset();
     ImagePicker::loadAside(paths, 3, context, [&got](const QList<QImage> &images) { got = images; });
     delete context;
-    QTest::qWait(300);
+    // Once that reading is over and a later one has answered, the first has had its chance.
+    QThreadPool::globalInstance()->waitForDone();
+    QObject later;
+    bool laterAnswered = false;
+    ImagePicker::loadAside(paths, 1, &later, [&laterAnswered](const QList<QImage> &) { laterAnswered = true; });
+    QTRY_VERIFY(laterAnswered);
+    QTest::qWait(50);
     QVERIFY(!got);
 }
 
@@ -347,6 +359,48 @@ void TestStandIns::pickerSaysWhenItKeepsTheFirst()
     QCOMPARE(recorder.count(), told ? 1 : 0);
     if (told)
         QCOMPARE(recorder.last().message, ImagePicker::keptFirstText(holds));
+}
+
+void TestStandIns::pickerOpensInAFolderThatExists_data()
+{
+    QTest::addColumn<bool>("picturesFolder");
+    QTest::addRow("the pictures folder is there") << true;
+    QTest::addRow("no pictures folder") << false;
+}
+
+// The library dialog opens in the member's pictures folder, or in their home folder when there
+// is none, and never offers the missing folder's name as the file to open.
+void TestStandIns::pickerOpensInAFolderThatExists()
+{
+    QFETCH(bool, picturesFolder);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QVERIFY(pictures.startsWith(home.path()));
+    if (picturesFolder)
+        QVERIFY(QDir().mkpath(pictures));
+
+    ImagePicker::setBackend(nullptr);
+    QWidget screen;
+    ImagePicker::present(ImagePicker::Source::PhotoLibrary, 1, &screen, [](const QList<QImage> &) {});
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = screen.findChild<QFileDialog *>()));
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(picturesFolder ? pictures : home.path()).canonicalPath());
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        QCOMPARE(name->text(), QString());
+    for (const QString &file : dialog->selectedFiles())
+        QVERIFY2(QFileInfo(file).isDir(), qPrintable(file));
+    dialog->reject();
 }
 
 void TestStandIns::missingCameraShowsTheAlert()

@@ -260,6 +260,9 @@ void TestTableView::pagingTriggers()
     } else if (how == QLatin1String("program-end")) {
         t.table.scrollToRow({0, rowCount - 1}, TableView::ScrollPosition::Bottom, false);
     }
+    // The load is asked for once the move has landed, right after the action.
+    const auto landed = [&t] { QCoreApplication::sendPostedEvents(&t.table, QEvent::MetaCall); };
+    landed();
     QCOMPARE(calls, expectedCalls);
     if (expectedCalls == 0)
         return;
@@ -267,13 +270,18 @@ void TestTableView::pagingTriggers()
     QVERIFY(t.table.isLoadingMore());
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     wheel(-120);
+    landed();
     QCOMPARE(calls, 1);
     t.rows.sections[0].append(repeated(10, 44));
     t.table.reloadData();
     t.table.stopInfiniteScrollingAnimation();
     QVERIFY(!t.table.isLoadingMore());
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    landed();
     QCOMPARE(calls, 2);
+    // The move that asked for the page landed: the list's end is in view above the loading strip.
+    QCOMPARE(t.table.contentOffset() + t.table.viewport()->height(),
+             t.table.contentHeight() - TableView::LoadingStripHeight);
 }
 
 void TestTableView::pullToRefreshOnceUntilStopped()

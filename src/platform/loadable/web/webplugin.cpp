@@ -318,6 +318,12 @@ protected:
         if (onClose)
             std::exchange(onClose, nullptr)();
         QWebEngineView::closeEvent(event);
+        // The page goes at once, not with the window later: closing the client with this window
+        // open then waits for no page of it.
+        if (QWebEnginePage *shown = page(); shown && shown->parent() == this) {
+            shown->triggerAction(QWebEnginePage::Stop);
+            delete shown;
+        }
     }
 };
 
