@@ -7,7 +7,9 @@
 #include "core/auth.h"
 #include "core/entities.h"
 #include "core/entitystore.h"
+#include "core/pictureupload.h"
 #include "core/secretsgate.h"
+#include "core/usermanager.h"
 #include "events/eventmanager.h"
 #include "feed/feedmanager.h"
 #include "feed/likecontroller.h"
@@ -18,6 +20,7 @@
 #include "messages/friendrequestmanager.h"
 #include "messages/messagemanager.h"
 #include "people/peoplerequests.h"
+#include "platform/imageencoding.h"
 #include "platform/secretstore.h"
 #include "shell/signout.h"
 #include "support/testimages.h"
@@ -106,7 +109,13 @@ const QList<Act> &acts()
                  manager.postStatusWithPrivacyID(0, testsupport::pattern(64, 48, 3), u"The lake"_s);
              }),
         act<PeopleRequests::Outcome>(
-            "upload", [] { return PeopleRequests::uploadProfilePictureOperation(testsupport::pattern(40, 40, 5)); }),
+            "upload",
+            [] {
+                const Api::Pictures picture = UserManager::profilePicture(testsupport::pattern(40, 40, 5));
+                return PeopleRequests::uploadProfilePictureOperation().withEncodedImage(
+                    picture.name, picture.fileName,
+                    ImageEncoding::encode(picture.images.first(), picture.format.constData(), picture.quality));
+            }),
         act<bool>("share", [] { return ShareManager::ownWallShareOperation(1, u"Look"_s, 7, u"feed"_s); }),
         act<Api::Done>("delete", [] { return FeedManager::deleteOperation(7, u"user_status"_s); }),
         act<Api::Done>("confirm", [] { return FriendRequestManager::approveOperation(u"5"_s); }),
