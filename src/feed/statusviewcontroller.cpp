@@ -12,6 +12,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/imageview.h"
@@ -316,9 +317,7 @@ void StatusViewController::privacyChosen()
 bool StatusViewController::holdsDraft() const
 {
     // A post the site took is no longer a draft.
-    if (m_closing || m_closeTimer)
-        return false;
-    return !statusText().isEmpty() || !m_chosenImages.isEmpty();
+    return !m_closing && !m_closeTimer && ViewController::holdsDraft();
 }
 
 bool StatusViewController::closeOpenList()
@@ -373,6 +372,7 @@ void StatusViewController::photoTaken(const QList<QImage> &images)
     if (images.isEmpty() || images.constFirst().isNull())
         return;
     m_chosenImages = {images.constFirst()};
+    Drafts::setKeepsDraft(this, true);
     showImages(m_chosenImages, true);
     updatePrompt();
     updateDoneButton();
@@ -384,6 +384,7 @@ void StatusViewController::imagesPicked(const QList<QImage> &images)
         return;
     m_commentTextView->setFocus();
     m_chosenImages = images.mid(0, maximumLibraryPictures());
+    Drafts::setKeepsDraft(this, true);
     showImages(m_chosenImages, false);
     updatePrompt();
     updateDoneButton();
