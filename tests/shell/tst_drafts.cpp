@@ -9,6 +9,8 @@
 
 #include "application.h"
 #include "core/routes.h"
+#include "fixture-site/area_blogs.h"
+#include "fixture-site/area_music.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/pushservice.h"
 #include "platform/ui/alert.h"
@@ -101,6 +103,14 @@ private slots:
         QTest::addColumn<Route>("route");
         for (const auto &[name, route] : catalogueroutes::everyRoute(m_site->url()))
             QTest::addRow("%s", qPrintable(name)) << route;
+        // The catalogue's items are ones the site does not have; these it has, so their screens
+        // show their comment bars.
+        const QList<QPair<QString, qint32>> items{{QStringLiteral("marketplace"), 700},
+                                                  {QStringLiteral("video"), 801},
+                                                  {QStringLiteral("blog"), fixture::blogs::FirstBlogId + 1},
+                                                  {QStringLiteral("music_album"), fixture::music::LongAlbumId}};
+        for (const auto &[type, id] : items)
+            QTest::addRow("demo item %s", qPrintable(type)) << Routes::item(type, id, QString());
     }
 
     // Each way off in turn, from a fresh client each time: the question, Keep, the same way again,
@@ -183,6 +193,8 @@ private:
         QPointer<QWidget> field = firstTextField(screen);
         if (!field)
             return;
+        // What the field holds now: what it was filled in with (a quote to reply to), then the typing.
+        const QString typed = textOf(field);
         if (way == Way::Escape)
             m_typedInto.append(QString::fromLatin1(QTest::currentDataTag()));
         alerts.clear();
@@ -197,7 +209,7 @@ private:
         settle();
         if (!mustAsk && alerts.count() == 0) {
             QVERIFY2(screen, "the screen went without a question");
-            QCOMPARE(textOf(field), Typed);
+            QCOMPARE(textOf(field), typed);
             return;
         }
         QCOMPARE(alerts.count(), 1);
@@ -207,7 +219,7 @@ private:
         settle();
         QVERIFY2(screen, "Keep left the screen");
         QVERIFY(field);
-        QCOMPARE(textOf(field), Typed);
+        QCOMPARE(textOf(field), typed);
         QVERIFY(screen->isVisible());
 
         // Closing the window for good would end the test program with it.
@@ -268,16 +280,10 @@ private:
         for (QWidget *widget : screen->findChildren<QWidget *>()) {
             if (!isTextInput(widget) || !widget->isVisible() || !widget->isEnabled())
                 continue;
-            const QString before = textOf(widget);
             widget->setFocus();
             QTest::keyClicks(widget, Typed);
-            if (Drafts::typedInto(widget) && textOf(widget) == before + Typed) {
-                if (!before.isEmpty()) {
-                    // Typed text alone, so what stays after Keep is plain to see.
-                    continue;
-                }
+            if (Drafts::typedInto(widget) && textOf(widget).contains(Typed))
                 return widget;
-            }
         }
         return nullptr;
     }

@@ -295,19 +295,21 @@ void TestWebViewWithBack::escapeGoesToThePageFirst()
     if (fails)
         testsupport::dropEveryTry(*m_site, QLatin1Char('/') + path);
     QPointer<WebViewWithBackController> screen = push(nav, m_site->url() + path);
-    WebView *view = screen->moduleWebView();
+    QPointer<WebView> view = screen->moduleWebView();
+    // A page that went Back has no title to read.
+    const auto title = [&view] { return view ? view->title() : QStringLiteral("(gone Back)"); };
     QSignalSpy finished(view, &WebView::didFinishLoad);
     QSignalSpy failed(view, &WebView::didFailLoad);
     QVERIFY((fails ? failed : finished).wait(testsupport::EventTimeoutMs));
     view->setFocus();
     QTRY_VERIFY(QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()));
     if (!fails)
-        QTRY_COMPARE(view->title(), QStringLiteral("ready"));
+        QTRY_COMPARE(title(), QStringLiteral("ready"));
     if (composing) {
         // An input method starts a word; Escape then belongs to it, never to Back.
         QInputMethodEvent preedit(QStringLiteral("ka"), {});
         QCoreApplication::sendEvent(QApplication::focusWidget(), &preedit);
-        QTRY_COMPARE(view->title(), titleAfterFirstEscape);
+        QTRY_COMPARE(title(), titleAfterFirstEscape);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTest::qWait(1500); // wait-ok: the composition was seen above; shows no Back follows its Escape
         QCOMPARE(nav.topViewController(), screen.data());
@@ -317,13 +319,13 @@ void TestWebViewWithBack::escapeGoesToThePageFirst()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     if (!titleAfterFirstEscape.isEmpty()) {
         // The page had the key and used it: the member stays on the page.
-        QTRY_COMPARE(view->title(), titleAfterFirstEscape);
+        QTRY_COMPARE(title(), titleAfterFirstEscape);
         QTest::qWait(300); // wait-ok: shows no Back follows the key the page used
         QCOMPARE(nav.topViewController(), screen.data());
         // A second Escape the page does not use (the dialog is closed; the page counts another use).
         if (titleAfterFirstEscape == QLatin1String("used 1")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QTRY_COMPARE(view->title(), QStringLiteral("used 2"));
+            QTRY_COMPARE(title(), QStringLiteral("used 2"));
             QTest::qWait(300); // wait-ok: shows the page keeps every Escape it uses
             QCOMPARE(nav.topViewController(), screen.data());
             return;
