@@ -22,6 +22,7 @@
 #include "platform/secretstore.h"
 #include "support/chatserver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
