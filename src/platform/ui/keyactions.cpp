@@ -293,7 +293,9 @@ protected:
         if (!escape && !key->matches(QKeySequence::Back))
             return false;
         QWidget *window = liveWindow(watched);
-        if (!window && !escape)
+        // The platform's Back may also name Backspace, which fields use: only Alt+Left goes early.
+        const bool altLeft = key->key() == Qt::Key_Left && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+        if (!window && altLeft)
             window = backKeyOfTheFocus(watched);
         if (!window)
             window = focusUnderTheTop(watched);
@@ -312,7 +314,7 @@ public:
         const ScreenOnTop top = screenOnTop(window);
         ViewController *screen = top.screen;
         if (!screen)
-            return false;
+            return pressBackOutsideScreens(window, act);
         // An alert shown answers its own keys; nothing under it moves meanwhile.
         const QList<AlertOverlay *> alerts = window->findChildren<AlertOverlay *>();
         if (std::any_of(alerts.cbegin(), alerts.cend(), [](const AlertOverlay *alert) { return alert->isVisible(); }))
@@ -358,6 +360,19 @@ private:
                 return &overlay;
         }
         return nullptr;
+    }
+
+    // A window with no screen in it (a plain dialog) has only Back buttons of its own.
+    static bool pressBackOutsideScreens(QWidget *window, bool act)
+    {
+        for (const QPointer<QAbstractButton> &back : backButtons()) {
+            if (back->window() != window || !back->isVisible() || !back->isEnabled() || screenOf(back))
+                continue;
+            if (act && pressable(back))
+                back->click();
+            return true;
+        }
+        return false;
     }
 
     // The shown and enabled Back button that leaves `screen`.
