@@ -183,11 +183,6 @@ void CommentViewController::updateCommentBar(bool itemKnown)
     m_commentView->setVisible(writable);
 }
 
-bool CommentViewController::holdsDraft() const
-{
-    return m_commentTextField && !m_commentTextField->text().trimmed().isEmpty();
-}
-
 void CommentViewController::backButtonPressed()
 {
     if (NavigationController *navigation = navigationController())

@@ -93,7 +93,6 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    bool holdsDraft() const override;
 
 private:
     struct Request;

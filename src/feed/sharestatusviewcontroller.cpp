@@ -10,6 +10,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/pictures.h"
@@ -75,6 +76,7 @@ void ShareStatusViewController::viewDidLoad()
     styleTarget(m_friendWallButton, false);
 
     m_searchTextField = makeField(this, QString());
+    Drafts::notADraft(m_searchTextField);
     m_searchTextField->hide();
     m_commentView = new QWidget(this);
     m_commentView->setObjectName(QStringLiteral("commentView"));
@@ -153,11 +155,6 @@ void ShareStatusViewController::loadSubView()
                        [this](const NamedNotification &note) { keyboardWillShow(note); });
     center.addObserver(this, Keyboard::WillHideNotification,
                        [this](const NamedNotification &note) { keyboardWillHide(note); });
-}
-
-bool ShareStatusViewController::holdsDraft() const
-{
-    return m_commentTextField && !m_commentTextField->text().trimmed().isEmpty();
 }
 
 bool ShareStatusViewController::eventFilter(QObject *watched, QEvent *event)

@@ -79,7 +79,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    bool holdsDraft() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

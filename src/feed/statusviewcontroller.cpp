@@ -12,6 +12,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/imageview.h"
@@ -322,9 +323,7 @@ void StatusViewController::privacyChosen()
 bool StatusViewController::holdsDraft() const
 {
     // A post the site took is no longer a draft.
-    if (m_closing || m_closeTimer)
-        return false;
-    return !statusText().isEmpty() || !m_chosenImages.isEmpty();
+    return !m_closing && !m_closeTimer && ViewController::holdsDraft();
 }
 
 bool StatusViewController::closeOpenList()
@@ -379,6 +378,7 @@ void StatusViewController::photoTaken(const QList<QImage> &images)
     if (images.isEmpty() || images.constFirst().isNull())
         return;
     m_chosenImages = {images.constFirst()};
+    Drafts::setKeepsDraft(this, true);
     showImages(m_chosenImages, true);
     updatePrompt();
     updateDoneButton();
@@ -390,6 +390,7 @@ void StatusViewController::imagesPicked(const QList<QImage> &images)
         return;
     m_commentTextView->setFocus();
     m_chosenImages = images.mid(0, maximumLibraryPictures());
+    Drafts::setKeepsDraft(this, true);
     showImages(m_chosenImages, false);
     updatePrompt();
     updateDoneButton();

@@ -5,6 +5,7 @@
 #include "marketplace/marketparser.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/imagezoomviewer.h"
@@ -236,6 +237,8 @@ void CreateListtingViewController::setPhotos(QList<QImage> images)
     }
     m_arrayImages = std::move(images);
     m_thumbnails = std::move(thumbnails);
+    // Photos the member chose are theirs, as typed text is.
+    Drafts::setKeepsDraft(this, !m_arrayImages.isEmpty());
     reloadPhotoStrip();
 
     // Only the latest choice fills the strip.

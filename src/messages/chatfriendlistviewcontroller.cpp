@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/sidepanelcontroller.h"
@@ -89,6 +90,7 @@ void ChatFriendListViewController::viewDidLoad()
     m_searchBackground->setImage(QStringLiteral("chat_search_bg"));
     m_searchBackground->setGeometry(searchFrame);
     m_searchTextField = new QLineEdit(this);
+    Drafts::notADraft(m_searchTextField);
     m_searchTextField->setGeometry(searchFrame);
     m_searchTextField->setFrame(false);
     m_searchTextField->setFont(ShellStyle::systemFont(12));

@@ -6,6 +6,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
@@ -71,6 +72,7 @@ void NewSearchViewController::viewDidLoad()
     KeyActions::backKeysClose(this, [this] { backButtonPressed(); });
 
     m_searchTextField = new QLineEdit(bar);
+    Drafts::notADraft(m_searchTextField);
     m_searchTextField->setGeometry(BackButtonRight, 5, 235, 30);
     m_searchTextField->setFont(ShellStyle::systemFont(12));
     m_searchTextField->setPlaceholderText(QStringLiteral("Search"));

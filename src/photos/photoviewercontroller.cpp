@@ -17,6 +17,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
@@ -197,6 +198,7 @@ void PhotoViewerController::loadData(const QStringList &imageLinks, int imageInd
     m_doneButton->setTitleColor(Qt::white);
     m_doneButton->setFont(TextMeasure::systemFont(13));
     connect(m_doneButton, &Button::clicked, this, &PhotoViewerController::doneButtonPressed);
+    KeyActions::asksBeforeLeaving(m_doneButton, this);
     Animations::setAlpha(m_doneButton, 0);
     Animations::setAlpha(m_bottomView, 0);
     m_photoViewer->show();
@@ -539,6 +541,12 @@ void PhotoViewerController::commentLabelTapped()
                                          PanelInputBarHeight);
     const CommentInputBar::InputBarParts input = CommentInputBar::build(m_commentBackgroundView);
     m_commentTextField = input.textField;
+    // What the member typed before the panel last closed comes back, for the photo it was typed on.
+    if (!m_keptComment.isEmpty() && m_keptCommentPhoto == m_currentPhoto) {
+        m_commentTextField->insert(m_keptComment);
+        m_keptComment.clear();
+        Drafts::setKeepsDraft(this, false);
+    }
     m_sendButton = input.sendButton;
     m_sendButton->setEnabled(!m_comments->isSending());
     connect(m_sendButton, &Button::clicked, this, &PhotoViewerController::sendButtonPressed);
@@ -615,7 +623,15 @@ void PhotoViewerController::hideCommentPanel()
 {
     if (!m_commentView)
         return;
-    // The panel shrinks away with the keyboard; the next tap on the comment word builds a new one.
+    // The panel shrinks away with the keyboard; the next tap on the comment word builds a new one,
+    // with what the member typed here.
+    if (Drafts::typedInto(m_commentTextField)) {
+        m_keptComment = m_commentTextField->text();
+        m_keptCommentPhoto = m_commentedPhoto;
+        Drafts::setKeepsDraft(this, true);
+        // The panel shrinking away holds it no more.
+        m_commentTextField->setText(QString());
+    }
     QPointer<QWidget> panel = m_commentView;
     m_commentView = nullptr;
     m_commentBackgroundView = nullptr;

@@ -209,6 +209,9 @@ private:
     QPointer<QWidget> m_commentBackgroundView;
     QPointer<TableView> m_commentTableView;
     QPointer<QLineEdit> m_commentTextField;
+    // What the member typed into a comment panel that closed, and the photo it was for.
+    QString m_keptComment;
+    std::shared_ptr<Photo> m_keptCommentPhoto;
     QPointer<Button> m_sendButton;
     QPointer<Button> m_commentViewDoneButton;
 };

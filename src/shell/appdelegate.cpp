@@ -9,6 +9,7 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/facebookdialog.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
@@ -101,6 +102,17 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override
     {
+        // A draft anywhere in the client is asked about first; the window closes once the member
+        // threw it away.
+        if (Drafts::heldIn(this)) {
+            event->ignore();
+            QPointer<ApplicationWindow> self(this);
+            Drafts::confirmLeaving(this, [self] {
+                if (self)
+                    self->close();
+            });
+            return;
+        }
         ViewController::closeEvent(event);
         if (!event->isAccepted())
             return;
@@ -324,6 +336,16 @@ void AppDelegate::openShellForPush(const PushRoute &route)
 {
     if (!m_rootNavigation) {
         qCWarning(lcShell) << "a push arrived before the window: not opened";
+        return;
+    }
+    // The push's screens take the place of every screen of the window: a draft among them is asked
+    // about first, and the push opens once the member threw it away.
+    if (Drafts::heldIn(m_rootNavigation)) {
+        QPointer<AppDelegate> self(this);
+        Drafts::confirmLeaving(m_rootNavigation, [self, route] {
+            if (self)
+                self->openShellForPush(route);
+        });
         return;
     }
     const SidePanelShell shell = SidePanelShell::build(Routes::homeFeedOfShell(route.needToShowFriendRequest));

@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
@@ -115,6 +116,9 @@ void LoginViewController::buildScreen()
         m_usernameField->setText(Html::decodeEntities(accountName));
     m_passwordField = textField(m_panel, Phrases::decodedPhrase(QStringLiteral("user.password")));
     m_passwordField->setEchoMode(QLineEdit::Password);
+    // Sign-in details are no draft to keep: closing the window never asks about them.
+    Drafts::notADraft(m_usernameField);
+    Drafts::notADraft(m_passwordField);
     // Return goes on to the password, and in the password signs in, as desktop forms do.
     connect(m_usernameField, &QLineEdit::returnPressed, m_passwordField, [this] { m_passwordField->setFocus(); });
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] {

@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
@@ -383,10 +384,24 @@ MenuRouting::Row NewLeftViewController::rowFor(const IndexPath &path) const
 void NewLeftViewController::didSelectRow(TableView *, const IndexPath &path)
 {
     const MenuRouting::MenuChoice choice = MenuRouting::route(rowFor(path), m_indexViewSelected);
-    carryOut(choice);
-    if (choice.kind != MenuRouting::MenuChoice::Kind::ShowCenterOnly)
-        m_indexViewSelected = path;
-    emit routed(choice);
+    // An entry that replaces the centre (or, signing out, every screen) asks about a draft there
+    // first, and is carried out once the member threw it away.
+    using Kind = MenuRouting::MenuChoice::Kind;
+    SidePanelController *container = sidePanelController();
+    QWidget *replaced = nullptr;
+    if (container && choice.kind == Kind::SignOut)
+        replaced = container->window();
+    else if (container && choice.kind != Kind::ShowCenterOnly)
+        replaced = container->centerPanel();
+    QPointer<NewLeftViewController> self(this);
+    Drafts::confirmLeaving(replaced, [self, choice, path] {
+        if (!self)
+            return;
+        self->carryOut(choice);
+        if (choice.kind != Kind::ShowCenterOnly)
+            self->m_indexViewSelected = path;
+        emit self->routed(choice);
+    });
 }
 
 ViewController *NewLeftViewController::makeRightPanel(const Route &route) const

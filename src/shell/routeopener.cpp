@@ -1,10 +1,13 @@
 #include "shell/routeopener.h"
 
+#include "platform/ui/drafts.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/logging.h"
 #include "shell/webviewcontroller.h"
 #include "shell/webviewwithbackcontroller.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -132,6 +135,16 @@ ViewController *open(ViewController *from, const Route &route)
         SidePanelController *container = from ? from->sidePanelController() : nullptr;
         if (!container) {
             qCWarning(lcShell) << "no side-panel shell to open a panel in";
+            return nullptr;
+        }
+        // A new centre takes the place of the screens there: a draft among them is asked about
+        // first, and the route opens once the member threw it away.
+        if (route.presentation == Route::Presentation::Center && Drafts::heldIn(container->centerPanel())) {
+            QPointer<ViewController> origin(from);
+            Drafts::confirmLeaving(container->centerPanel(), [origin, route] {
+                if (origin)
+                    open(origin, route);
+            });
             return nullptr;
         }
         ViewController *screen = make(route);

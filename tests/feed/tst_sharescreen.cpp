@@ -415,14 +415,14 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("Tom & Jerry"), QStringLiteral("Ana Ruiz")}));
     }
 
-    // A message typed for the share is a draft: a key asks before it leaves, Back's button does not.
+    // A message typed for the share is a draft: a key asks before it leaves.
     void keysAskBeforeLeavingTheMessage()
     {
         RecordingAlertPresenter alerts;
         auto *screen = new ShareViewController;
         screen->setCurrentFeed(item(4302, QStringLiteral("user_status"), true));
         Stack stack(screen);
-        screen->wallPage()->commentTextField()->setText(QStringLiteral("Have a look"));
+        QTest::keyClicks(screen->wallPage()->commentTextField(), QStringLiteral("Have a look"));
         QTest::keyClick(stack.navigation.get(), Qt::Key_Escape);
         QCOMPARE(alerts.count(), 1);
         QCOMPARE(alerts.last().title, KeyActions::DiscardTitle);

@@ -19,6 +19,7 @@
 #include "photos/photozoomview.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "shell/routeopener.h"
@@ -775,6 +776,45 @@ private slots:
         QCOMPARE(closed.size(), 1);
         // The screen under it stays.
         QVERIFY(opened.stack->top()->isVisible());
+        Keyboard::shared().setHeight(Keyboard::Height);
+    }
+
+    // What the member typed into the comment panel stays theirs: the panel closing (Escape, its
+    // DONE) keeps it for the next time it opens on that photo, and leaving the viewer (a key, its
+    // DONE) asks first.
+    void aCommentTypedOutlivesThePanel()
+    {
+        Keyboard::shared().setHeight(0);
+        RecordingAlertPresenter alerts;
+        Opened opened = open(1, 0, {photo(6, 0, 2, false)});
+        PhotoViewerController *viewer = opened.viewer;
+        QSignalSpy closed(viewer, &PhotoViewerController::closed);
+        const QString typed = QStringLiteral("Lovely light");
+
+        viewer->commentLabelTapped();
+        QTest::keyClicks(viewer->commentTextField(), typed);
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QVERIFY(!viewer->commentView());
+        QCOMPARE(alerts.count(), 0);
+        viewer->commentLabelTapped();
+        QCOMPARE(viewer->commentTextField()->text(), typed);
+        viewer->commentViewDoneButtonPressed();
+        QVERIFY(!viewer->commentView());
+
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, Drafts::DiscardTitle);
+        alerts.tapButton(Drafts::KeepButton);
+        QCOMPARE(closed.size(), 0);
+        viewer->commentLabelTapped();
+        QCOMPARE(viewer->commentTextField()->text(), typed);
+        viewer->commentViewDoneButtonPressed();
+
+        QTest::mouseClick(viewer->doneButton(), Qt::LeftButton);
+        QCOMPARE(alerts.count(), 2);
+        QCOMPARE(closed.size(), 0);
+        alerts.tapButton(Drafts::DiscardButton);
+        QTRY_COMPARE(closed.size(), 1);
         Keyboard::shared().setHeight(Keyboard::Height);
     }
 

@@ -11,6 +11,7 @@
 #include "shell/webviewwithbackcontroller.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -84,7 +85,36 @@ void TestWebViewWithBack::initTestCase()
                               "    e.preventDefault(); document.title = 'used ' + (++uses);"
                               "  }"
                               "});"));
-    // A dialog open in the page, which Escape closes without any handler of the page.
+    // Listeners that take Escape without cancelling it: one that only stops it going further, one
+    // that acts when the key comes up.
+    m_site->onPath(QStringLiteral("/pages/escape-stopped.html"),
+                   escapePage("<p>A menu of the page</p>",
+                              "var uses = 0; document.addEventListener('keydown', function (e) {"
+                              "  if (e.key === 'Escape') {"
+                              "    e.stopPropagation(); document.title = 'used ' + (++uses);"
+                              "  }"
+                              "});"));
+    m_site->onPath(QStringLiteral("/pages/escape-keyup.html"),
+                   escapePage("<p>A menu of the page</p>",
+                              "var uses = 0; window.onkeyup = function (e) {"
+                              "  if (e.key === 'Escape') document.title = 'used ' + (++uses);"
+                              "};"));
+    // A search field Escape empties by itself, with no key listener of the page.
+    m_site->onPath(QStringLiteral("/pages/escape-search.html"),
+                   escapePage("<input type='search' id='q' value='kites'>",
+                              "var q = document.getElementById('q'); q.focus();"
+                              "q.addEventListener('input', function () { document.title = 'cleared'; });"));
+    // A dialog merely open (not modal), which Escape does not close.
+    m_site->onPath(QStringLiteral("/pages/escape-open-dialog.html"),
+                   escapePage("<dialog open><p>Note</p></dialog>", ""));
+    // A field in which an input method is composing a word.
+    m_site->onPath(QStringLiteral("/pages/escape-composing.html"),
+                   escapePage("<input id='q'>",
+                              "var q = document.getElementById('q'); q.focus();"
+                              "q.addEventListener('compositionstart', function () {"
+                              "  setTimeout(function () { document.title = 'composing'; }, 0);"
+                              "});"));
+    // A modal dialog open in the page, which Escape closes without any handler of the page.
     m_site->onPath(QStringLiteral("/pages/escape-dialog.html"),
                    escapePage("<dialog id='d'><p>Sure?</p></dialog>",
                               "var d = document.getElementById('d'); d.showModal();"
@@ -236,18 +266,29 @@ void TestWebViewWithBack::escapeGoesToThePageFirst_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("titleAfterFirstEscape"); // empty: the first Escape goes Back
-    QTest::addRow("page without a use for it") << "pages/escape-unused.html" << QString();
-    QTest::addRow("page that uses it") << "pages/escape-used.html"
-                                       << "used 1";
-    QTest::addRow("dialog open in the page") << "pages/escape-dialog.html"
-                                             << "closed";
-    QTest::addRow("failed page") << "pages/broken.html" << QString();
+    QTest::addColumn<bool>("composing");
+    QTest::addRow("page without a use for it") << "pages/escape-unused.html" << QString() << false;
+    QTest::addRow("listener that cancels it") << "pages/escape-used.html"
+                                              << "used 1" << false;
+    QTest::addRow("listener that only stops it") << "pages/escape-stopped.html"
+                                                 << "used 1" << false;
+    QTest::addRow("listener of the key's release") << "pages/escape-keyup.html"
+                                                   << "used 1" << false;
+    QTest::addRow("search field it empties") << "pages/escape-search.html"
+                                             << "cleared" << false;
+    QTest::addRow("modal dialog") << "pages/escape-dialog.html"
+                                  << "closed" << false;
+    QTest::addRow("dialog open, not modal") << "pages/escape-open-dialog.html" << QString() << false;
+    QTest::addRow("input method composing") << "pages/escape-composing.html"
+                                            << "composing" << true;
+    QTest::addRow("failed page") << "pages/broken.html" << QString() << false;
 }
 
 void TestWebViewWithBack::escapeGoesToThePageFirst()
 {
     QFETCH(QString, path);
     QFETCH(QString, titleAfterFirstEscape);
+    QFETCH(bool, composing);
     auto *root = new ViewController;
     NavigationController nav(root);
     nav.setNavigationBarHidden(true); // the screen's own bar is the one Back
@@ -258,25 +299,37 @@ void TestWebViewWithBack::escapeGoesToThePageFirst()
     if (fails)
         testsupport::dropEveryTry(*m_site, QLatin1Char('/') + path);
     QPointer<WebViewWithBackController> screen = push(nav, m_site->url() + path);
-    WebView *view = screen->moduleWebView();
+    QPointer<WebView> view = screen->moduleWebView();
+    // A page that went Back has no title to read.
+    const auto title = [&view] { return view ? view->title() : QStringLiteral("(gone Back)"); };
     QSignalSpy finished(view, &WebView::didFinishLoad);
     QSignalSpy failed(view, &WebView::didFailLoad);
     QVERIFY((fails ? failed : finished).wait(testsupport::EventTimeoutMs));
     view->setFocus();
     QTRY_VERIFY(QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()));
     if (!fails)
-        QTRY_COMPARE(view->title(), QStringLiteral("ready"));
+        QTRY_COMPARE(title(), QStringLiteral("ready"));
+    if (composing) {
+        // An input method starts a word; Escape then belongs to it, never to Back.
+        QInputMethodEvent preedit(QStringLiteral("ka"), {});
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &preedit);
+        QTRY_COMPARE(title(), titleAfterFirstEscape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::qWait(1500); // wait-ok: the composition was seen above; shows no Back follows its Escape
+        QCOMPARE(nav.topViewController(), screen.data());
+        return;
+    }
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     if (!titleAfterFirstEscape.isEmpty()) {
         // The page had the key and used it: the member stays on the page.
-        QTRY_COMPARE(view->title(), titleAfterFirstEscape);
+        QTRY_COMPARE(title(), titleAfterFirstEscape);
         QTest::qWait(300); // wait-ok: shows no Back follows the key the page used
         QCOMPARE(nav.topViewController(), screen.data());
         // A second Escape the page does not use (the dialog is closed; the page counts another use).
         if (titleAfterFirstEscape == QLatin1String("used 1")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QTRY_COMPARE(view->title(), QStringLiteral("used 2"));
+            QTRY_COMPARE(title(), QStringLiteral("used 2"));
             QTest::qWait(300); // wait-ok: shows the page keeps every Escape it uses
             QCOMPARE(nav.topViewController(), screen.data());
             return;

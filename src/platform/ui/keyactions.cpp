@@ -2,14 +2,17 @@
 
 #include "platform/ui/alert.h"
 #include "platform/ui/clickguard.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
+#include "platform/ui/webview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -30,14 +33,6 @@ bool pressable(const QAbstractButton *button)
             return false;
     }
     return true;
-}
-
-// Where a click on the button's middle would land: on the button, not on whatever covers it.
-bool uncovered(QAbstractButton *button)
-{
-    QWidget *window = button->window();
-    const QWidget *hit = window->childAt(button->mapTo(window, button->rect().center()));
-    return hit == button || button->isAncestorOf(hit);
 }
 
 class ReturnFilter : public QObject
@@ -71,6 +66,78 @@ private:
     QPointer<QAbstractButton> m_button;
     bool m_multiLine;
 };
+
+// The screen a Back button leaves: the one it sits on, or the top of the stack whose bar holds it.
+ViewController *screenOf(QWidget *button)
+{
+    for (QWidget *w = button->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *navigation = qobject_cast<NavigationController *>(w))
+            return navigation->topViewController();
+        if (auto *screen = qobject_cast<ViewController *>(w))
+            return screen;
+    }
+    return nullptr;
+}
+
+// Holds back a click (or Space) on a button that leaves a screen holding a draft, and asks first.
+class LeavingClickFilter : public QObject
+{
+public:
+    // With no screen, the one the button leaves when it is clicked.
+    LeavingClickFilter(QAbstractButton *button, ViewController *screen)
+        : QObject(button)
+        , m_button(button)
+        , m_screen(screen)
+        , m_screenGiven(screen != nullptr)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!m_button || !m_button->isDown())
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton || !m_button->rect().contains(mouse->position().toPoint()))
+                return false;
+        } else if (event->type() == QEvent::KeyRelease) {
+            if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Space ||
+                static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                return false;
+        } else {
+            return false;
+        }
+        ViewController *screen = m_screenGiven ? m_screen.data() : screenOf(m_button);
+        if (!Drafts::heldIn(screen))
+            return false;
+        m_button->setDown(false);
+        QPointer<QAbstractButton> button(m_button);
+        Drafts::confirmLeaving(screen, [button] {
+            if (button && button->isVisible() && button->isEnabled())
+                button->click();
+        });
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+    QPointer<ViewController> m_screen;
+    bool m_screenGiven;
+};
+
+struct CloseButton
+{
+    QPointer<QAbstractButton> button;
+    QPointer<ViewController> screen;
+};
+
+QList<CloseButton> &closeButtons()
+{
+    static QList<CloseButton> buttons;
+    buttons.removeIf([](const CloseButton &close) { return !close.button || !close.screen; });
+    return buttons;
+}
 
 QList<QPointer<QAbstractButton>> &backButtons()
 {
@@ -115,7 +182,105 @@ template<typename Filter> void installOnce()
     }
 }
 
-// Sees a key when it reaches a window, that is when no widget on the way from the focus took it.
+// The screen a widget is part of: the nearest screen among its ancestors (itself included).
+const ViewController *screenAround(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *screen = qobject_cast<const ViewController *>(w))
+            return screen;
+    }
+    return nullptr;
+}
+
+bool isContainer(const QObject *screen)
+{
+    return qobject_cast<const NavigationController *>(screen) || qobject_cast<const SidePanelController *>(screen);
+}
+
+// The registered overlay laid last over `screen` (shown, inside it and not inside a container of
+// its own), or null.
+const Overlay *overlayOver(const ViewController *screen)
+{
+    const Overlay *found = nullptr;
+    for (const Overlay &overlay : overlays()) {
+        const ViewController *laid = overlay.screen;
+        if (laid == screen || !laid->isVisible() || !screen->isAncestorOf(laid))
+            continue;
+        bool own = true;
+        for (const QWidget *w = laid->parentWidget(); w && w != screen; w = w->parentWidget())
+            own = own && !isContainer(w);
+        if (own)
+            found = &overlay;
+    }
+    return found;
+}
+
+// The outermost screen of `window`: the window itself, or the last shown screen in it that no
+// other screen holds.
+ViewController *rootScreenOf(QWidget *window)
+{
+    if (auto *screen = qobject_cast<ViewController *>(window))
+        return screen;
+    ViewController *root = nullptr;
+    for (ViewController *screen : window->findChildren<ViewController *>()) {
+        if (screen->isVisible() && !screenAround(screen->parentWidget()))
+            root = screen;
+    }
+    return root;
+}
+
+}
+
+ScreenOnTop screenOnTop(QWidget *window)
+{
+    ScreenOnTop top;
+    ViewController *current = window ? rootScreenOf(window) : nullptr;
+    bool laid = false;
+    while (current) {
+        top.screen = current;
+        top.overlay = laid;
+        laid = false;
+        if (const Overlay *overlay = overlayOver(current)) {
+            laid = true;
+            current = overlay->screen;
+            continue;
+        }
+        if (auto *navigation = qobject_cast<NavigationController *>(current)) {
+            // A screen sliding in or out of the stack: no key acts until it is at rest.
+            for (const QPointer<ViewController> &child : navigation->childViewControllers())
+                top.sliding = top.sliding || (child && child->isVisible() && ClickGuard::isHeld(child));
+            current = navigation->topViewController();
+        } else if (auto *panels = qobject_cast<SidePanelController *>(current)) {
+            switch (panels->visiblePanel()) {
+            case SidePanelController::Visible::Center:
+                current = panels->centerPanel();
+                break;
+            case SidePanelController::Visible::Left:
+                top.openPanels = panels;
+                current = panels->leftPanel();
+                break;
+            case SidePanelController::Visible::Right:
+                top.openPanels = panels;
+                current = panels->rightPanel();
+                break;
+            }
+        } else {
+            // A stack or panels shown inside the screen (the window's own root).
+            ViewController *inner = nullptr;
+            for (ViewController *child : current->findChildren<ViewController *>()) {
+                if (isContainer(child) && child->isVisible() && screenAround(child->parentWidget()) == current)
+                    inner = child;
+            }
+            current = inner;
+        }
+    }
+    return top;
+}
+
+namespace {
+
+// Sees a key when it reaches a window, that is when no widget on the way from the focus took it;
+// and the key of a widget left in a screen under the one on top, which that screen no longer shows.
 class BackKeyFilter : public QObject
 {
 protected:
@@ -123,139 +288,131 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        QWidget *window = liveWindow(watched);
-        if (!window)
-            return false;
         auto *key = static_cast<QKeyEvent *>(event);
         const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
         if (!escape && !key->matches(QKeySequence::Back))
+            return false;
+        QWidget *window = liveWindow(watched);
+        // The platform's Back may also name Backspace, which fields use: only Alt+Left goes early.
+        const bool altLeft = key->key() == Qt::Key_Left && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+        if (!window && altLeft)
+            window = backKeyOfTheFocus(watched);
+        if (!window)
+            window = focusUnderTheTop(watched);
+        if (!window)
             return false;
         // A held key goes back once.
         return goBackIn(window, escape, !key->isAutoRepeat());
     }
 
 public:
-    // Takes the key for the one Back button a click could reach (none while a screen of the window
-    // slides): Escape first closes an open list, a screen holding a draft asks, else it goes back.
+    // Takes the key for the screen on top of the window: an overlay closes, a side panel slid
+    // open closes unless its screen has a Back button, else the screen's Back button is pressed.
+    // Escape first closes a list open on the screen; a screen holding a draft asks first.
     static bool goBackIn(QWidget *window, bool escape, bool act)
     {
-        // An overlay on top of everything closes first.
-        if (const std::optional<Overlay> overlay = overlayOnTop(window)) {
-            if (!act)
+        const ScreenOnTop top = screenOnTop(window);
+        ViewController *screen = top.screen;
+        if (!screen)
+            return pressBackOutsideScreens(window, act);
+        // An alert shown answers its own keys; nothing under it moves meanwhile.
+        const QList<AlertOverlay *> alerts = window->findChildren<AlertOverlay *>();
+        if (std::any_of(alerts.cbegin(), alerts.cend(), [](const AlertOverlay *alert) { return alert->isVisible(); }))
+            return true;
+        // While a screen slides no key acts, so a quick second key never acts twice.
+        if (top.sliding || ClickGuard::isHeld(screen))
+            return true;
+        if (top.overlay) {
+            const Overlay *overlay = registered(screen);
+            if (!overlay || !act)
                 return true;
-            if (escape && overlay->screen->closeOpenList())
+            if (escape && screen->closeOpenList())
                 return true;
-            overlay->close();
+            Drafts::confirmLeaving(screen, overlay->close);
             return true;
         }
-        bool held = false;
-        QAbstractButton *target = nullptr;
-        if (SidePanelController *panels = openSidePanels(window)) {
-            // A side panel slid open (the menu, the chat list) closes first, unless it shows a Back
-            // button of its own (the screen beside it takes no clicks meanwhile).
-            target = reachableBack(window, &held, openSide(panels));
-            if (!target && !held) {
-                if (act)
-                    panels->showCenterPanel(true);
-                return true;
-            }
-        } else {
-            target = reachableBack(window, &held, nullptr);
-        }
-        if (held)
-            return true;
-        if (!target)
-            return false;
-        if (!act)
-            return true;
-        ViewController *screen = screenOf(target);
-        if (screen && escape && screen->closeOpenList())
-            return true;
-        if (screen && screen->holdsDraft()) {
-            askBeforeLeaving(screen, target);
+        QAbstractButton *back = backButtonOn(screen);
+        if (!back) {
+            // A side panel slid open (the menu, the chat list) closes first.
+            if (!top.openPanels)
+                return false;
+            if (act)
+                top.openPanels->showCenterPanel(true);
             return true;
         }
-        target->click();
+        if (!act || !pressable(back))
+            return true;
+        if (escape && screen->closeOpenList())
+            return true;
+        QPointer<QAbstractButton> button(back);
+        Drafts::confirmLeaving(screen, [button] {
+            if (pressable(button))
+                button->click();
+        });
         return true;
     }
 
 private:
-    // The overlay shown in `window` whose middle no other widget covers.
-    static std::optional<Overlay> overlayOnTop(QWidget *window)
+    static const Overlay *registered(const ViewController *screen)
     {
         for (const Overlay &overlay : overlays()) {
-            ViewController *screen = overlay.screen;
-            if (screen->window() != window || !screen->isVisible() || ClickGuard::isHeld(screen))
-                continue;
-            const QWidget *hit = window->childAt(screen->mapTo(window, screen->rect().center()));
-            if (hit == screen || screen->isAncestorOf(hit))
-                return overlay;
-        }
-        return std::nullopt;
-    }
-
-    static SidePanelController *openSidePanels(QWidget *window)
-    {
-        QList<SidePanelController *> all = window->findChildren<SidePanelController *>();
-        if (auto *itself = qobject_cast<SidePanelController *>(window))
-            all.prepend(itself);
-        for (SidePanelController *panels : all) {
-            if (panels->isVisible() && panels->visiblePanel() != SidePanelController::Visible::Center)
-                return panels;
+            if (overlay.screen == screen)
+                return &overlay;
         }
         return nullptr;
     }
 
-    // The side panel that is open.
-    static ViewController *openSide(SidePanelController *panels)
+    // A window with no screen in it (a plain dialog) has only Back buttons of its own.
+    static bool pressBackOutsideScreens(QWidget *window, bool act)
     {
-        return panels->visiblePanel() == SidePanelController::Visible::Left ? panels->leftPanel()
-                                                                            : panels->rightPanel();
-    }
-
-    // The one Back button of the window (of `within` only, when given) a click could reach.
-    static QAbstractButton *reachableBack(QWidget *window, bool *held, QWidget *within)
-    {
-        QAbstractButton *target = nullptr;
         for (const QPointer<QAbstractButton> &back : backButtons()) {
-            if (!back || back->window() != window || !back->isVisible() || !back->isEnabled())
+            if (back->window() != window || !back->isVisible() || !back->isEnabled() || screenOf(back))
                 continue;
-            if (within && !within->isAncestorOf(back))
-                continue;
-            if (!pressable(back)) {
-                *held = true;
-                return nullptr;
-            }
-            if (!uncovered(back))
-                continue;
-            if (target) {
-                *held = false;
-                return nullptr;
-            }
-            target = back;
+            if (act && pressable(back))
+                back->click();
+            return true;
         }
-        return target;
+        return false;
     }
 
-    // The screen a Back button leaves: the one it sits on, or the top of the stack whose bar holds it.
-    static ViewController *screenOf(QWidget *button)
+    // The shown and enabled Back button that leaves `screen`.
+    static QAbstractButton *backButtonOn(const ViewController *screen)
     {
-        for (QWidget *w = button->parentWidget(); w; w = w->parentWidget()) {
-            if (auto *navigation = qobject_cast<NavigationController *>(w))
-                return navigation->topViewController();
-            if (auto *screen = qobject_cast<ViewController *>(w))
-                return screen;
+        for (const QPointer<QAbstractButton> &back : backButtons()) {
+            if (back->isVisible() && back->isEnabled() && screenOf(back) == screen)
+                return back;
         }
         return nullptr;
     }
 
-    static void askBeforeLeaving(ViewController *screen, QAbstractButton *back)
+    // The window of the focus widget `watched` for Alt+Left, which no widget of the client uses for
+    // anything else (a list or a form would take it as a step sideways): it goes Back from
+    // wherever the focus is, but a web page gets it first, as it gets Escape.
+    static QWidget *backKeyOfTheFocus(QObject *watched)
     {
-        QPointer<QAbstractButton> button(back);
-        Alert::showCautious(DiscardTitle, DiscardMessage, screen, KeepButton, {DiscardButton}, [button](int index) {
-            if (index == 1 && pressable(button))
-                button->click();
-        });
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || static_cast<QObject *>(focus) != watched)
+            return nullptr;
+        for (const QWidget *w = focus; w; w = w->parentWidget()) {
+            if (qobject_cast<const WebView *>(w))
+                return nullptr;
+        }
+        return focus->window();
+    }
+
+    // The window of the focus widget `watched` when it lies in a screen under the one on top (a
+    // field of a screen another was pushed over), which would otherwise keep the key.
+    static QWidget *focusUnderTheTop(QObject *watched)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || static_cast<QObject *>(focus) != watched)
+            return nullptr;
+        const ViewController *around = screenAround(focus);
+        const ScreenOnTop top = screenOnTop(focus->window());
+        if (!around || !top.screen || around == top.screen || top.screen->isAncestorOf(around) ||
+            around->isAncestorOf(top.screen))
+            return nullptr;
+        return focus->window();
     }
 };
 
@@ -266,28 +423,18 @@ QList<QPointer<TableView>> &reloadableTables()
     return tables;
 }
 
-// The screen a widget is part of: the nearest screen among its ancestors.
-const ViewController *screenAround(const QWidget *widget)
-{
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *screen = qobject_cast<const ViewController *>(w))
-            return screen;
-    }
-    return nullptr;
-}
-
-// The list on screen in `window`: a table that takes pulls, shown, not sliding away, whose
-// middle lies on its own screen (not under a panel, an alert or a screen pushed over it). Where
-// two qualify, the one holding the focus.
+// The list on screen in `window`: a table that takes pulls, shown, not sliding away, on the screen
+// on top (or in a window without screens). Where two qualify, the one holding the focus.
 TableView *listOnScreen(QWidget *window)
 {
     TableView *found = nullptr;
     const QWidget *focus = QApplication::focusWidget();
+    const ScreenOnTop top = screenOnTop(window);
     for (const QPointer<TableView> &table : reloadableTables()) {
         if (table->window() != window || !table->isVisible() || !table->isEnabled() || ClickGuard::isHeld(table))
             continue;
-        const QWidget *hit = window->childAt(table->mapTo(window, table->rect().center()));
-        if (!hit || screenAround(hit) != screenAround(table))
+        const bool onTop = top.screen ? top.screen->isAncestorOf(table) : screenAround(table) == nullptr;
+        if (!onTop || top.sliding)
             continue;
         if (focus && (focus == table || table->isAncestorOf(focus)))
             return table;
@@ -346,6 +493,30 @@ void backKeysPress(QAbstractButton *back)
         return;
     installOnce<BackKeyFilter>();
     backButtons().append(back);
+    back->installEventFilter(new LeavingClickFilter(back, nullptr));
+}
+
+void asksBeforeLeaving(QAbstractButton *button, ViewController *screen)
+{
+    if (!button || !screen)
+        return;
+    button->installEventFilter(new LeavingClickFilter(button, screen));
+    closeButtons().append({button, screen});
+}
+
+QAbstractButton *leavingButton(const ViewController *screen)
+{
+    if (!screen)
+        return nullptr;
+    for (const QPointer<QAbstractButton> &back : backButtons()) {
+        if (back->isVisible() && screenOf(back) == screen)
+            return back;
+    }
+    for (const CloseButton &close : closeButtons()) {
+        if (close.screen == screen && close.button->isVisible())
+            return close.button;
+    }
+    return nullptr;
 }
 
 void backKeysClose(ViewController *overlay, std::function<void()> close)

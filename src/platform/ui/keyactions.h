@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/drafts.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,43 +9,67 @@
 class QAbstractButton;
 class QKeyEvent;
 class QWidget;
+class SidePanelController;
 class TableView;
 class ViewController;
 
 // The desktop's keys for what the phone does with a tap: Return presses the send button of the
-// field being typed in, and Escape or Alt+Left presses the Back button of the screen shown. A key
-// presses its button only where a click could: shown, enabled, not covered and not on a screen that
-// is sliding away, so a quick second key never acts twice. Before Back, Escape closes a small list
-// open on the screen, and a screen holding a draft asks whether to throw it away.
+// field being typed in, and Escape or Alt+Left presses the Back button of the screen on top. A key
+// presses its button only while it is shown and enabled and no screen on the way slides, so a
+// quick second key never acts twice. Before Back, Escape closes a small list open on the screen,
+// and a screen holding a draft asks whether to throw it away (Drafts).
 namespace KeyActions {
 
 // The question a key asks before it leaves a draft; the Discard button is 1.
-inline const QString DiscardTitle = QStringLiteral("Discard your draft?");
-inline const QString DiscardMessage = QStringLiteral("What you typed or chose here will be lost.");
-inline const QString KeepButton = QStringLiteral("Keep");
-inline const QString DiscardButton = QStringLiteral("Discard");
+using Drafts::DiscardButton;
+using Drafts::DiscardMessage;
+using Drafts::DiscardTitle;
+using Drafts::KeepButton;
 
 // Return and Enter in `field` press `button` and never reach the field. In a multi-line field
 // Shift+Return still starts a new line.
 void returnPresses(QWidget *field, QAbstractButton *button);
 
-// Escape and the desktop's Back key (Alt+Left) press `back` while a click could reach it. The keys
-// go first to the widget with the focus, so a field, a viewer or an alert that uses them keeps them.
+// Escape and the desktop's Back key (Alt+Left) press `back` while its screen is the one on top. The
+// keys go first to the widget with the focus, so a field, a viewer or an alert that uses them keeps
+// them.
+// A click on `back` (or Space on it) while its screen holds a draft asks first, as the keys do.
 void backKeysPress(QAbstractButton *back);
+// A click on `button` (or Space on it) leaves `screen`: while the screen holds a draft, the draft
+// question comes first and the button acts only once the member threw the draft away.
+void asksBeforeLeaving(QAbstractButton *button, ViewController *screen);
+// The shown button that leaves `screen`: its Back button, or the close button of a screen laid
+// over the window; null when it has none.
+QAbstractButton *leavingButton(const ViewController *screen);
 
 // Escape and Alt+Left close `overlay`, a screen laid over the whole window whose close button may
-// be hidden (a viewer whose controls fade away), while it is on top: Escape first closes a list open
-// on it (its closeOpenList), then `close` runs. They reach it wherever the focus is, unless a
-// widget on the way took the key.
+// be hidden (a viewer whose controls fade away), while it is the screen on top: Escape first closes a list open
+// on it (its closeOpenList), then `close` runs (after the draft question when it holds a draft). They reach it wherever
+// the focus is, unless a widget on the way took the key.
 void backKeysClose(ViewController *overlay, std::function<void()> close);
+
+// The screen on top of `window`, as its containers say: from the window's own screen down through
+// the screen laid over it last (a viewer, the search), a stack's top screen and a side-panel
+// shell's panel in view. The keys act on it, wherever it was opened from.
+struct ScreenOnTop
+{
+    ViewController *screen = nullptr;
+    // The screen is one laid over another (registered with backKeysClose).
+    bool overlay = false;
+    // The side panels slid open on the way to it, if any.
+    SidePanelController *openPanels = nullptr;
+    // A screen on the way slides in or out.
+    bool sliding = false;
+};
+ScreenOnTop screenOnTop(QWidget *window);
 
 // Presses the Back button of `window`'s screen shown, as Escape would when it reaches the window;
 // false when none could take a click. For a view that keeps every key for itself (a web page).
 bool pressBack(QWidget *window);
 
 // F5 and Ctrl+R, the desktop's reload keys, pull `table` to refresh while it is the list on screen
-// (shown, on the screen a click at its middle would reach, not sliding away), wherever the focus
-// is in its window, unless a widget on the way took the key.
+// (shown, on the screen on top, not sliding away), wherever the focus is in its window, unless a
+// widget on the way took the key.
 void reloadKeysPull(TableView *table);
 // Whether `key` is one of the reload keys.
 bool isReloadKey(const QKeyEvent *key);

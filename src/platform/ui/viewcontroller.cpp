@@ -1,5 +1,6 @@
 #include "platform/ui/viewcontroller.h"
 
+#include "platform/ui/drafts.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
@@ -118,10 +119,35 @@ bool ViewController::hasLeftStack() const
     return !navigation || !navigation->viewControllers().contains(const_cast<ViewController *>(this));
 }
 
+namespace {
+
+// The screen a widget is part of: the nearest screen among its ancestors.
+const ViewController *screenAround(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *screen = qobject_cast<const ViewController *>(w))
+            return screen;
+    }
+    return nullptr;
+}
+
+}
+
 bool ViewController::holdsDraft() const
 {
-    const QList<ViewController *> shown = appearanceChildren();
-    return std::any_of(shown.cbegin(), shown.cend(), [](const ViewController *child) { return child->holdsDraft(); });
+    // What the member made here: typed into a field of this screen, kept aside by it, or held by a
+    // screen inside it.
+    if (Drafts::keepsDraft(this))
+        return true;
+    // Fields and screens inside this one, not inside a screen of its own (that screen answers).
+    const QList<QWidget *> inside = findChildren<QWidget *>();
+    return std::any_of(inside.cbegin(), inside.cend(), [this](const QWidget *widget) {
+        if (screenAround(widget) != this)
+            return false;
+        if (auto *screen = qobject_cast<const ViewController *>(widget))
+            return Drafts::heldIn(screen);
+        return Drafts::typedInto(widget);
+    });
 }
 
 bool ViewController::closeOpenList()

@@ -16,7 +16,9 @@ class QShortcut;
 // first web view, platform/ui/weblibrary.h); this view decides what it may load, times loads out
 // and says when one failed. Navigation goes only to http and https (plus the blank pages frames
 // use and the view's own HTML), in an off-the-record profile, so no address with a login token
-// reaches disk, with no bridge to native code and no local file access.
+// reaches disk, with no bridge to native code the page's scripts could reach (the one web channel,
+// which only says an Escape went unused, lives in a script world of our own) and no local file
+// access.
 class WebView : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,6 @@
 // The desktop's keys for taps: Return presses a field's send button (Shift+Return starts a line
 // in a multi-line field), Return answers an alert with its default button, and Escape or Alt+Left
-// presses the Back button a click could reach, once.
+// presses the Back button of the screen on top, once.
 #include "support/testsupport.h"
 
 #include "platform/ui/alert.h"
@@ -213,15 +213,17 @@ private slots:
         QCOMPARE(screens.navigation->viewControllers().size(), 1);
     }
 
-    // Escape first closes an open list; a screen holding a draft asks before a key leaves it, and
-    // only Discard goes back. Back by its button never asks.
+    // Escape first closes an open list; a screen holding a draft asks before a key or a click on
+    // its Back button leaves it, and only Discard goes back.
     void backKeysAskBeforeLeavingADraft_data()
     {
-        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("key"); // 0: a click on the Back button
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<bool>("closesList");
         QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << true;
         QTest::newRow("Alt+Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+        QTest::newRow("Back button") << 0 << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Space on the Back button") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << false;
     }
 
     void backKeysAskBeforeLeavingADraft()
@@ -236,14 +238,22 @@ private slots:
         screens.pushed->draft = true;
         screens.pushed->listOpen = true;
         screens.field->setFocus();
+        const auto leave = [&] {
+            if (key == 0)
+                QTest::mouseClick(screens.back, Qt::LeftButton);
+            else if (key == Qt::Key_Space)
+                QTest::keyClick(screens.back, Qt::Key_Space);
+            else
+                QTest::keyClick(screens.field, Qt::Key(key), modifiers);
+        };
 
-        QTest::keyClick(screens.field, Qt::Key(key), modifiers);
+        leave();
         if (closesList) {
             // The list closed, nothing asked, nothing left.
             QVERIFY(!screens.pushed->listOpen);
             QCOMPARE(alerts.count(), 0);
             QCOMPARE(clicks.size(), 0);
-            QTest::keyClick(screens.field, Qt::Key(key), modifiers);
+            leave();
         }
         QCOMPARE(alerts.count(), 1);
         QCOMPARE(alerts.last().title, KeyActions::DiscardTitle);
@@ -254,8 +264,9 @@ private slots:
         alerts.tap(0);
         QCOMPARE(clicks.size(), 0);
         QCOMPARE(screens.navigation->viewControllers().size(), 2);
+        QVERIFY(!screens.back->isDown());
 
-        QTest::keyClick(screens.field, Qt::Key(key), modifiers);
+        leave();
         QCOMPARE(alerts.count(), 2);
         alerts.tap(1);
         QCOMPARE(clicks.size(), 1);
@@ -297,7 +308,7 @@ private slots:
 
     // A side panel slid open (the menu, the chat list) closes on a back key before anything goes
     // back; a Back button on the open panel itself goes back as usual.
-    void backKeysCloseAnOpenSidePanel_data() { backKeysAskBeforeLeavingADraft_data(); }
+    void backKeysCloseAnOpenSidePanel_data() { backKeysPressTheBackButton_data(); }
     void backKeysCloseAnOpenSidePanel()
     {
         QFETCH(int, key);
@@ -354,13 +365,20 @@ private slots:
         QCOMPARE(clicks.size(), 0);
         QTRY_VERIFY(!screens.navigation->findChild<AlertOverlay *>());
 
-        // A screen laid over it (a viewer) covers the button: Escape is not for it.
-        auto *cover = new QWidget(screens.pushed);
-        cover->setGeometry(screens.pushed->rect());
-        cover->show();
+        // A screen laid over it (a viewer) is on top: Escape closes that one, not this one.
+        auto *viewer = new ViewController;
+        int closes = 0;
+        KeyActions::backKeysClose(viewer, [&closes, viewer] {
+            ++closes;
+            viewer->removeFromParentViewController();
+        });
+        screens.pushed->addChildViewController(viewer);
+        viewer->setGeometry(screens.pushed->rect());
+        QCOMPARE(KeyActions::screenOnTop(screens.navigation.get()).screen, viewer);
         QTest::keyClick(screens.navigation.get(), Qt::Key_Escape);
+        QCOMPARE(closes, 1);
         QCOMPARE(clicks.size(), 0);
-        delete cover;
+        QCOMPARE(KeyActions::screenOnTop(screens.navigation.get()).screen, screens.pushed);
 
         // While the screen slides away it takes no clicks, and no second key either.
         ClickGuard::hold(screens.pushed);

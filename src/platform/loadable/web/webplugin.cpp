@@ -2,9 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QTimer>
+#include <QWebChannel>
 #include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -126,6 +127,29 @@ void registerPage(QWebEnginePage *page)
     });
 }
 
+// What the page's Escape watcher calls, over the web channel of the application's script world:
+// page scripts live in another world and can neither see nor call it.
+class EscapeBridge : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EscapeBridge(std::function<void()> unused, QObject *parent)
+        : QObject(parent)
+        , m_unused(std::move(unused))
+    {
+    }
+
+    // The page left an Escape unused.
+    Q_INVOKABLE void escapeUnused()
+    {
+        if (m_unused)
+            m_unused();
+    }
+
+private:
+    std::function<void()> m_unused;
+};
+
 // The page: every navigation, load event and message of its scripts goes to the view that owns it,
 // through the page's own copy of what the view asked to hear. The page is the view's child and
 // outlives the view's members while the view is torn down, and events still come then.
@@ -135,8 +159,6 @@ public:
     ContentPage(QWebEngineProfile *profile, QObject *parent, WebContent::Events events)
         : QWebEnginePage(profile, parent)
         , m_events(std::move(events))
-        , m_escapeMarker(QStringLiteral("escape-unused-%1")
-                             .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')))
     {
         registerPage(this);
         watchEscape();
@@ -181,49 +203,171 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                   const QString &sourceID) override
     {
-        if (message == m_escapeMarker && sourceID == QLatin1String(EscapeScriptSource)) {
-            if (m_events.escapeUnused)
-                m_events.escapeUnused();
-            return;
-        }
         if (m_events.consoleMessage)
             m_events.consoleMessage(level == ErrorMessageLevel, message, lineNumber, sourceID);
     }
 
 private:
-    static constexpr const char *EscapeScriptName = "quorvia-escape";
-    static constexpr const char *EscapeScriptSource = "userscript:quorvia-escape";
-
     // The engine hands a key back to the widgets when the page did not take it, but never an
-    // Escape the page was given, used or not. A script of our own, in a world apart from the
-    // page's scripts (which can neither see nor change it), looks at every Escape once the page
-    // has handled it and says so when nothing took it. The marker is this page's own, so a page
-    // printing it cannot pass for the script.
+    // Escape the page was given, used or not. A script of our own, in the application's world apart
+    // from the page's scripts, watches each Escape until its key comes up and calls the bridge
+    // when nothing used it. Used is: a listener of the page that ran for it (on key down or up,
+    // whatever it did with the event), a cancelled key, a focus or a field's value that changed,
+    // an element that changed or went (a menu closing), a dialog that Escape cancelled or closed, a
+    // full-screen element; a key that ends an input method's composition is never Back. Only a
+    // modal dialog takes Escape by itself; a dialog merely open does not. A small script in the
+    // page's world tells it which listeners ran; a page can only make a key count as used that way.
     void watchEscape()
     {
+        auto *channel = new QWebChannel(this);
+        channel->registerObject(QStringLiteral("escape"),
+                                new EscapeBridge(
+                                    [this] {
+                                        if (m_events.escapeUnused)
+                                            m_events.escapeUnused();
+                                    },
+                                    channel));
+        setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+
+        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        if (!channelScript.open(QIODevice::ReadOnly))
+            return;
+        addScript(QStringLiteral("quorvia-webchannel"), QWebEngineScript::ApplicationWorld,
+                  QString::fromUtf8(channelScript.readAll()));
+        addScript(QStringLiteral("quorvia-escape-listeners"), QWebEngineScript::MainWorld,
+                  QStringLiteral(R"((function () {
+    var heard = function (event) {
+        if (event && event.key === 'Escape')
+            document.dispatchEvent(new Event('quorvia-escape-heard'));
+    };
+    var keyType = function (type) { return type === 'keydown' || type === 'keyup'; };
+    var wrappers = new WeakMap();
+    var wrap = function (listener) {
+        if (!listener || (typeof listener !== 'function' && typeof listener !== 'object'))
+            return listener;
+        var wrapper = wrappers.get(listener);
+        if (!wrapper) {
+            wrapper = function (event) {
+                heard(event);
+                return typeof listener === 'function' ? listener.apply(this, arguments)
+                                                      : listener.handleEvent(event);
+            };
+            wrappers.set(listener, wrapper);
+        }
+        return wrapper;
+    };
+    var add = EventTarget.prototype.addEventListener;
+    var remove = EventTarget.prototype.removeEventListener;
+    EventTarget.prototype.addEventListener = function (type, listener, options) {
+        return add.call(this, type, keyType(type) ? wrap(listener) : listener, options);
+    };
+    EventTarget.prototype.removeEventListener = function (type, listener, options) {
+        return remove.call(this, type, keyType(type) && listener ? (wrappers.get(listener) || listener) : listener,
+                           options);
+    };
+    [window, Document.prototype, HTMLElement.prototype].forEach(function (owner) {
+        ['onkeydown', 'onkeyup'].forEach(function (name) {
+            var property = Object.getOwnPropertyDescriptor(owner, name);
+            if (!property || !property.set)
+                return;
+            Object.defineProperty(owner, name, {
+                configurable: true, enumerable: property.enumerable,
+                get: function () { return property.get.call(this); },
+                set: function (handler) { property.set.call(this, typeof handler === 'function' ? wrap(handler) : handler); }
+            });
+        });
+    });
+})();)"));
+        addScript(QStringLiteral("quorvia-escape"), QWebEngineScript::ApplicationWorld, QStringLiteral(R"((function () {
+    var bridge = null;
+    if (typeof QWebChannel !== 'undefined' && typeof qt !== 'undefined' && qt.webChannelTransport)
+        new QWebChannel(qt.webChannelTransport, function (channel) { bridge = channel.objects.escape; });
+    var current = null;
+    var valueOf = function (element) {
+        return element && 'value' in element ? String(element.value) : null;
+    };
+    // Changes of the page's body: an element whose attributes changed or that went.
+    var observer = new MutationObserver(function (records) { note(records); });
+    var note = function (records) {
+        if (!current)
+            return;
+        records.forEach(function (record) {
+            var inHead = document.head && document.head.contains(record.target);
+            if (!inHead && (record.type === 'attributes' || record.removedNodes.length > 0))
+                current.used = true;
+        });
+    };
+    var decide = function () {
+        var key = current;
+        if (!key || key.decided)
+            return;
+        key.decided = true;
+        note(observer.takeRecords());
+        observer.disconnect();
+        current = null;
+        clearTimeout(key.timer);
+        var active = document.activeElement;
+        if (key.used || key.down.defaultPrevented || (key.up && key.up.defaultPrevented) || key.composing ||
+            active !== key.active || valueOf(active) !== key.value || !!document.fullscreenElement)
+            return;
+        if (bridge)
+            bridge.escapeUnused();
+    };
+    document.addEventListener('quorvia-escape-heard', function () {
+        if (current)
+            current.used = true;
+    }, true);
+    ['cancel', 'close'].forEach(function (type) {
+        addEventListener(type, function () {
+            if (current)
+                current.used = true;
+        }, true);
+    });
+    addEventListener('keydown', function (event) {
+        if (event.key !== 'Escape' || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
+            return;
+        if (event.repeat) {
+            if (current)
+                current.used = true;
+            return;
+        }
+        if (current)
+            decide();
+        observer.takeRecords();
+        current = {
+            down: event, up: null, used: false, decided: false,
+            composing: event.isComposing || event.keyCode === 229,
+            active: document.activeElement, value: valueOf(document.activeElement)
+        };
+        observer.observe(document, { subtree: true, childList: true, attributes: true });
+        // A key whose release never comes here (the focus left the page) is decided a moment later.
+        current.timer = setTimeout(decide, 1000);
+    }, true);
+    addEventListener('keyup', function (event) {
+        if (event.key !== 'Escape' || !current)
+            return;
+        current.up = event;
+        if (event.isComposing)
+            current.composing = true;
+        // Once the page's own listeners of the release have run.
+        setTimeout(decide, 0);
+    }, true);
+})();)"));
+    }
+
+    // A script of ours, run in `world` as each document (a frame's too) is created.
+    void addScript(const QString &name, quint32 world, const QString &source)
+    {
         QWebEngineScript script;
-        script.setName(QLatin1String(EscapeScriptName));
-        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setName(name);
+        script.setWorldId(world);
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setRunsOnSubFrames(true);
-        script.setSourceCode(QStringLiteral(R"((function (marker) {
-    addEventListener('keydown', function (event) {
-        if (event.key !== 'Escape' || event.repeat || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
-            return;
-        // What Escape closes by itself, before any handler could say so.
-        var taken = !!document.fullscreenElement || !!document.querySelector('dialog[open]');
-        setTimeout(function () {
-            if (!event.defaultPrevented && !taken)
-                console.debug(marker);
-        }, 0);
-    }, true);
-})('%1');)")
-                                 .arg(m_escapeMarker));
+        script.setSourceCode(source);
         scripts().insert(script);
     }
 
     const WebContent::Events m_events;
-    const QString m_escapeMarker;
 };
 
 // Receives a "new window" navigation and hands its address to the page that asked.
@@ -379,3 +523,5 @@ void WebPlugin::presentRedirectWindow(const QString &title, const QUrl &url, con
     window->load(url);
     window->show();
 }
+
+#include "webplugin.moc"
