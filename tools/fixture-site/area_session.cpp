@@ -217,7 +217,7 @@ Response pageMembers(const FixtureSite &site, const Request &request)
     if (request.param(QStringLiteral("type")) != QLatin1StringView("pages"))
         return Response::output(QJsonArray());
     QList<const DemoMember *> members;
-    for (int id : pages::memberIdsOf(request.param(QStringLiteral("item_id")).toInt())) {
+    for (int id : pages::memberIdsOf(request.param(QStringLiteral("item_id")).toInt(), &site)) {
         if (const DemoMember *member = demoMember(id))
             members.append(member);
     }
@@ -265,22 +265,30 @@ Response done(const QString &message)
 }
 
 // A friend request: sent, unless the member turns every request down.
-Response addFriendRequest(const Request &request)
+Response addFriendRequest(FixtureSite &site, const Request &request)
 {
-    if (request.param(QStringLiteral("user_id")).toInt() == RefusingMemberId)
+    const int memberId = request.param(QStringLiteral("user_id")).toInt();
+    if (memberId == RefusingMemberId)
         return Response::output(
             QJsonObject{{QStringLiteral("error"), QStringLiteral("This member does not take friend requests.")}});
+    if (demoMember(memberId))
+        demoAskFriend(site, memberId);
     return done(QStringLiteral("Friend request sent."));
 }
 
 // The site property "refuseProfilePicture" set makes the site turn new profile pictures down.
-Response uploadProfilePicture(const FixtureSite &site, const Request &request)
+Response uploadProfilePicture(FixtureSite &site, const Request &request)
 {
     if (site.property("refuseProfilePicture").toBool())
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("The picture is too large.")}});
     const Part *image = request.part(QStringLiteral("image"));
     if (!image || image->data.isEmpty())
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("No picture received.")}}, 400);
+    // The member's picture is the one sent from now on, wherever the site names it.
+    const QByteArray bytes = image->data;
+    const QByteArray type = bytes.startsWith("\x89PNG") ? QByteArray("image/png") : QByteArray("image/jpeg");
+    site.onPath(QStringLiteral("/pictures/member-1.png"),
+                [bytes, type](const Request &) { return Response::text(bytes, 200, type); });
     return Response::json(
         QJsonObject{{QStringLiteral("output"),
                      QJsonObject{{QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-1"))}}}});
@@ -343,7 +351,8 @@ void install(FixtureSite &site)
     site.onApi(QStringLiteral("accountapi.getLikes"), [s](const Request &r) { return pageMembers(*s, r); });
     site.onApi(QStringLiteral("accountapi.searchFriend"), [s](const Request &r) { return searchFriend(*s, r); });
     site.onApi(QStringLiteral("accountapi.getSearchFriend"), [s](const Request &r) { return getSearchFriend(*s, r); });
-    site.onApi(QStringLiteral("accountapi.addFriendRequest"), &addFriendRequest);
+    site.onApi(QStringLiteral("accountapi.addFriendRequest"),
+               [&site](const Request &r) { return addFriendRequest(site, r); });
     site.onApi(QStringLiteral("accountapi.registerAPNS"),
                [](const Request &) { return done(QStringLiteral("Device registered.")); });
     site.onApi(QStringLiteral("accountapi.uploadProfilePic"),
