@@ -36,10 +36,10 @@ QJsonObject notification(const FixtureSite &site, int id, int fromMember, const 
                         QJsonObject{{QStringLiteral("link"), QJsonObject{{QStringLiteral("request"), request}}}}}};
 }
 
-// What other members did to the demo account's things, each on an item of the demo data that is
-// the account's: the friendship with Marco, a comment on its three-photo post (feed item 50036),
-// a like of its first status (50000), a comment on its first blog entry (500). The comments are on
-// those items too.
+// What other members did to the demo account's things, newest first, each on an item of the demo
+// data that is the account's and after it was posted: the friendship with Marco, a like of its
+// first status (50000), a comment on its three-photo post (feed item 50036), a comment on its first
+// blog entry (500). The comments are on those items too.
 constexpr int OwnPhotoPost = 50036;
 constexpr int OwnStatus = 50000;
 constexpr int OwnBlogEntry = 500;
@@ -58,11 +58,11 @@ struct DemoNotice
 
 const DemoNotice Notices[] = {
     {31, 2, 2, "Marco Bellandi accepted your friend request.", "user/2/", nullptr, 2, nullptr},
-    {30, 3, 60, "Aiko Tanabe commented on your photo.", "photo/50036/", "photo", OwnPhotoPost,
+    {30, 4, 3, "Priya Raman likes your status.", "user_status/50000/", "user_status", OwnStatus, nullptr},
+    {29, 3, 60, "Aiko Tanabe commented on your photo.", "photo/50036/", "photo", OwnPhotoPost,
      "The light on the water here is unreal!"},
-    {29, 4, 26 * 60, "Priya Raman likes your status.", "user_status/50000/", "user_status", OwnStatus, nullptr},
-    {28, 6, 3 * MinutesPerDay, "Lena Vogt commented on your blog &quot;Three days in the mountains&quot;.", "blog/500/",
-     "blog", OwnBlogEntry, "Now I want to go back there. Which hut did you stay in?"},
+    {28, 6, 90, "Lena Vogt commented on your blog &quot;Three days in the mountains&quot;.", "blog/500/", "blog",
+     OwnBlogEntry, "Now I want to go back there. Which hut did you stay in?"},
 };
 
 QJsonArray notificationList(const FixtureSite &site)

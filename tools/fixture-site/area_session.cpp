@@ -25,6 +25,8 @@
 #include <QUrlQuery>
 #include <QVariant>
 
+#include <iterator>
+
 namespace fixture {
 
 const QString session::LoginToken = QStringLiteral("fixture-login-token-7f3a");
@@ -114,6 +116,26 @@ Response chatKeyRegistration(const FixtureSite &site, const Request &request)
     return Response::json(QJsonObject{{QStringLiteral("message"), session::MessageKey}});
 }
 
+// What a member's profile tells of them: each member their own town, age and dates.
+QJsonObject profileInfo(int memberId)
+{
+    const char *const towns[] = {"Lisbon", "Bologna", "Osaka", "Chennai", "Porto", "Freiburg",
+                                 "Lagos",  "Bergen",  "Izmir", "Lyon",    "Sofia", "Cork"};
+    const char *const genders[] = {"Female", "Male"};
+    const char *const months[] = {"January", "March", "May", "June", "September", "November"};
+    const char *const logins[] = {"Today", "Yesterday", "2 days ago", "Last week"};
+    const int n = memberId - 1;
+    return QJsonObject{
+        {QStringLiteral("Location"), QString::fromLatin1(towns[n % std::size(towns)])},
+        {QStringLiteral("Age"), QString::number(23 + (memberId * 7) % 41)},
+        // Marco, Tomás, Samuel, Yusuf, Nikolai, Omar and Jonas are men.
+        {QStringLiteral("Gender"), QString::fromLatin1(genders[QList<int>{2, 5, 7, 9, 11, 15, 17}.contains(memberId)])},
+        {QStringLiteral("Last Login"), QString::fromLatin1(logins[n % std::size(logins)])},
+        {QStringLiteral("Member Since"),
+         QStringLiteral("%1 %2").arg(QString::fromLatin1(months[n % std::size(months)])).arg(2011 + n % 12)},
+        {QStringLiteral("Membership"), QStringLiteral("Registered User")}};
+}
+
 // The member answer: the demo account gets modules, pages and counters.
 Response userInfo(const FixtureSite &site, const Request &request)
 {
@@ -141,13 +163,7 @@ Response userInfo(const FixtureSite &site, const Request &request)
          relation.hasCover ? QJsonValue(QJsonObject{
                                  {QStringLiteral("1024"), site.pictureUrl(QStringLiteral("cover-%1").arg(member->id))}})
                            : QJsonValue(false)},
-        {QStringLiteral("info"),
-         QJsonObject{{QStringLiteral("Location"), QStringLiteral("Lisbon")},
-                     {QStringLiteral("Age"), QStringLiteral("34")},
-                     {QStringLiteral("Gender"), QStringLiteral("Female")},
-                     {QStringLiteral("Last Login"), QStringLiteral("Today")},
-                     {QStringLiteral("Member Since"), QStringLiteral("March 2012")},
-                     {QStringLiteral("Membership"), QStringLiteral("Registered User")}}},
+        {QStringLiteral("info"), profileInfo(member->id)},
     };
     QJsonObject answer;
     if (member->id == demoAccount().id || member->id == session::FacebookMemberId) {
