@@ -73,7 +73,7 @@ QJsonObject currencies()
         {QStringLiteral("JPY"), record("JPY", "¥", "Yen")},
         {QStringLiteral("CHF"), record("CHF", "CHF", "Swiss Francs")},
         // A record the site keeps without its code.
-        {QStringLiteral("XTS"), record(nullptr, "¤", "Test Credits")},
+        {QStringLiteral("ZAR"), record(nullptr, "R", "South African Rand")},
     };
 }
 
