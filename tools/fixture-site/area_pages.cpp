@@ -211,7 +211,8 @@ Response refusal(const QString &text)
 
 QList<int> pages::memberIdsOf(int pageId, const FixtureSite *site)
 {
-    // The demo account first when it likes the page, then the demo's other members, but one.
+    // The demo account first when it likes the page, then the demo's other members but one, and a
+    // friend of the account who posts nothing.
     QList<int> ids;
     if (likedBy(site, pageId))
         ids.append(demoAccount().id);
@@ -219,6 +220,7 @@ QList<int> pages::memberIdsOf(int pageId, const FixtureSite *site)
         if (member.id != pageId && member.id != demoAccount().id)
             ids.append(member.id);
     }
+    ids.append(demoQuietMembers().constFirst().id);
     return ids;
 }
 
