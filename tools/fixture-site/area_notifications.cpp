@@ -37,9 +37,9 @@ QJsonObject notification(const FixtureSite &site, int id, int fromMember, const 
 }
 
 // What other members did to the demo account's things, newest first, each on an item of the demo
-// data that is the account's and after it was posted: the friendship with Marco, a like of its
-// status about the bakery (50012), a comment on its three-photo post (feed item 50036), a comment on its first
-// blog entry about a bird box (504). The comments are on those items too.
+// data that is the account's and after it was posted: the friendship with Marco, a comment on its
+// three-photo post (feed item 50036), a like of its status about the bakery (50012), a comment on
+// its entry about a bird box (blog 504). The comments are on those items too.
 constexpr int OwnPhotoPost = 50036;
 constexpr int OwnStatus = 50012;
 constexpr int OwnBlogEntry = 504;
@@ -58,10 +58,10 @@ struct DemoNotice
 
 const DemoNotice Notices[] = {
     {31, 2, 2, "Marco Bellandi accepted your friend request.", "user/2/", nullptr, 2, nullptr},
-    {30, 4, 3, "Priya Raman likes your status.", "user_status/50012/", "user_status", OwnStatus, nullptr},
-    {29, 3, 60, "Aiko Tanabe commented on your photo.", "photo/50036/", "photo", OwnPhotoPost,
+    {30, 3, 60, "Aiko Tanabe commented on your photo.", "photo/50036/", "photo", OwnPhotoPost,
      "The light on the water here is unreal!"},
-    {28, 6, 90, "Lena Vogt commented on your blog &quot;Building a bird box with the kids&quot;.", "blog/504/", "blog",
+    {29, 4, 100, "Priya Raman likes your status.", "user_status/50012/", "user_status", OwnStatus, nullptr},
+    {28, 6, 130, "Lena Vogt commented on your blog &quot;Building a bird box with the kids&quot;.", "blog/504/", "blog",
      OwnBlogEntry, "Now my two want one as well. Where did you get the wood?"},
 };
 
