@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("comment privacy, only me") << 4 << 4 << 3 << "Only Me" << QVariant(QStringLiteral("3"));
         QTest::newRow("category: its id") << 0 << 8 << 1 << "Home & Garden" << QVariant(2);
         QTest::newRow("currency: its id") << 1 << 6 << 1 << "Euros" << QVariant(QStringLiteral("EUR"));
-        QTest::newRow("currency without id") << 1 << 6 << 5 << "Test Credits" << QVariant(QString());
+        QTest::newRow("currency without id") << 1 << 6 << 5 << "South African Rand" << QVariant(QString());
         QTest::newRow("country: its ISO code") << 2 << 58 << 40 << "Poland" << QVariant(QStringLiteral("PL"));
         QTest::newRow("event category") << 5 << 3 << 2 << "Event kind 13" << QVariant(13);
     }

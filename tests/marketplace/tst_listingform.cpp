@@ -119,7 +119,7 @@ private slots:
         Stack stack(form);
         fill(stack, form);
         choose(stack, form, ChooseOptionVC::Currency, 6, 5);
-        QCOMPARE(form->buttonCurrency()->title(), QStringLiteral("Test Credits"));
+        QCOMPARE(form->buttonCurrency()->title(), QStringLiteral("South African Rand"));
         form->doneButtonPressed();
         QCOMPARE(alerts.last().message, CurrencyAlert);
     }

@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(lists.calls(), (QStringList{"countries:58", "currencies:6", "categories:8"}));
         QCOMPARE(lists.countries.at(40).cISO, QStringLiteral("PL"));
         // Keyed by code; the record the site keeps without its code gives "".
-        QCOMPARE(lists.currencies.last(), (CurrencyObject{"¤", "Test Credits", ""}));
+        QCOMPARE(lists.currencies.last(), (CurrencyObject{"R", "South African Rand", ""}));
         QCOMPARE(lists.categories.at(1)->cName, QStringLiteral("Home & Garden"));
     }
 

@@ -45,6 +45,7 @@ private slots:
     void programReportsPortAndConfig();
     void programRefusesBadPort();
     void demoKeepsPostsAcrossRestarts();
+    void oneDemoAtATimeOnADataFolder();
 
 private:
     QByteArray fetch(const QUrl &url, int *status = nullptr);
@@ -261,6 +262,51 @@ void TestFixtureSiteProgram::demoKeepsPostsAcrossRestarts()
     QVERIFY(newestStatus(plain) != status);
     QVERIFY(threadWith(plain, 6).isEmpty());
     stop(fresh);
+}
+
+// Two demo sites on one data folder would each miss what the other kept: the second ends at once,
+// saying why, and the first keeps serving. A folder whose demo was killed is free again.
+void TestFixtureSiteProgram::oneDemoAtATimeOnADataFolder()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const auto arguments = [&](const QString &portFile) {
+        return QStringList{QStringLiteral("--demo"), QStringLiteral("--data-dir"), data, QStringLiteral("--port-file"),
+                           dir.filePath(portFile)};
+    };
+    const auto served = [&](const QString &portFile) {
+        QFile file(dir.filePath(portFile));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        int status = 0;
+        fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/pictures/a.png").arg(file.readAll().trimmed().toInt())),
+              &status);
+        return status == 200;
+    };
+
+    QProcess first;
+    first.start(QStringLiteral(FIXTURE_SITE_PROGRAM), arguments(QStringLiteral("port-1")));
+    QVERIFY(first.waitForStarted(testsupport::EventTimeoutMs));
+    QTRY_VERIFY(QFileInfo(dir.filePath(QStringLiteral("port-1"))).size() > 0);
+
+    QProcess second;
+    second.start(QStringLiteral(FIXTURE_SITE_PROGRAM), arguments(QStringLiteral("port-2")));
+    QVERIFY(second.waitForFinished(testsupport::EventTimeoutMs));
+    QCOMPARE(second.exitCode(), 3);
+    const QByteArray said = second.readAllStandardError();
+    QVERIFY2(said.contains("another demo site") && said.contains(QDir(data).absolutePath().toUtf8()), said.constData());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("port-2"))));
+    QVERIFY(served(QStringLiteral("port-1")));
+
+    first.kill();
+    first.waitForFinished();
+    QProcess third;
+    third.start(QStringLiteral(FIXTURE_SITE_PROGRAM), arguments(QStringLiteral("port-3")));
+    QVERIFY(third.waitForStarted(testsupport::EventTimeoutMs));
+    QTRY_VERIFY(QFileInfo(dir.filePath(QStringLiteral("port-3"))).size() > 0);
+    QVERIFY(served(QStringLiteral("port-3")));
+    third.kill();
+    third.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSiteProgram)

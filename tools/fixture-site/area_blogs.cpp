@@ -5,11 +5,13 @@
 
 #include "fixture-site/area_blogs.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -88,11 +90,29 @@ QList<Entry> demoEntries()
         "How we share the chores",
         "Winter light",
     };
-    const QString body = QStringLiteral(
-        "We set off early &amp; the road was still empty. %1 is something I had wanted to write about for a "
-        "long time, so here it is: what went well, what did not, and what I would do differently next time. "
-        "The first day was the hardest. By the evening everything felt easier, and we laughed about the "
-        "morning over dinner. If you try it yourself, take more water than you think you need.");
+    // Each entry in its own words: an opening, a middle and an ending picked by the entry's place.
+    const char *const openings[] = {
+        "We set off early &amp; the road was still empty.",
+        "I have put off writing this for weeks.",
+        "It started with a question from my neighbour.",
+        "This one is mostly for my own memory, but maybe it helps someone.",
+        "Nobody warned me how much I would enjoy this.",
+        "Last Sunday it rained from morning to night, which turned out to be a gift.",
+        "A friend asked me how it went, so here is the long answer.",
+    };
+    const char *const middles[] = {
+        "The first part was the hardest; after that everything felt easier.",
+        "Half of it went to plan, and the other half went better.",
+        "I made every mistake there is to make, some of them twice.",
+        "What surprised me most was how little it cost.",
+        "The kids had opinions on every step, as they do.",
+    };
+    const char *const endings[] = {
+        "If you try it yourself, take more water than you think you need.",
+        "Would I do it again? Already planning the next time.",
+        "Tell me in the comments how you would have done it.",
+        "Photos to follow once I have sorted them.",
+    };
     QList<Entry> entries;
     int index = 0;
     for (const char *title : titles) {
@@ -100,7 +120,11 @@ QList<Entry> demoEntries()
         const int owner = index % 4 == 0 ? DemoAccountId : 2 + index % 7;
         const int category = 1 + index % int(blogCategories().size());
         const QString name = QString::fromUtf8(title);
-        entries.append({entryJson(id, name, body.arg(name), owner, index), owner, category});
+        const QString body = QStringLiteral("%1 %2 %3")
+                                 .arg(QString::fromUtf8(openings[index % std::size(openings)]),
+                                      QString::fromUtf8(middles[(index * 3) % std::size(middles)]),
+                                      QString::fromUtf8(endings[(index * 5 / 2) % std::size(endings)]));
+        entries.append({entryJson(id, name, body, owner, index), owner, category});
         ++index;
     }
     // One whose writer has no picture and whose text the site left out.
@@ -117,8 +141,15 @@ Entry closedEntry()
     return entry;
 }
 
+int idOf(const QJsonObject &json)
+{
+    return json.value(QLatin1StringView("blog_id")).toVariant().toInt();
+}
+
+// An entry as answered: its writer's picture, the member's like and the comments made since.
 QJsonObject answerFor(const FixtureSite &site, QJsonObject json)
 {
+    json = fixture::DemoStore::of(site).withActions(QStringLiteral("blog"), idOf(json), json);
     const QJsonValue picture = json.value(QLatin1StringView("user_image_path"));
     if (picture.isString() && picture.toString().startsWith(u"site:"))
         json.insert(QStringLiteral("user_image_path"), fixture::absolute(site, picture.toString().mid(5)));
@@ -163,6 +194,14 @@ void install(FixtureSite &site)
 {
     auto entries = std::make_shared<const QList<Entry>>(demoEntries());
     FixtureSite *s = &site;
+    fixture::DemoStore::of(site).describe(
+        QStringLiteral("blog"), [entries](int id) -> std::optional<fixture::DemoBase> {
+            for (const Entry &entry : id == ClosedBlogId ? QList<Entry>{closedEntry()} : *entries) {
+                if (idOf(entry.json) == id)
+                    return fixture::DemoStore::baseOf(entry.json);
+            }
+            return std::nullopt;
+        });
     site.onApi(QStringLiteral("accountapi.getBlogCategories"), [](const Request &) {
         QJsonArray output;
         for (const BlogCategory &category : blogCategories()) {

@@ -6,6 +6,7 @@
 #include "fixture-site/area_events.h"
 
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QSet>
 
 #include <iterator>
 #include <memory>
@@ -39,7 +41,20 @@ struct EventState
     int nextEventId = FirstEventId + 1000;
     // The RSVP the demo member gave here, by event: the member is listed in that group.
     QHash<int, int> answered;
+    // Events the member made: nobody else has answered them yet.
+    QSet<int> made;
 };
+
+int eventIdOf(const QJsonObject &json)
+{
+    return json.value(QLatin1StringView("event_id")).toVariant().toInt();
+}
+
+// An event as answered: the member's like and the comments made since the demo data.
+QJsonObject withActions(const FixtureSite &site, const QJsonObject &json)
+{
+    return fixture::DemoStore::of(site).withActions(QStringLiteral("event"), eventIdOf(json), json);
+}
 
 const QList<QPair<int, const char *>> &categories()
 {
@@ -178,7 +193,7 @@ Response getEvents(const EventState &state, const FixtureSite &site, const Reque
         QJsonObject json = chosen.at(i)->json;
         for (const char *key : {"description", "event_date", "feed_callback"})
             json.remove(QString::fromLatin1(key));
-        output.append(fixture::resolveAddresses(json, site));
+        output.append(fixture::resolveAddresses(withActions(site, json), site));
     }
     return Response::json(
         QJsonObject{{QStringLiteral("output"), output},
@@ -193,7 +208,7 @@ Response getEvent(const EventState &state, const FixtureSite &site, const Reques
     QJsonObject json = event->json;
     for (const char *key : {"description_parsed", "start_time_phrase", "end_event_date", "city", "address"})
         json.remove(QString::fromLatin1(key));
-    return Response::output(fixture::resolveAddresses(json, site));
+    return Response::output(fixture::resolveAddresses(withActions(site, json), site));
 }
 
 }
@@ -308,7 +323,9 @@ Response getMembers(const EventState &state, const FixtureSite &site, const Requ
         return QJsonObject{{QStringLiteral("phrase"), phrase}, {QStringLiteral("value"), value}};
     };
     QJsonObject output;
-    if (id == InvitedEventId) {
+    if (state.made.contains(id)) {
+        // A new event: only its creator has answered.
+    } else if (id == InvitedEventId) {
         output.insert(QStringLiteral("attending"), group(QStringLiteral("Attending"), members(2, 2)));
     } else if (id == MaybeEventId) {
         output.insert(QStringLiteral("attending"), group(QJsonValue::Null, QJsonArray()));
@@ -381,8 +398,13 @@ Response postEvent(EventState &state, const Request &request)
     if (title == NullTitle)
         return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null}});
     const int id = state.nextEventId++;
-    const int category = qBound(1, request.param(QStringLiteral("category")).toInt(), int(categories().size()));
-    QJsonObject json = record(id, title, QString(), MemberId, category, int(state.events.size()));
+    // The category chosen, or none.
+    int category = request.param(QStringLiteral("category")).toInt();
+    if (category < 1 || category > int(categories().size()))
+        category = 0;
+    QJsonObject json = record(id, title, QString(), MemberId, qMax(category, 1), int(state.events.size()));
+    if (category == 0)
+        json.insert(QStringLiteral("categories"), QString());
     // The event as the member entered it: its own date, place and words, no likes or comments yet,
     // and its creator attending.
     for (const char *key : {"location", "address", "city"})
@@ -405,6 +427,7 @@ Response postEvent(EventState &state, const Request &request)
     json.insert(QStringLiteral("rsvp_id"), 1);
     json.insert(QStringLiteral("image_path"), QJsonValue::Null);
     state.answered.insert(id, 1);
+    state.made.insert(id);
     state.events.prepend({json, MemberId, category});
     return Response::output(QJsonObject{{QStringLiteral("event_id"), id}});
 }
@@ -414,6 +437,12 @@ void install(FixtureSite &site)
     auto state = std::make_shared<EventState>();
     fillDemo(*state);
     FixtureSite *s = &site;
+    fixture::DemoStore::of(site).describe(QStringLiteral("event"), [state](int id) -> std::optional<fixture::DemoBase> {
+        const Event *event = findEvent(*state, id);
+        if (!event)
+            return std::nullopt;
+        return fixture::DemoStore::baseOf(event->json);
+    });
 
     site.onApi(QStringLiteral("accountapi.getEventCategories"), [](const Request &) {
         QJsonArray output;
@@ -446,6 +475,12 @@ Response fixture::events::wallPage(const FixtureSite &site, const Request &reque
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Unknown callback")}}, 400);
     const int id = object.value(QLatin1StringView("callback_item_id")).toString().toInt();
     const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
-    const QJsonArray items = id == WallEventId ? wallOf(page) : QJsonArray();
-    return Response::output(fixture::resolveAddresses(items, site));
+    QJsonArray items = fixture::resolveAddresses(id == WallEventId ? wallOf(page) : QJsonArray(), site).toArray();
+    // What members posted on the wall comes first, on its first page.
+    if (page == 1) {
+        const QJsonArray posts = fixture::DemoStore::of(site).wallPosts(QStringLiteral("event"), id);
+        for (qsizetype i = posts.size() - 1; i >= 0; --i)
+            items.prepend(posts.at(i));
+    }
+    return Response::output(items);
 }

@@ -11,6 +11,7 @@
 #include "fixture-site/area_pages.h"
 #include "fixture-site/area_photos.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QHash>
@@ -50,17 +51,26 @@ int memberCount()
     return int(fixture::demoMembers().size());
 }
 
+// Where a post stands: a member's wall, or the wall of a page or an event.
+struct Wall
+{
+    QString module; // empty for a member's wall, else "pages" or "event"
+    int id = 0; // the member, page or event
+    bool operator==(const Wall &) const = default;
+};
+
 struct Item
 {
+    // "quorvia"/"at" holds the moment the item was made; answers word it as "time_phrase".
     QJsonObject json;
-    int wallOwner = 0; // the member on whose wall the item stands
+    Wall wall;
 };
 
 struct FeedState
 {
     QList<Item> items; // newest first
-    QHash<QString, QJsonArray> comments; // by "<type>/<item id>"
-    QSet<QString> likes; // "<type>/<item id>" the member likes
+    QHash<QString, QJsonArray> comments; // the demo's own, by "<type>/<item id>"; the store has the rest
+    QDateTime startedAt; // the demo's "now": demo ages count back from it
     QSet<QString> ownWallShares; // "<module>/<item id>" shared on the member's own wall
     QHash<QString, QPair<QByteArray, QByteArray>> uploads; // name -> (content type, bytes)
     int nextFeedId = 9000;
@@ -78,11 +88,29 @@ QString typeOf(const QJsonObject &item)
     return item.value(QLatin1StringView("quorvia")).toObject().value(QLatin1StringView("type_id")).toString();
 }
 
+void setMoment(QJsonObject &item, const QDateTime &at)
+{
+    QJsonObject own = item.value(QLatin1StringView("quorvia")).toObject();
+    own.insert(QStringLiteral("at"), at.toString(Qt::ISODateWithMs));
+    item.insert(QStringLiteral("quorvia"), own);
+}
+
+QDateTime momentOf(const QJsonObject &item)
+{
+    return QDateTime::fromString(
+        item.value(QLatin1StringView("quorvia")).toObject().value(QLatin1StringView("at")).toString(),
+        Qt::ISODateWithMs);
+}
+
 // Comment lists of page comments are asked for with the short name.
+QString commentType(const QString &type)
+{
+    return type == QLatin1StringView("pages") ? QStringLiteral("pages_comment") : type;
+}
+
 QString itemKey(const QString &type, int itemId)
 {
-    const QString normalized = type == QLatin1StringView("pages") ? QStringLiteral("pages_comment") : type;
-    return normalized + QLatin1Char('/') + QString::number(itemId);
+    return commentType(type) + QLatin1Char('/') + QString::number(itemId);
 }
 
 QJsonValue resolve(const QJsonValue &value, const FixtureSite &site)
@@ -101,7 +129,6 @@ QJsonObject baseItem(FeedState &state, const DemoMember &author, const QString &
         {QStringLiteral("user_name"), author.fullName},
         {QStringLiteral("user_image"), pic(QStringLiteral("member-%1").arg(author.id))},
         {QStringLiteral("title_phrase"), titlePhrase},
-        {QStringLiteral("time_phrase"), timePhrase(minutesAgo)},
         {QStringLiteral("feed_icon"), pic(QStringLiteral("icon-") + type)},
         {QStringLiteral("feed_status"), status},
         {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/%1/%2/").arg(type).arg(itemId)},
@@ -114,10 +141,12 @@ QJsonObject baseItem(FeedState &state, const DemoMember &author, const QString &
         {QStringLiteral("can_delete"), author.id == MemberId},
         {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("type_id"), type}}},
     };
+    setMoment(item, state.startedAt.addSecs(-qint64(minutesAgo) * 60));
     return item;
 }
 
-void setPictures(QJsonObject &item, const QStringList &urls, int described)
+// A new post's pictures (`fresh`) have no likes or comments yet.
+void setPictures(QJsonObject &item, const QStringList &urls, int described, bool fresh = false)
 {
     QJsonArray images;
     QJsonArray info;
@@ -125,9 +154,9 @@ void setPictures(QJsonObject &item, const QStringList &urls, int described)
     for (const QString &url : urls)
         images.append(url);
     for (int j = 0; j < described; ++j) {
-        info.append(QJsonObject{{QStringLiteral("total_comment"), j},
-                                {QStringLiteral("total_like"), j * 2 + 1},
-                                {QStringLiteral("is_liked"), j == 0}});
+        info.append(QJsonObject{{QStringLiteral("total_comment"), fresh ? 0 : j},
+                                {QStringLiteral("total_like"), fresh ? 0 : j * 2 + 1},
+                                {QStringLiteral("is_liked"), !fresh && j == 0}});
         ids.append(item.value(QLatin1StringView("item_id")).toInt() * 10 + j);
     }
     item.insert(QStringLiteral("feed_image"), images);
@@ -239,11 +268,10 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
                         QString(), minutes);
         item.insert(QStringLiteral("feed_title"), other.fullName);
         item.insert(QStringLiteral("feed_image"), QJsonArray{pic(QStringLiteral("member-%1").arg(other.id))});
-        item.insert(QStringLiteral("quorvia"),
-                    QJsonObject{{QStringLiteral("type_id"), QStringLiteral("friend")},
-                                {QStringLiteral("link"),
-                                 QJsonObject{{QStringLiteral("request"),
-                                              QJsonObject{{QStringLiteral("user_id"), other.id}}}}}});
+        QJsonObject own = item.value(QLatin1StringView("quorvia")).toObject();
+        own.insert(QStringLiteral("link"),
+                   QJsonObject{{QStringLiteral("request"), QJsonObject{{QStringLiteral("user_id"), other.id}}}});
+        item.insert(QStringLiteral("quorvia"), own);
         break;
     }
     case 7:
@@ -272,8 +300,6 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
     case 12:
         item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
                         QStringLiteral("Tried the new bakery on Elm Street today."), minutes);
-        item.insert(QStringLiteral("feed_total_like"), QJsonValue::Null);
-        item.insert(QStringLiteral("total_comment"), QJsonValue::Null);
         break;
     case 13:
         item = baseItem(state, author, QStringLiteral("photo"),
@@ -304,8 +330,6 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
         item.insert(QStringLiteral("total_comment"), (index * 3) % 9);
     }
     item.insert(QStringLiteral("feed_is_liked"), liked);
-    if (liked)
-        state.likes.insert(itemKey(typeOf(item), item.value(QLatin1StringView("item_id")).toInt()));
     // Every fourth item may not be posted again: the key is false, or on every eighth it is absent.
     if (index % 8 == 7)
         item.remove(QStringLiteral("can_share_item_on_feed"));
@@ -319,7 +343,7 @@ void fillDemo(FeedState &state)
 {
     for (int index = 0; index < DemoItemCount; ++index) {
         const QJsonObject item = demoItem(state, index, index % DemoKindCount);
-        state.items.append(Item{item, item.value(QLatin1StringView("user_id")).toInt()});
+        state.items.append(Item{item, Wall{QString(), item.value(QLatin1StringView("user_id")).toInt()}});
     }
 }
 
@@ -345,12 +369,37 @@ Response badRequest(const QString &why)
     return Response::json(QJsonObject{{QStringLiteral("error"), why}}, 400);
 }
 
+const fixture::DemoCountKeys FeedCountKeys{QStringLiteral("feed_is_liked"), QStringLiteral("feed_total_like"),
+                                           QStringLiteral("total_comment")};
+
+// An item as the site answers it: its age worded now, and what members did to it and to each of its
+// photos since the demo data.
+QJsonObject present(const QJsonObject &stored, const FixtureSite &site)
+{
+    const fixture::DemoStore &store = fixture::DemoStore::of(site);
+    QJsonObject json = store.withActions(commentType(typeOf(stored)),
+                                         stored.value(QLatin1StringView("item_id")).toInt(), stored, FeedCountKeys);
+    json.insert(QStringLiteral("time_phrase"), fixture::phraseSince(momentOf(stored)));
+    QJsonObject own = json.value(QLatin1StringView("quorvia")).toObject();
+    own.remove(QStringLiteral("at"));
+    json.insert(QStringLiteral("quorvia"), own);
+    const QJsonArray ids = json.value(QLatin1StringView("photos_id")).toArray();
+    QJsonArray info = json.value(QLatin1StringView("photo_info")).toArray();
+    for (qsizetype j = 0; j < info.size() && j < ids.size(); ++j) {
+        if (ids.at(j).isDouble() && info.at(j).isObject())
+            info[j] = store.withActions(QStringLiteral("photo"), ids.at(j).toInt(), info.at(j).toObject());
+    }
+    if (!info.isEmpty())
+        json.insert(QStringLiteral("photo_info"), info);
+    return resolve(json, site).toObject();
+}
+
 Response itemsPage(const QList<Item> &items, int page, const FixtureSite &site)
 {
     QJsonArray output;
     const qsizetype first = qsizetype(qMax(page, 1) - 1) * PageSize;
     for (qsizetype i = first; i < items.size() && i < first + PageSize; ++i)
-        output.append(resolve(items.at(i).json, site));
+        output.append(present(items.at(i).json, site));
     return Response::output(output);
 }
 
@@ -370,7 +419,7 @@ Response getFeed(FeedState &state, const FixtureSite &site, const Request &reque
         wall = qAbs(wall) % memberCount() + 1;
     QList<Item> onWall;
     for (const Item &item : state.items) {
-        if (item.wallOwner == wall)
+        if (item.wall == Wall{QString(), wall})
             onWall.append(item);
     }
     return itemsPage(onWall, page, site);
@@ -384,7 +433,7 @@ Response getItem(FeedState &state, const FixtureSite &site, const Request &reque
     if (!item)
         return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null},
                                           {QStringLiteral("error"), QStringLiteral("Item not found")}});
-    QJsonObject json = item->json;
+    QJsonObject json = present(item->json, site);
     if (typeOf(json) == QLatin1StringView("photo")) {
         const QString first = json.value(QLatin1StringView("feed_image")).toArray().first().toString();
         json.insert(QStringLiteral("photo_sizes"),
@@ -397,7 +446,7 @@ Response getItem(FeedState &state, const FixtureSite &site, const Request &reque
         json.insert(QStringLiteral("no_share"), QJsonValue::Null);
     else
         json.remove(QStringLiteral("no_share"));
-    return Response::output(resolve(json, site));
+    return Response::output(json);
 }
 
 // A photo of a multi-picture item, named by its id in "photos_id": the item and the photo's place.
@@ -417,40 +466,6 @@ PhotoPlace findPhoto(FeedState &state, int photoId)
         }
     }
     return {};
-}
-
-// Changes one entry of a photo's description ("total_like", "is_liked", "total_comment").
-void changePhotoInfo(const PhotoPlace &place, const std::function<void(QJsonObject &)> &change)
-{
-    QJsonArray info = place.item->json.value(QLatin1StringView("photo_info")).toArray();
-    if (place.index >= info.size() || !info.at(place.index).isObject())
-        return;
-    QJsonObject details = info.at(place.index).toObject();
-    change(details);
-    info[place.index] = details;
-    place.item->json.insert(QStringLiteral("photo_info"), info);
-}
-
-void changeLikes(FeedState &state, const Request &request, bool like)
-{
-    const QString type = request.param(QStringLiteral("type"));
-    const int itemId = intParam(request, "item_id");
-    if (Item *item = findItem(state, type, itemId)) {
-        const int likes = item->json.value(QLatin1StringView("feed_total_like")).toInt();
-        item->json.insert(QStringLiteral("feed_total_like"), qMax(0, likes + (like ? 1 : -1)));
-        item->json.insert(QStringLiteral("feed_is_liked"), like);
-        return;
-    }
-    if (type != QLatin1StringView("photo"))
-        return;
-    const PhotoPlace place = findPhoto(state, itemId);
-    if (place.item) {
-        changePhotoInfo(place, [like](QJsonObject &details) {
-            const int likes = details.value(QLatin1StringView("total_like")).toInt();
-            details.insert(QStringLiteral("total_like"), qMax(0, likes + (like ? 1 : -1)));
-            details.insert(QStringLiteral("is_liked"), like);
-        });
-    }
 }
 
 // While the site's "refusePhotoLikes" property is set, likes and unlikes of photos fail.
@@ -478,56 +493,59 @@ Response refusedForClosedBlog()
     return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("This entry is closed.")}}, 403);
 }
 
-Response like(FeedState &state, const Request &request)
+// The member's like or unlike, of any item of the site: the store keeps it for every answer.
+Response like(const FixtureSite &site, const Request &request, bool liked)
 {
-    const QString key = itemKey(request.param(QStringLiteral("type")), intParam(request, "item_id"));
-    // A second like of the same item is not recorded.
-    const bool recorded = !state.likes.contains(key);
-    if (recorded) {
-        state.likes.insert(key);
-        changeLikes(state, request, true);
-    }
-    return Response::output(QJsonObject{{QStringLiteral("like"), recorded}});
-}
-
-Response unlike(FeedState &state, const Request &request)
-{
-    const QString key = itemKey(request.param(QStringLiteral("type")), intParam(request, "item_id"));
-    if (state.likes.remove(key))
-        changeLikes(state, request, false);
+    const bool recorded = fixture::DemoStore::of(site).setLiked(request.param(QStringLiteral("type")),
+                                                                intParam(request, "item_id"), liked);
+    // A second like of the same item is not recorded; an unlike is taken as it comes.
+    if (liked)
+        return Response::output(QJsonObject{{QStringLiteral("like"), recorded}});
     return Response::output(QJsonObject{{QStringLiteral("unlike"), true}});
 }
 
-QJsonObject demoComment(FeedState &state, int authorIndex, const QString &text)
+// A comment of the demo data, `minutesAgo` before the demo's "now" ("quorvia_at" until answered).
+QJsonObject demoComment(FeedState &state, const DemoMember &author, const QString &text, int minutesAgo)
 {
-    const DemoMember &author = memberAt(authorIndex);
-    return QJsonObject{{QStringLiteral("comment_id"), state.nextCommentId++},
-                       {QStringLiteral("user_id"), author.id},
-                       {QStringLiteral("full_name"), author.fullName},
-                       {QStringLiteral("user_image"), pic(QStringLiteral("member-%1").arg(author.id))},
-                       {QStringLiteral("text"), text},
-                       {QStringLiteral("time_phrase"), timePhrase(3 + (authorIndex % 20) * 4)}};
+    return QJsonObject{
+        {QStringLiteral("comment_id"), state.nextCommentId++},
+        {QStringLiteral("user_id"), author.id},
+        {QStringLiteral("full_name"), author.fullName},
+        {QStringLiteral("user_image"), pic(QStringLiteral("member-%1").arg(author.id))},
+        {QStringLiteral("text"), text},
+        {QStringLiteral("quorvia_at"), state.startedAt.addSecs(-qint64(minutesAgo) * 60).toString(Qt::ISODateWithMs)}};
 }
 
-QJsonArray &commentsOf(FeedState &state, const QString &type, int itemId)
+QJsonArray &commentsOf(FeedState &state, const FixtureSite &site, const QString &type, int itemId)
 {
     const QString key = itemKey(type, itemId);
     auto it = state.comments.find(key);
     if (it == state.comments.end()) {
-        // Demo comments as many as the item (or the photo of an item) counts, made when first
-        // asked for. A photo's comments name the photo, so one photo's list never passes for another's.
+        // Demo comments as many as the item (or the photo of an item) counts in the demo data, made
+        // when first asked for, each younger than the item. A photo's comments name the photo, so
+        // one photo's list never passes for another's; nobody comments on their own item.
         const Item *item = findItem(state, type, itemId);
-        int count = item ? item->json.value(QLatin1StringView("total_comment")).toInt() : itemId % 4;
+        const std::optional<fixture::DemoBase> demo = fixture::DemoStore::of(site).base(commentType(type), itemId);
+        int count = demo ? demo->comments : itemId % 4;
+        int ageMinutes = 2 * fixture::MinutesPerDay;
+        int owner = 0;
         const bool photo = type == QLatin1StringView("photo");
-        if (!item && photo) {
-            if (const PhotoPlace place = findPhoto(state, itemId); place.item) {
-                const QJsonArray info = place.item->json.value(QLatin1StringView("photo_info")).toArray();
-                count = info.at(place.index).toObject().value(QLatin1StringView("total_comment")).toInt();
-            }
+        if (item) {
+            ageMinutes = int(momentOf(item->json).secsTo(state.startedAt) / 60);
+            owner = item->json.value(QLatin1StringView("user_id")).toInt();
+        } else if (const PhotoPlace place = photo ? findPhoto(state, itemId) : PhotoPlace(); place.item) {
+            ageMinutes = int(momentOf(place.item->json).secsTo(state.startedAt) / 60);
+            owner = place.item->json.value(QLatin1StringView("user_id")).toInt();
         }
         QJsonArray comments;
         for (int i = 0; i < count; ++i) {
-            comments.append(demoComment(state, itemId + i, fixture::demoCommentText(photo, itemId, i)));
+            const DemoMember *author = &memberAt(itemId + i);
+            if (author->id == owner || author->id == MemberId)
+                author = &memberAt(itemId + i + 2);
+            if (author->id == owner || author->id == MemberId)
+                author = &memberAt(itemId + i + 5);
+            comments.append(demoComment(state, *author, fixture::demoCommentText(photo, itemId, i),
+                                        qMax(0, ageMinutes * (count - i) / (count + 1))));
         }
         it = state.comments.insert(key, comments);
     }
@@ -536,7 +554,18 @@ QJsonArray &commentsOf(FeedState &state, const QString &type, int itemId)
 
 Response getFeedComments(FeedState &state, const FixtureSite &site, const Request &request)
 {
-    const QJsonArray &comments = commentsOf(state, request.param(QStringLiteral("type")), intParam(request, "item_id"));
+    const QString type = request.param(QStringLiteral("type"));
+    const int itemId = intParam(request, "item_id");
+    QJsonArray comments;
+    for (QJsonValue value : std::as_const(commentsOf(state, site, type, itemId))) {
+        QJsonObject comment = value.toObject();
+        const QString at = comment.take(QStringLiteral("quorvia_at")).toString();
+        comment.insert(QStringLiteral("time_phrase"),
+                       fixture::phraseSince(QDateTime::fromString(at, Qt::ISODateWithMs)));
+        comments.append(comment);
+    }
+    for (const QJsonValue &added : fixture::DemoStore::of(site).addedComments(commentType(type), itemId))
+        comments.append(added);
     const qsizetype first = qsizetype(qMax(intParam(request, "page", 1), 1) - 1) * CommentPageSize;
     QJsonArray output;
     for (qsizetype i = first; i < comments.size() && i < first + CommentPageSize; ++i)
@@ -544,7 +573,8 @@ Response getFeedComments(FeedState &state, const FixtureSite &site, const Reques
     return Response::output(output);
 }
 
-Response comment(FeedState &state, const Request &request)
+// The member's comment, on any item of the site: the store keeps it for every answer.
+Response comment(FeedState &state, const FixtureSite &site, const Request &request)
 {
     const QString text = request.param(QStringLiteral("comment"));
     if (closedBlog(request))
@@ -553,20 +583,9 @@ Response comment(FeedState &state, const Request &request)
         return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Add a comment first.")}});
     const QString type = request.param(QStringLiteral("type"));
     const int itemId = intParam(request, "item_id");
-    QJsonArray &comments = commentsOf(state, type, itemId);
-    const QJsonObject added = demoComment(state, MemberId - 1, text);
-    comments.append(added);
-    if (Item *item = findItem(state, type, itemId)) {
-        item->json.insert(QStringLiteral("total_comment"),
-                          item->json.value(QLatin1StringView("total_comment")).toInt() + 1);
-    } else if (type == QLatin1StringView("photo")) {
-        if (const PhotoPlace place = findPhoto(state, itemId); place.item) {
-            changePhotoInfo(place, [](QJsonObject &details) {
-                details.insert(QStringLiteral("total_comment"),
-                               details.value(QLatin1StringView("total_comment")).toInt() + 1);
-            });
-        }
-    }
+    QJsonObject added = demoComment(state, fixture::demoAccount(), text, 0);
+    added.remove(QStringLiteral("quorvia_at"));
+    fixture::DemoStore::of(site).addComment(commentType(type), itemId, added, request.receivedAt);
     return Response::output(QJsonObject{{QStringLiteral("comment_id"), added.value(QLatin1StringView("comment_id"))}});
 }
 
@@ -594,8 +613,7 @@ Response deleteFeed(FeedState &state, const Request &request)
 struct Post
 {
     QString text;
-    int wallOwner = MemberId;
-    QString module; // "pages" or "event" for walls of pages and events
+    Wall wall{QString(), MemberId};
 };
 
 std::optional<Post> readPost(const Request &request, QString *why)
@@ -611,8 +629,8 @@ std::optional<Post> readPost(const Request &request, QString *why)
                 return std::nullopt;
             }
         }
-        post.module = object.value(QLatin1StringView("callback_module")).toString();
-        const bool flagged = post.module == QLatin1StringView("pages")
+        const QString module = object.value(QLatin1StringView("callback_module")).toString();
+        const bool flagged = module == QLatin1StringView("pages")
             ? request.param(QStringLiteral("is_callback")) == QLatin1StringView("1")
             : request.param(QStringLiteral("is_event")) == QLatin1StringView("1");
         if (!flagged) {
@@ -620,12 +638,12 @@ std::optional<Post> readPost(const Request &request, QString *why)
             return std::nullopt;
         }
         post.text = object.value(QLatin1StringView("status_info")).toString();
-        post.wallOwner = 0;
+        post.wall = Wall{module, object.value(QLatin1StringView("callback_item_id")).toString().toInt()};
         return post;
     }
     post.text = request.param(QStringLiteral("status_info"));
     if (request.hasParam(QStringLiteral("parent_user_id")))
-        post.wallOwner = intParam(request, "parent_user_id", MemberId);
+        post.wall.id = intParam(request, "parent_user_id", MemberId);
     return post;
 }
 
@@ -654,14 +672,30 @@ Response addPost(FeedState &state, const FixtureSite &site, const Request &reque
         return badRequest(QStringLiteral("empty status"));
 
     const DemoMember &author = fixture::demoAccount();
-    const QString type = urls.isEmpty() ? QStringLiteral("user_status") : QStringLiteral("photo");
-    QJsonObject item = baseItem(state, author, type, QStringLiteral("<b>%1</b>").arg(author.fullName), post->text, 0);
-    item.insert(QStringLiteral("time_phrase"), timePhrase(0));
+    // A status on the member's own wall, a post on a friend's wall, or a post on a page's or an
+    // event's wall, each the feed item the site makes of it.
+    QString type = urls.isEmpty() ? QStringLiteral("user_status") : QStringLiteral("photo");
+    QString headline = QStringLiteral("<b>%1</b>").arg(author.fullName);
+    if (post->wall.module == QLatin1StringView("pages")) {
+        type = QStringLiteral("pages_comment");
+        headline = QStringLiteral("<a href=\"#\">%1</a> wrote on %2.")
+                       .arg(author.fullName, fixture::pages::pageTitle(post->wall.id));
+    } else if (post->wall.module == QLatin1StringView("event")) {
+        type = QStringLiteral("feed_comment");
+        headline = QStringLiteral("<a href=\"#\">%1</a> wrote on an event&#039;s wall.").arg(author.fullName);
+    } else if (post->wall.id != MemberId && urls.isEmpty()) {
+        const DemoMember *owner = fixture::demoMember(post->wall.id);
+        type = QStringLiteral("feed_comment");
+        headline = QStringLiteral("<a href=\"#\">%1</a> wrote on %2&#039;s wall.")
+                       .arg(author.fullName, owner ? owner->fullName : QStringLiteral("a member"));
+    }
+    QJsonObject item = baseItem(state, author, type, headline, post->text, 0);
+    setMoment(item, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
     if (!urls.isEmpty())
-        setPictures(item, urls, int(urls.size()));
+        setPictures(item, urls, int(urls.size()), true);
     if (request.hasParam(QStringLiteral("album_id")))
         item.insert(QStringLiteral("album_id"), intParam(request, "album_id"));
-    state.items.prepend(Item{item, post->wallOwner});
+    state.items.prepend(Item{item, post->wall});
     // The member's photos and albums show what was posted.
     if (!urls.isEmpty()) {
         QStringList pictures;
@@ -705,7 +739,7 @@ Response postShare(FeedState &state, const Request &request)
                                              : QStringLiteral("<b>%1</b> shared %2&#039;s %3.")
                                                    .arg(author.fullName, owner, thing.section(QLatin1Char(' '), 1));
     QJsonObject item = baseItem(state, author, module, headline, request.param(QStringLiteral("post_content")), 0);
-    item.insert(QStringLiteral("time_phrase"), timePhrase(0));
+    setMoment(item, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
     item.insert(QStringLiteral("parent_module_id"), module);
     QJsonObject shared{
         {QStringLiteral("feed_info"), QStringLiteral("shared %1").arg(thing)},
@@ -727,39 +761,65 @@ Response postShare(FeedState &state, const Request &request)
         shared.insert(QStringLiteral("feed_title"), worthSharing(module));
     }
     item.insert(QStringLiteral("share_feed"), shared);
-    state.items.prepend(Item{item, MemberId});
+    state.items.prepend(Item{item, Wall{QString(), MemberId}});
     return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null}});
 }
 
 void install(FixtureSite &site)
 {
     auto state = std::make_shared<FeedState>();
+    fixture::DemoStore &store = fixture::DemoStore::of(site);
+    state->startedAt = store.startedAt();
     fillDemo(*state);
     FixtureSite *s = &site;
 
+    // How the feed's items and the photos of its items stand in the demo data.
+    QSet<QString> types{QStringLiteral("photo")};
+    for (const Item &item : std::as_const(state->items))
+        types.insert(commentType(typeOf(item.json)));
+    for (const QString &type : {QStringLiteral("user_status"), QStringLiteral("feed_comment"),
+                                QStringLiteral("pages_comment"), QStringLiteral("link")})
+        types.insert(type);
+    for (const QString &type : std::as_const(types)) {
+        store.describe(type, [state, type](int id) -> std::optional<fixture::DemoBase> {
+            if (const Item *item = findItem(*state, type, id))
+                return fixture::DemoStore::baseOf(item->json, FeedCountKeys);
+            if (type != QLatin1StringView("photo"))
+                return std::nullopt;
+            const PhotoPlace place = findPhoto(*state, id);
+            if (!place.item)
+                return std::nullopt;
+            return fixture::DemoStore::baseOf(
+                place.item->json.value(QLatin1StringView("photo_info")).toArray().at(place.index).toObject());
+        });
+    }
+    // The posts on a page's or an event's wall, newest first, for that wall.
+    store.setWallReader([state, s](const QString &module, int id) {
+        QJsonArray posts;
+        for (const Item &item : std::as_const(state->items)) {
+            if (item.wall == Wall{module, id})
+                posts.append(present(item.json, *s));
+        }
+        return posts;
+    });
+
     site.onApi(QStringLiteral("accountapi.getFeed"), [state, s](const Request &r) { return getFeed(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.getItem"), [state, s](const Request &r) { return getItem(*state, *s, r); });
-    site.onApi(QStringLiteral("accountapi.like"), [state, s](const Request &r) {
-        if (fixture::pages::isPageLike(r))
-            return fixture::pages::likeAnswer(r);
-        if (std::optional<Response> refused = refusedPhotoLike(*s, r))
-            return *refused;
-        if (closedBlog(r))
-            return refusedForClosedBlog();
-        return like(*state, r);
-    });
-    site.onApi(QStringLiteral("accountapi.unlike"), [state, s](const Request &r) {
-        if (fixture::pages::isPageLike(r))
-            return fixture::pages::likeAnswer(r);
-        if (std::optional<Response> refused = refusedPhotoLike(*s, r))
-            return *refused;
-        if (closedBlog(r))
-            return refusedForClosedBlog();
-        return unlike(*state, r);
-    });
+    for (const bool liked : {true, false}) {
+        site.onApi(liked ? QStringLiteral("accountapi.like") : QStringLiteral("accountapi.unlike"),
+                   [s, liked](const Request &r) {
+                       if (fixture::pages::isPageLike(r))
+                           return fixture::pages::likeAnswer(*s, r, liked);
+                       if (std::optional<Response> refused = refusedPhotoLike(*s, r))
+                           return *refused;
+                       if (closedBlog(r))
+                           return refusedForClosedBlog();
+                       return like(*s, r, liked);
+                   });
+    }
     site.onApi(QStringLiteral("accountapi.getFeedComments"),
                [state, s](const Request &r) { return getFeedComments(*state, *s, r); });
-    site.onApi(QStringLiteral("accountapi.comment"), [state](const Request &r) { return comment(*state, r); });
+    site.onApi(QStringLiteral("accountapi.comment"), [state, s](const Request &r) { return comment(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.deleteFeed"), [state](const Request &r) { return deleteFeed(*state, r); });
     site.onApi(QStringLiteral("accountapi.updateStatus"),
                [state, s](const Request &r) { return addPost(*state, *s, r, {}); });

@@ -6,8 +6,10 @@
 
 #include "fixture-site/area_forums.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -29,6 +31,7 @@ struct Post
     int likes = 0;
     QJsonValue feed; // "aFeed": an object, null or undefined (left out)
     int minutesAgo = 5;
+    QDateTime at; // a post the member wrote: its age is worded as of each answer
 };
 
 struct Thread
@@ -89,7 +92,8 @@ QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post
         {QStringLiteral("text"), post.text},
         {QStringLiteral("full_name"), name},
         {QStringLiteral("quote"), QStringLiteral("[quote=%1]%2[/quote]\n").arg(name, post.text)},
-        {QStringLiteral("time_phrase"), fixture::timePhrase(post.minutesAgo)},
+        {QStringLiteral("time_phrase"),
+         post.at.isValid() ? fixture::phraseSince(post.at) : fixture::timePhrase(post.minutesAgo)},
         {QStringLiteral("total_post"), 3 + (post.author * 7) % 40},
         {QStringLiteral("total_like"), post.likes},
         {QStringLiteral("user_image_path"), memberPicture(site, post.author)},
@@ -97,6 +101,17 @@ QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post
     };
     if (!post.feed.isUndefined())
         record.insert(QStringLiteral("aFeed"), post.feed);
+    // The member's like or unlike since the demo data: the post's feed part tells it, its count counts it.
+    const fixture::DemoStore &store = fixture::DemoStore::of(site);
+    const QString type = QStringLiteral("forum_post");
+    if (store.isLiked(type, post.id, true) == store.isLiked(type, post.id, false)) {
+        const bool liked = store.isLiked(type, post.id);
+        QJsonObject feed = post.feed.isObject() ? post.feed.toObject() : likedFeed(false);
+        const bool before = fixture::demoTruth(feed.value(QLatin1StringView("feed_is_liked")));
+        feed.insert(QStringLiteral("feed_is_liked"), liked ? 1 : 0);
+        record.insert(QStringLiteral("aFeed"), feed);
+        record.insert(QStringLiteral("total_like"), qMax(0, post.likes + (liked == before ? 0 : liked ? 1 : -1)));
+    }
     if (withThreadId)
         record.insert(QStringLiteral("thread_id"), thread.id);
     return record;
@@ -140,7 +155,8 @@ Thread &addThread(ForumState &state, int id, int forum, const QString &title, in
         post.id = id == LongThread ? FirstPostOfLongThread + i : id * 100 + i;
         post.author = i == 0 ? starter : 1 + (id + i * 5) % 12;
         post.text = QString::fromUtf8(lines[(id + i) % std::size(lines)]);
-        post.likes = (i * 3 + id) % 7;
+        // A liked post counts the member's like.
+        post.likes = (i * 3 + id) % 7 + (i % 4 == 1 ? 1 : 0);
         post.feed = likedFeed(i % 4 == 1);
         post.minutesAgo = 5 + (postCount - i) * 17;
         thread.posts.append(post);
@@ -312,7 +328,7 @@ Response addPost(ForumState &state, const FixtureSite &site, const Request &requ
     post.author = fixture::demoAccount().id;
     post.text = request.param(QStringLiteral("text"));
     post.feed = likedFeed(false);
-    post.minutesAgo = 0;
+    post.at = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
     thread.posts.append(post);
     return Response::output(postRecord(site, thread, post, true));
 }
@@ -329,7 +345,7 @@ Response addThreadAnswer(ForumState &state, const FixtureSite &site, const Reque
     post.author = thread.starter;
     post.text = request.param(QStringLiteral("text"));
     post.feed = likedFeed(false);
-    post.minutesAgo = 0;
+    post.at = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
     thread.posts.append(post);
     thread.views = 1;
     return Response::output(QJsonObject{{QStringLiteral("thread"), QJsonArray{postRecord(site, thread, post, true)}}});
@@ -340,6 +356,18 @@ void install(FixtureSite &site)
     auto state = std::make_shared<ForumState>();
     fillDemo(*state);
     FixtureSite *s = &site;
+    fixture::DemoStore::of(site).describe(
+        QStringLiteral("forum_post"), [state](int id) -> std::optional<fixture::DemoBase> {
+            for (const auto &[threadId, thread] : state->threads) {
+                for (const Post &post : thread.posts) {
+                    if (post.id == id)
+                        return fixture::DemoBase{
+                            fixture::demoTruth(post.feed.toObject().value(QLatin1StringView("feed_is_liked"))),
+                            post.likes, 0};
+                }
+            }
+            return std::nullopt;
+        });
 
     site.onApi(QStringLiteral("accountapi.getForums"), [state, s](const Request &) {
         QJsonArray output;

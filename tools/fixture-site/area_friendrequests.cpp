@@ -33,6 +33,9 @@ Response answered(FixtureSite &site, const std::shared_ptr<QList<PendingRequest>
             for (const PendingRequest &left : std::as_const(*pending))
                 askers.append(left.member);
             demoSetFriendAskers(site, askers);
+            // An answered request is no longer one to see.
+            site.setProperty(session::UnseenFriendRequestsProperty,
+                             qMin(site.property(session::UnseenFriendRequestsProperty).toInt(), int(pending->size())));
             if (confirmed)
                 demoBefriend(site, demoAccount().id, member);
             const QString message =
@@ -58,6 +61,7 @@ void install(FixtureSite &site)
     // Unseen until the member has looked at the list; the member's data counts them.
     site.setProperty(session::UnseenFriendRequestsProperty, pending->size());
     site.onApi(QStringLiteral("accountapi.getPendingFriendRequest"), [&site, pending](const Request &) {
+        const bool unseen = site.property(session::UnseenFriendRequestsProperty).toInt() > 0;
         site.setProperty(session::UnseenFriendRequestsProperty, 0);
         QJsonArray output;
         for (const PendingRequest &request : std::as_const(*pending)) {
@@ -68,7 +72,9 @@ void install(FixtureSite &site)
                                       {"user_image_path", member ? absolute(site, member->picture) : QString()},
                                       {"time_phrase", request.timePhrase}});
         }
-        return Response::output(output);
+        Response response = Response::output(output);
+        response.changedNothing = !unseen;
+        return response;
     });
     site.onApi(QStringLiteral("accountapi.approveFriendRequest"),
                [&site, pending](const Request &request) { return answered(site, pending, request, true); });

@@ -145,15 +145,21 @@ void install(FixtureSite &site)
 
     // The chat server reports a conversation read: the demo account's thread with that member.
     site.onPath(QStringLiteral("/chat/read/"), [&site, state](const Request &request) {
-        if (request.param(QStringLiteral("secret")) != chatSecretOf(site))
+        // A report played back from the data folder was checked when it came.
+        if (!request.replayed && request.param(QStringLiteral("secret")) != chatSecretOf(site))
             return Response::text("wrong secret", 403);
         const int with = request.param(QStringLiteral("with")).toInt();
+        bool changed = false;
         for (MailThread &thread : state->threads) {
-            if (thread.member == with)
+            if (thread.member == with) {
+                changed = changed || !thread.read;
                 thread.read = true;
+            }
         }
         countUnread(site, *state);
-        return Response::text("ok");
+        Response response = Response::text("ok");
+        response.changedNothing = !changed;
+        return response;
     });
 
     site.onApi(QStringLiteral("accountapi.getEmail"), [&site, state](const Request &request) {
@@ -171,6 +177,7 @@ void install(FixtureSite &site)
         for (MailThread &thread : state->threads) {
             if (thread.id != id)
                 continue;
+            const bool wasRead = thread.read;
             thread.read = true;
             countUnread(site, *state);
             QJsonArray messages;
@@ -181,7 +188,9 @@ void install(FixtureSite &site)
                                             {"text", message.text},
                                             {"time_phrase", timePhraseOf(message)}});
             }
-            return Response::output(messages);
+            Response response = Response::output(messages);
+            response.changedNothing = wasRead;
+            return response;
         }
         // The site answers an unknown thread with a notice instead of a list.
         return Response::output(QJsonObject{{"notice", "The conversation could not be found."}});

@@ -6,6 +6,7 @@
 // when an answer is written, because the site's port is known only once it listens.
 
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QHash>
@@ -31,6 +32,7 @@ struct Listing
     QJsonObject json; // without "images", which is written per answer
     QStringList pictures; // "pic:<name>" or "upload:<name>"
     int owner = 0;
+    QDateTime madeAt; // a listing the member added: its "time_stamp" is worded as of each answer
 };
 
 struct MarketState
@@ -71,7 +73,7 @@ QJsonObject currencies()
         {QStringLiteral("JPY"), record("JPY", "¥", "Yen")},
         {QStringLiteral("CHF"), record("CHF", "CHF", "Swiss Francs")},
         // A record the site keeps without its code.
-        {QStringLiteral("XTS"), record(nullptr, "¤", "Test Credits")},
+        {QStringLiteral("ZAR"), record(nullptr, "R", "South African Rand")},
     };
 }
 
@@ -195,7 +197,12 @@ QString resolve(const FixtureSite &site, const QString &stored)
 
 QJsonObject answerFor(const FixtureSite &site, const Listing &listing)
 {
-    QJsonObject json = listing.json;
+    // The member's like and the comments made since the demo data; a new listing's age as of now.
+    QJsonObject json = fixture::DemoStore::of(site).withActions(
+        QStringLiteral("marketplace"), listing.json.value(QLatin1StringView("listing_id")).toString().toInt(),
+        listing.json);
+    if (listing.madeAt.isValid())
+        json.insert(QStringLiteral("time_stamp"), fixture::phraseSince(listing.madeAt));
     json.insert(QStringLiteral("user_image_path"),
                 resolve(site, json.value(QLatin1StringView("user_image_path")).toString()));
     // The site writes the pictures as a JSON text inside the record.
@@ -268,6 +275,7 @@ Response addListing(MarketState &state, const Request &request)
     Listing listing;
     const int id = state.nextListingId++;
     listing.owner = MemberId;
+    listing.madeAt = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
     const fixture::DemoMember &member = fixture::demoAccount();
     listing.json = QJsonObject{
         {QStringLiteral("listing_id"), QString::number(id)},
@@ -278,7 +286,6 @@ Response addListing(MarketState &state, const Request &request)
         {QStringLiteral("currency_id"), param("currency_id")},
         {QStringLiteral("city"), param("city")},
         {QStringLiteral("country_name"), countryName(param("country_iso"))},
-        {QStringLiteral("time_stamp"), fixture::timePhrase(0)},
         {QStringLiteral("total_like"), 0},
         {QStringLiteral("total_comment"), 0},
         {QStringLiteral("is_liked"), 0},
@@ -301,6 +308,14 @@ void install(FixtureSite &site)
     auto state = std::make_shared<MarketState>();
     fillDemo(*state);
     FixtureSite *s = &site;
+    fixture::DemoStore::of(site).describe(
+        QStringLiteral("marketplace"), [state](int id) -> std::optional<fixture::DemoBase> {
+            for (const Listing &listing : std::as_const(state->listings)) {
+                if (listing.json.value(QLatin1StringView("listing_id")).toString().toInt() == id)
+                    return fixture::DemoStore::baseOf(listing.json);
+            }
+            return std::nullopt;
+        });
 
     site.onApi(QStringLiteral("accountapi.getMarketPlaceCategories"), [](const Request &) {
         QJsonArray output;

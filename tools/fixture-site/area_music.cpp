@@ -6,6 +6,7 @@
 #include "fixture-site/area_music.h"
 
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QJsonArray>
@@ -226,8 +227,14 @@ QString resolve(const FixtureSite &site, const QString &stored)
     return stored;
 }
 
+// A song ("song_id") or an album as answered: its addresses, the member's like and the comments
+// made since the demo data.
 QJsonObject answerFor(const FixtureSite &site, QJsonObject json)
 {
+    const bool song = json.contains(QLatin1StringView("song_id"));
+    const int id = json.value(song ? QLatin1StringView("song_id") : QLatin1StringView("album_id")).toString().toInt();
+    json = fixture::DemoStore::of(site).withActions(song ? QStringLiteral("music_song") : QStringLiteral("music_album"),
+                                                    id, json);
     for (const char *key : {"song_path", "user_image_path", "album_image_path"}) {
         const QString name = QString::fromLatin1(key);
         if (json.value(name).isString())
@@ -313,6 +320,17 @@ void install(FixtureSite &site)
     auto state = std::make_shared<MusicState>();
     fillDemo(*state);
     FixtureSite *s = &site;
+    fixture::DemoStore &store = fixture::DemoStore::of(site);
+    store.describe(QStringLiteral("music_song"), [state](int id) -> std::optional<fixture::DemoBase> {
+        return fixture::DemoStore::baseOf(songById(*state, id));
+    });
+    store.describe(QStringLiteral("music_album"), [state](int id) -> std::optional<fixture::DemoBase> {
+        for (const Album &album : state->albums) {
+            if (album.json.value(QLatin1StringView("album_id")).toString().toInt() == id)
+                return fixture::DemoStore::baseOf(album.json);
+        }
+        return std::nullopt;
+    });
 
     site.onApi(QStringLiteral("accountapi.getMusicGenre"), [](const Request &) {
         QJsonArray output;

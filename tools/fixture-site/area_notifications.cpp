@@ -2,6 +2,7 @@
 // over its local socket (`quorvia-fixture-site push '<json>'`).
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QCommandLineParser>
@@ -11,57 +12,100 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <iterator>
+
 #include <cstdio>
 
 namespace fixture {
 
 namespace {
 
-// Each notification links to the page of what it names ("<site>photo/50001/"), which the client
+// Each notification links to the page of what it names ("<site>photo/50036/"), which the client
 // opens in its mobile form when no screen of its own shows it.
-QJsonObject notification(const FixtureSite &site, int id, int fromMember, const QString &message,
-                         const QString &timePhrase, const QString &page, const QJsonObject &request)
+QJsonObject notification(const FixtureSite &site, int id, int fromMember, const QString &message, const QDateTime &at,
+                         const QString &page, const QJsonObject &request)
 {
     const DemoMember *member = demoMember(fromMember);
     return QJsonObject{{QStringLiteral("notification_id"), QString::number(id)},
                        {QStringLiteral("message"), message},
                        {QStringLiteral("user_image"), member ? absolute(site, member->picture) : QString()},
                        {QStringLiteral("icon"), site.pictureUrl(QStringLiteral("icon-notification"))},
-                       {QStringLiteral("time_phrase"), timePhrase},
+                       {QStringLiteral("time_phrase"), phraseSince(at)},
                        {QStringLiteral("link"), QString(site.url() + page)},
                        {QStringLiteral("quorvia"),
                         QJsonObject{{QStringLiteral("link"), QJsonObject{{QStringLiteral("request"), request}}}}}};
 }
 
+// What other members did to the demo account's things, newest first, each on an item of the demo
+// data that is the account's and after it was posted: the friendship with Marco, a comment on its
+// three-photo post (feed item 50036), a like of its status about the bakery (50012), a comment on
+// its entry about a bird box (blog 504). The comments are on those items too.
+constexpr int OwnPhotoPost = 50036;
+constexpr int OwnStatus = 50012;
+constexpr int OwnBlogEntry = 504;
+
+struct DemoNotice
+{
+    int id;
+    int from;
+    int minutesAgo;
+    const char *message;
+    const char *page;
+    const char *type; // nullptr: the member's profile
+    int item;
+    const char *comment; // what the member wrote there, if anything
+};
+
+const DemoNotice Notices[] = {
+    {31, 2, 2, "Marco Bellandi accepted your friend request.", "user/2/", nullptr, 2, nullptr},
+    {30, 3, 60, "Aiko Tanabe commented on your photo.", "photo/50036/", "photo", OwnPhotoPost,
+     "The light on the water here is unreal!"},
+    {29, 4, 100, "Priya Raman likes your status.", "user_status/50012/", "user_status", OwnStatus, nullptr},
+    {28, 6, 130, "Lena Vogt commented on your blog &quot;Building a bird box with the kids&quot;.", "blog/504/", "blog",
+     OwnBlogEntry, "Now my two want one as well. Where did you get the wood?"},
+};
+
 QJsonArray notificationList(const FixtureSite &site)
 {
-    // The items are those of the demo feed: its first status (50000) and its first photo (50001).
-    return QJsonArray{
-        notification(site, 31, 2, QStringLiteral("Marco Bellandi accepted your friend request."),
-                     QStringLiteral("2 minutes ago"), QStringLiteral("user/2/"),
-                     QJsonObject{{QStringLiteral("user_id"), 2}}),
-        notification(
-            site, 30, 3, QStringLiteral("Aiko Tanabe commented on your photo."), QStringLiteral("1 hour ago"),
-            QStringLiteral("photo/50001/"),
-            QJsonObject{{QStringLiteral("item_id"), 50001}, {QStringLiteral("type_id"), QStringLiteral("photo")}}),
-        notification(site, 29, 4, QStringLiteral("Priya Raman likes your status."), QStringLiteral("Yesterday"),
-                     QStringLiteral("user_status/50000/"),
-                     QJsonObject{{QStringLiteral("item_id"), 50000},
-                                 {QStringLiteral("type_id"), QStringLiteral("user_status")}}),
-        notification(site, 28, 6, QStringLiteral("Lena Vogt commented on your blog &quot;Spring&quot;."),
-                     QStringLiteral("3 days ago"), QStringLiteral("blog/1/"),
-                     QJsonObject{{QStringLiteral("item_id"), 1}, {QStringLiteral("type_id"), QStringLiteral("blog")}}),
-    };
+    const DemoStore &store = DemoStore::of(site);
+    QJsonArray list;
+    for (const DemoNotice &notice : Notices) {
+        const QJsonObject request = notice.type
+            ? QJsonObject{{QStringLiteral("item_id"), notice.item},
+                          {QStringLiteral("type_id"), QString::fromLatin1(notice.type)}}
+            : QJsonObject{{QStringLiteral("user_id"), notice.item}};
+        list.append(notification(site, notice.id, notice.from, QString::fromUtf8(notice.message),
+                                 store.demoMoment(notice.minutesAgo), QString::fromLatin1(notice.page), request));
+    }
+    return list;
 }
 
 void install(FixtureSite &site)
 {
     FixtureSite *s = &site;
+    DemoStore &store = DemoStore::of(site);
+    // The comments the notifications tell of are on their items.
+    for (const DemoNotice &notice : Notices) {
+        const DemoMember *member = demoMember(notice.from);
+        if (!notice.comment || !member)
+            continue;
+        store.addComment(
+            QString::fromLatin1(notice.type), notice.item,
+            QJsonObject{{QStringLiteral("comment_id"), 90000 + notice.id},
+                        {QStringLiteral("user_id"), member->id},
+                        {QStringLiteral("full_name"), member->fullName},
+                        {QStringLiteral("user_image"), QString(QStringLiteral("pic:member-%1").arg(member->id))},
+                        {QStringLiteral("text"), QString::fromUtf8(notice.comment)}},
+            store.demoMoment(notice.minutesAgo));
+    }
     // Unseen until the member has looked at the list; the member's data counts them.
-    site.setProperty(session::UnseenNotificationsProperty, notificationList(site).size());
+    site.setProperty(session::UnseenNotificationsProperty, int(std::size(Notices)));
     site.onApi(QStringLiteral("accountapi.getNotifications"), [s](const Request &) {
+        const bool unseen = s->property(session::UnseenNotificationsProperty).toInt() > 0;
         s->setProperty(session::UnseenNotificationsProperty, 0);
-        return Response::output(notificationList(*s));
+        Response response = Response::output(notificationList(*s));
+        response.changedNothing = !unseen;
+        return response;
     });
 }
 

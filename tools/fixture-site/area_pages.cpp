@@ -2,6 +2,7 @@
 
 #include "fixture-site/area_events.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -79,15 +80,26 @@ int ownerOf(int pageId)
         : demoMembers().at(pageId % demoMembers().size()).id;
 }
 
+// The member's like of a page, from what the member did on the site, else from the demo data.
+bool likedBy(const FixtureSite *site, int pageId)
+{
+    return site ? DemoStore::of(*site).isLiked(QStringLiteral("pages"), pageId, likeIdOf(pageId) != 0)
+                : likeIdOf(pageId) != 0;
+}
+
 QJsonObject listRecord(const FixtureSite &site, int pageId)
 {
+    // A like the member changed reads 1 or 0; the demo's own odd values stay until then.
+    const DemoStore &store = DemoStore::of(site);
+    const bool changed =
+        store.isLiked(QStringLiteral("pages"), pageId, true) == store.isLiked(QStringLiteral("pages"), pageId, false);
     return QJsonObject{
         {QStringLiteral("page_id"), pageId},
         {QStringLiteral("title"), titleOf(pageId)},
         {QStringLiteral("category_name"), QString::fromUtf8(pageAt(pageId).category)},
         {QStringLiteral("user_image_path"), site.pictureUrl(QStringLiteral("page-%1").arg(pageId))},
-        {QStringLiteral("is_liked"), likeIdOf(pageId)},
-        {QStringLiteral("total_like"), int(memberIdsOf(pageId).size())},
+        {QStringLiteral("is_liked"), changed ? (likedBy(&site, pageId) ? 1 : 0) : likeIdOf(pageId)},
+        {QStringLiteral("total_like"), int(memberIdsOf(pageId, &site).size())},
         {QStringLiteral("total_comment"), pageId % 4},
     };
 }
@@ -197,14 +209,24 @@ Response refusal(const QString &text)
 
 }
 
-QList<int> pages::memberIdsOf(int pageId)
+QList<int> pages::memberIdsOf(int pageId, const FixtureSite *site)
 {
+    // The demo account first when it likes the page, then the demo's other members but one, and a
+    // friend of the account who posts nothing.
     QList<int> ids;
+    if (likedBy(site, pageId))
+        ids.append(demoAccount().id);
     for (const DemoMember &member : demoMembers()) {
-        if (member.id != pageId)
+        if (member.id != pageId && member.id != demoAccount().id)
             ids.append(member.id);
     }
+    ids.append(demoQuietMembers().constFirst().id);
     return ids;
+}
+
+QString pages::pageTitle(int pageId)
+{
+    return titleOf(pageId);
 }
 
 std::optional<Response> pages::deleteWallItem(const Request &request)
@@ -220,10 +242,13 @@ bool pages::isPageLike(const Request &request)
     return request.param(QStringLiteral("type")) == QLatin1StringView("pages");
 }
 
-Response pages::likeAnswer(const Request &request)
+Response pages::likeAnswer(const FixtureSite &site, const Request &request, bool liked)
 {
-    if (request.param(QStringLiteral("item_id")).toInt() == RefusingPageId)
+    const int pageId = request.param(QStringLiteral("item_id")).toInt();
+    if (pageId == RefusingPageId)
         return refusal(LikeRefusal);
+    if (pageId >= 1 && pageId <= PageCount)
+        DemoStore::of(site).setLiked(QStringLiteral("pages"), pageId, liked);
     return Response::output(QJsonObject{{QStringLiteral("notice"), QStringLiteral("Done.")}});
 }
 
@@ -283,7 +308,14 @@ Response pages::wallPage(const FixtureSite &site, const Request &request)
         items = ownWall(page);
     else if (id != EmptyWallPageId && id >= 1 && id <= PageCount)
         items = shortWall(id, page);
-    return Response::output(resolveAddresses(items, site));
+    items = resolveAddresses(items, site).toArray();
+    // What members posted on the wall comes first, on its first page.
+    if (page == 1 && id >= 1 && id <= PageCount) {
+        const QJsonArray posts = DemoStore::of(site).wallPosts(QStringLiteral("pages"), id);
+        for (qsizetype i = posts.size() - 1; i >= 0; --i)
+            items.prepend(posts.at(i));
+    }
+    return Response::output(items);
 }
 
 namespace {
@@ -292,6 +324,11 @@ void install(FixtureSite &site)
 {
     const FixtureSite *s = &site;
     site.onApi(QStringLiteral("accountapi.getAllPage"), [s](const Request &r) { return pageList(*s, r); });
+    DemoStore::of(site).describe(QStringLiteral("pages"), [](int id) -> std::optional<DemoBase> {
+        if (id < 1 || id > PageCount)
+            return std::nullopt;
+        return DemoBase{likeIdOf(id) != 0, int(memberIdsOf(id).size()), id % 4};
+    });
 }
 
 AreaRegistration registration("pages", &install);

@@ -30,7 +30,10 @@ inline const QString LikeRefusal = QStringLiteral("You cannot like this page.");
 
 // The members of a page (who like it), in the order the site lists them; the page's "total_like"
 // is their number.
-QList<int> memberIdsOf(int pageId);
+// With a site, the member's own like or unlike there counts.
+QList<int> memberIdsOf(int pageId, const FixtureSite *site = nullptr);
+// A page's title, as the site writes it.
+QString pageTitle(int pageId);
 // One page's "accountapi.getItem" answer.
 Response pageItem(const FixtureSite &site, const Request &request);
 // A wall page for a page's feed callback (a request of "accountapi.getFeed" whose callback names
@@ -42,7 +45,8 @@ Response wallPage(const FixtureSite &site, const Request &request);
 std::optional<Response> deleteWallItem(const Request &request);
 // Whether a like or unlike is of a page, and its answer.
 bool isPageLike(const Request &request);
-Response likeAnswer(const Request &request);
+// A like or unlike (`liked`) the site takes is the member's like of the page from then on.
+Response likeAnswer(const FixtureSite &site, const Request &request, bool liked);
 // Whether a feed request's callback names a page.
 bool isPageCallback(const Request &request);
 

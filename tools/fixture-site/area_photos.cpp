@@ -6,10 +6,13 @@
 #include "fixture-site/area_photos.h"
 
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 
@@ -56,15 +59,22 @@ QString pictureOf(const FixtureSite &site, const QString &name, int serial)
     return sized(site, name, shape[0], shape[1]);
 }
 
+// How the `serial`-th photo of a list stands in the demo data; a liked photo counts the member's like.
+DemoBase demoPhoto(int serial)
+{
+    const bool liked = serial % 3 == 0;
+    return DemoBase{liked, qMax(serial % 9, liked ? 1 : 0), serial % 4};
+}
+
 QJsonObject photoElement(const FixtureSite &site, int photoId, int albumId, int serial)
 {
     const QString picture = pictureOf(site, QStringLiteral("photo-%1").arg(photoId), serial);
+    const DemoBase demo = demoPhoto(serial);
     return {{QStringLiteral("photo_id"), photoId},
             {QStringLiteral("album_id"), albumId},
-            // A liked photo counts the member's like.
-            {QStringLiteral("total_like"), qMax(serial % 9, serial % 3 == 0 ? 1 : 0)},
-            {QStringLiteral("total_comment"), serial % 4},
-            {QStringLiteral("is_liked"), serial % 3 == 0 ? QStringLiteral("1") : QString()},
+            {QStringLiteral("total_like"), demo.likes},
+            {QStringLiteral("total_comment"), demo.comments},
+            {QStringLiteral("is_liked"), demo.liked ? QStringLiteral("1") : QString()},
             {QStringLiteral("photo_sizes"),
              QJsonObject{{QStringLiteral("1024"), picture}, {QStringLiteral("500"), picture}}}};
 }
@@ -109,6 +119,7 @@ struct MemberState
         int id = 0;
         QString name;
         QString description;
+        QDateTime madeAt;
     };
     QList<Album> albums;
     QHash<int, QJsonArray> albumPhotos;
@@ -168,7 +179,7 @@ QJsonObject ownAlbum(const FixtureSite &site, const MemberState &state, int inde
         album = QJsonObject{{QStringLiteral("album_id"), made.id},
                             {QStringLiteral("name"), made.name},
                             {QStringLiteral("description"), made.description},
-                            {QStringLiteral("time_phrase"), fixture::timePhrase(0)},
+                            {QStringLiteral("time_phrase"), fixture::phraseSince(made.madeAt)},
                             {QStringLiteral("total_photo"), 0}};
     } else {
         const int number = index - int(state.albums.size());
@@ -205,7 +216,8 @@ Response addAlbum(const FixtureSite &site, const Request &request)
     const std::shared_ptr<MemberState> state = stateOf(site);
     // After the demo albums' numbers, so no demo album shares the id.
     const int id = demoAccount().id * 100 + ownAlbumCount(*state) + 1;
-    state->albums.prepend({id, title, request.param(QStringLiteral("description"))});
+    state->albums.prepend({id, title, request.param(QStringLiteral("description")),
+                           request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc()});
     return Response::output(QJsonObject{{QStringLiteral("album_id"), id}});
 }
 
@@ -233,9 +245,14 @@ Response albums(const FixtureSite &site, const Request &request)
                 return albumElement(site, userId * 100 + i + 1, i, member->fullName);
             }));
     }
+    // The site's albums: those the member made lead, newest first, then every member's first.
     const QList<DemoMember> &members = demoMembers();
-    return Response::output(slice(int(members.size()), 0, int(members.size()), [&site, &members](int i) {
-        return albumElement(site, members.at(i).id * 100 + 1, i, members.at(i).fullName);
+    const std::shared_ptr<MemberState> state = stateOf(site);
+    const int made = int(state->albums.size());
+    return Response::output(slice(made + int(members.size()), 0, made + int(members.size()), [&](int i) {
+        if (i < made)
+            return ownAlbum(site, *state, i);
+        return albumElement(site, members.at(i - made).id * 100 + 1, i - made, members.at(i - made).fullName);
     }));
 }
 
@@ -274,8 +291,44 @@ Response photos(const FixtureSite &site, const Request &request)
                                                               userId * 100 + 1, n);
                                       }));
     }
-    return Response::output(slice(SiteRecentPhotoCount, first, RecentPhotosPerPage,
-                                  [&site](int i) { return photoElement(site, SitePhotoBase + i + 1, 101, i); }));
+    // The site's recent photos: what the member posted leads.
+    const QJsonArray posted = stateOf(site)->recent;
+    const int postedCount = int(posted.size());
+    return Response::output(
+        slice(postedCount + SiteRecentPhotoCount, first, RecentPhotosPerPage, [&site, &posted, postedCount](int i) {
+            if (i < postedCount)
+                return posted.at(i).toObject();
+            return photoElement(site, SitePhotoBase + i - postedCount + 1, 101, i - postedCount);
+        }));
+}
+
+// A list of photos as answered: each with the member's like and the comments made since.
+Response withActions(const FixtureSite &site, const Response &answer)
+{
+    QJsonObject body = QJsonDocument::fromJson(answer.body).object();
+    QJsonArray photos = body.value(QLatin1StringView("output")).toArray();
+    const DemoStore &store = DemoStore::of(site);
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        const QJsonObject photo = photos.at(i).toObject();
+        photos[i] =
+            store.withActions(QStringLiteral("photo"), photo.value(QLatin1StringView("photo_id")).toInt(), photo);
+    }
+    return Response::output(photos);
+}
+
+// How a photo of this area stands in the demo data, by its id.
+std::optional<DemoBase> demoPhotoById(const FixtureSite &site, int photoId)
+{
+    if (photoId >= PostedPhotoBase)
+        return photoId < stateOf(site)->nextPhotoId ? std::optional<DemoBase>(DemoBase{}) : std::nullopt;
+    if (photoId > MemberPhotoBase)
+        return demoPhoto((photoId - 1) % 1000);
+    // Photos of albums: the album's id and the photo's number in it.
+    const int albumId = photoId / 100;
+    const int number = photoId % 100;
+    if (number < 1 || number > albumPhotoCount(albumId))
+        return std::nullopt;
+    return demoPhoto(number - 1);
 }
 
 void install(FixtureSite &site)
@@ -283,7 +336,8 @@ void install(FixtureSite &site)
     site.onApi(QStringLiteral("accountapi.getPhotoAlbums"),
                [&site](const Request &request) { return albums(site, request); });
     site.onApi(QStringLiteral("accountapi.getPhotos"),
-               [&site](const Request &request) { return photos(site, request); });
+               [&site](const Request &request) { return withActions(site, photos(site, request)); });
+    DemoStore::of(site).describe(QStringLiteral("photo"), [&site](int id) { return demoPhotoById(site, id); });
     site.onApi(QStringLiteral("accountapi.getPhotoAlbum"), [&site](const Request &) { return pickerAlbums(site); });
     site.onApi(QStringLiteral("accountapi.addAlbum"),
                [&site](const Request &request) { return addAlbum(site, request); });

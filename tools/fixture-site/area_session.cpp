@@ -25,6 +25,8 @@
 #include <QUrlQuery>
 #include <QVariant>
 
+#include <iterator>
+
 namespace fixture {
 
 const QString session::LoginToken = QStringLiteral("fixture-login-token-7f3a");
@@ -114,6 +116,26 @@ Response chatKeyRegistration(const FixtureSite &site, const Request &request)
     return Response::json(QJsonObject{{QStringLiteral("message"), session::MessageKey}});
 }
 
+// What a member's profile tells of them: each member their own town, age and dates.
+QJsonObject profileInfo(int memberId)
+{
+    const char *const towns[] = {"Lisbon", "Bologna", "Osaka", "Chennai", "Porto", "Freiburg",
+                                 "Lagos",  "Bergen",  "Izmir", "Lyon",    "Sofia", "Cork"};
+    const char *const genders[] = {"Female", "Male"};
+    const char *const months[] = {"January", "March", "May", "June", "September", "November"};
+    const char *const logins[] = {"Today", "Yesterday", "2 days ago", "Last week"};
+    const int n = memberId - 1;
+    return QJsonObject{
+        {QStringLiteral("Location"), QString::fromLatin1(towns[n % std::size(towns)])},
+        {QStringLiteral("Age"), QString::number(23 + (memberId * 7) % 41)},
+        // Marco, Tomás, Samuel, Yusuf, Nikolai, Omar and Jonas are men.
+        {QStringLiteral("Gender"), QString::fromLatin1(genders[QList<int>{2, 5, 7, 9, 11, 15, 17}.contains(memberId)])},
+        {QStringLiteral("Last Login"), QString::fromLatin1(logins[n % std::size(logins)])},
+        {QStringLiteral("Member Since"),
+         QStringLiteral("%1 %2").arg(QString::fromLatin1(months[n % std::size(months)])).arg(2011 + n % 12)},
+        {QStringLiteral("Membership"), QStringLiteral("Registered User")}};
+}
+
 // The member answer: the demo account gets modules, pages and counters.
 Response userInfo(const FixtureSite &site, const Request &request)
 {
@@ -141,13 +163,7 @@ Response userInfo(const FixtureSite &site, const Request &request)
          relation.hasCover ? QJsonValue(QJsonObject{
                                  {QStringLiteral("1024"), site.pictureUrl(QStringLiteral("cover-%1").arg(member->id))}})
                            : QJsonValue(false)},
-        {QStringLiteral("info"),
-         QJsonObject{{QStringLiteral("Location"), QStringLiteral("Lisbon")},
-                     {QStringLiteral("Age"), QStringLiteral("34")},
-                     {QStringLiteral("Gender"), QStringLiteral("Female")},
-                     {QStringLiteral("Last Login"), QStringLiteral("Today")},
-                     {QStringLiteral("Member Since"), QStringLiteral("March 2012")},
-                     {QStringLiteral("Membership"), QStringLiteral("Registered User")}}},
+        {QStringLiteral("info"), profileInfo(member->id)},
     };
     QJsonObject answer;
     if (member->id == demoAccount().id || member->id == session::FacebookMemberId) {
@@ -217,7 +233,7 @@ Response pageMembers(const FixtureSite &site, const Request &request)
     if (request.param(QStringLiteral("type")) != QLatin1StringView("pages"))
         return Response::output(QJsonArray());
     QList<const DemoMember *> members;
-    for (int id : pages::memberIdsOf(request.param(QStringLiteral("item_id")).toInt())) {
+    for (int id : pages::memberIdsOf(request.param(QStringLiteral("item_id")).toInt(), &site)) {
         if (const DemoMember *member = demoMember(id))
             members.append(member);
     }
@@ -265,22 +281,30 @@ Response done(const QString &message)
 }
 
 // A friend request: sent, unless the member turns every request down.
-Response addFriendRequest(const Request &request)
+Response addFriendRequest(FixtureSite &site, const Request &request)
 {
-    if (request.param(QStringLiteral("user_id")).toInt() == RefusingMemberId)
+    const int memberId = request.param(QStringLiteral("user_id")).toInt();
+    if (memberId == RefusingMemberId)
         return Response::output(
             QJsonObject{{QStringLiteral("error"), QStringLiteral("This member does not take friend requests.")}});
+    if (demoMember(memberId))
+        demoAskFriend(site, memberId);
     return done(QStringLiteral("Friend request sent."));
 }
 
 // The site property "refuseProfilePicture" set makes the site turn new profile pictures down.
-Response uploadProfilePicture(const FixtureSite &site, const Request &request)
+Response uploadProfilePicture(FixtureSite &site, const Request &request)
 {
     if (site.property("refuseProfilePicture").toBool())
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("The picture is too large.")}});
     const Part *image = request.part(QStringLiteral("image"));
     if (!image || image->data.isEmpty())
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("No picture received.")}}, 400);
+    // The member's picture is the one sent from now on, wherever the site names it.
+    const QByteArray bytes = image->data;
+    const QByteArray type = bytes.startsWith("\x89PNG") ? QByteArray("image/png") : QByteArray("image/jpeg");
+    site.onPath(QStringLiteral("/pictures/member-1.png"),
+                [bytes, type](const Request &) { return Response::text(bytes, 200, type); });
     return Response::json(
         QJsonObject{{QStringLiteral("output"),
                      QJsonObject{{QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-1"))}}}});
@@ -343,7 +367,8 @@ void install(FixtureSite &site)
     site.onApi(QStringLiteral("accountapi.getLikes"), [s](const Request &r) { return pageMembers(*s, r); });
     site.onApi(QStringLiteral("accountapi.searchFriend"), [s](const Request &r) { return searchFriend(*s, r); });
     site.onApi(QStringLiteral("accountapi.getSearchFriend"), [s](const Request &r) { return getSearchFriend(*s, r); });
-    site.onApi(QStringLiteral("accountapi.addFriendRequest"), &addFriendRequest);
+    site.onApi(QStringLiteral("accountapi.addFriendRequest"),
+               [&site](const Request &r) { return addFriendRequest(site, r); });
     site.onApi(QStringLiteral("accountapi.registerAPNS"),
                [](const Request &) { return done(QStringLiteral("Device registered.")); });
     site.onApi(QStringLiteral("accountapi.uploadProfilePic"),

@@ -5,6 +5,7 @@
 // player id and an invalid one. Likes and comments of type "video" are the feed area's.
 
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QFile>
@@ -183,8 +184,15 @@ QList<Video> playbackVideos()
 
 // "pic:" and "site:" stand for addresses of the site, known once it listens; inside the embed
 // markup "site:" does too.
+int idOf(const QJsonObject &json)
+{
+    return json.value(QLatin1StringView("id")).toVariant().toInt();
+}
+
 QJsonObject answerFor(const FixtureSite &site, QJsonObject json)
 {
+    // The member's like and the comments made since the demo data.
+    json = fixture::DemoStore::of(site).withActions(QStringLiteral("video"), idOf(json), json);
     for (const char *key : {"photo", "user_image_path", "embed_url"}) {
         const QString name = QString::fromLatin1(key);
         const QJsonValue value = json.value(name);
@@ -249,6 +257,15 @@ void install(FixtureSite &site)
     auto state = std::make_shared<VideoState>();
     fillDemo(*state);
     FixtureSite *s = &site;
+    fixture::DemoStore::of(site).describe(QStringLiteral("video"), [state](int id) -> std::optional<fixture::DemoBase> {
+        for (const QList<Video> &videos : {state->videos, playbackVideos()}) {
+            for (const Video &video : videos) {
+                if (idOf(video.json) == id)
+                    return fixture::DemoStore::baseOf(video.json);
+            }
+        }
+        return std::nullopt;
+    });
 
     site.onApi(QStringLiteral("accountapi.getVideoCategories"), [](const Request &) {
         QJsonArray output;

@@ -28,8 +28,12 @@ QStringList demoPostMethods()
     for (const char *method :
          {"updateStatus", "addPhoto", "addMultiPhoto", "addAlbum", "postShare", "comment", "like", "unlike",
           "deleteFeed", "postEvent", "updateRSVP", "sendEmail", "addThread", "addPost", "addListing",
-          "addFriendRequest", "approveFriendRequest", "denyFriendRequest", "uploadProfilePic"})
+          "addFriendRequest", "approveFriendRequest", "denyFriendRequest", "uploadProfilePic",
+          // Reads that mark something seen or read: the badges stay as the member left them.
+          "getNotifications", "getPendingFriendRequest", "getThread"})
         methods.append(QStringLiteral("accountapi.") + QLatin1StringView(method));
+    // The chat server reports a conversation read.
+    methods.append(QStringLiteral("/chat/read/"));
     return methods;
 }
 
@@ -101,6 +105,7 @@ namespace {
 // friend requests are still open.
 constexpr const char *AddedFriendshipsProperty = "demoAddedFriendships";
 constexpr const char *FriendAskersProperty = "demoFriendAskers";
+constexpr const char *AskedProperty = "demoAskedFriends";
 
 QString friendshipKey(int first, int second)
 {
@@ -133,6 +138,13 @@ void demoSetFriendAskers(FixtureSite &site, const QList<int> &askers)
     for (int id : askers)
         ids.append(id);
     site.setProperty(FriendAskersProperty, ids);
+}
+
+void demoAskFriend(FixtureSite &site, int memberId)
+{
+    QVariantList asked = site.property(AskedProperty).toList();
+    asked.append(memberId);
+    site.setProperty(AskedProperty, asked);
 }
 
 bool demoAreFriends(int first, int second, const FixtureSite *site)
@@ -189,7 +201,8 @@ DemoRelation demoRelation(int id, const FixtureSite *site)
     if (id == me)
         return relation;
     relation.isFriend = demoAreFriends(me, id, site);
-    relation.isFriendRequested = id == 5 || demoFriendAskers(site).contains(id);
+    relation.isFriendRequested = id == 5 || demoFriendAskers(site).contains(id) ||
+        (site && site->property(AskedProperty).toList().contains(QVariant(id)));
     relation.hasCover = id != 5 && id % 3 != 0;
     for (const DemoMember *other : demoFriendsOf(id, site))
         relation.mutualFriends += demoAreFriends(me, other->id, site) ? 1 : 0;
@@ -221,7 +234,7 @@ QString timePhrase(int minutesAgo)
         return QStringLiteral("%1 %2%3 ago").arg(count).arg(unit, count == 1 ? QString() : QStringLiteral("s"));
     };
     if (minutesAgo < 1)
-        return QStringLiteral("just now");
+        return QStringLiteral("a few seconds ago");
     if (minutesAgo < 60)
         return phrase(minutesAgo, QStringLiteral("minute"));
     if (minutesAgo < MinutesPerDay)

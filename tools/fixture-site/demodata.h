@@ -13,8 +13,9 @@ class FixtureSite;
 // An English phrase dictionary holding every phrase key the client's screens look up.
 QJsonObject demoPhrases();
 
-// The API methods by which the member adds or changes something on the demo site (posts, comments,
-// likes, mail, events, answers): what a demo site with a data folder keeps across restarts.
+// The API methods (and paths) by which the member adds or changes something on the demo site (posts,
+// comments, likes, mail, events, answers, lists and threads seen): what a demo site with a data
+// folder keeps across restarts.
 QStringList demoPostMethods();
 
 // The text of a demo comment made up for an item the member had not commented on yet: the
@@ -49,6 +50,8 @@ QString demoPassword();
 // With a site, those of its requests not answered yet (demoSetFriendAskers()).
 QList<int> demoFriendAskers(const FixtureSite *site = nullptr);
 void demoSetFriendAskers(FixtureSite &site, const QList<int> &askers);
+// A friend request the demo account sent on `site`: the member's answer says it is asked.
+void demoAskFriend(FixtureSite &site, int memberId);
 // How the demo account stands with another member, and whether that member has a cover picture:
 // friends as demoAreFriends() says (member 2 one with a cover, 5 one with a request still open and
 // no cover), 3 a stranger without a cover, the askers (4 among them, with a cover) strangers who
@@ -69,7 +72,7 @@ constexpr int RefusingMemberId = 7;
 const DemoMember *demoMember(int id);
 
 constexpr int MinutesPerDay = 24 * 60;
-// How the site words a time, the one wording of every demo area: "just now" under a minute, then
+// How the site words a time, the one wording of every demo area: "a few seconds ago" under a minute, then
 // "1 minute ago", "5 minutes ago", "1 hour ago", "3 days ago".
 QString timePhrase(int minutesAgo);
 

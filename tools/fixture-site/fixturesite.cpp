@@ -502,15 +502,15 @@ namespace {
 // of the file; no handler of a kept method asks for it.
 QByteArray keptLine(const Request &request)
 {
-    const QString token = QStringLiteral("token");
+    const QStringList secrets{QStringLiteral("token"), QStringLiteral("secret")};
     QJsonObject params;
     for (auto it = request.params.cbegin(); it != request.params.cend(); ++it) {
-        if (it.key() != token)
+        if (!secrets.contains(it.key()))
             params.insert(it.key(), it.value());
     }
     QJsonArray parts;
     for (const Part &part : request.parts) {
-        if (part.name == token)
+        if (secrets.contains(part.name))
             continue;
         parts.append(QJsonObject{{QStringLiteral("name"), part.name},
                                  {QStringLiteral("fileName"), part.fileName},
@@ -535,6 +535,7 @@ std::optional<Request> keptRequest(const QByteArray &line)
     request.path = object.value(QLatin1StringView("path")).toString();
     request.rawTarget = request.path;
     request.httpVersion = "HTTP/1.1";
+    request.replayed = true;
     // A line kept before times were kept reads as sent now.
     request.receivedAt = QDateTime::fromString(object.value(QLatin1StringView("at")).toString(), Qt::ISODateWithMs);
     if (!request.receivedAt.isValid())
@@ -953,8 +954,8 @@ void FixtureSite::dispatch(QTcpSocket *socket, Request request)
     if (!m_connections.contains(socket))
         return;
     const Response response = route(request);
-    if (!m_postsFile.isEmpty() && request.path == apiPath && response.status < 400 &&
-        m_keptMethods.contains(request.method()))
+    if (!m_postsFile.isEmpty() && response.status < 400 && !response.changedNothing &&
+        m_keptMethods.contains(keyFor(request)))
         keep(request);
     if (response.delayMs > 0 || response.heldUntil) {
         answerLater(socket, response, response.delayMs);

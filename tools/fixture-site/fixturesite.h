@@ -47,6 +47,8 @@ struct Request
     QByteArray httpVersion; // "HTTP/1.1"
     // When the site took it; a kept request played back keeps the time it was first sent.
     QDateTime receivedAt;
+    // Played back from the data folder at start: it was checked when it first came.
+    bool replayed = false;
 
     QString method() const { return params.value(QStringLiteral("method")); }
     QString param(const QString &key) const { return params.value(key); }
@@ -77,6 +79,8 @@ struct Response
     // A chunked answer that never ends: `body` first, then blank chunks as fast as the client takes
     // them, until the client hangs up (see FixtureSite::endlessAnswersOpen()).
     bool endless = false;
+    // A kept request whose answer changed nothing (a list read again): the data folder skips it.
+    bool changedNothing = false;
 
     // {"output": value}
     static Response output(const QJsonValue &value);
@@ -151,10 +155,10 @@ public:
     QString pictureUrl(const QString &name) const;
     static QByteArray makePicture(const QString &name, int width = 200, int height = 200);
 
-    // Keeps every request of these API methods in `file` (one JSON line each, without the login
-    // token) and first plays back the ones kept there, in order: a restarted demo site has what the
-    // member posted. The areas number new things in order, so the replay gives the same ids.
-    // False when the file cannot be read or written.
+    // Keeps every request of these API methods or paths in `file` (one JSON line each, without the
+    // login token or the chat secret) and first plays back the ones kept there, in order: a
+    // restarted demo site has what the member did. The areas number new things in order, so the
+    // replay gives the same ids. False when the file cannot be read or written.
     bool keepPosts(const QString &file, const QStringList &methods);
 
     // Writes a config.plist naming this site into `folder`; returns its path.

@@ -5,7 +5,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLockFile>
 #include <QSaveFile>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -14,6 +17,9 @@ int sendPush(const QStringList &arguments); // area_notifications.cpp
 }
 
 namespace {
+
+// The exit status of a demo site whose data folder another running demo site holds.
+constexpr int DataDirInUse = 3;
 
 // `quorvia-fixture-site [serve] [options]`: listens until killed.
 int serve(const QStringList &arguments)
@@ -41,7 +47,8 @@ int serve(const QStringList &arguments)
         QStringLiteral("SECRET"));
     const QCommandLineOption dataDirOption(
         QStringLiteral("data-dir"),
-        QStringLiteral("With --demo: keep what the member posts in this folder, and have it back on the next start."),
+        QStringLiteral("With --demo: keep what the member does in this folder, and have it back on the next start. "
+                       "One demo site at a time uses a folder: a second one ends with status 3."),
         QStringLiteral("DIR"));
     parser.addOptions({portOption, demoOption, portFileOption, configDirOption, verboseOption, chatServerOption,
                        chatSecretOption, dataDirOption});
@@ -58,8 +65,28 @@ int serve(const QStringList &arguments)
     if (parser.isSet(demoOption))
         site->installDemoData();
     // Only the demo keeps posts: a site without demo data has no areas to play them back into.
+    // Two sites writing one folder would each miss what the other kept, and both sets would come
+    // back on the next start: the folder is this site's while it runs.
+    std::unique_ptr<QLockFile> dataLock;
     if (parser.isSet(demoOption) && parser.isSet(dataDirOption)) {
-        const QString file = QDir(parser.value(dataDirOption)).filePath(QStringLiteral("posts.jsonl"));
+        const QDir folder(parser.value(dataDirOption));
+        if (!QDir().mkpath(folder.absolutePath())) {
+            std::fprintf(stderr, "fixture site: cannot make the data folder %s\n", qPrintable(folder.absolutePath()));
+            return 1;
+        }
+        dataLock = std::make_unique<QLockFile>(folder.filePath(QStringLiteral("site.lock")));
+        if (!dataLock->tryLock(0)) {
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            dataLock->getLockInfo(&pid, &host, &application);
+            std::fprintf(stderr,
+                         "fixture site: another demo site (process %lld) uses the data folder %s; give this one "
+                         "a folder of its own with --data-dir\n",
+                         static_cast<long long>(pid), qPrintable(folder.absolutePath()));
+            return DataDirInUse;
+        }
+        const QString file = folder.filePath(QStringLiteral("posts.jsonl"));
         if (!site->keepPosts(file, fixture::demoPostMethods())) {
             std::fprintf(stderr, "fixture site: cannot keep posts in %s\n", qPrintable(file));
             return 1;

@@ -1,0 +1,816 @@
+// What the member does on the demo site shows in the site's next answers (the item, the lists it is
+// in, its counts, the badges), and again once the site starts anew on the same data folder. Every
+// operation the demo keeps in its data folder is tried: a kept operation without a probe here fails.
+#include "fixture-site/area_forums.h"
+#include "fixture-site/area_session.h"
+#include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+
+using fixture::FixtureSite;
+
+namespace {
+
+using Fields = QList<QPair<QString, QString>>;
+
+// A client of the demo site, and what a probe's write noted for its check.
+struct Demo
+{
+    QNetworkAccessManager *network = nullptr;
+    const FixtureSite *site = nullptr;
+    QString url;
+    QVariantMap noted;
+
+    QJsonObject wait(QNetworkReply *reply) const
+    {
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(testsupport::EventTimeoutMs);
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    }
+    // A form post to the API.
+    QJsonObject answer(const Fields &fields) const
+    {
+        QUrlQuery form;
+        for (const auto &[key, value] : fields)
+            form.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        QNetworkRequest request(QUrl(url + QStringLiteral("api.php")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        return wait(network->post(request, form.query(QUrl::FullyEncoded).toUtf8()));
+    }
+    QJsonValue output(const Fields &fields) const { return answer(fields).value(QLatin1StringView("output")); }
+    // A multipart post: text fields in order, then pictures (part name, bytes).
+    QJsonObject multipart(const Fields &fields, const QList<QPair<QString, QByteArray>> &files = {}) const
+    {
+        auto *body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto &[key, value] : fields) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"").arg(key));
+            part.setBody(value.toUtf8());
+            body->append(part);
+        }
+        int n = 0;
+        for (const auto &[name, bytes] : files) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"; filename=\"p%2.png\"").arg(name).arg(++n));
+            part.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
+            part.setBody(bytes);
+            body->append(part);
+        }
+        QNetworkReply *reply = network->post(QNetworkRequest(QUrl(url + QStringLiteral("api.php"))), body);
+        body->setParent(reply);
+        return wait(reply);
+    }
+    QByteArray fetch(const QString &path) const
+    {
+        QNetworkReply *reply = network->get(QNetworkRequest(QUrl(url + path)));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(testsupport::EventTimeoutMs);
+        reply->deleteLater();
+        return reply->readAll();
+    }
+    // The demo account's badges ("notification", "mail", "friend").
+    int badge(const QString &name) const
+    {
+        return answer({{"method", "accountapi.getUserInfo"}, {"user_id", "1"}})
+            .value(QLatin1StringView("quorvia"))
+            .toObject()
+            .value(QLatin1StringView("notify"))
+            .toObject()
+            .value(name)
+            .toInt(-1);
+    }
+    QJsonArray feed(const Fields &extra = {}) const
+    {
+        return output(Fields{{"method", "accountapi.getFeed"}, {"page", "1"}} + extra).toArray();
+    }
+    // A page's wall, asked for as the client asks: the callback a form part after the others.
+    QJsonArray pageWall(int pageId) const
+    {
+        const QString callback = QStringLiteral("{\"module\":\"pages\",\"item_id\":\"%1\"}").arg(pageId);
+        return multipart({{"method", "accountapi.getFeed"}, {"page", "1"}, {"callback", callback}})
+            .value(QLatin1StringView("output"))
+            .toArray();
+    }
+    QJsonObject mailWith(int member) const
+    {
+        for (const QJsonValue &mail : output({{"method", "accountapi.getEmail"}, {"page", "1"}})
+                                          .toObject()
+                                          .value(QLatin1StringView("emails"))
+                                          .toArray()) {
+            if (mail[QLatin1StringView("user_id")].toInt() == member)
+                return mail.toObject();
+        }
+        return {};
+    }
+};
+
+int idIn(const QJsonObject &item, const QString &key)
+{
+    return item.value(key).toVariant().toInt();
+}
+
+QJsonObject findIn(const QJsonArray &list, const QString &key, int id)
+{
+    for (const QJsonValue &value : list) {
+        if (idIn(value.toObject(), key) == id)
+            return value.toObject();
+    }
+    return {};
+}
+
+bool truth(const QJsonValue &value)
+{
+    return value.isBool() ? value.toBool() : value.toVariant().toDouble() != 0;
+}
+
+// An item the member can like or comment on, and the answers that show it.
+struct Readable
+{
+    QString type; // as liked and commented
+    QString idKey;
+    std::function<QJsonArray(const Demo &)> list;
+    // The item's own answer, where the site has one.
+    std::function<QJsonObject(const Demo &, int id)> item;
+    QString likedKey = QStringLiteral("is_liked");
+    QString likesKey = QStringLiteral("total_like");
+    QString commentsKey = QStringLiteral("total_comment");
+    bool commentable = true;
+
+    bool liked(const QJsonObject &json) const
+    {
+        if (type == QLatin1StringView("forum_post"))
+            return truth(json.value(QLatin1StringView("aFeed")).toObject().value(likedKey));
+        return truth(json.value(likedKey));
+    }
+    // The item as each answer shows it: in its list, and on its own.
+    QList<QPair<QString, QJsonObject>> views(const Demo &demo, int id) const
+    {
+        QList<QPair<QString, QJsonObject>> shown{{QStringLiteral("list"), findIn(list(demo), idKey, id)}};
+        if (item)
+            shown.append({QStringLiteral("item"), item(demo, id)});
+        return shown;
+    }
+};
+
+std::function<QJsonArray(const Demo &)> listOf(const Fields &fields)
+{
+    return [fields](const Demo &demo) {
+        const QJsonValue output = demo.output(fields);
+        return output.isArray() ? output.toArray() : output.toObject().value(QLatin1StringView("thread")).toArray();
+    };
+}
+
+std::function<QJsonObject(const Demo &, int)> itemOf(const Fields &fields, const QString &idField)
+{
+    return [fields, idField](const Demo &demo, int id) {
+        return demo.output(Fields(fields) << qMakePair(idField, QString::number(id))).toObject();
+    };
+}
+
+const QList<Readable> &readables()
+{
+    static const QList<Readable> list = [] {
+        QList<Readable> items{
+            {"blog", "blog_id", listOf({{"method", "accountapi.getBlogs"}, {"page", "1"}}),
+             itemOf({{"method", "accountapi.getBlog"}}, "blogId")},
+            {"video", "id", listOf({{"method", "accountapi.getVideos"}, {"page", "1"}}),
+             itemOf({{"method", "accountapi.getVideoById"}}, "videoId")},
+            {"music_song", "song_id",
+             listOf({{"method", "accountapi.getAllSongs"}, {"type", "song"}, {"list", "all"}, {"page", "1"}}),
+             itemOf({{"method", "accountapi.getSong"}}, "songId")},
+            {"music_album", "album_id", listOf({{"method", "accountapi.getAlbums"}, {"page", "1"}}),
+             itemOf({{"method", "accountapi.getAlbum"}}, "album_id")},
+            {"marketplace", "listing_id", listOf({{"method", "accountapi.getListings"}, {"page", "1"}}),
+             itemOf({{"method", "accountapi.getListing"}}, "listingId")},
+            {"event", "event_id", listOf({{"method", "accountapi.getEventsV2"}, {"page", "1"}}),
+             itemOf({{"method", "accountapi.getEventV2"}}, "event_id")},
+            {"photo", "photo_id", listOf({{"method", "accountapi.getPhotos"}, {"page", "1"}}), {}},
+            {"pages", "page_id", listOf({{"method", "accountapi.getAllPage"}, {"page", "1"}}),
+             itemOf({{"method", "accountapi.getItem"}, {"module", "pages"}}, "item_id")},
+            {"user_status", "item_id", listOf({{"method", "accountapi.getFeed"}, {"page", "2"}}),
+             itemOf({{"method", "accountapi.getItem"}, {"type_id", "user_status"}}, "item_id"), "feed_is_liked",
+             "feed_total_like"},
+            {"forum_post",
+             "post_id",
+             listOf(
+                 {{"method", "accountapi.getThreadById"}, {"thread_id", QString::number(fixture::forums::LongThread)}}),
+             {},
+             "feed_is_liked",
+             "total_like",
+             "total_comment",
+             false},
+        };
+        // Pages take comments on their walls, not on themselves.
+        items[7].commentable = false;
+        return items;
+    }();
+    return list;
+}
+
+// The first item of the list the member does (or does not) like yet, of the status kind in the feed
+// and never the forum post whose likes the site refuses.
+int pick(const Demo &demo, const Readable &readable, bool liked)
+{
+    for (const QJsonValue &value : readable.list(demo)) {
+        const QJsonObject item = value.toObject();
+        if (readable.type == QLatin1StringView("user_status") &&
+            item.value(QLatin1StringView("quorvia")).toObject().value(QLatin1StringView("type_id")) !=
+                QLatin1StringView("user_status"))
+            continue;
+        if (readable.type == QLatin1StringView("forum_post") &&
+            idIn(item, readable.idKey) == fixture::forums::RefusedLikePost)
+            continue;
+        if (readable.liked(item) == liked)
+            return idIn(item, readable.idKey);
+    }
+    return 0;
+}
+
+// A write, and the check of what the site answers after it: empty when every answer shows it.
+struct Probe
+{
+    QString method; // as the demo's list of kept operations names it
+    QString name;
+    std::function<void(Demo &)> write;
+    std::function<QString(const Demo &)> check;
+};
+
+QString expect(bool holds, const QString &what)
+{
+    return holds ? QString() : what;
+}
+
+QByteArray picture(int seed)
+{
+    return FixtureSite::makePicture(QStringLiteral("upload-%1").arg(seed), 40, 30);
+}
+
+QList<Probe> likeProbes()
+{
+    QList<Probe> probes;
+    for (const Readable &readable : readables()) {
+        for (const bool like : {true, false}) {
+            Probe probe;
+            probe.method = like ? QStringLiteral("accountapi.like") : QStringLiteral("accountapi.unlike");
+            probe.name = (like ? QStringLiteral("like ") : QStringLiteral("unlike ")) + readable.type;
+            probe.write = [readable, like](Demo &demo) {
+                const int id = pick(demo, readable, !like);
+                demo.noted.insert(QStringLiteral("id"), id);
+                for (const auto &[view, json] : readable.views(demo, id))
+                    demo.noted.insert(view, json.value(readable.likesKey).toInt());
+                demo.output({{"method", like ? "accountapi.like" : "accountapi.unlike"},
+                             {"type", readable.type},
+                             {"item_id", QString::number(id)}});
+            };
+            probe.check = [readable, like](const Demo &demo) {
+                const int id = demo.noted.value(QStringLiteral("id")).toInt();
+                if (id == 0)
+                    return QStringLiteral("no item to try");
+                for (const auto &[view, json] : readable.views(demo, id)) {
+                    const int before = demo.noted.value(view).toInt();
+                    const int likes = json.value(readable.likesKey).toInt();
+                    if (readable.liked(json) != like || likes != before + (like ? 1 : -1))
+                        return QStringLiteral("%1 %2 in its %3: liked %4, %5 likes (was %6)")
+                            .arg(readable.type)
+                            .arg(id)
+                            .arg(view)
+                            .arg(readable.liked(json))
+                            .arg(likes)
+                            .arg(before);
+                }
+                if (readable.type != QLatin1StringView("pages"))
+                    return QString();
+                // A page's members are who like it: the member among them, as many as it counts.
+                QJsonArray members;
+                for (int page = 1; page < 10; ++page) {
+                    const QJsonArray more = demo.output({{"method", "accountapi.getLikes"},
+                                                         {"type", "pages"},
+                                                         {"item_id", QString::number(id)},
+                                                         {"page", QString::number(page)}})
+                                                .toArray();
+                    for (const QJsonValue &member : more)
+                        members.append(member);
+                    if (more.isEmpty())
+                        break;
+                }
+                const bool listed = !findIn(members, QStringLiteral("user_id"), 1).isEmpty();
+                const int total = readable.item(demo, id).value(QLatin1StringView("total_like")).toInt();
+                return expect(listed == like && members.size() == total,
+                              QStringLiteral("page %1 lists %2 members, counts %3, member listed %4")
+                                  .arg(id)
+                                  .arg(members.size())
+                                  .arg(total)
+                                  .arg(listed));
+            };
+            probes.append(probe);
+        }
+        if (!readable.commentable)
+            continue;
+        Probe probe;
+        probe.method = QStringLiteral("accountapi.comment");
+        probe.name = QStringLiteral("comment ") + readable.type;
+        const QString text = QStringLiteral("A word on this %1 & more").arg(readable.type);
+        probe.write = [readable, text](Demo &demo) {
+            const int id = pick(demo, readable, false);
+            demo.noted.insert(QStringLiteral("id"), id);
+            for (const auto &[view, json] : readable.views(demo, id))
+                demo.noted.insert(view, json.value(readable.commentsKey).toInt());
+            demo.output({{"method", "accountapi.comment"},
+                         {"type", readable.type},
+                         {"item_id", QString::number(id)},
+                         {"comment", text}});
+        };
+        probe.check = [readable, text](const Demo &demo) {
+            const int id = demo.noted.value(QStringLiteral("id")).toInt();
+            for (const auto &[view, json] : readable.views(demo, id)) {
+                const int before = demo.noted.value(view).toInt();
+                if (json.value(readable.commentsKey).toInt() != before + 1)
+                    return QStringLiteral("%1 %2 in its %3 counts %4 comments (was %5)")
+                        .arg(readable.type)
+                        .arg(id)
+                        .arg(view)
+                        .arg(json.value(readable.commentsKey).toInt())
+                        .arg(before);
+            }
+            // Its comments: the count's number, the member's last, written a few seconds ago.
+            QJsonArray comments;
+            for (int page = 1;; ++page) {
+                const QJsonArray more = demo.output({{"method", "accountapi.getFeedComments"},
+                                                     {"type", readable.type},
+                                                     {"item_id", QString::number(id)},
+                                                     {"page", QString::number(page)}})
+                                            .toArray();
+                for (const QJsonValue &comment : more)
+                    comments.append(comment);
+                if (more.size() < 10)
+                    break;
+            }
+            const QJsonObject last = comments.last().toObject();
+            return expect(comments.size() == demo.noted.value(QStringLiteral("list")).toInt() + 1 &&
+                              last.value(QLatin1StringView("text")) == text &&
+                              last.value(QLatin1StringView("time_phrase")) == QLatin1StringView("a few seconds ago"),
+                          QStringLiteral("%1 %2 lists %3 comments, the last \"%4\" (%5)")
+                              .arg(readable.type)
+                              .arg(id)
+                              .arg(comments.size())
+                              .arg(last.value(QLatin1StringView("text")).toString(),
+                                   last.value(QLatin1StringView("time_phrase")).toString()));
+        };
+        probes.append(probe);
+    }
+    return probes;
+}
+
+QList<Probe> postProbes()
+{
+    QList<Probe> probes;
+    const auto newest = [](const QJsonArray &items) { return items.first().toObject(); };
+    const auto status = [](const QJsonObject &item) { return item.value(QLatin1StringView("feed_status")).toString(); };
+
+    probes.append({"accountapi.updateStatus", "status on the own wall",
+                   [](Demo &demo) {
+                       demo.output({{"method", "accountapi.updateStatus"}, {"status_info", "Off to the market"}});
+                   },
+                   [=](const Demo &demo) {
+                       const QJsonObject home = newest(demo.feed());
+                       return expect(
+                           status(home) == QLatin1StringView("Off to the market") &&
+                               home.value(QLatin1StringView("time_phrase")) == QLatin1StringView("a few seconds ago") &&
+                               status(newest(demo.feed({{"user_id", "1"}}))) == QLatin1StringView("Off to the market"),
+                           QStringLiteral("the feed leads with \"%1\", %2")
+                               .arg(status(home), home.value(QLatin1StringView("time_phrase")).toString()));
+                   }});
+    probes.append({"accountapi.updateStatus", "post on a friend's wall",
+                   [](Demo &demo) {
+                       demo.output({{"method", "accountapi.updateStatus"},
+                                    {"status_info", "Happy birthday, Marco!"},
+                                    {"parent_user_id", "2"},
+                                    {"owner_user_id", "2"}});
+                   },
+                   [=](const Demo &demo) {
+                       const QJsonObject onWall = newest(demo.feed({{"user_id", "2"}}));
+                       return expect(status(onWall) == QLatin1StringView("Happy birthday, Marco!") &&
+                                         status(newest(demo.feed())) == QLatin1StringView("Happy birthday, Marco!"),
+                                     QStringLiteral("Marco's wall leads with \"%1\"").arg(status(onWall)));
+                   }});
+    probes.append(
+        {"accountapi.updateStatus", "post on a page's wall",
+         [](Demo &demo) {
+             const QString val = QStringLiteral(
+                 "{\"callback_item_id\":\"2\",\"callback_module\":\"pages\",\"parent_user_id\":\"0\","
+                 "\"user_status\":\"Great run today\",\"status_info\":\"Great run today\",\"owner_user_id\":\"2\"}");
+             demo.output({{"method", "accountapi.updateStatus"}, {"val", val}, {"is_callback", "1"}});
+         },
+         [=](const Demo &demo) {
+             const QJsonArray wall = demo.pageWall(2);
+             const QJsonObject home = newest(demo.feed());
+             return expect(
+                 !wall.isEmpty() && status(newest(wall)) == QLatin1StringView("Great run today") &&
+                     status(home) == QLatin1StringView("Great run today") &&
+                     home.value(QLatin1StringView("quorvia")).toObject().value(QLatin1StringView("type_id")) ==
+                         QLatin1StringView("pages_comment") &&
+                     demo.feed({{"user_id", "1"}}).first().toObject() != home,
+                 QStringLiteral("the page's wall leads with \"%1\"")
+                     .arg(wall.isEmpty() ? QString() : status(newest(wall))));
+         }});
+    const auto photoPost = [=](const QString &method, const QString &part, int count) {
+        return Probe{
+            method, QStringLiteral("%1 photo(s) posted").arg(count),
+            [method, part, count](Demo &demo) {
+                QList<QPair<QString, QByteArray>> files;
+                for (int i = 0; i < count; ++i)
+                    files.append({part, picture(i)});
+                demo.multipart({{"method", method}, {"status_info", "From the pier"}}, files);
+            },
+            [=](const Demo &demo) {
+                const QJsonObject home = newest(demo.feed());
+                const int item = home.value(QLatin1StringView("item_id")).toInt();
+                const QJsonArray mine =
+                    demo.output({{"method", "accountapi.getPhotos"}, {"user_id", "1"}, {"page", "1"}}).toArray();
+                const QJsonArray site = demo.output({{"method", "accountapi.getPhotos"}, {"page", "1"}}).toArray();
+                const QJsonArray comments = demo.output({{"method", "accountapi.getFeedComments"},
+                                                         {"type", "photo"},
+                                                         {"item_id", QString::number(item)},
+                                                         {"page", "1"}})
+                                                .toArray();
+                bool untouched = home.value(QLatin1StringView("total_comment")).toInt() == 0 &&
+                    home.value(QLatin1StringView("feed_total_like")).toInt() == 0;
+                for (const QJsonValue &info : home.value(QLatin1StringView("photo_info")).toArray())
+                    untouched = untouched && info[QLatin1StringView("total_comment")].toInt() == 0 &&
+                        info[QLatin1StringView("total_like")].toInt() == 0 &&
+                        !truth(info[QLatin1StringView("is_liked")]);
+                return expect(
+                    status(home) == QLatin1StringView("From the pier") &&
+                        home.value(QLatin1StringView("feed_image")).toArray().size() == count && untouched &&
+                        comments.isEmpty() && !mine.isEmpty() && !site.isEmpty() && mine.first() == site.first() &&
+                        mine.first()[QLatin1StringView("photo_id")].toInt() >= 5000001,
+                    QStringLiteral("new post \"%1\" with %2 comments; recent photos lead with %3, site's with %4")
+                        .arg(status(home))
+                        .arg(comments.size())
+                        .arg(mine.first()[QLatin1StringView("photo_id")].toInt())
+                        .arg(site.first()[QLatin1StringView("photo_id")].toInt()));
+            }};
+    };
+    probes.append(photoPost(QStringLiteral("accountapi.addPhoto"), QStringLiteral("image"), 1));
+    probes.append(photoPost(QStringLiteral("accountapi.addMultiPhoto"), QStringLiteral("image[]"), 2));
+    probes.append(
+        {"accountapi.addAlbum", "new album",
+         [](Demo &demo) {
+             demo.output({{"method", "accountapi.addAlbum"}, {"title", "Harbour days"}});
+         },
+         [](const Demo &demo) {
+             const QJsonArray mine =
+                 demo.output({{"method", "accountapi.getPhotoAlbums"}, {"user_id", "1"}, {"limit", "10"}}).toArray();
+             const QJsonArray site = demo.output({{"method", "accountapi.getPhotoAlbums"}}).toArray();
+             return expect(mine.first()[QLatin1StringView("name")] == QLatin1StringView("Harbour days") &&
+                               site.first()[QLatin1StringView("name")] == QLatin1StringView("Harbour days"),
+                           QStringLiteral("albums lead with \"%1\", the site's with \"%2\"")
+                               .arg(mine.first()[QLatin1StringView("name")].toString(),
+                                    site.first()[QLatin1StringView("name")].toString()));
+         }});
+    probes.append({"accountapi.postShare", "share on the own wall",
+                   [](Demo &demo) {
+                       demo.output({{"method", "accountapi.postShare"},
+                                    {"post_type", "1"},
+                                    {"parent_module_id", "blog"},
+                                    {"parent_feed_id", "501"},
+                                    {"post_content", "Worth a read"}});
+                   },
+                   [=](const Demo &demo) {
+                       const QJsonObject home = newest(demo.feed());
+                       return expect(home.value(QLatin1StringView("parent_module_id")) == QLatin1StringView("blog") &&
+                                         status(home) == QLatin1StringView("Worth a read"),
+                                     QStringLiteral("the feed leads with \"%1\"").arg(status(home)));
+                   }});
+    probes.append({"accountapi.deleteFeed", "status deleted",
+                   [=](Demo &demo) {
+                       demo.output({{"method", "accountapi.updateStatus"}, {"status_info", "Typo, sorry"}});
+                       const QJsonObject made = newest(demo.feed());
+                       demo.output({{"method", "accountapi.deleteFeed"},
+                                    {"type_id", "user_status"},
+                                    {"item_id", QString::number(made.value(QLatin1StringView("item_id")).toInt())}});
+                   },
+                   [=](const Demo &demo) {
+                       return expect(status(newest(demo.feed())) != QLatin1StringView("Typo, sorry"),
+                                     QStringLiteral("the deleted status is still there"));
+                   }});
+    const auto eventProbe = [](const QString &name, const QString &category, const QString &categoryName) {
+        return Probe{QStringLiteral("accountapi.postEvent"), name,
+                     [category](Demo &demo) {
+                         Fields fields{{"method", "accountapi.postEvent"}, {"title", "Picnic in the park"},
+                                       {"content", "Bring a blanket."},    {"start_time", "06/20/2027/12/0"},
+                                       {"end_time", "06/20/2027/16/0"},    {"location", "Old Park"}};
+                         if (!category.isEmpty())
+                             fields.append({"category", category});
+                         demo.noted.insert(QStringLiteral("id"),
+                                           demo.output(fields).toObject().value(QLatin1StringView("event_id")).toInt());
+                     },
+                     [categoryName](const Demo &demo) {
+                         const QJsonObject event =
+                             demo.output({{"method", "accountapi.getEventsV2"}, {"view", "my"}, {"page", "1"}})
+                                 .toArray()
+                                 .first()
+                                 .toObject();
+                         const QJsonObject members =
+                             demo.output({{"method", "accountapi.getEventMemberV2"},
+                                          {"event_id", demo.noted.value(QStringLiteral("id")).toString()}})
+                                 .toObject();
+                         int answers = 0;
+                         for (const QJsonValue &group : members)
+                             answers += int(group[QLatin1StringView("value")].toArray().size());
+                         return expect(
+                             event.value(QLatin1StringView("title")) == QLatin1StringView("Picnic in the park") &&
+                                 event.value(QLatin1StringView("categories")).toString() == categoryName &&
+                                 answers == 1 &&
+                                 members.value(QLatin1StringView(
+                                     "attending"))[QLatin1StringView("value")][0][QLatin1StringView("full_name")] ==
+                                     fixture::demoAccount().fullName,
+                             QStringLiteral("the new event \"%1\" in \"%2\" with %3 answers")
+                                 .arg(event.value(QLatin1StringView("title")).toString(),
+                                      event.value(QLatin1StringView("categories")).toString())
+                                 .arg(answers));
+                     }};
+    };
+    probes.append(
+        eventProbe(QStringLiteral("new event in a category"), QStringLiteral("5"), QStringLiteral("Meetups")));
+    probes.append(eventProbe(QStringLiteral("new event without a category"), QString(), QString()));
+    probes.append(
+        {"accountapi.updateRSVP", "RSVP",
+         [](Demo &demo) {
+             demo.output({{"method", "accountapi.updateRSVP"}, {"event_id", "306"}, {"rsvp_id", "3"}});
+         },
+         [](const Demo &demo) {
+             const QJsonObject event =
+                 demo.output({{"method", "accountapi.getEventV2"}, {"event_id", "306"}}).toObject();
+             const QJsonObject members =
+                 demo.output({{"method", "accountapi.getEventMemberV2"}, {"event_id", "306"}}).toObject();
+             return expect(
+                 event.value(QLatin1StringView("rsvp_id")).toInt() == 3 &&
+                     members.value(QLatin1StringView(
+                         "not_attending"))[QLatin1StringView("value")][0][QLatin1StringView("full_name")] ==
+                         fixture::demoAccount().fullName,
+                 QStringLiteral("the event's RSVP reads %1").arg(event.value(QLatin1StringView("rsvp_id")).toInt()));
+         }});
+    probes.append({"accountapi.sendEmail", "mail sent",
+                   [](Demo &demo) {
+                       demo.output({{"method", "accountapi.sendEmail"}, {"to", "6"}, {"message", "Tea on Sunday?"}});
+                   },
+                   [](const Demo &demo) {
+                       return expect(demo.mailWith(6).value(QLatin1StringView("text")) ==
+                                         QLatin1StringView("Tea on Sunday?"),
+                                     QStringLiteral("the thread with Lena ends with \"%1\"")
+                                         .arg(demo.mailWith(6).value(QLatin1StringView("text")).toString()));
+                   }});
+    const auto threadPosts = [](const Demo &demo, int thread) {
+        return demo.output({{"method", "accountapi.getThreadById"}, {"thread_id", QString::number(thread)}})
+            .toObject()
+            .value(QLatin1StringView("thread"))
+            .toArray();
+    };
+    probes.append(
+        {"accountapi.addThread", "forum thread started",
+         [](Demo &demo) {
+             const QJsonObject made = demo.output({{"method", "accountapi.addThread"},
+                                                   {"forum_id", QString::number(fixture::forums::SubForumWithThreads)},
+                                                   {"title", "Winter tyres?"},
+                                                   {"text", "Which ones do you use?"}})
+                                          .toObject();
+             demo.noted.insert(QStringLiteral("id"),
+                               made.value(QLatin1StringView("thread"))[0][QLatin1StringView("thread_id")].toInt());
+         },
+         [threadPosts](const Demo &demo) {
+             const QJsonArray posts = threadPosts(demo, demo.noted.value(QStringLiteral("id")).toInt());
+             return expect(posts.size() == 1 &&
+                               posts.first()[QLatin1StringView("text")] == QLatin1StringView("Which ones do you use?"),
+                           QStringLiteral("the new thread has %1 posts").arg(posts.size()));
+         }});
+    probes.append({"accountapi.addPost", "forum reply",
+                   [](Demo &demo) {
+                       demo.output({{"method", "accountapi.addPost"},
+                                    {"thread_id", QString::number(fixture::forums::ShortThread)},
+                                    {"text", "Agreed, thanks!"}});
+                   },
+                   [threadPosts](const Demo &demo) {
+                       const QJsonArray posts = threadPosts(demo, fixture::forums::ShortThread);
+                       const QJsonObject last = posts.last().toObject();
+                       return expect(last.value(QLatin1StringView("text")) == QLatin1StringView("Agreed, thanks!") &&
+                                         last.value(QLatin1StringView("time_phrase")) ==
+                                             QLatin1StringView("a few seconds ago"),
+                                     QStringLiteral("the thread ends with \"%1\", %2")
+                                         .arg(last.value(QLatin1StringView("text")).toString(),
+                                              last.value(QLatin1StringView("time_phrase")).toString()));
+                   }});
+    probes.append(
+        {"accountapi.addListing", "listing added",
+         [](Demo &demo) {
+             const QString category = demo.output({{"method", "accountapi.getMarketPlaceCategories"}})
+                                          .toArray()
+                                          .first()[QLatin1StringView("category_id")]
+                                          .toString();
+             demo.output({{"method", "accountapi.addListing"},
+                          {"title", "Rowing machine"},
+                          {"price", "120"},
+                          {"currency_id", "EUR"},
+                          {"country_iso", "PT"},
+                          {"city", "Porto"},
+                          {"category_id", category},
+                          {"mini_description", "Folds away."},
+                          {"description", "Used twice."}});
+         },
+         [](const Demo &demo) {
+             const QJsonObject mine = demo.output({{"method", "accountapi.getListings"}, {"list", "my"}, {"page", "1"}})
+                                          .toArray()
+                                          .first()
+                                          .toObject();
+             return expect(mine.value(QLatin1StringView("title")) == QLatin1StringView("Rowing machine") &&
+                               mine.value(QLatin1StringView("time_stamp")) == QLatin1StringView("a few seconds ago"),
+                           QStringLiteral("the member's listings lead with \"%1\", %2")
+                               .arg(mine.value(QLatin1StringView("title")).toString(),
+                                    mine.value(QLatin1StringView("time_stamp")).toString()));
+         }});
+    const auto asked = [](const Demo &demo, int member) {
+        return demo.output({{"method", "accountapi.getUserInfo"}, {"user_id", QString::number(member)}})
+            .toObject()
+            .value(QLatin1StringView("is_friend_request"));
+    };
+    const auto isFriend = [](const Demo &demo, int member) {
+        return !findIn(demo.output({{"method", "accountapi.getFriends"}, {"user_id", "1"}, {"page", "1"}}).toArray(),
+                       QStringLiteral("user_id"), member)
+                    .isEmpty() ||
+            !findIn(demo.output({{"method", "accountapi.getFriends"}, {"user_id", "1"}, {"page", "2"}}).toArray(),
+                    QStringLiteral("user_id"), member)
+                 .isEmpty();
+    };
+    probes.append({"accountapi.addFriendRequest", "friend request sent",
+                   [](Demo &demo) {
+                       demo.output({{"method", "accountapi.addFriendRequest"}, {"user_id", "3"}});
+                   },
+                   [asked](const Demo &demo) {
+                       return expect(truth(asked(demo, 3)), QStringLiteral("Aiko's answer says no request"));
+                   }});
+    probes.append({"accountapi.approveFriendRequest", "friend request confirmed",
+                   [](Demo &demo) {
+                       demo.output({{"method", "accountapi.approveFriendRequest"}, {"request_id", "81"}});
+                   },
+                   [isFriend](const Demo &demo) {
+                       return expect(isFriend(demo, 4) && demo.badge(QStringLiteral("friend")) == 2,
+                                     QStringLiteral("friend badge %1").arg(demo.badge(QStringLiteral("friend"))));
+                   }});
+    probes.append({"accountapi.denyFriendRequest", "friend request denied",
+                   [](Demo &demo) {
+                       demo.output({{"method", "accountapi.denyFriendRequest"}, {"request_id", "82"}});
+                   },
+                   [isFriend, asked](const Demo &demo) {
+                       return expect(!isFriend(demo, 9) && !truth(asked(demo, 9)) &&
+                                         demo.badge(QStringLiteral("friend")) == 2,
+                                     QStringLiteral("friend badge %1").arg(demo.badge(QStringLiteral("friend"))));
+                   }});
+    probes.append({"accountapi.uploadProfilePic", "profile picture",
+                   [](Demo &demo) {
+                       demo.multipart({{"method", "accountapi.uploadProfilePic"}}, {{"image", picture(7)}});
+                   },
+                   [](const Demo &demo) {
+                       return expect(demo.fetch(QStringLiteral("pictures/member-1.png")) == picture(7),
+                                     QStringLiteral("the member's picture is not the one sent"));
+                   }});
+    probes.append({"accountapi.getNotifications", "notifications seen",
+                   [](Demo &demo) {
+                       demo.output({{"method", "accountapi.getNotifications"}});
+                   },
+                   [](const Demo &demo) {
+                       return expect(
+                           demo.badge(QStringLiteral("notification")) == 0,
+                           QStringLiteral("notification badge %1").arg(demo.badge(QStringLiteral("notification"))));
+                   }});
+    probes.append({"accountapi.getPendingFriendRequest", "friend requests seen",
+                   [](Demo &demo) {
+                       demo.output({{"method", "accountapi.getPendingFriendRequest"}});
+                   },
+                   [](const Demo &demo) {
+                       return expect(demo.badge(QStringLiteral("friend")) == 0,
+                                     QStringLiteral("friend badge %1").arg(demo.badge(QStringLiteral("friend"))));
+                   }});
+    probes.append({"accountapi.getThread", "mail thread read",
+                   [](Demo &demo) {
+                       demo.noted.insert(QStringLiteral("mail"), demo.badge(QStringLiteral("mail")));
+                       demo.output({{"method", "accountapi.getThread"},
+                                    {"thread_id", demo.mailWith(2).value(QLatin1StringView("thread_id")).toString()}});
+                   },
+                   [](const Demo &demo) {
+                       return expect(demo.mailWith(2).value(QLatin1StringView("isRead")) == QLatin1StringView("1") &&
+                                         demo.badge(QStringLiteral("mail")) ==
+                                             demo.noted.value(QStringLiteral("mail")).toInt() - 1,
+                                     QStringLiteral("mail badge %1").arg(demo.badge(QStringLiteral("mail"))));
+                   }});
+    probes.append({"/chat/read/", "chat read",
+                   [](Demo &demo) {
+                       QUrlQuery query;
+                       query.addQueryItem(
+                           QStringLiteral("secret"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(fixture::chatSecretOf(*demo.site))));
+                       query.addQueryItem(QStringLiteral("with"), QStringLiteral("5"));
+                       demo.fetch(QStringLiteral("chat/read/?") + query.query(QUrl::FullyEncoded));
+                   },
+                   [](const Demo &demo) {
+                       return expect(demo.mailWith(5).value(QLatin1StringView("isRead")) == QLatin1StringView("1"),
+                                     QStringLiteral("the thread with Tomás reads unread"));
+                   }});
+    return probes;
+}
+
+const QList<Probe> &probes()
+{
+    static const QList<Probe> all = likeProbes() + postProbes();
+    return all;
+}
+
+}
+
+class TestDemoTruth : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyKeptOperationShows_data();
+    void everyKeptOperationShows();
+
+private:
+    // A demo site on `folder`, what it kept there played back.
+    bool serve(const QString &folder);
+    std::unique_ptr<FixtureSite> m_site;
+    QNetworkAccessManager m_network;
+};
+
+bool TestDemoTruth::serve(const QString &folder)
+{
+    m_site.reset();
+    m_site = std::make_unique<FixtureSite>();
+    m_site->installDemoData();
+    return m_site->keepPosts(QDir(folder).filePath(QStringLiteral("posts.jsonl")), fixture::demoPostMethods()) &&
+        m_site->listen();
+}
+
+// Rows from the demo's own list of what it keeps: an operation added there without a probe here
+// fails its row.
+void TestDemoTruth::everyKeptOperationShows_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("probe");
+    for (const QString &method : fixture::demoPostMethods()) {
+        bool probed = false;
+        for (qsizetype i = 0; i < probes().size(); ++i) {
+            if (probes().at(i).method != method)
+                continue;
+            probed = true;
+            QTest::addRow("%s", qPrintable(probes().at(i).name)) << method << int(i);
+        }
+        if (!probed)
+            QTest::addRow("%s", qPrintable(method)) << method << -1;
+    }
+}
+
+void TestDemoTruth::everyKeptOperationShows()
+{
+    QFETCH(QString, method);
+    QFETCH(int, probe);
+    if (probe < 0)
+        QFAIL(qPrintable(QStringLiteral("nothing checks what %1 does").arg(method)));
+    const Probe &tried = probes().at(probe);
+
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    tried.write(demo);
+    const QString now = tried.check(demo);
+    QVERIFY2(now.isEmpty(), qPrintable(now));
+
+    // Started again on the same folder.
+    QVERIFY(serve(folder.path()));
+    demo.site = m_site.get();
+    demo.url = m_site->url();
+    const QString again = tried.check(demo);
+    QVERIFY2(again.isEmpty(), qPrintable(QStringLiteral("after a restart: ") + again));
+    m_site.reset();
+}
+
+QTEST_GUILESS_MAIN(TestDemoTruth)
+#include "tst_demotruth.moc"

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace fixture {
+
+class FixtureSite;
+
+// What an item of the demo data holds before anyone acts on it.
+struct DemoBase
+{
+    bool liked = false; // by the demo account
+    int likes = 0;
+    int comments = 0;
+};
+
+// The names an answer gives an item's like state and counts.
+struct DemoCountKeys
+{
+    QString liked = QStringLiteral("is_liked");
+    QString likes = QStringLiteral("total_like");
+    QString comments = QStringLiteral("total_comment");
+};
+
+// What members did on one demo site: likes and unlikes, comments, and the moments they happened.
+// Every area's answers read it, whichever area took the action, so an item shows the member's like
+// and comment in its list, its own page and its comment list alike. Items are named by the type the
+// client likes and comments them under ("blog", "video", "music_song", ...) and their id.
+//
+// A restarted demo plays the kept requests back, which fills the store again in the same order.
+class DemoStore : public QObject
+{
+    Q_OBJECT
+public:
+    // The one store of `site`, made on first use.
+    static DemoStore &of(const FixtureSite &site);
+
+    // An area tells how its items stand in the demo data, for the likes and comments of a type
+    // whose items it serves. nullopt: no item of that id.
+    using BaseReader = std::function<std::optional<DemoBase>(int id)>;
+    void describe(const QString &type, BaseReader reader);
+    std::optional<DemoBase> base(const QString &type, int id) const;
+    // An item's demo state as its answer holds it.
+    static DemoBase baseOf(const QJsonObject &json, const DemoCountKeys &keys = {});
+
+    // The demo account's like: what it did last, else what the demo data says.
+    bool isLiked(const QString &type, int id, bool demoLiked) const;
+    bool isLiked(const QString &type, int id) const;
+    // Records a like or an unlike; false when the item already stood so.
+    bool setLiked(const QString &type, int id, bool liked);
+
+    // Comments made on the site since the demo data (the member's, and what other members wrote on
+    // the member's items), oldest first, each worded for now ("time_phrase").
+    void addComment(const QString &type, int id, const QJsonObject &comment, const QDateTime &at);
+    QJsonArray addedComments(const QString &type, int id) const;
+    int addedCommentCount(const QString &type, int id) const;
+
+    // `json` (an item as the demo data has it) with the member's like and the comments added since:
+    // unchanged where nobody acted on the item, so the demo's own odd values stay as they are.
+    QJsonObject withActions(const QString &type, int id, QJsonObject json, const DemoCountKeys &keys = {}) const;
+
+    // The posts on the wall of a page ("pages") or an event ("event"), newest first, as answered:
+    // the feed area keeps them, the page and event areas show them.
+    using WallReader = std::function<QJsonArray(const QString &module, int id)>;
+    void setWallReader(WallReader reader) { m_wallReader = std::move(reader); }
+    QJsonArray wallPosts(const QString &module, int id) const
+    {
+        return m_wallReader ? m_wallReader(module, id) : QJsonArray();
+    }
+
+    // When the demo data's "now" is: the site's start. Demo ages count back from it.
+    QDateTime startedAt() const { return m_startedAt; }
+    // A demo moment `minutesBefore` the site's start.
+    QDateTime demoMoment(int minutesBefore) const { return m_startedAt.addSecs(-qint64(minutesBefore) * 60); }
+
+private:
+    explicit DemoStore(QObject *parent);
+    static QString key(const QString &type, int id);
+
+    struct Added
+    {
+        QJsonObject json;
+        QDateTime at;
+    };
+    QHash<QString, QList<BaseReader>> m_bases;
+    WallReader m_wallReader;
+    QHash<QString, bool> m_likes;
+    QHash<QString, QList<Added>> m_comments;
+    QDateTime m_startedAt;
+};
+
+// Whether a site value means "yes": 1, true, "1" or any non-zero number; anything else is no.
+bool demoTruth(const QJsonValue &value);
+
+// How long ago `moment` was, in the site's wording ("a few seconds ago", "5 minutes ago", ...).
+QString phraseSince(const QDateTime &moment);
+
+}
