@@ -22,7 +22,9 @@
 #include "platform/secretstore.h"
 #include "support/chatserver.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>

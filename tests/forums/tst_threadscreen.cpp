@@ -24,6 +24,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 
