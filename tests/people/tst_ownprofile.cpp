@@ -184,7 +184,7 @@ private slots:
         QImage atAddress;
         ImageLoader::shared().load(QUrl(m_site->pictureUrl(QStringLiteral("member-1"))), &observer,
                                    [&atAddress](const QImage &image) { atAddress = image; });
-        QCOMPARE(atAddress, picker.pictures.first());
+        QTRY_COMPARE(atAddress, picker.pictures.first());
         auto *row = qobject_cast<CustomFeedCell *>(screen->profileFeedTableView()->cellForRow(IndexPath{1, 0}));
         QVERIFY(row);
         QTRY_COMPARE_WITH_TIMEOUT(row->userImage()->image().pixelColor(row->userImage()->image().rect().center()).rgb(),

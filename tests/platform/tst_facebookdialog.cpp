@@ -44,6 +44,7 @@ private slots:
 
     void init()
     {
+        QVERIFY(testsupport::quietSite(*m_site));
         SecretStore::shared().remove(FacebookSession::TokenSecretKey);
         Settings::standard().setString(FacebookSession::DialogUrlKey,
                                        m_site->url() + QStringLiteral("facebook/dialog/oauth"));

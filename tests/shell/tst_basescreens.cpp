@@ -81,6 +81,7 @@ void TestBaseScreens::initTestCase()
 
 void TestBaseScreens::init()
 {
+    QVERIFY(testsupport::quietSite(*m_site));
     resetCounters();
     Phrases::setPhraseDict(std::nullopt);
 }

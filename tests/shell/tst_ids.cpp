@@ -347,7 +347,7 @@ private slots:
         SecretStore::shared().setValue(SecretStore::Token, u"member-token"_s);
     }
 
-    void init() { m_site->clearRequests(); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     // Every shape of id the site did not give reads 0; a real id, as number or text, reads as sent.
     void everyParserReadsZero_data()

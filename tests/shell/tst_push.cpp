@@ -69,7 +69,11 @@ private slots:
         m_site = testsupport::startSite();
     }
 
-    void init() { clearSettings(); }
+    void init()
+    {
+        QVERIFY(testsupport::quietSite(*m_site));
+        clearSettings();
+    }
 
     void tappedWhileSignedIn_data()
     {

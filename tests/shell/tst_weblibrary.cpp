@@ -78,6 +78,7 @@ private slots:
     }
 
     void cleanupTestCase() { testsupport::stopSite(m_site); }
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
 
     void withoutTheLibraryAWebScreenSaysSo_data()
     {

@@ -24,7 +24,11 @@ class TestWebViewController : public QObject
 
 private slots:
     void initTestCase();
-    void init() { resetCounters(); }
+    void init()
+    {
+        QVERIFY(testsupport::quietSite(*m_site));
+        resetCounters();
+    }
 
     void layoutUnderTheBar();
     void loadsItsLinkOnceAndBrowses();

@@ -39,6 +39,7 @@ class TestWebViewWithBack : public QObject
 
 private slots:
     void initTestCase();
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
     void loadsItsLinkOnceWithBrowserBar();
     void backAndForwardFollowHistory();
     void backArrowLeavesAFailedPage();

@@ -80,6 +80,7 @@ private slots:
 
     void init()
     {
+        QVERIFY(testsupport::quietSite(*m_site));
         clearSettings();
         forgetWindowSize();
     }

@@ -6,8 +6,11 @@
 #include "platform/paths.h"
 #include "platform/propertylist.h"
 #include "platform/secretstore.h"
+#include "platform/ui/imageloader.h"
 #include "platform/ui/loadablelibrary.h"
+#include "platform/ui/webview.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -102,16 +106,44 @@ bool underAddressSanitizer()
     return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
 }
 
-bool clientIdle()
+// Every network user of the client at rest at this instant: no request of the HTTP client (API
+// calls, uploads, songs, the Facebook graph) unfinished, no picture on its way (read from disk,
+// fetched, decoded or shaped), no web page loading, and nothing on the worker threads (answers
+// and pages parsed aside, pictures encoded for an upload or read for the picker) whose result
+// would come back and ask for more.
+static bool idleNow()
 {
     const QNetworkAccessManager *network = HttpClient::shared().networkAccessManager();
     const auto replies = network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    return std::all_of(replies.begin(), replies.end(), [](const QNetworkReply *reply) { return reply->isFinished(); });
+    if (!std::all_of(replies.begin(), replies.end(), [](const QNetworkReply *reply) { return reply->isFinished(); }))
+        return false;
+    const QWidgetList widgets = QApplication::allWidgets();
+    const bool pageLoading = std::any_of(widgets.begin(), widgets.end(), [](QWidget *widget) {
+        const auto *view = qobject_cast<WebView *>(widget);
+        return view && view->isLoading();
+    });
+    return !pageLoading && ImageLoader::shared().isIdle() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+}
+
+// Idle, and still idle once what was queued for the main thread has run (a finished reply's or a
+// worker's result, a queued invocation): a result waiting in the event queue may ask for more.
+static bool settled()
+{
+    if (!idleNow())
+        return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return idleNow();
+}
+
+bool clientIdle()
+{
+    return settled();
 }
 
 bool quietSite(fixture::FixtureSite &site)
 {
-    const bool quiet = QTest::qWaitFor([&site] { return clientIdle() && site.isQuiet(); }, EventTimeoutMs);
+    const bool quiet = QTest::qWaitFor([&site] { return settled() && site.isQuiet(); }, EventTimeoutMs);
     site.clearRequests();
     return quiet;
 }

@@ -37,18 +37,18 @@ std::unique_ptr<fixture::FixtureSite> startSignedIn(const QString &token);
 // connections close before the application object goes.
 void stopSite(std::unique_ptr<fixture::FixtureSite> &site);
 
-// True when the client's shared HTTP client has no request still waiting for its answer: every
-// answer that came has been handed to whoever asked (or dropped, when that object is gone).
+// True when no network user of the client has work on its way (API requests, uploads, pictures,
+// answers parsed on workers) and what they queued for the main thread has run.
 bool clientIdle();
 
 // True in a suite linked against the libraries built with AddressSanitizer: its allocator keeps
 // freed memory aside and doubles what each allocation costs, so peak memory says nothing there.
 bool underAddressSanitizer();
 
-// Starts a test function or data row from a quiet fixture: waits (up to EventTimeoutMs) until the
-// client has no request running and the site has answered everything it was asked, then forgets
-// the recorded requests, so nothing of what ran before lands in what comes next. False when they
-// never went quiet. Use as QVERIFY(testsupport::quietSite(*m_site)).
+// Starts a test function or data row from a quiet fixture, in every suite's init(): waits (up to
+// EventTimeoutMs) until the whole client is idle (clientIdle) and the site has answered everything
+// it was asked, then forgets the recorded requests, so nothing of what ran before lands in what
+// comes next. False when they never went quiet. Use as QVERIFY(testsupport::quietSite(*m_site)).
 [[nodiscard]] bool quietSite(fixture::FixtureSite &site);
 
 // Drops every try of the next request for `key` (an API method or a path): the network layer sends

@@ -247,11 +247,23 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion, 
     if (const QImage *cached = m_instead.contains(fullKey) ? &m_instead[fullKey] : m_memory.object(fullKey)) {
         // The full picture is at hand: only the variant is made, still off the main thread.
         const QImage full = *cached;
+        const bool fromInstead = m_instead.contains(fullKey);
         QPointer<QObject> guard(target);
-        m_decoders.start([guard, token, completion = std::move(completion), full, make = variant.make] {
-            const QImage image = make(full);
-            AppLifetime::onMainThread([guard, token, completion, image] {
-                if (guard && guard->property(TokenProperty).toULongLong() == token && completion)
+        QPointer<ImageLoader> self(this);
+        ++m_shaping;
+        m_decoders.start([self, guard, token, completion = std::move(completion), full, url, variant, fromInstead] {
+            const QImage image = variant.make(full);
+            AppLifetime::onMainThread([self, guard, token, completion, image, url, variant, fromInstead] {
+                if (!self)
+                    return;
+                --self->m_shaping;
+                if (!guard || guard->property(TokenProperty).toULongLong() != token || !completion)
+                    return;
+                // Another picture took this address's place while the variant was made: make it
+                // from that one.
+                if (!fromInstead && self->m_instead.contains(url.toEncoded()))
+                    self->load(url, guard, completion, variant);
+                else
                     completion(image);
             });
         });
@@ -282,10 +294,10 @@ void ImageLoader::fetchFromDisk(const QByteArray &key, const QUrl &url, const Ma
         AppLifetime::onMainThread([self, key, url, image, make] {
             if (!self)
                 return;
-            if (image.isNull())
+            if (image.isNull() && !self->m_instead.contains(url.toEncoded()))
                 self->fetchFromNetwork(key, url, make);
             else
-                self->finish(key, image, !make);
+                self->arrived(key, url, image, make);
         });
     });
 }
@@ -296,19 +308,19 @@ void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key, make] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key, url, make] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
             // The address may carry a query the site cares about; the log names only the host.
             qCDebug(lcUi) << "picture not loaded from" << reply->url().host() << "status" << status;
-            finish(key, QImage(), false);
+            arrived(key, url, QImage(), make);
             return;
         }
         const QByteArray bytes = reply->readAll();
         const QString path = diskCachePath(reply->request().url());
         QPointer<ImageLoader> self(this);
-        m_decoders.start([self, key, bytes, path, make] {
+        m_decoders.start([self, key, url, bytes, path, make] {
             QImage image = decode(bytes);
             if (!image.isNull()) {
                 QSaveFile file(path);
@@ -319,10 +331,33 @@ void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const
                 if (make)
                     image = make(image);
             }
-            AppLifetime::onMainThread([self, key, image, make] {
+            AppLifetime::onMainThread([self, key, url, image, make] {
                 if (self)
-                    self->finish(key, image, !make);
+                    self->arrived(key, url, image, make);
             });
+        });
+    });
+}
+
+void ImageLoader::arrived(const QByteArray &key, const QUrl &url, const QImage &image, const Make &make)
+{
+    const auto instead = m_instead.constFind(url.toEncoded());
+    if (instead == m_instead.cend()) {
+        finish(key, image, !make);
+        return;
+    }
+    // The member's new picture took this address's place while the old one was on its way: who
+    // waits gets the new one (shaped like the one they asked for), and the old one is not kept.
+    if (!make) {
+        finish(key, *instead, false);
+        return;
+    }
+    QPointer<ImageLoader> self(this);
+    m_decoders.start([self, key, picture = *instead, make] {
+        const QImage shaped = make(picture);
+        AppLifetime::onMainThread([self, key, shaped] {
+            if (self)
+                self->finish(key, shaped, false);
         });
     });
 }

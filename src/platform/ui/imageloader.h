@@ -63,11 +63,11 @@ public:
     void setMemoryCacheLimit(int kibibytes);
     int memoryCacheLimit() const;
     bool isInMemory(const QUrl &url) const;
-    // True when no picture is on its way: none being read from disk, fetched or decoded.
-    bool isIdle() const { return m_waiting.isEmpty(); }
+    // True when no picture is on its way: none being read from disk, fetched, decoded or shaped.
+    bool isIdle() const { return m_waiting.isEmpty() && m_shaping == 0; }
     // From now on the picture of each of `urls` is `picture` (the member's new profile picture,
     // while the site still serves the old one at the old addresses). Views already showing one
-    // keep it until they ask again.
+    // keep it until they ask again; a request still on its way gets the new one.
     void showInstead(const QList<QUrl> &urls, const QImage &picture);
 
 private:
@@ -84,6 +84,9 @@ private:
     void request(const QByteArray &key, const QUrl &url, Waiter waiter, const Make &make);
     void fetchFromDisk(const QByteArray &key, const QUrl &url, const Make &make);
     void fetchFromNetwork(const QByteArray &key, const QUrl &url, const Make &make);
+    // Hands over what disk or network brought for `url`, or the picture shown instead of it when
+    // that was set meanwhile.
+    void arrived(const QByteArray &key, const QUrl &url, const QImage &image, const Make &make);
     void finish(const QByteArray &key, const QImage &image, bool keep);
     void deliverLater(quint64 token, QObject *target, Completion completion, const QImage &image);
 
@@ -96,4 +99,6 @@ private:
     // scrolls never take a core from the thread that paints. Last member: waits for its work first.
     QThreadPool m_decoders;
     quint64 m_nextToken = 0;
+    // Variants being made from a picture at hand, not yet handed over.
+    int m_shaping = 0;
 };

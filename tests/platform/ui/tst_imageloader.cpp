@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 QImage placeholder()
@@ -51,6 +53,8 @@ private slots:
     void oneRequestServesEveryViewAndMemoryAnswersAtOnce();
     void diskCacheNamedByHashServesANewLoader();
     void buttonsGetTheirPicture();
+    void aPictureShownInsteadReachesLoadsOnTheirWay_data();
+    void aPictureShownInsteadReachesLoadsOnTheirWay();
 
 private:
     std::unique_ptr<fixture::FixtureSite> m_site;
@@ -216,6 +220,58 @@ void TestImageLoader::buttonsGetTheirPicture()
     QCOMPARE(button.image(), placeholder());
     QTRY_VERIFY(done);
     QCOMPARE(button.image(), expected(QStringLiteral("button")));
+}
+
+void TestImageLoader::aPictureShownInsteadReachesLoadsOnTheirWay_data()
+{
+    QTest::addColumn<bool>("shaped");
+    QTest::addColumn<bool>("inMemory"); // the full picture is at hand and only the variant is made
+    QTest::addRow("fetched") << false << false;
+    QTest::addRow("fetched and shaped") << true << false;
+    QTest::addRow("shaped from memory") << true << true;
+}
+
+// The member's new picture takes the place of an address while a load of the old one is on its
+// way (fetched, decoded or shaped): the load ends with the new picture, never the old one.
+void TestImageLoader::aPictureShownInsteadReachesLoadsOnTheirWay()
+{
+    QFETCH(bool, shaped);
+    QFETCH(bool, inMemory);
+    const QString name = QStringLiteral("replaced-%1")
+                             .arg(QString::fromLatin1(QTest::currentDataTag()))
+                             .replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QUrl url(m_site->pictureUrl(name));
+    const auto make = [](const QImage &image) { return image.scaled(8, 8).convertToFormat(QImage::Format_RGB32); };
+    QImage instead(40, 40, QImage::Format_RGB32);
+    instead.fill(qRgb(200, 30, 30));
+
+    QObject target;
+    std::optional<QImage> landed;
+    const auto keep = [&landed](const QImage &image) { landed = image; };
+    bool released = false;
+    if (inMemory) {
+        m_loader->load(url, &target, keep);
+        QTRY_VERIFY(landed);
+        QVERIFY(m_loader->isInMemory(url));
+        landed.reset();
+    } else {
+        fixture::Response held = fixture::Response::png(fixture::FixtureSite::makePicture(name));
+        held.heldUntil = [&released] { return released; };
+        m_site->scriptNext(QStringLiteral("/pictures/%1.png").arg(name), held);
+    }
+    if (shaped)
+        m_loader->load(url, &target, keep, ImageLoader::Variant{QStringLiteral("small"), make});
+    else
+        m_loader->load(url, &target, keep);
+    if (!inMemory)
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/pictures/%1.png").arg(name)).size(), 1);
+    QVERIFY(!landed);
+    m_loader->showInstead({url}, instead);
+    released = true;
+    QTRY_VERIFY(landed);
+    QCOMPARE(*landed, shaped ? make(instead) : instead);
+    QVERIFY(!m_loader->isInMemory(url));
+    QTRY_VERIFY(m_loader->isIdle());
 }
 
 QUORVIA_TEST_MAIN(TestImageLoader)
