@@ -77,6 +77,12 @@ struct Response
     // A chunked answer that never ends: `body` first, then blank chunks as fast as the client takes
     // them, until the client hangs up (see FixtureSite::endlessAnswersOpen()).
     bool endless = false;
+    // With `endless`: one small chunk every this many milliseconds instead, a slow drip that never
+    // goes silent long enough for a silence time-out.
+    int dripEveryMs = 0;
+    // >= 0: the head announces a body of this many bytes, `body` follows, and the rest never comes
+    // (the connection stays open until the client hangs up).
+    qint64 announcedLength = -1;
 
     // {"output": value}
     static Response output(const QJsonValue &value);
