@@ -137,6 +137,15 @@ bool mayFollowRedirect(const QUrl &from, const QUrl &to)
     return sameOrigin || secureSameHost;
 }
 
+// A public file may move to any http(s) address that is not less safe than the last one.
+bool mayFollowAcrossSites(const QUrl &from, const QUrl &to)
+{
+    const QString scheme = to.scheme().toLower();
+    const bool http = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    const bool downgrade = from.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https");
+    return http && !to.host().isEmpty() && !downgrade;
+}
+
 bool isApiAddress(const QUrl &url)
 {
     return url.path().endsWith(QLatin1String("api.php"));
@@ -231,11 +240,9 @@ QString HttpClient::redactedUrl(const QUrl &url)
 QNetworkRequest HttpClient::makeRequest(const QUrl &url, Expect expect, const Options &options) const
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeout);
-    // Each redirect is judged in `track()`, unless the request may leave the site.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         options.redirectsAcrossSites ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                      : QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(options.timeout > 0 ? options.timeout : m_timeout);
+    // Each redirect is judged in `track()`.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     if (expect == Expect::Json || isApiAddress(url))
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto &[name, value] : options.headers)
@@ -358,17 +365,16 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
                 });
     }
 
-    if (!options.redirectsAcrossSites) {
-        connect(reply, &QNetworkReply::redirected, this, [reply, lastHop = url](const QUrl &target) mutable {
-            if (mayFollowRedirect(lastHop, target)) {
-                lastHop = target;
-                emit reply->redirectAllowed();
-            } else {
-                reply->setProperty(refusedRedirectProperty, true);
-                reply->abort();
-            }
-        });
-    }
+    connect(reply, &QNetworkReply::redirected, this,
+            [reply, lastHop = url, acrossSites = options.redirectsAcrossSites](const QUrl &target) mutable {
+                if (acrossSites ? mayFollowAcrossSites(lastHop, target) : mayFollowRedirect(lastHop, target)) {
+                    lastHop = target;
+                    emit reply->redirectAllowed();
+                } else {
+                    reply->setProperty(refusedRedirectProperty, true);
+                    reply->abort();
+                }
+            });
 
     // Nobody hears the answer of a request whose context is gone: it ends as soon as its answer
     // starts (the server has done its part then), so a closed screen does not keep downloading.
@@ -381,10 +387,11 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
     }
 
     // A ceiling and a deadline: past either the request fails, however the bytes come.
-    // The tighter of the client's bounds and the request's.
-    const auto tighter = [](auto own, auto asked) { return asked > 0 && (own <= 0 || asked < own) ? asked : own; };
-    const qint64 ceiling = tighter(m_maximumAnswerBytes, options.maximumAnswerBytes);
-    const int deadlineMs = tighter(m_deadline, options.deadline);
+    // A request's ceiling is its own (a song may be larger than any page of the API); its deadline
+    // is the tighter of the client's and its own.
+    const qint64 ceiling = options.maximumAnswerBytes > 0 ? options.maximumAnswerBytes : m_maximumAnswerBytes;
+    const int deadlineMs =
+        options.deadline > 0 && (m_deadline <= 0 || options.deadline < m_deadline) ? options.deadline : m_deadline;
     reply->setProperty(ceilingProperty, ceiling);
     reply->setProperty(deadlineProperty, deadlineMs);
     const auto refuseTooLarge = [reply] {
@@ -531,9 +538,12 @@ std::variant<HttpResponse, HttpError> HttpClient::evaluate(QNetworkReply *reply,
             HttpError::Kind::Timeout, status, operation, url,
             QStringLiteral("no complete answer within %1 ms").arg(reply->property(deadlineProperty).toInt()));
 
-    if (reply->property(refusedRedirectProperty).toBool())
-        return makeError(status > 0 ? HttpError::Kind::Status : HttpError::Kind::Connection, status, operation, url,
-                         transportCause(QNetworkReply::InsecureRedirectError));
+    if (reply->property(refusedRedirectProperty).toBool()) {
+        HttpError error = makeError(status > 0 ? HttpError::Kind::Status : HttpError::Kind::Connection, status,
+                                    operation, url, transportCause(QNetworkReply::InsecureRedirectError));
+        error.redirectRefused = true;
+        return error;
+    }
 
     if (status > 0 && (status < 200 || status > 299))
         return makeError(HttpError::Kind::Status, status, operation, url, QStringLiteral("HTTP status %1").arg(status));

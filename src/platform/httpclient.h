@@ -27,6 +27,7 @@ struct HttpError
     int status = 0; // HTTP status when one arrived, else 0
     QString description; // short text, fit for a delegate's error method
     QString fullDescription; // longer text with the address (no query) and the cause
+    bool redirectRefused = false; // the server sent the request where it may not go
 };
 
 struct HttpResponse
@@ -65,16 +66,18 @@ public:
 
     using Fields = QList<QPair<QString, QString>>;
 
-    // What one request may differ in from the client's defaults. A ceiling or deadline tighter
-    // than the client's own takes its place; zero or less keeps the client's. Every reader of an answer (the site's
+    // What one request may differ in from the client's defaults. A ceiling above zero replaces the
+    // client's; a deadline tighter than the client's takes its place. Every reader of an answer (the site's
     // API, pictures, the chat server, the Facebook graph) goes through this client, each with the bounds that fit it.
     struct Options
     {
         qint64 maximumAnswerBytes = 0;
         int deadline = 0;
-        // Public files (pictures) may move to another host, though never from https to http; every
-        // other request follows a redirect only on its own site (see track()).
+        // Public files (pictures, songs) may move to another http(s) host, though never from https
+        // to http; every other request follows a redirect only on its own site (see track()).
         bool redirectsAcrossSites = false;
+        // The longest silence, when other than the client's.
+        int timeout = 0;
         QList<QPair<QByteArray, QByteArray>> headers;
         // The address as error texts and log lines name it, when the real one carries a secret
         // in its path (a query is never named anyway).

@@ -193,6 +193,44 @@ private slots:
         QTRY_COMPARE(m_site->endlessAnswersOpen(), 0);
     }
 
+    // A chat server that answers every poll at once with nothing gets the next poll later each time,
+    // not a new request every few milliseconds.
+    void pollsAnsweredAtOnceWithNothingBackOff()
+    {
+        m_site->onPath(QStringLiteral("/socket.io/1/"),
+                       [](const fixture::Request &) { return fixture::Response::text("sid2:60:60:xhr-polling"); });
+        int polls = 0;
+        m_site->onPath(QStringLiteral("/socket.io/1/xhr-polling/*"), [&polls](const fixture::Request &request) {
+            if (request.verb != "GET")
+                return fixture::Response::text("1");
+            return fixture::Response::text(polls++ == 0 ? "1::" : "8::");
+        });
+        const auto forget = qScopeGuard([this] {
+            for (const QString &path : {QStringLiteral("/socket.io/1/"), QStringLiteral("/socket.io/1/xhr-polling/*")})
+                m_site->onPath(path, [](const fixture::Request &) { return fixture::Response::text("", 404); });
+        });
+        socketio::Client client;
+        client.setTransports({QStringLiteral("xhr-polling")});
+        QSignalSpy connected(&client, &socketio::Client::connected);
+        QSignalSpy disconnected(&client, &socketio::Client::disconnected);
+        client.connectToHost(QStringLiteral("127.0.0.1"), m_site->port());
+        QVERIFY(connected.wait(testsupport::EventTimeoutMs));
+        QTRY_VERIFY(polls >= 5);
+        QList<QDateTime> sent;
+        for (const fixture::Request &request : m_site->requestsFor(QStringLiteral("/socket.io/1/xhr-polling/sid2"))) {
+            if (request.verb == "GET")
+                sent << request.receivedAt;
+        }
+        QVERIFY(sent.size() >= 5);
+        // After three answers of nothing in a row the fifth poll waits four times the first delay
+        // (at least twice is asked here); without the back-off it follows within milliseconds.
+        const qint64 gap = sent.at(3).msecsTo(sent.at(4));
+        QVERIFY2(gap >= 2 * socketio::Client::FirstPollDelayMs - 50, qPrintable(QStringLiteral("%1 ms").arg(gap)));
+        QVERIFY(client.isConnected());
+        QCOMPARE(disconnected.size(), 0);
+        client.disconnectFromHost();
+    }
+
 private:
     std::unique_ptr<fixture::FixtureSite> m_site;
 };
