@@ -18,6 +18,7 @@
 #include "platform/ui/tableview.h"
 #include "videos/videoitemviewcontroller.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 

@@ -23,6 +23,7 @@
 #include "shell/loginviewcontroller.h"
 
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 
