@@ -11,6 +11,7 @@
 #include "support/testimages.h"
 #include "support/testsupport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 

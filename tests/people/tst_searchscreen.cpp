@@ -15,6 +15,7 @@
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 
+#include <QJsonArray>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
