@@ -15,8 +15,8 @@
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 
-#include <QJsonArray>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
