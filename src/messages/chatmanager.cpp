@@ -13,10 +13,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QJsonParseError>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 namespace {
@@ -171,30 +168,29 @@ QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
         QTimer::singleShot(0, asker, [fail] { fail(NoChatServer); });
         return nullptr;
     }
-    QNetworkRequest request(stickerGroupsUrl(base, messageKey));
-    request.setTransferTimeout(HttpClient::shared().timeout());
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = HttpClient::shared().networkAccessManager()->get(request);
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    connect(reply, &QNetworkReply::finished, asker, [reply, done = std::move(done), fail] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 300) {
-            fail(QStringLiteral("The chat server answered with status %1.").arg(status));
-            return;
-        }
-        if (reply->error() != QNetworkReply::NoError) {
-            fail(QStringLiteral("Could not reach the chat server (network error %1).").arg(int(reply->error())));
-            return;
-        }
-        // Any JSON text counts as an answer (a bare number too); only what is not JSON fails.
-        QJsonParseError parseError;
-        const QJsonDocument wrapped = QJsonDocument::fromJson('[' + reply->readAll() + ']', &parseError);
-        if (parseError.error != QJsonParseError::NoError || wrapped.array().size() != 1) {
+    HttpClient::Options options;
+    options.maximumAnswerBytes = MaximumStickerGroupsBytes;
+    options.deadline = StickerGroupsDeadlineMs;
+    options.shownAs = stickerGroupsUrl(base, QStringLiteral("key"));
+    HttpClient::Callbacks callbacks;
+    callbacks.failure = [fail](const HttpError &error) {
+        switch (error.kind) {
+        case HttpError::Kind::Status:
+            fail(QStringLiteral("The chat server answered with status %1.").arg(error.status));
+            break;
+        case HttpError::Kind::NotJson:
             fail(QStringLiteral("The chat server's answer could not be read."));
-            return;
+            break;
+        case HttpError::Kind::Connection:
+            fail(QStringLiteral("Could not reach the chat server."));
+            break;
+        default:
+            fail(error.description);
         }
-        const QJsonValue value = wrapped.array().first();
+    };
+    // Any JSON text counts as an answer (a bare number too); only what is not JSON fails.
+    callbacks.success = [done = std::move(done), fail](const HttpResponse &response) {
+        const QJsonValue value = response.value;
         // The chat server's refusal is a failure like the site's.
         if (const std::optional<QString> refusal = Api::refusalIn(value)) {
             fail(*refusal);
@@ -208,8 +204,9 @@ QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
         }
         if (done)
             done(*groups);
-    });
-    return reply;
+    };
+    return HttpClient::shared().get(stickerGroupsUrl(base, messageKey), asker, std::move(callbacks),
+                                    HttpClient::Expect::Json, options);
 }
 
 void ChatManager::getAllMessagesFromUser(const QString &fromUserId, const QString &toUserId, int size, int page,

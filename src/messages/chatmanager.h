@@ -83,10 +83,13 @@ public:
     static Api::Operation<MessageList> historyOperation(const QString &fromUserId, const QString &toUserId, int size,
                                                         int page, const QString &mid);
     static Api::Operation<std::optional<QList<Sticker>>> stickersOperation(const QJsonValue &groupId);
-    // The member's chat key is part of this address, so it does not go through the shared
-    // transport (which names addresses in its diagnostics). While `asker` exists, `done` gets the
-    // groups or `failed` the text; an answer that is not a list reaches neither. Returns the reply
-    // in flight, or null when no chat server is configured (the failure then arrives later).
+    // The member's chat key is part of this address, so the transport's diagnostics name it
+    // without the key. While `asker` exists, `done` gets the groups or `failed` the text; an answer
+    // that is not a list reaches neither, nor does one past the ceiling or the deadline below.
+    // Returns the reply in flight, or null when no chat server is configured (the failure then
+    // arrives later).
+    static constexpr qint64 MaximumStickerGroupsBytes = qint64(1) * 1024 * 1024;
+    static constexpr int StickerGroupsDeadlineMs = 30 * 1000;
     static QNetworkReply *requestStickerGroups(QObject *asker,
                                                std::function<void(const QList<StickerGroup> &groups)> done,
                                                std::function<void(const QString &error)> failed);

@@ -4,9 +4,7 @@
 #include "platform/httpclient.h"
 
 #include <QMimeDatabase>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 namespace {
@@ -58,116 +56,49 @@ void SongDownload::start(const QString &address)
         failLater(RefusedAddressText);
         return;
     }
-    m_data.clear();
-    m_refusal.clear();
-    m_checkedAudio = false;
-
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeout);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    // A song is played once per screen: it never goes to the disk cache.
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = HttpClient::shared().networkAccessManager()->get(request);
-    m_reply = reply;
-
-    connect(reply, &QNetworkReply::redirected, this, [this, reply, from = url](const QUrl &target) mutable {
-        const bool downgrade = from.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
-        if (isFetchable(target) && !downgrade) {
-            from = target;
-            emit reply->redirectAllowed();
-        } else if (reply == m_reply) {
-            refuse(RefusedAddressText);
+    HttpClient::Options options;
+    options.maximumAnswerBytes = m_sizeLimit;
+    options.timeout = m_timeout;
+    // A song may live on another host, over http or https, but never falls back from https.
+    options.redirectsAcrossSites = true;
+    HttpClient::Callbacks callbacks;
+    callbacks.failure = [this, attempt = m_attempt](const HttpError &error) {
+        if (attempt != m_attempt)
+            return;
+        m_reply.clear();
+        // The error's text names the address; only its kind goes to the log.
+        qCInfo(lcMusic) << "The song download failed:" << int(error.kind) << error.status;
+        // A redirect left standing went where a song may not come from (Qt follows none but http(s)).
+        const bool redirected = error.kind == HttpError::Kind::Status && error.status >= 300 && error.status < 400;
+        if (error.redirectRefused || redirected)
+            emit failed(RefusedAddressText);
+        else if (error.kind == HttpError::Kind::TooLarge)
+            emit failed(TooLargeText);
+        else if (error.kind == HttpError::Kind::Timeout)
+            emit failed(TimedOutText);
+        else
+            emit failed(FailedText);
+    };
+    callbacks.success = [this, attempt = m_attempt](const HttpResponse &response) {
+        if (attempt != m_attempt)
+            return;
+        m_reply.clear();
+        if (response.body.isEmpty() || !looksLikeAudio(response.contentType, response.body.left(SniffBytes))) {
+            emit failed(NotAudioText);
+            return;
         }
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (reply == m_reply && length.isValid() && length.toLongLong() > m_sizeLimit)
-            refuse(TooLargeText);
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (reply == m_reply)
-            received();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply == m_reply)
-            done();
-    });
+        emit finished(response.body);
+    };
+    // Read through the one bounded reader: a ceiling checked as bytes arrive, a read buffer and a
+    // deadline that never restarts.
+    m_reply = HttpClient::shared().get(url, this, std::move(callbacks), HttpClient::Expect::AnyBody, options);
 }
 
 void SongDownload::cancel()
 {
     ++m_attempt;
-    if (QNetworkReply *reply = m_reply.data()) {
-        m_reply.clear();
-        reply->abort();
-    }
-    m_data.clear();
-}
-
-void SongDownload::received()
-{
-    m_data += m_reply->readAll();
-    if (m_data.size() > m_sizeLimit) {
-        refuse(TooLargeText);
-        return;
-    }
-    if (!m_checkedAudio && m_data.size() >= SniffBytes) {
-        m_checkedAudio = true;
-        if (!looksLikeAudio(m_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), m_data.left(SniffBytes)))
-            refuse(NotAudioText);
-    }
-}
-
-void SongDownload::done()
-{
-    QNetworkReply *reply = m_reply.data();
+    HttpClient::abandon(m_reply.data());
     m_reply.clear();
-    if (!m_refusal.isEmpty()) {
-        emit failed(m_refusal);
-        return;
-    }
-    m_data += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status >= 400) {
-        // The reply's own text names the address; only its kind goes to the log.
-        qCInfo(lcMusic) << "The song download failed:" << reply->error() << status;
-        m_data.clear();
-        switch (reply->error()) {
-        case QNetworkReply::OperationCanceledError: // only the transfer time-out aborts it so
-            emit failed(TimedOutText);
-            break;
-        case QNetworkReply::InsecureRedirectError:
-        case QNetworkReply::ProtocolUnknownError:
-            emit failed(RefusedAddressText);
-            break;
-        default:
-            emit failed(FailedText);
-        }
-        return;
-    }
-    if (m_data.size() > m_sizeLimit) {
-        m_data.clear();
-        emit failed(TooLargeText);
-        return;
-    }
-    if (m_data.isEmpty() ||
-        !looksLikeAudio(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), m_data.left(SniffBytes))) {
-        m_data.clear();
-        emit failed(NotAudioText);
-        return;
-    }
-    const QByteArray audio = std::exchange(m_data, {});
-    emit finished(audio);
-}
-
-void SongDownload::refuse(const QString &message)
-{
-    m_refusal = message;
-    m_data.clear();
-    if (m_reply)
-        m_reply->abort(); // finished follows at once and reports the refusal
 }
 
 void SongDownload::failLater(const QString &message)

@@ -10,8 +10,9 @@ class QNetworkReply;
 
 // The song screen's audio file, fetched whole into memory before it plays. Only an http or https
 // address is fetched (the network layer would also read local and resource files), redirects may
-// not leave http(s) or fall back from https, the body is capped in size, a silent transfer times
-// out, and a body that is not audio is refused. Destroying the download cancels it: nothing it
+// not leave http(s) or fall back from https, the body is capped in size as it arrives, a silent
+// transfer times out and so does one not whole by the transport's deadline, and a body that is not
+// audio is refused. Destroying the download cancels it: nothing it
 // fetched arrives afterwards.
 class SongDownload : public QObject
 {
@@ -50,16 +51,10 @@ signals:
     void failed(const QString &message);
 
 private:
-    void received();
-    void done();
-    void refuse(const QString &message);
     void failLater(const QString &message);
 
     QPointer<QNetworkReply> m_reply;
-    QByteArray m_data;
-    QString m_refusal; // why the fetch was stopped by us, when it was
     qint64 m_sizeLimit = DefaultSizeLimit;
     int m_timeout = DefaultTimeout;
-    bool m_checkedAudio = false;
     quint64 m_attempt = 0;
 };

@@ -7,9 +7,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -249,25 +246,24 @@ void FacebookSession::requestMe(QObject *context, std::function<void(const QVari
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("fields"), QStringLiteral("id,name,email,gender,birthday"));
     url.setQuery(query);
-    QNetworkRequest request(url);
+    HttpClient::Options options;
+    options.maximumAnswerBytes = MaximumGraphAnswerBytes;
+    options.deadline = GraphDeadlineMs;
     // The token goes in a header, never in the address.
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(HttpClient::shared().timeout());
-    QNetworkReply *reply = HttpClient::shared().networkAccessManager()->get(request);
-    QPointer<QObject> guard(context);
-    connect(reply, &QNetworkReply::finished, this, [reply, guard, done] {
-        reply->deleteLater();
-        if (!guard)
-            return;
-        if (reply->error() != QNetworkReply::NoError) {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const QString why = status ? QStringLiteral("HTTP status %1").arg(status) : QStringLiteral("no connection");
-            done({}, QStringLiteral("The Facebook profile could not be loaded (%1)").arg(why));
+    options.headers = {{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()}};
+    HttpClient::Callbacks callbacks;
+    callbacks.failure = [done](const HttpError &error) {
+        if (error.kind == HttpError::Kind::NotJson) {
+            done({}, QStringLiteral("The Facebook profile answer is not readable"));
             return;
         }
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        const QString why = error.kind == HttpError::Kind::Status ? QStringLiteral("HTTP status %1").arg(error.status)
+            : error.kind == HttpError::Kind::Connection           ? QStringLiteral("no connection")
+                                                                  : error.description;
+        done({}, QStringLiteral("The Facebook profile could not be loaded (%1)").arg(why));
+    };
+    callbacks.success = [done](const HttpResponse &response) {
+        const QJsonDocument &document = response.json;
         if (!document.isObject()) {
             done({}, QStringLiteral("The Facebook profile answer is not readable"));
             return;
@@ -282,7 +278,8 @@ void FacebookSession::requestMe(QObject *context, std::function<void(const QVari
                 me.insert(QLatin1String(key), QString::number(value.toInteger()));
         }
         done(me, QString());
-    });
+    };
+    HttpClient::shared().get(url, context ? context : this, std::move(callbacks), HttpClient::Expect::Json, options);
 }
 
 void FacebookSession::presentFeedDialog(const QVariantMap &params)

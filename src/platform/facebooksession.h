@@ -73,7 +73,10 @@ public:
     bool handleOpenURL(const QUrl &url);
 
     // The "me" request: {"id", "name", "email", "gender", "birthday"} of the open session's
-    // member, or an error text. `context` bounds the callback's life.
+    // member, or an error text. `context` bounds the callback's life. An answer past the ceiling
+    // or not whole by the deadline fails.
+    static constexpr qint64 MaximumGraphAnswerBytes = 256 * 1024;
+    static constexpr int GraphDeadlineMs = 30 * 1000;
     void requestMe(QObject *context, std::function<void(const QVariantMap &me, const QString &error)> done);
 
     // Opens the feed dialog with "name", "link" and "description"; the result is not reported.

@@ -26,6 +26,8 @@ const char *const abandonedProperty = "quorviaAbandoned";
 const char *const tooLargeProperty = "quorviaTooLarge";
 const char *const pastDeadlineProperty = "quorviaPastDeadline";
 const char *const refusedRedirectProperty = "quorviaRefusedRedirect";
+const char *const ceilingProperty = "quorviaCeiling";
+const char *const deadlineProperty = "quorviaDeadline";
 
 const char *verbName(QNetworkAccessManager::Operation operation)
 {
@@ -138,6 +140,15 @@ bool mayFollowRedirect(const QUrl &from, const QUrl &to)
     return sameOrigin || secureSameHost;
 }
 
+// A public file may move to any http(s) address that is not less safe than the last one.
+bool mayFollowAcrossSites(const QUrl &from, const QUrl &to)
+{
+    const QString scheme = to.scheme().toLower();
+    const bool http = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    const bool downgrade = from.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https");
+    return http && !to.host().isEmpty() && !downgrade;
+}
+
 bool isApiAddress(const QUrl &url)
 {
     return url.path().endsWith(QLatin1String("api.php"));
@@ -229,20 +240,38 @@ QString HttpClient::redactedUrl(const QUrl &url)
     return shown.toString();
 }
 
-QNetworkRequest HttpClient::makeRequest(const QUrl &url, Expect expect) const
+QNetworkRequest HttpClient::makeRequest(const QUrl &url, Expect expect, const Options &options) const
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeout);
+    request.setTransferTimeout(options.timeout > 0 ? options.timeout : m_timeout);
     // Each redirect is judged in `track()`.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     if (expect == Expect::Json || isApiAddress(url))
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    for (const auto &[name, value] : options.headers)
+        request.setRawHeader(name, value);
     return request;
 }
 
 QNetworkReply *HttpClient::get(const QUrl &url, QObject *context, Callbacks callbacks, Expect expect)
 {
-    return track(m_manager->get(makeRequest(url, expect)), url, context, std::move(callbacks), expect);
+    return track(m_manager->get(makeRequest(url, expect, Options())), url, context, std::move(callbacks), expect,
+                 Options());
+}
+
+QNetworkReply *HttpClient::get(const QUrl &url, QObject *context, Callbacks callbacks, Expect expect,
+                               const Options &options)
+{
+    return track(m_manager->get(makeRequest(url, expect, options)), url, context, std::move(callbacks), expect,
+                 options);
+}
+
+QNetworkReply *HttpClient::post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                                QObject *context, Callbacks callbacks, Expect expect, const Options &options)
+{
+    QNetworkRequest request = makeRequest(url, expect, options);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    return track(m_manager->post(request, body), url, context, std::move(callbacks), expect, options);
 }
 
 QNetworkReply *HttpClient::postForm(const QUrl &url, const Fields &fields, QObject *context, Callbacks callbacks,
@@ -254,9 +283,9 @@ QNetworkReply *HttpClient::postForm(const QUrl &url, const Fields &fields, QObje
             body += '&';
         body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
     }
-    QNetworkRequest request = makeRequest(url, expect);
+    QNetworkRequest request = makeRequest(url, expect, Options());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    return track(m_manager->post(request, body), url, context, std::move(callbacks), expect);
+    return track(m_manager->post(request, body), url, context, std::move(callbacks), expect, Options());
 }
 
 QNetworkReply *HttpClient::postMultipart(const QUrl &url, const Fields &fields, const QList<HttpFilePart> &files,
@@ -295,11 +324,11 @@ QNetworkReply *HttpClient::postMultipart(const QUrl &url, const Fields &fields, 
         multipart->append(part);
     }
 
-    QNetworkRequest request = makeRequest(url, expect);
+    QNetworkRequest request = makeRequest(url, expect, Options());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + boundary));
     QNetworkReply *reply = m_manager->post(request, multipart);
     multipart->setParent(reply);
-    return track(reply, url, context, std::move(callbacks), expect);
+    return track(reply, url, context, std::move(callbacks), expect, Options());
 }
 
 void HttpClient::cancel(QNetworkReply *reply)
@@ -345,7 +374,7 @@ QByteArray HttpClient::multipartBody(const QByteArray &boundary, const Fields &f
 }
 
 QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks,
-                                 Expect expect)
+                                 Expect expect, const Options &options)
 {
     // Qt's network thread reads no further ahead than this. Without a bound it keeps reading for
     // as long as a fast server keeps the socket full and never turns to an abort queued for it,
@@ -365,15 +394,16 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
                 });
     }
 
-    connect(reply, &QNetworkReply::redirected, this, [reply, lastHop = url](const QUrl &target) mutable {
-        if (mayFollowRedirect(lastHop, target)) {
-            lastHop = target;
-            emit reply->redirectAllowed();
-        } else {
-            reply->setProperty(refusedRedirectProperty, true);
-            reply->abort();
-        }
-    });
+    connect(reply, &QNetworkReply::redirected, this,
+            [reply, lastHop = url, acrossSites = options.redirectsAcrossSites](const QUrl &target) mutable {
+                if (acrossSites ? mayFollowAcrossSites(lastHop, target) : mayFollowRedirect(lastHop, target)) {
+                    lastHop = target;
+                    emit reply->redirectAllowed();
+                } else {
+                    reply->setProperty(refusedRedirectProperty, true);
+                    reply->abort();
+                }
+            });
 
     // Nobody hears the answer of a request whose context is gone: it ends as soon as its answer
     // starts (the server has done its part then), so a closed screen does not keep downloading.
@@ -386,7 +416,13 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
     }
 
     // A ceiling and a deadline: past either the request fails, however the bytes come.
-    const qint64 ceiling = m_maximumAnswerBytes;
+    // A request's ceiling is its own (a song may be larger than any page of the API); its deadline
+    // is the tighter of the client's and its own.
+    const qint64 ceiling = options.maximumAnswerBytes > 0 ? options.maximumAnswerBytes : m_maximumAnswerBytes;
+    const int deadlineMs =
+        options.deadline > 0 && (m_deadline <= 0 || options.deadline < m_deadline) ? options.deadline : m_deadline;
+    reply->setProperty(ceilingProperty, ceiling);
+    reply->setProperty(deadlineProperty, deadlineMs);
     const auto refuseTooLarge = [reply] {
         reply->setProperty(tooLargeProperty, true);
         reply->abort();
@@ -400,7 +436,7 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
         if (announced.isValid() && announced.toLongLong() > ceiling)
             refuseTooLarge();
     });
-    if (m_deadline > 0) {
+    if (deadlineMs > 0) {
         auto *deadline = new QTimer(reply);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, reply, [reply] {
@@ -409,7 +445,7 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
             reply->setProperty(pastDeadlineProperty, true);
             reply->abort();
         });
-        deadline->start(m_deadline);
+        deadline->start(deadlineMs);
     }
 
     // The body is taken as it arrives, so a large one is not copied out in one piece at the end.
@@ -435,8 +471,9 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
         take(reply->readAll());
     });
 
+    const QUrl named = options.shownAs.isValid() ? options.shownAs : url;
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, url, expect, context, contextAlive, body, ceiling, take, release,
+            [this, reply, url = named, expect, context, contextAlive, body, ceiling, take, release,
              callbacks = std::move(callbacks)] {
                 reply->deleteLater();
                 if (reply->property(abandonedProperty).toBool() || !contextAlive()) {
@@ -521,16 +558,21 @@ std::variant<HttpResponse, HttpError> HttpClient::evaluate(QNetworkReply *reply,
         return makeError(HttpError::Kind::Cancelled, 0, operation, url, QStringLiteral("cancelled"));
 
     if (reply->property(tooLargeProperty).toBool())
-        return makeError(HttpError::Kind::TooLarge, status, operation, url,
-                         QStringLiteral("the answer passed %1 bytes").arg(m_maximumAnswerBytes));
+        return makeError(
+            HttpError::Kind::TooLarge, status, operation, url,
+            QStringLiteral("the answer passed %1 bytes").arg(reply->property(ceilingProperty).toLongLong()));
 
     if (reply->property(pastDeadlineProperty).toBool())
-        return makeError(HttpError::Kind::Timeout, status, operation, url,
-                         QStringLiteral("no complete answer within %1 ms").arg(m_deadline));
+        return makeError(
+            HttpError::Kind::Timeout, status, operation, url,
+            QStringLiteral("no complete answer within %1 ms").arg(reply->property(deadlineProperty).toInt()));
 
-    if (reply->property(refusedRedirectProperty).toBool())
-        return makeError(status > 0 ? HttpError::Kind::Status : HttpError::Kind::Connection, status, operation, url,
-                         transportCause(QNetworkReply::InsecureRedirectError));
+    if (reply->property(refusedRedirectProperty).toBool()) {
+        HttpError error = makeError(status > 0 ? HttpError::Kind::Status : HttpError::Kind::Connection, status,
+                                    operation, url, transportCause(QNetworkReply::InsecureRedirectError));
+        error.redirectRefused = true;
+        return error;
+    }
 
     if (status > 0 && (status < 200 || status > 299))
         return makeError(HttpError::Kind::Status, status, operation, url, QStringLiteral("HTTP status %1").arg(status));

@@ -27,6 +27,7 @@ struct HttpError
     int status = 0; // HTTP status when one arrived, else 0
     QString description; // short text, fit for a delegate's error method
     QString fullDescription; // longer text with the address (no query) and the cause
+    bool redirectRefused = false; // the server sent the request where it may not go
 };
 
 struct HttpResponse
@@ -65,6 +66,24 @@ public:
 
     using Fields = QList<QPair<QString, QString>>;
 
+    // What one request may differ in from the client's defaults. A ceiling above zero replaces the
+    // client's; a deadline tighter than the client's takes its place. Every reader of an answer (the site's
+    // API, pictures, the chat server, the Facebook graph) goes through this client, each with the bounds that fit it.
+    struct Options
+    {
+        qint64 maximumAnswerBytes = 0;
+        int deadline = 0;
+        // Public files (pictures, songs) may move to another http(s) host, though never from https
+        // to http; every other request follows a redirect only on its own site (see track()).
+        bool redirectsAcrossSites = false;
+        // The longest silence, when other than the client's.
+        int timeout = 0;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        // The address as error texts and log lines name it, when the real one carries a secret
+        // in its path (a query is never named anyway).
+        QUrl shownAs;
+    };
+
     static HttpClient &shared();
 
     // Answers from this size on are read as JSON on a worker thread, not on the caller's.
@@ -96,6 +115,10 @@ public:
     qint64 bytesHeld() const;
 
     QNetworkReply *get(const QUrl &url, QObject *context, Callbacks callbacks, Expect expect = Expect::Json);
+    QNetworkReply *get(const QUrl &url, QObject *context, Callbacks callbacks, Expect expect, const Options &options);
+    // A body sent as it is, under its own content type.
+    QNetworkReply *post(const QUrl &url, const QByteArray &body, const QByteArray &contentType, QObject *context,
+                        Callbacks callbacks, Expect expect, const Options &options);
     QNetworkReply *postForm(const QUrl &url, const Fields &fields, QObject *context, Callbacks callbacks,
                             Expect expect = Expect::Json);
     // Text fields first, in order, then the file parts, in order.
@@ -118,8 +141,9 @@ public:
     QNetworkAccessManager *networkAccessManager() const;
 
 private:
-    QNetworkReply *track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks, Expect expect);
-    QNetworkRequest makeRequest(const QUrl &url, Expect expect) const;
+    QNetworkReply *track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks, Expect expect,
+                         const Options &options);
+    QNetworkRequest makeRequest(const QUrl &url, Expect expect, const Options &options) const;
     // The transport's verdict and the body, before the body is read as JSON.
     std::variant<HttpResponse, HttpError> evaluate(QNetworkReply *reply, const QUrl &url, QByteArray body) const;
     static bool wantsJson(const HttpResponse &response, Expect expect);

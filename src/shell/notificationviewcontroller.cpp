@@ -56,7 +56,10 @@ void NotificationViewController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     m_page = 1;
     // The table forgets the old rows with the list: a repaint before the answer reads none.
+    m_adoption.stop();
     m_currentNotifications.clear();
+    m_rowHeights.clear();
+    m_shownRows = 0;
     if (m_notificationTableView)
         m_notificationTableView->reloadData();
     NotificationManager &manager = NotificationManager::defaultManager();
@@ -69,7 +72,22 @@ void NotificationViewController::getAllNotificationsForUserSuccessfullWithNotifi
     const NotificationList &notifications)
 {
     m_currentNotifications = notifications;
-    m_notificationTableView->reloadData();
+    m_rowHeights.clear();
+    m_rowHeights.reserve(notifications.size());
+    // Measuring every row of a long list at once would hold the window: the rows join a slice at
+    // a time, each measured once.
+    m_adoption.start(
+        qsizetype(notifications.size()),
+        [this](qsizetype from, qsizetype to) {
+            for (qsizetype row = from; row < to; ++row) {
+                const auto &notification = m_currentNotifications.at(size_t(row));
+                m_rowHeights.push_back(notification ? rowHeightForText(notification->nText) : EmptyRowHeight);
+            }
+        },
+        [this](qsizetype count) {
+            m_shownRows = count;
+            m_notificationTableView->reloadData();
+        });
     if (!notifications.empty()) {
         m_notificationTableView->show();
         m_noNotificationLabel->hide();
@@ -103,14 +121,14 @@ qreal NotificationViewController::rowHeightForText(const std::optional<QString> 
 
 int NotificationViewController::numberOfRows(TableView *, int)
 {
-    return int(m_currentNotifications.size());
+    return int(m_shownRows);
 }
 
 qreal NotificationViewController::heightForRow(TableView *, const IndexPath &path)
 {
-    if (path.row < 0 || size_t(path.row) >= m_currentNotifications.size())
+    if (path.row < 0 || size_t(path.row) >= m_rowHeights.size())
         return EmptyRowHeight;
-    return rowHeightForText(m_currentNotifications.at(size_t(path.row))->nText);
+    return m_rowHeights[size_t(path.row)];
 }
 
 TableViewCell *NotificationViewController::cellForRow(TableView *table, const IndexPath &path)

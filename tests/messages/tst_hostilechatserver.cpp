@@ -20,6 +20,7 @@ namespace {
 constexpr quint8 Continuation = 0x0;
 constexpr quint8 Text = 0x1;
 constexpr quint8 Ping = 0x9;
+constexpr quint8 Pong = 0xA;
 
 // The most memory this process has held, in kB.
 qint64 peakResidentKb()
@@ -138,6 +139,26 @@ private slots:
             });
             timer->start();
         }) << "";
+        // Frames that carry nothing, as fast as the client takes them: the connection is dropped
+        // and tried again later, however small each frame is.
+        const struct
+        {
+            const char *name;
+            QByteArray frame;
+        } emptyFloods[] = {{"flood of noops", ScriptedChatPeer::frame(Text, "8::")},
+                           {"flood of heartbeats", ScriptedChatPeer::frame(Text, "2::")},
+                           {"flood of unasked pongs", ScriptedChatPeer::frame(Pong, QByteArray())}};
+        for (const auto &flood : emptyFloods) {
+            QTest::addRow("%s", flood.name) << sound << connectedThen([frame = flood.frame](QTcpSocket *socket) {
+                const QByteArray burst = frame.repeated(4096);
+                const auto more = [socket, burst] {
+                    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1 << 16)
+                        socket->write(burst);
+                };
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                more();
+            }) << "";
+        }
         QTest::addRow("handshake never finished") << ScriptedChatPeer::Upgrade::NeverAnswered << Script() << "";
         QTest::addRow("wrong Sec-WebSocket-Accept")
             << ScriptedChatPeer::Upgrade::WrongAccept << connectedThen([](QTcpSocket *) {}) << "";

@@ -103,6 +103,8 @@ private slots:
     void answerAfterThePopUpClosedIsDropped();
     void aReappearingListDrawsNoRowsItNoLongerHas();
     void hugeMessagesAreShownCut();
+    // A long list joins the table a slice per turn: the event loop keeps turning meanwhile.
+    void aLongListJoinsTheTableInSlices();
     // An endless list is cut at the answer ceiling and said to have failed; a closed list stops the
     // download it no longer needs.
     void aSecondAskDropsTheFirstDownload_data();
@@ -284,6 +286,33 @@ void TestPopups::hugeMessagesAreShownCut()
         for (int x = 0; x < painted.width(); ++x)
             colours.insert(painted.pixel(x, y));
     QVERIFY(colours.size() > 1);
+}
+
+void TestPopups::aLongListJoinsTheTableInSlices()
+{
+    QStringList messages;
+    for (int i = 0; i < 3000; ++i)
+        messages << QStringLiteral("Member %1 commented on your photo").arg(i);
+    messages << QStringLiteral("The last one, long enough to wrap over two lines of the list's row");
+    const qsizetype total = messages.size();
+    m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), notificationsSaying(messages));
+    ShownList shown;
+    NotificationViewController *list = shown.list.get();
+    // A timer that ticks on every turn of the event loop: it must fire while rows still join.
+    int ticksWhileJoining = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, list, [&] {
+        if (list->shownRows() > 0 && list->shownRows() < total)
+            ++ticksWhileJoining;
+    });
+    tick.start(0);
+    QTRY_COMPARE(list->shownRows(), total);
+    QVERIFY(ticksWhileJoining > 0);
+    TableView *table = list->notificationTableView();
+    QCOMPARE(table->numberOfRows(0), int(total));
+    QCOMPARE(list->heightForRow(table, {0, int(total - 1)}),
+             NotificationViewController::rowHeightForText(messages.constLast()));
+    QCOMPARE(list->currentNotifications().back()->nText, messages.constLast());
 }
 
 void TestPopups::longNotificationsEndInAnEllipsis()

@@ -993,7 +993,8 @@ void FixtureSite::writeResponse(QTcpSocket *socket, const Response &response)
 
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += "Content-Length: " +
+        QByteArray::number(response.announcedLength >= 0 ? response.announcedLength : response.body.size()) + "\r\n";
     out += connection->keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     for (const auto &[name, value] : response.extraHeaders)
         out += name + ": " + value + "\r\n";
@@ -1001,6 +1002,11 @@ void FixtureSite::writeResponse(QTcpSocket *socket, const Response &response)
     if (!connection->answeringHead)
         out += response.body;
     socket->write(out);
+    if (response.announcedLength > response.body.size()) {
+        // The promised rest never comes; the client is to give up on its own.
+        connection->state = Connection::State::Closed;
+        return;
+    }
 
     if (!connection->keepAlive) {
         connection->state = Connection::State::Closed;
@@ -1032,9 +1038,21 @@ void FixtureSite::writeEndless(QTcpSocket *socket, Connection *connection, const
     socket->write(out);
     ++m_endlessOpen;
     connect(socket, &QTcpSocket::disconnected, this, [this] { --m_endlessOpen; });
+    const QPointer<QTcpSocket> target(socket);
+    if (response.dripEveryMs > 0) {
+        auto *drip = new QTimer(socket);
+        connect(drip, &QTimer::timeout, socket, [this, target, chunk] {
+            if (!target || target->state() != QAbstractSocket::ConnectedState)
+                return;
+            constexpr int dropBytes = 16;
+            target->write(chunk(QByteArray(dropBytes, ' ')));
+            m_endlessBytes += dropBytes;
+        });
+        drip->start(response.dripEveryMs);
+        return;
+    }
     constexpr int fillerBytes = 256 * 1024;
     const QByteArray filler = chunk(QByteArray(fillerBytes, ' '));
-    const QPointer<QTcpSocket> target(socket);
     const auto more = [this, target, filler] {
         // A new chunk only once the previous ones have left: the client sets the pace.
         if (!target || target->state() != QAbstractSocket::ConnectedState || target->bytesToWrite() > 0)

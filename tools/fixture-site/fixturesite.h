@@ -81,6 +81,12 @@ struct Response
     bool endless = false;
     // A kept request whose answer changed nothing (a list read again): the data folder skips it.
     bool changedNothing = false;
+    // With `endless`: one small chunk every this many milliseconds instead, a slow drip that never
+    // goes silent long enough for a silence time-out.
+    int dripEveryMs = 0;
+    // >= 0: the head announces a body of this many bytes, `body` follows, and the rest never comes
+    // (the connection stays open until the client hangs up).
+    qint64 announcedLength = -1;
 
     // {"output": value}
     static Response output(const QJsonValue &value);

@@ -1,11 +1,12 @@
 #include "platform/socketio/client.h"
 
+#include "platform/httpclient.h"
+
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QWebSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -30,45 +31,40 @@ QString timestampText()
     return QString::number(ms, 'f', 6);
 }
 
-const char *const LimitProperty = "socketio.limit";
-
-// Holds an HTTP answer to a ceiling and a total deadline that does not restart with each byte
-// (a server that trickles an endless answer is as lost as a silent one). Past either the reply is
-// aborted, and limitReason() says why.
-void bound(QNetworkReply *reply, qint64 ceiling, int deadlineMs)
+// Why an HTTP exchange with the chat server failed, as log lines and signals tell it.
+QString failureText(const HttpError &error, const HttpClient::Options &bounds)
 {
-    const auto over = [reply, ceiling](qint64 bytes) {
-        if (bytes <= ceiling || reply->isFinished())
-            return;
-        reply->setProperty(LimitProperty, QStringLiteral("answer over %1 bytes").arg(ceiling));
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
-                     [reply, over] { over(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [over](qint64 received, qint64) { over(received); });
-    QTimer::singleShot(deadlineMs, reply, [reply, deadlineMs] {
-        if (reply->isFinished())
-            return;
-        reply->setProperty(LimitProperty, QStringLiteral("no whole answer within %1 ms").arg(deadlineMs));
-        reply->abort();
-    });
+    switch (error.kind) {
+    case HttpError::Kind::TooLarge:
+        return QStringLiteral("answer over %1 bytes").arg(bounds.maximumAnswerBytes);
+    case HttpError::Kind::Timeout:
+        return QStringLiteral("no whole answer within %1 ms").arg(bounds.deadline);
+    case HttpError::Kind::Status:
+        return QStringLiteral("status %1").arg(error.status);
+    case HttpError::Kind::Connection:
+    case HttpError::Kind::NotJson:
+    case HttpError::Kind::Cancelled:
+        break;
+    }
+    return QStringLiteral("network error");
 }
 
-QString limitReason(const QNetworkReply *reply)
+HttpClient::Options bounded(qint64 ceiling, int deadlineMs)
 {
-    return reply->property(LimitProperty).toString();
+    HttpClient::Options options;
+    options.maximumAnswerBytes = ceiling;
+    options.deadline = deadlineMs;
+    return options;
 }
 
-// Whether a polling exchange succeeded; otherwise `reason` says how it failed.
-bool succeeded(QNetworkReply *reply, QString *reason)
+// A packet that carries nothing for the member: a noop, or a heartbeat beyond the one the
+// protocol asks for now and then.
+bool carriesNothing(const QString &text)
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status == 200)
-        return true;
-    const QString limit = limitReason(reply);
-    *reason = limit.isEmpty() ? QStringLiteral("status %1").arg(status) : limit;
-    return false;
+    if (text.size() > 8)
+        return false;
+    const std::optional<Packet> packet = decodePacket(text);
+    return packet && (packet->type == PacketType::Noop || packet->type == PacketType::Heartbeat);
 }
 
 void tell(const QList<Client::Outcome> &outcomes, bool written)
@@ -122,7 +118,7 @@ struct Client::Decoded
 
 Client::Client(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_http(new HttpClient(this))
     , m_allowedTransports{WebSocketTransport, PollingTransport}
 {
     m_heartbeatTimer.setSingleShot(true);
@@ -134,6 +130,8 @@ Client::Client(QObject *parent)
     // read; this watch ends such a connection while the buffer is still small.
     m_unwrittenTimer.setInterval(100);
     connect(&m_unwrittenTimer, &QTimer::timeout, this, &Client::checkUnwritten);
+    m_pollTimer.setSingleShot(true);
+    connect(&m_pollTimer, &QTimer::timeout, this, &Client::poll);
 }
 
 Client::~Client()
@@ -199,39 +197,38 @@ void Client::connectToHost(const QString &host, quint16 port, const Parameters &
 
     setState(State::Handshaking);
     qCInfo(lcSocketIo).noquote() << "handshake with" << describe();
-    m_handshakeReply = m_network->get(QNetworkRequest(url));
-    bound(m_handshakeReply, MaxHandshakeBytes, m_connectTimeout);
-    connect(m_handshakeReply, &QNetworkReply::finished, this, &Client::onHandshakeFinished);
+    const HttpClient::Options options = bounded(MaxHandshakeBytes, m_connectTimeout);
+    const quint64 connection = m_connection;
+    HttpClient::Callbacks callbacks;
+    callbacks.failure = [this, connection, options](const HttpError &error) {
+        if (connection == m_connection)
+            onHandshakeFinished(error.status, failureText(error, options), {});
+    };
+    callbacks.success = [this, connection](const HttpResponse &response) {
+        if (connection == m_connection)
+            onHandshakeFinished(response.status, QString(), response.body);
+    };
+    m_handshakeReply = m_http->get(url, this, std::move(callbacks), HttpClient::Expect::AnyBody, options);
 }
 
-void Client::onHandshakeFinished()
+void Client::onHandshakeFinished(int status, const QString &failure, const QByteArray &body)
 {
-    QNetworkReply *reply = m_handshakeReply;
     m_handshakeReply = nullptr;
-    if (!reply)
-        return;
-    reply->deleteLater();
     if (m_state != State::Handshaking)
         return;
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto fail = [&](const QString &reason) {
         qCWarning(lcSocketIo).noquote() << "handshake with" << describe() << "failed:" << reason;
         failHandshake(status, reason);
     };
-    if (const QString limit = limitReason(reply); !limit.isEmpty()) {
-        fail(limit);
-        return;
-    }
-    if (reply->error() != QNetworkReply::NoError && status == 0) {
-        fail(QStringLiteral("network error %1").arg(int(reply->error())));
+    if (!failure.isEmpty()) {
+        fail(status > 0 && failure.startsWith(QLatin1String("status")) ? QStringLiteral("HTTP ") + failure : failure);
         return;
     }
     if (status != 200) {
         fail(QStringLiteral("HTTP status %1").arg(status));
         return;
     }
-    const std::optional<Handshake> handshake = parseHandshake(QString::fromUtf8(reply->readAll()));
+    const std::optional<Handshake> handshake = parseHandshake(QString::fromUtf8(body));
     if (!handshake) {
         fail(QStringLiteral("malformed handshake answer"));
         return;
@@ -301,13 +298,26 @@ void Client::openWebSocket()
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
     socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
+    // The socket takes in at most a whole frame of the largest size per turn of the event loop,
+    // so however fast a server sends frames (pings it answers by itself included), each turn
+    // handles a bounded slice. (It waits for a frame whole, so a smaller buffer would stall it.)
+    socket->setReadBufferSize(ReadSliceBytes);
     m_webSocket = socket;
+    m_emptyFrames = 0;
+    m_emptyWindow.start();
+    m_bytesSent = 0;
+    m_bytesWritten = 0;
+    connect(socket, &QWebSocket::bytesWritten, this, [this](qint64 bytes) { m_bytesWritten += bytes; });
     connect(socket, &QWebSocket::connected, this, [this] {
+        // The opening request is no pong.
+        m_bytesSent = m_bytesWritten;
         m_webSocketOpened = true;
         m_unwrittenTimer.start();
         armHeartbeatTimer();
     });
     connect(socket, &QWebSocket::textMessageReceived, this, &Client::handleText);
+    // This client sends no pings: every pong is unasked for.
+    connect(socket, &QWebSocket::pong, this, [this] { countEmptyFrame(); });
     // The transport carries text only.
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this] { transportFailed(QStringLiteral("binary message on a text transport")); });
@@ -360,41 +370,55 @@ void Client::poll()
 {
     // The server sends no heartbeats to polling clients; it answers each poll within its polling
     // duration (20 s by default) instead, so a poll not answered whole much later is a lost one.
-    QNetworkReply *reply = m_network->get(QNetworkRequest(sessionUrl(PollingTransport, false)));
-    bound(reply, MaxPollingBytes, (std::max(m_handshake.heartbeatTimeout, 20) + 10) * 1000);
-    m_pollReply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply != m_pollReply)
+    const HttpClient::Options options =
+        bounded(MaxPollingBytes, (std::max(m_handshake.heartbeatTimeout, 20) + 10) * 1000);
+    const quint64 connection = m_connection;
+    QElapsedTimer sent;
+    sent.start();
+    HttpClient::Callbacks callbacks;
+    callbacks.failure = [this, connection, options](const HttpError &error) {
+        if (connection != m_connection)
             return;
         m_pollReply = nullptr;
-        QString failure;
-        if (!succeeded(reply, &failure)) {
-            transportFailed(QStringLiteral("polling failed (%1)").arg(failure));
+        transportFailed(QStringLiteral("polling failed (%1)").arg(failureText(error, options)));
+    };
+    callbacks.success = [this, connection, sent](const HttpResponse &response) {
+        if (connection != m_connection)
+            return;
+        m_pollReply = nullptr;
+        if (response.status != 200) {
+            transportFailed(QStringLiteral("polling failed (status %1)").arg(response.status));
             return;
         }
-        const std::optional<QStringList> packets = decodePayload(QString::fromUtf8(reply->readAll()));
+        const std::optional<QStringList> packets = decodePayload(QString::fromUtf8(response.body));
         if (!packets) {
             transportFailed(QStringLiteral("malformed polling payload"));
             return;
         }
+        const bool empty = std::all_of(packets->cbegin(), packets->cend(), carriesNothing);
         for (const QString &packet : *packets) {
             handleText(packet);
-            if (m_transport != PollingTransport || m_state == State::Disconnected)
+            if (m_transport != PollingTransport || m_state == State::Disconnected || connection != m_connection)
                 return;
         }
-        if (!m_pollReply)
-            poll();
-    });
+        // A server that answers at once with nothing would have a new request from us every few
+        // milliseconds: such answers make the next poll wait, longer each time in a row.
+        if (empty && sent.elapsed() < QuickPollMs)
+            m_pollDelay = std::clamp(m_pollDelay * 2, FirstPollDelayMs, MaximumPollDelayMs);
+        else
+            m_pollDelay = 0;
+        if (!m_pollReply && !m_pollTimer.isActive())
+            m_pollTimer.start(m_pollDelay);
+    };
+    m_pollReply = m_http->get(sessionUrl(PollingTransport, false), this, std::move(callbacks),
+                              HttpClient::Expect::AnyBody, options);
 }
 
-QNetworkReply *Client::postPolling(const QByteArray &body)
+QNetworkReply *Client::postPolling(const QByteArray &body, HttpClient::Callbacks callbacks)
 {
-    QNetworkRequest request(sessionUrl(PollingTransport, false));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain;charset=UTF-8"));
-    QNetworkReply *reply = m_network->post(request, body);
-    bound(reply, MaxHandshakeBytes, m_connectTimeout);
-    return reply;
+    return m_http->post(sessionUrl(PollingTransport, false), body, QByteArrayLiteral("text/plain;charset=UTF-8"), this,
+                        std::move(callbacks), HttpClient::Expect::AnyBody,
+                        bounded(MaxHandshakeBytes, m_connectTimeout));
 }
 
 void Client::flushPollingWrites()
@@ -404,21 +428,27 @@ void Client::flushPollingWrites()
     const QByteArray body = encodePayload(m_pollingOutbox).toUtf8();
     m_pollingOutbox.clear();
     m_postOutcomes = std::exchange(m_outboxOutcomes, {});
-    QNetworkReply *reply = postPolling(body);
-    m_postReply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply != m_postReply)
+    const quint64 connection = m_connection;
+    const HttpClient::Options options = bounded(MaxHandshakeBytes, m_connectTimeout);
+    HttpClient::Callbacks callbacks;
+    callbacks.failure = [this, connection, options](const HttpError &error) {
+        if (connection != m_connection)
             return;
         m_postReply = nullptr;
-        QString failure;
-        if (!succeeded(reply, &failure)) {
-            transportFailed(QStringLiteral("polling write failed (%1)").arg(failure));
+        transportFailed(QStringLiteral("polling write failed (%1)").arg(failureText(error, options)));
+    };
+    callbacks.success = [this, connection](const HttpResponse &response) {
+        if (connection != m_connection)
+            return;
+        m_postReply = nullptr;
+        if (response.status != 200) {
+            transportFailed(QStringLiteral("polling write failed (status %1)").arg(response.status));
             return;
         }
         tell(std::exchange(m_postOutcomes, {}), true);
         flushPollingWrites();
-    });
+    };
+    m_postReply = postPolling(body, std::move(callbacks));
 }
 
 void Client::armHeartbeatTimer()
@@ -427,9 +457,25 @@ void Client::armHeartbeatTimer()
         m_heartbeatTimer.start(m_handshake.heartbeatTimeout * 1000);
 }
 
+// A server may send a heartbeat now and then, and a noop when it has nothing else; many of them
+// in a second are a flood that would keep this thread busy for nothing.
+bool Client::countEmptyFrame()
+{
+    if (!m_emptyWindow.isValid() || m_emptyWindow.elapsed() >= 1000) {
+        m_emptyWindow.start();
+        m_emptyFrames = 0;
+    }
+    if (++m_emptyFrames <= MaxEmptyFramesPerSecond)
+        return true;
+    transportFailed(QStringLiteral("the server floods the connection with empty frames"));
+    return false;
+}
+
 void Client::handleText(const QString &text)
 {
     if (m_state != State::Opening && m_state != State::Connected)
+        return;
+    if (carriesNothing(text) && !countEmptyFrame())
         return;
     armHeartbeatTimer();
     m_inbox.append(text);
@@ -539,6 +585,8 @@ void Client::handleDecoded(const Decoded &decoded)
 void Client::sendRaw(const QString &packet, Outcome outcome)
 {
     if (m_transport == WebSocketTransport && m_webSocket && m_webSocketOpened) {
+        // The frame's header and mask are at most FrameOverheadBytes.
+        m_bytesSent += packet.toUtf8().size() + FrameOverheadBytes;
         m_webSocket->sendTextMessage(packet);
         if (outcome)
             outcome(true);
@@ -558,6 +606,16 @@ void Client::checkUnwritten()
 {
     if (!m_webSocket)
         return;
+    // QWebSocket answers pings by itself: what it wrote beyond our own frames is pongs, each at
+    // least PongBytes long, and counts as frames that carry nothing.
+    const qint64 unasked = m_bytesWritten - m_bytesSent;
+    if (unasked >= PongBytes) {
+        m_bytesSent = m_bytesWritten;
+        for (qint64 pongs = std::min<qint64>(unasked / PongBytes, MaxEmptyFramesPerSecond + 1); pongs > 0; --pongs) {
+            if (!countEmptyFrame())
+                return;
+        }
+    }
     const qint64 unwritten = m_webSocket->bytesToWrite();
     const qint64 before = std::exchange(m_unwritten, unwritten);
     if (unwritten > MaxUnwrittenBytes * 16 || (before > MaxUnwrittenBytes && unwritten >= before))
@@ -643,13 +701,7 @@ void Client::teardownTransport(bool sayGoodbye)
     m_inbox.clear();
     m_decoding = false;
     ++m_connection;
-    if (m_handshakeReply) {
-        QNetworkReply *reply = m_handshakeReply;
-        m_handshakeReply = nullptr;
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
+    HttpClient::abandon(std::exchange(m_handshakeReply, nullptr));
     if (QWebSocket *socket = m_webSocket) {
         m_webSocket = nullptr;
         disconnect(socket, nullptr, this, nullptr);
@@ -666,11 +718,9 @@ void Client::teardownTransport(bool sayGoodbye)
         }
     }
     m_webSocketOpened = false;
-    if (m_pollReply) {
-        QNetworkReply *reply = m_pollReply;
-        m_pollReply = nullptr;
-        reply->abort();
-    }
+    HttpClient::abandon(std::exchange(m_pollReply, nullptr));
+    m_pollTimer.stop();
+    m_pollDelay = 0;
     if (m_postReply) {
         // A write in flight finishes on its own; its answer is no longer ours.
         m_postReply = nullptr;
@@ -679,8 +729,7 @@ void Client::teardownTransport(bool sayGoodbye)
     // Events not known to have reached the server count as not sent.
     tell(std::exchange(m_postOutcomes, {}) + std::exchange(m_outboxOutcomes, {}), false);
     if (sayGoodbye && m_transport == PollingTransport) {
-        QNetworkReply *reply = postPolling(QByteArrayLiteral("0::"));
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        postPolling(QByteArrayLiteral("0::"), {});
     }
     m_transport.clear();
 }

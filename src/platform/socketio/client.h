@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/httpclient.h"
 #include "platform/socketio/packet.h"
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -15,7 +17,6 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 class QWebSocket;
 
@@ -26,10 +27,13 @@ namespace socketio {
 // websocket cannot be opened; heartbeats, events with acknowledgements, disconnection. Everything
 // runs on the thread that owns the object.
 //
-// A hostile or broken server costs bounded memory: a websocket message over MaxMessageBytes, a
-// handshake answer over MaxHandshakeBytes, a polling answer over MaxPollingBytes, a write buffer
-// the server does not drain past MaxUnwrittenBytes, or an HTTP answer past its total deadline
-// each fail the connection. A large message is decoded off this thread.
+// A hostile or broken server costs bounded memory and bounded time per turn of the event loop:
+// a websocket message over MaxMessageBytes, a handshake answer over MaxHandshakeBytes, a polling
+// answer over MaxPollingBytes (each read through HttpClient as it arrives), a write buffer the
+// server does not drain past MaxUnwrittenBytes, an HTTP answer past its total deadline, or more
+// than MaxEmptyFramesPerSecond frames that carry nothing (unasked pongs, noops, heartbeats) each
+// fail the connection. The websocket is read ReadSliceBytes per turn; a large message is decoded
+// off this thread; polls answered at once with nothing make the next one wait, longer each time.
 //
 // `disconnected` is emitted only for a connection that was up or being set up (after a
 // successful handshake, or our own disconnect while handshaking); a failed handshake emits
@@ -55,6 +59,15 @@ public:
     // Outgoing bytes (answers to the server's pings included) the server may leave unread while
     // it reads nothing; a server that reads slowly may have sixteen times as much waiting.
     static constexpr qint64 MaxUnwrittenBytes = 256 * 1024;
+    static constexpr qint64 ReadSliceBytes = MaxMessageBytes + 16;
+    static constexpr qint64 PongBytes = 6;
+    static constexpr qint64 FrameOverheadBytes = 14;
+    static constexpr int MaxEmptyFramesPerSecond = 50;
+    // A poll answered within QuickPollMs with nothing waits FirstPollDelayMs, doubling each time
+    // in a row up to MaximumPollDelayMs.
+    static constexpr int QuickPollMs = 1000;
+    static constexpr int FirstPollDelayMs = 250;
+    static constexpr int MaximumPollDelayMs = 10000;
     // Messages at least this long are decoded on a worker thread.
     static constexpr qsizetype OffThreadDecodeChars = 64 * 1024;
 
@@ -88,6 +101,8 @@ public:
     void setConnectTimeout(int milliseconds);
     // Transports the client may use, in order of preference (default: websocket, xhr-polling).
     void setTransports(const QStringList &transports);
+    // The bytes of HTTP answers (handshake, polls) held right now.
+    qint64 bytesHeld() const { return m_http->bytesHeld(); }
 
 signals:
     void connected();
@@ -104,7 +119,7 @@ private:
     struct Decoded;
 
     void setState(State state);
-    void onHandshakeFinished();
+    void onHandshakeFinished(int status, const QString &failure, const QByteArray &body);
     void startTransport();
     bool offers(const QString &transport) const;
     void openWebSocket();
@@ -113,6 +128,8 @@ private:
     void onWebSocketClosed();
     void transportFailed(const QString &reason);
     void handleText(const QString &text);
+    // False when the frame was one too many and the connection has been failed.
+    bool countEmptyFrame();
     void drainInbox();
     void handleDecoded(const Decoded &decoded);
     void sendRaw(const QString &packet, Outcome outcome = {});
@@ -120,7 +137,7 @@ private:
     void flushQueue();
     void poll();
     void flushPollingWrites();
-    QNetworkReply *postPolling(const QByteArray &body);
+    QNetworkReply *postPolling(const QByteArray &body, HttpClient::Callbacks callbacks);
     void drop(const QString &reason);
     void failHandshake(int status, const QString &reason);
     void teardownTransport(bool sayGoodbye);
@@ -128,7 +145,7 @@ private:
     QUrl sessionUrl(const QString &transport, bool websocket) const;
     QString describe() const;
 
-    QNetworkAccessManager *m_network;
+    HttpClient *m_http;
     State m_state = State::Disconnected;
     QString m_host;
     quint16 m_port = 0;
@@ -162,6 +179,12 @@ private:
     QTimer m_heartbeatTimer;
     QTimer m_connectTimer;
     QTimer m_unwrittenTimer;
+    QTimer m_pollTimer;
+    int m_pollDelay = 0;
+    QElapsedTimer m_emptyWindow; // the second in which m_emptyFrames are counted
+    int m_emptyFrames = 0;
+    qint64 m_bytesSent = 0; // by our own frames, as an upper bound
+    qint64 m_bytesWritten = 0; // by the websocket, pongs included
     qint64 m_unwritten = 0; // bytesToWrite() at the last look
 };
 

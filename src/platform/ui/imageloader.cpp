@@ -1,6 +1,7 @@
 #include "platform/ui/imageloader.h"
 
 #include "platform/applifetime.h"
+#include "platform/httpclient.h"
 #include "platform/paths.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -76,12 +76,12 @@ ImageLoader &ImageLoader::shared()
 
 ImageLoader::ImageLoader(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_http(new HttpClient(this))
+    , m_network(m_http->networkAccessManager())
 {
     // Pictures are public files: no cookies ride along, and redirects may not downgrade to http.
     m_network->setCookieJar(nullptr);
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_network->setTransferTimeout(TransferTimeout);
+    m_http->setTimeout(TransferTimeout);
     m_memory.setMaxCost(64 * 1024);
     m_decoders.setMaxThreadCount(qBound(1, QThread::idealThreadCount() / 2, 3));
     m_decoders.setThreadPriority(QThread::LowPriority);
@@ -139,6 +139,16 @@ void ImageLoader::setMemoryCacheLimit(int kibibytes)
 int ImageLoader::memoryCacheLimit() const
 {
     return int(m_memory.maxCost());
+}
+
+qint64 ImageLoader::bytesHeld() const
+{
+    return m_http->bytesHeld();
+}
+
+void ImageLoader::setDeadline(int milliseconds)
+{
+    m_http->setDeadline(milliseconds);
 }
 
 bool ImageLoader::isInMemory(const QUrl &url) const
@@ -304,23 +314,19 @@ void ImageLoader::fetchFromDisk(const QByteArray &key, const QUrl &url, const Ma
 
 void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const Make &make)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key, url, make] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-            // The address may carry a query the site cares about; the log names only the host.
-            qCDebug(lcUi) << "picture not loaded from" << reply->url().host() << "status" << status;
-            arrived(key, url, QImage(), make);
-            return;
-        }
-        const QByteArray bytes = reply->readAll();
-        const QString path = diskCachePath(reply->request().url());
+    HttpClient::Options options;
+    options.maximumAnswerBytes = MaximumPictureBytes;
+    options.deadline = PictureDeadlineMs;
+    options.redirectsAcrossSites = true;
+    HttpClient::Callbacks callbacks;
+    callbacks.failure = [this, key, url, make](const HttpError &error) {
+        // The address may carry a query the site cares about; the log names only the host.
+        qCDebug(lcUi) << "picture not loaded from" << url.host() << "status" << error.status << int(error.kind);
+        arrived(key, url, QImage(), make);
+    };
+    callbacks.success = [this, key, url, path = diskCachePath(url), make](const HttpResponse &response) {
         QPointer<ImageLoader> self(this);
-        m_decoders.start([self, key, url, bytes, path, make] {
+        m_decoders.start([self, key, url, bytes = response.body, path, make] {
             QImage image = decode(bytes);
             if (!image.isNull()) {
                 QSaveFile file(path);
@@ -336,7 +342,8 @@ void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const
                     self->arrived(key, url, image, make);
             });
         });
-    });
+    };
+    m_http->get(url, this, std::move(callbacks), HttpClient::Expect::AnyBody, options);
 }
 
 void ImageLoader::arrived(const QByteArray &key, const QUrl &url, const QImage &image, const Make &make)

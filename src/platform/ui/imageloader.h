@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class HttpClient;
 class ImageView;
 class QAbstractButton;
 class QNetworkAccessManager;
@@ -49,6 +50,15 @@ public:
     void load(const QUrl &url, QObject *target, Completion completion, const Variant &variant);
     // Forgets the target's pending request.
     void cancel(QObject *target);
+
+    // A picture's answer may hold at most this many bytes, and must be whole within this time
+    // however steadily it comes; past either it fails and the view keeps its placeholder.
+    static constexpr qint64 MaximumPictureBytes = qint64(8) * 1024 * 1024;
+    static constexpr int PictureDeadlineMs = 60 * 1000;
+    // The answer bytes of pictures under way held right now.
+    qint64 bytesHeld() const;
+    // A deadline tighter than PictureDeadlineMs, for pictures asked from now on.
+    void setDeadline(int milliseconds);
 
     static bool isLoadable(const QUrl &url);
     // Where the picture of `url` is kept on disk.
@@ -90,6 +100,7 @@ private:
     void finish(const QByteArray &key, const QImage &image, bool keep);
     void deliverLater(quint64 token, QObject *target, Completion completion, const QImage &image);
 
+    HttpClient *m_http;
     QNetworkAccessManager *m_network;
     QCache<QByteArray, QImage> m_memory;
     QHash<QByteArray, QImage> m_instead;

@@ -1,0 +1,239 @@
+// Every reader of a network answer in the client, against a site that answers without end, drips
+// its answer, or announces more than any reader takes: each read fails past its ceiling or its
+// deadline, and the bytes it holds meanwhile stay within the ceiling.
+#include "core/facebooksessioncontroller.h"
+#include "fixture-site/fixturesite.h"
+#include "messages/chatmanager.h"
+#include "platform/facebooksession.h"
+#include "platform/httpclient.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+#include "platform/socketio/client.h"
+#include "platform/ui/imageloader.h"
+#include "support/facebookstandin.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+enum class Shape { Endless, Drip, HugeAnnouncedLength };
+
+// Deadlines this short keep a dripping row brief; the readers' own are tens of seconds.
+constexpr int TestDeadlineMs = 1500;
+
+// One reader, started against the site: it sets `failed` once the read has failed, and tells the
+// bytes it holds right now.
+struct Reader
+{
+    QString path; // where its request goes on the site
+    qint64 ceiling = 0;
+    bool hasDeadlineForTests = true; // whether a test can shorten its deadline to TestDeadlineMs
+};
+
+// Run by one row: starts the read, returns the bytes it holds when asked.
+using Start = std::function<std::function<qint64()>(fixture::FixtureSite &site, QObject *context, bool *failed)>;
+
+}
+
+Q_DECLARE_METATYPE(Shape)
+Q_DECLARE_METATYPE(Start)
+
+class TestBoundedReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_site = testsupport::startSite(false);
+        QVERIFY(m_site);
+        testsupport::useFacebookStandIns(m_site->url());
+    }
+
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
+
+    void everyReaderFailsPastItsBounds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("ceiling");
+        QTest::addColumn<Start>("start");
+
+        // The site's API, through the shared client every operation uses.
+        const Start api = [](fixture::FixtureSite &site, QObject *context, bool *failed) {
+            HttpClient::shared().setDeadline(TestDeadlineMs);
+            HttpClient::Callbacks callbacks;
+            callbacks.failure = [failed](const HttpError &) { *failed = true; };
+            HttpClient::shared().get(QUrl(site.url() + QStringLiteral("bounded/api")), context, callbacks);
+            return std::function<qint64()>([] { return HttpClient::shared().bytesHeld(); });
+        };
+        // Pictures and the stickers a chat peer names: the placeholder stays (a null picture).
+        const Start picture = [](fixture::FixtureSite &site, QObject *context, bool *failed) {
+            auto *loader = new ImageLoader(context);
+            loader->setDiskCacheFolder(
+                QDir::temp().filePath(QStringLiteral("bounded-readers-%1").arg(quintptr(loader))));
+            loader->setDeadline(TestDeadlineMs);
+            loader->load(QUrl(site.url() + QStringLiteral("bounded/picture.png")), context,
+                         [failed](const QImage &image) { *failed = image.isNull(); });
+            return std::function<qint64()>([loader] { return loader->bytesHeld(); });
+        };
+        const Start stickerGroups = [](fixture::FixtureSite &site, QObject *context, bool *failed) {
+            HttpClient::shared().setDeadline(TestDeadlineMs);
+            Settings::standard().setString(QStringLiteral("chatServerUrl"), site.url() + QStringLiteral("bounded"));
+            SecretStore::shared().setValue(SecretStore::MessageKey, QStringLiteral("groups"));
+            ChatManager::requestStickerGroups(
+                context, [](const QList<StickerGroup> &) {}, [failed](const QString &) { *failed = true; });
+            return std::function<qint64()>([] { return HttpClient::shared().bytesHeld(); });
+        };
+        const Start graph = [](fixture::FixtureSite &, QObject *context, bool *failed) {
+            HttpClient::shared().setDeadline(TestDeadlineMs);
+            auto *facebook = new FacebookSession(context);
+            SecretStore::shared().setValue(FacebookSession::TokenSecretKey, QStringLiteral("graph-token"));
+            facebook->openActiveSession(FacebookSessionController::ReadPermissions, false);
+            facebook->requestMe(context,
+                                [failed](const QVariantMap &, const QString &error) { *failed = !error.isEmpty(); });
+            return std::function<qint64()>([] { return HttpClient::shared().bytesHeld(); });
+        };
+        const Start handshake = [](fixture::FixtureSite &site, QObject *context, bool *failed) {
+            auto *client = new socketio::Client(context);
+            client->setConnectTimeout(TestDeadlineMs);
+            QObject::connect(client, &socketio::Client::handshakeFailed, context, [failed] { *failed = true; });
+            client->connectToHost(QStringLiteral("127.0.0.1"), site.port());
+            return std::function<qint64()>([client] { return client->bytesHeld(); });
+        };
+        const Start poll = [](fixture::FixtureSite &site, QObject *context, bool *failed) {
+            auto *client = new socketio::Client(context);
+            client->setTransports({QStringLiteral("xhr-polling")});
+            QObject::connect(client, &socketio::Client::disconnected, context, [failed] { *failed = true; });
+            client->connectToHost(QStringLiteral("127.0.0.1"), site.port());
+            return std::function<qint64()>([client] { return client->bytesHeld(); });
+        };
+
+        const struct
+        {
+            const char *name;
+            QString path;
+            qint64 ceiling;
+            Start start;
+            bool shortDeadline;
+        } readers[] = {
+            {"site api", QStringLiteral("/bounded/api"), HttpClient::DefaultMaximumAnswerBytes, api, true},
+            {"picture", QStringLiteral("/bounded/picture.png"), ImageLoader::MaximumPictureBytes, picture, true},
+            {"sticker groups", QStringLiteral("/bounded/groups/stickers"), ChatManager::MaximumStickerGroupsBytes,
+             stickerGroups, true},
+            {"facebook graph", QStringLiteral("/facebook/graph/me"), FacebookSession::MaximumGraphAnswerBytes, graph,
+             true},
+            {"chat handshake", QStringLiteral("/socket.io/1/"), socketio::Client::MaxHandshakeBytes, handshake, true},
+            // The poll's deadline follows the server's polling duration (30 s and more): no drip row.
+            {"chat poll", QStringLiteral("/socket.io/1/xhr-polling/*"), socketio::Client::MaxPollingBytes, poll, false},
+        };
+        const struct
+        {
+            const char *name;
+            Shape shape;
+        } shapes[] = {{"endless", Shape::Endless}, {"drip", Shape::Drip}, {"huge length", Shape::HugeAnnouncedLength}};
+        QTest::addColumn<Shape>("shape");
+        for (const auto &reader : readers) {
+            for (const auto &shape : shapes) {
+                if (shape.shape == Shape::Drip && !reader.shortDeadline)
+                    continue;
+                QTest::addRow("%s, %s", reader.name, shape.name)
+                    << reader.path << reader.ceiling << reader.start << shape.shape;
+            }
+        }
+    }
+
+    void everyReaderFailsPastItsBounds()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, ceiling);
+        QFETCH(Start, start);
+        QFETCH(Shape, shape);
+        const auto restore = qScopeGuard([] { HttpClient::shared().setDeadline(HttpClient::DefaultDeadline); });
+
+        fixture::Response hostile = fixture::Response::text("[", 200, "application/json");
+        hostile.endless = shape != Shape::HugeAnnouncedLength;
+        hostile.dripEveryMs = shape == Shape::Drip ? 20 : 0;
+        if (shape == Shape::HugeAnnouncedLength)
+            hostile.announcedLength = qint64(1) << 40;
+        m_site->onPath(path, [hostile](const fixture::Request &) { return hostile; });
+        // The chat server's handshake, when the hostile answer is the poll's.
+        if (path.startsWith(QLatin1String("/socket.io/1/xhr-polling"))) {
+            m_site->onPath(QStringLiteral("/socket.io/1/"),
+                           [](const fixture::Request &) { return fixture::Response::text("sid1:1:60:xhr-polling"); });
+        }
+        const auto forget = qScopeGuard([this, path] {
+            m_site->onPath(path, [](const fixture::Request &) { return fixture::Response::text("", 404); });
+            m_site->onPath(QStringLiteral("/socket.io/1/"),
+                           [](const fixture::Request &) { return fixture::Response::text("", 404); });
+        });
+
+        QObject context;
+        bool failed = false;
+        const std::function<qint64()> held = start(*m_site, &context, &failed);
+        // What the reader holds is watched on every turn of the event loop while it reads.
+        qint64 mostHeld = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { mostHeld = std::max(mostHeld, held()); });
+        watch.start(0);
+        QTRY_VERIFY(failed);
+        watch.stop();
+        QVERIFY2(mostHeld <= ceiling + HttpClient::ReadAheadBytes,
+                 qPrintable(QStringLiteral("held %1 bytes").arg(mostHeld)));
+        QTRY_COMPARE(held(), qint64(0));
+        // The site sees the reader hang up: nothing keeps downloading.
+        QTRY_COMPARE(m_site->endlessAnswersOpen(), 0);
+    }
+
+    // A chat server that answers every poll at once with nothing gets the next poll later each time,
+    // not a new request every few milliseconds.
+    void pollsAnsweredAtOnceWithNothingBackOff()
+    {
+        m_site->onPath(QStringLiteral("/socket.io/1/"),
+                       [](const fixture::Request &) { return fixture::Response::text("sid2:60:60:xhr-polling"); });
+        int polls = 0;
+        m_site->onPath(QStringLiteral("/socket.io/1/xhr-polling/*"), [&polls](const fixture::Request &request) {
+            if (request.verb != "GET")
+                return fixture::Response::text("1");
+            return fixture::Response::text(polls++ == 0 ? "1::" : "8::");
+        });
+        const auto forget = qScopeGuard([this] {
+            for (const QString &path : {QStringLiteral("/socket.io/1/"), QStringLiteral("/socket.io/1/xhr-polling/*")})
+                m_site->onPath(path, [](const fixture::Request &) { return fixture::Response::text("", 404); });
+        });
+        socketio::Client client;
+        client.setTransports({QStringLiteral("xhr-polling")});
+        QSignalSpy connected(&client, &socketio::Client::connected);
+        QSignalSpy disconnected(&client, &socketio::Client::disconnected);
+        client.connectToHost(QStringLiteral("127.0.0.1"), m_site->port());
+        QVERIFY(connected.wait(testsupport::EventTimeoutMs));
+        QTRY_VERIFY(polls >= 5);
+        QList<QDateTime> sent;
+        for (const fixture::Request &request : m_site->requestsFor(QStringLiteral("/socket.io/1/xhr-polling/sid2"))) {
+            if (request.verb == "GET")
+                sent << request.receivedAt;
+        }
+        QVERIFY(sent.size() >= 5);
+        // After three answers of nothing in a row the fifth poll waits four times the first delay
+        // (at least twice is asked here); without the back-off it follows within milliseconds.
+        const qint64 gap = sent.at(3).msecsTo(sent.at(4));
+        QVERIFY2(gap >= 2 * socketio::Client::FirstPollDelayMs - 50, qPrintable(QStringLiteral("%1 ms").arg(gap)));
+        QVERIFY(client.isConnected());
+        QCOMPARE(disconnected.size(), 0);
+        client.disconnectFromHost();
+    }
+
+private:
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+QUORVIA_TEST_MAIN(TestBoundedReaders)
+#include "tst_boundedreaders.moc"
