@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QWebSocket>
 #include <QtConcurrent/QtConcurrentRun>
@@ -180,6 +182,9 @@ void Client::connectToHost(const QString &host, quint16 port, const Parameters &
     m_transport.clear();
     m_nextAckId = 0;
     ++m_connection;
+    // Each connection starts with an empty cookie jar: what a server set during one connection (and
+    // so for one member) never rides on the next.
+    m_http->networkAccessManager()->setCookieJar(new QNetworkCookieJar);
 
     QUrl url;
     url.setScheme(secure ? QStringLiteral("https") : QStringLiteral("http"));

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 using socketio::Client;
 using testsupport::ChatServer;
@@ -65,6 +66,7 @@ private slots:
     void answersPastTheirCeilingOrDeadlineFail_data();
     void answersPastTheirCeilingOrDeadlineFail();
     void aLargeMessageArrivesWholeAndInOrder();
+    void aCookieOfOneConnectionNeverRidesOnTheNext();
 
 private:
     std::unique_ptr<Client> connectedClient(ChatServer &server, int member);
@@ -581,6 +583,38 @@ void TestSocketIoClient::aLargeMessageArrivesWholeAndInOrder()
              large);
     QCOMPARE(events.at(1).at(0).toString(), QStringLiteral("receive:composing"));
     QVERIFY(client->isConnected());
+}
+
+void TestSocketIoClient::aCookieOfOneConnectionNeverRidesOnTheNext()
+{
+    // A server that sets a cookie on its handshake answer and refuses it; what each handshake
+    // carried is kept.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QList<QByteArray> requests;
+    connect(&server, &QTcpServer::newConnection, this, [&server, &requests] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &requests] {
+                const QByteArray head = socket->readAll();
+                if (!head.contains("\r\n\r\n"))
+                    return;
+                requests.append(head);
+                socket->write("HTTP/1.1 403 Forbidden\r\nSet-Cookie: member=first; Path=/\r\n"
+                              "Content-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+
+    Client client;
+    QSignalSpy failed(&client, &Client::handshakeFailed);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        client.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort(), {{"token", m_key1}});
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), attempt, testsupport::EventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), Client::State::Disconnected, testsupport::EventTimeoutMs);
+    }
+    QCOMPARE(requests.size(), 2);
+    QVERIFY2(!requests.at(1).toLower().contains("\r\ncookie:"), requests.at(1).constData());
 }
 
 QUORVIA_TEST_GUILESS_MAIN(TestSocketIoClient)
