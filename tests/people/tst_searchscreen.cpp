@@ -489,10 +489,11 @@ private slots:
         };
         again();
         QTRY_VERIFY_WITH_TIMEOUT(shell.rows() > 0, testsupport::EventTimeoutMs);
-        QCOMPARE(m_site->requestsFor(SiteSearch).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SiteSearch).size(), 2, testsupport::EventTimeoutMs);
         QVERIFY(search->viewForNoAllResult()->isHidden());
         QTRY_VERIFY(testsupport::clientIdle());
         again();
+        QTRY_VERIFY(testsupport::clientIdle());
         QTest::qWait(200); // wait-ok: the retry above was answered; a search that worked asks nothing more
         QCOMPARE(m_site->requestsFor(SiteSearch).size(), 2);
     }
