@@ -26,7 +26,7 @@ class PagedList : public QObject
 public:
     // Shown in place of what a load would have brought when it failed, by every paged list and
     // every screen whose load can fail (an item, a search): it says the load failed, never that
-    // there is nothing. The short form is for screens with no pull to try again.
+    // there is nothing. The short form opens the two that say how to try again.
     static inline const QString FailureTextWithoutPull = QStringLiteral("Loading failed.");
     // A desktop reloads with a key (a turn of the wheel at the top still pulls too).
     static inline const QString FailureText =

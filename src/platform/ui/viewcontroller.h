@@ -63,7 +63,8 @@ public:
     QString title() const { return m_title; }
 
     // Whether leaving now would throw away what the member made here (typed text, chosen
-    // pictures): a key that goes Back asks first. By default, whether a screen shown inside does.
+    // pictures): every way off asks first. By default, whether one of its fields was typed into since
+    // it was last filled, it keeps something aside, or a screen shown inside holds a draft (Drafts).
     virtual bool holdsDraft() const;
     // Closes a small list or menu open on the screen, if any, and says whether it did: Escape
     // does that before it goes Back. By default, a screen shown inside is asked.
