@@ -37,10 +37,13 @@ set(QUORVIA_TWIN_FLAGS -O0 -g1 -fsanitize=address,undefined -fno-omit-frame-poin
 set(QUORVIA_TWIN_LINK_FLAGS -fsanitize=address,undefined)
 
 function(quorvia_pch_host kind header)
-    cmake_parse_arguments(ARG "" "" "FLAGS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "PIC" "" "FLAGS;LIBS" ${ARGN})
     if(QUORVIA_PCH)
         add_library(quorvia_pch_${kind} STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/pch/empty.cpp)
         set_target_properties(quorvia_pch_${kind} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+        if(ARG_PIC)
+            set_target_properties(quorvia_pch_${kind} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        endif()
         target_link_libraries(quorvia_pch_${kind} PRIVATE ${ARG_LIBS})
         target_compile_options(quorvia_pch_${kind} PRIVATE ${ARG_FLAGS})
         target_precompile_headers(quorvia_pch_${kind} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${header}.h)
@@ -55,8 +58,8 @@ quorvia_pch_host(headless headless LIBS ${quorvia_headless_libs} FLAGS ${QUORVIA
 quorvia_pch_host(ui ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_ODR_FLAGS})
 quorvia_pch_host(test test LIBS quorvia_test_usage FLAGS ${QUORVIA_TEST_CODE_FLAGS})
 if(QUORVIA_TWINS)
-    quorvia_pch_host(headless_twin headless LIBS ${quorvia_headless_libs} FLAGS ${QUORVIA_TWIN_FLAGS})
-    quorvia_pch_host(ui_twin ui LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_TWIN_FLAGS})
+    quorvia_pch_host(headless_twin headless PIC LIBS ${quorvia_headless_libs} FLAGS ${QUORVIA_TWIN_FLAGS})
+    quorvia_pch_host(ui_twin ui PIC LIBS ${quorvia_ui_libs} FLAGS ${QUORVIA_TWIN_FLAGS})
 endif()
 
 # quorvia_use_pch(<target> <headless|ui|test|headless_twin|ui_twin>)
@@ -95,7 +98,9 @@ function(quorvia_twin target kind)
         return()
     endif()
     get_target_property(sources ${target} SOURCES)
-    add_library(${target}_twin STATIC EXCLUDE_FROM_ALL ${sources})
+    # Shared, unlike the libraries they copy: the unoptimized, instrumented code of every library is
+    # large, and each suite linking its own copy of it took gigabytes of disk per build tree.
+    add_library(${target}_twin SHARED EXCLUDE_FROM_ALL ${sources})
     foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS UNITY_BUILD
                      UNITY_BUILD_BATCH_SIZE)
         get_target_property(value ${target} ${property})
@@ -271,7 +276,10 @@ function(quorvia_tests label)
 
         if(QUORVIA_TWINS)
             add_executable(${target}_twin EXCLUDE_FROM_ALL)
-            target_link_libraries(${target}_twin PRIVATE ${target}_code quorvia_test_support ${twin_libs})
+            # The twins come first: the loader binds each symbol to the first library that exports
+            # it, and a Qt library a suite links itself (Qt WebEngine's, built without type
+            # information) exports some of the standard library's inline vtables too.
+            target_link_libraries(${target}_twin PRIVATE ${twin_libs} ${target}_code quorvia_test_support)
             set_target_properties(${target}_twin PROPERTIES
                 RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/sanitized/${label}
                 OUTPUT_NAME ${target} AUTOMOC OFF)
