@@ -63,6 +63,9 @@ int main(int argc, char *argv[])
 
     AppDelegate delegate;
     delegate.didFinishLaunching(push.launchPayload());
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    return app.exec();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate,
+                     Qt::SingleShotConnection);
+    const int status = app.exec();
+    AppDelegate::saveSecretsBeforeExit();
+    return status;
 }
