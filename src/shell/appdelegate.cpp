@@ -15,6 +15,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/phonelayout.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/zoom.h"
 #include "platform/urlcache.h"
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
@@ -64,6 +65,7 @@ public:
         m_layout = new PhoneLayout(this, DefaultSize, QStringLiteral("window"));
         m_layout->restore();
         placePhone();
+        Zoom::keysChangeZoom(this);
     }
 
     void setRootViewController(ViewController *root)
