@@ -175,8 +175,8 @@ struct SecretStore::ChangeQueue
     std::vector<Waiter> idleWaiters;
 };
 
-// The reads of startLoading() in flight. Left behind (`abandoned`) when the store loads another
-// way, changes its backend or goes: late answers then change nothing.
+// The reads of startLoading() in flight. Left behind (`abandoned`) when the store changes its
+// backend or goes: late answers then change nothing.
 struct SecretStore::Loading
 {
     int remaining = 0;

@@ -63,6 +63,8 @@ public:
     // counts as ended: its keys read as absent. Without a context, `done` is always called.
     void whenLoaded(QObject *context, std::function<void()> done);
 
+    // What the session holds; before the start-up read has ended, only what this session set
+    // (whoever needs a stored secret asks `whenLoaded` first).
     std::optional<QString> value(const QString &key) const;
     // The value in memory changes at once and is what the session uses; the keyring follows
     // without blocking the caller. A failed write is logged (key only) and the value is kept for
@@ -72,8 +74,9 @@ public:
 
     // Changes handed to the keyring that it has not answered yet.
     bool hasPendingChanges() const;
-    // Calls `done` once the keyring has answered every change made so far (at once when none is
-    // pending), unless `context` has gone by then; without a context, `done` is always called.
+    // Calls `done` once the keyring has answered every change (those made meanwhile included; at
+    // once when none is pending), unless `context` has gone by then; without a context, `done` is
+    // always called.
     // For the end of the process, where an unsaved removal would leave a secret behind.
     void whenSaved(QObject *context, std::function<void()> done);
 
