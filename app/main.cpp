@@ -4,6 +4,7 @@
 #include "platform/applifetime.h"
 #include "platform/pushservice.h"
 #include "platform/ui/appearance.h"
+#include "platform/ui/zoom.h"
 #include "shell/appdelegate.h"
 
 #include <QApplication>
@@ -19,10 +20,13 @@ int main(int argc, char *argv[])
     // where Qt has no Wayland plugin), so the desktop's own scale applies to every window.
     Appearance::ApplicationArguments arguments(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(arguments.argc(), arguments.argv());
-    Appearance::apply();
+    // Named first: the member's zoom is read from the settings before the application object,
+    // which takes a scale only as it is made.
     QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
+    Zoom::applyAtStart();
+    QApplication app(arguments.argc(), arguments.argv());
+    Appearance::apply();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvia"));
     AppLifetime::quitOnStopSignals();
 
@@ -63,6 +67,9 @@ int main(int argc, char *argv[])
 
     AppDelegate delegate;
     delegate.didFinishLaunching(push.launchPayload());
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    return app.exec();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate,
+                     Qt::SingleShotConnection);
+    const int status = app.exec();
+    AppDelegate::saveSecretsBeforeExit();
+    return status;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ImageView;
 class TextLabel;
@@ -20,7 +21,24 @@ struct PhotoAlbumRow
     qreal nameWidth = 0;
     qreal numberPhotosWidth = 0;
 
+    // The name as a card `textWidth` wide shows it with the count after it: on one line when both
+    // fit; else over two lines with the count after the second (or below a name that fills its
+    // line), cut only when two lines are too few.
+    struct NameLines
+    {
+        int textWidth = -1;
+        QString text; // the lines, '\n' between them
+        int lines = 1;
+        qreal lastLineWidth = 0; // where the count follows
+        bool countBelow = false; // the name fills its line: the count starts the next one
+    };
+    // Measured once per width and kept with the row.
+    const NameLines &nameLinesAt(int textWidth) const;
+
     static PhotoAlbumRow of(const Album &album);
+
+private:
+    std::shared_ptr<NameLines> m_nameLines = std::make_shared<NameLines>();
 };
 
 // One album as a card: the cover, the name with the photo count right after it, the description
@@ -51,6 +69,5 @@ private:
     TextLabel *m_numberPhotosLabel;
     TextLabel *m_descriptionLabel;
     TextLabel *m_dateLabel;
-    qreal m_nameWidth = 0;
-    qreal m_numberPhotosWidth = 0;
+    std::optional<PhotoAlbumRow> m_shown; // shares the row's measured lines
 };

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <utility>
+
 const QString FacebookSession::DialogUrlKey = QStringLiteral("facebookDialogUrl");
 const QString FacebookSession::FeedDialogUrlKey = QStringLiteral("facebookFeedDialogUrl");
 const QString FacebookSession::GraphUrlKey = QStringLiteral("facebookGraphUrl");
@@ -61,8 +63,11 @@ FacebookSession &FacebookSession::activeSession()
 FacebookSession::FacebookSession(QObject *parent)
     : QObject(parent)
 {
-    if (SecretStore::shared().value(TokenSecretKey).has_value())
-        m_state = State::CreatedTokenLoaded;
+    // The cached token is known once the keyring has answered the start-up read.
+    SecretStore::shared().whenLoaded(this, [this] {
+        if (m_state == State::Created && SecretStore::shared().value(TokenSecretKey).has_value())
+            m_state = State::CreatedTokenLoaded;
+    });
 }
 
 FacebookSession::~FacebookSession() = default;
@@ -102,6 +107,21 @@ bool FacebookSession::openActiveSession(const QStringList &readPermissions, bool
     m_permissions = readPermissions;
     if (isOpen())
         return true;
+    SecretStore &secrets = SecretStore::shared();
+    if (!secrets.isLoaded()) {
+        // Whether a token is cached is not known yet: the open goes on once the keyring answered.
+        secrets.startLoading();
+        if (!std::exchange(m_waitingForKeyring, true)) {
+            secrets.whenLoaded(this, [this, allowLoginUI] {
+                m_waitingForKeyring = false;
+                if (openActiveSession(m_permissions, allowLoginUI))
+                    return; // Open was reported
+                if (!allowLoginUI)
+                    setState(State::ClosedLoginFailed);
+            });
+        }
+        return false;
+    }
     const std::optional<QString> cached = SecretStore::shared().value(TokenSecretKey);
     if (cached && !cached->isEmpty()) {
         setState(State::Open);

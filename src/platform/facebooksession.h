@@ -54,7 +54,9 @@ public:
     // `stateChanged`) and returns true. Otherwise, when `allowLoginUI` is true, it shows the login
     // dialog and returns false; the outcome is reported through `stateChanged` later. Without an
     // application id, or with the login UI not allowed and no cached token, it returns false
-    // (the former reports ClosedLoginFailed with an error).
+    // (the former reports ClosedLoginFailed with an error). Asked before the keyring has answered
+    // the start-up read, it returns false and goes on once it has, reporting through
+    // `stateChanged` as above.
     bool openActiveSession(const QStringList &readPermissions, bool allowLoginUI);
 
     State state() const;
@@ -108,5 +110,6 @@ private:
     QString m_appId;
     QStringList m_permissions;
     QString m_pendingState; // the OAuth state of the login in progress
+    bool m_waitingForKeyring = false; // an open asked for before the cached token could be read
     std::shared_ptr<FacebookDialogPresenter> m_presenter;
 };

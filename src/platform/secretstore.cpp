@@ -3,8 +3,6 @@
 #include "platform/logging.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <deque>
@@ -17,45 +15,6 @@ const QString SecretStore::MessageKey = QStringLiteral("messageKey");
 const QString SecretStore::FacebookAccessToken = QStringLiteral("facebookAccessToken");
 
 namespace {
-
-// The local event loops waiting for one thing. Each wait adds its own loop and every one is told
-// when the thing ends: a wait that begins inside another (a timer or an answer that runs in the
-// outer wait and waits too) must not leave the outer one running for ever.
-void quitAll(const std::vector<QEventLoop *> &loops)
-{
-    for (QEventLoop *loop : loops)
-        loop->quit();
-}
-
-// Runs `loop` (input excluded) with it listed in `waits` meanwhile.
-void waitIn(QEventLoop &loop, std::vector<QEventLoop *> &waits)
-{
-    waits.push_back(&loop);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    waits.erase(std::remove(waits.begin(), waits.end(), &loop), waits.end());
-}
-
-// Waits for a keychain job in a local event loop: the values are needed before the first
-// request, so the start-up read blocks on them once. Nothing else waits like this.
-bool runBlocking(QKeychain::Job &job)
-{
-    if (!QCoreApplication::instance()) {
-        qCWarning(lcPlatform) << "The keyring cannot be reached before the application object exists";
-        return false;
-    }
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    bool done = false;
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    job.start();
-    if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return true;
-}
 
 // Error texts of the keyring name the key at most, never the value.
 void logFailure(const char *what, const QString &key, const QKeychain::Job &job)
@@ -72,28 +31,7 @@ public:
     {
     }
 
-    std::optional<QString> read(const QString &key, bool *ok) override
-    {
-        QKeychain::ReadPasswordJob job(m_service);
-        job.setKey(key);
-        if (!runBlocking(job)) {
-            *ok = false;
-            return std::nullopt;
-        }
-        if (job.error() == QKeychain::EntryNotFound) {
-            *ok = true;
-            return std::nullopt;
-        }
-        if (job.error() != QKeychain::NoError) {
-            logFailure("read", key, job);
-            *ok = false;
-            return std::nullopt;
-        }
-        *ok = true;
-        return job.textData();
-    }
-
-    void readLater(const QString &key, ReadDone done) override
+    void read(const QString &key, ReadDone done) override
     {
         if (!QCoreApplication::instance()) {
             qCWarning(lcPlatform) << "The keyring cannot be reached before the application object exists";
@@ -160,13 +98,10 @@ private:
 class MemoryBackend : public SecretStore::Backend
 {
 public:
-    std::optional<QString> read(const QString &key, bool *ok) override
+    void read(const QString &key, ReadDone done) override
     {
-        *ok = true;
         const auto found = m_values.constFind(key);
-        if (found == m_values.cend())
-            return std::nullopt;
-        return *found;
+        done(found == m_values.cend() ? std::nullopt : std::optional<QString>(*found), true);
     }
 
     void write(const QString &key, const QString &value, Done done) override
@@ -207,7 +142,11 @@ struct SecretStore::ChangeQueue
         if (queue->running)
             return;
         if (queue->waiting.empty()) {
-            quitAll(queue->idleWaits);
+            // Taken first: a caller may change the store again from its callback.
+            for (const Waiter &waiter : std::exchange(queue->idleWaiters, {})) {
+                if (waiter.context || !waiter.withContext)
+                    waiter.done();
+            }
             return;
         }
         Change change = std::move(queue->waiting.front());
@@ -233,17 +172,16 @@ struct SecretStore::ChangeQueue
     std::shared_ptr<Backend> backend;
     std::deque<Change> waiting;
     bool running = false;
-    std::vector<QEventLoop *> idleWaits;
+    std::vector<Waiter> idleWaiters;
 };
 
-// The reads of startLoading() in flight. Left behind (`abandoned`) when the store loads another
-// way, changes its backend or goes: late answers then change nothing.
+// The reads of startLoading() in flight. Left behind (`abandoned`) when the store changes its
+// backend or goes: late answers then change nothing.
 struct SecretStore::Loading
 {
     int remaining = 0;
     QHash<QString, QString> values;
     bool abandoned = false;
-    std::vector<QEventLoop *> waits;
 };
 
 SecretStore::SecretStore()
@@ -263,10 +201,9 @@ SecretStore::~SecretStore()
 
 void SecretStore::abandonLoading()
 {
-    if (const std::shared_ptr<Loading> loading = std::exchange(m_loading, nullptr)) {
+    if (const std::shared_ptr<Loading> loading = std::exchange(m_loading, nullptr))
         loading->abandoned = true;
-        quitAll(loading->waits);
-    }
+    m_changedWhileLoading.clear();
 }
 
 SecretStore &SecretStore::shared()
@@ -291,24 +228,6 @@ void SecretStore::setBackend(std::unique_ptr<Backend> backend)
 void SecretStore::useMemoryBackend()
 {
     setBackend(memoryBackend());
-}
-
-void SecretStore::load()
-{
-    abandonLoading();
-    m_loaded = true;
-    m_values.clear();
-    if (m_changes->backend) {
-        for (const QString &key : knownKeys()) {
-            bool ok = false;
-            const std::optional<QString> value = m_changes->backend->read(key, &ok);
-            if (value)
-                m_values.insert(key, *value);
-            else if (!ok)
-                qCWarning(lcPlatform) << "The secret" << key << "could not be loaded; it reads as absent";
-        }
-    }
-    tellLoaded();
 }
 
 void SecretStore::whenLoaded(QObject *context, std::function<void()> done)
@@ -337,7 +256,8 @@ void SecretStore::startLoading()
     if (m_loaded || m_loading)
         return;
     if (!m_changes->backend) {
-        load();
+        m_loaded = true;
+        tellLoaded();
         return;
     }
     auto loading = std::make_shared<Loading>();
@@ -346,7 +266,7 @@ void SecretStore::startLoading()
     loading->remaining = int(keys.size());
     const std::shared_ptr<Backend> backend = m_changes->backend;
     for (const QString &key : keys) {
-        backend->readLater(key, [this, loading, key](const std::optional<QString> &value, bool ok) {
+        backend->read(key, [this, loading, key](const std::optional<QString> &value, bool ok) {
             if (loading->abandoned)
                 return;
             if (value)
@@ -361,31 +281,33 @@ void SecretStore::startLoading()
 
 void SecretStore::finishLoading(const std::shared_ptr<Loading> &loading)
 {
+    // What this session changed meanwhile is newer than what the keyring held.
     m_values = loading->values;
+    for (auto it = m_changedWhileLoading.cbegin(); it != m_changedWhileLoading.cend(); ++it) {
+        if (it.value())
+            m_values.insert(it.key(), *it.value());
+        else
+            m_values.remove(it.key());
+    }
+    m_changedWhileLoading.clear();
     m_loaded = true;
     m_loading.reset();
-    quitAll(loading->waits);
     tellLoaded();
 }
 
-void SecretStore::ensureLoaded() const
+void SecretStore::ensureLoading() const
 {
-    // Start-up starts the load; this covers a read that comes before its end, or before any.
-    if (m_loaded)
-        return;
-    if (const std::shared_ptr<Loading> loading = m_loading; loading && QCoreApplication::instance()) {
-        qCDebug(lcPlatform) << "A secret was asked for before the keyring answered: waiting for it";
-        QEventLoop loop;
-        waitIn(loop, loading->waits);
-        if (m_loaded)
-            return;
-    }
-    const_cast<SecretStore *>(this)->load();
+    // Start-up starts the read; this covers a store used before (tests, tools). A backend that
+    // answers at once has loaded on return.
+    if (!m_loaded && !m_loading)
+        const_cast<SecretStore *>(this)->startLoading();
+    if (!m_loaded)
+        qCDebug(lcPlatform) << "A secret was used before the keyring answered: only this session's changes count yet";
 }
 
 std::optional<QString> SecretStore::value(const QString &key) const
 {
-    ensureLoaded();
+    ensureLoading();
     const auto found = m_values.constFind(key);
     if (found == m_values.cend())
         return std::nullopt;
@@ -394,15 +316,19 @@ std::optional<QString> SecretStore::value(const QString &key) const
 
 void SecretStore::setValue(const QString &key, const QString &value)
 {
-    ensureLoaded();
+    ensureLoading();
     m_values.insert(key, value);
+    if (m_loading)
+        m_changedWhileLoading.insert(key, value);
     enqueue(key, value);
 }
 
 void SecretStore::remove(const QString &key)
 {
-    ensureLoaded();
+    ensureLoading();
     m_values.remove(key);
+    if (m_loading)
+        m_changedWhileLoading.insert(key, std::nullopt);
     enqueue(key, std::nullopt);
 }
 
@@ -419,17 +345,15 @@ bool SecretStore::hasPendingChanges() const
     return m_changes->running || !m_changes->waiting.empty();
 }
 
-bool SecretStore::waitForPendingChanges(int timeoutMs)
+void SecretStore::whenSaved(QObject *context, std::function<void()> done)
 {
-    if (!hasPendingChanges())
-        return true;
-    if (!QCoreApplication::instance())
-        return false;
-    QEventLoop loop;
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    const std::shared_ptr<ChangeQueue> changes = m_changes;
-    waitIn(loop, changes->idleWaits);
-    return !hasPendingChanges();
+    if (!done)
+        return;
+    if (!hasPendingChanges()) {
+        done();
+        return;
+    }
+    m_changes->idleWaiters.push_back({context, context != nullptr, std::move(done)});
 }
 
 std::unique_ptr<SecretStore::Backend> SecretStore::keyringBackend(const QString &service)

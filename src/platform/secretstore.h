@@ -11,9 +11,10 @@
 #include <vector>
 
 // The secure credential store: the login token ("token"), the chat secret ("chatServerSecret")
-// and the chat message key ("messageKey"). Values are loaded once at start, served from memory
+// and the chat message key ("messageKey"). Values are read once at start, served from memory
 // and written through to the system keyring in the background, one change after another in the
-// order made. Values never reach a log line.
+// order made. Nothing here waits for the keyring: its answers come back through callbacks on the
+// caller's own event loop. Values never reach a log line.
 class SecretStore
 {
 public:
@@ -23,16 +24,9 @@ public:
         virtual ~Backend() = default;
         using Done = std::function<void(bool ok)>;
         using ReadDone = std::function<void(const std::optional<QString> &value, bool ok)>;
-        // A blocking read, used only by `load()`; `*ok` is false on failure.
-        virtual std::optional<QString> read(const QString &key, bool *ok) = 0;
-        // Starts a read and returns; `done` is called once, later or at once. By default the
-        // blocking read, at once.
-        virtual void readLater(const QString &key, ReadDone done)
-        {
-            bool ok = false;
-            const std::optional<QString> value = read(key, &ok);
-            done(value, ok);
-        }
+        // Start the read and return; `done` is called once, later or at once (`ok` false on
+        // failure).
+        virtual void read(const QString &key, ReadDone done) = 0;
         // Start the change and return; `done` is called once, later or at once, with the outcome
         // (failures are logged here, by key only).
         virtual void write(const QString &key, const QString &value, Done done) = 0;
@@ -58,11 +52,10 @@ public:
     void setBackend(std::unique_ptr<Backend> backend);
     void useMemoryBackend();
 
-    // Reads every known key from the backend into memory; blocks until done. A first read,
-    // write or removal before it loads implicitly.
-    void load();
     // Starts reading every known key and returns at once, so start-up goes on while the keyring
-    // answers. A read, write or removal before the values are in waits for the rest of it.
+    // answers; a first read, write or removal starts it too. Nothing waits for it: until it has
+    // ended, `value()` gives only what this session set, and what this session sets or removes
+    // meanwhile wins over what the keyring answers.
     void startLoading();
     bool isLoaded() const { return m_loaded; }
     // Calls `done` once the values are in: at once when they are, else when the load ends (the
@@ -70,6 +63,8 @@ public:
     // counts as ended: its keys read as absent. Without a context, `done` is always called.
     void whenLoaded(QObject *context, std::function<void()> done);
 
+    // What the session holds; before the start-up read has ended, only what this session set
+    // (whoever needs a stored secret asks `whenLoaded` first).
     std::optional<QString> value(const QString &key) const;
     // The value in memory changes at once and is what the session uses; the keyring follows
     // without blocking the caller. A failed write is logged (key only) and the value is kept for
@@ -79,10 +74,11 @@ public:
 
     // Changes handed to the keyring that it has not answered yet.
     bool hasPendingChanges() const;
-    // Waits (running the event loop) until the keyring has answered every change, at most
-    // `timeoutMs`; true when none is left. For the end of the process, where an unsaved removal
-    // would leave a secret behind, and for tests.
-    bool waitForPendingChanges(int timeoutMs = 5000);
+    // Calls `done` once the keyring has answered every change (those made meanwhile included; at
+    // once when none is pending), unless `context` has gone by then; without a context, `done` is
+    // always called.
+    // For the end of the process, where an unsaved removal would leave a secret behind.
+    void whenSaved(QObject *context, std::function<void()> done);
 
     static std::unique_ptr<Backend> keyringBackend(const QString &service = QStringLiteral("quorvia"));
     static std::unique_ptr<Backend> memoryBackend();
@@ -91,7 +87,7 @@ private:
     SecretStore();
     struct ChangeQueue;
     struct Loading;
-    void ensureLoaded() const;
+    void ensureLoading() const;
     void finishLoading(const std::shared_ptr<Loading> &loading);
     void abandonLoading();
     void enqueue(const QString &key, const std::optional<QString> &value);
@@ -110,5 +106,7 @@ private:
     QHash<QString, QString> m_values;
     bool m_loaded = false;
     std::shared_ptr<Loading> m_loading;
+    // What this session set (a value) or removed (none) while the start-up read was running.
+    QHash<QString, std::optional<QString>> m_changedWhileLoading;
     std::vector<Waiter> m_waiters;
 };

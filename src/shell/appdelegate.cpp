@@ -15,6 +15,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/phonelayout.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/zoom.h"
 #include "platform/urlcache.h"
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
@@ -64,6 +65,7 @@ public:
         m_layout = new PhoneLayout(this, DefaultSize, QStringLiteral("window"));
         m_layout->restore();
         placePhone();
+        Zoom::keysChangeZoom(this);
     }
 
     void setRootViewController(ViewController *root)
@@ -368,7 +370,20 @@ void AppDelegate::applicationWillTerminate()
         window->hide();
     EntityStore::shared().saveBeforeEnd();
     FacebookSessionController::shared().applicationWillTerminate();
-    // A removal still on its way after a sign-out would leave the secret in the keyring.
-    if (!SecretStore::shared().waitForPendingChanges())
+}
+
+bool AppDelegate::saveSecretsBeforeExit(int timeoutMs)
+{
+    SecretStore &secrets = SecretStore::shared();
+    if (!secrets.hasPendingChanges())
+        return true;
+    // The application loop itself, not one nested in it: the keyring's answers come through it.
+    QObject context;
+    secrets.whenSaved(&context, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(timeoutMs, &context, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    const bool saved = !secrets.hasPendingChanges();
+    if (!saved)
         qCWarning(lcShell) << "The keyring did not take every change before the end";
+    return saved;
 }

@@ -36,6 +36,11 @@ public:
     bool didFinishLaunching(const std::optional<QVariantMap> &launchPayload = std::nullopt);
     // Saves the local store and closes the Facebook session (its cached token stays).
     void applicationWillTerminate();
+    // For the end of the process, once the application loop has ended and nothing is on screen:
+    // runs that loop once more until the keyring has answered every change (a sign-out's
+    // removals: one left unsaved would leave the secret behind), at most `timeoutMs`. True when
+    // every change was saved.
+    static bool saveSecretsBeforeExit(int timeoutMs = 5000);
     // Opens the shell a push names: a new shell with the push's screen above it.
     void openShellForPush(const PushRoute &route);
 

@@ -52,10 +52,9 @@ public:
         : m_log(log)
     {
     }
-    std::optional<QString> read(const QString &key, bool *ok) override
+    void read(const QString &key, ReadDone done) override
     {
-        *ok = true;
-        return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
+        done(m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt, true);
     }
     void write(const QString &key, const QString &value, Done done) override
     {

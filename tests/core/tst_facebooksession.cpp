@@ -10,6 +10,7 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "support/facebookstandin.h"
+#include "support/latekeyring.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -174,6 +175,42 @@ private slots:
         QVERIFY(controller.openSessionWithAllowLoginUI(false));
         facebook.close();
         QVERIFY(!SecretStore::shared().value(FacebookSession::TokenSecretKey).has_value());
+    }
+
+    // Asked to open before the keyring has answered the start-up read, the session waits for it
+    // without holding the caller, then opens with the cached token or says it could not.
+    void opensOnceTheKeyringHasAnswered_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::addRow("token cached") << true;
+        QTest::addRow("nothing cached") << false;
+    }
+    void opensOnceTheKeyringHasAnswered()
+    {
+        QFETCH(bool, cached);
+        QHash<QString, QString> stored;
+        if (cached)
+            stored.insert(FacebookSession::TokenSecretKey, QStringLiteral("cached-token"));
+        auto owned = std::make_unique<testsupport::LateKeyring>(stored, false);
+        testsupport::LateKeyring *keyring = owned.get();
+        SecretStore::shared().setBackend(std::move(owned));
+        const auto restore = qScopeGuard([] { SecretStore::shared().useMemoryBackend(); });
+        SecretStore::shared().startLoading();
+
+        FacebookSession facebook;
+        QSignalSpy changes(&facebook, &FacebookSession::stateChanged);
+        QVERIFY(!facebook.openActiveSession({QStringLiteral("email")}, false));
+        QVERIFY(!facebook.openActiveSession({QStringLiteral("email")}, false)); // asked twice, told once
+        QVERIFY(changes.isEmpty());
+        QCOMPARE(facebook.state(), FacebookSession::State::Created);
+
+        keyring->answer();
+        QTRY_COMPARE(changes.size(), 1);
+        const auto state = changes.constFirst().constFirst().value<FacebookSession::State>();
+        QCOMPARE(state, cached ? FacebookSession::State::Open : FacebookSession::State::ClosedLoginFailed);
+        QCOMPARE(facebook.accessToken(), cached ? QStringLiteral("cached-token") : QString());
+        QTest::qWait(100); // wait-ok: the single answer came first; no second report follows
+        QCOMPARE(changes.size(), 1);
     }
 
     void openURLAcceptsOnlyTheLoginInProgress_data()

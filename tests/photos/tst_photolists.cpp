@@ -406,6 +406,88 @@ private slots:
         QCOMPARE(cell->numberPhotosLabel()->y(), cell->albumNameLabel()->y() - 4);
     }
 
+    // A name shows whole wherever the card has room for it: on one line with the count when both
+    // fit, else on two lines with the count after the second (or on a line of its own below a
+    // name that fills one); only a name longer than that is cut. The count always shows whole,
+    // after the name, inside the card.
+    void albumNamesShowWholeWhereTheCardHasRoom_data()
+    {
+        QTest::addColumn<int>("cardWidth");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<int>("lines");
+        const QString trip = QStringLiteral("Bike trip to the coast");
+        const QString saga = QStringLiteral("A weekend of long walks along the northern cliffs with the whole family, "
+                                            "two friends from school, their parents, the neighbours' old dog and a "
+                                            "borrowed tent that nobody knew how to put up in the wind");
+        QTest::addRow("short name, phone card") << 306 << QStringLiteral("Market mornings") << true << 1;
+        QTest::addRow("trip name, phone card") << 306 << trip << true << 1;
+        QTest::addRow("longer name, phone card: two lines")
+            << 306 << QStringLiteral("Bike trip to the coast and back again") << true << 2;
+        QTest::addRow("trip name, narrower card: the count below") << 260 << trip << true << 1;
+        QTest::addRow("trip name, narrower still") << 230 << trip << true << 2;
+        QTest::addRow("trip name, wide card") << 600 << trip << true << 1;
+        QTest::addRow("name longer than two lines, phone card") << 306 << saga << false << 2;
+        QTest::addRow("name longer than two lines, wide card") << 600 << saga << false << 2;
+    }
+    void albumNamesShowWholeWhereTheCardHasRoom()
+    {
+        QFETCH(int, cardWidth);
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+        QFETCH(int, lines);
+        auto album = EntityStore::shared().create<Album>();
+        album->alName = name;
+        album->alNumberPhotos = 3;
+        album->alDescription = QStringLiteral("Along the shore");
+        album->alDate = QStringLiteral("3 days ago");
+        AlbumCell cell;
+        cell.resize(cardWidth, AlbumCell::Height);
+        cell.fill(*album, PhotoAlbumRow::of(*album));
+
+        TextLabel *nameLabel = cell.albumNameLabel();
+        const QStringList shownLines = nameLabel->shownText().split(u'\n');
+        QCOMPARE(shownLines.size(), lines);
+        const QString shown = shownLines.join(u' ');
+        if (whole) {
+            QCOMPARE(shown, name);
+        } else {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY2(name.startsWith(shown.chopped(1).trimmed()), qPrintable(shown));
+        }
+        // Every line shows: none wraps again or falls below the label.
+        QVERIFY(nameLabel->textSize().height() <= nameLabel->height());
+        QVERIFY(nameLabel->textSize().height() < (lines + 1) * QFontMetricsF(nameLabel->font()).lineSpacing());
+        QVERIFY(nameLabel->geometry().right() < cardWidth);
+
+        // The count, whole, 5 points after the end of the name's last line and 4 points higher,
+        // or, where that line has no room left, 4 points above the line below it.
+        TextLabel *count = cell.numberPhotosLabel();
+        QCOMPARE(count->shownText(), QStringLiteral("(3 photos)"));
+        QVERIFY2(count->geometry().right() < cardWidth, qPrintable(QString::number(count->geometry().right())));
+        const QFont font = ShellStyle::boldSystemFont(12);
+        const int lineHeight = qCeil(QFontMetricsF(font).lineSpacing());
+        const qreal lastLineEnd = nameLabel->x() + QFontMetricsF(font).horizontalAdvance(shownLines.last());
+        if (count->y() == nameLabel->y() + lines * lineHeight - 4) {
+            QCOMPARE(count->x(), nameLabel->x());
+            QVERIFY(lastLineEnd + 5 + count->width() > cardWidth - 8); // no room after the name
+        } else {
+            QCOMPARE(count->y(), nameLabel->y() + (lines - 1) * lineHeight - 4);
+            QVERIFY2(count->x() >= lastLineEnd + 4,
+                     qPrintable(QStringLiteral("%1 < %2").arg(count->x()).arg(lastLineEnd)));
+        }
+        // A cut name is cut where the room ends, not before: its last line and the count reach
+        // the card's right margin but for about a letter.
+        if (!whole)
+            QVERIFY(count->geometry().right() >= cardWidth - 8 - 3 * QFontMetricsF(font).averageCharWidth());
+
+        // The description and the date below the name, inside the card.
+        QVERIFY(cell.descriptionLabel()->y() >= nameLabel->y() + nameLabel->textSize().height());
+        QVERIFY(cell.dateLabel()->y() >= cell.descriptionLabel()->y() + cell.descriptionLabel()->textSize().height());
+        QVERIFY(cell.dateLabel()->geometry().bottom() < AlbumCell::Height);
+        QCOMPARE(cell.dateLabel()->shownText(), QStringLiteral("3 days ago"));
+    }
+
     // The count after an album's name agrees with its number.
     void albumCountReadsInTheRightNumber_data()
     {

@@ -1,6 +1,7 @@
 // Start-up: the splash and the way to the sign-in screen, a signed-in start, the launch push,
 // the URL cache and the save at termination.
 #include "apptesting.h"
+#include "support/latekeyring.h"
 #include "support/testsupport.h"
 
 #include "application.h"
@@ -36,6 +37,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 using namespace apptesting;
 
@@ -62,48 +65,7 @@ QVariantMap mailPush()
         .toVariantMap();
 }
 
-// Stands in for the system keyring, which answers a start-up's reads a while later: here, when
-// the test says so. It keeps its values as the memory backend does; reads of a keyring that
-// `fails` end in failure.
-class LateKeyring : public SecretStore::Backend
-{
-public:
-    LateKeyring(const QHash<QString, QString> &values, bool fails)
-        : m_fails(fails)
-    {
-        for (auto it = values.begin(); it != values.end(); ++it)
-            m_values->write(it.key(), it.value(), [](bool) {});
-    }
-
-    std::optional<QString> read(const QString &key, bool *ok) override
-    {
-        if (!m_fails)
-            return m_values->read(key, ok);
-        *ok = false;
-        return std::nullopt;
-    }
-    void readLater(const QString &key, ReadDone done) override { m_reads.push_back({key, std::move(done)}); }
-    void write(const QString &key, const QString &value, Done done) override
-    {
-        m_values->write(key, value, std::move(done));
-    }
-    void remove(const QString &key, Done done) override { m_values->remove(key, std::move(done)); }
-
-    qsizetype waitingReads() const { return qsizetype(m_reads.size()); }
-    void answer()
-    {
-        for (auto &[key, done] : std::exchange(m_reads, {})) {
-            bool ok = false;
-            const std::optional<QString> value = read(key, &ok);
-            done(value, ok);
-        }
-    }
-
-private:
-    std::unique_ptr<SecretStore::Backend> m_values = SecretStore::memoryBackend();
-    bool m_fails;
-    std::vector<std::pair<QString, ReadDone>> m_reads;
-};
+using testsupport::LateKeyring;
 
 // The status strip is the topmost view of the window.
 bool stripOnTop(const AppDelegate &delegate)
@@ -465,6 +427,44 @@ private slots:
         // Closing the Facebook session keeps its cached token for the next start.
         QCOMPARE(SecretStore::shared().value(QStringLiteral("facebookAccessToken")),
                  QStringLiteral("cached-facebook-token"));
+    }
+
+    // At the end of the process the keyring's answers to the last changes (a sign-out's removals)
+    // come through the application loop, run once more after it ended; a keyring that never
+    // answers holds the end only until the deadline.
+    void theEndWaitsForTheKeyringThroughTheApplicationLoop_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::addRow("keyring answers") << true;
+        QTest::addRow("keyring never answers") << false;
+    }
+    void theEndWaitsForTheKeyringThroughTheApplicationLoop()
+    {
+        QFETCH(bool, answers);
+        auto owned =
+            std::make_unique<LateKeyring>(QHash<QString, QString>{{SecretStore::Token, QStringLiteral("t")}}, false);
+        LateKeyring *keyring = owned.get();
+        SecretStore &secrets = SecretStore::shared();
+        secrets.setBackend(std::move(owned));
+        const auto restore = qScopeGuard([] { SecretStore::shared().useMemoryBackend(); });
+        secrets.startLoading();
+        keyring->answer();
+        QVERIFY(secrets.isLoaded());
+        keyring->holdChanges();
+        secrets.remove(SecretStore::Token);
+        QVERIFY(secrets.hasPendingChanges());
+        int loopLevel = -1;
+        QTimer::singleShot(50, this, [&] {
+            loopLevel = QThread::currentThread()->loopLevel();
+            if (answers)
+                keyring->answerChanges();
+        });
+        const bool saved = AppDelegate::saveSecretsBeforeExit(answers ? testsupport::EventTimeoutMs : 300);
+        QCOMPARE(loopLevel, 1); // the application loop itself, the only one running
+        QCOMPARE(saved, answers);
+        QCOMPARE(secrets.hasPendingChanges(), !answers);
+        QCOMPARE(keyring->stored(SecretStore::Token), answers ? std::nullopt : std::optional(QStringLiteral("t")));
+        keyring->answerChanges();
     }
 
     void urlCacheKeepsApiAnswersOffDisk_data()
