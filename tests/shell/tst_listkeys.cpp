@@ -266,12 +266,8 @@ private slots:
     void homeFeedRowActions()
     {
         Client client(*m_site);
-        QVERIFY(client.open(Routes::homeFeed(true)));
-        TableView *table = client.listOnTop();
+        TableView *table = client.homeFeedOnItsFirstRow();
         QVERIFY(table);
-        table->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(focus(), Qt::Key_Down);
-        QVERIFY(table->currentRow());
         auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(*table->currentRow()));
         QVERIFY(cell);
         QVERIFY(cell->likeButton()->isVisible());
@@ -326,11 +322,8 @@ private slots:
     void focusSurvivesReuseAndFieldsKeepTheirKeys()
     {
         Client client(*m_site);
-        QVERIFY(client.open(Routes::homeFeed(true)));
-        TableView *table = client.listOnTop();
+        TableView *table = client.homeFeedOnItsFirstRow();
         QVERIFY(table);
-        table->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(focus(), Qt::Key_Down);
         const IndexPath row = *table->currentRow();
         QTest::keyClick(focus(), Qt::Key_Tab);
         QPointer<QWidget> action = focus();
@@ -399,6 +392,17 @@ private:
             for (NavigationController *stack : delegate.window()->findChildren<NavigationController *>())
                 stack->finishTransition();
             settle();
+        }
+
+        // The home feed's list, its first row in view made current by Down; null when that failed.
+        TableView *homeFeedOnItsFirstRow()
+        {
+            TableView *table = open(Routes::homeFeed(true)) ? listOnTop() : nullptr;
+            if (!table)
+                return nullptr;
+            table->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(focus(), Qt::Key_Down);
+            return table->currentRow() ? table : nullptr;
         }
 
         QString topScreenName() const
