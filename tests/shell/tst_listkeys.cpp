@@ -295,10 +295,17 @@ private slots:
         QCOMPARE(item->fIsLiked.value_or(false), !wasLiked);
         QVERIFY(testsupport::quietSite(*m_site));
 
-        // Comment, the next stop: the comments open.
+        // Comment, the next stop. Down from it goes to the next row, Up back to this one.
         QTest::keyClick(focus(), Qt::Key_Tab);
         QCOMPARE(focus(), cell->commentButton());
         QVERIFY(isRinged(cell->commentButton()));
+        QTest::keyClick(focus(), Qt::Key_Down);
+        QCOMPARE(focus(), table);
+        QVERIFY(*table->currentRow() > row);
+        QTest::keyClick(focus(), Qt::Key_Up);
+        QCOMPARE(*table->currentRow(), row);
+        // Return on Comment opens the comments.
+        tabTo(cell->commentButton());
         QTest::keyClick(focus(), Qt::Key_Return);
         QTRY_COMPARE(client.topScreenName(), Routes::comments(item).screen);
         QVERIFY(testsupport::quietSite(*m_site));

@@ -312,6 +312,13 @@ bool Button::event(QEvent *event)
 
 void Button::keyPressEvent(QKeyEvent *event)
 {
+    // Up and Down belong to the list the button sits in (they move its current row); a button
+    // would take them as a step to the next button.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
     if (!FocusRing::isActivationKey(event)) {
         QAbstractButton::keyPressEvent(event);
         return;
