@@ -313,9 +313,10 @@ private slots:
         client.settleTransitions();
         QTRY_COMPARE(client.listOnTop(), table);
 
-        // Share, reached again from the row.
-        table->setFocus(Qt::OtherFocusReason);
+        // Back on the list, the keyboard is on the row it left, and Tab reaches Share from there.
+        QCOMPARE(focus(), table);
         QCOMPARE(*table->currentRow(), row);
+        QVERIFY(table->showsCurrentRow());
         cell = qobject_cast<CustomFeedCell *>(table->cellForRow(row));
         QVERIFY(cell);
         tabTo(cell->shareButton());

@@ -5,9 +5,46 @@
 #include "platform/ui/clickguard.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/pictures.h"
+#include "platform/ui/tableview.h"
 
+#include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QVariantAnimation>
+
+namespace {
+
+// Where the keyboard was in each screen another was laid over, to go back to when that one goes.
+// A widget in a list stands for the list itself: its cell may show another row by then, while the
+// list keeps its current row.
+QHash<const ViewController *, QPointer<QWidget>> &focusLeftIn()
+{
+    static QHash<const ViewController *, QPointer<QWidget>> left;
+    left.removeIf([](const auto &entry) { return !entry.value(); });
+    return left;
+}
+
+void rememberFocus(ViewController *screen)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!screen || !focus || !screen->isAncestorOf(focus))
+        return;
+    for (QWidget *w = focus->parentWidget(); w && w != screen; w = w->parentWidget()) {
+        if (auto *list = qobject_cast<TableView *>(w))
+            focus = list;
+    }
+    focusLeftIn().insert(screen, focus);
+}
+
+// The keyboard goes back where it was in `screen`, while what it was on is still there.
+void restoreFocus(ViewController *screen)
+{
+    QPointer<QWidget> focus = screen ? focusLeftIn().take(screen) : nullptr;
+    if (focus && screen->isAncestorOf(focus) && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+}
 
 NavigationController::NavigationController(ViewController *root, QWidget *parent)
     : ViewController(parent)
@@ -189,6 +226,11 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
                                       std::function<void()> afterwards)
 {
     const bool onScreen = isOnScreen();
+    // The keyboard was in the screen that goes: on the way back it returns where it was.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusLeaves = from && focus && from->isAncestorOf(focus);
+    if (focusLeaves && direction == Direction::Push)
+        rememberFocus(from);
     if (to) {
         to->setGeometry(contentRect());
         to->loadViewIfNeeded();
@@ -204,7 +246,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         to->raise();
     }
     auto finishUp = [this, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to), onScreen,
-                     afterwards = std::move(afterwards)] {
+                     restore = focusLeaves && direction == Direction::Pop, afterwards = std::move(afterwards)] {
         ClickGuard::release(from);
         if (from && from != topViewController()) {
             from->hide();
@@ -212,6 +254,8 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         }
         if (to)
             to->setGeometry(contentRect());
+        if (restore)
+            restoreFocus(to);
         if (onScreen) {
             if (from)
                 from->endAppearanceTransition();
