@@ -365,6 +365,25 @@ private slots:
         delete field;
     }
 
+    // A side panel slid open takes the keyboard from the list under it, and gives it back when
+    // it closes.
+    void aPanelSlidOpenTakesTheKeys()
+    {
+        Client client(*m_site);
+        TableView *table = client.homeFeedOnItsFirstRow();
+        QVERIFY(table);
+        const IndexPath row = *table->currentRow();
+        SidePanelController *shell = shellOf(client.delegate.rootNavigationController());
+        QVERIFY(shell);
+        shell->showLeftPanel(false);
+        QVERIFY(focus() && (focus() == shell->leftPanel() || shell->leftPanel()->isAncestorOf(focus())));
+        QTest::keyClick(focus(), Qt::Key_Down);
+        QCOMPARE(*table->currentRow(), row);
+        shell->showCenterPanel(false);
+        QCOMPARE(focus(), table);
+        QCOMPARE(*table->currentRow(), row);
+    }
+
 private:
     // A fresh signed-in client with the home feed loaded.
     struct Client

@@ -3,48 +3,13 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/clickguard.h"
+#include "platform/ui/focusreturn.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/pictures.h"
-#include "platform/ui/tableview.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QLabel>
 #include <QVariantAnimation>
-
-namespace {
-
-// Where the keyboard was in each screen another was laid over, to go back to when that one goes.
-// A widget in a list stands for the list itself: its cell may show another row by then, while the
-// list keeps its current row.
-QHash<const ViewController *, QPointer<QWidget>> &focusLeftIn()
-{
-    static QHash<const ViewController *, QPointer<QWidget>> left;
-    left.removeIf([](const auto &entry) { return !entry.value(); });
-    return left;
-}
-
-void rememberFocus(ViewController *screen)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!screen || !focus || !screen->isAncestorOf(focus))
-        return;
-    for (QWidget *w = focus->parentWidget(); w && w != screen; w = w->parentWidget()) {
-        if (auto *list = qobject_cast<TableView *>(w))
-            focus = list;
-    }
-    focusLeftIn().insert(screen, focus);
-}
-
-// The keyboard goes back where it was in `screen`, while what it was on is still there.
-void restoreFocus(ViewController *screen)
-{
-    QPointer<QWidget> focus = screen ? focusLeftIn().take(screen) : nullptr;
-    if (focus && screen->isAncestorOf(focus) && focus->isVisible() && focus->isEnabled())
-        focus->setFocus(Qt::OtherFocusReason);
-}
-
-}
 
 NavigationController::NavigationController(ViewController *root, QWidget *parent)
     : ViewController(parent)
@@ -230,7 +195,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
     const QWidget *focus = QApplication::focusWidget();
     const bool focusLeaves = from && focus && from->isAncestorOf(focus);
     if (focusLeaves && direction == Direction::Push)
-        rememberFocus(from);
+        FocusReturn::leave(from);
     if (to) {
         to->setGeometry(contentRect());
         to->loadViewIfNeeded();
@@ -255,7 +220,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         if (to)
             to->setGeometry(contentRect());
         if (restore)
-            restoreFocus(to);
+            FocusReturn::comeBack(to);
         if (onScreen) {
             if (from)
                 from->endAppearanceTransition();

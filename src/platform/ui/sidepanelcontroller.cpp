@@ -2,7 +2,9 @@
 
 #include "platform/ui/animations.h"
 #include "platform/ui/clickguard.h"
+#include "platform/ui/focusreturn.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QVariantAnimation>
 
@@ -154,6 +156,13 @@ void SidePanelController::reveal(Visible target, bool animated, int duration)
     ViewController *arriving = target == Visible::Center ? nullptr : panelFor(target);
     m_visible = target;
     ClickGuard::changed();
+    // The keyboard goes with the member's eyes: into a panel slid open (and back where it was in
+    // the centre once the centre shows whole again).
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusInCenter = m_center && focus && m_center->isAncestorOf(focus);
+    const bool focusInLeaving = leaving && focus && leaving->isAncestorOf(focus);
+    if (arriving && focusInCenter)
+        FocusReturn::leave(m_center);
 
     if (arriving) {
         arriving->setGeometry(sideGeometry(target));
@@ -171,10 +180,14 @@ void SidePanelController::reveal(Visible target, bool animated, int duration)
     if (arriving && leaving)
         leaving->hide();
     auto done = [this, leaving = QPointer<ViewController>(leaving), arriving = QPointer<ViewController>(arriving),
-                 onScreen] {
+                 onScreen, focusIn = arriving && focusInCenter, focusBack = !arriving && focusInLeaving] {
         if (leaving && leaving != panelFor(m_visible))
             leaving->hide();
         layoutPanels();
+        if (focusIn && arriving)
+            arriving->setFocus(Qt::OtherFocusReason);
+        if (focusBack)
+            FocusReturn::comeBack(m_center);
         if (onScreen) {
             if (leaving)
                 leaving->endAppearanceTransition();
