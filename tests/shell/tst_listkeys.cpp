@@ -377,6 +377,7 @@ private slots:
         QVERIFY(shell);
         shell->showLeftPanel(false);
         QVERIFY(focus() && (focus() == shell->leftPanel() || shell->leftPanel()->isAncestorOf(focus())));
+        // Down no longer moves the list under the panel.
         QTest::keyClick(focus(), Qt::Key_Down);
         QCOMPARE(*table->currentRow(), row);
         shell->showCenterPanel(false);
