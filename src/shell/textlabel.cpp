@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextOption>
 
@@ -114,13 +115,14 @@ void TextLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (m_background.isValid())
         painter.fillRect(rect(), m_background);
-    if (m_text.isEmpty())
-        return;
-    prepare();
-    painter.setFont(font());
-    painter.setPen(m_color);
-    painter.setClipRect(rect());
-    painter.drawStaticText(m_origin, m_static);
+    if (!m_text.isEmpty()) {
+        prepare();
+        painter.setFont(font());
+        painter.setPen(m_color);
+        painter.setClipRect(rect());
+        painter.drawStaticText(m_origin, m_static);
+    }
+    m_tap.paintFocus(painter);
 }
 
 void TextLabel::resizeEvent(QResizeEvent *event)
@@ -144,5 +146,11 @@ void TextLabel::mousePressEvent(QMouseEvent *event)
 void TextLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_tap.release(event, rect()))
+        emit tapped();
+}
+
+void TextLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (m_tap.key(event))
         emit tapped();
 }

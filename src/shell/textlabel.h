@@ -36,7 +36,8 @@ public:
     // The text as drawn at the label's size: cut with an ellipsis where it does not fit.
     QString shownText();
 
-    // With taps on, a click emits tapped() and is not passed on to the row.
+    // With taps on, a click (or Return or Space once Tab reached it) emits tapped() and is not
+    // passed on to the row.
     void setTapEnabled(bool enabled) { m_tap.setEnabled(enabled); }
 
 signals:
@@ -48,6 +49,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void invalidate();
@@ -62,5 +64,5 @@ private:
     QStaticText m_static;
     QPointF m_origin;
     bool m_prepared = false;
-    TapGesture m_tap;
+    TapGesture m_tap{this};
 };

@@ -1,15 +1,17 @@
 #include "platform/ui/button.h"
 
 #include "platform/ui/animations.h"
+#include "platform/ui/clickguard.h"
 #include "platform/ui/pictures.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 Button::Button(QWidget *parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     m_titleColors.insert(Normal, Qt::white);
 }
@@ -295,4 +297,52 @@ void Button::paintEvent(QPaintEvent *)
         glow.setColorAt(1, QColor(255, 255, 255, 0));
         p.fillRect(bounds, glow);
     }
+}
+
+bool Button::event(QEvent *event)
+{
+    const bool handled = QAbstractButton::event(event);
+    // After whatever a subclass draws over the button, so nothing covers the ring.
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        QPainter painter(this);
+        FocusRing::paint(painter, QRectF(rect()), m_cornerRadius);
+    }
+    return handled;
+}
+
+void Button::keyPressEvent(QKeyEvent *event)
+{
+    // Up and Down belong to the list the button sits in (they move its current row); a button
+    // would take them as a step to the next button.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    if (!FocusRing::isActivationKey(event)) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    // Held down by the key and pressed when it is let go, as a click is; a screen sliding away
+    // takes no key.
+    event->accept();
+    if (event->isAutoRepeat() || isDown() || ClickGuard::isHeld(this))
+        return;
+    m_downKey = event->key();
+    setDown(true);
+}
+
+void Button::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!FocusRing::isActivationKey(event) && event->key() != m_downKey) {
+        QAbstractButton::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || event->key() != m_downKey || !isDown())
+        return;
+    m_downKey = 0;
+    setDown(false);
+    if (m_keyActivation.accept(event))
+        click();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/focusring.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -9,7 +11,8 @@
 
 // A button as the phone draws one: per-state title, title colour, image and background image,
 // edge insets that move the title and the image, an optional background colour and corner radius.
-// Image and title sit side by side, centred (or aligned) in the content rectangle.
+// Image and title sit side by side, centred (or aligned) in the content rectangle. Tab reaches a
+// shown button (a click gives it no focus) and rings it; Return or Space then presses it once.
 class Button : public QAbstractButton
 {
     Q_OBJECT
@@ -58,7 +61,10 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     template<typename T> T forState(const QHash<int, T> &values, State state) const;
@@ -96,4 +102,7 @@ private:
     bool m_selected = false;
     int m_tag = 0;
     TitleFit m_fit;
+    // The key holding the button down, pressed from the keyboard.
+    int m_downKey = 0;
+    FocusRing::KeyActivation m_keyActivation;
 };

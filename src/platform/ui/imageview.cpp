@@ -2,6 +2,7 @@
 
 #include "platform/ui/pictures.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -159,6 +160,7 @@ void ImageView::paintEvent(QPaintEvent *)
         else
             p.drawRect(inner);
     }
+    m_tap.paintFocus(p, m_cornerRadius);
 }
 
 void ImageView::mousePressEvent(QMouseEvent *event)
@@ -169,5 +171,11 @@ void ImageView::mousePressEvent(QMouseEvent *event)
 void ImageView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_tap.release(event, rect()))
+        emit tapped();
+}
+
+void ImageView::keyPressEvent(QKeyEvent *event)
+{
+    if (m_tap.key(event))
         emit tapped();
 }

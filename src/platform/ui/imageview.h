@@ -49,6 +49,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // What the box holds, drawn once: valid while these are what it was drawn from.
@@ -74,6 +75,6 @@ private:
     QColor m_borderColor;
     QColor m_background;
     bool m_tiled = false;
-    TapGesture m_tap;
+    TapGesture m_tap{this};
     int m_tag = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/clickguard.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/tableview.h"
@@ -79,7 +80,7 @@ ViewController *screenOf(QWidget *button)
     return nullptr;
 }
 
-// Holds back a click (or Space) on a button that leaves a screen holding a draft, and asks first.
+// Holds back a click (or Space or Return) on a button that leaves a screen holding a draft, and asks first.
 class LeavingClickFilter : public QObject
 {
 public:
@@ -102,7 +103,8 @@ protected:
             if (mouse->button() != Qt::LeftButton || !m_button->rect().contains(mouse->position().toPoint()))
                 return false;
         } else if (event->type() == QEvent::KeyRelease) {
-            if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Space ||
+            // Space or Return let go on the focused button, which presses it.
+            if (!FocusRing::isActivationKey(static_cast<QKeyEvent *>(event)) ||
                 static_cast<QKeyEvent *>(event)->isAutoRepeat())
                 return false;
         } else {

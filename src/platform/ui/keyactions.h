@@ -33,9 +33,9 @@ void returnPresses(QWidget *field, QAbstractButton *button);
 // Escape and the desktop's Back key (Alt+Left) press `back` while its screen is the one on top. The
 // keys go first to the widget with the focus, so a field, a viewer or an alert that uses them keeps
 // them.
-// A click on `back` (or Space on it) while its screen holds a draft asks first, as the keys do.
+// A click on `back` (or Space or Return on it) while its screen holds a draft asks first, as the keys do.
 void backKeysPress(QAbstractButton *back);
-// A click on `button` (or Space on it) leaves `screen`: while the screen holds a draft, the draft
+// A click on `button` (or Space or Return on it) leaves `screen`: while the screen holds a draft, the draft
 // question comes first and the button acts only once the member threw the draft away.
 void asksBeforeLeaving(QAbstractButton *button, ViewController *screen);
 // The shown button that leaves `screen`: its Back button, or the close button of a screen laid

@@ -3,9 +3,11 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/clickguard.h"
+#include "platform/ui/focusreturn.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/pictures.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QVariantAnimation>
 
@@ -189,6 +191,11 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
                                       std::function<void()> afterwards)
 {
     const bool onScreen = isOnScreen();
+    // The keyboard was in the screen that goes: on the way back it returns where it was.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusLeaves = from && focus && from->isAncestorOf(focus);
+    if (focusLeaves && direction == Direction::Push)
+        FocusReturn::leave(from);
     if (to) {
         to->setGeometry(contentRect());
         to->loadViewIfNeeded();
@@ -204,7 +211,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         to->raise();
     }
     auto finishUp = [this, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to), onScreen,
-                     afterwards = std::move(afterwards)] {
+                     restore = focusLeaves && direction == Direction::Pop, afterwards = std::move(afterwards)] {
         ClickGuard::release(from);
         if (from && from != topViewController()) {
             from->hide();
@@ -212,6 +219,8 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         }
         if (to)
             to->setGeometry(contentRect());
+        if (restore)
+            FocusReturn::comeBack(to);
         if (onScreen) {
             if (from)
                 from->endAppearanceTransition();

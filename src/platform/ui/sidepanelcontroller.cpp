@@ -2,9 +2,29 @@
 
 #include "platform/ui/animations.h"
 #include "platform/ui/clickguard.h"
+#include "platform/ui/focusreturn.h"
+#include "platform/ui/tableview.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QVariantAnimation>
+
+namespace {
+
+// The keyboard's place in a panel slid open: its list (the menu's rows) when it has one, else the
+// first widget Tab reaches in it, else the panel itself.
+void focusInto(ViewController *panel)
+{
+    for (TableView *list : panel->findChildren<TableView *>()) {
+        if (list->isVisible() && list->isEnabled() && list->focusPolicy() != Qt::NoFocus) {
+            list->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    tabStopsIn(panel).value(0, panel)->setFocus(Qt::TabFocusReason);
+}
+
+}
 
 SidePanelController::SidePanelController(QWidget *parent)
     : ViewController(parent)
@@ -154,6 +174,13 @@ void SidePanelController::reveal(Visible target, bool animated, int duration)
     ViewController *arriving = target == Visible::Center ? nullptr : panelFor(target);
     m_visible = target;
     ClickGuard::changed();
+    // The keyboard goes with the member's eyes: into a panel slid open (and back where it was in
+    // the centre once the centre shows whole again).
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusInCenter = focus && isAncestorOf(focus) && !(leaving && leaving->isAncestorOf(focus));
+    const bool focusInLeaving = leaving && focus && leaving->isAncestorOf(focus);
+    if (arriving && focusInCenter)
+        FocusReturn::leave(this);
 
     if (arriving) {
         arriving->setGeometry(sideGeometry(target));
@@ -171,10 +198,14 @@ void SidePanelController::reveal(Visible target, bool animated, int duration)
     if (arriving && leaving)
         leaving->hide();
     auto done = [this, leaving = QPointer<ViewController>(leaving), arriving = QPointer<ViewController>(arriving),
-                 onScreen] {
+                 onScreen, focusIn = arriving && focusInCenter, focusBack = !arriving && focusInLeaving] {
         if (leaving && leaving != panelFor(m_visible))
             leaving->hide();
         layoutPanels();
+        if (focusIn && arriving)
+            focusInto(arriving);
+        if (focusBack)
+            FocusReturn::comeBack(this);
         if (onScreen) {
             if (leaving)
                 leaving->endAppearanceTransition();

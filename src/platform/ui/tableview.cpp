@@ -2,9 +2,12 @@
 
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/clickguard.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
+#include "platform/ui/keyboard.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,10 +18,86 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 size_t qHash(const IndexPath &path, size_t seed)
 {
     return ::qHash((quint64(quint32(path.section)) << 32) | quint32(path.row), seed);
+}
+
+namespace {
+
+// The ring around the row the keyboard is on, laid over its cell; clicks go through it.
+class RowRing : public QWidget
+{
+public:
+    explicit RowRing(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        FocusRing::paint(painter, QRectF(rect()));
+    }
+};
+
+// The action among `actions` that holds `focus` (itself or one of its children), or -1.
+qsizetype actionHolding(const QList<QWidget *> &actions, const QWidget *focus)
+{
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (actions[i] == focus || actions[i]->isAncestorOf(focus))
+            return i;
+    }
+    return -1;
+}
+
+}
+
+QList<QWidget *> tabStopsIn(const QWidget *root)
+{
+    struct Stop
+    {
+        QWidget *widget;
+        QRect box;
+    };
+    std::vector<Stop> stops;
+    const QRect bounds = root->rect();
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled() ||
+            widget->focusProxy())
+            continue;
+        bool takesInput = true;
+        for (const QWidget *w = widget; w && w != root; w = w->parentWidget())
+            takesInput = takesInput && !w->testAttribute(Qt::WA_TransparentForMouseEvents);
+        const QRect box(widget->mapTo(root, QPoint(0, 0)), widget->size());
+        if (takesInput && !box.isEmpty() && bounds.intersects(box))
+            stops.push_back({widget, box});
+    }
+    std::sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) {
+        return a.box.top() != b.box.top() ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
+    });
+    QList<QWidget *> ordered;
+    for (size_t first = 0; first < stops.size();) {
+        // A line: the widgets whose tops lie above the bottom of the line so far.
+        size_t end = first + 1;
+        int bottom = stops[first].box.bottom();
+        while (end < stops.size() && stops[end].box.top() <= bottom) {
+            bottom = qMax(bottom, stops[end].box.bottom());
+            ++end;
+        }
+        std::stable_sort(stops.begin() + qsizetype(first), stops.begin() + qsizetype(end),
+                         [](const Stop &a, const Stop &b) { return a.box.left() < b.box.left(); });
+        for (size_t i = first; i < end; ++i)
+            ordered.append(stops[i].widget);
+        first = end;
+    }
+    return ordered;
 }
 
 // ---- TableViewCell ----
@@ -140,6 +219,14 @@ void TableViewCell::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
+    // A click puts the keyboard's ring away.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *table = qobject_cast<TableView *>(w)) {
+            table->m_showsRowRing = false;
+            table->placeRowRing();
+            return;
+        }
+    }
 }
 
 void TableViewCell::mouseReleaseEvent(QMouseEvent *event)
@@ -208,6 +295,8 @@ TableView::TableView(QWidget *parent, Style style)
     setBackgroundColor(Qt::white);
     m_refreshSpinner = new ActivityIndicator(ActivityIndicator::Style::Gray, viewport());
     m_moreSpinner = new ActivityIndicator(ActivityIndicator::Style::Gray, viewport());
+    m_rowRing = new RowRing(viewport());
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
         if (action == QAbstractSlider::SliderNoAction)
             return;
@@ -381,6 +470,10 @@ void TableView::rebuildLayout()
         section.bottom = y;
     }
     m_sectionsHeight = y;
+    if (m_current && rectForRow(*m_current).isNull()) {
+        m_current.reset();
+        m_restoreAction = -1;
+    }
     updateScrollRange();
     layoutVisible();
 }
@@ -420,6 +513,14 @@ QRectF TableView::rectForRow(const IndexPath &path) const
 
 void TableView::enqueue(TableViewCell *cell)
 {
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && cell->isAncestorOf(focus)) {
+        // The row keeps the focus, not the cell: the table holds it until the row's next cell shows
+        // (before the cell hides, which would pass it on to whatever comes next).
+        m_restoreAction = int(actionHolding(tabStopsIn(cell), focus));
+        if (isVisible())
+            setFocus(Qt::OtherFocusReason);
+    }
     cell->hide();
     cell->m_indexPath = {-1, -1};
     if (cell->reuseIdentifier().isEmpty())
@@ -577,7 +678,19 @@ void TableView::layoutVisible()
         m_headerResized = false;
         updateScrollRange();
         layoutVisible();
+        return;
     }
+    if (m_restoreAction >= 0 && m_current && hasFocus()) {
+        if (TableViewCell *cell = m_visible.value(*m_current)) {
+            // The row's cell is back: the action that had the focus in its last cell takes it.
+            const QList<QWidget *> actions = tabStopsIn(cell);
+            const int at = std::exchange(m_restoreAction, -1);
+            if (!actions.isEmpty())
+                actions[qMin<qsizetype>(at, actions.size() - 1)]->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (m_showsRowRing || m_rowRing->isVisible())
+        placeRowRing();
 }
 
 void TableView::reloadData()
@@ -641,11 +754,13 @@ void TableView::deleteSections(const QList<int> &sections, RowAnimation animatio
         before.insert(cell, cell->geometry());
     }
     m_visible = kept;
-    if (m_selected) {
-        if (removed.contains(m_selected->section))
-            m_selected.reset();
+    for (std::optional<IndexPath> *row : {&m_selected, &m_current}) {
+        if (!*row)
+            continue;
+        if (removed.contains((*row)->section))
+            row->reset();
         else
-            m_selected->section -= shiftOf(m_selected->section);
+            (*row)->section -= shiftOf((*row)->section);
     }
     dropSupplementaryViews();
     rebuildLayout();
@@ -715,7 +830,11 @@ void TableView::deselectRow(const IndexPath &path, bool)
 void TableView::cellTapped(TableViewCell *cell)
 {
     const auto path = indexPathForCell(cell);
-    if (!path || !m_allowsSelection)
+    if (!path)
+        return;
+    // The keyboard goes on from the row tapped.
+    m_current = *path;
+    if (!m_allowsSelection)
         return;
     selectRow(*path);
     if (m_delegate)
@@ -904,6 +1023,39 @@ void TableView::keyPressEvent(QKeyEvent *event)
             triggerPullToRefresh();
         return;
     }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    QWidget *focus = QApplication::focusWidget();
+    // Keys the focus left unused: from the list itself or one of its rows' actions, never from a
+    // field being typed in (its own header's search field among them).
+    const bool fromRows = focus == this || (cellHoldingFocus() && !Keyboard::isTextInput(focus));
+    if (fromRows && modifiers == Qt::NoModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        if (ClickGuard::isHeld(this))
+            return;
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        const std::optional<IndexPath> next = m_current ? rowNextTo(*m_current, step) : firstRowInView();
+        if (next) {
+            if (focus != this)
+                setFocus(Qt::OtherFocusReason);
+            makeCurrent(*next);
+            return;
+        }
+        if (m_current) {
+            // Past the last row: the end of the list, which asks for more; past the first, its top.
+            verticalScrollBar()->triggerAction(step > 0 ? QAbstractSlider::SliderToMaximum
+                                                        : QAbstractSlider::SliderToMinimum);
+            return;
+        }
+    }
+    if (focus == this && m_current && FocusRing::isActivationKey(event)) {
+        // The row acts as a tap on it would, once for a key held or pressed twice.
+        if (m_keyActivation.accept(event) && !ClickGuard::isHeld(this) && m_allowsSelection) {
+            const IndexPath path = *m_current;
+            selectRow(path);
+            if (m_delegate)
+                m_delegate->didSelectRow(this, path);
+        }
+        return;
+    }
     // Home and End go to the list's two ends, as the scroll bar's own actions do.
     if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
         verticalScrollBar()->triggerAction(event->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
@@ -911,4 +1063,251 @@ void TableView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+// ---- the keyboard's current row ----
+
+bool TableView::showsCurrentRow() const
+{
+    if (!m_current || !m_showsRowRing)
+        return false;
+    return QApplication::focusWidget() == this || cellHoldingFocus() != nullptr;
+}
+
+TableViewCell *TableView::cellHoldingFocus() const
+{
+    for (QWidget *w = QApplication::focusWidget(); w && w != viewport(); w = w->parentWidget()) {
+        if (w->parentWidget() == viewport()) {
+            auto *cell = qobject_cast<TableViewCell *>(w);
+            return cell && cell->m_indexPath.isValid() && m_visible.value(cell->m_indexPath) == cell ? cell : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<IndexPath> TableView::rowNextTo(const IndexPath &path, int step) const
+{
+    const int sections = int(m_sections.size());
+    int section = path.section;
+    int row = path.row;
+    for (;;) {
+        row += step;
+        while (row < 0 || row >= numberOfRows(section)) {
+            section += step;
+            if (section < 0 || section >= sections)
+                return std::nullopt;
+            row = step > 0 ? 0 : numberOfRows(section) - 1;
+        }
+        if (m_sections[size_t(section)].rowHeights[size_t(row)] > 0)
+            return IndexPath{section, row};
+    }
+}
+
+std::optional<IndexPath> TableView::firstRowInView() const
+{
+    const QList<IndexPath> shown = indexPathsForVisibleRows();
+    const qreal top = contentOffset();
+    for (const IndexPath &path : shown) {
+        if (rectForRow(path).top() >= top - 1)
+            return path;
+    }
+    if (!shown.isEmpty())
+        return shown.first();
+    return rowNextTo(IndexPath{0, -1}, 1);
+}
+
+void TableView::revealRow(const IndexPath &path)
+{
+    const QRectF r = rectForRow(path);
+    if (r.isNull())
+        return;
+    const qreal h = viewport()->height();
+    const qreal offset = contentOffset();
+    // A row taller than the list shows from its top.
+    if (r.top() < offset || r.height() > h)
+        setContentOffset(r.top());
+    else if (r.bottom() > offset + h)
+        setContentOffset(r.bottom() - h);
+}
+
+void TableView::makeCurrent(const IndexPath &path)
+{
+    m_current = path;
+    m_showsRowRing = true;
+    m_restoreAction = -1;
+    revealRow(path);
+    placeRowRing();
+}
+
+void TableView::placeRowRing()
+{
+    TableViewCell *cell = showsCurrentRow() ? m_visible.value(*m_current) : nullptr;
+    if (!cell) {
+        if (m_rowRing->isVisible())
+            m_rowRing->hide();
+        return;
+    }
+    if (m_rowRing->geometry() != cell->geometry())
+        m_rowRing->setGeometry(cell->geometry());
+    m_rowRing->raise();
+    m_rowRing->show();
+}
+
+void TableView::focusChanged(QWidget *now)
+{
+    if (!now || !isAncestorOf(now)) {
+        if (m_rowRing->isVisible())
+            placeRowRing();
+        return;
+    }
+    if (TableViewCell *cell = cellHoldingFocus()) {
+        // An action of a row took the focus (Tab, or back from its reused cell): its row is the
+        // current one, and the action shows whole.
+        m_current = cell->m_indexPath;
+        m_showsRowRing = true;
+        const QRect box(now->mapTo(viewport(), QPoint(0, 0)), now->size());
+        if (box.top() < 0)
+            setContentOffset(contentOffset() + box.top());
+        else if (box.bottom() >= viewport()->height())
+            setContentOffset(contentOffset() + box.bottom() + 1 - viewport()->height());
+    }
+    placeRowRing();
+}
+
+void TableView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        if (!m_current)
+            m_current = firstRowInView();
+        m_showsRowRing = m_current.has_value();
+    } else if (event->reason() == Qt::MouseFocusReason) {
+        m_showsRowRing = false;
+    }
+    placeRowRing();
+}
+
+void TableView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    placeRowRing();
+}
+
+bool TableView::focusNextPrevChild(bool next)
+{
+    if (isVisible() && tabWithinList(next))
+        return true;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+bool TableView::tabWithinList(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    // The list's own header and footer: their widgets in reading order, then the rows (after the
+    // header) or out of the list (after the footer).
+    for (QWidget *band : {m_tableHeader.data(), m_tableFooter.data()}) {
+        if (!band || !band->isAncestorOf(focus))
+            continue;
+        const QList<QWidget *> widgets = tabStopsIn(band);
+        const qsizetype at = actionHolding(widgets, focus) + (next ? 1 : -1);
+        if (at >= 0 && at < widgets.size()) {
+            widgets[at]->setFocus(reason);
+            return true;
+        }
+        const bool towardsRows = (band == m_tableHeader) == next;
+        if (!towardsRows)
+            return leaveList(next);
+        setFocus(reason);
+        if (!next) {
+            if (const auto last = rowNextTo(IndexPath{int(m_sections.size()), 0}, -1))
+                makeCurrent(*last);
+        }
+        return true;
+    }
+    if (TableViewCell *cell = cellHoldingFocus()) {
+        const IndexPath path = cell->m_indexPath;
+        const QList<QWidget *> actions = tabStopsIn(cell);
+        qsizetype at = actionHolding(actions, focus);
+        if (at < 0) {
+            // The action was hidden while it had the focus: the row takes it.
+            setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        m_current = path;
+        m_showsRowRing = true;
+        at += next ? 1 : -1;
+        if (at >= 0 && at < actions.size()) {
+            actions[at]->setFocus(reason);
+            return true;
+        }
+        // Before the row's first action, the row itself; after its last, the next row.
+        setFocus(reason);
+        if (next) {
+            if (const auto after = rowNextTo(path, 1))
+                makeCurrent(*after);
+            else if (!moveToBand(m_tableFooter, true))
+                leaveList(true);
+        }
+        placeRowRing();
+        return true;
+    }
+    if (focus != this)
+        return false;
+    if (!m_current) {
+        m_current = firstRowInView();
+        if (!m_current)
+            return leaveList(next);
+    }
+    if (next) {
+        revealRow(*m_current);
+        if (TableViewCell *cell = m_visible.value(*m_current)) {
+            const QList<QWidget *> actions = tabStopsIn(cell);
+            if (!actions.isEmpty()) {
+                actions.first()->setFocus(reason);
+                return true;
+            }
+        }
+        if (const auto after = rowNextTo(*m_current, 1)) {
+            makeCurrent(*after);
+            return true;
+        }
+        return moveToBand(m_tableFooter, true) || leaveList(true);
+    }
+    const auto before = rowNextTo(*m_current, -1);
+    if (!before)
+        return moveToBand(m_tableHeader, false) || leaveList(false);
+    makeCurrent(*before);
+    if (TableViewCell *cell = m_visible.value(*before)) {
+        const QList<QWidget *> actions = tabStopsIn(cell);
+        if (!actions.isEmpty())
+            actions.last()->setFocus(reason);
+    }
+    return true;
+}
+
+bool TableView::moveToBand(QWidget *band, bool next)
+{
+    const QList<QWidget *> widgets = band && band->isVisible() ? tabStopsIn(band) : QList<QWidget *>();
+    if (widgets.isEmpty())
+        return false;
+    (next ? widgets.first() : widgets.last())->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool TableView::leaveList(bool next)
+{
+    // The next widget of the window's chain outside the list (the list's own widgets follow it
+    // in the chain in the order they were made, which is no order of the rows).
+    for (QWidget *w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) || w->window() != window() || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() ||
+            !w->isEnabled())
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/focusring.h"
+
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QHash>
@@ -110,6 +112,13 @@ public:
 // without building a cell); only the rows in view exist as widgets, and rows leaving the view go to
 // a pool per reuse identifier. Pull-to-refresh (a turn of the wheel up that starts at the top, or F5) and infinite
 // scrolling (reaching the end) call their handlers once and show a spinner until stopped.
+//
+// The keyboard works a list through one current row, kept as a row (not as a cell, which the
+// table reuses for other rows): Up and Down move it and keep it in view, Return or Space on it acts
+// as a tap. Tab goes from the row through its actions (the buttons and links of its cell that take
+// Tab) in reading order, then on to the next row; Shift+Tab goes back the same way. While the focus
+// is on the row or one of its actions, a ring shows the row. A cell that goes for reuse while one
+// of its actions has the focus hands it back to its row's next cell.
 class TableView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -145,6 +154,7 @@ public:
     qreal sectionFooterHeight() const { return m_sectionFooterHeight; }
     void setBackgroundColor(const QColor &color);
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
+    bool allowsSelection() const { return m_allowsSelection; }
 
     // Above the first section and below the last; the table owns them. Removing one (null) keeps
     // the old view alive, hidden, for the caller to install again.
@@ -196,6 +206,11 @@ public:
     bool isLoadingMore() const { return m_loadingMore; }
     void setShowsInfiniteScrolling(bool shows);
 
+    // The row the keyboard is on (see above); none until a key or a Tab into the list chose one.
+    std::optional<IndexPath> currentRow() const { return m_current; }
+    // Whether the ring around the current row shows.
+    bool showsCurrentRow() const;
+
     // How many cells the data source has built since the table was made (reused ones not counted).
     int createdCellCount() const { return m_createdCells; }
 
@@ -207,6 +222,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -229,6 +247,17 @@ private:
     void dropSupplementaryViews();
     void cellTapped(TableViewCell *cell);
     void checkInfiniteScrolling();
+    // Keyboard work of the current row.
+    TableViewCell *cellHoldingFocus() const;
+    std::optional<IndexPath> rowNextTo(const IndexPath &path, int step) const;
+    std::optional<IndexPath> firstRowInView() const;
+    void makeCurrent(const IndexPath &path);
+    void revealRow(const IndexPath &path);
+    void placeRowRing();
+    bool tabWithinList(bool next);
+    bool moveToBand(QWidget *band, bool next);
+    bool leaveList(bool next);
+    void focusChanged(QWidget *now);
     qreal topInset() const;
     qreal bottomInset() const;
     qreal sectionsTop() const;
@@ -267,4 +296,17 @@ private:
     ActivityIndicator *m_refreshSpinner = nullptr;
     ActivityIndicator *m_moreSpinner = nullptr;
     QPointer<QVariantAnimation> m_scrollAnimation;
+
+    std::optional<IndexPath> m_current;
+    bool m_showsRowRing = false;
+    QWidget *m_rowRing = nullptr;
+    // The place among its row's actions of the action that had the focus when its cell went for
+    // reuse, to give the focus to in the row's next cell; -1 when none.
+    int m_restoreAction = -1;
+    FocusRing::KeyActivation m_keyActivation;
 };
+
+// The widgets of `root` that Tab reaches, in reading order: shown, enabled, taking Tab, within
+// root's bounds; line by line from the top (widgets whose heights overlap share a line), left to
+// right on a line.
+QList<QWidget *> tabStopsIn(const QWidget *root);

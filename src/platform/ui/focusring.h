@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QElapsedTimer>
+
+class QKeyEvent;
+class QPainter;
+class QRectF;
+
+// Where the keyboard is: a ring in the palette's highlight colour around the button, link or row
+// that Return or Space would act on. Controls take this focus from Tab only, never from a click,
+// so a click leaves the focus where the member was typing.
+namespace FocusRing {
+
+QColor color();
+// Draws the ring just inside `bounds`, with the control's own corner radius.
+void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius = 0);
+
+// Return, Enter or Space with no modifier (the keypad's Enter too).
+bool isActivationKey(const QKeyEvent *key);
+
+// Return, Enter and Space act once on a focused control: the repeats of a held key do nothing, and
+// neither does a second press within the double-click interval, as a double click acts once.
+class KeyActivation
+{
+public:
+    // For a key that would activate the control now: true when it may act.
+    bool accept(const QKeyEvent *key);
+
+private:
+    QElapsedTimer m_last;
+};
+
+}

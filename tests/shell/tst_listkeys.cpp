@@ -1,0 +1,487 @@
+// Every list the client can open works from the keyboard: Down moves the current row and keeps it
+// in view with a ring around it, Tab goes from the row to its first action (a ringed button or
+// link of the row) or, in a list whose rows have none, on to the next row, and Return or Space acts
+// once on what has the focus however long it is held or however quickly it comes twice. The lists
+// come from the route catalogue, so a list screen registered later is covered without a new line.
+// The home feed's rows are followed further: Like, Comment and Share in reading order, each acting,
+// a held Return sending one like.
+#include "apptesting.h"
+#include "catalogueroutes.h"
+#include "support/testsupport.h"
+
+#include "application.h"
+#include "core/routes.h"
+#include "feed/customfeedcell.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/pushservice.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/focusring.h"
+#include "platform/ui/keyactions.h"
+#include "platform/ui/tableview.h"
+#include "shell/appdelegate.h"
+#include "shell/routeopener.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Route)
+
+using namespace apptesting;
+
+namespace {
+
+// Passes everything on to the list's own delegate and counts the rows it was told to open.
+class CountingDelegate : public TableViewDelegate
+{
+public:
+    explicit CountingDelegate(TableViewDelegate *inner)
+        : m_inner(inner)
+    {
+    }
+    qreal heightForRow(TableView *table, const IndexPath &path) override
+    {
+        return m_inner ? m_inner->heightForRow(table, path) : TableViewDelegate::heightForRow(table, path);
+    }
+    qreal heightForHeader(TableView *table, int section) override
+    {
+        return m_inner ? m_inner->heightForHeader(table, section) : TableViewDelegate::heightForHeader(table, section);
+    }
+    qreal heightForFooter(TableView *table, int section) override
+    {
+        return m_inner ? m_inner->heightForFooter(table, section) : TableViewDelegate::heightForFooter(table, section);
+    }
+    QWidget *viewForHeader(TableView *table, int section) override
+    {
+        return m_inner ? m_inner->viewForHeader(table, section) : nullptr;
+    }
+    QWidget *viewForFooter(TableView *table, int section) override
+    {
+        return m_inner ? m_inner->viewForFooter(table, section) : nullptr;
+    }
+    void willDisplayCell(TableView *table, TableViewCell *cell, const IndexPath &path) override
+    {
+        if (m_inner)
+            m_inner->willDisplayCell(table, cell, path);
+    }
+    void didSelectRow(TableView *table, const IndexPath &path) override
+    {
+        ++selected;
+        if (m_inner)
+            m_inner->didSelectRow(table, path);
+    }
+    void didScroll(TableView *table) override
+    {
+        if (m_inner)
+            m_inner->didScroll(table);
+    }
+    TableViewDelegate *inner() const { return m_inner; }
+    int selected = 0;
+
+private:
+    TableViewDelegate *m_inner;
+};
+
+void send(QWidget *to, QEvent::Type type, Qt::Key key, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), autoRepeat);
+    QApplication::sendEvent(to, &event);
+}
+
+// A key held down (the repeats a desktop sends while it is held), then pressed again at once.
+void holdThenPressAgain(const QPointer<QWidget> &target, Qt::Key key)
+{
+    send(target, QEvent::KeyPress, key);
+    for (int i = 0; i < 3 && target; ++i) {
+        send(target, QEvent::KeyRelease, key, true);
+        send(target, QEvent::KeyPress, key, true);
+    }
+    if (target)
+        send(target, QEvent::KeyRelease, key);
+    if (target && target->isVisible()) {
+        send(target, QEvent::KeyPress, key);
+        send(target, QEvent::KeyRelease, key);
+    }
+}
+
+// How many of `widget`'s pixels have the focus ring's colour, as drawn on screen.
+int ringPixels(QWidget *widget, const QRect &area = {})
+{
+    const QImage shot = widget->grab(area.isNull() ? widget->rect() : area).toImage();
+    const QRgb ring = FocusRing::color().rgb();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            count += (shot.pixel(x, y) & 0xffffff) == (ring & 0xffffff) ? 1 : 0;
+    }
+    return count;
+}
+
+// Ringed: at least the length of the widget's two sides in the ring's colour.
+bool isRinged(QWidget *widget, const QRect &area = {})
+{
+    const QRect box = area.isNull() ? widget->rect() : area;
+    return ringPixels(widget, box) >= box.width() + box.height();
+}
+
+QWidget *focus()
+{
+    return QApplication::focusWidget();
+}
+
+int rowCount(const TableView *table)
+{
+    int rows = 0;
+    for (int section = 0; section < table->numberOfSections(); ++section)
+        rows += table->numberOfRows(section);
+    return rows;
+}
+
+}
+
+class TestListKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Animations::setDurationScale(0);
+        m_site = testsupport::startSite();
+        QVERIFY(m_site);
+        Application::registerScreens();
+    }
+
+    void cleanupTestCase()
+    {
+        testsupport::stopSite(m_site);
+        // The table reached lists, and lists whose rows have actions (a search for lists that
+        // found none would pass every row).
+        qInfo("lists: %s", qPrintable(m_lists.join(QStringLiteral(", "))));
+        qInfo("lists with row actions: %s", qPrintable(m_listsWithActions.join(QStringLiteral(", "))));
+        QVERIFY(m_lists.size() >= 10);
+        QVERIFY(m_listsWithActions.contains(QStringLiteral("home feed/Return")));
+    }
+
+    void everyListWorksFromTheKeyboard_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<int>("key");
+        for (const auto &[name, route] : catalogueroutes::everyRoute(m_site->url())) {
+            QTest::addRow("%s/Return", qPrintable(name)) << route << int(Qt::Key_Return);
+            QTest::addRow("%s/Space", qPrintable(name)) << route << int(Qt::Key_Space);
+        }
+    }
+
+    void everyListWorksFromTheKeyboard()
+    {
+        QFETCH(Route, route);
+        QFETCH(int, key);
+        Client client(*m_site);
+        QVERIFY(client.open(route));
+        TableView *table = client.listOnTop();
+        if (!table)
+            return;
+        m_lists.append(QString::fromLatin1(QTest::currentDataTag()));
+        // A list that leaves the screen through a row would take its delegate along.
+        CountingDelegate counting(table->delegate());
+        table->setDelegate(&counting);
+        const auto restore = qScopeGuard([list = QPointer<TableView>(table), &counting] {
+            if (list)
+                list->setDelegate(counting.inner());
+        });
+
+        // Down: the first row in view, then the next, each in view and ringed.
+        table->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!table->currentRow());
+        QTest::keyClick(focus(), Qt::Key_Down);
+        QVERIFY2(table->currentRow(), "Down chose no row");
+        QVERIFY(table->showsCurrentRow());
+        const IndexPath first = *table->currentRow();
+        checkRowInView(table, first);
+        QTest::keyClick(focus(), Qt::Key_Down);
+        const bool oneRow = rowCount(table) == 1;
+        if (!oneRow) {
+            QVERIFY2(*table->currentRow() > first, "Down did not move to the next row");
+            checkRowInView(table, *table->currentRow());
+            // And Up back again.
+            QTest::keyClick(focus(), Qt::Key_Up);
+        }
+        QCOMPARE(*table->currentRow(), first);
+        QCOMPARE(focus(), table);
+
+        // Tab: the row's first action, ringed, or the next row when its rows have none.
+        TableViewCell *cell = table->cellForRow(first);
+        QVERIFY(cell);
+        const bool hasActions = !tabStopsIn(cell).isEmpty();
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QPointer<QWidget> target = focus();
+        QVERIFY(target);
+        if (hasActions) {
+            QVERIFY2(cell->isAncestorOf(target),
+                     qPrintable(
+                         QStringLiteral("Tab went to %1").arg(QString::fromLatin1(target->metaObject()->className()))));
+            QCOMPARE(target, tabStopsIn(cell).first());
+            QCOMPARE(*table->currentRow(), first);
+            QVERIFY2(
+                isRinged(target),
+                qPrintable(QStringLiteral("the action (%1 %2) shows no focus")
+                               .arg(QString::fromLatin1(target->metaObject()->className()), target->objectName())));
+            m_listsWithActions.append(QString::fromLatin1(QTest::currentDataTag()));
+        } else {
+            if (!oneRow) {
+                QCOMPARE(target, table);
+                QVERIFY2(*table->currentRow() > first, "Tab did not go on to the next row");
+            }
+            table->setFocus(Qt::OtherFocusReason);
+            target = table;
+        }
+
+        // Return or Space: acts once, however long held and however quickly pressed twice.
+        const int selectedBefore = counting.selected;
+        std::unique_ptr<QSignalSpy> acted;
+        if (qobject_cast<QAbstractButton *>(target))
+            acted = std::make_unique<QSignalSpy>(target.data(), SIGNAL(clicked(bool)));
+        else if (target != table)
+            acted = std::make_unique<QSignalSpy>(target.data(), SIGNAL(tapped()));
+        holdThenPressAgain(target, Qt::Key(key));
+        if (acted)
+            QCOMPARE(acted->count(), 1);
+        else
+            QCOMPARE(counting.selected - selectedBefore, table->allowsSelection() ? 1 : 0);
+        settle();
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
+    // The home feed's first row: Tab reaches Like, Comment and Share in that order, each ringed;
+    // a held Return on Like sends one like, Return on Comment opens the comments, on Share the
+    // share screen.
+    void homeFeedRowActions()
+    {
+        Client client(*m_site);
+        TableView *table = client.homeFeedOnItsFirstRow();
+        QVERIFY(table);
+        auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(*table->currentRow()));
+        QVERIFY(cell);
+        QVERIFY(cell->likeButton()->isVisible());
+        const IndexPath row = *table->currentRow();
+        const std::shared_ptr<Feed> item = cell->currentFeed();
+
+        const auto tabTo = [&](Button *button) {
+            for (int i = 0; i < 12 && focus() != button; ++i)
+                QTest::keyClick(focus(), Qt::Key_Tab);
+            QCOMPARE(focus(), button);
+            QCOMPARE(*table->currentRow(), row);
+            QVERIFY(isRinged(button));
+        };
+        tabTo(cell->likeButton());
+        const bool wasLiked = item->fIsLiked.value_or(false);
+        const QString method = wasLiked ? QStringLiteral("accountapi.unlike") : QStringLiteral("accountapi.like");
+        m_site->clearRequests();
+        holdThenPressAgain(cell->likeButton(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), 1, 20000);
+        // wait-ok: the like goes out after its pause; a second one would follow within it.
+        QTest::qWait(CustomFeedCell::ButtonLikeDelayMs * 3);
+        QCOMPARE(m_site->requestsFor(method).size(), 1);
+        QCOMPARE(m_site->requestsFor(method).first().param(QStringLiteral("item_id")),
+                 QString::number(item->fItemID.value_or(0)));
+        QCOMPARE(item->fIsLiked.value_or(false), !wasLiked);
+        QVERIFY(testsupport::quietSite(*m_site));
+
+        // Comment, the next stop. Down from it goes to the next row, Up back to this one.
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QCOMPARE(focus(), cell->commentButton());
+        QVERIFY(isRinged(cell->commentButton()));
+        QTest::keyClick(focus(), Qt::Key_Down);
+        QCOMPARE(focus(), table);
+        QVERIFY(*table->currentRow() > row);
+        QTest::keyClick(focus(), Qt::Key_Up);
+        QCOMPARE(*table->currentRow(), row);
+        // Return on Comment opens the comments.
+        tabTo(cell->commentButton());
+        QTest::keyClick(focus(), Qt::Key_Return);
+        QTRY_COMPARE(client.topScreenName(), Routes::comments(item).screen);
+        QVERIFY(testsupport::quietSite(*m_site));
+        QVERIFY(KeyActions::pressBack(client.delegate.window()));
+        client.settleTransitions();
+        QTRY_COMPARE(client.listOnTop(), table);
+
+        // Back on the list, the keyboard is on the row it left, and Tab reaches Share from there.
+        QCOMPARE(focus(), table);
+        QCOMPARE(*table->currentRow(), row);
+        QVERIFY(table->showsCurrentRow());
+        cell = qobject_cast<CustomFeedCell *>(table->cellForRow(row));
+        QVERIFY(cell);
+        tabTo(cell->shareButton());
+        QTest::keyClick(focus(), Qt::Key_Space);
+        QTRY_COMPARE(client.topScreenName(), Routes::share(item).screen);
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
+    // The focus belongs to the row, not to the cell the table reuses: scrolled away and back, or
+    // reloaded, the row's action still has it; typing in a field keeps Up, Down, Return and Space.
+    void focusSurvivesReuseAndFieldsKeepTheirKeys()
+    {
+        Client client(*m_site);
+        TableView *table = client.homeFeedOnItsFirstRow();
+        QVERIFY(table);
+        const IndexPath row = *table->currentRow();
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QPointer<QWidget> action = focus();
+        QVERIFY(action && action != table);
+        const qsizetype place = tabStopsIn(table->cellForRow(row)).indexOf(action);
+
+        table->reloadData();
+        QVERIFY(table->cellForRow(row));
+        QCOMPARE(focus(), tabStopsIn(table->cellForRow(row)).value(place));
+        QVERIFY(isRinged(focus()));
+
+        // Scrolled far away, the row's cell serves another row; the list holds the focus meanwhile.
+        table->setContentOffset(table->contentHeight());
+        QTRY_VERIFY(!table->cellForRow(row));
+        QCOMPARE(focus(), table);
+        QCOMPARE(*table->currentRow(), row);
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QVERIFY(table->cellForRow(row));
+        QCOMPARE(focus(), tabStopsIn(table->cellForRow(row)).value(0));
+
+        // A field in a row keeps its keys.
+        auto *field = new QLineEdit(table->cellForRow(row));
+        field->show();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("a b"));
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(field, key);
+        QCOMPARE(field->text(), QStringLiteral("a b "));
+        QCOMPARE(focus(), field);
+        QCOMPARE(*table->currentRow(), row);
+        delete field;
+    }
+
+    // A side panel slid open takes the keyboard from the list under it, and gives it back when
+    // it closes.
+    void aPanelSlidOpenTakesTheKeys()
+    {
+        Client client(*m_site);
+        TableView *table = client.homeFeedOnItsFirstRow();
+        QVERIFY(table);
+        const IndexPath row = *table->currentRow();
+        SidePanelController *shell = shellOf(client.delegate.rootNavigationController());
+        QVERIFY(shell);
+        shell->showLeftPanel(false);
+        QVERIFY(focus() && (focus() == shell->leftPanel() || shell->leftPanel()->isAncestorOf(focus())));
+        // Down no longer moves the list under the panel.
+        QTest::keyClick(focus(), Qt::Key_Down);
+        QCOMPARE(*table->currentRow(), row);
+        shell->showCenterPanel(false);
+        QCOMPARE(focus(), table);
+        QCOMPARE(*table->currentRow(), row);
+    }
+
+private:
+    // A fresh signed-in client with the home feed loaded.
+    struct Client
+    {
+        explicit Client(fixture::FixtureSite &site)
+            : site(site)
+            , delegate(&service)
+        {
+            storeSignedInMember();
+            delegate.didFinishLaunching();
+        }
+        bool open(const Route &route)
+        {
+            if (!QTest::qWaitForWindowExposed(delegate.window()) || !testsupport::quietSite(site))
+                return false;
+            delegate.window()->activateWindow();
+            ViewController *home = delegate.navigationController()->topViewController();
+            if (!home)
+                return false;
+            if (!RouteOpener::open(home, route))
+                return false;
+            if (route.presentation == Route::Presentation::Right)
+                shellOf(delegate.rootNavigationController())->showRightPanel(false);
+            settleTransitions();
+            return testsupport::quietSite(site);
+        }
+
+        void settleTransitions()
+        {
+            if (SidePanelController *container = shellOf(delegate.rootNavigationController()))
+                container->finishTransition();
+            // The centre's stack, or the one a route put in its place.
+            for (NavigationController *stack : delegate.window()->findChildren<NavigationController *>())
+                stack->finishTransition();
+            settle();
+        }
+
+        // The home feed's list, its first row in view made current by Down; null when that failed.
+        TableView *homeFeedOnItsFirstRow()
+        {
+            TableView *table = open(Routes::homeFeed(true)) ? listOnTop() : nullptr;
+            if (!table)
+                return nullptr;
+            table->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(focus(), Qt::Key_Down);
+            return table->currentRow() ? table : nullptr;
+        }
+
+        QString topScreenName() const
+        {
+            const ViewController *top = KeyActions::screenOnTop(delegate.window()).screen;
+            return top ? QString::fromLatin1(top->metaObject()->className()) : QString();
+        }
+
+        // The largest list shown on the screen on top that shows rows.
+        TableView *listOnTop() const
+        {
+            ViewController *top = KeyActions::screenOnTop(delegate.window()).screen;
+            if (!top)
+                return nullptr;
+            TableView *found = nullptr;
+            for (TableView *table : top->findChildren<TableView *>()) {
+                if (!table->isVisible() || table->indexPathsForVisibleRows().isEmpty())
+                    continue;
+                const auto area = [](const TableView *t) { return t->width() * t->height(); };
+                if (!found || area(table) > area(found))
+                    found = table;
+            }
+            return found;
+        }
+
+        fixture::FixtureSite &site;
+        PushService service;
+        AppDelegate delegate;
+        RecordingAlertPresenter alerts;
+    };
+
+    static void checkRowInView(TableView *table, const IndexPath &path)
+    {
+        const QRectF row = table->rectForRow(path).translated(0, -table->contentOffset());
+        const qreal height = table->viewport()->height();
+        QVERIFY2(row.top() >= 0 && (row.bottom() <= height + 1 || row.height() > height),
+                 qPrintable(QStringLiteral("row %1/%2 at %3..%4 in a list %5 high")
+                                .arg(path.section)
+                                .arg(path.row)
+                                .arg(row.top())
+                                .arg(row.bottom())
+                                .arg(height)));
+        // The ring runs down the row's left edge.
+        const QRect edge(0, int(row.top()), 3, int(qMin(row.height(), height - row.top())));
+        QVERIFY2(ringPixels(table->viewport(), edge) >= edge.height(), "the current row shows no ring");
+    }
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    QStringList m_lists;
+    QStringList m_listsWithActions;
+};
+
+QUORVIA_TEST_MAIN(TestListKeys)
+#include "tst_listkeys.moc"
