@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -487,8 +488,9 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
                     reply->setProperty(tooLargeProperty, true);
                 else
                     take(rest);
-                QByteArray whole = *body;
-                release();
+                // The body moves on whole: copying a large one would hold this turn.
+                QByteArray whole = std::exchange(*body, QByteArray());
+                m_bytesHeld -= whole.size();
                 std::variant<HttpResponse, HttpError> outcome = evaluate(reply, url, std::move(whole));
                 const auto *response = std::get_if<HttpResponse>(&outcome);
                 if (response && wantsJson(*response, expect) && response->body.size() >= LargeAnswerBytes) {

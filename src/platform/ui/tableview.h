@@ -15,6 +15,7 @@ class ActivityIndicator;
 class ImageView;
 class QLabel;
 class QVariantAnimation;
+class SlicedAdoption;
 class TableView;
 
 struct IndexPath
@@ -108,8 +109,12 @@ public:
 
 // A scrolling list of sections and rows. Heights come from the delegate for every row (from data,
 // without building a cell); only the rows in view exist as widgets, and rows leaving the view go to
-// a pool per reuse identifier. Pull-to-refresh (a turn of the wheel up that starts at the top, or F5) and infinite
-// scrolling (reaching the end) call their handlers once and show a spinner until stopped.
+// a pool per reuse identifier. A list that takes long to measure is measured a slice per turn of
+// the event loop (`SlicedAdoption`): the rows down to the end of the view (and as many as
+// MeasureAtOnceMs allows) at once, the ones below on the next turns, in order, the scroll range
+// growing with them; reaching the end meanwhile asks for no more rows, a move to a row not yet
+// measured measures down to it, and a reload starts over. Pull-to-refresh (a turn of the wheel up that starts at the
+// top, or F5) and infinite scrolling (reaching the end) call their handlers once and show a spinner until stopped.
 class TableView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -123,6 +128,8 @@ public:
     static constexpr int PullThreshold = 240;
     static constexpr int WheelRestMs = 400;
     static constexpr int DeleteDuration = 300;
+    // How long a reload measures rows at once beyond those in view.
+    static constexpr int MeasureAtOnceMs = 8;
 
     explicit TableView(QWidget *parent = nullptr, Style style = Style::Plain);
     ~TableView() override;
@@ -198,6 +205,9 @@ public:
 
     // How many cells the data source has built since the table was made (reused ones not counted).
     int createdCellCount() const { return m_createdCells; }
+    // Whether rows of the last reload are still being measured (numberOfSections() and
+    // numberOfRows() count those measured so far).
+    bool isMeasuringRows() const;
 
 signals:
     void scrolled();
@@ -222,6 +232,8 @@ private:
     };
 
     void rebuildLayout();
+    // Measures the next `count` rows (a section's start counts as one), in order.
+    qsizetype measureRows(qsizetype count);
     void updateScrollRange();
     void layoutVisible();
     void placeCell(TableViewCell *cell, const IndexPath &path);
@@ -242,6 +254,12 @@ private:
     qreal m_sectionFooterHeight = 0;
     bool m_allowsSelection = true;
     std::vector<Section> m_sections;
+    // While rows are measured: every section's row count at the reload, the section whose rows
+    // are measured now (or -1 between sections) and the height measured so far.
+    SlicedAdoption *m_measuring = nullptr;
+    std::vector<int> m_rowCounts;
+    int m_openSection = -1;
+    qreal m_measuredHeight = 0;
     qreal m_sectionsHeight = 0;
     QHash<IndexPath, TableViewCell *> m_visible;
     QHash<QString, QList<TableViewCell *>> m_pool;
