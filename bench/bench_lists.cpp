@@ -114,11 +114,7 @@ void run(bench::ListEnvironment &environment, const bench::ListCase &list, int r
     int round = 0;
     const auto make = [&]() -> std::pair<std::unique_ptr<bench::ListUnderTest>, QAbstractScrollArea *> {
         std::unique_ptr<bench::ListUnderTest> made = list.make(environment, round++);
-        QElapsedTimer waited;
-        waited.start();
-        QAbstractScrollArea *area = nullptr;
-        while (!(area = made->list()) && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QAbstractScrollArea *area = bench::shownList(*made, 60000);
         return {std::move(made), area};
     };
     auto first = make();

@@ -50,11 +50,7 @@ int ours(bench::ListEnvironment &environment)
 {
     const bench::ListCase feed = bench::homeFeedList(Rows);
     const std::unique_ptr<bench::ListUnderTest> made = feed.make(environment, 0);
-    QElapsedTimer waited;
-    waited.start();
-    QAbstractScrollArea *area = nullptr;
-    while (!(area = made->list()) && waited.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QAbstractScrollArea *area = bench::shownList(*made, 120000);
     if (!area)
         return 1;
     bench::settle(500);

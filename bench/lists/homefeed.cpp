@@ -10,6 +10,8 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -118,6 +120,19 @@ ListCase homeFeedList(int items)
             [items](ListEnvironment &environment, int round) -> std::unique_ptr<ListUnderTest> {
                 return std::make_unique<HomeFeed>(environment, round, items);
             }};
+}
+
+QAbstractScrollArea *shownList(ListUnderTest &made, int limitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QAbstractScrollArea *area = nullptr;
+    while (!(area = made.list()) && waited.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto *table = qobject_cast<TableView *>(area);
+    while (table && table->isMeasuringRows() && waited.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return area;
 }
 
 ListEnvironment listEnvironment(fixture::FixtureSite &site)

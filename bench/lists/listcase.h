@@ -42,6 +42,10 @@ public:
     virtual QAbstractScrollArea *list() = 0;
 };
 
+// Waits at most `limitMs` for `made`'s rows to be in place and measured (a table measures a long
+// list a slice per turn) and gives its scroll area, or null.
+QAbstractScrollArea *shownList(ListUnderTest &made, int limitMs);
+
 struct ListCase
 {
     QString name;

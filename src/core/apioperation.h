@@ -265,7 +265,8 @@ void parseAside(QObject *asker, const Answer &answer, Parse parse, std::function
     auto *watcher = new QFutureWatcher<Parsed>(asker ? asker : QCoreApplication::instance());
     QObject::connect(watcher, &QFutureWatcher<Parsed>::finished, watcher, [watcher, done = std::move(done)] {
         watcher->deleteLater();
-        Parsed parsed = watcher->result();
+        // Taken, not copied: a copy of a long list would be made and freed in this turn.
+        Parsed parsed = watcher->future().takeResult();
         EntityStore::shared().adopt(std::move(parsed.made));
         if (done)
             done(parsed.result);

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "platform/paths.h"
+#include "platform/slicedadoption.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -814,6 +816,10 @@ struct EntityStore::Private
     QString filePath;
     // Not yet handed to the writer, in the order made.
     std::vector<std::shared_ptr<Entity>> pending;
+    // Made aside and not yet joined to `pending` (all made after it): a large answer joins a
+    // slice per turn while the writer keeps up, so no turn looks over or takes the values of more
+    // than a few thousand entities. Entities made meanwhile on this thread queue behind them.
+    std::deque<std::shared_ptr<Entity>> arriving;
     // The job under way on the writer thread, and its number.
     std::vector<std::shared_ptr<Entity>> writing;
     quint64 writingSerial = 0;
@@ -829,9 +835,13 @@ struct EntityStore::Private
     // Both children of the application, gone with it.
     QPointer<QTimer> timer;
     QPointer<StoreWriter> writer;
+    QPointer<SlicedAdoption> joining;
 
     bool onMainThreadWithApp() const;
     StoreWriter *ensureWriter();
+    void arrive(EntityStore::Made made);
+    void join(size_t count);
+    void joinAll();
     void schedule();
     void turn();
     void startJob();
@@ -866,6 +876,43 @@ StoreWriter *EntityStore::Private::ensureWriter()
         writer->finished = [this] { jobEnded(); };
     }
     return writer;
+}
+
+// Pending entities past which arriving ones wait: the writer takes them faster than that.
+constexpr size_t JoinRoom = 2 * EntityStore::WriteSize;
+
+void EntityStore::Private::arrive(EntityStore::Made made)
+{
+    const auto count = qsizetype(made.size());
+    arriving.insert(arriving.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    if (!joining) {
+        joining = new SlicedAdoption(QCoreApplication::instance());
+        // While the file cannot be written, `bound()` keeps what waits in memory small instead.
+        joining->setReady([this] { return waiting || pending.size() < JoinRoom; });
+    }
+    if (joining->isRunning())
+        joining->extend(count);
+    else
+        joining->start(qsizetype(arriving.size()), [this](qsizetype from, qsizetype to) { join(size_t(to - from)); },
+                       {});
+}
+
+void EntityStore::Private::join(size_t count)
+{
+    count = std::min(count, arriving.size());
+    const auto end = arriving.begin() + qsizetype(count);
+    pending.insert(pending.end(), std::make_move_iterator(arriving.begin()), std::make_move_iterator(end));
+    arriving.erase(arriving.begin(), end);
+    if (waiting)
+        bound();
+    schedule();
+}
+
+void EntityStore::Private::joinAll()
+{
+    if (joining)
+        joining->stop();
+    join(arriving.size());
 }
 
 // A write starts once the event loop turns again, when the parser that made the entities has
@@ -911,6 +958,8 @@ void EntityStore::Private::startJob()
     writing.assign(pending.begin(), pending.begin() + qsizetype(count));
     pending.erase(pending.begin(), pending.begin() + qsizetype(count));
     writingSerial = thread->start(takeValues(writing, store->filePath()));
+    if (joining)
+        joining->resume();
 }
 
 void EntityStore::Private::jobEnded()
@@ -1039,6 +1088,7 @@ EntityStore::EntityStore()
 EntityStore::~EntityStore()
 {
     delete d->timer.data();
+    delete d->joining.data();
     if (d->writer)
         d->writer->finished = nullptr;
     // Ends the writer thread after the job under way.
@@ -1064,6 +1114,12 @@ EntityStore::Made EntityStore::takeMadeOnThisThread()
 
 void EntityStore::adopt(Made made)
 {
+    if (made.empty())
+        return;
+    if (d->onMainThreadWithApp()) {
+        d->arrive(std::move(made));
+        return;
+    }
     if (d->pending.empty())
         d->pending = std::move(made);
     else
@@ -1079,6 +1135,11 @@ void EntityStore::insert(const std::shared_ptr<Entity> &entity)
         madeOnThisThread.push_back(entity);
         return;
     }
+    if (!d->arriving.empty()) {
+        // Behind what was made before it, so no older entity of its record is written after it.
+        d->arrive({entity});
+        return;
+    }
     d->pending.push_back(entity);
     if (d->waiting)
         d->bound();
@@ -1087,12 +1148,12 @@ void EntityStore::insert(const std::shared_ptr<Entity> &entity)
 
 bool EntityStore::hasChanges() const
 {
-    return !d->pending.empty() || !d->writing.empty();
+    return !d->pending.empty() || !d->writing.empty() || !d->arriving.empty();
 }
 
 int EntityStore::pendingCount() const
 {
-    return int(d->pending.size() + d->writing.size());
+    return int(d->pending.size() + d->writing.size() + d->arriving.size());
 }
 
 bool EntityStore::isWaitingToRetry() const
@@ -1135,6 +1196,7 @@ bool EntityStore::save()
         return false;
     }
     d->jobEnded();
+    d->joinAll();
     if (d->pending.empty())
         return true;
     const bool saved = d->writeNow(std::exchange(d->pending, {}), filePath());
@@ -1153,6 +1215,7 @@ bool EntityStore::saveBeforeEnd()
 {
     if (save())
         return true;
+    d->joinAll();
     // The job under way may still end in the file: a record kept twice updates its one row.
     std::vector<std::shared_ptr<Entity>> unsaved = d->writing;
     unsaved.insert(unsaved.end(), d->pending.begin(), d->pending.end());
@@ -1173,6 +1236,9 @@ void EntityStore::forgetAll()
     d->writing.clear();
     d->writingSerial = 0;
     d->pending.clear();
+    if (d->joining)
+        d->joining->stop();
+    d->arriving.clear();
     d->compactedAt = 0;
     d->dropped = 0;
     d->failures = 0;

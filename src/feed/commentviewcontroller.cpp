@@ -307,10 +307,11 @@ void CommentViewController::showFailure(const QString &text)
 
 void CommentViewController::scrollToLastRow()
 {
-    const int sections = m_commentTableView->numberOfSections();
+    // The list's own counts: the table may not have measured its last rows yet.
+    const int sections = numberOfSections(m_commentTableView);
     if (sections == 0)
         return;
-    const int rows = m_commentTableView->numberOfRows(sections - 1);
+    const int rows = numberOfRows(m_commentTableView, sections - 1);
     if (rows > 0)
         m_commentTableView->scrollToRow(IndexPath{sections - 1, rows - 1}, TableView::ScrollPosition::Bottom, true);
 }

@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -111,6 +112,21 @@ HttpError makeError(HttpError::Kind kind, int status, QNetworkAccessManager::Ope
     error.fullDescription = error.description % QStringLiteral(" (") % QLatin1String(verbName(operation)) %
         QLatin1Char(' ') % HttpClient::redactedUrl(url) % QStringLiteral(": ") % cause % QLatin1Char(')');
     return error;
+}
+
+// The pieces of a body as one.
+QByteArray joined(const QList<QByteArray> &parts)
+{
+    if (parts.size() == 1)
+        return parts.first();
+    qsizetype size = 0;
+    for (const QByteArray &part : parts)
+        size += part.size();
+    QByteArray whole;
+    whole.reserve(size);
+    for (const QByteArray &part : parts)
+        whole.append(part);
+    return whole;
 }
 
 // Any JSON text, scalars included: QJsonDocument alone accepts only an object or an array.
@@ -448,23 +464,32 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
         deadline->start(deadlineMs);
     }
 
-    // The body is taken as it arrives, so a large one is not copied out in one piece at the end.
-    auto body = std::make_shared<QByteArray>();
+    // The body is kept in the pieces it arrives in: a large one is never moved to a larger place
+    // on this thread, and it is joined on a worker (below).
+    struct Pieces
+    {
+        QList<QByteArray> parts;
+        qsizetype size = 0;
+    };
+    auto body = std::make_shared<Pieces>();
     const auto take = [this, body](const QByteArray &bytes) {
-        body->append(bytes);
+        if (bytes.isEmpty())
+            return;
+        body->parts.append(bytes);
+        body->size += bytes.size();
         m_bytesHeld += bytes.size();
     };
     const auto release = [this, body] {
-        m_bytesHeld -= body->size();
-        body->clear();
-        body->squeeze();
+        m_bytesHeld -= body->size;
+        body->size = 0;
+        return std::exchange(body->parts, {});
     };
     connect(reply, &QNetworkReply::readyRead, this, [reply, body, contextAlive, ceiling, refuseTooLarge, take] {
         if (!contextAlive()) {
             abandon(reply);
             return;
         }
-        if (body->size() + reply->bytesAvailable() > ceiling) {
+        if (body->size + reply->bytesAvailable() > ceiling) {
             refuseTooLarge();
             return;
         }
@@ -483,31 +508,52 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
                 const QNetworkAccessManager::Operation operation = reply->operation();
                 // An aborted reply is closed: nothing more to read from it.
                 const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-                if (body->size() + rest.size() > ceiling)
+                if (body->size + rest.size() > ceiling)
                     reply->setProperty(tooLargeProperty, true);
                 else
                     take(rest);
-                QByteArray whole = *body;
-                release();
-                std::variant<HttpResponse, HttpError> outcome = evaluate(reply, url, std::move(whole));
-                const auto *response = std::get_if<HttpResponse>(&outcome);
-                if (response && wantsJson(*response, expect) && response->body.size() >= LargeAnswerBytes) {
-                    // A large answer is parsed on a worker, so the window keeps drawing meanwhile;
-                    // the watcher goes with the object that asked, and its answer with it.
-                    using Parsed = std::optional<QJsonValue>;
-                    auto *watcher = new QFutureWatcher<Parsed>(context ? context : this);
-                    connect(watcher, &QFutureWatcher<Parsed>::finished, watcher,
-                            [watcher, response = *response, url, expect, operation, contextAlive, callbacks] {
-                                watcher->deleteLater();
-                                if (contextAlive())
-                                    deliver(withJson(response, watcher->result(), url, expect, operation), callbacks);
-                            });
-                    watcher->setFuture(QtConcurrent::run(parseAnyJson, response->body));
+                const qsizetype size = body->size;
+                QList<QByteArray> parts = release();
+                if (size < LargeAnswerBytes) {
+                    std::variant<HttpResponse, HttpError> outcome = evaluate(reply, url, joined(parts));
+                    const auto *response = std::get_if<HttpResponse>(&outcome);
+                    if (response && wantsJson(*response, expect))
+                        outcome = withJson(*response, parseAnyJson(response->body), url, expect, operation);
+                    deliver(outcome, callbacks);
                     return;
                 }
-                if (response && wantsJson(*response, expect))
-                    outcome = withJson(*response, parseAnyJson(response->body), url, expect, operation);
-                deliver(outcome, callbacks);
+                const std::variant<HttpResponse, HttpError> outcome = evaluate(reply, url, QByteArray());
+                const auto *response = std::get_if<HttpResponse>(&outcome);
+                if (!response) {
+                    deliver(outcome, callbacks);
+                    return;
+                }
+                // A large answer is joined (and read as JSON) on a worker, so the window keeps
+                // drawing meanwhile; the watcher goes with the object that asked, and its answer
+                // with it.
+                const bool json = wantsJson(*response, expect);
+                using Joined = std::pair<QByteArray, std::optional<QJsonValue>>;
+                auto *watcher = new QFutureWatcher<Joined>(context ? context : this);
+                connect(
+                    watcher, &QFutureWatcher<Joined>::finished, watcher,
+                    [watcher, response = *response, json, url, expect, operation, contextAlive, callbacks]() mutable {
+                        watcher->deleteLater();
+                        if (!contextAlive())
+                            return;
+                        Joined whole = watcher->future().takeResult();
+                        response.body = std::move(whole.first);
+                        if (json)
+                            deliver(withJson(std::move(response), whole.second, url, expect, operation), callbacks);
+                        else
+                            deliver(response, callbacks);
+                    });
+                watcher->setFuture(QtConcurrent::run([parts = std::move(parts), json]() mutable {
+                    Joined whole{joined(parts), std::nullopt};
+                    parts.clear();
+                    if (json)
+                        whole.second = parseAnyJson(whole.first);
+                    return whole;
+                }));
             });
     return reply;
 }

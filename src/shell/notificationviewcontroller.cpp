@@ -56,10 +56,8 @@ void NotificationViewController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     m_page = 1;
     // The table forgets the old rows with the list: a repaint before the answer reads none.
-    m_adoption.stop();
     m_currentNotifications.clear();
     m_rowHeights.clear();
-    m_shownRows = 0;
     if (m_notificationTableView)
         m_notificationTableView->reloadData();
     NotificationManager &manager = NotificationManager::defaultManager();
@@ -72,22 +70,10 @@ void NotificationViewController::getAllNotificationsForUserSuccessfullWithNotifi
     const NotificationList &notifications)
 {
     m_currentNotifications = notifications;
-    m_rowHeights.clear();
-    m_rowHeights.reserve(notifications.size());
-    // Measuring every row of a long list at once would hold the window: the rows join a slice at
-    // a time, each measured once.
-    m_adoption.start(
-        qsizetype(notifications.size()),
-        [this](qsizetype from, qsizetype to) {
-            for (qsizetype row = from; row < to; ++row) {
-                const auto &notification = m_currentNotifications.at(size_t(row));
-                m_rowHeights.push_back(notification ? rowHeightForText(notification->nText) : EmptyRowHeight);
-            }
-        },
-        [this](qsizetype count) {
-            m_shownRows = count;
-            m_notificationTableView->reloadData();
-        });
+    // Measuring every row of a long list at once would hold the window: the table measures them
+    // a slice per turn, each once.
+    m_rowHeights.assign(notifications.size(), -1);
+    m_notificationTableView->reloadData();
     if (!notifications.empty()) {
         m_notificationTableView->show();
         m_noNotificationLabel->hide();
@@ -119,16 +105,26 @@ qreal NotificationViewController::rowHeightForText(const std::optional<QString> 
     return size.height() + RowPadding;
 }
 
+qsizetype NotificationViewController::shownRows() const
+{
+    return m_notificationTableView ? m_notificationTableView->numberOfRows(0) : 0;
+}
+
 int NotificationViewController::numberOfRows(TableView *, int)
 {
-    return int(m_shownRows);
+    return int(m_currentNotifications.size());
 }
 
 qreal NotificationViewController::heightForRow(TableView *, const IndexPath &path)
 {
     if (path.row < 0 || size_t(path.row) >= m_rowHeights.size())
         return EmptyRowHeight;
-    return m_rowHeights[size_t(path.row)];
+    qreal &height = m_rowHeights[size_t(path.row)];
+    if (height < 0) {
+        const auto &notification = m_currentNotifications.at(size_t(path.row));
+        height = notification ? rowHeightForText(notification->nText) : EmptyRowHeight;
+    }
+    return height;
 }
 
 TableViewCell *NotificationViewController::cellForRow(TableView *table, const IndexPath &path)

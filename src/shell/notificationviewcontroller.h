@@ -2,7 +2,6 @@
 
 #include "core/notificationmanager.h"
 #include "core/weakdelegate.h"
-#include "platform/ui/slicedadoption.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
 #include "shell/popupdelegates.h"
@@ -28,10 +27,10 @@ public:
     void setNotificationActionDelegate(NotificationActionDelegate *delegate) { m_actionDelegate = delegate; }
     NotificationActionDelegate *notificationActionDelegate() const { return m_actionDelegate.get(); }
 
-    // The whole list of the last answer; a long one joins the table a slice per turn of the event
-    // loop (see shownRows()).
+    // The whole list of the last answer; the table measures a long one a slice per turn of the
+    // event loop, each row once (shownRows() says how many are in).
     const NotificationList &currentNotifications() const { return m_currentNotifications; }
-    qsizetype shownRows() const { return m_shownRows; }
+    qsizetype shownRows() const;
     int page() const { return m_page; }
     TableView *notificationTableView() const { return m_notificationTableView; }
     QLabel *noNotificationLabel() const { return m_noNotificationLabel; }
@@ -57,9 +56,7 @@ protected:
 
 private:
     NotificationList m_currentNotifications;
-    std::vector<qreal> m_rowHeights; // of the rows adopted so far
-    qsizetype m_shownRows = 0;
-    SlicedAdoption m_adoption;
+    std::vector<qreal> m_rowHeights; // of the rows measured so far; below 0 for the others
     int m_page = 1;
     TableView *m_notificationTableView = nullptr;
     QLabel *m_noNotificationLabel = nullptr;

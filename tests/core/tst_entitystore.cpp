@@ -11,9 +11,11 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -94,6 +96,7 @@ private slots:
     void ownedRecordsAreNamedByTheirOwner();
     void batchesAreSavedAsTheyCome();
     void aWriteUnderWayEndsInItsFile();
+    void aLargeAnswerJoinsInOrder();
     void heldFileIsTriedAgainNotSetAside_data();
     void heldFileIsTriedAgainNotSetAside();
     void fullDiskKeepsEntitiesBoundedAndCatchesUp();
@@ -442,6 +445,60 @@ void TestEntityStore::aWriteUnderWayEndsInItsFile()
     QCOMPARE(one.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), int(EntityStore::WriteSize));
     QCOMPARE(two.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), made - int(EntityStore::WriteSize));
     QCOMPARE(two.value(QStringLiteral("SELECT MIN(uID) FROM User")).toInt(), int(EntityStore::WriteSize) + 1);
+}
+
+// A large answer parsed aside joins the store while the event loop turns: every record ends in the
+// file once, what this thread makes after it is not overtaken by it, and a sign-out meanwhile
+// drops what has not joined yet.
+void TestEntityStore::aLargeAnswerJoinsInOrder()
+{
+    const QString path = freshPath();
+    EntityStore store;
+    store.setFilePath(path);
+    const auto madeAside = [&store](int first, int count) {
+        EntityStore::Made made;
+        std::thread worker([&] {
+            for (int i = first; i < first + count; ++i) {
+                auto user = store.create<User>();
+                user->uID = i;
+                user->uFullName = QStringLiteral("aside %1").arg(i);
+            }
+            made = EntityStore::takeMadeOnThisThread();
+        });
+        worker.join();
+        return made;
+    };
+    constexpr int Answer = 100000;
+    EntityStore::Made made = madeAside(1, Answer);
+    QCOMPARE(store.pendingCount(), 0); // made aside: in no store until adopted
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    tick.start(0);
+    store.adopt(std::move(made));
+    QCOMPARE(store.pendingCount(), Answer);
+    auto later = store.create<User>();
+    later->uID = 7;
+    later->uFullName = QStringLiteral("made later");
+    QCOMPARE(store.pendingCount(), Answer + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() < int(EntityStore::BatchSize), 120000);
+    QVERIFY(ticks > 1);
+    QVERIFY(store.save());
+    {
+        StoreFile file(path);
+        QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM User")).toInt(), Answer);
+        QCOMPARE(file.value(QStringLiteral("SELECT uFullName FROM User WHERE uID = 7")).toString(),
+                 QStringLiteral("made later"));
+        QCOMPARE(file.value(QStringLiteral("SELECT uFullName FROM User WHERE uID = %1").arg(Answer)).toString(),
+                 QStringLiteral("aside %1").arg(Answer));
+    }
+
+    store.adopt(madeAside(Answer + 1, 20000));
+    QTRY_VERIFY(ticks > 2);
+    store.forgetAll();
+    QCOMPARE(store.pendingCount(), 0);
+    QVERIFY(store.save());
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 // At sign-out the member's records go: what was written, what was being written and what waited;

@@ -37,6 +37,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 Q_DECLARE_METATYPE(fixture::Response)
@@ -174,6 +175,44 @@ private slots:
         QTRY_COMPARE(shown.screen->newFeeds().size(), 10);
         QCOMPARE(lastPageAsked(), QStringLiteral("1"));
         QCOMPARE(shown.screen->currentPage(), 2);
+    }
+
+    void aLongPageJoinsTheTableInSlices()
+    {
+        constexpr int Count = 10000;
+        QJsonArray items;
+        for (int i = 1; i <= Count; ++i)
+            items.append(
+                QJsonObject{{QStringLiteral("feed_id"), i},
+                            {QStringLiteral("item_id"), i},
+                            {QStringLiteral("user_id"), 2},
+                            {QStringLiteral("user_name"), QStringLiteral("Ada Lindqvist")},
+                            {QStringLiteral("feed_status"), QStringLiteral("Walked to the harbour, day %1").arg(i)},
+                            {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("type_id"), "user_status"}}}});
+        m_site->scriptNext(GetFeed, fixture::Response::output(items));
+        Shown shown = show(false);
+        CenterViewController *screen = shown.screen;
+        TableView *table = screen->feedTableView();
+        // A timer ticking on every turn of the event loop: it fires while the page's rows join.
+        int ticksWhileJoining = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, screen, [&] {
+            if (screen->newFeeds().size() == Count && table->numberOfSections() < Count)
+                ++ticksWhileJoining;
+        });
+        tick.start(0);
+        QTRY_COMPARE_WITH_TIMEOUT(table->numberOfSections(), Count, 60000);
+        QVERIFY(ticksWhileJoining > 0);
+        // Every row, in the answer's order, each below the one before.
+        const QList<qint32> shownIds = ids(screen->newFeeds());
+        QCOMPARE(shownIds.size(), Count);
+        qreal above = -1;
+        for (int row = 0; row < Count; ++row) {
+            QCOMPARE(shownIds.at(row), row + 1);
+            const QRectF rect = table->rectForRow({row, 0});
+            QVERIFY(rect.top() > above);
+            above = rect.top();
+        }
     }
 
     void emptyLoadMoreIsTheEnd()

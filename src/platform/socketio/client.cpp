@@ -9,11 +9,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QWebSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcSocketIo, "quorvia.socketio")
 
@@ -31,6 +34,21 @@ QString timestampText()
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const double ms = std::chrono::duration<double, std::milli>(now).count();
     return QString::number(ms, 'f', 6);
+}
+
+// A websocket reads the process's default TLS settings when it is made, and the first to do so
+// loads the TLS library: tens of milliseconds. It is loaded on a worker as soon as a chat client
+// exists, so the window does not wait for it when the first connection opens its websocket.
+void loadTlsAside()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The future is not waited for: the library stays loaded for the process.
+        (void)QtConcurrent::run([] {
+            if (QSslSocket::supportsSsl())
+                (void)QSslConfiguration::defaultConfiguration();
+        });
+    });
 }
 
 // Why an HTTP exchange with the chat server failed, as log lines and signals tell it.
@@ -134,6 +152,7 @@ Client::Client(QObject *parent)
     connect(&m_unwrittenTimer, &QTimer::timeout, this, &Client::checkUnwritten);
     m_pollTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, &Client::poll);
+    loadTlsAside();
 }
 
 Client::~Client()

@@ -1,5 +1,6 @@
 #include "platform/ui/tableview.h"
 
+#include "platform/slicedadoption.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/clickguard.h"
@@ -448,34 +449,82 @@ qreal TableView::contentHeight() const
 
 void TableView::rebuildLayout()
 {
+    if (!m_measuring)
+        m_measuring = new SlicedAdoption(this);
     const int sectionCount = m_dataSource ? qMax(0, m_dataSource->numberOfSections(this)) : 0;
-    m_sections.assign(size_t(sectionCount), Section{});
-    qreal y = 0;
+    m_rowCounts.assign(size_t(sectionCount), 0);
+    qsizetype units = 0;
     for (int s = 0; s < sectionCount; ++s) {
-        Section &section = m_sections[size_t(s)];
-        section.top = y;
-        section.header = m_delegate ? qMax<qreal>(0, m_delegate->heightForHeader(this, s)) : m_sectionHeaderHeight;
-        section.footer = m_delegate ? qMax<qreal>(0, m_delegate->heightForFooter(this, s)) : m_sectionFooterHeight;
-        y += section.header;
-        const int rows = qMax(0, m_dataSource->numberOfRows(this, s));
-        section.rowTops.resize(size_t(rows));
-        section.rowHeights.resize(size_t(rows));
-        for (int r = 0; r < rows; ++r) {
-            const qreal h = m_delegate ? qMax<qreal>(0, m_delegate->heightForRow(this, {s, r})) : m_rowHeight;
-            section.rowTops[size_t(r)] = y;
-            section.rowHeights[size_t(r)] = h;
-            y += h;
-        }
-        y += section.footer;
-        section.bottom = y;
+        m_rowCounts[size_t(s)] = qMax(0, m_dataSource->numberOfRows(this, s));
+        units += 1 + m_rowCounts[size_t(s)];
     }
-    m_sectionsHeight = y;
-    if (m_current && rectForRow(*m_current).isNull()) {
+    // The current row stays while the list still has it.
+    if (m_current &&
+        (m_current->section >= sectionCount || m_current->row >= m_rowCounts[size_t(m_current->section)])) {
         m_current.reset();
         m_restoreAction = -1;
     }
-    updateScrollRange();
-    layoutVisible();
+    m_sections.clear();
+    m_sections.reserve(size_t(sectionCount));
+    m_openSection = -1;
+    m_measuredHeight = 0;
+    // The rows down to the end of the view are measured at once, so a reload keeps the member's
+    // place, and so is a list quick to measure; the rest join a slice per turn.
+    const qreal viewEnd = contentOffset() + viewport()->height();
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype measured = 0;
+    while (measured < units && (m_measuredHeight < viewEnd || clock.elapsed() < MeasureAtOnceMs))
+        measured += measureRows(std::min<qsizetype>(SlicedAdoption::SliceRows, units - measured));
+    m_measuring->start(
+        units - measured, [this](qsizetype from, qsizetype to) { measureRows(to - from); },
+        [this](qsizetype) {
+            updateScrollRange();
+            layoutVisible();
+        });
+}
+
+qsizetype TableView::measureRows(qsizetype count)
+{
+    qsizetype done = 0;
+    while (done < count) {
+        if (m_openSection < 0) {
+            const int s = int(m_sections.size());
+            if (s >= int(m_rowCounts.size()))
+                break;
+            Section section;
+            section.top = m_measuredHeight;
+            section.header = m_delegate ? qMax<qreal>(0, m_delegate->heightForHeader(this, s)) : m_sectionHeaderHeight;
+            section.footer = m_delegate ? qMax<qreal>(0, m_delegate->heightForFooter(this, s)) : m_sectionFooterHeight;
+            section.rowTops.reserve(size_t(m_rowCounts[size_t(s)]));
+            section.rowHeights.reserve(size_t(m_rowCounts[size_t(s)]));
+            m_measuredHeight += section.header;
+            m_sections.push_back(std::move(section));
+            m_openSection = s;
+        } else {
+            Section &section = m_sections.back();
+            const int r = int(section.rowHeights.size());
+            const qreal h =
+                m_delegate ? qMax<qreal>(0, m_delegate->heightForRow(this, {m_openSection, r})) : m_rowHeight;
+            section.rowTops.push_back(m_measuredHeight);
+            section.rowHeights.push_back(h);
+            m_measuredHeight += h;
+        }
+        ++done;
+        Section &section = m_sections.back();
+        if (int(section.rowHeights.size()) >= m_rowCounts[size_t(m_openSection)]) {
+            m_measuredHeight += section.footer;
+            m_openSection = -1;
+        }
+        section.bottom = m_measuredHeight;
+    }
+    m_sectionsHeight = m_measuredHeight;
+    return done;
+}
+
+bool TableView::isMeasuringRows() const
+{
+    return m_measuring && m_measuring->isRunning();
 }
 
 void TableView::updateScrollRange()
@@ -869,6 +918,11 @@ void TableView::setContentOffset(qreal offset, bool animated)
 
 void TableView::scrollToRow(const IndexPath &path, ScrollPosition position, bool animated)
 {
+    // A row not measured yet is measured now, with the rows above it, so the move lands there.
+    if (isMeasuringRows() && rectForRow(path).isNull()) {
+        while (rectForRow(path).isNull() && measureRows(SlicedAdoption::SliceRows) > 0) { }
+        updateScrollRange();
+    }
     const QRectF r = rectForRow(path);
     if (r.isNull())
         return;
@@ -936,7 +990,8 @@ void TableView::setShowsInfiniteScrolling(bool shows)
 
 void TableView::checkInfiniteScrolling()
 {
-    if (m_refreshing)
+    // The end of rows still being measured is not the end of the list.
+    if (m_refreshing || isMeasuringRows())
         return;
     triggerInfiniteScrolling();
 }
@@ -1085,8 +1140,20 @@ TableViewCell *TableView::cellHoldingFocus() const
     return nullptr;
 }
 
-std::optional<IndexPath> TableView::rowNextTo(const IndexPath &path, int step) const
+std::optional<IndexPath> TableView::rowNextTo(const IndexPath &path, int step)
 {
+    if (isMeasuringRows()) {
+        const auto lastMeasured = [this] {
+            return m_sections.empty()
+                ? IndexPath{-1, -1}
+                : IndexPath{int(m_sections.size()) - 1, int(m_sections.back().rowHeights.size()) - 1};
+        };
+        bool grew = false;
+        while (!(path < lastMeasured()) && measureRows(SlicedAdoption::SliceRows) > 0)
+            grew = true;
+        if (grew)
+            updateScrollRange();
+    }
     const int sections = int(m_sections.size());
     int section = path.section;
     int row = path.row;
@@ -1103,7 +1170,7 @@ std::optional<IndexPath> TableView::rowNextTo(const IndexPath &path, int step) c
     }
 }
 
-std::optional<IndexPath> TableView::firstRowInView() const
+std::optional<IndexPath> TableView::firstRowInView()
 {
     const QList<IndexPath> shown = indexPathsForVisibleRows();
     const qreal top = contentOffset();

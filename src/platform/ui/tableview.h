@@ -17,6 +17,7 @@ class ActivityIndicator;
 class ImageView;
 class QLabel;
 class QVariantAnimation;
+class SlicedAdoption;
 class TableView;
 
 struct IndexPath
@@ -110,8 +111,12 @@ public:
 
 // A scrolling list of sections and rows. Heights come from the delegate for every row (from data,
 // without building a cell); only the rows in view exist as widgets, and rows leaving the view go to
-// a pool per reuse identifier. Pull-to-refresh (a turn of the wheel up that starts at the top, or F5) and infinite
-// scrolling (reaching the end) call their handlers once and show a spinner until stopped.
+// a pool per reuse identifier. A list that takes long to measure is measured a slice per turn of
+// the event loop (`SlicedAdoption`): the rows down to the end of the view (and as many as
+// MeasureAtOnceMs allows) at once, the ones below on the next turns, in order, the scroll range
+// growing with them; reaching the end meanwhile asks for no more rows, a move to a row not yet
+// measured measures down to it, and a reload starts over. Pull-to-refresh (a turn of the wheel up that starts at the
+// top, or F5) and infinite scrolling (reaching the end) call their handlers once and show a spinner until stopped.
 //
 // The keyboard works a list through one current row, kept as a row (not as a cell, which the
 // table reuses for other rows): Up and Down move it and keep it in view, Return or Space on it acts
@@ -132,6 +137,8 @@ public:
     static constexpr int PullThreshold = 240;
     static constexpr int WheelRestMs = 400;
     static constexpr int DeleteDuration = 300;
+    // How long a reload measures rows at once beyond those in view.
+    static constexpr int MeasureAtOnceMs = 8;
 
     explicit TableView(QWidget *parent = nullptr, Style style = Style::Plain);
     ~TableView() override;
@@ -213,6 +220,9 @@ public:
 
     // How many cells the data source has built since the table was made (reused ones not counted).
     int createdCellCount() const { return m_createdCells; }
+    // Whether rows of the last reload are still being measured (numberOfSections() and
+    // numberOfRows() count those measured so far).
+    bool isMeasuringRows() const;
 
 signals:
     void scrolled();
@@ -240,6 +250,8 @@ private:
     };
 
     void rebuildLayout();
+    // Measures the next `count` rows (a section's start counts as one), in order.
+    qsizetype measureRows(qsizetype count);
     void updateScrollRange();
     void layoutVisible();
     void placeCell(TableViewCell *cell, const IndexPath &path);
@@ -249,8 +261,10 @@ private:
     void checkInfiniteScrolling();
     // Keyboard work of the current row.
     TableViewCell *cellHoldingFocus() const;
-    std::optional<IndexPath> rowNextTo(const IndexPath &path, int step) const;
-    std::optional<IndexPath> firstRowInView() const;
+    // The row before or after `path` (rows of no height skipped); a step past the rows measured so
+    // far measures the next ones first.
+    std::optional<IndexPath> rowNextTo(const IndexPath &path, int step);
+    std::optional<IndexPath> firstRowInView();
     void makeCurrent(const IndexPath &path);
     void revealRow(const IndexPath &path);
     void placeRowRing();
@@ -271,6 +285,12 @@ private:
     qreal m_sectionFooterHeight = 0;
     bool m_allowsSelection = true;
     std::vector<Section> m_sections;
+    // While rows are measured: every section's row count at the reload, the section whose rows
+    // are measured now (or -1 between sections) and the height measured so far.
+    SlicedAdoption *m_measuring = nullptr;
+    std::vector<int> m_rowCounts;
+    int m_openSection = -1;
+    qreal m_measuredHeight = 0;
     qreal m_sectionsHeight = 0;
     QHash<IndexPath, TableViewCell *> m_visible;
     QHash<QString, QList<TableViewCell *>> m_pool;

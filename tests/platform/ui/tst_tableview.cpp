@@ -4,11 +4,13 @@
 #include "platform/ui/tableview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -24,7 +26,17 @@ public:
 
     int numberOfSections(TableView *) override { return int(sections.size()); }
     int numberOfRows(TableView *, int section) override { return int(sections.at(section).size()); }
-    qreal heightForRow(TableView *, const IndexPath &p) override { return sections.at(p.section).at(p.row); }
+    // How long measuring one row takes, as a row whose text is laid out.
+    int measureMicroseconds = 0;
+    qreal heightForRow(TableView *, const IndexPath &p) override
+    {
+        if (measureMicroseconds > 0) {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.nsecsElapsed() < measureMicroseconds * 1000) { }
+        }
+        return sections.at(p.section).at(p.row);
+    }
     qreal heightForHeader(TableView *, int) override { return headerHeight; }
     QWidget *viewForHeader(TableView *, int section) override
     {
@@ -90,6 +102,8 @@ private slots:
     void tapSelectsRow();
     void removedFooterStaysAlive();
     void rowShowsItsBackgroundColour();
+    void longListsAreMeasuredInSlices_data();
+    void longListsAreMeasuredInSlices();
 };
 
 void TestTableView::onlyRowsInViewAreBuilt()
@@ -417,6 +431,88 @@ void TestTableView::rowShowsItsBackgroundColour()
     QVERIFY(cell);
     cell->setBackgroundColor(QColor(0xdd, 0xdd, 0xdd));
     QCOMPARE(t.table.viewport()->grab().toImage().pixelColor(300, 44 + 2), QColor(0xdd, 0xdd, 0xdd));
+}
+
+void TestTableView::longListsAreMeasuredInSlices_data()
+{
+    QTest::addColumn<int>("sectionCount");
+    QTest::addColumn<int>("rowsPerSection");
+    QTest::addRow("one section of 100,000 rows") << 1 << 100000;
+    QTest::addRow("100,000 sections of one row, as a feed") << 100000 << 1;
+}
+
+void TestTableView::longListsAreMeasuredInSlices()
+{
+    QFETCH(int, sectionCount);
+    QFETCH(int, rowsPerSection);
+    const auto rowsOf = [&](int step) {
+        QList<QList<int>> sections;
+        for (int s = 0; s < sectionCount; ++s) {
+            QList<int> rows;
+            for (int r = 0; r < rowsPerSection; ++r)
+                rows << 20 + (s * rowsPerSection + r + step) % 7;
+            sections << rows;
+        }
+        return sections;
+    };
+    Table t({});
+    t.rows.measureMicroseconds = 10;
+    int asked = 0;
+    t.table.addInfiniteScrolling([&asked] { ++asked; });
+    const auto allMeasured = [&] {
+        return t.table.numberOfSections() == sectionCount && t.table.numberOfRows(sectionCount - 1) == rowsPerSection;
+    };
+    // A timer ticking on every turn of the event loop: it fires while the rows are being measured.
+    int ticksWhileMeasuring = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &t.table, [&] {
+        if (!allMeasured())
+            ++ticksWhileMeasuring;
+    });
+    tick.start(0);
+    t.rows.sections = rowsOf(0);
+    t.table.reloadData();
+    QVERIFY(t.table.cellForRow({0, 0}));
+    QVERIFY(!allMeasured());
+    // The end of the rows measured so far is not the end of the list: nothing more is asked.
+    QScrollBar *bar = t.table.verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCoreApplication::sendPostedEvents(&t.table, QEvent::MetaCall);
+    QCOMPARE(asked, 0);
+    // A reload meanwhile (new heights) starts over: no row keeps the height of the list before.
+    QTRY_VERIFY(ticksWhileMeasuring > 0);
+    t.rows.sections = rowsOf(3);
+    t.table.reloadData();
+    QTRY_VERIFY_WITH_TIMEOUT(allMeasured(), 60000);
+    QVERIFY(ticksWhileMeasuring > 1);
+    // Every row in order, each under the one before, at its own height.
+    qreal y = 0;
+    for (int s = 0; s < sectionCount; ++s) {
+        for (int r = 0; r < rowsPerSection; ++r) {
+            const QRectF rect = t.table.rectForRow({s, r});
+            if (rect.top() != y || rect.height() != t.rows.sections.at(s).at(r))
+                QFAIL(qPrintable(
+                    QStringLiteral("row %1/%2 at %3, height %4").arg(s).arg(r).arg(rect.top()).arg(rect.height())));
+            y += rect.height();
+        }
+    }
+    QCOMPARE(t.table.contentHeight(), y);
+    // Once all are in, the end of the list asks for more; a reload keeps the member's place.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCoreApplication::sendPostedEvents(&t.table, QEvent::MetaCall);
+    QCOMPARE(asked, 1);
+    t.table.stopInfiniteScrollingAnimation();
+    bar->setValue(bar->maximum() / 2);
+    const qreal place = t.table.contentOffset();
+    t.table.reloadData();
+    QCOMPARE(t.table.contentOffset(), place);
+    // A move to a row not measured yet lands there.
+    bar->setValue(0);
+    t.table.reloadData();
+    QVERIFY(!allMeasured());
+    const IndexPath last{sectionCount - 1, rowsPerSection - 1};
+    t.table.scrollToRow(last, TableView::ScrollPosition::Bottom, false);
+    QCOMPARE(t.table.contentOffset() + t.table.viewport()->height(), t.table.rectForRow(last).bottom());
 }
 
 QUORVIA_TEST_MAIN(TestTableView)

@@ -1,4 +1,4 @@
-#include "platform/ui/slicedadoption.h"
+#include "platform/slicedadoption.h"
 
 #include <algorithm>
 
@@ -13,26 +13,53 @@ SlicedAdoption::SlicedAdoption(QObject *parent)
 void SlicedAdoption::start(qsizetype count, Adopt adopt, Shown shown)
 {
     stop();
+    ++m_run;
     m_count = std::max<qsizetype>(0, count);
     m_adopted = 0;
     m_adopt = std::move(adopt);
     m_shown = std::move(shown);
+    m_stopped = false;
     step();
+}
+
+void SlicedAdoption::extend(qsizetype more)
+{
+    if (more <= 0)
+        return;
+    m_count += more;
+    m_stopped = false;
+    resume();
 }
 
 void SlicedAdoption::stop()
 {
     m_timer.stop();
+    m_stopped = true;
+    ++m_run;
+}
+
+void SlicedAdoption::resume()
+{
+    if (isRunning() && !m_timer.isActive() && (!m_ready || m_ready()))
+        m_timer.start();
 }
 
 void SlicedAdoption::step()
 {
+    if (m_stopped)
+        return;
+    if (m_ready && !m_ready() && m_adopted < m_count)
+        return; // resume() goes on
+    // The taker may start over or stop from its callbacks: the slice then ends there.
+    const quint64 run = m_run;
     const qsizetype to = std::min(m_count, m_adopted + SliceRows);
     if (m_adopt && to > m_adopted)
         m_adopt(m_adopted, to);
+    if (run != m_run)
+        return;
     m_adopted = to;
     if (m_shown)
         m_shown(m_adopted);
-    if (m_adopted < m_count)
-        m_timer.start();
+    if (run == m_run)
+        resume();
 }
