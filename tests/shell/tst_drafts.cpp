@@ -207,6 +207,11 @@ private:
 
         leave(delegate, service, screen, field, way);
         settle();
+        // A second push while the question shows asks no second question.
+        if (way == Way::Push) {
+            leave(delegate, service, screen, field, way);
+            settle();
+        }
         if (!mustAsk && alerts.count() == 0) {
             QVERIFY2(screen, "the screen went without a question");
             QCOMPARE(textOf(field), typed);
@@ -229,6 +234,10 @@ private:
         // Asked again, and this time thrown away.
         leave(delegate, service, screen, field, way);
         settle();
+        if (way == Way::Push) {
+            leave(delegate, service, screen, field, way);
+            settle();
+        }
         QCOMPARE(alerts.count(), 2);
         QCOMPARE(alerts.last().title, Drafts::DiscardTitle);
         alerts.tapButton(Drafts::DiscardButton);

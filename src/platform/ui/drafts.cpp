@@ -23,6 +23,31 @@ const char *const DiscardedProperty = "quorviaDraftDiscarded";
 // The member chose to throw away the drafts of `scope` and the screens in it: the way off under
 // way goes without asking again, until control returns to the event loop (a screen that stays
 // after all asks again next time).
+// The question showing for a scope (a child of it, so it goes with it) and the way off its Discard
+// takes. A way off asked for while the question still shows (a second push) takes the earlier
+// one's place instead of asking again: one question, and the latest way off.
+class PendingQuestion : public QObject
+{
+public:
+    using QObject::QObject;
+    std::function<void()> leave;
+    QPointer<ViewController> over;
+};
+
+PendingQuestion *pendingIn(QWidget *scope)
+{
+    for (QObject *child : scope->children()) {
+        if (auto *question = dynamic_cast<PendingQuestion *>(child)) {
+            if (question->over)
+                return question;
+            // Its screen went without an answer: nothing shows any more.
+            delete question;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 void discardIn(QWidget *scope)
 {
     QList<ViewController *> screens = scope->findChildren<ViewController *>();
@@ -107,9 +132,22 @@ bool confirmLeaving(QWidget *scope, std::function<void()> leave)
             leave();
         return true;
     }
+    if (PendingQuestion *showing = pendingIn(scope)) {
+        showing->leave = std::move(leave);
+        return false;
+    }
+    auto *question = new PendingQuestion(scope);
+    question->leave = std::move(leave);
+    question->over = holder;
+    QPointer<PendingQuestion> guardedQuestion(question);
     QPointer<QWidget> guardedScope(scope);
     Alert::showCautious(DiscardTitle, DiscardMessage, holder, KeepButton, {DiscardButton},
-                        [guardedScope, leave = std::move(leave)](int index) {
+                        [guardedScope, guardedQuestion](int index) {
+                            std::function<void()> leave;
+                            if (guardedQuestion) {
+                                leave = std::move(guardedQuestion->leave);
+                                delete guardedQuestion.data();
+                            }
                             if (index != 1 || !guardedScope)
                                 return;
                             discardIn(guardedScope);

@@ -42,7 +42,8 @@ ViewController *holderIn(QWidget *scope);
 // Runs `leave` at once and returns true when nothing in `scope` holds a draft. Otherwise asks the
 // question over the screen holding it and returns false; `leave` runs when the member chose
 // Discard (the drafts in `scope` count as thrown away while it runs, so the way off it takes does
-// not ask again), and never when they chose Keep or `scope` went meanwhile.
+// not ask again), and never when they chose Keep or `scope` went meanwhile. Asked again for `scope`
+// while its question shows, it asks nothing more: Discard then takes the latest `leave`.
 bool confirmLeaving(QWidget *scope, std::function<void()> leave);
 
 }
