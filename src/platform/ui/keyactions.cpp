@@ -96,6 +96,10 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        // Only a release presses the button; other events (a focus lost while the button is being
+        // destroyed among them) are not looked at.
+        if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::KeyRelease)
+            return false;
         if (!m_button || !m_button->isDown())
             return false;
         if (event->type() == QEvent::MouseButtonRelease) {

@@ -309,7 +309,11 @@ TableView::TableView(QWidget *parent, Style style)
     });
 }
 
-TableView::~TableView() = default;
+TableView::~TableView()
+{
+    // The focus leaves this list's widgets as they are destroyed, after this list's own part is gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void TableView::useThinScrollBar(QAbstractScrollArea *area)
 {
