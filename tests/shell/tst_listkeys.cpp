@@ -25,11 +25,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Route)
@@ -98,6 +100,12 @@ void send(QWidget *to, QEvent::Type type, Qt::Key key, bool autoRepeat = false)
 // A key held down (the repeats a desktop sends while it is held), then pressed again at once.
 void holdThenPressAgain(const QPointer<QWidget> &target, Qt::Key key)
 {
+    // "At once" on any machine: a slow one (a sanitized build) may take longer between the two
+    // presses than the desktop's double-click interval, after which a second press is a press.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(testsupport::EventTimeoutMs);
+    const auto restore = qScopeGuard([hints, interval] { hints->setMouseDoubleClickInterval(interval); });
     send(target, QEvent::KeyPress, key);
     for (int i = 0; i < 3 && target; ++i) {
         send(target, QEvent::KeyRelease, key, true);
