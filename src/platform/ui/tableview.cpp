@@ -475,11 +475,10 @@ void TableView::rebuildLayout()
     // The rows down to the end of the view are measured at once, so a reload keeps the member's
     // place, and so is a list quick to measure; the rest join a slice per turn.
     const qreal viewEnd = contentOffset() + viewport()->height();
-    QElapsedTimer clock;
-    clock.start();
     qsizetype measured = 0;
-    while (measured < units && (m_measuredHeight < viewEnd || clock.elapsed() < MeasureAtOnceMs))
+    while (measured < units && m_measuredHeight < viewEnd)
         measured += measureRows(std::min<qsizetype>(SlicedAdoption::SliceRows, units - measured));
+    measured += measureRows(std::min<qsizetype>(MeasureAtOnceRows, units - measured));
     m_measuring->start(
         units - measured, [this](qsizetype from, qsizetype to) { measureRows(to - from); },
         [this](qsizetype) {

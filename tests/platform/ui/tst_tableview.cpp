@@ -4,7 +4,6 @@
 #include "platform/ui/tableview.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -26,17 +25,7 @@ public:
 
     int numberOfSections(TableView *) override { return int(sections.size()); }
     int numberOfRows(TableView *, int section) override { return int(sections.at(section).size()); }
-    // How long measuring one row takes, as a row whose text is laid out.
-    int measureMicroseconds = 0;
-    qreal heightForRow(TableView *, const IndexPath &p) override
-    {
-        if (measureMicroseconds > 0) {
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.nsecsElapsed() < measureMicroseconds * 1000) { }
-        }
-        return sections.at(p.section).at(p.row);
-    }
+    qreal heightForRow(TableView *, const IndexPath &p) override { return sections.at(p.section).at(p.row); }
     qreal heightForHeader(TableView *, int) override { return headerHeight; }
     QWidget *viewForHeader(TableView *, int section) override
     {
@@ -112,6 +101,8 @@ void TestTableView::onlyRowsInViewAreBuilt()
     // 440 points of 44-point rows: ten rows in view.
     QCOMPARE(t.table.indexPathsForVisibleRows().size(), 10);
     QCOMPARE(t.table.createdCellCount(), 10);
+    // The rows below the first screenfuls join a slice per turn.
+    QTRY_VERIFY(!t.table.isMeasuringRows());
     for (int i = 0; i < 200; ++i)
         t.table.verticalScrollBar()->setValue(t.table.verticalScrollBar()->value() + 37);
     t.table.verticalScrollBar()->setValue(t.table.verticalScrollBar()->maximum());
@@ -456,7 +447,6 @@ void TestTableView::longListsAreMeasuredInSlices()
         return sections;
     };
     Table t({});
-    t.rows.measureMicroseconds = 10;
     int asked = 0;
     t.table.addInfiniteScrolling([&asked] { ++asked; });
     const auto allMeasured = [&] {
