@@ -4,7 +4,6 @@
 #include "platform/applifetime.h"
 #include "platform/pushservice.h"
 #include "platform/ui/appearance.h"
-#include "platform/ui/zoom.h"
 #include "shell/appdelegate.h"
 
 #include <QApplication>
@@ -20,13 +19,10 @@ int main(int argc, char *argv[])
     // where Qt has no Wayland plugin), so the desktop's own scale applies to every window.
     Appearance::ApplicationArguments arguments(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Named first: the member's zoom is read from the settings before the application object,
-    // which takes a scale only as it is made.
-    QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
-    QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
-    Zoom::applyAtStart();
     QApplication app(arguments.argc(), arguments.argv());
     Appearance::apply();
+    QCoreApplication::setOrganizationName(QStringLiteral("quorvia"));
+    QCoreApplication::setApplicationName(QStringLiteral("quorvia"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvia"));
     AppLifetime::quitOnStopSignals();
 

@@ -15,7 +15,6 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/phonelayout.h"
 #include "platform/ui/sidepanelcontroller.h"
-#include "platform/ui/zoom.h"
 #include "platform/urlcache.h"
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
@@ -65,7 +64,6 @@ public:
         m_layout = new PhoneLayout(this, DefaultSize, QStringLiteral("window"));
         m_layout->restore();
         placePhone();
-        Zoom::keysChangeZoom(this);
     }
 
     void setRootViewController(ViewController *root)
