@@ -14,13 +14,13 @@
 
 namespace {
 
-// One try's answer, back to the registration while the session that asked lasts.
+// One try's answer, back to the registration. An answer to a session that has ended never comes:
+// the transport does not hand it over.
 class Try : public QObject, public AuthDelegate
 {
 public:
-    Try(quint64 session, std::function<void(int outcome, const QString &error)> done, QObject *parent)
+    Try(std::function<void(int outcome, const QString &error)> done, QObject *parent)
         : QObject(parent)
-        , m_session(session)
         , m_done(std::move(done))
     {
     }
@@ -36,12 +36,10 @@ public:
 private:
     void finish(int outcome, const QString &error)
     {
-        if (m_session == Api::currentSession())
-            m_done(outcome, error);
+        m_done(outcome, error);
         deleteLater();
     }
 
-    quint64 m_session;
     std::function<void(int, const QString &)> m_done;
 };
 
@@ -92,7 +90,6 @@ void ChatKeyRegistration::attempt()
     const auto userId = qint32(settings.integerForKey(QStringLiteral("userID")));
     auto *auth = new Auth(this);
     auto *answer = new Try(
-        m_session,
         [this, auth](int outcome, const QString &error) {
             auth->deleteLater();
             if (outcome == Try::Unreachable) {

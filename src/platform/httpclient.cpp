@@ -4,6 +4,7 @@
 
 #include "platform/logging.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QHttpMultiPart>
@@ -114,19 +115,11 @@ HttpError makeError(HttpError::Kind kind, int status, QNetworkAccessManager::Ope
     return error;
 }
 
-// The pieces of a body as one.
-QByteArray joined(const QList<QByteArray> &parts)
+// The pieces of a body as one: a single piece is shared as it is, more are joined into a body sized
+// once.
+QByteArray joined(const QByteArrayList &parts)
 {
-    if (parts.size() == 1)
-        return parts.first();
-    qsizetype size = 0;
-    for (const QByteArray &part : parts)
-        size += part.size();
-    QByteArray whole;
-    whole.reserve(size);
-    for (const QByteArray &part : parts)
-        whole.append(part);
-    return whole;
+    return parts.size() == 1 ? parts.first() : parts.join();
 }
 
 // Any JSON text, scalars included: QJsonDocument alone accepts only an object or an array.

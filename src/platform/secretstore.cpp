@@ -16,6 +16,15 @@ const QString SecretStore::FacebookAccessToken = QStringLiteral("facebookAccessT
 
 namespace {
 
+// Calls each waiter whose context is still there (or that had none).
+template<typename Waiters> void tellWaiters(const Waiters &waiters)
+{
+    for (const auto &waiter : waiters) {
+        if (waiter.context || !waiter.withContext)
+            waiter.done();
+    }
+}
+
 // Error texts of the keyring name the key at most, never the value.
 void logFailure(const char *what, const QString &key, const QKeychain::Job &job)
 {
@@ -143,10 +152,7 @@ struct SecretStore::ChangeQueue
             return;
         if (queue->waiting.empty()) {
             // Taken first: a caller may change the store again from its callback.
-            for (const Waiter &waiter : std::exchange(queue->idleWaiters, {})) {
-                if (waiter.context || !waiter.withContext)
-                    waiter.done();
-            }
+            tellWaiters(std::exchange(queue->idleWaiters, {}));
             return;
         }
         Change change = std::move(queue->waiting.front());
@@ -244,11 +250,7 @@ void SecretStore::whenLoaded(QObject *context, std::function<void()> done)
 void SecretStore::tellLoaded()
 {
     // Taken first: a caller may ask again, or change the store, from its callback.
-    const std::vector<Waiter> waiters = std::exchange(m_waiters, {});
-    for (const Waiter &waiter : waiters) {
-        if (waiter.context || !waiter.withContext)
-            waiter.done();
-    }
+    tellWaiters(std::exchange(m_waiters, {}));
 }
 
 void SecretStore::startLoading()

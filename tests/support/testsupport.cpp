@@ -127,7 +127,7 @@ static bool idleNow()
 
 // Idle, and still idle once what was queued for the main thread has run (a finished reply's or a
 // worker's result, a queued invocation): a result waiting in the event queue may ask for more.
-static bool settled()
+bool clientIdle()
 {
     if (!idleNow())
         return false;
@@ -136,14 +136,9 @@ static bool settled()
     return idleNow();
 }
 
-bool clientIdle()
-{
-    return settled();
-}
-
 bool quietSite(fixture::FixtureSite &site)
 {
-    const bool quiet = QTest::qWaitFor([&site] { return settled() && site.isQuiet(); }, EventTimeoutMs);
+    const bool quiet = QTest::qWaitFor([&site] { return clientIdle() && site.isQuiet(); }, EventTimeoutMs);
     site.clearRequests();
     return quiet;
 }

@@ -20,9 +20,6 @@ const char *const KeepsDraftProperty = "quorviaKeepsDraft";
 // Set while the way off a screen whose draft the member threw away is under way.
 const char *const DiscardedProperty = "quorviaDraftDiscarded";
 
-// The member chose to throw away the drafts of `scope` and the screens in it: the way off under
-// way goes without asking again, until control returns to the event loop (a screen that stays
-// after all asks again next time).
 // The question showing for a scope (a child of it, so it goes with it) and the way off its Discard
 // takes. A way off asked for while the question still shows (a second push) takes the earlier
 // one's place instead of asking again: one question, and the latest way off.
@@ -48,6 +45,9 @@ PendingQuestion *pendingIn(QWidget *scope)
     return nullptr;
 }
 
+// The member chose to throw away the drafts of `scope` and the screens in it: the way off under
+// way goes without asking again, until control returns to the event loop (a screen that stays
+// after all asks again next time).
 void discardIn(QWidget *scope)
 {
     QList<ViewController *> screens = scope->findChildren<ViewController *>();

@@ -254,10 +254,11 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion, 
     }
     const QByteArray fullKey = url.toEncoded();
     const QByteArray key = fullKey + '#' + variant.name.toUtf8();
-    if (const QImage *cached = m_instead.contains(fullKey) ? &m_instead[fullKey] : m_memory.object(fullKey)) {
+    const auto instead = m_instead.constFind(fullKey);
+    const bool fromInstead = instead != m_instead.cend();
+    if (const QImage *cached = fromInstead ? &*instead : m_memory.object(fullKey)) {
         // The full picture is at hand: only the variant is made, still off the main thread.
         const QImage full = *cached;
-        const bool fromInstead = m_instead.contains(fullKey);
         QPointer<QObject> guard(target);
         QPointer<ImageLoader> self(this);
         ++m_shaping;

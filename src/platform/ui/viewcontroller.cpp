@@ -121,14 +121,22 @@ bool ViewController::hasLeftStack() const
 
 namespace {
 
-// The screen a widget is part of: the nearest screen among its ancestors.
-const ViewController *screenAround(const QWidget *widget)
+// Whether a field or a screen under `parent`, down to the screens in it and not into them (each
+// screen answers for itself), holds a draft.
+bool draftUnder(const QObject *parent)
 {
-    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
-        if (auto *screen = qobject_cast<const ViewController *>(w))
-            return screen;
+    for (const QObject *child : parent->children()) {
+        if (auto *screen = qobject_cast<const ViewController *>(child)) {
+            if (Drafts::heldIn(screen))
+                return true;
+            continue;
+        }
+        if (auto *widget = qobject_cast<const QWidget *>(child); widget && Drafts::typedInto(widget))
+            return true;
+        if (draftUnder(child))
+            return true;
     }
-    return nullptr;
+    return false;
 }
 
 }
@@ -137,17 +145,7 @@ bool ViewController::holdsDraft() const
 {
     // What the member made here: typed into a field of this screen, kept aside by it, or held by a
     // screen inside it.
-    if (Drafts::keepsDraft(this))
-        return true;
-    // Fields and screens inside this one, not inside a screen of its own (that screen answers).
-    const QList<QWidget *> inside = findChildren<QWidget *>();
-    return std::any_of(inside.cbegin(), inside.cend(), [this](const QWidget *widget) {
-        if (screenAround(widget) != this)
-            return false;
-        if (auto *screen = qobject_cast<const ViewController *>(widget))
-            return Drafts::heldIn(screen);
-        return Drafts::typedInto(widget);
-    });
+    return Drafts::keepsDraft(this) || draftUnder(this);
 }
 
 bool ViewController::closeOpenList()

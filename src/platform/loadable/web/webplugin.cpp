@@ -127,6 +127,16 @@ void registerPage(QWebEnginePage *page)
     });
 }
 
+// Qt's web channel client, read from its resource once for every page; empty when it is missing.
+const QString &webChannelScript()
+{
+    static const QString source = [] {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return source;
+}
+
 // What the page's Escape watcher calls, over the web channel of the application's script world:
 // page scripts live in another world and can neither see nor call it.
 class EscapeBridge : public QObject
@@ -229,11 +239,10 @@ private:
                                     channel));
         setWebChannel(channel, QWebEngineScript::ApplicationWorld);
 
-        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        if (!channelScript.open(QIODevice::ReadOnly))
+        const QString &channelScript = webChannelScript();
+        if (channelScript.isEmpty())
             return;
-        addScript(QStringLiteral("quorvia-webchannel"), QWebEngineScript::ApplicationWorld,
-                  QString::fromUtf8(channelScript.readAll()));
+        addScript(QStringLiteral("quorvia-webchannel"), QWebEngineScript::ApplicationWorld, channelScript);
         addScript(QStringLiteral("quorvia-escape-listeners"), QWebEngineScript::MainWorld,
                   QStringLiteral(R"((function () {
     var heard = function (event) {
