@@ -210,9 +210,8 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     // The row and the label are both sized from the text the label shows: a status whose <br>
     // became line breaks is as tall as its lines.
     p.statusHeight = FeedLayout::statusHeight(p.status);
-    p.rowStatusHeight = p.statusHeight;
     p.titleSize = FeedLayout::titleSize(p.title);
-    p.rowHeight = FeedLayout::rowHeight(feed, p.rowStatusHeight);
+    p.rowHeight = FeedLayout::rowHeight(feed, p.statusHeight);
     return p;
 }
 

@@ -124,8 +124,7 @@ struct FeedPresentation
     QString shareTitle; // "<author> <info>", decoded
     QString shareContent;
     QString shareSubContent;
-    qreal statusHeight = 0; // of the decoded status, as the label shows it
-    qreal rowStatusHeight = 0; // of the status as shown, which the row is sized from
+    qreal statusHeight = 0; // of the decoded status, as the label shows it; the row is sized from it too
     QSizeF titleSize;
     qreal rowHeight = 0;
 

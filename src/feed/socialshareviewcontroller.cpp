@@ -8,10 +8,14 @@
 #include "platform/html.h"
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/pictures.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
 
 const QStringList SocialShareViewController::FacebookReadPermissions{
     QStringLiteral("user_checkins"), QStringLiteral("email"), QStringLiteral("user_about_me"),
@@ -106,8 +110,17 @@ void SocialShareViewController::shareOnTwitter()
         sheet->addURL(QUrl(m_feedPhotoUrl));
     else if (m_feedType == QLatin1StringView("link") && !m_feedLink.isEmpty())
         sheet->addURL(QUrl(m_feedLink));
-    sheet->setCompletionHandler([](TwitterComposeSheet::Result result) {
+    // What the member types in the sheet is a draft of this screen: the sheet's Cancel, leaving the
+    // screen or closing the window asks first, as for the screen's own fields; the sheet goes with
+    // the screen.
+    connect(sheet->textView(), &QPlainTextEdit::textChanged, this,
+            [this, sheet] { Drafts::setKeepsDraft(this, Drafts::typedInto(sheet->textView())); });
+    KeyActions::asksBeforeLeaving(sheet->cancelButton(), this);
+    connect(this, &QObject::destroyed, sheet, &TwitterComposeSheet::cancel);
+    const QPointer<SocialShareViewController> self(this);
+    sheet->setCompletionHandler([self](TwitterComposeSheet::Result result) {
         qCInfo(lcFeed).noquote() << (result == TwitterComposeSheet::Result::Done ? "Done" : "Cancelled");
+        Drafts::setKeepsDraft(self, false);
     });
     m_twitterSheet = sheet;
     sheet->present();

@@ -48,6 +48,7 @@ public:
     void cancel();
 
     QPlainTextEdit *textView() const { return m_textView; }
+    Button *cancelButton() const { return m_cancelButton; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

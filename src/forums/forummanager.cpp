@@ -78,13 +78,13 @@ Api::Operation<std::optional<PostObject>> ForumManager::postOperation(qint32 pos
             [](const Api::Answer &answer) { return ForumParser::parseSinglePost(answer.output); }};
 }
 
-Api::Operation<bool> ForumManager::likeOperation(qint32 postId, bool like)
+Api::Operation<Api::Done> ForumManager::likeOperation(qint32 postId, bool like)
 {
+    // A refusal (a like the site did not record among them) fails the request.
     return {like ? QStringLiteral("accountapi.like") : QStringLiteral("accountapi.unlike"),
             {{QStringLiteral("item_id"), QString::number(postId)}, {QStringLiteral("type"), PostType}},
             Api::WithoutOutput::Success,
-            // A refusal (a like the site did not record among them) has failed the request.
-            [](const Api::Answer &) { return true; }};
+            Api::nothing};
 }
 
 Api::Operation<std::optional<PostObject>> ForumManager::addThreadOperation(qint32 forumId, const QString &title,
@@ -172,17 +172,13 @@ void ForumManager::getTheadsByPostID(qint32 postId)
 
 void ForumManager::sendLike(qint32 postId, bool like)
 {
-    Api::send<ForumManagerDelegate, bool>(
+    Api::send<ForumManagerDelegate, Api::Done>(
         likeOperation(postId, like), this, Api::target(m_forumManagerDelegate),
-        [postId, like](ForumManagerDelegate &target, bool taken) {
-            if (!taken)
-                qCInfo(lcForums) << "the site refused the" << (like ? "like" : "unlike") << "of post" << postId;
+        [postId, like](ForumManagerDelegate &target, const Api::Done &) {
             if (like)
-                taken ? target.likePostThreadSuccessfully(postId)
-                      : target.likePostThreadError(postId, QStringLiteral("The site refused the like."));
+                target.likePostThreadSuccessfully(postId);
             else
-                taken ? target.unlikePostFeedSucessfully(postId)
-                      : target.unlikePostFeedError(postId, QStringLiteral("The site refused the unlike."));
+                target.unlikePostFeedSucessfully(postId);
         },
         [postId, like](ForumManagerDelegate &target, const Api::Error &error) {
             if (like)

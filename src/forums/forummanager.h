@@ -72,8 +72,8 @@ public:
     static Api::Operation<ForumParser::ThreadPage> threadsOperation(const QString &type, qint32 page);
     static Api::Operation<ForumParser::PostPage> postsOperation(qint32 threadId, qint32 page);
     static Api::Operation<std::optional<PostObject>> postOperation(qint32 postId);
-    // True when the site took the like (or unlike).
-    static Api::Operation<bool> likeOperation(qint32 postId, bool like);
+    // The like (or unlike); a refusal fails it.
+    static Api::Operation<Api::Done> likeOperation(qint32 postId, bool like);
     static Api::Operation<std::optional<PostObject>> addThreadOperation(qint32 forumId, const QString &title,
                                                                         const QString &message, bool subscribe);
     static Api::Operation<std::optional<PostObject>> addPostOperation(qint32 threadId, const QString &message,

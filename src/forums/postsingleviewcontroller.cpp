@@ -157,8 +157,8 @@ void PostSingleViewController::sendLike(const std::shared_ptr<PostRow> &row, boo
         if (!taken)
             Notice::showOver(Api::FailureNotice, this);
     };
-    Api::call<bool>(
-        ForumManager::likeOperation(row->post.pPostID, like), this, [settle](bool taken) { settle(taken); },
+    Api::call<Api::Done>(
+        ForumManager::likeOperation(row->post.pPostID, like), this, [settle](const Api::Done &) { settle(true); },
         [settle, like](const Api::Error &error) {
             qCInfo(lcForums).noquote() << (like ? "like" : "unlike") << "of a single post failed:" << error.description;
             settle(false);

@@ -31,7 +31,7 @@ qreal pageWallRowHeight(const Feed &feed, const FeedPresentation &presentation)
     else if (type == QLatin1String("link"))
         height = 220;
     if (!feed.fStatus.value_or(QString()).isEmpty())
-        height += presentation.rowStatusHeight - 5;
+        height += presentation.statusHeight - 5;
     return height;
 }
 

@@ -9,12 +9,16 @@
 
 #include "application.h"
 #include "core/routes.h"
+#include "feed/shareviewcontroller.h"
+#include "feed/socialshareviewcontroller.h"
+#include "feed/twittercomposesheet.h"
 #include "fixture-site/area_blogs.h"
 #include "fixture-site/area_music.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/pushservice.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/tableview.h"
@@ -75,6 +79,8 @@ bool isTextInput(const QWidget *widget)
 }
 
 }
+
+Q_DECLARE_METATYPE(Way)
 
 class TestDrafts : public QObject
 {
@@ -161,6 +167,69 @@ private slots:
         QTest::keyClicks(innerField, QStringLiteral("y"));
         QVERIFY(Drafts::heldIn(&screen));
         QCOMPARE(Drafts::holderIn(&screen), inner);
+    }
+
+    // The Twitter sheet the share screen lays over the window holds what the member typed there as
+    // that screen's draft: the sheet's Cancel, Escape and closing the window ask first; Discard
+    // takes the sheet away with the text.
+    void aTwitterSheetsTextIsADraft_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::addRow("Cancel on the sheet") << Way::BackButton;
+        QTest::addRow("Escape") << Way::Escape;
+        QTest::addRow("closing the window") << Way::CloseWindow;
+    }
+    void aTwitterSheetsTextIsADraft()
+    {
+        QFETCH(Way, way);
+        storeSignedInMember();
+        PushService service;
+        AppDelegate delegate(&service);
+        delegate.didFinishLaunching();
+        RecordingAlertPresenter alerts;
+        QVERIFY(QTest::qWaitForWindowExposed(delegate.window()));
+        ViewController *home = delegate.navigationController()->topViewController();
+        QVERIFY(home);
+        QVERIFY(testsupport::quietSite(*m_site));
+        const Route share = Routes::share(catalogueroutes::feedItem(QStringLiteral("user_status"), m_site->url()));
+        QPointer<ShareViewController> screen = qobject_cast<ShareViewController *>(RouteOpener::open(home, share));
+        QVERIFY(screen);
+        delegate.navigationController()->finishTransition();
+        settle();
+        screen->socialPage()->shareOnTwitter();
+        QPointer<TwitterComposeSheet> sheet = screen->socialPage()->twitterSheet();
+        QVERIFY(sheet);
+        const auto leave = [&] {
+            if (way == Way::CloseWindow)
+                delegate.window()->close();
+            else if (way == Way::Escape)
+                QTest::keyClick(sheet->textView(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+            settle();
+        };
+        sheet->textView()->setFocus();
+        QTest::keyClicks(sheet->textView(), Typed);
+        const QString typed = sheet->text();
+
+        leave();
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, Drafts::DiscardTitle);
+        alerts.tapButton(Drafts::KeepButton);
+        settle();
+        QVERIFY2(sheet && sheet->isVisible(), "Keep closed the sheet");
+        QCOMPARE(sheet->text(), typed);
+        QVERIFY(screen);
+        // Closing the window for good would end the test program with it.
+        if (way == Way::CloseWindow)
+            return;
+
+        leave();
+        QCOMPARE(alerts.count(), 2);
+        alerts.tapButton(Drafts::DiscardButton);
+        QTRY_VERIFY2(!sheet || !sheet->isVisible(), "Discard kept the sheet");
+        settle();
+        QVERIFY(!Drafts::heldIn(delegate.window()));
     }
 
 private:

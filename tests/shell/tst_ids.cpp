@@ -272,7 +272,7 @@ const QList<Action> &actions()
         action<Api::Done>("message", [] { return MessageManager::sendMailOperation(u"0"_s, u"Hi"_s); }),
         action<PeopleRequests::Outcome>("add a friend", [] { return PeopleRequests::addFriendOperation(0); }),
         action<PeopleRequests::Outcome>("like a page", [] { return PageManager::likeOperation(0, true); }),
-        action<bool>("like a forum post", [] { return ForumManager::likeOperation(0, true); }),
+        action<Api::Done>("like a forum post", [] { return ForumManager::likeOperation(0, true); }),
         action<EventManager::RsvpAnswer>("answer an event", [] { return EventManager::rsvpOperation(0, 1); }),
     };
     return table;
