@@ -15,7 +15,6 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 
 const QStringList SocialShareViewController::FacebookReadPermissions{
     QStringLiteral("user_checkins"), QStringLiteral("email"), QStringLiteral("user_about_me"),
@@ -97,6 +96,15 @@ void SocialShareViewController::shareOnFacebook()
     session.openActiveSession(FacebookReadPermissions, true);
 }
 
+SocialShareViewController::~SocialShareViewController()
+{
+    // The sheet goes with the screen, and tells the screen going nothing.
+    if (m_twitterSheet) {
+        m_twitterSheet->setCompletionHandler({});
+        m_twitterSheet->cancel();
+    }
+}
+
 void SocialShareViewController::shareOnTwitter()
 {
     if (!TwitterComposeSheet::isAvailable()) {
@@ -116,11 +124,9 @@ void SocialShareViewController::shareOnTwitter()
     connect(sheet->textView(), &QPlainTextEdit::textChanged, this,
             [this, sheet] { Drafts::setKeepsDraft(this, Drafts::typedInto(sheet->textView())); });
     KeyActions::asksBeforeLeaving(sheet->cancelButton(), this);
-    connect(this, &QObject::destroyed, sheet, &TwitterComposeSheet::cancel);
-    const QPointer<SocialShareViewController> self(this);
-    sheet->setCompletionHandler([self](TwitterComposeSheet::Result result) {
+    sheet->setCompletionHandler([this](TwitterComposeSheet::Result result) {
         qCInfo(lcFeed).noquote() << (result == TwitterComposeSheet::Result::Done ? "Done" : "Cancelled");
-        Drafts::setKeepsDraft(self, false);
+        Drafts::setKeepsDraft(this, false);
     });
     m_twitterSheet = sheet;
     sheet->present();

@@ -24,6 +24,7 @@ public:
     static const QStringList FacebookReadPermissions;
 
     explicit SocialShareViewController(QWidget *parent = nullptr);
+    ~SocialShareViewController() override;
 
     // Set before the page loads; none for a forum post.
     void setCurrentFeed(const std::shared_ptr<Feed> &feed) { m_currentFeed = feed; }
