@@ -3,6 +3,7 @@
 #include "core/screenfactory.h"
 #include "core/sessionstate.h"
 #include "platform/ui/button.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/custompopupviewcontroller.h"
 #include "shell/logging.h"
@@ -177,6 +178,8 @@ void TopBarViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     refreshBadges();
+    // By now the screen has added its own buttons to the bar (Back, +, a music button).
+    FocusRing::tabAlong(m_navigationbarBackground);
 }
 
 void TopBarViewController::refreshBadges()

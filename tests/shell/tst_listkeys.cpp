@@ -268,6 +268,45 @@ private slots:
         QVERIFY(testsupport::quietSite(*m_site));
     }
 
+    // Tab takes the controls that sit side by side in one bar (a top bar, a row's actions, a form's
+    // buttons) in the order they sit in, left to right, on every screen.
+    void tabGoesAlongABarLeftToRight_data()
+    {
+        QTest::addColumn<Route>("route");
+        for (const auto &[name, route] : catalogueroutes::everyRoute(m_site->url()))
+            QTest::addRow("%s", qPrintable(name)) << route;
+    }
+
+    void tabGoesAlongABarLeftToRight()
+    {
+        QFETCH(Route, route);
+        Client client(*m_site);
+        QVERIFY(client.open(route));
+        QWidget *window = client.delegate.window();
+        QList<QWidget *> stops;
+        for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                stops.append(w);
+        }
+        const auto sideBySide = [](const QWidget *a, const QWidget *b) {
+            return a->parentWidget() == b->parentWidget() && a->y() < b->y() + b->height() &&
+                b->y() < a->y() + a->height();
+        };
+        for (qsizetype i = 0; i + 1 < stops.size(); ++i) {
+            const QWidget *a = stops.at(i);
+            const QWidget *b = stops.at(i + 1);
+            if (!sideBySide(a, b))
+                continue;
+            QVERIFY2(a->x() < b->x(),
+                     qPrintable(QStringLiteral("Tab goes from %1 at x %2 back to %3 at x %4 in %5")
+                                    .arg(QString::fromLatin1(a->metaObject()->className()))
+                                    .arg(a->x())
+                                    .arg(QString::fromLatin1(b->metaObject()->className()))
+                                    .arg(b->x())
+                                    .arg(QString::fromLatin1(a->parentWidget()->metaObject()->className()))));
+        }
+    }
+
     // The home feed's first row: Tab reaches Like, Comment and Share in that order, each ringed;
     // a held Return on Like sends one like, Return on Comment opens the comments, on Share the
     // share screen.

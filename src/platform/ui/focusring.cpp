@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPalette>
 #include <QStyleHints>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace FocusRing {
 
@@ -45,6 +48,20 @@ bool KeyActivation::accept(const QKeyEvent *key)
         return false;
     m_last.start();
     return true;
+}
+
+void tabAlong(QWidget *bar)
+{
+    QList<QWidget *> controls;
+    for (QObject *child : bar->children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (control && (control->focusPolicy() & Qt::TabFocus))
+            controls.append(control);
+    }
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+    for (qsizetype i = 0; i + 1 < controls.size(); ++i)
+        QWidget::setTabOrder(controls.at(i), controls.at(i + 1));
 }
 
 }

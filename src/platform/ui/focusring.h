@@ -6,6 +6,7 @@
 class QKeyEvent;
 class QPainter;
 class QRectF;
+class QWidget;
 
 // Where the keyboard is: a ring in the palette's highlight colour around the button, link or row
 // that Return or Space would act on. Controls take this focus from Tab only, never from a click,
@@ -18,6 +19,10 @@ void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius = 0);
 
 // Return, Enter or Space with no modifier (the keypad's Enter too).
 bool isActivationKey(const QKeyEvent *key);
+
+// Tab takes the controls of `bar` (a row of controls side by side, whoever added them) in the
+// order they sit in, left to right.
+void tabAlong(QWidget *bar);
 
 // Return, Enter and Space act once on a focused control: the repeats of a held key do nothing, and
 // neither does a second press within the double-click interval, as a double click acts once.
