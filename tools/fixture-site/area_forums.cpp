@@ -30,8 +30,9 @@ struct Post
     QString text;
     int likes = 0;
     QJsonValue feed; // "aFeed": an object, null or undefined (left out)
-    int minutesAgo = 5;
-    QDateTime at; // a post the member wrote: its age is worded as of each answer
+    int minutesAgo = 5; // a demo post: before the demo's "now"
+    QDateTime at; // a post the member wrote
+    // Either age is worded as of each answer.
 };
 
 struct Thread
@@ -93,7 +94,7 @@ QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post
         {QStringLiteral("full_name"), name},
         {QStringLiteral("quote"), QStringLiteral("[quote=%1]%2[/quote]\n").arg(name, post.text)},
         {QStringLiteral("time_phrase"),
-         post.at.isValid() ? fixture::phraseSince(post.at) : fixture::timePhrase(post.minutesAgo)},
+         fixture::phraseSince(post.at.isValid() ? post.at : fixture::DemoStore::of(site).demoMoment(post.minutesAgo))},
         {QStringLiteral("total_post"), 3 + (post.author * 7) % 40},
         {QStringLiteral("total_like"), post.likes},
         {QStringLiteral("user_image_path"), memberPicture(site, post.author)},
@@ -122,7 +123,9 @@ QJsonObject threadRecord(const FixtureSite &site, const Thread &thread)
     QJsonObject record{
         {QStringLiteral("thread_id"), thread.id},
         {QStringLiteral("phrase"),
-         QStringLiteral("by %1, %2").arg(memberName(thread.starter), fixture::timePhrase(30 + thread.id % 50))},
+         QStringLiteral("by %1, %2")
+             .arg(memberName(thread.starter),
+                  fixture::phraseSince(fixture::DemoStore::of(site).demoMoment(30 + thread.id % 50)))},
         {QStringLiteral("total_post"), qMax(0, int(thread.posts.size()) - 1)},
         {QStringLiteral("total_view"), thread.views},
         {QStringLiteral("user_image_path"), memberPicture(site, thread.starter)},
