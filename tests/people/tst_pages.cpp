@@ -445,8 +445,8 @@ private slots:
     {
         const QString status = QStringLiteral("Opening hours over the holidays: seven till two, every day but "
                                               "Monday. Orders for cakes by Thursday, please.");
-        const auto item = [&status](int index, const QString &type, int pictures, bool withStatus) {
-            QJsonObject item = fixture::events::wallItem(8700 + index, 6700 + index, type, index);
+        const auto item = [this, &status](int index, const QString &type, int pictures, bool withStatus) {
+            QJsonObject item = fixture::events::wallItem(*m_site, 8700 + index, 6700 + index, type, index);
             QJsonArray images;
             for (int j = 0; j < pictures; ++j)
                 images.append(QStringLiteral("pic:page-height-%1-%2").arg(index).arg(j));

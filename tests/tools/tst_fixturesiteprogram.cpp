@@ -3,6 +3,7 @@
 #include "fixture-site/fixturesite.h"
 #include "support/testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,12 +47,44 @@ private slots:
     void programRefusesBadPort();
     void demoKeepsPostsAcrossRestarts();
     void oneDemoAtATimeOnADataFolder();
+    void demoAgesFromItsKeptNow_data();
+    void demoAgesFromItsKeptNow();
+    void unreadableKeptNowStartsAnew();
 
 private:
     QByteArray fetch(const QUrl &url, int *status = nullptr);
     QJsonValue call(const QString &site, const QList<QPair<QString, QString>> &fields);
+    // The demo site program, on the data folder `data` unless it is empty; its address once it
+    // listens, else empty.
+    QString startDemo(QProcess &program, const QString &data);
+    static void stop(QProcess &program);
     QNetworkAccessManager m_network;
+    QTemporaryDir m_portFiles;
+    int m_starts = 0;
 };
+
+QString TestFixtureSiteProgram::startDemo(QProcess &program, const QString &data)
+{
+    const QString portFile = m_portFiles.filePath(QStringLiteral("port-%1").arg(++m_starts));
+    QStringList arguments{QStringLiteral("--demo"), QStringLiteral("--port-file"), portFile};
+    if (!data.isEmpty())
+        arguments << QStringLiteral("--data-dir") << data;
+    program.start(QStringLiteral(FIXTURE_SITE_PROGRAM), arguments);
+    if (!program.waitForStarted(testsupport::EventTimeoutMs))
+        return QString();
+    if (!QTest::qWaitFor([&] { return QFileInfo(portFile).size() > 0; }, testsupport::EventTimeoutMs))
+        return QString();
+    QFile file(portFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QStringLiteral("http://127.0.0.1:%1/").arg(file.readAll().trimmed().toInt());
+}
+
+void TestFixtureSiteProgram::stop(QProcess &program)
+{
+    program.kill();
+    program.waitForFinished();
+}
 
 QByteArray TestFixtureSiteProgram::fetch(const QUrl &url, int *status)
 {
@@ -173,25 +206,7 @@ void TestFixtureSiteProgram::demoKeepsPostsAcrossRestarts()
 {
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
-    int runs = 0;
-    const auto start = [&](QProcess &program, bool keep) {
-        const QString portFile = dir.filePath(QStringLiteral("port-%1").arg(++runs));
-        QStringList arguments{QStringLiteral("--demo"), QStringLiteral("--port-file"), portFile};
-        if (keep)
-            arguments << QStringLiteral("--data-dir") << data;
-        program.start(QStringLiteral(FIXTURE_SITE_PROGRAM), arguments);
-        if (!program.waitForStarted(testsupport::EventTimeoutMs))
-            return QString();
-        if (!QTest::qWaitFor([&] { return QFileInfo(portFile).size() > 0; }, testsupport::EventTimeoutMs))
-            return QString();
-        QFile file(portFile);
-        file.open(QIODevice::ReadOnly);
-        return QStringLiteral("http://127.0.0.1:%1/").arg(file.readAll().trimmed().toInt());
-    };
-    const auto stop = [](QProcess &program) {
-        program.kill();
-        program.waitForFinished();
-    };
+    const auto start = [&](QProcess &program, bool keep) { return startDemo(program, keep ? data : QString()); };
     const QString status = QStringLiteral("Fresh bread at the market & a long walk home");
     const QString token = QStringLiteral("member-login-token");
     const auto newestStatus = [&](const QString &site) {
@@ -307,6 +322,142 @@ void TestFixtureSiteProgram::oneDemoAtATimeOnADataFolder()
     QVERIFY(served(QStringLiteral("port-3")));
     third.kill();
     third.waitForFinished();
+}
+
+namespace {
+
+// A demo item of a module as one answer of the site holds it, and the key that words its age.
+struct AgedSeed
+{
+    const char *name;
+    QList<QPair<QString, QString>> read;
+    const char *list; // where the answer lists it ("" for the output itself)
+    const char *idKey; // how it is found in a list ("" for an answer of one item)
+    QString id;
+    const char *phraseKey;
+};
+
+const QList<AgedSeed> &agedSeeds()
+{
+    static const QList<AgedSeed> seeds{
+        {"feed item",
+         {{"method", "accountapi.getFeed"}, {"page", "1"}, {"token", "t"}},
+         "",
+         "feed_id",
+         "9007",
+         "time_phrase"},
+        {"feed comment",
+         {{"method", "accountapi.getFeedComments"}, {"type", "blog"}, {"item_id", "50007"}},
+         "",
+         "comment_id",
+         "1",
+         "time_phrase"},
+        {"blog entry", {{"method", "accountapi.getBlog"}, {"blogId", "500"}}, "", "", {}, "time_stamp"},
+        {"video", {{"method", "accountapi.getVideoById"}, {"videoId", "800"}}, "", "", {}, "time_stamp"},
+        {"listing", {{"method", "accountapi.getListing"}, {"listingId", "700"}}, "", "", {}, "time_stamp"},
+        {"song", {{"method", "accountapi.getSong"}, {"songId", "400"}}, "", "", {}, "time_stamp"},
+        {"notification", {{"method", "accountapi.getNotifications"}}, "", "notification_id", "30", "time_phrase"},
+        {"mail", {{"method", "accountapi.getEmail"}, {"page", "1"}}, "emails", "user_id", "2", "time_phrase"},
+        {"friend request", {{"method", "accountapi.getPendingFriendRequest"}}, "", "request_id", "81", "time_phrase"},
+    };
+    return seeds;
+}
+
+}
+
+// The demo's items age from one "now" that the data folder keeps from the first start: a restart
+// words them as before, and a folder whose "now" is three days old shows them three days older,
+// in every module, as what the member posted there has aged too.
+void TestFixtureSiteProgram::demoAgesFromItsKeptNow_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<QString>("fresh");
+    QTest::addColumn<QString>("older");
+    const QHash<QString, QPair<QString, QString>> ages{
+        {"feed item", {"2 hours ago", "3 days ago"}},      {"feed comment", {"1 hour ago", "3 days ago"}},
+        {"blog entry", {"2 hours ago", "3 days ago"}},     {"video", {"1 day ago", "4 days ago"}},
+        {"listing", {"4 days ago", "7 days ago"}},         {"song", {"11 days ago", "14 days ago"}},
+        {"notification", {"1 hour ago", "3 days ago"}},    {"mail", {"1 hour ago", "3 days ago"}},
+        {"friend request", {"2 hours ago", "3 days ago"}},
+    };
+    for (qsizetype i = 0; i < agedSeeds().size(); ++i) {
+        const QString name = QString::fromLatin1(agedSeeds().at(i).name);
+        QTest::addRow("%s", agedSeeds().at(i).name) << int(i) << ages.value(name).first << ages.value(name).second;
+    }
+}
+
+void TestFixtureSiteProgram::demoAgesFromItsKeptNow()
+{
+    QFETCH(int, seed);
+    QFETCH(QString, fresh);
+    QFETCH(QString, older);
+    const AgedSeed &aged = agedSeeds().at(seed);
+    const auto phraseOn = [&](const QString &site) {
+        QJsonValue answer = call(site, aged.read);
+        if (*aged.list)
+            answer = answer.toObject().value(QLatin1StringView(aged.list));
+        if (!*aged.idKey)
+            return answer.toObject().value(QLatin1StringView(aged.phraseKey)).toString();
+        for (const QJsonValue &item : answer.toArray()) {
+            const QJsonObject json = item.toObject();
+            if (json.value(QLatin1StringView(aged.idKey)).toVariant().toString() == aged.id)
+                return json.value(QLatin1StringView(aged.phraseKey)).toString();
+        }
+        return QStringLiteral("(not listed)");
+    };
+    // The seed's phrase on a demo started on `folder`, which then ends.
+    const auto phraseServedOn = [&](const QString &folder) {
+        QProcess program;
+        const QString site = startDemo(program, folder);
+        const QString phrase = site.isEmpty() ? QStringLiteral("(not started)") : phraseOn(site);
+        stop(program);
+        return phrase;
+    };
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const auto keptNow = [&] {
+        QFile file(QDir(data).filePath(QStringLiteral("demo-now.txt")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // A folder whose demo began three days ago.
+    const QString oldData = dir.filePath(QStringLiteral("old"));
+    QVERIFY(QDir().mkpath(oldData));
+    QFile old(QDir(oldData).filePath(QStringLiteral("demo-now.txt")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QDateTime::currentDateTimeUtc().addDays(-3).toString(Qt::ISODateWithMs).toLatin1() + '\n');
+    old.close();
+    QCOMPARE(phraseServedOn(oldData), older);
+
+    // A fresh folder keeps the first start's "now", and a restart reads it back and leaves it.
+    QCOMPARE(phraseServedOn(data), fresh);
+    const QByteArray firstNow = keptNow();
+    QVERIFY(QDateTime::fromString(QString::fromLatin1(firstNow.trimmed()), Qt::ISODateWithMs).isValid());
+    QCOMPARE(phraseServedOn(data), fresh);
+    QCOMPARE(keptNow(), firstNow);
+}
+
+// A kept "now" that says no moment is written anew, and the demo starts all the same.
+void TestFixtureSiteProgram::unreadableKeptNowStartsAnew()
+{
+    QTemporaryDir dir;
+    QFile kept(dir.filePath(QStringLiteral("demo-now.txt")));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("yesterday-ish\n");
+    kept.close();
+    QProcess program;
+    const QString site = startDemo(program, dir.path());
+    QVERIFY(!site.isEmpty());
+    QCOMPARE(call(site, {{"method", "accountapi.getBlog"}, {"blogId", "500"}})
+                 .toObject()
+                 .value(QLatin1StringView("time_stamp"))
+                 .toString(),
+             QStringLiteral("2 hours ago"));
+    stop(program);
+    QVERIFY(program.readAllStandardError().contains("demo-now.txt"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QDateTime written = QDateTime::fromString(QString::fromLatin1(kept.readAll().trimmed()), Qt::ISODateWithMs);
+    QVERIFY(written.isValid());
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSiteProgram)

@@ -45,14 +45,14 @@ const QList<BlogCategory> &blogCategories()
     return list;
 }
 
-QJsonObject entryJson(int id, const QString &title, const QString &text, int owner, int index)
+QJsonObject entryJson(const fixture::DemoStore &store, int id, const QString &title, const QString &text, int owner,
+                      int index)
 {
     const fixture::DemoMember *member = fixture::demoMember(owner);
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("blog_id"), index % 2 ? QJsonValue(QString::number(id)) : QJsonValue(id)},
         {QStringLiteral("title"), title},
         {QStringLiteral("text"), text},
-        {QStringLiteral("time_stamp"), fixture::timePhrase((2 + index * 3) * 60)},
         // A liked entry counts the member's like.
         {QStringLiteral("total_like"), qMax((index * 7) % 13, index % 3 == 0 ? 1 : 0)},
         {QStringLiteral("total_comment"), id % 4},
@@ -60,9 +60,12 @@ QJsonObject entryJson(int id, const QString &title, const QString &text, int own
         {QStringLiteral("user_image_path"),
          member ? QJsonValue(QString(QStringLiteral("site:") + member->picture)) : QJsonValue::Null},
     };
+    // Answered as "time_stamp".
+    fixture::keepMoment(json, store.demoMoment((2 + index * 3) * 60));
+    return json;
 }
 
-QList<Entry> demoEntries()
+QList<Entry> demoEntries(const fixture::DemoStore &store)
 {
     const char *const titles[] = {
         "Three days in the mountains",
@@ -124,7 +127,7 @@ QList<Entry> demoEntries()
                                  .arg(QString::fromUtf8(openings[index % std::size(openings)]),
                                       QString::fromUtf8(middles[(index * 3) % std::size(middles)]),
                                       QString::fromUtf8(endings[(index * 5 / 2) % std::size(endings)]));
-        entries.append({entryJson(id, name, body, owner, index), owner, category});
+        entries.append({entryJson(store, id, name, body, owner, index), owner, category});
         ++index;
     }
     // One whose writer has no picture and whose text the site left out.
@@ -133,9 +136,9 @@ QList<Entry> demoEntries()
     return entries;
 }
 
-Entry closedEntry()
+Entry closedEntry(const fixture::DemoStore &store)
 {
-    Entry entry{entryJson(ClosedBlogId, QStringLiteral("Comments are closed here"),
+    Entry entry{entryJson(store, ClosedBlogId, QStringLiteral("Comments are closed here"),
                           QStringLiteral("The writer closed likes and comments on this entry."), 3, 1),
                 3, 1};
     return entry;
@@ -146,10 +149,12 @@ int idOf(const QJsonObject &json)
     return json.value(QLatin1StringView("blog_id")).toVariant().toInt();
 }
 
-// An entry as answered: its writer's picture, the member's like and the comments made since.
+// An entry as answered: its age as of now, its writer's picture, the member's like and the comments
+// made since.
 QJsonObject answerFor(const FixtureSite &site, QJsonObject json)
 {
-    json = fixture::DemoStore::of(site).withActions(QStringLiteral("blog"), idOf(json), json);
+    json = fixture::DemoStore::of(site).withActions(QStringLiteral("blog"), idOf(json),
+                                                    fixture::phrasedNow(json, QStringLiteral("time_stamp")));
     const QJsonValue picture = json.value(QLatin1StringView("user_image_path"));
     if (picture.isString() && picture.toString().startsWith(u"site:"))
         json.insert(QStringLiteral("user_image_path"), fixture::absolute(site, picture.toString().mid(5)));
@@ -182,7 +187,7 @@ Response getBlog(const QList<Entry> &entries, const FixtureSite &site, const Req
 {
     const int id = request.param(QStringLiteral("blogId")).toInt();
     if (id == ClosedBlogId)
-        return Response::output(answerFor(site, closedEntry().json));
+        return Response::output(answerFor(site, closedEntry(fixture::DemoStore::of(site)).json));
     for (const Entry &entry : entries) {
         if (entry.json.value(QLatin1StringView("blog_id")).toVariant().toInt() == id)
             return Response::output(answerFor(site, entry.json));
@@ -192,16 +197,16 @@ Response getBlog(const QList<Entry> &entries, const FixtureSite &site, const Req
 
 void install(FixtureSite &site)
 {
-    auto entries = std::make_shared<const QList<Entry>>(demoEntries());
+    fixture::DemoStore &store = fixture::DemoStore::of(site);
+    auto entries = std::make_shared<const QList<Entry>>(demoEntries(store));
     FixtureSite *s = &site;
-    fixture::DemoStore::of(site).describe(
-        QStringLiteral("blog"), [entries](int id) -> std::optional<fixture::DemoBase> {
-            for (const Entry &entry : id == ClosedBlogId ? QList<Entry>{closedEntry()} : *entries) {
-                if (idOf(entry.json) == id)
-                    return fixture::DemoStore::baseOf(entry.json);
-            }
-            return std::nullopt;
-        });
+    store.describe(QStringLiteral("blog"), [entries, &store](int id) -> std::optional<fixture::DemoBase> {
+        for (const Entry &entry : id == ClosedBlogId ? QList<Entry>{closedEntry(store)} : *entries) {
+            if (idOf(entry.json) == id)
+                return fixture::DemoStore::baseOf(entry.json);
+        }
+        return std::nullopt;
+    });
     site.onApi(QStringLiteral("accountapi.getBlogCategories"), [](const Request &) {
         QJsonArray output;
         for (const BlogCategory &category : blogCategories()) {

@@ -213,7 +213,7 @@ Response getEvent(const EventState &state, const FixtureSite &site, const Reques
 
 }
 
-QJsonObject fixture::events::wallItem(int feedId, int itemId, const QString &type, int index)
+QJsonObject fixture::events::wallItem(const FixtureSite &site, int feedId, int itemId, const QString &type, int index)
 {
     const fixture::DemoMember &author = fixture::demoMembers().at(index % fixture::demoMembers().size());
     return QJsonObject{
@@ -223,7 +223,8 @@ QJsonObject fixture::events::wallItem(int feedId, int itemId, const QString &typ
         {QStringLiteral("user_name"), author.fullName},
         {QStringLiteral("user_image"), QString(QStringLiteral("site:") + author.picture)},
         {QStringLiteral("title_phrase"), author.fullName},
-        {QStringLiteral("time_phrase"), fixture::timePhrase((1 + index) * 60)},
+        {QStringLiteral("time_phrase"),
+         fixture::phraseSince(fixture::DemoStore::of(site).demoMoment((1 + index) * 60))},
         {QStringLiteral("feed_icon"), QStringLiteral("pic:icon-%1").arg(type)},
         {QStringLiteral("feed_status"), QString()},
         {QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/feed/%1/").arg(feedId)},
@@ -240,17 +241,17 @@ QJsonObject fixture::events::wallItem(int feedId, int itemId, const QString &typ
 namespace {
 
 // The wall of WallEventId: every kind of item the event screen shows.
-QJsonArray wallOf(int page)
+QJsonArray wallOf(const FixtureSite &site, int page)
 {
     QJsonArray items;
     if (page == 1) {
-        QJsonObject single = wallItem(9501, 7001, QStringLiteral("photo"), 0);
+        QJsonObject single = wallItem(site, 9501, 7001, QStringLiteral("photo"), 0);
         single.insert(QStringLiteral("feed_status"), QStringLiteral("The hall is ready &amp; decorated."));
         single.insert(QStringLiteral("feed_image"), QJsonArray{QStringLiteral("pic:event-wall-1")});
         single.remove(QStringLiteral("feed_is_liked"));
         items.append(single);
 
-        QJsonObject three = wallItem(9502, 7002, QStringLiteral("photo"), 1);
+        QJsonObject three = wallItem(site, 9502, 7002, QStringLiteral("photo"), 1);
         QJsonArray images;
         QJsonArray infos;
         QJsonArray ids;
@@ -266,7 +267,7 @@ QJsonArray wallOf(int page)
         three.insert(QStringLiteral("photos_id"), ids);
         items.append(three);
 
-        QJsonObject siteLink = wallItem(9503, 7003, QStringLiteral("link"), 2);
+        QJsonObject siteLink = wallItem(site, 9503, 7003, QStringLiteral("link"), 2);
         siteLink.insert(QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/link/55/"));
         siteLink.insert(QStringLiteral("feed_title"), QStringLiteral("Our route for the day"));
         siteLink.insert(QStringLiteral("feed_title_extra"), QStringLiteral("quorvia.test"));
@@ -274,25 +275,26 @@ QJsonArray wallOf(int page)
         siteLink.insert(QStringLiteral("feed_image"), QJsonArray{QStringLiteral("pic:event-link")});
         items.append(siteLink);
 
-        QJsonObject foreign = wallItem(9504, 7004, QStringLiteral("link"), 3);
+        QJsonObject foreign = wallItem(site, 9504, 7004, QStringLiteral("link"), 3);
         foreign.insert(QStringLiteral("feed_link"), QStringLiteral("https://elsewhere.example/article?id=3"));
         foreign.insert(QStringLiteral("feed_title"), QStringLiteral("Weather for the weekend"));
         foreign.insert(QStringLiteral("feed_content"), QStringLiteral("Sunny, light wind."));
         foreign.insert(QStringLiteral("feed_image"), QJsonArray{QStringLiteral("pic:event-foreign")});
         items.append(foreign);
 
-        QJsonObject unknown = wallItem(9505, 7005, QStringLiteral("user_status"), 4);
+        QJsonObject unknown = wallItem(site, 9505, 7005, QStringLiteral("user_status"), 4);
         for (const char *key : {"feed_id", "item_id", "feed_total_like", "total_comment"})
             unknown.insert(QString::fromLatin1(key), QJsonValue::Null);
         unknown.insert(QStringLiteral("feed_status"), QStringLiteral("Who brings the speakers?"));
         items.append(unknown);
 
-        QJsonObject event = wallItem(9506, InvitedEventId, QStringLiteral("event"), 5);
+        QJsonObject event = wallItem(site, 9506, InvitedEventId, QStringLiteral("event"), 5);
         event.insert(QStringLiteral("feed_link"), QStringLiteral("site:index.php?do=/event/%1/").arg(InvitedEventId));
         items.append(event);
     } else if (page <= WallPageCount) {
         for (int j = 0; j < 2; ++j) {
-            QJsonObject status = wallItem(9600 + page * 10 + j, 7600 + page * 10 + j, QStringLiteral("user_status"), j);
+            QJsonObject status =
+                wallItem(site, 9600 + page * 10 + j, 7600 + page * 10 + j, QStringLiteral("user_status"), j);
             static const char *const posts[] = {
                 "Can't wait, see you all there!",      "Is there parking nearby?", "I'll bring the lemonade.",
                 "Running a bit late, save me a seat.", "Kids welcome too?",        "Thanks for organising this!",
@@ -475,7 +477,7 @@ Response fixture::events::wallPage(const FixtureSite &site, const Request &reque
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Unknown callback")}}, 400);
     const int id = object.value(QLatin1StringView("callback_item_id")).toString().toInt();
     const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
-    QJsonArray items = fixture::resolveAddresses(id == WallEventId ? wallOf(page) : QJsonArray(), site).toArray();
+    QJsonArray items = fixture::resolveAddresses(id == WallEventId ? wallOf(site, page) : QJsonArray(), site).toArray();
     // What members posted on the wall comes first, on its first page.
     if (page == 1) {
         const QJsonArray posts = fixture::DemoStore::of(site).wallPosts(QStringLiteral("event"), id);

@@ -28,8 +28,8 @@ inline const QString NullTitle = QStringLiteral("Answer null");
 inline const QString RefusalText = QStringLiteral("You cannot create events yet.");
 
 // A wall item of `type` by the demo member at `index` (its author), liked by nobody, with a site
-// link and no status; the event and page walls start from it.
-QJsonObject wallItem(int feedId, int itemId, const QString &type, int index);
+// link and no status, its age as of now on `site`; the event and page walls start from it.
+QJsonObject wallItem(const FixtureSite &site, int feedId, int itemId, const QString &type, int index);
 
 // The wall page of an event's feed callback (a request of "accountapi.getFeed" with "callback").
 Response wallPage(const FixtureSite &site, const Request &request);

@@ -61,7 +61,7 @@ struct Wall
 
 struct Item
 {
-    // "quorvia"/"at" holds the moment the item was made; answers word it as "time_phrase".
+    // Holds the moment the item was made (fixture::keepMoment); answers word it as "time_phrase".
     QJsonObject json;
     Wall wall;
 };
@@ -86,20 +86,6 @@ QString pic(const QString &name)
 QString typeOf(const QJsonObject &item)
 {
     return item.value(QLatin1StringView("quorvia")).toObject().value(QLatin1StringView("type_id")).toString();
-}
-
-void setMoment(QJsonObject &item, const QDateTime &at)
-{
-    QJsonObject own = item.value(QLatin1StringView("quorvia")).toObject();
-    own.insert(QStringLiteral("at"), at.toString(Qt::ISODateWithMs));
-    item.insert(QStringLiteral("quorvia"), own);
-}
-
-QDateTime momentOf(const QJsonObject &item)
-{
-    return QDateTime::fromString(
-        item.value(QLatin1StringView("quorvia")).toObject().value(QLatin1StringView("at")).toString(),
-        Qt::ISODateWithMs);
 }
 
 // Comment lists of page comments are asked for with the short name.
@@ -141,7 +127,7 @@ QJsonObject baseItem(FeedState &state, const DemoMember &author, const QString &
         {QStringLiteral("can_delete"), author.id == MemberId},
         {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("type_id"), type}}},
     };
-    setMoment(item, state.startedAt.addSecs(-qint64(minutesAgo) * 60));
+    fixture::keepMoment(item, state.startedAt.addSecs(-qint64(minutesAgo) * 60));
     return item;
 }
 
@@ -379,10 +365,7 @@ QJsonObject present(const QJsonObject &stored, const FixtureSite &site)
     const fixture::DemoStore &store = fixture::DemoStore::of(site);
     QJsonObject json = store.withActions(commentType(typeOf(stored)),
                                          stored.value(QLatin1StringView("item_id")).toInt(), stored, FeedCountKeys);
-    json.insert(QStringLiteral("time_phrase"), fixture::phraseSince(momentOf(stored)));
-    QJsonObject own = json.value(QLatin1StringView("quorvia")).toObject();
-    own.remove(QStringLiteral("at"));
-    json.insert(QStringLiteral("quorvia"), own);
+    json = fixture::phrasedNow(json, QStringLiteral("time_phrase"));
     const QJsonArray ids = json.value(QLatin1StringView("photos_id")).toArray();
     QJsonArray info = json.value(QLatin1StringView("photo_info")).toArray();
     for (qsizetype j = 0; j < info.size() && j < ids.size(); ++j) {
@@ -504,16 +487,18 @@ Response like(const FixtureSite &site, const Request &request, bool liked)
     return Response::output(QJsonObject{{QStringLiteral("unlike"), true}});
 }
 
-// A comment of the demo data, `minutesAgo` before the demo's "now" ("quorvia_at" until answered).
+// A comment of the demo data, `minutesAgo` before the demo's "now" (kept as a moment until answered).
 QJsonObject demoComment(FeedState &state, const DemoMember &author, const QString &text, int minutesAgo)
 {
-    return QJsonObject{
+    QJsonObject comment{
         {QStringLiteral("comment_id"), state.nextCommentId++},
         {QStringLiteral("user_id"), author.id},
         {QStringLiteral("full_name"), author.fullName},
         {QStringLiteral("user_image"), pic(QStringLiteral("member-%1").arg(author.id))},
         {QStringLiteral("text"), text},
-        {QStringLiteral("quorvia_at"), state.startedAt.addSecs(-qint64(minutesAgo) * 60).toString(Qt::ISODateWithMs)}};
+    };
+    fixture::keepMoment(comment, state.startedAt.addSecs(-qint64(minutesAgo) * 60));
+    return comment;
 }
 
 QJsonArray &commentsOf(FeedState &state, const FixtureSite &site, const QString &type, int itemId)
@@ -531,10 +516,10 @@ QJsonArray &commentsOf(FeedState &state, const FixtureSite &site, const QString 
         int owner = 0;
         const bool photo = type == QLatin1StringView("photo");
         if (item) {
-            ageMinutes = int(momentOf(item->json).secsTo(state.startedAt) / 60);
+            ageMinutes = int(fixture::keptMoment(item->json).secsTo(state.startedAt) / 60);
             owner = item->json.value(QLatin1StringView("user_id")).toInt();
         } else if (const PhotoPlace place = photo ? findPhoto(state, itemId) : PhotoPlace(); place.item) {
-            ageMinutes = int(momentOf(place.item->json).secsTo(state.startedAt) / 60);
+            ageMinutes = int(fixture::keptMoment(place.item->json).secsTo(state.startedAt) / 60);
             owner = place.item->json.value(QLatin1StringView("user_id")).toInt();
         }
         QJsonArray comments;
@@ -557,13 +542,8 @@ Response getFeedComments(FeedState &state, const FixtureSite &site, const Reques
     const QString type = request.param(QStringLiteral("type"));
     const int itemId = intParam(request, "item_id");
     QJsonArray comments;
-    for (QJsonValue value : std::as_const(commentsOf(state, site, type, itemId))) {
-        QJsonObject comment = value.toObject();
-        const QString at = comment.take(QStringLiteral("quorvia_at")).toString();
-        comment.insert(QStringLiteral("time_phrase"),
-                       fixture::phraseSince(QDateTime::fromString(at, Qt::ISODateWithMs)));
-        comments.append(comment);
-    }
+    for (const QJsonValue &value : std::as_const(commentsOf(state, site, type, itemId)))
+        comments.append(fixture::phrasedNow(value.toObject(), QStringLiteral("time_phrase")));
     for (const QJsonValue &added : fixture::DemoStore::of(site).addedComments(commentType(type), itemId))
         comments.append(added);
     const qsizetype first = qsizetype(qMax(intParam(request, "page", 1), 1) - 1) * CommentPageSize;
@@ -583,8 +563,9 @@ Response comment(FeedState &state, const FixtureSite &site, const Request &reque
         return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Add a comment first.")}});
     const QString type = request.param(QStringLiteral("type"));
     const int itemId = intParam(request, "item_id");
-    QJsonObject added = demoComment(state, fixture::demoAccount(), text, 0);
-    added.remove(QStringLiteral("quorvia_at"));
+    // The store keeps the moment it was made.
+    const QJsonObject added =
+        fixture::phrasedNow(demoComment(state, fixture::demoAccount(), text, 0), QStringLiteral("time_phrase"));
     fixture::DemoStore::of(site).addComment(commentType(type), itemId, added, request.receivedAt);
     return Response::output(QJsonObject{{QStringLiteral("comment_id"), added.value(QLatin1StringView("comment_id"))}});
 }
@@ -690,7 +671,7 @@ Response addPost(FeedState &state, const FixtureSite &site, const Request &reque
                        .arg(author.fullName, owner ? owner->fullName : QStringLiteral("a member"));
     }
     QJsonObject item = baseItem(state, author, type, headline, post->text, 0);
-    setMoment(item, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
+    fixture::keepMoment(item, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
     if (!urls.isEmpty())
         setPictures(item, urls, int(urls.size()), true);
     if (request.hasParam(QStringLiteral("album_id")))
@@ -739,7 +720,7 @@ Response postShare(FeedState &state, const Request &request)
                                              : QStringLiteral("<b>%1</b> shared %2&#039;s %3.")
                                                    .arg(author.fullName, owner, thing.section(QLatin1Char(' '), 1));
     QJsonObject item = baseItem(state, author, module, headline, request.param(QStringLiteral("post_content")), 0);
-    setMoment(item, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
+    fixture::keepMoment(item, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
     item.insert(QStringLiteral("parent_module_id"), module);
     QJsonObject shared{
         {QStringLiteral("feed_info"), QStringLiteral("shared %1").arg(thing)},

@@ -30,8 +30,9 @@ struct Post
     QString text;
     int likes = 0;
     QJsonValue feed; // "aFeed": an object, null or undefined (left out)
-    int minutesAgo = 5;
-    QDateTime at; // a post the member wrote: its age is worded as of each answer
+    int minutesAgo = 5; // a demo post: before the demo's "now"
+    QDateTime at; // a post the member wrote
+    // Either age is worded as of each answer.
 };
 
 struct Thread
@@ -84,6 +85,12 @@ QJsonObject likedFeed(bool liked)
                        {QStringLiteral("type_id"), QStringLiteral("forum_post")}};
 }
 
+// When a post was written: the member's when it was sent, a demo post before the demo's "now".
+QDateTime momentOf(const FixtureSite &site, const Post &post)
+{
+    return post.at.isValid() ? post.at : fixture::DemoStore::of(site).demoMoment(post.minutesAgo);
+}
+
 QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post &post, bool withThreadId)
 {
     const QString name = memberName(post.author);
@@ -92,8 +99,7 @@ QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post
         {QStringLiteral("text"), post.text},
         {QStringLiteral("full_name"), name},
         {QStringLiteral("quote"), QStringLiteral("[quote=%1]%2[/quote]\n").arg(name, post.text)},
-        {QStringLiteral("time_phrase"),
-         post.at.isValid() ? fixture::phraseSince(post.at) : fixture::timePhrase(post.minutesAgo)},
+        {QStringLiteral("time_phrase"), fixture::phraseSince(momentOf(site, post))},
         {QStringLiteral("total_post"), 3 + (post.author * 7) % 40},
         {QStringLiteral("total_like"), post.likes},
         {QStringLiteral("user_image_path"), memberPicture(site, post.author)},
@@ -119,10 +125,14 @@ QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post
 
 QJsonObject threadRecord(const FixtureSite &site, const Thread &thread)
 {
+    // A thread the member started is as old as its first post.
+    const bool started = !thread.posts.isEmpty() && thread.posts.first().at.isValid();
+    const QDateTime moment =
+        started ? thread.posts.first().at : fixture::DemoStore::of(site).demoMoment(30 + thread.id % 50);
     QJsonObject record{
         {QStringLiteral("thread_id"), thread.id},
         {QStringLiteral("phrase"),
-         QStringLiteral("by %1, %2").arg(memberName(thread.starter), fixture::timePhrase(30 + thread.id % 50))},
+         QStringLiteral("by %1, %2").arg(memberName(thread.starter), fixture::phraseSince(moment))},
         {QStringLiteral("total_post"), qMax(0, int(thread.posts.size()) - 1)},
         {QStringLiteral("total_view"), thread.views},
         {QStringLiteral("user_image_path"), memberPicture(site, thread.starter)},

@@ -2,6 +2,7 @@
 // does not know (already answered, or never made) is refused with HTTP 404.
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QJsonArray>
@@ -18,7 +19,7 @@ struct PendingRequest
 {
     QString id;
     int member;
-    QString timePhrase;
+    QDateTime sentAt; // worded as of each answer
 };
 
 // An answered request leaves the list and the member's answer; a confirmed one makes a friend.
@@ -51,10 +52,11 @@ void install(FixtureSite &site)
     // Members who are not friends of the demo account yet, whose answer says they asked.
     QList<PendingRequest> requests;
     const char *const ids[] = {"81", "82", "83"};
-    const char *const times[] = {"2 hours ago", "Yesterday", "3 days ago"};
+    const int minutesAgo[] = {2 * 60, MinutesPerDay, 3 * MinutesPerDay};
+    const DemoStore &store = DemoStore::of(site);
     const QList<int> askers = demoFriendAskers();
     for (qsizetype i = 0; i < askers.size() && i < qsizetype(std::size(ids)); ++i)
-        requests.append({QString::fromLatin1(ids[i]), askers.at(i), QString::fromLatin1(times[i])});
+        requests.append({QString::fromLatin1(ids[i]), askers.at(i), store.demoMoment(minutesAgo[i])});
     auto pending = std::make_shared<QList<PendingRequest>>(requests);
     demoSetFriendAskers(site, askers.mid(0, requests.size()));
 
@@ -70,7 +72,7 @@ void install(FixtureSite &site)
                                       {"user_id", QString::number(request.member)},
                                       {"full_name", member ? member->fullName : QString()},
                                       {"user_image_path", member ? absolute(site, member->picture) : QString()},
-                                      {"time_phrase", request.timePhrase}});
+                                      {"time_phrase", phraseSince(request.sentAt)}});
         }
         Response response = Response::output(output);
         response.changedNothing = !unseen;

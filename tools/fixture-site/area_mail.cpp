@@ -4,6 +4,7 @@
 // inbox, and marks a thread read when the server reports it (with the chat secret).
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QDateTime>
@@ -34,15 +35,12 @@ struct MailMessage
 {
     int from;
     QString text;
-    QString timePhrase; // the demo's own messages
-    QDateTime sent = {}; // what was sent to the site: worded by its age when asked
+    QDateTime sent; // worded by its age when asked
 };
 
 QString timePhraseOf(const MailMessage &message)
 {
-    if (!message.sent.isValid())
-        return message.timePhrase;
-    return timePhrase(int(message.sent.secsTo(QDateTime::currentDateTimeUtc()) / 60));
+    return phraseSince(message.sent);
 }
 
 struct MailThread
@@ -63,9 +61,12 @@ struct MailState
 };
 
 // The demo chat server holds the same conversations (tools/chat-server/server.js): keep them alike.
-std::shared_ptr<MailState> demoMail()
+std::shared_ptr<MailState> demoMail(const DemoStore &store)
 {
     auto state = std::make_shared<MailState>();
+    const auto hoursAgo = [&store](int hours) { return store.demoMoment(hours * 60); };
+    const QDateTime yesterday = hoursAgo(24);
+    const QDateTime lastWeek = hoursAgo(7 * 24);
     const int me = demoAccount().id;
     const struct
     {
@@ -77,21 +78,21 @@ std::shared_ptr<MailState> demoMail()
         {2,
          false,
          false,
-         {{2, QStringLiteral("Are we still on for Saturday?"), QStringLiteral("3 hours ago")},
-          {me, QStringLiteral("Yes! Ten o'clock at the station."), QStringLiteral("2 hours ago")},
-          {2, QStringLiteral("Perfect, see you & bring the map <3"), QStringLiteral("1 hour ago")}}},
+         {{2, QStringLiteral("Are we still on for Saturday?"), hoursAgo(3)},
+          {me, QStringLiteral("Yes! Ten o'clock at the station."), hoursAgo(2)},
+          {2, QStringLiteral("Perfect, see you & bring the map <3"), hoursAgo(1)}}},
         {3,
          true,
          false,
-         {{me, QStringLiteral("Thanks for the photos from the trip."), QStringLiteral("Yesterday")},
-          {3, QStringLiteral("You're welcome! More to come."), QStringLiteral("Yesterday")}}},
-        {4, true, false, {{4, QStringLiteral("Happy birthday, Dana!"), QStringLiteral("2 days ago")}}},
-        {7, true, true, {{7, QStringLiteral("Buy cheap followers now!!!"), QStringLiteral("Last week")}}},
+         {{me, QStringLiteral("Thanks for the photos from the trip."), yesterday},
+          {3, QStringLiteral("You're welcome! More to come."), yesterday}}},
+        {4, true, false, {{4, QStringLiteral("Happy birthday, Dana!"), hoursAgo(2 * 24)}}},
+        {7, true, true, {{7, QStringLiteral("Buy cheap followers now!!!"), lastWeek}}},
         {5,
          false,
          false,
-         {{5, QStringLiteral("Can you send me the recipe?"), QStringLiteral("Last week")},
-          {me, QStringLiteral("Sure, here it is: flour, eggs, love."), QStringLiteral("Last week")}}},
+         {{5, QStringLiteral("Can you send me the recipe?"), lastWeek},
+          {me, QStringLiteral("Sure, here it is: flour, eggs, love."), lastWeek}}},
     };
     for (const auto &t : threads)
         state->threads.append({state->nextThreadId++, t.member, t.read, t.blocked, t.messages});
@@ -140,7 +141,7 @@ void tellChatServer(FixtureSite &site, MailState &state)
 
 void install(FixtureSite &site)
 {
-    auto state = demoMail();
+    auto state = demoMail(DemoStore::of(site));
     countUnread(site, *state);
 
     // The chat server reports a conversation read: the demo account's thread with that member.
@@ -219,7 +220,7 @@ void install(FixtureSite &site)
         MailThread thread =
             index >= 0 ? state->threads.takeAt(index) : MailThread{state->nextThreadId++, other, true, false, {}};
         const QDateTime sent = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
-        thread.messages.append({from, text, QString(), sent});
+        thread.messages.append({from, text, sent});
         state->threads.prepend(thread);
         return Response::output(QJsonObject{{"thread_id", thread.id}, {"message", "Your message was sent."}});
     });

@@ -29,10 +29,11 @@ constexpr int MemberId = 1;
 
 struct Listing
 {
-    QJsonObject json; // without "images", which is written per answer
+    // Without "images", which is written per answer, and with the moment it was listed in place of
+    // its "time_stamp" (fixture::keepMoment).
+    QJsonObject json;
     QStringList pictures; // "pic:<name>" or "upload:<name>"
     int owner = 0;
-    QDateTime madeAt; // a listing the member added: its "time_stamp" is worded as of each answer
 };
 
 struct MarketState
@@ -115,7 +116,7 @@ QString countryName(const QString &iso)
     return {};
 }
 
-void fillDemo(MarketState &state)
+void fillDemo(MarketState &state, const fixture::DemoStore &store)
 {
     struct Demo
     {
@@ -166,8 +167,6 @@ void fillDemo(MarketState &state)
                 {QStringLiteral("currency_id"), QString::fromLatin1(demo.currency)},
                 {QStringLiteral("city"), QString::fromUtf8(demo.city)},
                 {QStringLiteral("country_name"), countryName(QString::fromLatin1(demo.country))},
-                {QStringLiteral("time_stamp"),
-                 fixture::timePhrase((2 + round * 8 + demo.owner) * fixture::MinutesPerDay)},
                 {QStringLiteral("total_like"), demo.likes},
                 // As many as the site lists for the listing (the demo comments of an item it does
                 // not hold in its feed), so the count and the comments agree.
@@ -177,6 +176,7 @@ void fillDemo(MarketState &state)
                 {QStringLiteral("user_image_path"),
                  member ? QString(QStringLiteral("site:") + member->picture) : QString()},
             };
+            fixture::keepMoment(listing.json, store.demoMoment((2 + round * 8 + demo.owner) * fixture::MinutesPerDay));
             for (int p = 0; p < demo.pictures; ++p)
                 listing.pictures.append(QStringLiteral("pic:listing-%1-%2").arg(id).arg(p + 1));
             state.listings.append(listing);
@@ -197,12 +197,10 @@ QString resolve(const FixtureSite &site, const QString &stored)
 
 QJsonObject answerFor(const FixtureSite &site, const Listing &listing)
 {
-    // The member's like and the comments made since the demo data; a new listing's age as of now.
+    // The member's like and the comments made since the demo data; its age as of now.
     QJsonObject json = fixture::DemoStore::of(site).withActions(
         QStringLiteral("marketplace"), listing.json.value(QLatin1StringView("listing_id")).toString().toInt(),
-        listing.json);
-    if (listing.madeAt.isValid())
-        json.insert(QStringLiteral("time_stamp"), fixture::phraseSince(listing.madeAt));
+        fixture::phrasedNow(listing.json, QStringLiteral("time_stamp")));
     json.insert(QStringLiteral("user_image_path"),
                 resolve(site, json.value(QLatin1StringView("user_image_path")).toString()));
     // The site writes the pictures as a JSON text inside the record.
@@ -275,7 +273,6 @@ Response addListing(MarketState &state, const Request &request)
     Listing listing;
     const int id = state.nextListingId++;
     listing.owner = MemberId;
-    listing.madeAt = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
     const fixture::DemoMember &member = fixture::demoAccount();
     listing.json = QJsonObject{
         {QStringLiteral("listing_id"), QString::number(id)},
@@ -292,6 +289,8 @@ Response addListing(MarketState &state, const Request &request)
         {QStringLiteral("full_name"), member.fullName},
         {QStringLiteral("user_image_path"), QString(QStringLiteral("site:") + member.picture)},
     };
+    fixture::keepMoment(listing.json,
+                        request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
     for (const fixture::Part &part : request.parts) {
         if (part.name != u"image[]" || part.fileName.isEmpty())
             continue;
@@ -306,7 +305,7 @@ Response addListing(MarketState &state, const Request &request)
 void install(FixtureSite &site)
 {
     auto state = std::make_shared<MarketState>();
-    fillDemo(*state);
+    fillDemo(*state, fixture::DemoStore::of(site));
     FixtureSite *s = &site;
     fixture::DemoStore::of(site).describe(
         QStringLiteral("marketplace"), [state](int id) -> std::optional<fixture::DemoBase> {

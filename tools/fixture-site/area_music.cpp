@@ -86,7 +86,13 @@ struct MusicState
     QList<Song> songs; // the listed songs, newest first
     QList<Song> special; // reachable by id only
     QList<Album> albums;
+    QDateTime now; // the demo's "now": songs and albums are older than it by their age
 };
+
+QDateTime daysBefore(const MusicState &state, int days)
+{
+    return state.now.addDays(-days);
+}
 
 const QList<QPair<int, QString>> &genres()
 {
@@ -104,14 +110,15 @@ QString durationText(int seconds)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QJsonObject songJson(int id, const QString &title, int owner, int albumId, int seconds, int likes, bool liked)
+// A song as its answer holds it, its moment kept for its "time_stamp" (fixture::keepMoment).
+QJsonObject songJson(const MusicState &state, int id, const QString &title, int owner, int albumId, int seconds,
+                     int likes, bool liked)
 {
     const fixture::DemoMember *member = fixture::demoMember(owner);
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("song_id"), QString::number(id)},
         {QStringLiteral("title"), title},
         {QStringLiteral("short_text"), member ? QStringLiteral("Posted by %1").arg(member->fullName) : QString()},
-        {QStringLiteral("time_stamp"), fixture::timePhrase((1 + id % 13) * fixture::MinutesPerDay)},
         {QStringLiteral("user_id"), owner},
         {QStringLiteral("user_image_path"), member ? QString(QStringLiteral("site:") + member->picture) : QString()},
         {QStringLiteral("album_id"), albumId ? QJsonValue(albumId) : QJsonValue(QJsonValue::Null)},
@@ -124,6 +131,8 @@ QJsonObject songJson(int id, const QString &title, int owner, int albumId, int s
         {QStringLiteral("is_liked"), liked ? 1 : 0},
         {QStringLiteral("can_post_comment"), 1},
     };
+    fixture::keepMoment(json, daysBefore(state, 1 + id % 13));
+    return json;
 }
 
 void fillDemo(MusicState &state)
@@ -155,7 +164,6 @@ void fillDemo(MusicState &state)
             {QStringLiteral("user_id"), album.owner},
             {QStringLiteral("full_name"), owner ? owner->fullName : QString()},
             {QStringLiteral("text"), QStringLiteral("Recorded live, one take each.")},
-            {QStringLiteral("time_stamp"), fixture::timePhrase((album.id - 9) * 7 * fixture::MinutesPerDay)},
             {QStringLiteral("total_track"), album.tracks},
             {QStringLiteral("total_play"), album.id * 53},
             {QStringLiteral("total_like"), album.id % 5},
@@ -164,6 +172,7 @@ void fillDemo(MusicState &state)
             {QStringLiteral("album_image_path"), QStringLiteral("pic:music-album-%1").arg(album.id)},
         }});
         QJsonObject &json = state.albums.last().json;
+        fixture::keepMoment(json, daysBefore(state, (album.id - 9) * 7));
         if (album.id == EmptyAlbumId)
             json.insert(QStringLiteral("is_liked"), QJsonValue::Null);
         if (album.id == PlainAlbumId)
@@ -177,14 +186,14 @@ void fillDemo(MusicState &state)
         for (int t = 0; t < album.tracks; ++t) {
             const int id = album.id * 100 + t + 1;
             const int seconds = 3 + (t % 6);
-            state.songs.append({songJson(id, title(id), album.owner, album.id, seconds, t % 9, t % 4 == 1),
+            state.songs.append({songJson(state, id, title(id), album.owner, album.id, seconds, t % 9, t % 4 == 1),
                                 1 + t % int(genres().size())});
         }
     }
     // Singles, one of them with entities in its texts.
     for (int n = 0; n < 6; ++n) {
         const int id = 400 + n;
-        QJsonObject json = songJson(id, title(id + 3), 1 + (n * 5) % 12, 0, 4 + n, n * 2, n == 2);
+        QJsonObject json = songJson(state, id, title(id + 3), 1 + (n * 5) % 12, 0, 4 + n, n * 2, n == 2);
         if (n == 0) {
             json.insert(QStringLiteral("title"), QStringLiteral("Rock &amp; Roll &quot;Live&quot;"));
             json.insert(QStringLiteral("short_text"), QStringLiteral("Caf&eacute; session"));
@@ -193,7 +202,7 @@ void fillDemo(MusicState &state)
     }
 
     const auto special = [&state](int id, const QString &title, const QString &path, const QString &duration) {
-        QJsonObject json = songJson(id, title, 2, 0, 2, 4, false);
+        QJsonObject json = songJson(state, id, title, 2, 0, 2, 4, false);
         json.insert(QStringLiteral("song_path"), path);
         json.insert(QStringLiteral("duration"), duration);
         state.special.append({json, 0});
@@ -227,10 +236,11 @@ QString resolve(const FixtureSite &site, const QString &stored)
     return stored;
 }
 
-// A song ("song_id") or an album as answered: its addresses, the member's like and the comments
-// made since the demo data.
+// A song ("song_id") or an album as answered: its age as of now, its addresses, the member's like
+// and the comments made since the demo data.
 QJsonObject answerFor(const FixtureSite &site, QJsonObject json)
 {
+    json = fixture::phrasedNow(json, QStringLiteral("time_stamp"));
     const bool song = json.contains(QLatin1StringView("song_id"));
     const int id = json.value(song ? QLatin1StringView("song_id") : QLatin1StringView("album_id")).toString().toInt();
     json = fixture::DemoStore::of(site).withActions(song ? QStringLiteral("music_song") : QStringLiteral("music_album"),
@@ -304,7 +314,7 @@ QJsonObject songById(const MusicState &state, int id)
                 return song.json;
         }
     }
-    return songJson(id, QStringLiteral("Song %1").arg(id), 1 + id % 12, 0, 4, id % 6, false);
+    return songJson(state, id, QStringLiteral("Song %1").arg(id), 1 + id % 12, 0, 4, id % 6, false);
 }
 
 Response audio(const QByteArray &wav)
@@ -318,6 +328,7 @@ Response audio(const QByteArray &wav)
 void install(FixtureSite &site)
 {
     auto state = std::make_shared<MusicState>();
+    state->now = fixture::DemoStore::of(site).startedAt();
     fillDemo(*state);
     FixtureSite *s = &site;
     fixture::DemoStore &store = fixture::DemoStore::of(site);

@@ -113,25 +113,25 @@ Response pageList(const FixtureSite &site, const Request &request)
     return Response::output(output);
 }
 
-QJsonObject wallItem(int feedId, int itemId, const QString &type, int index)
+QJsonObject wallItem(const FixtureSite &site, int feedId, int itemId, const QString &type, int index)
 {
-    QJsonObject item = events::wallItem(feedId, itemId, type, index);
+    QJsonObject item = events::wallItem(site, feedId, itemId, type, index);
     // A page's wall tells nothing about delete rights.
     item.remove(QStringLiteral("can_delete"));
     return item;
 }
 
 // The own page's wall: every kind of item the page screen shows.
-QJsonArray ownWall(int page)
+QJsonArray ownWall(const FixtureSite &site, int page)
 {
     QJsonArray items;
     if (page == 1) {
-        QJsonObject single = wallItem(8101, 6101, QStringLiteral("photo"), 1);
+        QJsonObject single = wallItem(site, 8101, 6101, QStringLiteral("photo"), 1);
         single.insert(QStringLiteral("feed_status"), QStringLiteral("Fresh loaves &amp; buns this morning."));
         single.insert(QStringLiteral("feed_image"), QJsonArray{QStringLiteral("pic:page-wall-1")});
         items.append(single);
 
-        QJsonObject three = wallItem(8102, 6102, QStringLiteral("photo"), 2);
+        QJsonObject three = wallItem(site, 8102, 6102, QStringLiteral("photo"), 2);
         QJsonArray images;
         QJsonArray infos;
         QJsonArray ids;
@@ -147,13 +147,13 @@ QJsonArray ownWall(int page)
         three.insert(QStringLiteral("photos_id"), ids);
         items.append(three);
 
-        QJsonObject comment = wallItem(8103, 6103, QStringLiteral("pages_comment"), 3);
+        QJsonObject comment = wallItem(site, 8103, 6103, QStringLiteral("pages_comment"), 3);
         comment.insert(QStringLiteral("feed_status"), QStringLiteral("Will you bake rye on Saturday?"));
         comment.insert(QStringLiteral("feed_is_liked"), 1);
         comment.insert(QStringLiteral("feed_total_like"), 4);
         items.append(comment);
 
-        QJsonObject foreign = wallItem(8104, 6104, QStringLiteral("link"), 4);
+        QJsonObject foreign = wallItem(site, 8104, 6104, QStringLiteral("link"), 4);
         foreign.insert(QStringLiteral("feed_link"), QStringLiteral("https://elsewhere.example/bread?id=4"));
         foreign.insert(QStringLiteral("feed_title"), QStringLiteral("The science of sourdough"));
         foreign.insert(QStringLiteral("feed_title_extra"), QStringLiteral("elsewhere.example"));
@@ -161,19 +161,20 @@ QJsonArray ownWall(int page)
         foreign.insert(QStringLiteral("feed_image"), QJsonArray{QStringLiteral("pic:page-link")});
         items.append(foreign);
 
-        QJsonObject status = wallItem(8105, 6105, QStringLiteral("user_status"), 5);
+        QJsonObject status = wallItem(site, 8105, 6105, QStringLiteral("user_status"), 5);
         status.insert(QStringLiteral("feed_status"),
                       QStringLiteral("Opening hours over the holidays: seven till two, every day but Monday. "
                                      "Orders for cakes by Thursday, please."));
         items.append(status);
 
-        QJsonObject event = wallItem(8106, events::InvitedEventId, QStringLiteral("event"), 6);
+        QJsonObject event = wallItem(site, 8106, events::InvitedEventId, QStringLiteral("event"), 6);
         event.insert(QStringLiteral("feed_link"),
                      QStringLiteral("site:index.php?do=/event/%1/").arg(events::InvitedEventId));
         items.append(event);
     } else if (page <= WallPageCount) {
         for (int j = 0; j < 3; ++j) {
-            QJsonObject status = wallItem(8200 + page * 10 + j, 6200 + page * 10 + j, QStringLiteral("user_status"), j);
+            QJsonObject status =
+                wallItem(site, 8200 + page * 10 + j, 6200 + page * 10 + j, QStringLiteral("user_status"), j);
             status.insert(QStringLiteral("feed_status"), QStringLiteral("Older news %1.%2").arg(page).arg(j + 1));
             items.append(status);
         }
@@ -181,13 +182,14 @@ QJsonArray ownWall(int page)
     return items;
 }
 
-QJsonArray shortWall(int pageId, int page)
+QJsonArray shortWall(const FixtureSite &site, int pageId, int page)
 {
     QJsonArray items;
     if (page != 1)
         return items;
     for (int j = 0; j < 2; ++j) {
-        QJsonObject status = wallItem(8500 + pageId * 10 + j, 6500 + pageId * 10 + j, QStringLiteral("user_status"), j);
+        QJsonObject status =
+            wallItem(site, 8500 + pageId * 10 + j, 6500 + pageId * 10 + j, QStringLiteral("user_status"), j);
         static const char *const news[] = {
             "Open as usual this weekend, see you there!",
             "Thank you all for coming last time.",
@@ -305,9 +307,9 @@ Response pages::wallPage(const FixtureSite &site, const Request &request)
     const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
     QJsonArray items;
     if (id == OwnPageId)
-        items = ownWall(page);
+        items = ownWall(site, page);
     else if (id != EmptyWallPageId && id >= 1 && id <= PageCount)
-        items = shortWall(id, page);
+        items = shortWall(site, id, page);
     items = resolveAddresses(items, site).toArray();
     // What members posted on the wall comes first, on its first page.
     if (page == 1 && id >= 1 && id <= PageCount) {

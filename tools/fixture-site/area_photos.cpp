@@ -82,11 +82,13 @@ QJsonObject photoElement(const FixtureSite &site, int photoId, int albumId, int 
 QJsonObject albumElement(const FixtureSite &site, int albumId, int serial, const QString &owner)
 {
     const int photos = albumPhotoCount(albumId);
-    QJsonObject album{{QStringLiteral("album_id"), albumId},
-                      {QStringLiteral("name"), AlbumNames.at(serial % AlbumNames.size())},
-                      {QStringLiteral("description"), QStringLiteral("Photos by %1").arg(owner)},
-                      {QStringLiteral("time_phrase"), fixture::timePhrase((serial + 2) * fixture::MinutesPerDay)},
-                      {QStringLiteral("total_photo"), photos}};
+    QJsonObject album{
+        {QStringLiteral("album_id"), albumId},
+        {QStringLiteral("name"), AlbumNames.at(serial % AlbumNames.size())},
+        {QStringLiteral("description"), QStringLiteral("Photos by %1").arg(owner)},
+        {QStringLiteral("time_phrase"),
+         fixture::phraseSince(fixture::DemoStore::of(site).demoMoment((serial + 2) * fixture::MinutesPerDay))},
+        {QStringLiteral("total_photo"), photos}};
     if (photos > 0)
         album.insert(QStringLiteral("photo_sizes"),
                      QJsonObject{{QStringLiteral("1024"),

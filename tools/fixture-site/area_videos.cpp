@@ -33,6 +33,7 @@ struct Video
 struct VideoState
 {
     QList<Video> videos; // newest first
+    QDateTime now; // the demo's "now": videos are older than it by their age
 };
 
 struct CategoryRecord
@@ -59,10 +60,11 @@ QString frameMarkup(int id)
         .arg(id);
 }
 
-QJsonObject record(int id, const QString &title, int owner, int category, int index)
+// A video as its answer holds it, `index` + 1 days before `now` (kept for its "time_stamp").
+QJsonObject record(const QDateTime &now, int id, const QString &title, int owner, int category, int index)
 {
     const fixture::DemoMember *member = fixture::demoMember(owner);
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("id"), index % 2 ? QJsonValue(QString::number(id)) : QJsonValue(id)},
         {QStringLiteral("title"), title},
         {QStringLiteral("text"),
@@ -75,7 +77,6 @@ QJsonObject record(int id, const QString &title, int owner, int category, int in
         {QStringLiteral("full_name"), member ? member->fullName : QString()},
         {QStringLiteral("user_id"), owner},
         {QStringLiteral("user_image_path"), member ? QString(QStringLiteral("site:") + member->picture) : QString()},
-        {QStringLiteral("time_stamp"), fixture::timePhrase((1 + index) * fixture::MinutesPerDay)},
         {QStringLiteral("duration"),
          QStringLiteral("%1:%2").arg(1 + index % 9).arg((index * 13) % 60, 2, 10, QLatin1Char('0'))},
         {QStringLiteral("can_post_comment"), 1},
@@ -85,6 +86,8 @@ QJsonObject record(int id, const QString &title, int owner, int category, int in
         {QStringLiteral("youtube_video_url"), QString()},
         {QStringLiteral("category_id"), category},
     };
+    fixture::keepMoment(json, now.addDays(-(1 + index)));
+    return json;
 }
 
 void fillDemo(VideoState &state)
@@ -118,7 +121,7 @@ void fillDemo(VideoState &state)
     for (const char *title : titles) {
         const int owner = 1 + (index * 5) % 12;
         const int category = 1 + index % int(categories().size());
-        QJsonObject json = record(id, QString::fromUtf8(title), owner, category, index);
+        QJsonObject json = record(state.now, id, QString::fromUtf8(title), owner, category, index);
         // The listed videos play in the site's own player page, which the client reaches on
         // loopback: the demo needs no internet to play one.
         json.insert(QStringLiteral("embed_url"), QStringLiteral("site:videos/embed/%1.html").arg(id));
@@ -133,10 +136,10 @@ void fillDemo(VideoState &state)
 }
 
 // The videos the item screen's playback is tried on, by id. They are not listed.
-QList<Video> playbackVideos()
+QList<Video> playbackVideos(const QDateTime &now)
 {
-    const auto special = [](int id, const char *title) {
-        Video video{record(id, QString::fromUtf8(title), 2, 1, id), 2, 1};
+    const auto special = [&now](int id, const char *title) {
+        Video video{record(now, id, QString::fromUtf8(title), 2, 1, id), 2, 1};
         return video;
     };
     QList<Video> list;
@@ -191,8 +194,9 @@ int idOf(const QJsonObject &json)
 
 QJsonObject answerFor(const FixtureSite &site, QJsonObject json)
 {
-    // The member's like and the comments made since the demo data.
-    json = fixture::DemoStore::of(site).withActions(QStringLiteral("video"), idOf(json), json);
+    // Its age as of now, the member's like and the comments made since the demo data.
+    json = fixture::DemoStore::of(site).withActions(QStringLiteral("video"), idOf(json),
+                                                    fixture::phrasedNow(json, QStringLiteral("time_stamp")));
     for (const char *key : {"photo", "user_image_path", "embed_url"}) {
         const QString name = QString::fromLatin1(key);
         const QJsonValue value = json.value(name);
@@ -243,7 +247,7 @@ Response getVideos(const VideoState &state, const FixtureSite &site, const Reque
 Response getVideo(const VideoState &state, const FixtureSite &site, const Request &request)
 {
     const int id = request.param(QStringLiteral("videoId")).toInt();
-    for (const QList<Video> &videos : {state.videos, playbackVideos()}) {
+    for (const QList<Video> &videos : {state.videos, playbackVideos(state.now)}) {
         for (const Video &video : videos) {
             if (video.json.value(QLatin1StringView("id")).toVariant().toInt() == id)
                 return Response::output(answerFor(site, video.json));
@@ -255,10 +259,11 @@ Response getVideo(const VideoState &state, const FixtureSite &site, const Reques
 void install(FixtureSite &site)
 {
     auto state = std::make_shared<VideoState>();
+    state->now = fixture::DemoStore::of(site).startedAt();
     fillDemo(*state);
     FixtureSite *s = &site;
     fixture::DemoStore::of(site).describe(QStringLiteral("video"), [state](int id) -> std::optional<fixture::DemoBase> {
-        for (const QList<Video> &videos : {state->videos, playbackVideos()}) {
+        for (const QList<Video> &videos : {state->videos, playbackVideos(state->now)}) {
             for (const Video &video : videos) {
                 if (idOf(video.json) == id)
                     return fixture::DemoStore::baseOf(video.json);
@@ -286,7 +291,7 @@ void install(FixtureSite &site)
     site.onPath(QStringLiteral("/videos/embed/*"), [state](const Request &r) {
         const int id = r.path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0).toInt();
         QString title = QStringLiteral("Video");
-        for (const QList<Video> &videos : {state->videos, playbackVideos()}) {
+        for (const QList<Video> &videos : {state->videos, playbackVideos(state->now)}) {
             for (const Video &video : videos) {
                 if (video.json.value(QLatin1StringView("id")).toVariant().toInt() == id && id > 0)
                     title = video.json.value(QLatin1StringView("title")).toString(title);

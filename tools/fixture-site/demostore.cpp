@@ -125,4 +125,27 @@ QString phraseSince(const QDateTime &moment)
     return timePhrase(int(qMax<qint64>(0, seconds) / 60));
 }
 
+namespace {
+const QString MomentKey = QStringLiteral("quorvia_at");
+}
+
+void keepMoment(QJsonObject &json, const QDateTime &moment)
+{
+    json.insert(MomentKey, moment.toUTC().toString(Qt::ISODateWithMs));
+}
+
+QDateTime keptMoment(const QJsonObject &json)
+{
+    return QDateTime::fromString(json.value(MomentKey).toString(), Qt::ISODateWithMs);
+}
+
+QJsonObject phrasedNow(QJsonObject json, const QString &phraseKey)
+{
+    const QDateTime moment = keptMoment(json);
+    json.remove(MomentKey);
+    if (moment.isValid())
+        json.insert(phraseKey, phraseSince(moment));
+    return json;
+}
+
 }

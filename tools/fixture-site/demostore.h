@@ -76,8 +76,11 @@ public:
         return m_wallReader ? m_wallReader(module, id) : QJsonArray();
     }
 
-    // When the demo data's "now" is: the site's start. Demo ages count back from it.
+    // When the demo data's "now" is: the site's start, or the moment a demo with a data folder kept
+    // from its first start, set before the demo data is installed. Demo ages count back from it, so
+    // a restarted demo's items go on ageing alongside what the member posted.
     QDateTime startedAt() const { return m_startedAt; }
+    void setStartedAt(const QDateTime &now) { m_startedAt = now.toUTC(); }
     // A demo moment `minutesBefore` the site's start.
     QDateTime demoMoment(int minutesBefore) const { return m_startedAt.addSecs(-qint64(minutesBefore) * 60); }
 
@@ -102,5 +105,12 @@ bool demoTruth(const QJsonValue &value);
 
 // How long ago `moment` was, in the site's wording ("a few seconds ago", "5 minutes ago", ...).
 QString phraseSince(const QDateTime &moment);
+
+// An item kept as its answer holds it keeps the moment it stands for, not a phrase that would never
+// age: `keepMoment` notes it under a key the site never answers, and `phrasedNow` words it as of
+// the answer under the item's own key ("time_phrase", "time_stamp") and takes the note off.
+void keepMoment(QJsonObject &json, const QDateTime &moment);
+QDateTime keptMoment(const QJsonObject &json);
+QJsonObject phrasedNow(QJsonObject json, const QString &phraseKey);
 
 }

@@ -1,10 +1,13 @@
 // quorvia-fixture-site: the demo site on loopback, for the demo run and for manual checks.
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QSaveFile>
 
@@ -20,6 +23,28 @@ namespace {
 
 // The exit status of a demo site whose data folder another running demo site holds.
 constexpr int DataDirInUse = 3;
+
+// The demo's "now" a data folder keeps: the demo data counts its ages back from it, so a restarted
+// demo's items go on ageing alongside what the member posted since. One ISO 8601 UTC line, written on
+// the first start; a file that says no moment is written anew.
+QDateTime keptDemoNow(const QDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("demo-now.txt"));
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QDateTime kept = QDateTime::fromString(QString::fromLatin1(file.readAll().trimmed()), Qt::ISODateWithMs);
+        if (kept.isValid())
+            return kept.toUTC();
+        std::fprintf(stderr, "fixture site: %s says no moment; the demo starts its ages from now again\n",
+                     qPrintable(path));
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QSaveFile written(path);
+    if (!written.open(QIODevice::WriteOnly) || written.write(now.toString(Qt::ISODateWithMs).toLatin1() + '\n') < 0 ||
+        !written.commit())
+        std::fprintf(stderr, "fixture site: cannot keep the demo's time in %s\n", qPrintable(path));
+    return now;
+}
 
 // `quorvia-fixture-site [serve] [options]`: listens until killed.
 int serve(const QStringList &arguments)
@@ -47,8 +72,9 @@ int serve(const QStringList &arguments)
         QStringLiteral("SECRET"));
     const QCommandLineOption dataDirOption(
         QStringLiteral("data-dir"),
-        QStringLiteral("With --demo: keep what the member does in this folder, and have it back on the next start. "
-                       "One demo site at a time uses a folder: a second one ends with status 3."),
+        QStringLiteral("With --demo: keep what the member does, and the moment the demo's ages count from, in this "
+                       "folder, and have them back on the next start. One demo site at a time uses a folder: a "
+                       "second one ends with status 3."),
         QStringLiteral("DIR"));
     parser.addOptions({portOption, demoOption, portFileOption, configDirOption, verboseOption, chatServerOption,
                        chatSecretOption, dataDirOption});
@@ -62,14 +88,13 @@ int serve(const QStringList &arguments)
     }
 
     auto *site = new fixture::FixtureSite(QCoreApplication::instance());
-    if (parser.isSet(demoOption))
-        site->installDemoData();
     // Only the demo keeps posts: a site without demo data has no areas to play them back into.
     // Two sites writing one folder would each miss what the other kept, and both sets would come
     // back on the next start: the folder is this site's while it runs.
+    const bool keeping = parser.isSet(demoOption) && parser.isSet(dataDirOption);
+    const QDir folder(parser.value(dataDirOption));
     std::unique_ptr<QLockFile> dataLock;
-    if (parser.isSet(demoOption) && parser.isSet(dataDirOption)) {
-        const QDir folder(parser.value(dataDirOption));
+    if (keeping) {
         if (!QDir().mkpath(folder.absolutePath())) {
             std::fprintf(stderr, "fixture site: cannot make the data folder %s\n", qPrintable(folder.absolutePath()));
             return 1;
@@ -86,6 +111,12 @@ int serve(const QStringList &arguments)
                          static_cast<long long>(pid), qPrintable(folder.absolutePath()));
             return DataDirInUse;
         }
+        // Before the demo data is made: its items count back from this moment.
+        fixture::DemoStore::of(*site).setStartedAt(keptDemoNow(folder));
+    }
+    if (parser.isSet(demoOption))
+        site->installDemoData();
+    if (keeping) {
         const QString file = folder.filePath(QStringLiteral("posts.jsonl"));
         if (!site->keepPosts(file, fixture::demoPostMethods())) {
             std::fprintf(stderr, "fixture site: cannot keep posts in %s\n", qPrintable(file));
