@@ -372,6 +372,43 @@ private slots:
         QVERIFY(testsupport::quietSite(*m_site));
     }
 
+    // The ring shows where the keyboard is to a member using keys only: a mouse press hides it (the
+    // focus stays), the next key shows it again, and a screen opened with the mouse shows none where
+    // the focus moved on to.
+    void aRingShowsOnlyToAMemberUsingKeys()
+    {
+        Client client(*m_site);
+        TableView *table = client.homeFeedOnItsFirstRow();
+        QVERIFY(table);
+        auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(*table->currentRow()));
+        QVERIFY(cell);
+        for (int i = 0; i < 12 && focus() != cell->likeButton(); ++i)
+            QTest::keyClick(focus(), Qt::Key_Tab);
+        QCOMPARE(focus(), cell->likeButton());
+        QVERIFY(isRinged(cell->likeButton()));
+
+        // A press on the status strip at the top of the window, where nothing acts.
+        QWidget *window = client.delegate.window();
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, 5));
+        QCOMPARE(focus(), cell->likeButton());
+        QVERIFY(!isRinged(cell->likeButton()));
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QCOMPARE(focus(), cell->commentButton());
+        QVERIFY(isRinged(cell->commentButton()));
+
+        // Comment clicked: the comments open, and the focus the list's screen held goes on into them
+        // without a ring.
+        const std::shared_ptr<Feed> item = cell->currentFeed();
+        QTest::mouseClick(cell->commentButton(), Qt::LeftButton);
+        QTRY_COMPARE(client.topScreenName(), Routes::comments(item).screen);
+        client.settleTransitions();
+        QVERIFY(testsupport::quietSite(*m_site));
+        for (Button *button : window->findChildren<Button *>()) {
+            if (button->isVisible())
+                QVERIFY2(!isRinged(button), qPrintable(button->title()));
+        }
+    }
+
     // The focus belongs to the row, not to the cell the table reuses: scrolled away and back, or
     // reloaded, the row's action still has it; typing in a field keeps Up, Down, Return and Space.
     void focusSurvivesReuseAndFieldsKeepTheirKeys()

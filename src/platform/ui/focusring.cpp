@@ -4,12 +4,64 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QStyleHints>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace FocusRing {
+
+namespace {
+
+// Which the member used last, keys or the mouse. The focus also moves without a key (a screen
+// hidden under a new one hands its focus on, a closed panel gives it back): the ring shows where
+// the keyboard is only while the member is using keys.
+class InputWatch : public QObject
+{
+public:
+    using QObject::QObject;
+    bool keys = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool key = type == QEvent::KeyPress || type == QEvent::ShortcutOverride;
+        const bool pointer = type == QEvent::MouseButtonPress || type == QEvent::TouchBegin;
+        if ((key && !keys) || (pointer && keys)) {
+            keys = key;
+            // The control that has the focus shows or drops its ring now.
+            if (QWidget *focus = QApplication::focusWidget())
+                focus->update();
+        }
+        return false;
+    }
+};
+
+QPointer<InputWatch> &inputWatch()
+{
+    static QPointer<InputWatch> watch;
+    return watch;
+}
+
+void watchInput()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) && !inputWatch()) {
+        inputWatch() = new InputWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(inputWatch());
+    }
+}
+
+}
+
+// From the start of the application, before any press.
+Q_COREAPP_STARTUP_FUNCTION(watchInput)
+
+bool shown()
+{
+    return inputWatch() && inputWatch()->keys;
+}
 
 QColor color()
 {
@@ -18,6 +70,8 @@ QColor color()
 
 void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius)
 {
+    if (!shown())
+        return;
     painter.save();
     painter.setClipping(false);
     painter.setOpacity(1.0);

@@ -14,7 +14,10 @@ class QWidget;
 namespace FocusRing {
 
 QColor color();
-// Draws the ring just inside `bounds`, with the control's own corner radius.
+// Whether rings show: from the member's key press until their next mouse press, as desktops show
+// where the keyboard is only to a member using keys.
+bool shown();
+// Draws the ring just inside `bounds`, with the control's own corner radius, while rings show.
 void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius = 0);
 
 // Return, Enter or Space with no modifier (the keypad's Enter too).
