@@ -144,6 +144,13 @@ QWidget *focus()
     return QApplication::focusWidget();
 }
 
+// Tab from where the focus is until `target` has it, at most a dozen stops on.
+void tabUntil(QWidget *target)
+{
+    for (int i = 0; i < 12 && focus() != target; ++i)
+        QTest::keyClick(focus(), Qt::Key_Tab);
+}
+
 int rowCount(const TableView *table)
 {
     int rows = 0;
@@ -322,8 +329,7 @@ private slots:
         const std::shared_ptr<Feed> item = cell->currentFeed();
 
         const auto tabTo = [&](Button *button) {
-            for (int i = 0; i < 12 && focus() != button; ++i)
-                QTest::keyClick(focus(), Qt::Key_Tab);
+            tabUntil(button);
             QCOMPARE(focus(), button);
             QCOMPARE(*table->currentRow(), row);
             QVERIFY(isRinged(button));
@@ -382,8 +388,7 @@ private slots:
         QVERIFY(table);
         auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(*table->currentRow()));
         QVERIFY(cell);
-        for (int i = 0; i < 12 && focus() != cell->likeButton(); ++i)
-            QTest::keyClick(focus(), Qt::Key_Tab);
+        tabUntil(cell->likeButton());
         QCOMPARE(focus(), cell->likeButton());
         QVERIFY(isRinged(cell->likeButton()));
 
