@@ -37,14 +37,6 @@ constexpr int ThumbnailSize = 70;
 constexpr int ThumbnailStep = 80;
 constexpr int PrivacyListHeight = 200;
 
-QImage thumbnailOf(const QImage &image)
-{
-    // Cropped to 140 x 140 and shown at half size, so it stays sharp on dense screens.
-    QImage thumbnail = Global::defaultGlobal().imageAfterCrop(image, QSizeF(140, 140));
-    thumbnail.setDevicePixelRatio(2.0);
-    return thumbnail;
-}
-
 }
 
 StatusViewController::StatusViewController(QWidget *parent)
@@ -414,14 +406,22 @@ void StatusViewController::showImages(const QList<QImage> &images, bool centred)
 {
     qDeleteAll(m_galleryContent->findChildren<ImageView *>(Qt::FindDirectChildrenOnly));
     const int stripWidth = m_galleryScrollView->width();
+    QList<QPointer<ImageView>> views;
     for (int i = 0; i < images.size(); ++i) {
         auto *thumbnail = new ImageView(m_galleryContent);
-        thumbnail->setImage(thumbnailOf(images.at(i)));
+        views.append(thumbnail);
         thumbnail->setCornerRadius(3);
         const int x = centred ? (stripWidth - ThumbnailSize) / 2 : ThumbnailStep * i;
         thumbnail->setGeometry(x, 0, ThumbnailSize, ThumbnailSize);
         thumbnail->show();
     }
+    // Cropped on worker threads; a later choice deletes these views, and their pictures then go
+    // nowhere.
+    ImagePicker::thumbnailsAside(images, QSize(ThumbnailSize, ThumbnailSize), 2.0, this,
+                                 [views](int at, const QImage &thumbnail) {
+                                     if (at < views.size() && views.at(at))
+                                         views.at(at)->setImage(thumbnail);
+                                 });
     const int contentWidth = centred ? stripWidth : qMax(stripWidth, ThumbnailStep * int(images.size()));
     m_galleryContent->resize(contentWidth, m_galleryScrollView->height());
     m_galleryScrollView->horizontalScrollBar()->setValue(0);

@@ -15,12 +15,10 @@
 #include "shell/qvactivityindicatorviewcontroller.h"
 #include "shell/shellstyle.h"
 
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -34,14 +32,6 @@ constexpr int PhotoSide = 80;
 constexpr int PhotoSpacing = 10;
 
 const QString AddingText = QStringLiteral("Adding... ");
-
-// The strip's picture: the photo cropped to fill the square, at twice its size for sharp screens.
-QImage thumbnail(const QImage &image)
-{
-    const int side = PhotoSide * 2;
-    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
-}
 
 }
 
@@ -248,17 +238,16 @@ void CreateListtingViewController::setPhotos(QList<QImage> images)
     QList<QImage> toScale;
     for (int i : missing)
         toScale.append(m_arrayImages.at(i));
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher, choice, missing](int at) {
-        if (choice != m_photoChoices)
-            return;
-        const int index = missing.at(at);
-        m_thumbnails[index] = watcher->resultAt(at);
-        if (index < m_photoViews.size())
-            m_photoViews.at(index)->setImage(m_thumbnails.at(index));
-    });
-    connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
-    watcher->setFuture(QtConcurrent::mapped(toScale, thumbnail));
+    // The strip's pictures: each photo cropped to fill its square, at twice its size for sharp screens.
+    ImagePicker::thumbnailsAside(toScale, QSize(PhotoSide, PhotoSide), 2.0, this,
+                                 [this, choice, missing](int at, const QImage &thumbnail) {
+                                     if (choice != m_photoChoices)
+                                         return;
+                                     const int index = missing.at(at);
+                                     m_thumbnails[index] = thumbnail;
+                                     if (index < m_photoViews.size())
+                                         m_photoViews.at(index)->setImage(m_thumbnails.at(index));
+                                 });
 }
 
 void CreateListtingViewController::reloadPhotoStrip()

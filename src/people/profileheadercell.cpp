@@ -7,6 +7,7 @@
 #include "platform/html.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/imagepicker.h"
 #include "platform/ui/pictures.h"
 #include "shell/textlabel.h"
 
@@ -33,6 +34,7 @@ const QColor CoverBackground(0xd3, 0xd3, 0xd3);
 const QColor ButtonBackground(0xe7, 0xe7, 0xe7);
 const QColor SmallTextColour(0x93, 0x93, 0x93);
 constexpr qreal AvatarRing = 4;
+constexpr QSize AvatarSize(98, 98);
 
 // The round avatar with its white ring.
 class AvatarButton : public Button
@@ -199,8 +201,18 @@ void ProfileHeaderCell::showAvatar(const QString &link, const QImage &picked)
     if (!picked.isNull()) {
         ImageLoader::shared().cancel(m_avatar);
         m_avatarLink.clear();
-        m_avatar->setBackgroundImage(picked);
+        // The picked photo at the avatar's size, made aside once: drawn at full size, a camera's
+        // photo would be scaled on every paint.
+        if (picked.cacheKey() == m_pickedKey)
+            return;
+        m_pickedKey = picked.cacheKey();
+        ImagePicker::thumbnailsAside({picked}, AvatarSize, 2.0, this,
+                                     [this, key = m_pickedKey](int, const QImage &thumbnail) {
+                                         if (key == m_pickedKey)
+                                             m_avatar->setBackgroundImage(thumbnail);
+                                     });
     } else {
+        m_pickedKey = 0;
         loadPicture(m_avatar, link, PeopleStyle::NoImage);
     }
 }
@@ -218,7 +230,7 @@ void ProfileHeaderCell::loadPicture(Button *button, const QString &link, const Q
     const QUrl url(link);
     if (!ImageLoader::isLoadable(url))
         return;
-    const QSize size = button == m_cover ? QSize(qMax(1, width()), 150) : QSize(98, 98);
+    const QSize size = button == m_cover ? QSize(qMax(1, width()), 150) : AvatarSize;
     QPointer<Button> target(button);
     ImageLoader::shared().load(
         url, button,

@@ -13,12 +13,14 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/progressview.h"
 
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 using screentesting::Stack;
 using screentesting::UploadedCounter;
@@ -166,6 +168,16 @@ private slots:
         QCOMPARE(picker.maxCounts, QList<int>{maxPictures});
         QCOMPARE(screen->chosenImages().size(), maxPictures);
         QVERIFY(doneEnabled(screen));
+        // The strip shows each chosen picture as a copy made on a worker at twice its box: the choice
+        // returns before any is made.
+        const QList<ImageView *> strip =
+            screen->galleryScrollView()->widget()->findChildren<ImageView *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(strip.size(), maxPictures);
+        QVERIFY2(strip.first()->image().isNull(), "a picture was scaled before the choice returned");
+        for (ImageView *view : strip) {
+            QTRY_VERIFY(!view->image().isNull());
+            QCOMPARE(view->image().size(), view->size() * 2);
+        }
     }
 
     void doneRequest_data()

@@ -140,4 +140,29 @@ void loadAside(const QStringList &paths, int maxCount, QObject *context, Complet
     watcher->setFuture(QtConcurrent::run([paths, maxCount] { return loadInOrder(paths, maxCount); }));
 }
 
+QImage thumbnail(const QImage &image, const QSize &size, qreal ratio)
+{
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    if (image.isNull() || pixels.isEmpty())
+        return {};
+    const QImage scaled = image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage cropped = scaled.copy((scaled.width() - pixels.width()) / 2, (scaled.height() - pixels.height()) / 2,
+                                 pixels.width(), pixels.height());
+    cropped.setDevicePixelRatio(ratio);
+    return cropped;
+}
+
+void thumbnailsAside(const QList<QImage> &images, const QSize &size, qreal ratio, QObject *context,
+                     ThumbnailReady ready)
+{
+    if (images.isEmpty())
+        return;
+    auto *watcher = new QFutureWatcher<QImage>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::resultReadyAt, context,
+                     [watcher, ready = std::move(ready)](int at) { ready(at, watcher->resultAt(at)); });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(
+        QtConcurrent::mapped(images, [size, ratio](const QImage &image) { return thumbnail(image, size, ratio); }));
+}
+
 }

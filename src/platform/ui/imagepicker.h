@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,16 @@ void present(Source source, int maxCount, QWidget *parent, Completion completion
 
 // Null restores the machine's own pickers.
 void setBackend(Backend *backend);
+
+// What a screen shows of the pictures the member picked: each of `images` cropped to fill `size`
+// points at `ratio` pixels per point, made on worker threads so a large photo never holds the
+// window up. `ready(index, thumbnail)` runs on the thread of `context` as each one is made, unless
+// the context is gone by then.
+using ThumbnailReady = std::function<void(int index, const QImage &thumbnail)>;
+void thumbnailsAside(const QList<QImage> &images, const QSize &size, qreal ratio, QObject *context,
+                     ThumbnailReady ready);
+// One of them, made here (what the workers do).
+QImage thumbnail(const QImage &image, const QSize &size, qreal ratio);
 
 // The pictures of the first `maxCount` readable files, in the order given.
 QList<QImage> loadInOrder(const QStringList &paths, int maxCount);
