@@ -1,13 +1,10 @@
 #include "feed/friendcell.h"
 
-#include "core/global.h"
 #include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
-#include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QUrl>
 
 FriendCell::FriendCell(QWidget *parent)
@@ -40,17 +37,8 @@ bool FriendCell::isChecked() const
 
 void FriendCell::loadPicture(const QString &url, const QString &placeholderName)
 {
-    m_friendImageView->setImage(placeholderName.isEmpty()
-                                    ? QImage()
-                                    : FeedImages::placeholder(placeholderName, m_friendImageView->size(),
-                                                              FeedImages::pixelRatio(m_friendImageView)));
-    QPointer<ImageView> view(m_friendImageView);
-    ImageLoader::shared().load(QUrl(url), m_friendImageView, [view](const QImage &image) {
-        if (!view || image.isNull())
-            return;
-        const qreal ratio = view->devicePixelRatioF();
-        view->setImage(Global::defaultGlobal().imageAfterCrop(image, view->size(), ratio));
-    });
+    // Cropped to the view on a worker, as every row's picture is.
+    FeedImages::load(m_friendImageView, url, placeholderName, FeedImages::Appearance::Plain);
 }
 
 void FriendCell::layoutSubviews()

@@ -64,15 +64,19 @@ QImage fitted(const QImage &image, int side, qreal ratio)
     return scaled;
 }
 
-// Loads a sticker or group picture into `button`, fitted to `side` points.
+// Loads a sticker or group picture into `button`, fitted to `side` points on a worker thread.
 void loadFitted(CustomButton *button, const QUrl &url, int side, qreal ratio)
 {
+    button->setImage(fitted(stickerPlaceholder(), side, ratio));
     QPointer<CustomButton> guard(button);
-    ImageLoader::shared().setImage(button, url, fitted(stickerPlaceholder(), side, ratio),
-                                   [guard, side, ratio](const QImage &image) {
-                                       if (guard && !image.isNull())
-                                           guard->setImage(fitted(image, side, ratio));
-                                   });
+    ImageLoader::shared().load(
+        url, button,
+        [guard](const QImage &image) {
+            if (guard && !image.isNull())
+                guard->setImage(image);
+        },
+        ImageLoader::Variant{QStringLiteral("fitted %1 at %2").arg(side).arg(ratio),
+                             [side, ratio](const QImage &decoded) { return fitted(decoded, side, ratio); }});
 }
 
 }

@@ -12,6 +12,7 @@
 #include "shell/shellstyle.h"
 
 #include <QLabel>
+#include <QPointer>
 
 NotificationViewController::NotificationViewController(QWidget *parent)
     : ViewController(parent)
@@ -143,12 +144,20 @@ TableViewCell *NotificationViewController::cellForRow(TableView *table, const In
     ImageView *picture = cell->userImageView();
     const QSizeF pictureSize = picture->size();
     const qreal scale = picture->devicePixelRatioF();
-    ImageLoader::shared().setImage(
-        picture, QUrl(notification.nUserImageUrl.value_or(QString())), Pictures::image(QStringLiteral("no-image.png")),
-        [picture, pictureSize, scale](const QImage &image) {
-            if (!image.isNull())
-                picture->setImage(Global::defaultGlobal().imageAfterCrop(image, pictureSize, scale));
-        });
+    // The member's picture cropped to its view on a worker, so the list only draws it.
+    picture->setImage(Pictures::image(QStringLiteral("no-image.png")));
+    const QPointer<ImageView> view(picture);
+    ImageLoader::shared().load(
+        QUrl(notification.nUserImageUrl.value_or(QString())), picture,
+        [view](const QImage &image) {
+            if (view && !image.isNull())
+                view->setImage(image);
+        },
+        ImageLoader::Variant{
+            QStringLiteral("notification %1x%2 at %3").arg(pictureSize.width()).arg(pictureSize.height()).arg(scale),
+            [pictureSize, scale](const QImage &decoded) {
+                return Global::defaultGlobal().imageAfterCrop(decoded, pictureSize, scale);
+            }});
 
     cell->nameLabel()->setText(Html::plainText(notification.nText.value_or(QString())));
     cell->subContentLabel()->setText(QString());
