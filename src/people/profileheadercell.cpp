@@ -7,7 +7,6 @@
 #include "platform/html.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageloader.h"
-#include "platform/ui/imagepicker.h"
 #include "platform/ui/pictures.h"
 #include "shell/textlabel.h"
 
@@ -34,7 +33,6 @@ const QColor CoverBackground(0xd3, 0xd3, 0xd3);
 const QColor ButtonBackground(0xe7, 0xe7, 0xe7);
 const QColor SmallTextColour(0x93, 0x93, 0x93);
 constexpr qreal AvatarRing = 4;
-constexpr QSize AvatarSize(98, 98);
 
 // The round avatar with its white ring.
 class AvatarButton : public Button
@@ -201,18 +199,8 @@ void ProfileHeaderCell::showAvatar(const QString &link, const QImage &picked)
     if (!picked.isNull()) {
         ImageLoader::shared().cancel(m_avatar);
         m_avatarLink.clear();
-        // The picked photo at the avatar's size, made aside once: drawn at full size, a camera's
-        // photo would be scaled on every paint.
-        if (picked.cacheKey() == m_pickedKey)
-            return;
-        m_pickedKey = picked.cacheKey();
-        ImagePicker::thumbnailsAside({picked}, AvatarSize, 2.0, this,
-                                     [this, key = m_pickedKey](int, const QImage &thumbnail) {
-                                         if (key == m_pickedKey)
-                                             m_avatar->setBackgroundImage(thumbnail);
-                                     });
+        m_avatar->setBackgroundImage(picked);
     } else {
-        m_pickedKey = 0;
         loadPicture(m_avatar, link, PeopleStyle::NoImage);
     }
 }
@@ -230,7 +218,7 @@ void ProfileHeaderCell::loadPicture(Button *button, const QString &link, const Q
     const QUrl url(link);
     if (!ImageLoader::isLoadable(url))
         return;
-    const QSize size = button == m_cover ? QSize(qMax(1, width()), 150) : AvatarSize;
+    const QSize size = button == m_cover ? QSize(qMax(1, width()), 150) : QSize(98, 98);
     QPointer<Button> target(button);
     ImageLoader::shared().load(
         url, button,

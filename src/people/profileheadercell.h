@@ -86,5 +86,4 @@ private:
     Button *m_photoButton = nullptr;
     QString m_coverLink;
     QString m_avatarLink;
-    qint64 m_pickedKey = 0; // the picked picture the avatar shows, or is being made from
 };

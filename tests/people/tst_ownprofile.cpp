@@ -158,17 +158,11 @@ private slots:
         int changed = 0;
         NotificationCenter::defaultCenter().addObserver(&observer, SessionState::MemberPictureChanged,
                                                         [&changed](const NamedNotification &) { ++changed; });
-        // The picked picture as the header shows it: made at the avatar's size, not drawn from the
-        // whole photo at every paint.
-        const auto showsPicked = [&] {
-            const QImage shown = screen->headerCell()->profileButton()->backgroundImage();
-            return shown.size() == QSize(196, 196) && shown.pixel(98, 98) == picker.pictures.first().pixel(0, 0);
-        };
         screen->profileButtonPressed();
-        // Shown before the site answers.
+        // Shown at once, before the site answers.
         QVERIFY(screen->isShouldReloadProfile());
-        QTRY_VERIFY(showsPicked());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, testsupport::EventTimeoutMs);
+        QCOMPARE(screen->headerCell()->profileButton()->backgroundImage(), picker.pictures.first());
+        QVERIFY(finished.wait(testsupport::EventTimeoutMs));
         QCOMPARE(finished.first().first().toBool(), !refused);
         const fixture::Request upload = m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).constLast();
         QCOMPARE(upload.param(QStringLiteral("edit_profile")), QStringLiteral("1"));
@@ -178,7 +172,7 @@ private slots:
         // The table reloads: the header shows the new picture, or the old one again when refused.
         screen->profileFeedTableView()->reloadData();
         QCOMPARE(screen->isShouldReloadProfile(), !refused);
-        QCOMPARE(showsPicked(), !refused);
+        QCOMPARE(screen->headerCell()->profileButton()->backgroundImage() == picker.pictures.first(), !refused);
         QCOMPARE(m_alerts.count(), refused ? 1 : 0);
         m_site->setProperty("refuseProfilePicture", false);
 
