@@ -140,6 +140,9 @@ void loadAside(const QStringList &paths, int maxCount, QObject *context, Complet
     watcher->setFuture(QtConcurrent::run([paths, maxCount] { return loadInOrder(paths, maxCount); }));
 }
 
+namespace {
+
+// One picture cropped to fill `size` points at `ratio` pixels per point (what the workers do).
 QImage thumbnail(const QImage &image, const QSize &size, qreal ratio)
 {
     const QSize pixels = (QSizeF(size) * ratio).toSize();
@@ -150,6 +153,8 @@ QImage thumbnail(const QImage &image, const QSize &size, qreal ratio)
                                  pixels.width(), pixels.height());
     cropped.setDevicePixelRatio(ratio);
     return cropped;
+}
+
 }
 
 void thumbnailsAside(const QList<QImage> &images, const QSize &size, qreal ratio, QObject *context,

@@ -50,8 +50,6 @@ void setBackend(Backend *backend);
 using ThumbnailReady = std::function<void(int index, const QImage &thumbnail)>;
 void thumbnailsAside(const QList<QImage> &images, const QSize &size, qreal ratio, QObject *context,
                      ThumbnailReady ready);
-// One of them, made here (what the workers do).
-QImage thumbnail(const QImage &image, const QSize &size, qreal ratio);
 
 // The pictures of the first `maxCount` readable files, in the order given.
 QList<QImage> loadInOrder(const QStringList &paths, int maxCount);
