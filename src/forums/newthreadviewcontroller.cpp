@@ -70,7 +70,8 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
     thread.tTotalPost = 0;
     const std::shared_ptr<User> &member = SessionState::shared().userGlobal;
     thread.userImageURL = member ? member->uImage.value_or(QString()) : QString();
-    thread.tPhrase = QStringLiteral("by %1, just now").arg(member ? member->uFullName.value_or(QString()) : QString());
+    thread.tPhrase =
+        QStringLiteral("by %1, a few seconds").arg(member ? member->uFullName.value_or(QString()) : QString());
     emit threadAdded(m_forumID, thread);
     // The new thread takes the form's place: Back from it never finds the sent form again. A
     // member who left the form before the answer stays where they went.

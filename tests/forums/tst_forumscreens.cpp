@@ -150,12 +150,12 @@ private slots:
         home->loadMoreList();
         QVERIFY(homeRows(home, MyThreadCount));
         home->loadMoreList();
-        QTRY_COMPARE(home->rowAt(0)->thread->title, QStringLiteral("My question number 12"));
+        QTRY_COMPARE(home->rowAt(0)->thread->title, QStringLiteral("Thanks for the warm welcome!"));
         QTRY_COMPARE(home->heightForRow(home->tableView(), IndexPath{0, 0}), qreal(ThreadRow::RowHeight));
         QTRY_COMPARE(home->rows().size(), MyThreadCount);
         QTest::qWait(200); // nothing more comes
         QCOMPARE(home->rows().size(), MyThreadCount);
-        QCOMPARE(home->rowAt(0)->thread->title, QStringLiteral("My question number 12"));
+        QCOMPARE(home->rowAt(0)->thread->title, QStringLiteral("Thanks for the warm welcome!"));
         QCOMPARE(home->heightForRow(home->tableView(), IndexPath{0, 0}), qreal(ThreadRow::RowHeight));
 
         home->switchToTab(2);
@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(made.tTotalView, 1);
         QCOMPARE(made.tTotalPost, 0);
         QCOMPARE(made.userImageURL, m_member->uImage.value());
-        QCOMPARE(made.tPhrase, QStringLiteral("by %1, just now").arg(m_member->uFullName.value()));
+        QCOMPARE(made.tPhrase, QStringLiteral("by %1, a few seconds").arg(m_member->uFullName.value()));
         QCOMPARE(other->pager().count(), otherRows);
 
         // A reply in the new thread shows on its row once the member is back.

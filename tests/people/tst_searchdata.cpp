@@ -138,9 +138,9 @@ private slots:
         QCOMPARE(page.itemId(), 3); // sent as text
         QCOMPARE(page.sItemID, QStringLiteral("3"));
         QCOMPARE(page.sImageUrl, m_site->pictureUrl(QStringLiteral("page-3")));
-        QCOMPARE(page.sUserName, QStringLiteral("Marco Bellandi"));
+        QCOMPARE(page.sUserName, QStringLiteral("Priya Raman"));
         const SearchResult &status = recorder.results.at(1);
-        QCOMPARE(status.sItemID, QStringLiteral("1204")); // sent as a number
+        QCOMPARE(status.sItemID, QStringLiteral("50340")); // sent as a number
         QCOMPARE(status.sImageUrl, QString()); // null
         QVERIFY(!status.hasPicture());
         QCOMPARE(status.sTitle, QStringLiteral("Rowing at dawn again &amp; loving it")); // decoded when shown
@@ -223,7 +223,7 @@ private slots:
         m_manager.searchInfoFromWebserviceWith(QStringLiteral("cello"), QStringLiteral("all"), 1);
         m_manager.setDelegate(&later);
         QVERIFY(asker.waitFor(1));
-        QCOMPARE(asker.calls(), QStringList{"results:3"});
+        QCOMPARE(asker.calls(), QStringList{"results:4"});
         QVERIFY(later.calls().isEmpty());
 
         SiteOnly siteOnly;

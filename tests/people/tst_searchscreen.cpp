@@ -211,7 +211,7 @@ private slots:
         QVERIFY2(sinceLastKey.elapsed() >= NewSearchViewController::SearchDelayMs * 95 / 100,
                  qPrintable(QString::number(sinceLastKey.elapsed())));
         QCOMPARE(asked(), QStringList{"all/1/cel"});
-        QTRY_COMPARE(shell.rows(), 3);
+        QTRY_COMPARE(shell.rows(), 4);
         QVERIFY(!search->activityIndicator()->isAnimating());
         QVERIFY(search->searchAllTableView()->isVisible());
 
@@ -238,8 +238,8 @@ private slots:
         NewSearchViewController *search = shell.search;
         search->searchTextEdited(QStringLiteral("lena"));
         search->searchWithString(QStringLiteral("lena"));
-        // Lena, and an entry she wrote.
-        QTRY_COMPARE(shell.rows(), 2);
+        // Lena: no item of the demo names her.
+        QTRY_COMPARE(shell.rows(), 1);
         // The table behind the other tab holds no rows, so it builds no row widgets.
         QCOMPARE(search->searchMemberTableView()->numberOfRows(0), 0);
         QVERIFY(search->searchMemberTableView()->visibleCells().isEmpty());
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(!search->activityIndicator()->isAnimating());
         // Until the members' answer comes, the rows on screen stay.
         QVERIFY(search->searchAllTableView()->isVisible());
-        QCOMPARE(search->searchAllTableView()->visibleCells().size(), 2);
+        QCOMPARE(search->searchAllTableView()->visibleCells().size(), 1);
         QTRY_COMPARE(asked(), (QStringList{"all/1/lena", "user/0/lena"}));
         QCOMPARE(background(search->allMembersButton()), Selected);
         QCOMPARE(background(search->allResultsButton()), QColor(Qt::white));
@@ -288,9 +288,8 @@ private slots:
         // Each hit's type in the member's words, never the site's internal name.
         QCOMPARE(status->typeLabel()->text(), QStringLiteral("Status"));
         QCOMPARE(shell.typeLines(), (QStringList{"Page", "Status", "Photo", "Link", "Blog", "Video"}));
-        // The site's phrase as sent: the status is 45 minutes older than the demo's start, and more
-        // by the time a slow run asks.
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ minutes ago$")).match(status->dateLabel()->text()).hasMatch(),
+        // The site's phrase as sent: the status is one of the demo's older posts, days before its start.
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ days ago$")).match(status->dateLabel()->text()).hasMatch(),
                  qPrintable(status->dateLabel()->text()));
         QVERIFY(!status->isSubImageExisted());
         QVERIFY(status->subImageView()->isHidden());
@@ -313,7 +312,7 @@ private slots:
         shell.search->searchTextField()->setFocus();
         QTRY_VERIFY(shell.search->searchTextField()->hasFocus());
         shell.search->searchWithString(QStringLiteral("lena"));
-        QTRY_COMPARE(shell.rows(), 2);
+        QTRY_COMPARE(shell.rows(), 1);
         QCOMPARE(table->contentOffset(), 0.0);
         QVERIFY(shell.search->searchTextField()->hasFocus());
         shell.search->searchWithString(QStringLiteral("rowing"));
@@ -352,7 +351,7 @@ private slots:
 
         // Hits found later hide it.
         shell.search->searchWithString(QStringLiteral("cello"));
-        QTRY_COMPARE(shell.rows(), 3);
+        QTRY_COMPARE(shell.rows(), 4);
         QVERIFY(shell.search->viewForNoAllResult()->isHidden());
     }
 
@@ -373,7 +372,7 @@ private slots:
         QVERIFY(shell.search->searchButton()->isVisible());
         shell.search->searchButton()->click();
         QTRY_COMPARE(asked(), QStringList{QStringLiteral("all/1/cello")});
-        QTRY_COMPARE(shell.rows(), 3);
+        QTRY_COMPARE(shell.rows(), 4);
         QVERIFY(shell.search->viewForNoAllResult()->isHidden());
     }
 
@@ -385,10 +384,10 @@ private slots:
         NewSearchViewController *search = shell.search;
         search->searchWithString(QStringLiteral("slow rowing"));
         search->searchWithString(QStringLiteral("cello"));
-        QTRY_COMPARE(shell.rows(), 3);
+        QTRY_COMPARE(shell.rows(), 4);
         QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SiteSearch).size(), 2, testsupport::EventTimeoutMs);
         QTRY_VERIFY(testsupport::clientIdle()); // the slow answer has come and gone
-        QCOMPARE(shell.rows(), 3);
+        QCOMPARE(shell.rows(), 4);
         QCOMPARE(shell.titles().first(), QStringLiteral("Cello Lovers"));
 
         // The all-results answer arrives after the member switched to the members tab.
@@ -433,7 +432,7 @@ private slots:
         NewSearchViewController *search = shell.search;
         search->searchTextEdited(QStringLiteral("lena"));
         search->searchWithString(QStringLiteral("lena"));
-        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 2, testsupport::EventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.rows(), 1, testsupport::EventTimeoutMs);
         m_site->scriptNext(SiteSearch, answer);
         if (afterTabSwitch) {
             search->allMembersButton()->click();
@@ -536,7 +535,7 @@ private slots:
         QCOMPARE(shell.navigation->viewControllers().size(), 2);
         ViewController *opened = shell.navigation->topViewController();
         QVERIFY(qobject_cast<CommentViewController *>(opened));
-        QCOMPARE(qobject_cast<CommentViewController *>(opened)->itemID(), 1204);
+        QCOMPARE(qobject_cast<CommentViewController *>(opened)->itemID(), 50340);
 
         shell.navigation->popViewController(false);
         shell.navigation->finishTransition();

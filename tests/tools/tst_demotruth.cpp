@@ -1,17 +1,21 @@
 // What the member does on the demo site shows in the site's next answers (the item, the lists it is
 // in, its counts, the badges), and again once the site starts anew on the same data folder. Every
 // operation the demo keeps in its data folder is tried: a kept operation without a probe here fails.
+#include "fixture-site/area_events.h"
 #include "fixture-site/area_forums.h"
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QHttpMultiPart>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -21,12 +25,23 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using fixture::FixtureSite;
 
 namespace {
 
 using Fields = QList<QPair<QString, QString>>;
+
+// A title the site writes with entities, as a web page of the site shows it.
+QString shownAs(QString siteText)
+{
+    siteText.replace(QLatin1StringView("&#039;"), QLatin1StringView("'"));
+    siteText.replace(QLatin1StringView("&quot;"), QLatin1StringView("\""));
+    siteText.replace(QLatin1StringView("&eacute;"), QStringLiteral("\u00e9"));
+    siteText.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"));
+    return siteText.toHtmlEscaped();
+}
 
 // A client of the demo site, and what a probe's write noted for its check.
 struct Demo
@@ -55,6 +70,8 @@ struct Demo
         return wait(network->post(request, form.query(QUrl::FullyEncoded).toUtf8()));
     }
     QJsonValue output(const Fields &fields) const { return answer(fields).value(QLatin1StringView("output")); }
+    // The first element of a list answer.
+    QJsonObject firstOf(const Fields &fields) const { return output(fields).toArray().first().toObject(); }
     // A multipart post: text fields in order, then pictures (part name, bytes).
     QJsonObject multipart(const Fields &fields, const QList<QPair<QString, QByteArray>> &files = {}) const
     {
@@ -86,6 +103,65 @@ struct Demo
         finished.wait(testsupport::EventTimeoutMs);
         reply->deleteLater();
         return reply->readAll();
+    }
+    // A full address the site gave: its status (0 when nothing came) and body.
+    QPair<int, QByteArray> get(const QString &address) const
+    {
+        QNetworkReply *reply = network->get(QNetworkRequest(QUrl(address)));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(testsupport::EventTimeoutMs);
+        reply->deleteLater();
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    }
+    // The site's search for `query`: its hits (none when it counts none).
+    QJsonArray search(const QString &query, const QString &type = QStringLiteral("all")) const
+    {
+        const QJsonObject found =
+            output({{"method", "accountapi.getSearchResult"}, {"q", query}, {"type", type}, {"page", "1"}}).toObject();
+        if (found.value(QLatin1StringView("count")).toVariant().toInt() < 1)
+            return {};
+        return found.value(QLatin1StringView("aSearchResults")).toArray();
+    }
+    // What a search hit opens, as the client opens it: a member, a page or a status, photo or link
+    // by the site's answer, anything else by its web page. Empty when it shows the hit's item.
+    QString opens(const QJsonObject &hit) const
+    {
+        const QString type = hit.value(QLatin1StringView("item_type_id")).toString();
+        const QString id = hit.value(QLatin1StringView("item_id")).toVariant().toString();
+        const QString title = hit.value(QLatin1StringView("item_title")).toString();
+        const auto named = [&](const QString &what, const QString &shown) {
+            return shown == title ? QString()
+                                  : QStringLiteral("%1 %2 \"%3\" opens %4 \"%5\"").arg(type, id, title, what, shown);
+        };
+        if (type == QLatin1StringView("user"))
+            return named(QStringLiteral("the member"),
+                         output({{"method", "accountapi.getUserInfo"}, {"user_id", id}})
+                             .toObject()
+                             .value(QLatin1StringView("full_name"))
+                             .toString());
+        if (type == QLatin1StringView("pages"))
+            return named(QStringLiteral("the page"),
+                         output({{"method", "accountapi.getItem"}, {"module", "pages"}, {"item_id", id}})
+                             .toObject()
+                             .value(QLatin1StringView("title"))
+                             .toString());
+        if (QStringList{"user_status", "photo", "link"}.contains(type)) {
+            const QJsonObject item =
+                output({{"method", "accountapi.getItem"}, {"type_id", type}, {"item_id", id}}).toObject();
+            const QString shown = item.value(QLatin1StringView("feed_title")).toString();
+            return named(QStringLiteral("the item"),
+                         shown.isEmpty() ? item.value(QLatin1StringView("feed_status")).toString() : shown);
+        }
+        // The web screen opens the mobile form of the hit's link.
+        QString link = hit.value(QLatin1StringView("item_link")).toString();
+        link.replace(url, url + QStringLiteral("mobile/"));
+        const auto [status, page] = get(link + QStringLiteral("&loginToken=t"));
+        const QString html = QString::fromUtf8(page);
+        return status == 200 && html.contains(shownAs(title)) &&
+                !html.contains(QLatin1StringView("This is the mobile page of"))
+            ? QString()
+            : QStringLiteral("%1 %2 \"%3\": its page %4 (%5) does not show it").arg(type, id, title, link).arg(status);
     }
     // The demo account's badges ("notification", "mail", "friend").
     int badge(const QString &name) const
@@ -351,7 +427,7 @@ QList<Probe> likeProbes()
                         .arg(json.value(readable.commentsKey).toInt())
                         .arg(before);
             }
-            // Its comments: the count's number, the member's last, written a few seconds ago.
+            // Its comments: the count's number, the member's last, written a moment ago.
             QJsonArray comments;
             for (int page = 1;; ++page) {
                 const QJsonArray more = demo.output({{"method", "accountapi.getFeedComments"},
@@ -367,7 +443,7 @@ QList<Probe> likeProbes()
             const QJsonObject last = comments.last().toObject();
             return expect(comments.size() == demo.noted.value(QStringLiteral("list")).toInt() + 1 &&
                               last.value(QLatin1StringView("text")) == text &&
-                              last.value(QLatin1StringView("time_phrase")) == QLatin1StringView("a few seconds ago"),
+                              last.value(QLatin1StringView("time_phrase")) == fixture::timePhrase(0),
                           QStringLiteral("%1 %2 lists %3 comments, the last \"%4\" (%5)")
                               .arg(readable.type)
                               .arg(id)
@@ -392,12 +468,12 @@ QList<Probe> postProbes()
                    },
                    [=](const Demo &demo) {
                        const QJsonObject home = newest(demo.feed());
-                       return expect(
-                           status(home) == QLatin1StringView("Off to the market") &&
-                               home.value(QLatin1StringView("time_phrase")) == QLatin1StringView("a few seconds ago") &&
-                               status(newest(demo.feed({{"user_id", "1"}}))) == QLatin1StringView("Off to the market"),
-                           QStringLiteral("the feed leads with \"%1\", %2")
-                               .arg(status(home), home.value(QLatin1StringView("time_phrase")).toString()));
+                       return expect(status(home) == QLatin1StringView("Off to the market") &&
+                                         home.value(QLatin1StringView("time_phrase")) == fixture::timePhrase(0) &&
+                                         status(newest(demo.feed({{"user_id", "1"}}))) ==
+                                             QLatin1StringView("Off to the market"),
+                                     QStringLiteral("the feed leads with \"%1\", %2")
+                                         .arg(status(home), home.value(QLatin1StringView("time_phrase")).toString()));
                    }});
     probes.append({"accountapi.updateStatus", "post on a friend's wall",
                    [](Demo &demo) {
@@ -487,20 +563,94 @@ QList<Probe> postProbes()
                                .arg(mine.first()[QLatin1StringView("name")].toString(),
                                     site.first()[QLatin1StringView("name")].toString()));
          }});
+    // A share of the same blog entry, posted the one way or the other.
+    const auto shareOf = [](const QString &postType, const QString &comment) {
+        return Fields{{"method", "accountapi.postShare"},
+                      {"post_type", postType},
+                      {"parent_module_id", "blog"},
+                      {"parent_feed_id", "501"},
+                      {"post_content", comment}};
+    };
     probes.append({"accountapi.postShare", "share on the own wall",
-                   [](Demo &demo) {
-                       demo.output({{"method", "accountapi.postShare"},
-                                    {"post_type", "1"},
-                                    {"parent_module_id", "blog"},
-                                    {"parent_feed_id", "501"},
-                                    {"post_content", "Worth a read"}});
-                   },
+                   [shareOf](Demo &demo) { demo.output(shareOf(QStringLiteral("1"), QStringLiteral("Worth a read"))); },
                    [=](const Demo &demo) {
                        const QJsonObject home = newest(demo.feed());
                        return expect(home.value(QLatin1StringView("parent_module_id")) == QLatin1StringView("blog") &&
                                          status(home) == QLatin1StringView("Worth a read"),
                                      QStringLiteral("the feed leads with \"%1\"").arg(status(home)));
                    }});
+    probes.append({"accountapi.postShare", "share on friends' walls",
+                   [shareOf](Demo &demo) {
+                       // Marco and Lena are friends of the member; Aiko is not.
+                       demo.multipart(shareOf(QStringLiteral("2"), QStringLiteral("You will like this")) +
+                                      Fields{{"friends", "[\n    \"2\",\n    \"6\",\n    \"3\"\n]"}});
+                   },
+                   [=](const Demo &demo) {
+                       QStringList walls;
+                       for (const int member : {2, 6, 3}) {
+                           const QJsonObject top = newest(demo.feed({{"user_id", QString::number(member)}}));
+                           if (status(top) == QLatin1StringView("You will like this") &&
+                               top.value(QLatin1StringView("parent_module_id")) == QLatin1StringView("blog") &&
+                               top.value(QLatin1StringView("user_id")).toInt() == 1)
+                               walls << QString::number(member);
+                       }
+                       const QJsonArray home = demo.feed();
+                       const bool inFeed = status(home.at(0).toObject()) == QLatin1StringView("You will like this") &&
+                           status(home.at(1).toObject()) == QLatin1StringView("You will like this");
+                       return expect(walls == QStringList{"2", "6"} && inFeed,
+                                     QStringLiteral("the share leads the walls of [%1], in the feed: %2")
+                                         .arg(walls.join(QLatin1Char(' ')))
+                                         .arg(inFeed));
+                   }});
+    probes.append(
+        {"accountapi.addPhoto", "photo posted into a new album, at the sizes named",
+         [](Demo &demo) {
+             const int album = demo.output({{"method", "accountapi.addAlbum"}, {"title", "Pier at night"}})
+                                   .toObject()
+                                   .value(QLatin1StringView("album_id"))
+                                   .toInt();
+             demo.noted.insert(QStringLiteral("album"), album);
+             // A camera's photo, larger than any size the site names.
+             demo.multipart({{"method", "accountapi.addPhoto"},
+                             {"status_info", "Lights on the water"},
+                             {"album_id", QString::number(album)}},
+                            {{"image", FixtureSite::makePicture(QStringLiteral("camera"), 2400, 1600)}});
+         },
+         [](const Demo &demo) {
+             const QString album = demo.noted.value(QStringLiteral("album")).toString();
+             const QJsonObject photo =
+                 demo.firstOf({{"method", "accountapi.getPhotos"}, {"album_id", album}, {"page", "undefined"}});
+             const QJsonObject cover =
+                 demo.firstOf({{"method", "accountapi.getPhotoAlbums"}, {"user_id", "1"}, {"limit", "10"}});
+             const QJsonObject post =
+                 demo.output({{"method", "accountapi.getItem"},
+                              {"type_id", "photo"},
+                              {"item_id", QString::number(demo.feed().first()[QLatin1StringView("item_id")].toInt())}})
+                     .toObject();
+             // Each address the site gives: fetched from this site, a picture at most of the size named.
+             QList<QPair<QString, int>> named;
+             for (const char *size : {"1024", "500"})
+                 named.append({photo[QLatin1StringView("photo_sizes")][QLatin1StringView(size)].toString(),
+                               QByteArray(size).toInt()});
+             named.append({cover[QLatin1StringView("photo_sizes")][QLatin1StringView("1024")].toString(), 1024});
+             for (const char *size : {"100", "240", "500"})
+                 named.append({post[QLatin1StringView("photo_sizes")][QLatin1StringView(size)].toString(),
+                               QByteArray(size).toInt()});
+             named.append({post[QLatin1StringView("feed_image")][0].toString(), 1024});
+             for (const auto &[address, size] : std::as_const(named)) {
+                 const auto [code, bytes] = demo.get(address);
+                 const QImage picture = QImage::fromData(bytes);
+                 if (!address.startsWith(demo.url) || code != 200 || picture.isNull() ||
+                     qMax(picture.width(), picture.height()) > size)
+                     return QStringLiteral("\"%1\" (for %2) answers %3 with a picture of %4x%5")
+                         .arg(address)
+                         .arg(size)
+                         .arg(code)
+                         .arg(picture.width())
+                         .arg(picture.height());
+             }
+             return QString();
+         }});
     probes.append({"accountapi.deleteFeed", "status deleted",
                    [=](Demo &demo) {
                        demo.output({{"method", "accountapi.updateStatus"}, {"status_info", "Typo, sorry"}});
@@ -526,10 +676,7 @@ QList<Probe> postProbes()
                      },
                      [categoryName](const Demo &demo) {
                          const QJsonObject event =
-                             demo.output({{"method", "accountapi.getEventsV2"}, {"view", "my"}, {"page", "1"}})
-                                 .toArray()
-                                 .first()
-                                 .toObject();
+                             demo.firstOf({{"method", "accountapi.getEventsV2"}, {"view", "my"}, {"page", "1"}});
                          const QJsonObject members =
                              demo.output({{"method", "accountapi.getEventMemberV2"},
                                           {"event_id", demo.noted.value(QStringLiteral("id")).toString()}})
@@ -613,40 +760,39 @@ QList<Probe> postProbes()
                        const QJsonArray posts = threadPosts(demo, fixture::forums::ShortThread);
                        const QJsonObject last = posts.last().toObject();
                        return expect(last.value(QLatin1StringView("text")) == QLatin1StringView("Agreed, thanks!") &&
-                                         last.value(QLatin1StringView("time_phrase")) ==
-                                             QLatin1StringView("a few seconds ago"),
+                                         last.value(QLatin1StringView("time_phrase")) == fixture::timePhrase(0),
                                      QStringLiteral("the thread ends with \"%1\", %2")
                                          .arg(last.value(QLatin1StringView("text")).toString(),
                                               last.value(QLatin1StringView("time_phrase")).toString()));
                    }});
-    probes.append(
-        {"accountapi.addListing", "listing added",
-         [](Demo &demo) {
-             const QString category = demo.output({{"method", "accountapi.getMarketPlaceCategories"}})
-                                          .toArray()
-                                          .first()[QLatin1StringView("category_id")]
-                                          .toString();
-             demo.output({{"method", "accountapi.addListing"},
-                          {"title", "Rowing machine"},
-                          {"price", "120"},
-                          {"currency_id", "EUR"},
-                          {"country_iso", "PT"},
-                          {"city", "Porto"},
-                          {"category_id", category},
-                          {"mini_description", "Folds away."},
-                          {"description", "Used twice."}});
-         },
-         [](const Demo &demo) {
-             const QJsonObject mine = demo.output({{"method", "accountapi.getListings"}, {"list", "my"}, {"page", "1"}})
-                                          .toArray()
-                                          .first()
-                                          .toObject();
-             return expect(mine.value(QLatin1StringView("title")) == QLatin1StringView("Rowing machine") &&
-                               mine.value(QLatin1StringView("time_stamp")) == QLatin1StringView("a few seconds ago"),
-                           QStringLiteral("the member's listings lead with \"%1\", %2")
-                               .arg(mine.value(QLatin1StringView("title")).toString(),
-                                    mine.value(QLatin1StringView("time_stamp")).toString()));
-         }});
+    probes.append({"accountapi.addListing", "listing added",
+                   [](Demo &demo) {
+                       const QString category = demo.output({{"method", "accountapi.getMarketPlaceCategories"}})
+                                                    .toArray()
+                                                    .first()[QLatin1StringView("category_id")]
+                                                    .toString();
+                       demo.output({{"method", "accountapi.addListing"},
+                                    {"title", "Rowing machine"},
+                                    {"price", "120"},
+                                    {"currency_id", "EUR"},
+                                    {"country_iso", "PT"},
+                                    {"city", "Porto"},
+                                    {"category_id", category},
+                                    {"mini_description", "Folds away."},
+                                    {"description", "Used twice."}});
+                   },
+                   [](const Demo &demo) {
+                       const QJsonObject mine =
+                           demo.output({{"method", "accountapi.getListings"}, {"list", "my"}, {"page", "1"}})
+                               .toArray()
+                               .first()
+                               .toObject();
+                       return expect(mine.value(QLatin1StringView("title")) == QLatin1StringView("Rowing machine") &&
+                                         mine.value(QLatin1StringView("time_stamp")) == fixture::timePhrase(0),
+                                     QStringLiteral("the member's listings lead with \"%1\", %2")
+                                         .arg(mine.value(QLatin1StringView("title")).toString(),
+                                              mine.value(QLatin1StringView("time_stamp")).toString()));
+                   }});
     const auto asked = [](const Demo &demo, int member) {
         return demo.output({{"method", "accountapi.getUserInfo"}, {"user_id", QString::number(member)}})
             .toObject()
@@ -752,6 +898,13 @@ class TestDemoTruth : public QObject
 private slots:
     void everyKeptOperationShows_data();
     void everyKeptOperationShows();
+    void whatWasMadeIsFound_data();
+    void whatWasMadeIsFound();
+    void everyHitOpensItsItem_data();
+    void everyHitOpensItsItem();
+    void webPagesShowWhatTheyName_data();
+    void webPagesShowWhatTheyName();
+    void eventsLieAheadWithTheirOwners();
 
 private:
     // A demo site on `folder`, what it kept there played back.
@@ -770,21 +923,26 @@ bool TestDemoTruth::serve(const QString &folder)
 }
 
 // Rows from the demo's own list of what it keeps: an operation added there without a probe here
-// fails its row.
+// fails its row. Each is tried on a fresh data folder, and on one whose last line a site killed while
+// writing left cut short: what the member does next is kept all the same.
 void TestDemoTruth::everyKeptOperationShows_data()
 {
     QTest::addColumn<QString>("method");
     QTest::addColumn<int>("probe");
-    for (const QString &method : fixture::demoPostMethods()) {
-        bool probed = false;
-        for (qsizetype i = 0; i < probes().size(); ++i) {
-            if (probes().at(i).method != method)
-                continue;
-            probed = true;
-            QTest::addRow("%s", qPrintable(probes().at(i).name)) << method << int(i);
+    QTest::addColumn<bool>("tornLine");
+    for (const bool torn : {false, true}) {
+        for (const QString &method : fixture::demoPostMethods()) {
+            bool probed = false;
+            for (qsizetype i = 0; i < probes().size(); ++i) {
+                if (probes().at(i).method != method)
+                    continue;
+                probed = true;
+                QTest::addRow("%s%s", qPrintable(probes().at(i).name), torn ? ", after a cut line" : "")
+                    << method << int(i) << torn;
+            }
+            if (!probed)
+                QTest::addRow("%s%s", qPrintable(method), torn ? ", after a cut line" : "") << method << -1 << torn;
         }
-        if (!probed)
-            QTest::addRow("%s", qPrintable(method)) << method << -1;
     }
 }
 
@@ -792,11 +950,17 @@ void TestDemoTruth::everyKeptOperationShows()
 {
     QFETCH(QString, method);
     QFETCH(int, probe);
+    QFETCH(bool, tornLine);
     if (probe < 0)
         QFAIL(qPrintable(QStringLiteral("nothing checks what %1 does").arg(method)));
     const Probe &tried = probes().at(probe);
 
     QTemporaryDir folder;
+    if (tornLine) {
+        QFile kept(QDir(folder.path()).filePath(QStringLiteral("posts.jsonl")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(R"({"verb":"POST","at":"2026-12-01T10:00:00.000Z","path":"/api.php","params":{"method":"accoun)");
+    }
     QVERIFY(serve(folder.path()));
     Demo demo{&m_network, m_site.get(), m_site->url(), {}};
     tried.write(demo);
@@ -809,6 +973,198 @@ void TestDemoTruth::everyKeptOperationShows()
     demo.url = m_site->url();
     const QString again = tried.check(demo);
     QVERIFY2(again.isEmpty(), qPrintable(QStringLiteral("after a restart: ") + again));
+    m_site.reset();
+}
+
+// What the member makes is found by the search, by a word anywhere in its title or text, and the
+// hit opens it; again once the site started anew. Rows from the demo's list of kept operations: those
+// that make something the search lists.
+void TestDemoTruth::whatWasMadeIsFound_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<QByteArray>("picture"); // sent as "image" when not empty
+    const QList<std::tuple<QString, QString, Fields, QByteArray>> makers{
+        {"accountapi.updateStatus", "user_status", {{"status_info", "Out walking the zebrawood trail"}}, {}},
+        {"accountapi.addPhoto", "photo", {{"status_info", "The zebrawood bench at dusk"}}, picture(3)},
+        {"accountapi.addMultiPhoto", "photo", {{"status_info", "More zebrawood"}}, picture(4)},
+        {"accountapi.addAlbum", "photo_album", {{"title", "Walks"}, {"description", "Along the zebrawood"}}, {}},
+        {"accountapi.postEvent",
+         "event",
+         {{"title", "Zebrawood walk"},
+          {"content", "Meet at the gate."},
+          {"start_time", "06/20/2027/12/0"},
+          {"end_time", "06/20/2027/16/0"},
+          {"location", "Old Park"}},
+         {}},
+        {"accountapi.addThread",
+         "forum",
+         {{"forum_id", QString::number(fixture::forums::SubForumWithThreads)},
+          {"title", "Zebrawood paths?"},
+          {"text", "Where do they start?"}},
+         {}},
+        {"accountapi.addListing",
+         "marketplace",
+         {{"title", "Walking poles"},
+          {"price", "20"},
+          {"currency_id", "EUR"},
+          {"country_iso", "PT"},
+          {"city", "Porto"},
+          {"category_id", "8"},
+          {"mini_description", "Zebrawood grips."},
+          {"description", "Barely used."}},
+         {}},
+    };
+    for (const QString &method : fixture::demoPostMethods()) {
+        for (const auto &[made, type, fields, bytes] : makers) {
+            if (made == method)
+                QTest::addRow("%s", qPrintable(type)) << method << type << fields << bytes;
+        }
+    }
+}
+
+void TestDemoTruth::whatWasMadeIsFound()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, type);
+    QFETCH(Fields, fields);
+    QFETCH(QByteArray, picture);
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    const Fields sent = Fields{{"method", method}} + fields;
+    if (picture.isEmpty())
+        demo.output(sent);
+    else
+        demo.multipart(sent, {{method.endsWith(u"MultiPhoto") ? "image[]" : "image", picture}});
+    for (const bool restarted : {false, true}) {
+        if (restarted) {
+            QVERIFY(serve(folder.path()));
+            demo.site = m_site.get();
+            demo.url = m_site->url();
+        }
+        // A word from the middle of the text, in another case.
+        QJsonObject found;
+        for (const QJsonValue &hit : demo.search(QStringLiteral("ZEBRAW"))) {
+            if (hit[QLatin1StringView("item_type_id")] == type)
+                found = hit.toObject();
+        }
+        QVERIFY2(!found.isEmpty(),
+                 qPrintable(QStringLiteral("no %1 found%2").arg(type, restarted ? " after a restart" : "")));
+        const QString opened = demo.opens(found);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    }
+    m_site.reset();
+}
+
+// Every hit of every kind opens the item it names. Rows by kind of hit.
+void TestDemoTruth::everyHitOpensItsItem_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("query");
+    for (const char *type : {"pages", "user_status", "photo", "link", "blog", "video", "event", "music_song",
+                             "music_album", "marketplace", "forum", "photo_album"})
+        QTest::addRow("%s", type) << QString::fromLatin1(type) << QStringLiteral("e");
+    QTest::addRow("user") << QStringLiteral("user") << QStringLiteral("an");
+    // A word begun finds the names it begins, entities and all.
+    QTest::addRow("page by a word begun") << QStringLiteral("pages") << QStringLiteral("har");
+    QTest::addRow("song by a word begun") << QStringLiteral("music_song") << QStringLiteral("har");
+}
+
+void TestDemoTruth::everyHitOpensItsItem()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, query);
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    const Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    int hits = 0;
+    for (const QJsonValue &hit : demo.search(query)) {
+        if (hit[QLatin1StringView("item_type_id")] != type)
+            continue;
+        ++hits;
+        const QString opened = demo.opens(hit.toObject());
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    }
+    QVERIFY2(hits > 0, qPrintable(QStringLiteral("\"%1\" finds no %2").arg(query, type)));
+    if (query == QLatin1StringView("har") && type == QLatin1StringView("pages")) {
+        QStringList titles;
+        for (const QJsonValue &hit : demo.search(query))
+            titles << hit[QLatin1StringView("item_title")].toString();
+        QVERIFY2(titles.contains(QStringLiteral("Harbour Bakery &amp; Tea Room")), qPrintable(titles.join(u'|')));
+    }
+    m_site.reset();
+}
+
+// The site's web pages that the client opens show the item, member or settings they name: its
+// title, its text and its pictures, never a page that only names its own address.
+void TestDemoTruth::webPagesShowWhatTheyName_data()
+{
+    QTest::addColumn<QString>("path"); // under the site, as the client asks for it
+    QTest::addColumn<QStringList>("shown");
+    QTest::addRow("page") << "mobile/pages/3/&loginToken=t" << QStringList{"Harbour Rowing Club", "page-3.png"};
+    QTest::addRow("blog entry") << "mobile/blog/501/&loginToken=t"
+                                << QStringList{"My grandmother's apple cake", "sour cream"};
+    QTest::addRow("video") << "mobile/video/800/&loginToken=t"
+                           << QStringList{"Sunrise over the harbour", "video-800.png"};
+    QTest::addRow("page-wall post") << "mobile/index.php?do=/pages_comment/%1/&loginToken=t"
+                                    << QStringList{"Fresh bread on Saturday", "Dana Whitfield"};
+    QTest::addRow("member profile") << "mobile/user/profile/user_2/&loginToken=t" << QStringList{"Marco Bellandi"};
+    QTest::addRow("own profile") << "index.php?do=mobile/user/profile/&loginToken=t&"
+                                 << QStringList{"Dana Whitfield", "demo@quorvia.test"};
+    QTest::addRow("account settings") << "index.php?do=mobile/user/setting/&loginToken=t&"
+                                      << QStringList{"Account Settings", "demo@quorvia.test"};
+}
+
+void TestDemoTruth::webPagesShowWhatTheyName()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, shown);
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    const Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    if (path.contains(u"%1")) {
+        const QString val = QStringLiteral(
+            "{\"callback_item_id\":\"2\",\"callback_module\":\"pages\",\"parent_user_id\":\"0\",\"user_status\":"
+            "\"Fresh bread on Saturday\",\"status_info\":\"Fresh bread on Saturday\",\"owner_user_id\":\"2\"}");
+        demo.output({{"method", "accountapi.updateStatus"}, {"val", val}, {"is_callback", "1"}});
+        path = path.arg(demo.feed().first()[QLatin1StringView("item_id")].toInt());
+    }
+    const auto [status, page] = demo.get(demo.url + path);
+    const QString html = QString::fromUtf8(page);
+    QCOMPARE(status, 200);
+    QVERIFY2(!html.contains(QLatin1StringView("This is the mobile page of")), qPrintable(html));
+    for (const QString &text : shown)
+        QVERIFY2(html.contains(text), qPrintable(QStringLiteral("no \"%1\" in %2").arg(text, html)));
+    QVERIFY(!html.contains(QLatin1StringView("loginToken")));
+    m_site.reset();
+}
+
+// The events are dated from the demo's kept "now": those the site lists lie ahead of it, and each
+// has its owner, a member of the demo.
+void TestDemoTruth::eventsLieAheadWithTheirOwners()
+{
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    const Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    const QDate today = fixture::DemoStore::of(*m_site).startedAt().date();
+    int seen = 0;
+    for (int page = 1; page < 10; ++page) {
+        const QJsonArray events =
+            demo.output({{"method", "accountapi.getEventsV2"}, {"page", QString::number(page)}}).toArray();
+        for (const QJsonValue &event : events) {
+            ++seen;
+            const QDate day = QLocale::c().toDate(event[QLatin1StringView("start_time_phrase")].toString(),
+                                                  QStringLiteral("MMMM d, yyyy"));
+            const fixture::DemoMember *owner = fixture::demoMember(event[QLatin1StringView("user_id")].toInt());
+            QVERIFY2(day.isValid() && day >= today,
+                     qPrintable(event[QLatin1StringView("start_time_phrase")].toString()));
+            QVERIFY(owner);
+            QCOMPARE(event[QLatin1StringView("full_name")].toString(), owner->fullName);
+        }
+    }
+    QCOMPARE(seen, fixture::events::EventCount);
     m_site.reset();
 }
 

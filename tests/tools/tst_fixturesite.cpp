@@ -793,12 +793,12 @@ void TestFixtureSite::pacedReadingShowsUploadProgress()
     reply->deleteLater();
 }
 
-// The one wording of times in the demo: singular for one, "a few seconds ago" under a minute.
+// The one wording of times in the demo: singular for one, "A few seconds" under a minute.
 void TestFixtureSite::timePhrases_data()
 {
     QTest::addColumn<int>("minutesAgo");
     QTest::addColumn<QString>("phrase");
-    QTest::newRow("now") << 0 << "a few seconds ago";
+    QTest::newRow("now") << 0 << "A few seconds";
     QTest::newRow("one minute") << 1 << "1 minute ago";
     QTest::newRow("minutes") << 59 << "59 minutes ago";
     QTest::newRow("one hour") << 60 << "1 hour ago";

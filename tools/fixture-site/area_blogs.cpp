@@ -67,67 +67,91 @@ QJsonObject entryJson(const fixture::DemoStore &store, int id, const QString &ti
 
 QList<Entry> demoEntries(const fixture::DemoStore &store)
 {
-    const char *const titles[] = {
-        "Three days in the mountains",
-        "My grandmother&#039;s apple cake",
-        "Why I switched to a paper diary",
-        "Notes from the book club: autumn",
-        "Building a bird box with the kids",
-        "Tomatoes on a balcony &amp; other experiments",
-        "The long way to the coast",
-        "Fixing an old radio",
-        "Ten books for a rainy week",
-        "First half marathon",
-        "Sourdough, take four",
-        "A quiet week in the village",
-        "What the hedgehog taught me",
-        "Learning to sail at forty",
-        "Our street party",
-        "Teaching my father to video call",
-        "Cycling to work in winter",
-        "The best soup I know",
-        "Camping without a tent",
-        "Planting a hedge",
-        "A museum for rainy days",
-        "Swimming in the lake in May",
-        "How we share the chores",
-        "Winter light",
-    };
-    // Each entry in its own words: an opening, a middle and an ending picked by the entry's place.
-    const char *const openings[] = {
-        "We set off early &amp; the road was still empty.",
-        "I have put off writing this for weeks.",
-        "It started with a question from my neighbour.",
-        "This one is mostly for my own memory, but maybe it helps someone.",
-        "Nobody warned me how much I would enjoy this.",
-        "Last Sunday it rained from morning to night, which turned out to be a gift.",
-        "A friend asked me how it went, so here is the long answer.",
-    };
-    const char *const middles[] = {
-        "The first part was the hardest; after that everything felt easier.",
-        "Half of it went to plan, and the other half went better.",
-        "I made every mistake there is to make, some of them twice.",
-        "What surprised me most was how little it cost.",
-        "The kids had opinions on every step, as they do.",
-    };
-    const char *const endings[] = {
-        "If you try it yourself, take more water than you think you need.",
-        "Would I do it again? Already planning the next time.",
-        "Tell me in the comments how you would have done it.",
-        "Photos to follow once I have sorted them.",
+    // Each entry in its own words.
+    const struct
+    {
+        const char *title;
+        const char *text;
+    } written[] = {
+        {"Three days in the mountains",
+         "We set off early &amp; the road was still empty. Two nights in a hut, one in the tent, and a sunrise "
+         "over the ridge that nobody wanted to leave. My knees will forgive me eventually."},
+        {"My grandmother&#039;s apple cake",
+         "She never wrote it down, so I watched her make it three Sundays in a row. The secret is a spoon of "
+         "sour cream and far more cinnamon than seems right."},
+        {"Why I switched to a paper diary",
+         "Six months without a calendar app. I forget fewer things, not more, because writing a meeting down "
+         "makes me think about whether I want to go."},
+        {"Notes from the book club: autumn",
+         "Four books, eleven readers, one heated argument about an ending. Next round we read something short, "
+         "as promised to the new members."},
+        {"Building a bird box with the kids",
+         "One plank, twelve screws and a lot of opinions about the colour of the roof. Blue tits moved in within "
+         "a week, to general delight."},
+        {"Tomatoes on a balcony &amp; other experiments", ""},
+        {"The long way to the coast",
+         "We skipped the motorway and took the old road through the villages. It added three hours and gave us "
+         "the best lunch of the summer."},
+        {"Fixing an old radio",
+         "A flea-market radio for five euros, a burnt resistor and a weekend with the soldering iron. It plays "
+         "again, slightly out of tune, which suits it."},
+        {"Ten books for a rainy week",
+         "A list for the days when the garden is out of the question: two thrillers, a cookbook you can read like "
+         "a novel, and seven others I keep lending out."},
+        {"First half marathon",
+         "Kilometre eighteen was the hardest, the last one the easiest. Thank you to the stranger with the orange "
+         "slices at the bridge."},
+        {"Sourdough, take four",
+         "The starter finally behaves. The loaf rose, the crust cracked the way it should, and the crumb was "
+         "almost as open as the photos online."},
+        {"A quiet week in the village",
+         "No plans, no car, a bakery at the corner and a bench by the church. I read two books and learned the "
+         "names of the neighbours' dogs."},
+        {"What the hedgehog taught me",
+         "A hedgehog has been visiting the garden every night at ten. Leaving the lawn a little wild turned out "
+         "to be the best thing I did for it."},
+        {"Learning to row at forty",
+         "The Harbour Rowing Club takes beginners on Tuesday evenings. The coach was half my age and twice as "
+         "patient; after six weeks I can keep time with the others, most of the way."},
+        {"Our street party",
+         "Long tables down the middle of the road, a borrowed speaker and food from every door. We should not "
+         "wait another year for the next one."},
+        {"Teaching my father to video call",
+         "It took three visits and a sticky note on the screen. Now he calls every Sunday, usually with the "
+         "camera pointed at the ceiling."},
+        {"Cycling to work in winter",
+         "Good gloves, lights front and back, and mudguards: that is all there is to it. The ride wakes me up "
+         "better than coffee does."},
+        {"The best soup I know",
+         "Roast the squash first, add a little ginger and finish with lime. It takes an hour, most of it in the "
+         "oven while you do something else."},
+        {"Camping without a tent",
+         "A hammock, a tarp and a clear night in the forest. I woke up twice to owls and once to a very curious "
+         "fox."},
+        {"Planting a hedge",
+         "Forty bare-root plants, one afternoon and a team of neighbours. In five years it should be taller "
+         "than the fence it replaces."},
+        {"A museum for rainy days",
+         "The little maritime museum by the harbour is free on Sundays and nearly empty. The ship models alone "
+         "are worth the walk."},
+        {"Swimming in the lake in May",
+         "Fourteen degrees, according to the thermometer on the jetty. I lasted four minutes and felt wonderful "
+         "for the rest of the day."},
+        {"How we share the chores",
+         "A chart on the fridge, swapped every Monday. The kids negotiate like diplomats, but the dishes get "
+         "done."},
+        {"Winter light",
+         "In December the sun barely clears the rooftops, and everything glows for an hour after lunch. I have "
+         "started taking my walks then."},
     };
     QList<Entry> entries;
     int index = 0;
-    for (const char *title : titles) {
+    for (const auto &[title, text] : written) {
         const int id = FirstBlogId + index;
         const int owner = index % 4 == 0 ? DemoAccountId : 2 + index % 7;
         const int category = 1 + index % int(blogCategories().size());
-        const QString name = QString::fromUtf8(title);
-        const QString body = QStringLiteral("%1 %2 %3")
-                                 .arg(QString::fromUtf8(openings[index % std::size(openings)]),
-                                      QString::fromUtf8(middles[(index * 3) % std::size(middles)]),
-                                      QString::fromUtf8(endings[(index * 5 / 2) % std::size(endings)]));
-        entries.append({entryJson(store, id, name, body, owner, index), owner, category});
+        entries.append(
+            {entryJson(store, id, QString::fromUtf8(title), QString::fromUtf8(text), owner, index), owner, category});
         ++index;
     }
     // One whose writer has no picture and whose text the site left out.
@@ -206,6 +230,21 @@ void install(FixtureSite &site)
                 return fixture::DemoStore::baseOf(entry.json);
         }
         return std::nullopt;
+    });
+    store.addCatalogue([entries] {
+        QList<fixture::DemoItem> items;
+        for (const Entry &entry : *entries) {
+            const int id = idOf(entry.json);
+            items.append({QStringLiteral("blog"),
+                          id,
+                          entry.json.value(QLatin1StringView("title")).toString(),
+                          entry.json.value(QLatin1StringView("text")).toString(),
+                          entry.owner,
+                          {},
+                          QStringLiteral("blog/%1/").arg(id),
+                          fixture::keptMoment(entry.json)});
+        }
+        return items;
     });
     site.onApi(QStringLiteral("accountapi.getBlogCategories"), [](const Request &) {
         QJsonArray output;

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QSet>
+#include <QTimeZone>
 
 #include <iterator>
 #include <memory>
@@ -33,10 +34,12 @@ struct Event
     QJsonObject json; // addresses as "pic:<name>" or "site:<path>"
     int owner = 0;
     int category = 0;
+    QDateTime made; // when it was put on the site
 };
 
 struct EventState
 {
+    QDateTime now; // the demo's "now": its events are dated from it
     QList<Event> events;
     int nextEventId = FirstEventId + 1000;
     // The RSVP the demo member gave here, by event: the member is listed in that group.
@@ -71,7 +74,28 @@ QJsonObject callbackFor(int id)
                        {QStringLiteral("table_prefix"), QStringLiteral("event_")}};
 }
 
-QJsonObject record(int id, const QString &title, const QString &blurb, int owner, int category, int index)
+// "MMMM d, yyyy", "h:mm ap": how the site words an event's day and hour.
+QString datePhrase(const QDateTime &moment)
+{
+    return QLocale::c().toString(moment, QStringLiteral("MMMM d, yyyy"));
+}
+
+QString timePhrase(const QDateTime &moment)
+{
+    return QLocale::c().toString(moment, QStringLiteral("h:mm ap"));
+}
+
+// An event's day, its last day and its hour, as the site words them.
+void setDates(QJsonObject &json, const QDateTime &start, const QDateTime &end)
+{
+    json.insert(QStringLiteral("start_time_phrase"), datePhrase(start));
+    json.insert(QStringLiteral("event_date"), QString(datePhrase(start) + QStringLiteral(" at ") + timePhrase(start)));
+    json.insert(QStringLiteral("time_phrase"), timePhrase(start));
+    json.insert(QStringLiteral("end_event_date"), datePhrase(end));
+}
+
+QJsonObject record(int id, const QString &title, const QString &blurb, int owner, int category, int index,
+                   const QDateTime &start)
 {
     const fixture::DemoMember *member = fixture::demoMember(owner);
     QJsonObject json{
@@ -92,16 +116,13 @@ QJsonObject record(int id, const QString &title, const QString &blurb, int owner
          QString(blurb + QStringLiteral(" Everyone is welcome; say in the comments if you are coming."))},
         {QStringLiteral("full_name"), member ? member->fullName : QString()},
         {QStringLiteral("categories"), QString::fromUtf8(categories().at(category - 1).second)},
-        {QStringLiteral("start_time_phrase"), QStringLiteral("March %1, 2026").arg(1 + index)},
-        {QStringLiteral("end_event_date"), QStringLiteral("March %1, 2026").arg(2 + index)},
-        {QStringLiteral("event_date"), QStringLiteral("March %1, 2026 at 7:30 pm").arg(1 + index)},
-        {QStringLiteral("time_phrase"), QStringLiteral("7:30 pm")},
         {QStringLiteral("map_location"), QJsonArray{38.7, -9.1}},
         {QStringLiteral("is_liked"), index % 4 == 1 ? 1 : 0},
         {QStringLiteral("can_post_comment"), 1},
         {QStringLiteral("rsvp_id"), index % 4},
         {QStringLiteral("feed_callback"), callbackFor(id)},
     };
+    setDates(json, start, start.addSecs(3 * 60 * 60));
     return json;
 }
 
@@ -145,8 +166,13 @@ void fillDemo(EventState &state)
     for (const auto &[title, category, blurb] : demo) {
         const int id = FirstEventId + index;
         const int owner = index % 3 == 0 ? MemberId : 2 + (index % 6);
+        // Every demo event lies ahead of the demo's "now", a few days apart, at half past seven in
+        // the evening; each was put on the site a while before.
+        const QDateTime day = state.now.addDays(2 + index * 3);
+        const QDateTime start(day.date(), QTime(19, 30), day.timeZone());
         state.events.append(
-            {record(id, QString::fromUtf8(title), QString::fromUtf8(blurb), owner, category, index), owner, category});
+            {record(id, QString::fromUtf8(title), QString::fromUtf8(blurb), owner, category, index, start), owner,
+             category, state.now.addDays(-(3 + index % 9)).addSecs(-3600 * (index % 7))});
         ++index;
     }
     QJsonObject &wall = state.events[WallEventId - FirstEventId].json;
@@ -382,16 +408,6 @@ QDateTime sentMoment(const QString &text)
     return QLocale::c().toDateTime(text, QStringLiteral("MM/dd/yyyy/H/m"));
 }
 
-QString datePhrase(const QDateTime &moment)
-{
-    return QLocale::c().toString(moment, QStringLiteral("MMMM d, yyyy"));
-}
-
-QString timePhrase(const QDateTime &moment)
-{
-    return QLocale::c().toString(moment, QStringLiteral("h:mm ap"));
-}
-
 Response postEvent(EventState &state, const Request &request)
 {
     const QString title = request.param(QStringLiteral("title"));
@@ -404,7 +420,8 @@ Response postEvent(EventState &state, const Request &request)
     int category = request.param(QStringLiteral("category")).toInt();
     if (category < 1 || category > int(categories().size()))
         category = 0;
-    QJsonObject json = record(id, title, QString(), MemberId, qMax(category, 1), int(state.events.size()));
+    QJsonObject json =
+        record(id, title, QString(), MemberId, qMax(category, 1), int(state.events.size()), state.now.addDays(7));
     if (category == 0)
         json.insert(QStringLiteral("categories"), QString());
     // The event as the member entered it: its own date, place and words, no likes or comments yet,
@@ -421,8 +438,7 @@ Response postEvent(EventState &state, const Request &request)
                     QString(datePhrase(start) + QStringLiteral(" at ") + timePhrase(start)));
         json.insert(QStringLiteral("time_phrase"), timePhrase(start));
     }
-    if (end.isValid())
-        json.insert(QStringLiteral("end_event_date"), datePhrase(end));
+    json.insert(QStringLiteral("end_event_date"), end.isValid() ? datePhrase(end) : QString());
     json.insert(QStringLiteral("total_like"), 0);
     json.insert(QStringLiteral("total_comment"), 0);
     json.insert(QStringLiteral("is_liked"), 0);
@@ -430,13 +446,15 @@ Response postEvent(EventState &state, const Request &request)
     json.insert(QStringLiteral("image_path"), QJsonValue::Null);
     state.answered.insert(id, 1);
     state.made.insert(id);
-    state.events.prepend({json, MemberId, category});
+    state.events.prepend({json, MemberId, category,
+                          request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc()});
     return Response::output(QJsonObject{{QStringLiteral("event_id"), id}});
 }
 
 void install(FixtureSite &site)
 {
     auto state = std::make_shared<EventState>();
+    state->now = fixture::DemoStore::of(site).startedAt();
     fillDemo(*state);
     FixtureSite *s = &site;
     fixture::DemoStore::of(site).describe(QStringLiteral("event"), [state](int id) -> std::optional<fixture::DemoBase> {
@@ -446,6 +464,22 @@ void install(FixtureSite &site)
         return fixture::DemoStore::baseOf(event->json);
     });
 
+    fixture::DemoStore::of(site).addCatalogue([state] {
+        QList<fixture::DemoItem> items;
+        for (const Event &event : std::as_const(state->events)) {
+            const QJsonObject &json = event.json;
+            const int id = eventIdOf(json);
+            const QJsonValue picture = json.value(QLatin1StringView("image_path"));
+            items.append({QStringLiteral("event"), id, json.value(QLatin1StringView("title")).toString(),
+                          QStringList{json.value(QLatin1StringView("event_date")).toString(),
+                                      json.value(QLatin1StringView("location")).toString(),
+                                      json.value(QLatin1StringView("description")).toString()}
+                              .join(QStringLiteral(" \u00b7 ")),
+                          event.owner, picture.isString() ? QStringList{picture.toString()} : QStringList(),
+                          QStringLiteral("event/%1/").arg(id), event.made});
+        }
+        return items;
+    });
     site.onApi(QStringLiteral("accountapi.getEventCategories"), [](const Request &) {
         QJsonArray output;
         for (const auto &[id, name] : categories()) {

@@ -14,7 +14,9 @@
 #include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +75,7 @@ struct FeedState
     QDateTime startedAt; // the demo's "now": demo ages count back from it
     QSet<QString> ownWallShares; // "<module>/<item id>" shared on the member's own wall
     QHash<QString, QPair<QByteArray, QByteArray>> uploads; // name -> (content type, bytes)
+    QHash<QString, QByteArray> scaled; // "<name>/<long side>" -> the upload at that size
     int nextFeedId = 9000;
     int nextItemId = 50000;
     int nextCommentId = 1;
@@ -188,9 +191,41 @@ QString demoStatus(int index)
         "Rain all day, so: soup &amp; a long book.",
         "First swim of the year. Cold, but worth it.",
         "The cherry tree in the yard is blooming already.",
-        "Who's up for a board game night on Friday?",
+        "Who&#039;s up for a board game night on Friday?",
+        "New glasses. Everything is so sharp, I can see leaves on trees again.",
+        "Proud of my sister: she passed her driving test today!",
+        "The ferry was cancelled, so we walked the long way round. No regrets.",
+        "Anyone else hear the concert in the park last night?",
+        "Repainted the front door. It is very, very yellow now.",
+        "Three weeks until the holidays and counting.",
+        "Just finished a 1000-piece puzzle. What now?",
     };
-    return QString::fromUtf8(statuses[index % std::size(statuses)]);
+    // A status recurs every so many items: each time its writer says something else.
+    return QString::fromUtf8(statuses[(index + index / 17) % std::size(statuses)]);
+}
+
+// The item of its module a demo share names: one the module has (its blog entries, videos, songs,
+// listings and events), so the shared box opens what it shows.
+int sharedOriginal(const QString &module, int index)
+{
+    if (module == QLatin1StringView("blog"))
+        return fixture::blogs::FirstBlogId + index % fixture::blogs::BlogCount;
+    if (module == QLatin1StringView("video"))
+        return 800 + index % 22;
+    if (module == QLatin1StringView("music_song"))
+        return 400 + index % 6;
+    if (module == QLatin1StringView("marketplace"))
+        return 700 + index % 24;
+    return fixture::events::FirstEventId + index % fixture::events::EventCount;
+}
+
+constexpr int DemoKindCount = 17;
+
+// The `round`-th text of a kind's list: items of one kind recur every DemoKindCount places, and each
+// time their member writes something else.
+QString worded(std::initializer_list<const char *> texts, int round)
+{
+    return QString::fromUtf8(*(texts.begin() + round % int(texts.size())));
 }
 
 // One demo item of kind `kind`; the kinds cover every case the client's parser tells apart.
@@ -218,9 +253,12 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
         setPictures(item, pictures(1), 1);
         break;
     case 2:
-        item = baseItem(state, author, QStringLiteral("photo"),
-                        QStringLiteral("<a href=\"#\">%1</a> shared 3 photos.").arg(name),
-                        QStringLiteral("Weekend at the lake"), minutes);
+        item = baseItem(
+            state, author, QStringLiteral("photo"), QStringLiteral("<a href=\"#\">%1</a> shared 3 photos.").arg(name),
+            worded({"Weekend at the lake", "Grandma&#039;s garden in bloom", "Our new neighbours, all four legs",
+                    "The market on Saturday", "Snow on the hills at last", "Cousins&#039; reunion"},
+                   index / DemoKindCount),
+            minutes);
         setPictures(item, pictures(3), 3);
         break;
     case 3: {
@@ -242,7 +280,11 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
         item = baseItem(state, author, QStringLiteral("link"),
                         QStringLiteral("<a href=\"#\">%1</a> shared a link.").arg(name), QStringLiteral("Worth a read"),
                         minutes);
-        item.insert(QStringLiteral("feed_title"), QStringLiteral("Ten trails for spring"));
+        item.insert(
+            QStringLiteral("feed_title"),
+            worded({"Ten trails for spring", "How to keep basil alive indoors", "The quietest beaches in the south",
+                    "Bread without a mixer", "Fixing a puncture in five minutes"},
+                   index / DemoKindCount));
         item.insert(QStringLiteral("feed_title_extra"), QStringLiteral("example.org"));
         item.insert(QStringLiteral("feed_content"), QStringLiteral("Short walks with long views."));
         item.insert(QStringLiteral("feed_image"), QJsonArray{pic(QStringLiteral("link-%1").arg(index))});
@@ -270,44 +312,67 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
         item = baseItem(state, author, module,
                         QStringLiteral("<a href=\"#\">%1</a> shared %2&#039;s %3.")
                             .arg(name, original.fullName, sharedThing(module).section(QLatin1Char(' '), 1)),
-                        QStringLiteral("Have a look"), minutes);
+                        worded({"Have a look", "Thought of you when I saw this", "Worth your time", "This made my day",
+                                "Saving this for later"},
+                               index / DemoKindCount),
+                        minutes);
         item.insert(QStringLiteral("parent_feed_id"), 1000 + index);
         item.insert(QStringLiteral("parent_module_id"), module);
-        item.insert(QStringLiteral("share_feed"),
-                    QJsonObject{{QStringLiteral("feed_title"), worthSharing(module)},
-                                {QStringLiteral("feed_content"), QStringLiteral("What it is about, in two lines.")},
-                                {QStringLiteral("feed_info"), QStringLiteral("shared %1").arg(sharedThing(module))},
-                                {QStringLiteral("feed_link"),
-                                 QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(2000 + index)},
-                                {QStringLiteral("feed_image"), pic(QStringLiteral("shared-%1").arg(index))},
-                                {QStringLiteral("full_name"), original.fullName}});
+        item.insert(
+            QStringLiteral("share_feed"),
+            QJsonObject{{QStringLiteral("feed_title"), worthSharing(module)},
+                        {QStringLiteral("feed_content"), QStringLiteral("What it is about, in two lines.")},
+                        {QStringLiteral("feed_info"), QStringLiteral("shared %1").arg(sharedThing(module))},
+                        {QStringLiteral("feed_link"),
+                         QStringLiteral("site:index.php?do=/%1/%2/").arg(module).arg(sharedOriginal(module, index))},
+                        {QStringLiteral("feed_image"), pic(QStringLiteral("shared-%1").arg(index))},
+                        {QStringLiteral("full_name"), original.fullName}});
         break;
     }
     case 12:
-        item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
-                        QStringLiteral("Tried the new bakery on Elm Street today."), minutes);
+        item = baseItem(
+            state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
+            worded({"Tried the new bakery on Elm Street today.",
+                    "Two hours in the queue at the post office. Never again.", "The swifts are back over the old town!",
+                    "Made jam with the last of the plums.", "Power cut on our street, reading by candlelight."},
+                   index / DemoKindCount),
+            minutes);
         break;
     case 13:
         item = baseItem(state, author, QStringLiteral("photo"),
                         QStringLiteral("<a href=\"#\">%1</a> shared a photo.").arg(name),
-                        QStringLiteral("Sunset from the balcony"), minutes);
+                        worded({"Sunset from the balcony", "First tomatoes of the year",
+                                "Fog over the bay this morning", "The kids built a sandcastle city"},
+                               index / DemoKindCount),
+                        minutes);
         setPictures(item, pictures(1), 1);
         item.insert(QStringLiteral("no_share"), false);
         break;
     case 14:
         item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
-                        QStringLiteral("Long week. Early night for me."), minutes);
+                        worded({"Long week. Early night for me.", "Finally a day off tomorrow.",
+                                "Quiet evening in, soup and a film.", "Not feeling great, staying home today."},
+                               index / DemoKindCount),
+                        minutes);
         item.insert(QStringLiteral("no_share"), true);
         break;
     case 15:
         item = baseItem(state, author, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(name),
-                        QStringLiteral("Lost cat near the park: grey, answers to Pixel. Please share!"), minutes);
+                        worded({"Lost cat near the park: grey, answers to Pixel. Please share!",
+                                "Found a set of keys by the fountain, message me.",
+                                "Our school needs volunteers for the summer fair. Please share!",
+                                "Blood donation bus at the market square on Friday, spread the word."},
+                               index / DemoKindCount),
+                        minutes);
         item.insert(QStringLiteral("no_share"), QJsonValue::Null);
         break;
     default:
         item = baseItem(state, author, QStringLiteral("pages_comment"),
                         QStringLiteral("<a href=\"#\">%1</a> wrote on a page.").arg(name),
-                        QStringLiteral("Great place, friendly staff"), minutes);
+                        worded({"Great place, friendly staff", "Lovely evening, thank you all!",
+                                "Will you be open on the holiday?", "Best coffee in town, hands down."},
+                               index / DemoKindCount),
+                        minutes);
         break;
     }
     const bool liked = index % 5 == 0;
@@ -323,7 +388,39 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
         item.insert(QStringLiteral("can_share_item_on_feed"), index % 4 != 3);
     return item;
 }
-constexpr int DemoKindCount = 17;
+
+// Older posts of the harbour's rowers and cellists, after the rest of the demo feed.
+void appendOlderPosts(FeedState &state)
+{
+    const int oldest = 5 + DemoItemCount * 17;
+    const auto add = [&state](QJsonObject item) {
+        state.items.append(Item{item, Wall{QString(), item.value(QLatin1StringView("user_id")).toInt()}});
+    };
+    const DemoMember &marco = *fixture::demoMember(2);
+    const DemoMember &aiko = *fixture::demoMember(3);
+    const DemoMember &priya = *fixture::demoMember(4);
+    add(baseItem(state, marco, QStringLiteral("user_status"), QStringLiteral("<b>%1</b>").arg(marco.fullName),
+                 QStringLiteral("Rowing at dawn again &amp; loving it"), oldest + 45));
+    QJsonObject lesson = baseItem(state, aiko, QStringLiteral("photo"),
+                                  QStringLiteral("<a href=\"#\">%1</a> shared a photo.").arg(aiko.fullName),
+                                  QStringLiteral("Cello lesson number twelve"), oldest + 90);
+    setPictures(lesson, {pic(QStringLiteral("cello-lesson"))}, 1);
+    add(lesson);
+    QJsonObject boathouse = baseItem(state, aiko, QStringLiteral("photo"),
+                                     QStringLiteral("<a href=\"#\">%1</a> shared a photo.").arg(aiko.fullName),
+                                     QStringLiteral("Rowing club boathouse at sunrise"), oldest + 3 * 60);
+    setPictures(boathouse, {pic(QStringLiteral("boathouse"))}, 1);
+    add(boathouse);
+    QJsonObject guide = baseItem(state, priya, QStringLiteral("link"),
+                                 QStringLiteral("<a href=\"#\">%1</a> shared a link.").arg(priya.fullName),
+                                 QStringLiteral("For the club&#039;s beginners"), oldest + 5 * 60);
+    guide.insert(QStringLiteral("feed_link"), QStringLiteral("https://rowing-guides.example.org/river"));
+    guide.insert(QStringLiteral("feed_title"), QStringLiteral("A guide to river rowing"));
+    guide.insert(QStringLiteral("feed_title_extra"), QStringLiteral("rowing-guides.example.org"));
+    guide.insert(QStringLiteral("feed_content"), QStringLiteral("Strokes, turns and the rules of the river."));
+    guide.insert(QStringLiteral("feed_image"), QJsonArray{pic(QStringLiteral("link-rowing"))});
+    add(guide);
+}
 
 void fillDemo(FeedState &state)
 {
@@ -331,6 +428,7 @@ void fillDemo(FeedState &state)
         const QJsonObject item = demoItem(state, index, index % DemoKindCount);
         state.items.append(Item{item, Wall{QString(), item.value(QLatin1StringView("user_id")).toInt()}});
     }
+    appendOlderPosts(state);
 }
 
 Item *findItem(FeedState &state, const QString &type, int itemId)
@@ -418,11 +516,11 @@ Response getItem(FeedState &state, const FixtureSite &site, const Request &reque
                                           {QStringLiteral("error"), QStringLiteral("Item not found")}});
     QJsonObject json = present(item->json, site);
     if (typeOf(json) == QLatin1StringView("photo")) {
-        const QString first = json.value(QLatin1StringView("feed_image")).toArray().first().toString();
-        json.insert(QStringLiteral("photo_sizes"),
-                    QJsonObject{{QStringLiteral("100"), first},
-                                {QStringLiteral("240"), first},
-                                {QStringLiteral("500"), first}});
+        const QString first = item->json.value(QLatin1StringView("feed_image")).toArray().first().toString();
+        QJsonObject sizes;
+        for (const int size : {100, 240, 500})
+            sizes.insert(QString::number(size), fixture::photos::pictureAtSize(first, size));
+        json.insert(QStringLiteral("photo_sizes"), resolve(sizes, site));
     }
     // The single item marks a shareable item with a null "no_share".
     if (!json.contains(QLatin1StringView("no_share")))
@@ -521,6 +619,11 @@ QJsonArray &commentsOf(FeedState &state, const FixtureSite &site, const QString 
         } else if (const PhotoPlace place = photo ? findPhoto(state, itemId) : PhotoPlace(); place.item) {
             ageMinutes = int(fixture::keptMoment(place.item->json).secsTo(state.startedAt) / 60);
             owner = place.item->json.value(QLatin1StringView("user_id")).toInt();
+        } else if (const std::optional<fixture::DemoItem> other =
+                       photo ? std::nullopt : fixture::DemoStore::of(site).item(type, itemId)) {
+            // An item of another area: its comments come after it was put on the site.
+            ageMinutes = qMax(0, int(other->at.secsTo(state.startedAt) / 60));
+            owner = other->owner;
         }
         QJsonArray comments;
         for (int i = 0; i < count; ++i) {
@@ -529,7 +632,7 @@ QJsonArray &commentsOf(FeedState &state, const FixtureSite &site, const QString 
                 author = &memberAt(itemId + i + 2);
             if (author->id == owner || author->id == MemberId)
                 author = &memberAt(itemId + i + 5);
-            comments.append(demoComment(state, *author, fixture::demoCommentText(photo, itemId, i),
+            comments.append(demoComment(state, *author, fixture::demoCommentText(type, itemId, i),
                                         qMax(0, ageMinutes * (count - i) / (count + 1))));
         }
         it = state.comments.insert(key, comments);
@@ -636,17 +739,48 @@ QString storeUpload(FeedState &state, const fixture::Part &part)
     return QStringLiteral("site:feed-uploads/") + name;
 }
 
+// An upload as kept, or at most "size" on its long side: the site serves each size it names.
+Response uploadAnswer(FeedState &state, const Request &request)
+{
+    const QString name = request.path.section(QLatin1Char('/'), -1);
+    const auto upload = state.uploads.constFind(name);
+    if (upload == state.uploads.constEnd())
+        return Response::text("not found", 404);
+    const int size = request.query.queryItemValue(QStringLiteral("size")).toInt();
+    const QString key = name + QLatin1Char('/') + QString::number(size);
+    if (size > 0 && !state.scaled.contains(key)) {
+        QImage image = QImage::fromData(upload->second);
+        QByteArray bytes = upload->second;
+        if (!image.isNull() && qMax(image.width(), image.height()) > size) {
+            image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            bytes.clear();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, upload->first == "image/png" ? "PNG" : "JPEG", 90);
+        }
+        state.scaled.insert(key, bytes);
+    }
+    Response response;
+    response.contentType = upload->first;
+    response.body = size > 0 ? state.scaled.value(key) : upload->second;
+    return response;
+}
+
 Response addPost(FeedState &state, const FixtureSite &site, const Request &request, const QString &partName)
 {
     QString why;
     const std::optional<Post> post = readPost(request, &why);
     if (!post)
         return badRequest(why);
-    QStringList urls;
+    // The originals are kept; the feed shows each at the size the site names for a photo.
+    QStringList uploads;
     for (const fixture::Part &part : request.parts) {
         if (part.name == partName && !part.fileName.isEmpty())
-            urls.append(storeUpload(state, part));
+            uploads.append(storeUpload(state, part));
     }
+    QStringList urls;
+    for (const QString &upload : std::as_const(uploads))
+        urls.append(fixture::photos::pictureAtSize(upload, fixture::photos::FeedPictureSize));
     if (!partName.isEmpty() && urls.isEmpty())
         return badRequest(QStringLiteral("no picture under \"%1\"").arg(partName));
     if (partName.isEmpty() && post->text.trimmed().isEmpty())
@@ -677,48 +811,29 @@ Response addPost(FeedState &state, const FixtureSite &site, const Request &reque
     if (request.hasParam(QStringLiteral("album_id")))
         item.insert(QStringLiteral("album_id"), intParam(request, "album_id"));
     state.items.prepend(Item{item, post->wall});
-    // The member's photos and albums show what was posted.
-    if (!urls.isEmpty()) {
-        QStringList pictures;
-        for (const QString &url : std::as_const(urls))
-            pictures << resolve(url, site).toString();
-        fixture::photos::photosPosted(site, intParam(request, "album_id", 0), pictures);
-    }
+    // The member's photos and albums show what was posted, by the addresses it is kept under: a
+    // full address made now, while kept requests play back, would name a site not listening yet.
+    if (!uploads.isEmpty())
+        fixture::photos::photosPosted(site, intParam(request, "album_id", 0), uploads);
     return Response::output(QJsonObject{{QStringLiteral("feed_id"), item.value(QLatin1StringView("feed_id"))}});
 }
 
-Response postShare(FeedState &state, const Request &request)
+// The item a share makes: the member's post of what was shared (whose it was, its title or text and
+// its first picture), on the member's own wall or on a friend's.
+Item sharedItem(FeedState &state, const Request &request, int wallOwner)
 {
     const QString module = request.param(QStringLiteral("parent_module_id"));
     const int itemId = intParam(request, "parent_feed_id");
-    const QString postType = request.param(QStringLiteral("post_type"));
-    if (postType == QLatin1StringView("2")) {
-        const QJsonDocument friends = QJsonDocument::fromJson(request.param(QStringLiteral("friends")).toUtf8());
-        if (!friends.isArray())
-            return badRequest(QStringLiteral("\"friends\" is not a JSON array"));
-        for (const QJsonValue &id : friends.array()) {
-            if (!id.isString())
-                return badRequest(QStringLiteral("\"friends\" holds a value that is not a text"));
-        }
-        return Response::output(QJsonObject{{QStringLiteral("shared"), friends.array().size()}});
-    }
-    if (postType != QLatin1StringView("1"))
-        return badRequest(QStringLiteral("unknown post type"));
-
-    const QString key = module + QLatin1Char('/') + QString::number(itemId);
-    if (state.ownWallShares.contains(key))
-        return Response::output(
-            QJsonObject{{QStringLiteral("error"), QStringLiteral("You have already added this recently.")}});
-    state.ownWallShares.insert(key);
-
-    // The share shows what was shared: whose it was, its title or text and its first picture.
     const DemoMember &author = fixture::demoAccount();
     const Item *original = findItem(state, module, itemId);
     const QString owner = original ? original->json.value(QLatin1StringView("user_name")).toString() : QString();
     const QString thing = sharedThing(module);
-    const QString headline = owner.isEmpty() ? QStringLiteral("<b>%1</b> shared %2.").arg(author.fullName, thing)
-                                             : QStringLiteral("<b>%1</b> shared %2&#039;s %3.")
-                                                   .arg(author.fullName, owner, thing.section(QLatin1Char(' '), 1));
+    QString headline = owner.isEmpty() ? QStringLiteral("<b>%1</b> shared %2").arg(author.fullName, thing)
+                                       : QStringLiteral("<b>%1</b> shared %2&#039;s %3")
+                                             .arg(author.fullName, owner, thing.section(QLatin1Char(' '), 1));
+    if (const DemoMember *friendMember = fixture::demoMember(wallOwner); friendMember && wallOwner != MemberId)
+        headline += QStringLiteral(" on <a href=\"#\">%1</a>&#039;s wall").arg(friendMember->fullName);
+    headline += QLatin1Char('.');
     QJsonObject item = baseItem(state, author, module, headline, request.param(QStringLiteral("post_content")), 0);
     fixture::keepMoment(item, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
     item.insert(QStringLiteral("parent_module_id"), module);
@@ -742,8 +857,70 @@ Response postShare(FeedState &state, const Request &request)
         shared.insert(QStringLiteral("feed_title"), worthSharing(module));
     }
     item.insert(QStringLiteral("share_feed"), shared);
-    state.items.prepend(Item{item, Wall{QString(), MemberId}});
+    return Item{item, Wall{QString(), wallOwner}};
+}
+
+Response postShare(FeedState &state, const FixtureSite &site, const Request &request)
+{
+    const QString module = request.param(QStringLiteral("parent_module_id"));
+    const int itemId = intParam(request, "parent_feed_id");
+    const QString postType = request.param(QStringLiteral("post_type"));
+    if (postType == QLatin1StringView("2")) {
+        const QJsonDocument friends = QJsonDocument::fromJson(request.param(QStringLiteral("friends")).toUtf8());
+        if (!friends.isArray())
+            return badRequest(QStringLiteral("\"friends\" is not a JSON array"));
+        QList<int> walls;
+        for (const QJsonValue &id : friends.array()) {
+            if (!id.isString())
+                return badRequest(QStringLiteral("\"friends\" holds a value that is not a text"));
+            // Only the member's friends' walls take it; nobody else's, and no wall twice.
+            const int friendId = id.toString().toInt();
+            if (fixture::demoAreFriends(MemberId, friendId, &site) && !walls.contains(friendId))
+                walls.append(friendId);
+        }
+        // On each friend's wall, and so in the feed.
+        for (const int wall : std::as_const(walls))
+            state.items.prepend(sharedItem(state, request, wall));
+        return Response::output(QJsonObject{{QStringLiteral("shared"), int(walls.size())}});
+    }
+    if (postType != QLatin1StringView("1"))
+        return badRequest(QStringLiteral("unknown post type"));
+
+    const QString key = module + QLatin1Char('/') + QString::number(itemId);
+    if (state.ownWallShares.contains(key))
+        return Response::output(
+            QJsonObject{{QStringLiteral("error"), QStringLiteral("You have already added this recently.")}});
+    state.ownWallShares.insert(key);
+    state.items.prepend(sharedItem(state, request, MemberId));
     return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null}});
+}
+
+// A feed item as the search finds it and its web page shows it. Statuses, captioned photos and
+// links on members' walls are searched; every item has its page ("<type>/<item id>/", the path of
+// its "feed_link").
+fixture::DemoItem catalogued(const Item &item)
+{
+    const QJsonObject &json = item.json;
+    fixture::DemoItem found;
+    found.type = typeOf(json);
+    found.id = json.value(QLatin1StringView("item_id")).toInt();
+    found.owner = json.value(QLatin1StringView("user_id")).toInt();
+    found.path = QStringLiteral("%1/%2/").arg(found.type).arg(found.id);
+    found.at = fixture::keptMoment(json);
+    const QString status = json.value(QLatin1StringView("feed_status")).toString();
+    const QString title = json.value(QLatin1StringView("feed_title")).toString();
+    found.title = !title.isEmpty() ? title : status;
+    found.text = !title.isEmpty()
+        ? QStringList{status, json.value(QLatin1StringView("feed_content")).toString()}.join(QLatin1Char(' '))
+        : QString();
+    if (found.title.isEmpty())
+        found.title = fixture::plainText(json.value(QLatin1StringView("title_phrase")).toString());
+    for (const QJsonValue &picture : json.value(QLatin1StringView("feed_image")).toArray())
+        found.pictures.append(picture.toString());
+    static const QStringList searched{QStringLiteral("user_status"), QStringLiteral("photo"), QStringLiteral("link")};
+    found.searchable = item.wall.module.isEmpty() && searched.contains(found.type) &&
+        !(title.isEmpty() && status.isEmpty()) && !json.contains(QLatin1StringView("share_feed"));
+    return found;
 }
 
 void install(FixtureSite &site)
@@ -774,6 +951,12 @@ void install(FixtureSite &site)
                 place.item->json.value(QLatin1StringView("photo_info")).toArray().at(place.index).toObject());
         });
     }
+    store.addCatalogue([state] {
+        QList<fixture::DemoItem> items;
+        for (const Item &item : std::as_const(state->items))
+            items.append(catalogued(item));
+        return items;
+    });
     // The posts on a page's or an event's wall, newest first, for that wall.
     store.setWallReader([state, s](const QString &module, int id) {
         QJsonArray posts;
@@ -808,16 +991,9 @@ void install(FixtureSite &site)
                [state, s](const Request &r) { return addPost(*state, *s, r, QStringLiteral("image")); });
     site.onApi(QStringLiteral("accountapi.addMultiPhoto"),
                [state, s](const Request &r) { return addPost(*state, *s, r, QStringLiteral("image[]")); });
-    site.onApi(QStringLiteral("accountapi.postShare"), [state](const Request &r) { return postShare(*state, r); });
-    site.onPath(QStringLiteral("/feed-uploads/*"), [state](const Request &r) {
-        const auto upload = state->uploads.constFind(r.path.section(QLatin1Char('/'), -1));
-        if (upload == state->uploads.constEnd())
-            return Response::text("not found", 404);
-        Response response;
-        response.contentType = upload->first;
-        response.body = upload->second;
-        return response;
-    });
+    site.onApi(QStringLiteral("accountapi.postShare"),
+               [state, s](const Request &r) { return postShare(*state, *s, r); });
+    site.onPath(QStringLiteral("/feed-uploads/*"), [state](const Request &r) { return uploadAnswer(*state, r); });
 }
 
 fixture::AreaRegistration feedArea("feed", &install);

@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -42,6 +44,7 @@ struct Thread
     QString title; // empty: the record has no "title"
     int starter = 1;
     int views = 0;
+    int minutesAgo = 60; // a demo thread: started this long before the demo's "now"
     QList<Post> posts;
 };
 
@@ -123,16 +126,23 @@ QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post
     return record;
 }
 
+// A time phrase inside a sentence: "by Dana, a few seconds".
+QString sentencePhrase(QString phrase)
+{
+    if (!phrase.isEmpty())
+        phrase[0] = phrase.at(0).toLower();
+    return phrase;
+}
+
 QJsonObject threadRecord(const FixtureSite &site, const Thread &thread)
 {
-    // A thread the member started is as old as its first post.
-    const bool started = !thread.posts.isEmpty() && thread.posts.first().at.isValid();
-    const QDateTime moment =
-        started ? thread.posts.first().at : fixture::DemoStore::of(site).demoMoment(30 + thread.id % 50);
+    // A thread is as old as its first post.
+    const QDateTime moment = thread.posts.isEmpty() ? fixture::DemoStore::of(site).demoMoment(thread.minutesAgo)
+                                                    : momentOf(site, thread.posts.first());
     QJsonObject record{
         {QStringLiteral("thread_id"), thread.id},
         {QStringLiteral("phrase"),
-         QStringLiteral("by %1, %2").arg(memberName(thread.starter), fixture::phraseSince(moment))},
+         QStringLiteral("by %1, %2").arg(memberName(thread.starter), sentencePhrase(fixture::phraseSince(moment)))},
         {QStringLiteral("total_post"), qMax(0, int(thread.posts.size()) - 1)},
         {QStringLiteral("total_view"), thread.views},
         {QStringLiteral("user_image_path"), memberPicture(site, thread.starter)},
@@ -142,13 +152,15 @@ QJsonObject threadRecord(const FixtureSite &site, const Thread &thread)
     return record;
 }
 
-Thread &addThread(ForumState &state, int id, int forum, const QString &title, int starter, int postCount)
+Thread &addThread(ForumState &state, int id, int forum, const QString &title, int starter, int postCount,
+                  int minutesAgo = 0)
 {
     Thread &thread = state.threads[id];
     thread.id = id;
     thread.forum = forum;
     thread.title = title;
     thread.starter = starter;
+    thread.minutesAgo = minutesAgo;
     thread.views = 10 + (id * 13) % 200;
     const char *const lines[] = {
         "Has anyone tried this with the newer firmware? Mine keeps resetting after an hour.",
@@ -168,7 +180,8 @@ Thread &addThread(ForumState &state, int id, int forum, const QString &title, in
         // A liked post counts the member's like.
         post.likes = (i * 3 + id) % 7 + (i % 4 == 1 ? 1 : 0);
         post.feed = likedFeed(i % 4 == 1);
-        post.minutesAgo = 5 + (postCount - i) * 17;
+        // The first post starts the thread; the replies follow it, the last a while before "now".
+        post.minutesAgo = qMax(5, minutesAgo - minutesAgo * i / postCount);
         thread.posts.append(post);
     }
     state.newest.prepend(id);
@@ -186,11 +199,14 @@ void fillDemo(ForumState &state)
         {EmptySubForum, ForumWithSubForums, QStringLiteral("Meet-ups &amp; Events"), QJsonValue::Undefined},
     };
 
+    constexpr int Hour = 60;
+    constexpr int Day = 24 * Hour;
     addThread(state, LongThread, SubForumWithThreads, QStringLiteral("Hello from Lisbon &amp; around"), 2,
-              LongThreadPosts);
-    addThread(state, PlainTextThread, SubForumWithThreads, QStringLiteral("Answered as plain text"), 3, 3);
-    Thread &variants =
-        addThread(state, VariantThread, ForumWithoutSubForumList, QStringLiteral("Sync keeps failing"), 4, 6);
+              LongThreadPosts, 26 * Day);
+    addThread(state, PlainTextThread, SubForumWithThreads, QStringLiteral("New here: a drummer from Porto"), 3, 3,
+              9 * Day + 5 * Hour);
+    Thread &variants = addThread(state, VariantThread, ForumWithoutSubForumList, QStringLiteral("Sync keeps failing"),
+                                 4, 6, 2 * Day + 7 * Hour);
     // "aFeed" missing, null, liked as text, liked as 2, an unsafe type, and a null quote.
     variants.posts[0].feed = QJsonValue::Undefined;
     variants.posts[1].feed = QJsonValue::Null;
@@ -199,14 +215,47 @@ void fillDemo(ForumState &state)
     variants.posts[3].feed = QJsonObject{{QStringLiteral("feed_is_liked"), 2}};
     variants.posts[4].feed = QJsonObject{{QStringLiteral("feed_is_liked"), 0},
                                          {QStringLiteral("type_id"), QStringLiteral("forum_post/item_1&x=1#")}};
-    addThread(state, ShortThread, ForumWithoutSubForumList, QString(), 5, 1);
-    // The member's own threads, and more to fill the new posts.
+    addThread(state, ShortThread, ForumWithoutSubForumList, QString(), 5, 1, 5 * Hour);
+    // The member's own threads, oldest first, in the forum each belongs to.
+    const char *const asked[] = {
+        "Where do I change my notification sounds?",    "Hi all, Dana here",
+        "Photos upload sideways from my phone",         "Anyone up for a coffee meetup by the harbour?",
+        "How do I leave a page I liked by mistake?",    "Looking for a running partner, Saturday mornings",
+        "Can I move photos from one album to another?", "Best bakeries in the old town?",
+        "Friend requests stuck on \"pending\"",         "Book club: what should we read next?",
+        "Chat says offline though I am signed in",      "Thanks for the warm welcome!",
+    };
     for (int i = 0; i < MyThreadCount; ++i)
-        addThread(state, 510 + i, ForumWithoutSubForumList, QStringLiteral("My question number %1").arg(i + 1), 1,
-                  2 + i % 3);
-    for (int i = 0; int(state.newest.size()) < NewPostCount; ++i)
-        addThread(state, 540 + i, SubForumWithThreads, QStringLiteral("Weekly photo thread #%1").arg(i + 1), 2 + i % 11,
-                  1 + i % 4);
+        addThread(state, 510 + i, i % 2 ? SubForumWithThreads : ForumWithoutSubForumList,
+                  QString::fromUtf8(asked[i % std::size(asked)]), 1, 2 + i % 3, (MyThreadCount - i) * 29 * Hour);
+    // Threads other members started, to fill the new posts.
+    const struct
+    {
+        const char *title;
+        int starter;
+    } others[] = {
+        {"Dark mode for the site?", 6},
+        {"Greetings from Istanbul", 9},
+        {"Can&#039;t log in after the update", 7},
+        {"Sharing a whole album with friends", 8},
+        {"Hello from the fjords", 8},
+        {"Videos won&#039;t play on my tablet", 11},
+        {"Weekend hike photos", 10},
+        {"How do I report a fake profile?", 12},
+        {"Just joined, a baker from Lyon", 10},
+        {"Event reminders arrive twice", 3},
+        {"Tips for better phone photos at night", 2},
+        {"Music uploads: which formats work?", 4},
+    };
+    for (int i = 0; int(state.newest.size()) < NewPostCount; ++i) {
+        const auto &[title, starter] = others[i % std::size(others)];
+        addThread(state, 540 + i, i % 2 ? ForumWithoutSubForumList : SubForumWithThreads, QString::fromUtf8(title),
+                  starter, 1 + i % 4, (3 + i * 7) * Hour + 11 * i);
+    }
+    // The newest first, as the site lists them.
+    std::stable_sort(state.newest.begin(), state.newest.end(), [&state](int a, int b) {
+        return state.threads.at(a).minutesAgo < state.threads.at(b).minutesAgo;
+    });
 }
 
 const Forum *forumById(const ForumState &state, int id)
@@ -379,6 +428,23 @@ void install(FixtureSite &site)
             return std::nullopt;
         });
 
+    fixture::DemoStore::of(site).addCatalogue([state, s] {
+        QList<fixture::DemoItem> items;
+        for (const auto &[id, thread] : state->threads) {
+            // A thread reads as its first post.
+            items.append({QStringLiteral("forum"),
+                          id,
+                          thread.title,
+                          thread.posts.isEmpty() ? QString() : thread.posts.first().text,
+                          thread.starter,
+                          {},
+                          QStringLiteral("forum/thread_%1/").arg(id),
+                          thread.posts.isEmpty() ? fixture::DemoStore::of(*s).demoMoment(thread.minutesAgo)
+                                                 : momentOf(*s, thread.posts.first()),
+                          !thread.title.isEmpty()});
+        }
+        return items;
+    });
     site.onApi(QStringLiteral("accountapi.getForums"), [state, s](const Request &) {
         QJsonArray output;
         for (const Forum &forum : state->forums) {

@@ -316,6 +316,24 @@ void install(FixtureSite &site)
             return std::nullopt;
         });
 
+    fixture::DemoStore::of(site).addCatalogue([state] {
+        QList<fixture::DemoItem> items;
+        for (const Listing &listing : std::as_const(state->listings)) {
+            const QJsonObject &json = listing.json;
+            const int id = json.value(QLatin1StringView("listing_id")).toString().toInt();
+            QStringList pictures;
+            for (const QString &picture : listing.pictures)
+                pictures.append(picture.startsWith(u"upload:") ? QStringLiteral("site:market-uploads/") + picture.mid(7)
+                                                               : picture);
+            items.append({QStringLiteral("marketplace"), id, json.value(QLatin1StringView("title")).toString(),
+                          QStringList{json.value(QLatin1StringView("short_text")).toString(),
+                                      json.value(QLatin1StringView("text")).toString()}
+                              .join(QLatin1Char(' ')),
+                          listing.owner, pictures, QStringLiteral("marketplace/%1/").arg(id),
+                          fixture::keptMoment(json)});
+        }
+        return items;
+    });
     site.onApi(QStringLiteral("accountapi.getMarketPlaceCategories"), [](const Request &) {
         QJsonArray output;
         for (const auto &category : categories())

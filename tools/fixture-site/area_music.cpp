@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace fixture::music {
@@ -110,6 +111,16 @@ QString durationText(int seconds)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// What its poster wrote under a song.
+QString songNote(int id)
+{
+    static const char *const notes[] = {
+        "Recorded at home, one take.",        "Written on the night train.",   "A song for my grandmother.",
+        "First try with the new microphone.", "Live at the harbour festival.", "Demo version, lyrics may change.",
+    };
+    return QString::fromUtf8(notes[id % std::size(notes)]);
+}
+
 // A song as its answer holds it, its moment kept for its "time_stamp" (fixture::keepMoment).
 QJsonObject songJson(const MusicState &state, int id, const QString &title, int owner, int albumId, int seconds,
                      int likes, bool liked)
@@ -118,7 +129,7 @@ QJsonObject songJson(const MusicState &state, int id, const QString &title, int 
     QJsonObject json{
         {QStringLiteral("song_id"), QString::number(id)},
         {QStringLiteral("title"), title},
-        {QStringLiteral("short_text"), member ? QStringLiteral("Posted by %1").arg(member->fullName) : QString()},
+        {QStringLiteral("short_text"), songNote(id)},
         {QStringLiteral("user_id"), owner},
         {QStringLiteral("user_image_path"), member ? QString(QStringLiteral("site:") + member->picture) : QString()},
         {QStringLiteral("album_id"), albumId ? QJsonValue(albumId) : QJsonValue(QJsonValue::Null)},
@@ -198,6 +209,8 @@ void fillDemo(MusicState &state)
             json.insert(QStringLiteral("title"), QStringLiteral("Rock &amp; Roll &quot;Live&quot;"));
             json.insert(QStringLiteral("short_text"), QStringLiteral("Caf&eacute; session"));
         }
+        if (n == 1)
+            json.insert(QStringLiteral("title"), QStringLiteral("Cello Suite, First Movement"));
         state.songs.prepend({json, 1 + n % int(genres().size())});
     }
 
@@ -343,6 +356,33 @@ void install(FixtureSite &site)
         return std::nullopt;
     });
 
+    store.addCatalogue([state] {
+        QList<fixture::DemoItem> items;
+        QHash<int, QString> covers;
+        for (const Album &album : state->albums) {
+            const QJsonObject &json = album.json;
+            const int id = json.value(QLatin1StringView("album_id")).toString().toInt();
+            covers.insert(id, json.value(QLatin1StringView("album_image_path")).toString());
+            items.append({QStringLiteral("music_album"),
+                          id,
+                          json.value(QLatin1StringView("name")).toString(),
+                          json.value(QLatin1StringView("text")).toString(),
+                          ownerOf(json),
+                          {covers.value(id)},
+                          QStringLiteral("music/album/%1/").arg(id),
+                          fixture::keptMoment(json)});
+        }
+        for (const Song &song : state->songs) {
+            const QJsonObject &json = song.json;
+            const int id = json.value(QLatin1StringView("song_id")).toString().toInt();
+            const QString cover = covers.value(json.value(QLatin1StringView("album_id")).toInt());
+            items.append({QStringLiteral("music_song"), id, json.value(QLatin1StringView("title")).toString(),
+                          json.value(QLatin1StringView("short_text")).toString(), ownerOf(json),
+                          cover.isEmpty() ? QStringList() : QStringList{cover}, QStringLiteral("music/%1/").arg(id),
+                          fixture::keptMoment(json)});
+        }
+        return items;
+    });
     site.onApi(QStringLiteral("accountapi.getMusicGenre"), [](const Request &) {
         QJsonArray output;
         for (const auto &genre : genres())

@@ -326,6 +326,19 @@ void install(FixtureSite &site)
 {
     const FixtureSite *s = &site;
     site.onApi(QStringLiteral("accountapi.getAllPage"), [s](const Request &r) { return pageList(*s, r); });
+    DemoStore::of(site).addCatalogue([s] {
+        QList<DemoItem> items;
+        for (int id = 1; id <= PageCount; ++id)
+            items.append({QStringLiteral("pages"),
+                          id,
+                          titleOf(id),
+                          QString::fromUtf8(pageAt(id).category),
+                          ownerOf(id),
+                          {QStringLiteral("pic:page-%1").arg(id)},
+                          QStringLiteral("pages/%1/").arg(id),
+                          DemoStore::of(*s).demoMoment((40 + id * 3) * MinutesPerDay)});
+        return items;
+    });
     DemoStore::of(site).describe(QStringLiteral("pages"), [](int id) -> std::optional<DemoBase> {
         if (id < 1 || id > PageCount)
             return std::nullopt;

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QMutex>
 
+#include <iterator>
 #include <memory>
 
 namespace fixture::photos {
@@ -79,13 +80,26 @@ QJsonObject photoElement(const FixtureSite &site, int photoId, int albumId, int 
              QJsonObject{{QStringLiteral("1024"), picture}, {QStringLiteral("500"), picture}}}};
 }
 
+// What the owner wrote about the album; a page's albums say whose they are.
+QString albumDescription(int serial, const QString &owner)
+{
+    static const char *const lines[] = {
+        "The ones that came out best.",      "A few favourites from the day.",
+        "Mostly blurry, but we were happy.", "Shot on the old film camera, scanned at last.",
+        "For the family, who asked twice.",  "Too many photos of the dog, as usual.",
+    };
+    if (owner == QLatin1StringView("the page"))
+        return QStringLiteral("Photos of the page");
+    return QString::fromUtf8(lines[serial % std::size(lines)]);
+}
+
 QJsonObject albumElement(const FixtureSite &site, int albumId, int serial, const QString &owner)
 {
     const int photos = albumPhotoCount(albumId);
     QJsonObject album{
         {QStringLiteral("album_id"), albumId},
         {QStringLiteral("name"), AlbumNames.at(serial % AlbumNames.size())},
-        {QStringLiteral("description"), QStringLiteral("Photos by %1").arg(owner)},
+        {QStringLiteral("description"), albumDescription(serial, owner)},
         {QStringLiteral("time_phrase"),
          fixture::phraseSince(fixture::DemoStore::of(site).demoMoment((serial + 2) * fixture::MinutesPerDay))},
         {QStringLiteral("total_photo"), photos}};
@@ -167,7 +181,8 @@ QJsonObject postedPhotoElement(int photoId, int albumId, const QString &picture)
             {QStringLiteral("total_comment"), 0},
             {QStringLiteral("is_liked"), QString()},
             {QStringLiteral("photo_sizes"),
-             QJsonObject{{QStringLiteral("1024"), picture}, {QStringLiteral("500"), picture}}}};
+             QJsonObject{{QStringLiteral("1024"), pictureAtSize(picture, 1024)},
+                         {QStringLiteral("500"), pictureAtSize(picture, 500)}}}};
 }
 
 // Album `index` (from 0) of the demo account's albums: those it made, newest first, then the demo
@@ -333,14 +348,55 @@ std::optional<DemoBase> demoPhotoById(const FixtureSite &site, int photoId)
     return demoPhoto(number - 1);
 }
 
+// The member's uploads are kept under the site's paths; their full addresses are known once it listens.
+Response resolved(const FixtureSite &site, const Response &answer)
+{
+    return Response::json(resolveAddresses(QJsonDocument::fromJson(answer.body).object(), site));
+}
+
 void install(FixtureSite &site)
 {
     site.onApi(QStringLiteral("accountapi.getPhotoAlbums"),
-               [&site](const Request &request) { return albums(site, request); });
+               [&site](const Request &request) { return resolved(site, albums(site, request)); });
     site.onApi(QStringLiteral("accountapi.getPhotos"),
-               [&site](const Request &request) { return withActions(site, photos(site, request)); });
+               [&site](const Request &request) { return resolved(site, withActions(site, photos(site, request))); });
     DemoStore::of(site).describe(QStringLiteral("photo"), [&site](int id) { return demoPhotoById(site, id); });
-    site.onApi(QStringLiteral("accountapi.getPhotoAlbum"), [&site](const Request &) { return pickerAlbums(site); });
+    // The members' albums, those the member made among them, with their first photos.
+    DemoStore::of(site).addCatalogue([&site] {
+        QList<DemoItem> items;
+        const std::shared_ptr<MemberState> state = stateOf(site);
+        for (const DemoMember &member : demoMembers()) {
+            const bool mine = member.id == demoAccount().id;
+            const int count = mine ? ownAlbumCount(*state) : memberAlbumCount(member.id);
+            for (int i = 0; i < count; ++i) {
+                const QJsonObject album =
+                    mine ? ownAlbum(site, *state, i) : albumElement(site, member.id * 100 + i + 1, i, member.fullName);
+                const int id = album.value(QLatin1StringView("album_id")).toInt();
+                Request asked;
+                asked.params.insert(QStringLiteral("album_id"), QString::number(id));
+                const QJsonArray inAlbum = QJsonDocument::fromJson(photos(site, asked).body)
+                                               .object()
+                                               .value(QLatin1StringView("output"))
+                                               .toArray();
+                QStringList pictures;
+                for (qsizetype p = 0; p < inAlbum.size() && p < 12; ++p)
+                    pictures.append(
+                        inAlbum.at(p)[QLatin1StringView("photo_sizes")][QLatin1StringView("1024")].toString());
+                // An album the member made is as old as its making; a demo album as its list says.
+                const qsizetype made = mine ? i : state->albums.size();
+                const QDateTime at = made < state->albums.size()
+                    ? state->albums.at(made).madeAt
+                    : DemoStore::of(site).demoMoment((int(i - state->albums.size() * (mine ? 1 : 0)) + 2) *
+                                                     MinutesPerDay);
+                items.append({QStringLiteral("photo_album"), id, album.value(QLatin1StringView("name")).toString(),
+                              album.value(QLatin1StringView("description")).toString(), member.id, pictures,
+                              QStringLiteral("photo/album/%1/").arg(id), at});
+            }
+        }
+        return items;
+    });
+    site.onApi(QStringLiteral("accountapi.getPhotoAlbum"),
+               [&site](const Request &) { return resolved(site, pickerAlbums(site)); });
     site.onApi(QStringLiteral("accountapi.addAlbum"),
                [&site](const Request &request) { return addAlbum(site, request); });
     site.onPath(QStringLiteral("/slow-pictures/*"), [](const Request &request) {
@@ -368,6 +424,13 @@ void photosPosted(const FixtureSite &site, int albumId, const QStringList &pictu
         if (albumId > 0)
             state->albumPhotos[albumId].prepend(photo);
     }
+}
+
+QString pictureAtSize(const QString &picture, int longSide)
+{
+    if (!picture.startsWith(QLatin1StringView("site:feed-uploads/")))
+        return picture;
+    return picture.section(QLatin1Char('?'), 0, 0) + QStringLiteral("?size=%1").arg(longSide);
 }
 
 int memberAlbumCount(int userId)

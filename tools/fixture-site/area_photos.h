@@ -49,11 +49,18 @@ int albumPhotoCount(int albumId);
 // Recent photos of a member: the demo account 46, other demo members 9.
 int memberRecentPhotoCount(int userId);
 
+// A picture the member uploaded ("site:feed-uploads/<name>", kept so and made a full address only
+// when answered) at one of the sizes the site names: at most `longSide` on its long side. Any other
+// picture is named as it is.
+QString pictureAtSize(const QString &picture, int longSide);
+// The size a posted photo shows at in the feed.
+inline constexpr int FeedPictureSize = 1024;
+
 // What the demo account makes shows where it looks: the album picker ("accountapi.getPhotoAlbum")
 // lists the same albums as the member's album list, an album made with "accountapi.addAlbum" comes
 // first in both, and photos the member posts lead the member's recent photos and, when posted into
 // an album, that album (its count and cover too). The feed area tells the photos posted here, by
-// their full addresses.
+// their addresses under the site ("site:feed-uploads/<name>").
 void photosPosted(const FixtureSite &site, int albumId, const QStringList &pictureUrls);
 
 }

@@ -98,7 +98,7 @@ void fillDemo(VideoState &state)
         "Trail run in the dunes",
         "Night market tour",
         "Making fresh pasta",
-        "Paper plane contest",
+        "Rowing regatta, the final race",
         "Street piano in Lisbon",
         "Tide pools at low tide",
         "Rooftop garden in spring",
@@ -272,6 +272,18 @@ void install(FixtureSite &site)
         return std::nullopt;
     });
 
+    fixture::DemoStore::of(site).addCatalogue([state] {
+        QList<fixture::DemoItem> items;
+        for (const Video &video : state->videos) {
+            const int id = idOf(video.json);
+            const QJsonValue photo = video.json.value(QLatin1StringView("photo"));
+            items.append({QStringLiteral("video"), id, video.json.value(QLatin1StringView("title")).toString(),
+                          video.json.value(QLatin1StringView("text")).toString(), video.owner,
+                          photo.isString() ? QStringList{photo.toString()} : QStringList(),
+                          QStringLiteral("video/%1/").arg(id), fixture::keptMoment(video.json)});
+        }
+        return items;
+    });
     site.onApi(QStringLiteral("accountapi.getVideoCategories"), [](const Request &) {
         QJsonArray output;
         for (const CategoryRecord &category : categories()) {

@@ -2,7 +2,9 @@
 
 #include "fixture-site/fixturesite.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
@@ -37,34 +39,48 @@ QStringList demoPostMethods()
     return methods;
 }
 
+QString demoCommentText(const QString &type, int itemId, int index)
+{
+    // What members write under each kind of item, so a blog entry and a video never open on the
+    // same line.
+    static const QHash<QString, QStringList> byKind{
+        {QStringLiteral("photo"),
+         {"What a light! Where was this taken?", "Love the colours in this one.", "This should be framed.",
+          "Is that the old pier? It looks so different now.", "Great shot, the sky is unreal.",
+          "I remember that day, so much fun.", "You all look so happy here.", "Which camera do you use?"}},
+        {QStringLiteral("blog"),
+         {"Lovely read, thank you for writing it down.", "I laughed at the part about the neighbour.",
+          "Saving this for the weekend.", "You should write more often!", "This is exactly what I needed today.",
+          "Did you ever try it the other way round?", "Beautifully put."}},
+        {QStringLiteral("video"),
+         {"Watched it twice already.", "The music fits so well.", "How long did the editing take?", "That ending!",
+          "Sharing this with my brother, he will love it.", "The light at the start is magic."}},
+        {QStringLiteral("music_song"),
+         {"On repeat all morning.", "The bridge gives me goosebumps.", "Is there a live version?",
+          "Perfect for the drive home.", "Who plays the guitar part?"}},
+        {QStringLiteral("music_album"),
+         {"The whole album flows so well.", "Track three is my favourite.", "When is the next concert?",
+          "Bought it on vinyl too."}},
+        {QStringLiteral("marketplace"),
+         {"Is this still available?", "Would you take a little less?", "Can I pick it up on Saturday?",
+          "Does it come with the original box?", "Sent you a message."}},
+        {QStringLiteral("event"),
+         {"Count me in!", "Can I bring a friend?", "Is there parking nearby?", "See you there!",
+          "Wish I could come, have fun!"}},
+    };
+    static const QStringList onPosts{"Thanks for sharing, good to know.", "Haha, same here.",
+                                     "I'll bring coffee next time.",      "Sounds lovely, wish I'd been there.",
+                                     "Congratulations, well deserved!",   "Let me know if you need a hand.",
+                                     "See you on Saturday then.",         "Agreed, the new place is great.",
+                                     "Oh no, hope it gets better soon."};
+    const QStringList lines = byKind.value(type, onPosts);
+    // The item's id picks the first line, so two items seldom open on the same comment.
+    return lines.at((itemId * 3 + index) % lines.size());
+}
+
 QString demoCommentText(bool photo, int itemId, int index)
 {
-    static const char *const onPhotos[] = {
-        "What a light! Where was this taken?",
-        "Love the colours in this one.",
-        "This should be framed.",
-        "Is that the old pier? It looks so different now.",
-        "Great shot, the sky is unreal.",
-        "I remember that day, so much fun.",
-        "You all look so happy here.",
-        "Which camera do you use?",
-    };
-    static const char *const onPosts[] = {
-        "Count me in!",
-        "Thanks for sharing, good to know.",
-        "Haha, same here.",
-        "I'll bring coffee next time.",
-        "Sounds lovely, wish I'd been there.",
-        "Congratulations, well deserved!",
-        "Let me know if you need a hand.",
-        "See you on Saturday then.",
-        "Agreed, the new place is great.",
-        "Oh no, hope it gets better soon.",
-    };
-    // The photo's id picks the first line, so two photos seldom open on the same comment.
-    if (photo)
-        return QString::fromUtf8(onPhotos[(itemId * 3 + index) % std::size(onPhotos)]);
-    return QString::fromUtf8(onPosts[(itemId + index) % std::size(onPosts)]);
+    return demoCommentText(photo ? QStringLiteral("photo") : QStringLiteral("user_status"), itemId, index);
 }
 
 const QList<DemoMember> &demoMembers()
@@ -233,13 +249,34 @@ QString timePhrase(int minutesAgo)
     const auto phrase = [](int count, const QString &unit) {
         return QStringLiteral("%1 %2%3 ago").arg(count).arg(unit, count == 1 ? QString() : QStringLiteral("s"));
     };
+    // The words the client shows on what the member just sent, so a moment reads the same before
+    // and after the site answers.
     if (minutesAgo < 1)
-        return QStringLiteral("a few seconds ago");
+        return QStringLiteral("A few seconds");
     if (minutesAgo < 60)
         return phrase(minutesAgo, QStringLiteral("minute"));
     if (minutesAgo < MinutesPerDay)
         return phrase(minutesAgo / 60, QStringLiteral("hour"));
     return phrase(minutesAgo / MinutesPerDay, QStringLiteral("day"));
+}
+
+// Site text as its readers see it: markup gone, the entities the demo writes decoded.
+QString plainText(const QString &siteText)
+{
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression numeric(QStringLiteral("&#(\\d+);"));
+    QString text = siteText;
+    text.replace(tags, QStringLiteral(" "));
+    for (QRegularExpressionMatch match = numeric.match(text); match.hasMatch(); match = numeric.match(text))
+        text.replace(match.capturedStart(), match.capturedLength(), QChar(char16_t(match.captured(1).toInt())));
+    static const QList<QPair<QString, QString>> named{
+        {QStringLiteral("&quot;"), QStringLiteral("\"")},      {QStringLiteral("&eacute;"), QStringLiteral("\u00e9")},
+        {QStringLiteral("&ndash;"), QStringLiteral("\u2013")}, {QStringLiteral("&lt;"), QStringLiteral("<")},
+        {QStringLiteral("&gt;"), QStringLiteral(">")},         {QStringLiteral("&amp;"), QStringLiteral("&")},
+    };
+    for (const auto &[entity, character] : named)
+        text.replace(entity, character);
+    return text;
 }
 
 QJsonValue resolveAddresses(const QJsonValue &value, const FixtureSite &site)

@@ -21,6 +21,8 @@ QStringList demoPostMethods();
 // The text of a demo comment made up for an item the member had not commented on yet: the
 // index-th comment on a photo or on another item, as members write them.
 QString demoCommentText(bool photo, int itemId, int index);
+// The same, under an item of `type` ("blog", "video", "event", ...): each kind has lines of its own.
+QString demoCommentText(const QString &type, int itemId, int index);
 
 // The demo site's members, shared by the areas that need people. The first is the demo account.
 struct DemoMember
@@ -72,12 +74,16 @@ constexpr int RefusingMemberId = 7;
 const DemoMember *demoMember(int id);
 
 constexpr int MinutesPerDay = 24 * 60;
-// How the site words a time, the one wording of every demo area: "a few seconds ago" under a minute, then
-// "1 minute ago", "5 minutes ago", "1 hour ago", "3 days ago".
+// How the site words a time, the one wording of every demo area: "A few seconds" under a minute (as
+// the client words what the member just sent), then "1 minute ago", "5 minutes ago", "1 hour ago",
+// "3 days ago". Inside a sentence it reads in lower case ("by Dana, a few seconds").
 QString timePhrase(int minutesAgo);
 
 // A site-relative path ("pictures/x.png") as an absolute URL of `site`.
 QString absolute(const FixtureSite &site, const QString &relative);
+// Site text as its readers see it ("Tea &amp; cake" reads "Tea & cake"): markup gone, the entities
+// the demo writes decoded.
+QString plainText(const QString &siteText);
 // Texts "pic:<name>" and "site:<path>" anywhere in `value` as the site's own addresses.
 QJsonValue resolveAddresses(const QJsonValue &value, const FixtureSite &site);
 

@@ -108,6 +108,36 @@ QJsonObject DemoStore::withActions(const QString &type, int id, QJsonObject json
     return json;
 }
 
+QList<DemoItem> DemoStore::items() const
+{
+    QList<DemoItem> all;
+    for (const Catalogue &catalogue : m_catalogues)
+        all += catalogue();
+    return all;
+}
+
+std::optional<DemoItem> DemoStore::itemAt(const QString &path) const
+{
+    for (const Catalogue &catalogue : m_catalogues) {
+        for (const DemoItem &item : catalogue()) {
+            if (item.path == path)
+                return item;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DemoItem> DemoStore::item(const QString &type, int id) const
+{
+    for (const Catalogue &catalogue : m_catalogues) {
+        for (const DemoItem &found : catalogue()) {
+            if (found.type == type && found.id == id)
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
 bool demoTruth(const QJsonValue &value)
 {
     if (value.isBool())

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,23 @@ struct DemoCountKeys
     QString liked = QStringLiteral("is_liked");
     QString likes = QStringLiteral("total_like");
     QString comments = QStringLiteral("total_comment");
+};
+
+// One item of the demo site as its search finds it and its web page shows it: what an area holds
+// (the demo's and what the member made), in the site's own writing (entities as the site sends them).
+struct DemoItem
+{
+    QString type; // the search's "item_type_id": "blog", "video", "user_status", "photo_album", ...
+    int id = 0;
+    QString title;
+    QString text;
+    int owner = 0; // a demo member
+    QStringList pictures; // "pic:<name>" or "site:<path>": the first is the item's picture
+    // The item's page under the site: "blog/503/" (its search link; the web page of that path
+    // shows the item).
+    QString path;
+    QDateTime at; // when it was made
+    bool searchable = true; // false: it has a web page, but the search does not list it
 };
 
 // What members did on one demo site: likes and unlikes, comments, and the moments they happened.
@@ -76,6 +94,16 @@ public:
         return m_wallReader ? m_wallReader(module, id) : QJsonArray();
     }
 
+    // The items of every area, for the search and the site's web pages: each area tells how to
+    // list its own, as they stand when asked.
+    using Catalogue = std::function<QList<DemoItem>()>;
+    void addCatalogue(Catalogue catalogue) { m_catalogues.append(std::move(catalogue)); }
+    QList<DemoItem> items() const;
+    // The item whose page is `path` ("blog/503/"), if any.
+    std::optional<DemoItem> itemAt(const QString &path) const;
+    // The item of that type and id, if any.
+    std::optional<DemoItem> item(const QString &type, int id) const;
+
     // When the demo data's "now" is: the site's start, or the moment a demo with a data folder kept
     // from its first start, set before the demo data is installed. Demo ages count back from it, so
     // a restarted demo's items go on ageing alongside what the member posted.
@@ -95,6 +123,7 @@ private:
     };
     QHash<QString, QList<BaseReader>> m_bases;
     WallReader m_wallReader;
+    QList<Catalogue> m_catalogues;
     QHash<QString, bool> m_likes;
     QHash<QString, QList<Added>> m_comments;
     QDateTime m_startedAt;
@@ -103,7 +132,7 @@ private:
 // Whether a site value means "yes": 1, true, "1" or any non-zero number; anything else is no.
 bool demoTruth(const QJsonValue &value);
 
-// How long ago `moment` was, in the site's wording ("a few seconds ago", "5 minutes ago", ...).
+// How long ago `moment` was, in the site's wording ("A few seconds", "5 minutes ago", ...).
 QString phraseSince(const QDateTime &moment);
 
 // An item kept as its answer holds it keeps the moment it stands for, not a phrase that would never

@@ -563,10 +563,18 @@ bool FixtureSite::keepPosts(const QString &file, const QStringList &methods)
         if (!kept.open(QIODevice::ReadOnly))
             return false;
         // A line cut short by a site killed while writing is skipped, the rest played back.
+        bool torn = false;
         while (!kept.atEnd()) {
-            if (const std::optional<Request> request = keptRequest(kept.readLine()))
+            const QByteArray line = kept.readLine();
+            torn = !line.endsWith('\n');
+            if (const std::optional<Request> request = keptRequest(line))
                 route(*request);
         }
+        kept.close();
+        // The next kept request starts a line of its own: appended to the cut one, it would be
+        // lost with it at the following start.
+        if (torn && (!kept.open(QIODevice::Append) || kept.write("\n") != 1))
+            return false;
         kept.close();
     }
     if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !kept.open(QIODevice::Append))
