@@ -10,6 +10,7 @@
 #include "events/eventitemviewcontroller.h"
 #include "events/eventsscreens.h"
 #include "fixture-site/area_events.h"
+#include "fixture-site/demostore.h"
 #include "platform/html.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
@@ -22,6 +23,7 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -110,7 +112,10 @@ private slots:
         QVERIFY(list->rowAt(1)->title.startsWith(QStringLiteral("Five-a-side")));
         QCOMPARE(cell->labelTitleEvent()->textFormat(), Qt::PlainText);
         QVERIFY(cell->labelPostedBy()->text().startsWith(QStringLiteral("by ")));
-        QCOMPARE(cell->labelStartDate()->text(), QStringLiteral("March 1, 2026 7:30 pm"));
+        // The first event lies ahead of the demo's "now".
+        const QDateTime start = fixture::DemoStore::of(*m_site).startedAt().addDays(fixture::events::FirstEventInDays);
+        QCOMPARE(cell->labelStartDate()->text(),
+                 QLocale::c().toString(start, QStringLiteral("MMMM d, yyyy")) + QStringLiteral(" 7:30 pm"));
         QVERIFY(cell->labelDescription()->text().contains(QStringLiteral("friends & snacks")));
         QCOMPARE(cell->likeButton()->title(), QStringLiteral("Like"));
         QCOMPARE(cellAt(list, 1)->likeButton()->title(), QStringLiteral("Unlike")); // "is_liked": 1

@@ -168,7 +168,7 @@ void fillDemo(EventState &state)
         const int owner = index % 3 == 0 ? MemberId : 2 + (index % 6);
         // Every demo event lies ahead of the demo's "now", a few days apart, at half past seven in
         // the evening; each was put on the site a while before.
-        const QDateTime day = state.now.addDays(2 + index * 3);
+        const QDateTime day = state.now.addDays(FirstEventInDays + index * DaysBetweenEvents);
         const QDateTime start(day.date(), QTime(19, 30), day.timeZone());
         state.events.append(
             {record(id, QString::fromUtf8(title), QString::fromUtf8(blurb), owner, category, index, start), owner,

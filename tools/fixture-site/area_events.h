@@ -8,6 +8,10 @@ namespace fixture::events {
 // with ids from FirstEventId, PageSize to a page, with "api"/"total"; the demo account owns every
 // third, and friends every other. Six categories, one name entity-escaped.
 inline constexpr int FirstEventId = 300;
+// They lie ahead of the demo's "now": the n-th (from 0) starts FirstEventInDays + n * DaysBetweenEvents
+// days after it, at 7:30 pm.
+inline constexpr int FirstEventInDays = 2;
+inline constexpr int DaysBetweenEvents = 3;
 inline constexpr int EventCount = 24;
 inline constexpr int PageSize = 10;
 // Events with something of their own, shown by id:

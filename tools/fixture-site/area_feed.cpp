@@ -828,12 +828,13 @@ Item sharedItem(FeedState &state, const Request &request, int wallOwner)
     const Item *original = findItem(state, module, itemId);
     const QString owner = original ? original->json.value(QLatin1StringView("user_name")).toString() : QString();
     const QString thing = sharedThing(module);
-    QString headline = owner.isEmpty() ? QStringLiteral("<b>%1</b> shared %2").arg(author.fullName, thing)
-                                       : QStringLiteral("<b>%1</b> shared %2&#039;s %3")
-                                             .arg(author.fullName, owner, thing.section(QLatin1Char(' '), 1));
-    if (const DemoMember *friendMember = fixture::demoMember(wallOwner); friendMember && wallOwner != MemberId)
-        headline += QStringLiteral(" on <a href=\"#\">%1</a>&#039;s wall").arg(friendMember->fullName);
-    headline += QLatin1Char('.');
+    // On a friend's wall the line names the friend; whose the item was, its box says.
+    const DemoMember *friendMember = wallOwner != MemberId ? fixture::demoMember(wallOwner) : nullptr;
+    const QString headline = friendMember ? QStringLiteral("<b>%1</b> shared %2 on <a href=\"#\">%3</a>&#039;s wall.")
+                                                .arg(author.fullName, thing, friendMember->fullName)
+        : owner.isEmpty() ? QStringLiteral("<b>%1</b> shared %2.").arg(author.fullName, thing)
+                          : QStringLiteral("<b>%1</b> shared %2&#039;s %3.")
+                                .arg(author.fullName, owner, thing.section(QLatin1Char(' '), 1));
     QJsonObject item = baseItem(state, author, module, headline, request.param(QStringLiteral("post_content")), 0);
     fixture::keepMoment(item, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
     item.insert(QStringLiteral("parent_module_id"), module);

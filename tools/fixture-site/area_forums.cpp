@@ -215,7 +215,7 @@ void fillDemo(ForumState &state)
     variants.posts[3].feed = QJsonObject{{QStringLiteral("feed_is_liked"), 2}};
     variants.posts[4].feed = QJsonObject{{QStringLiteral("feed_is_liked"), 0},
                                          {QStringLiteral("type_id"), QStringLiteral("forum_post/item_1&x=1#")}};
-    addThread(state, ShortThread, ForumWithoutSubForumList, QString(), 5, 1, 5 * Hour);
+    addThread(state, ShortThread, ForumWithoutSubForumList, QString(), 5, 1, 20 * Day);
     // The member's own threads, oldest first, in the forum each belongs to.
     const char *const asked[] = {
         "Where do I change my notification sounds?",    "Hi all, Dana here",
@@ -229,28 +229,31 @@ void fillDemo(ForumState &state)
         addThread(state, 510 + i, i % 2 ? SubForumWithThreads : ForumWithoutSubForumList,
                   QString::fromUtf8(asked[i % std::size(asked)]), 1, 2 + i % 3, (MyThreadCount - i) * 29 * Hour);
     // Threads other members started, to fill the new posts.
+    // Greetings go to the introductions, questions to help and support.
+    constexpr int Hello = SubForumWithThreads;
+    constexpr int Help = ForumWithoutSubForumList;
     const struct
     {
         const char *title;
         int starter;
+        int forum;
     } others[] = {
-        {"Dark mode for the site?", 6},
-        {"Greetings from Istanbul", 9},
-        {"Can&#039;t log in after the update", 7},
-        {"Sharing a whole album with friends", 8},
-        {"Hello from the fjords", 8},
-        {"Videos won&#039;t play on my tablet", 11},
-        {"Weekend hike photos", 10},
-        {"How do I report a fake profile?", 12},
-        {"Just joined, a baker from Lyon", 10},
-        {"Event reminders arrive twice", 3},
-        {"Tips for better phone photos at night", 2},
-        {"Music uploads: which formats work?", 4},
+        {"Dark mode for the site?", 6, Help},
+        {"Greetings from Istanbul", 9, Hello},
+        {"Can&#039;t log in after the update", 7, Help},
+        {"Sharing a whole album with friends", 8, Help},
+        {"Hello from the fjords", 8, Hello},
+        {"Videos won&#039;t play on my tablet", 11, Help},
+        {"Weekend hike photos", 10, Hello},
+        {"How do I report a fake profile?", 12, Help},
+        {"Just joined, a baker from Lyon", 10, Hello},
+        {"Event reminders arrive twice", 3, Help},
+        {"Tips for better phone photos at night", 2, Hello},
+        {"Music uploads: which formats work?", 4, Help},
     };
     for (int i = 0; int(state.newest.size()) < NewPostCount; ++i) {
-        const auto &[title, starter] = others[i % std::size(others)];
-        addThread(state, 540 + i, i % 2 ? ForumWithoutSubForumList : SubForumWithThreads, QString::fromUtf8(title),
-                  starter, 1 + i % 4, (3 + i * 7) * Hour + 11 * i);
+        const auto &[title, starter, forum] = others[i % std::size(others)];
+        addThread(state, 540 + i, forum, QString::fromUtf8(title), starter, 1 + i % 4, (3 + i * 7) * Hour + 11 * i);
     }
     // The newest first, as the site lists them.
     std::stable_sort(state.newest.begin(), state.newest.end(), [&state](int a, int b) {
