@@ -4,10 +4,13 @@
 // the first signed out.
 #include "apptesting.h"
 #include "core/auth.h"
+#include "core/entitystore.h"
 #include "fixture-site/fixturesite.h"
 #include "support/testsupport.h"
 
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace membersessions {
@@ -38,6 +41,28 @@ inline bool signInSecond(fixture::FixtureSite &site, QObject *parent)
     auth->setDelegate(&delegate);
     auth->loginWith(QStringLiteral("second@example.com"), QStringLiteral("second-password"));
     return QTest::qWaitFor([&delegate] { return delegate.in; }, testsupport::EventTimeoutMs);
+}
+
+// Rows of `table` in the store file once what waits is written; -1 when it cannot be written.
+inline int storedRows(const QString &table)
+{
+    if (!EntityStore::shared().save())
+        return -1;
+    const QString connection = QStringLiteral("member-sessions-check");
+    int rows = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(EntityStore::shared().filePath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && query.next())
+                rows = query.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return rows;
 }
 
 } // namespace membersessions

@@ -30,8 +30,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -268,28 +266,6 @@ QList<Path> paths()
     };
 }
 
-// Rows of `table` in the store file.
-int storedRows(const QString &table)
-{
-    if (!EntityStore::shared().save())
-        return -1;
-    const QString connection = u"aside-check"_s;
-    int rows = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
-        db.setDatabaseName(EntityStore::shared().filePath());
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(u"SELECT COUNT(*) FROM "_s + table) && query.next())
-                rows = query.value(0).toInt();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return rows;
-}
-
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -364,16 +340,16 @@ private slots:
         QTRY_VERIFY(testsupport::clientIdle() && m_site->isQuiet());
         QTest::qWait(200); // wait-ok: everything came to rest; nothing of the first member may follow
 
-        QCOMPARE(run.heard, QStringList());
-        QCOMPARE(run.told.heard, QStringList());
         if (!run.method.isEmpty())
             QCOMPARE(m_site->requestsFor(run.method).size(), 0);
+        QCOMPARE(run.heard, QStringList());
+        QCOMPARE(run.told.heard, QStringList());
         if (!run.table.isEmpty())
             QCOMPARE(storedRows(run.table), 0);
         if (run.picture.isValid()) {
-            QVERIFY(!ImageLoader::shared().isInMemory(run.picture));
             QVERIFY(!QFile::exists(ImageLoader::shared().diskCachePath(run.picture)));
             QCOMPARE(filesIn(ImageLoader::shared().diskCacheFolder()), QStringList());
+            QVERIFY(!ImageLoader::shared().isInMemory(run.picture));
         }
         if (run.view)
             QVERIFY(run.view->image().isNull());
