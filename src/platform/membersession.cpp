@@ -1,5 +1,6 @@
 #include "platform/membersession.h"
 
+#include "platform/applifetime.h"
 #include "platform/logging.h"
 
 #include <QPointer>
@@ -45,6 +46,8 @@ QObject *MemberSession::context()
     if (!context) {
         context = new QObject;
         context->setObjectName(QStringLiteral("member session %1").arg(current()));
+        // What it holds (watchers of workers, requests) goes while the application still exists.
+        AppLifetime::deleteBeforeShutdown(context);
     }
     return context;
 }
