@@ -71,8 +71,6 @@ bool holdsItem(const QJsonValue &output)
     return std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return !notices.contains(key); });
 }
 
-Api::Session sessionNow = 0;
-
 // The requests of the session under way, abandoned when it ends.
 QList<QPointer<QNetworkReply>> &inFlight()
 {
@@ -85,7 +83,7 @@ struct Belonging
 {
     Api::Session session = 0;
     bool outlives = false;
-    bool heard() const { return outlives || session == sessionNow; }
+    bool heard() const { return outlives || MemberSession::goesOn(session); }
 };
 
 Belonging belongingOf(const Api::Request &request)
@@ -171,12 +169,12 @@ bool hasOutput(const HttpResponse &response)
 
 Api::Session Api::currentSession()
 {
-    return sessionNow;
+    return MemberSession::current();
 }
 
 void Api::endSession()
 {
-    ++sessionNow;
+    MemberSession::end();
     const QList<QPointer<QNetworkReply>> replies = std::exchange(inFlight(), {});
     qsizetype running = 0;
     for (const QPointer<QNetworkReply> &reply : replies) {

@@ -5,6 +5,7 @@
 #include "core/entitystore.h"
 #include "core/weakdelegate.h"
 #include "platform/httpclient.h"
+#include "platform/membersession.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -54,11 +55,11 @@ struct Answer
 
 template<class Result> using Parser = std::function<Result(const Answer &)>;
 
-// The member's session as the transport knows it: a number that changes when a member signs out.
-// Every request belongs to the session in which it was made (when its operation was built, that is
-// when the member acted): once that session has ended, the request is not sent, and an answer
-// still under way reaches nobody (no result, no failure, no progress).
-using Session = quint64;
+// The member's session (platform/membersession.h). Every request belongs to the session in which
+// it was made (when its operation was built, that is when the member acted): once that session has
+// ended, the request is not sent, and an answer still under way reaches nobody (no result, no
+// failure, no progress, no entity in the store).
+using Session = MemberSession::Id;
 Session currentSession();
 // Ends the member's session: its requests in flight are abandoned, those not sent yet will never
 // be, and the API client's cookie jar is emptied, so the next session starts with none.
@@ -253,26 +254,33 @@ QNetworkReply *dispatch(const Request &request, QObject *context, std::function<
                         std::function<void(const Error &)> failed, Progress progress);
 
 // Parses `answer` on a worker thread; back on the main thread the entities it made join the store
-// and `done` receives the result, while `asker` exists (it is alive when this is called).
+// and `done` receives the result, while `asker` exists (it is alive when this is called) and the
+// member's `session` goes on. Once that session has ended, the entities and the result go nowhere.
 template<class Result, class Parse>
-void parseAside(QObject *asker, const Answer &answer, Parse parse, std::function<void(const Result &)> done)
+void parseAside(QObject *asker, Session session, const Answer &answer, Parse parse,
+                std::function<void(const Result &)> done)
 {
     struct Parsed
     {
         Result result{};
         EntityStore::Made made;
     };
-    auto *watcher = new QFutureWatcher<Parsed>(asker ? asker : QCoreApplication::instance());
-    QObject::connect(watcher, &QFutureWatcher<Parsed>::finished, watcher, [watcher, done = std::move(done)] {
+    auto *watcher = new QFutureWatcher<Parsed>(asker ? asker : MemberSession::context());
+    QObject::connect(watcher, &QFutureWatcher<Parsed>::finished, watcher, [watcher, session, done = std::move(done)] {
         watcher->deleteLater();
         // Taken, not copied: a copy of a long list would be made and freed in this turn.
         Parsed parsed = watcher->future().takeResult();
+        if (!MemberSession::lands(MemberSession::Work::ParsedAnswer, session))
+            return;
         EntityStore::shared().adopt(std::move(parsed.made));
         if (done)
             done(parsed.result);
     });
-    watcher->setFuture(QtConcurrent::run([parse = std::move(parse), answer] {
+    watcher->setFuture(QtConcurrent::run([parse = std::move(parse), answer, session] {
         Parsed parsed;
+        // Nobody will take it: the member signed out before the parse began.
+        if (!MemberSession::goesOn(session))
+            return parsed;
         parsed.result = parse(answer);
         parsed.made = EntityStore::takeMadeOnThisThread();
         return parsed;
@@ -295,10 +303,7 @@ QNetworkReply *call(const Operation<Result> &operation, QObject *asker, std::fun
         [parse = std::move(parse), done = std::move(done), aside, asker, session](const Answer &answer) {
             if (aside && answer.body.size() >= HttpClient::LargeAnswerBytes) {
                 // The session may end while the answer is read aside: then nobody hears of it.
-                parseAside<Result>(asker, answer, parse, [done, session](const Result &result) {
-                    if (done && session == currentSession())
-                        done(result);
-                });
+                parseAside<Result>(asker, session, answer, parse, done);
                 return;
             }
             const Result result = parse(answer);

@@ -103,7 +103,7 @@ void Auth::loginWithFacebookAccount(const QString &fullName, const QString &emai
                {QStringLiteral("birthday"), birthday},
                {QStringLiteral("uid"), uid},
                {QStringLiteral("accessToken"), accessToken}},
-              QString());
+              email);
 }
 
 bool Auth::isRefusal(const ApiRequest::Error &error)
@@ -144,6 +144,7 @@ void Auth::sendLogin(Kind kind, const QUrl &url, const ApiParams &fields, const 
         if (self) {
             self->m_loggedIn = true;
             self->m_tokenKey = token;
+            self->m_memberEmail = email;
         }
         Settings &settings = Settings::standard();
         SecretStore &secrets = SecretStore::shared();

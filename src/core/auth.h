@@ -49,6 +49,10 @@ public:
 
     bool loggedIn() const;
     QString tokenKey() const;
+    // The e-mail address of the member this sign-in signed in: the one typed, or the one Facebook
+    // gave; "" when there was none. Never an earlier member's (the stored "accountName", which the
+    // sign-in screen offers again, is kept across a Facebook sign-in).
+    QString memberEmail() const { return m_memberEmail; }
 
     void loginWith(const QString &email, const QString &password);
     void loginWithFacebookAccount(const QString &fullName, const QString &email, const QString &gender,
@@ -76,4 +80,5 @@ private:
     DelegateSlot<AuthDelegate> m_delegate;
     bool m_loggedIn = false;
     QString m_tokenKey;
+    QString m_memberEmail;
 };

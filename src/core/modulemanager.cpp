@@ -89,7 +89,7 @@ Api::Operation<ModuleList> ModuleManager::modulesOperation(qint32 userId, bool p
 void ModuleManager::request(qint32 userId, bool pages)
 {
     Api::send<ModuleDelegate, ModuleList>(
-        modulesOperation(userId, pages), &HttpClient::shared(), m_delegate.capture(),
+        modulesOperation(userId, pages), MemberSession::context(), m_delegate.capture(),
         [pages](ModuleDelegate &target, const ModuleList &result) {
             if (pages)
                 target.getModulePagesInfoSuccessfullyWith(result);

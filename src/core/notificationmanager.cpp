@@ -73,7 +73,7 @@ void NotificationManager::getAllNotificationsForUser()
     HttpClient::abandon(m_inFlight);
     m_inFlightFor = m_delegate.capture();
     m_inFlight = Api::send<NotificationManagerDelegate, NotificationList>(
-        notificationsOperation(), &HttpClient::shared(), m_inFlightFor,
+        notificationsOperation(), MemberSession::context(), m_inFlightFor,
         &NotificationManagerDelegate::getAllNotificationsForUserSuccessfullWithNotifications,
         Api::description(&NotificationManagerDelegate::getAllNotificationsForUserError));
 }

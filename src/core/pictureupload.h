@@ -29,8 +29,10 @@ struct Pictures
 // Encodes the pictures on worker threads (the window keeps drawing meanwhile), adds them to
 // `operation` in their order and, back on the thread of `context`, hands the request to `send`.
 // `prepared` hears how many pictures are ready as they finish. A picture that cannot be encoded
-// leaves the request unprepared: the transport fails it without sending anything. Once `context`
-// is gone nothing is sent.
+// leaves the request unprepared: the transport fails it without sending anything. The encoding
+// belongs to the operation's session (when the member acted): once `context` is gone, or that
+// session has ended, nothing is sent and nobody hears of it. Every upload of pictures the member
+// picked goes through here.
 template<class Result>
 void preparePictures(Operation<Result> operation, const Pictures &pictures, QObject *context,
                      std::function<void(int done, int total)> prepared,
@@ -40,7 +42,8 @@ void preparePictures(Operation<Result> operation, const Pictures &pictures, QObj
         send(operation);
         return;
     }
-    ImageEncoding::encodeAside(pictures.images, pictures.format.constData(), pictures.quality, context,
+    const Session session = operation.request().session;
+    ImageEncoding::encodeAside(pictures.images, pictures.format.constData(), pictures.quality, session, context,
                                std::move(prepared),
                                [operation = std::move(operation), name = pictures.name, fileName = pictures.fileName,
                                 send = std::move(send)](const QList<QByteArray> &encoded) mutable {

@@ -56,7 +56,7 @@ Api::Operation<QVariantMap> SettingManager::settingsOperation()
 
 void SettingManager::getSettingDictFromServer()
 {
-    Api::send<SettingManagerDelegate, QVariantMap>(settingsOperation(), &HttpClient::shared(), m_delegate.capture(),
+    Api::send<SettingManagerDelegate, QVariantMap>(settingsOperation(), MemberSession::context(), m_delegate.capture(),
                                                    &SettingManagerDelegate::getSettingDictSuccessfullyWithDict,
                                                    Api::fullDescription(&SettingManagerDelegate::getSettingDictError));
 }

@@ -15,9 +15,10 @@
 
 namespace {
 
+// The member's requests end with their session, as does the encoding of a new profile picture.
 QObject *requestContext()
 {
-    return &HttpClient::shared();
+    return MemberSession::context();
 }
 
 QString number(qint32 value)

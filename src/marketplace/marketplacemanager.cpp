@@ -1,7 +1,7 @@
 #include "marketplace/marketplacemanager.h"
 
+#include "core/pictureupload.h"
 #include "marketplace/logging.h"
-#include "platform/imageencoding.h"
 
 #include <QJsonObject>
 
@@ -129,7 +129,7 @@ Api::Operation<std::optional<QString>> MarketPlaceManager::newListingOperation(c
     // The site reads the fields in the order its own form sends them.
     operation.sentAs(Form::Multipart).inFieldOrder(newListingFieldOrder());
     for (const QByteArray &photo : photos)
-        operation.withEncodedImage(QStringLiteral("image[]"), QStringLiteral("myImage.jpeg"), photo);
+        operation.withEncodedImage(QStringLiteral("image[]"), ListingPhotoFileName, photo);
     return operation;
 }
 
@@ -170,23 +170,27 @@ void MarketPlaceManager::getCategories()
 
 void MarketPlaceManager::addNewListtingWithName(const NewListing &listing)
 {
-    // The delegate of the moment the member pressed DONE hears the whole of it.
+    // The delegate of the moment the member pressed DONE hears the whole of it, and the request is
+    // made now: it belongs to the session of that press, whoever is signed in once the photos are
+    // ready.
     const Api::Target<Delegate> target = Api::target(m_marketManagerDelegate);
     // Full-size photos take long to encode: off the main thread, so the window keeps drawing.
-    ImageEncoding::encodeAside(
-        listing.arrayImages, ListingPhotoFormat, ListingPhotoQuality, this,
+    Api::preparePictures<std::optional<QString>>(
+        newListingOperation(listing, {}),
+        {QStringLiteral("image[]"), ListingPhotoFileName, listing.arrayImages, ListingPhotoFormat, ListingPhotoQuality},
+        this,
         [target](int done, int total) {
             if (Delegate *receiver = target->get())
                 receiver->preparedPhotos(done, total);
         },
-        [this, listing, target](const QList<QByteArray> &photos) { sendNewListing(listing, photos, target); });
+        [this, target](const Api::Operation<std::optional<QString>> &ready) { sendNewListing(ready, target); });
 }
 
-void MarketPlaceManager::sendNewListing(const NewListing &listing, const QList<QByteArray> &photos,
+void MarketPlaceManager::sendNewListing(const Api::Operation<std::optional<QString>> &operation,
                                         const Api::Target<Delegate> &target)
 {
     Api::send<Delegate, std::optional<QString>>(
-        newListingOperation(listing, photos), this, target,
+        operation, this, target,
         [](Delegate &target, const std::optional<QString> &refusal) {
             if (!refusal) {
                 target.addNewListtingSuccesfully(true);

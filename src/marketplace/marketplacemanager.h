@@ -91,10 +91,11 @@ public:
                                                                       const QList<QByteArray> &photos);
     static constexpr const char *ListingPhotoFormat = "jpeg";
     static constexpr int ListingPhotoQuality = 50;
+    static inline const QString ListingPhotoFileName = QStringLiteral("myImage.jpeg");
     static inline const QString ListError = QStringLiteral("Error");
 
 private:
-    void sendNewListing(const NewListing &listing, const QList<QByteArray> &photos,
+    void sendNewListing(const Api::Operation<std::optional<QString>> &operation,
                         const Api::Target<MarketPlaceManagerDelegate> &target);
 
     WeakDelegate<MarketPlaceManagerDelegate> m_marketManagerDelegate;

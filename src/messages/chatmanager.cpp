@@ -172,8 +172,12 @@ QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
     options.maximumAnswerBytes = MaximumStickerGroupsBytes;
     options.deadline = StickerGroupsDeadlineMs;
     options.shownAs = stickerGroupsUrl(base, QStringLiteral("key"));
+    // Read outside the site's request funnel: the answer is the session's of the asking, as there.
+    const Api::Session session = Api::currentSession();
     HttpClient::Callbacks callbacks;
-    callbacks.failure = [fail](const HttpError &error) {
+    callbacks.failure = [fail, session](const HttpError &error) {
+        if (!MemberSession::lands(MemberSession::Work::HeardAnswer, session))
+            return;
         switch (error.kind) {
         case HttpError::Kind::Status:
             fail(QStringLiteral("The chat server answered with status %1.").arg(error.status));
@@ -189,7 +193,9 @@ QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
         }
     };
     // Any JSON text counts as an answer (a bare number too); only what is not JSON fails.
-    callbacks.success = [done = std::move(done), fail](const HttpResponse &response) {
+    callbacks.success = [done = std::move(done), fail, session](const HttpResponse &response) {
+        if (!MemberSession::lands(MemberSession::Work::HeardAnswer, session))
+            return;
         const QJsonValue value = response.value;
         // The chat server's refusal is a failure like the site's.
         if (const std::optional<QString> refusal = Api::refusalIn(value)) {

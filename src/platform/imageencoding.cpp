@@ -35,24 +35,28 @@ QString ImageEncoding::failureText()
     return QStringLiteral("A picture could not be prepared for sending.");
 }
 
-void ImageEncoding::encodeAside(const QList<QImage> &images, const char *format, int quality, QObject *context,
-                                std::function<void(int done, int total)> progress,
+void ImageEncoding::encodeAside(const QList<QImage> &images, const char *format, int quality, MemberSession::Id session,
+                                QObject *context, std::function<void(int done, int total)> progress,
                                 std::function<void(const QList<QByteArray> &bytes)> finished)
 {
     // The watcher lives with the context: a context gone takes it, and its signals, along.
     auto *watcher = new QFutureWatcher<QByteArray>(context);
     const int total = int(images.size());
-    QObject::connect(watcher, &QFutureWatcherBase::progressValueChanged, watcher, [progress, total](int done) {
-        if (progress && done > 0)
+    QObject::connect(watcher, &QFutureWatcherBase::progressValueChanged, watcher, [progress, total, session](int done) {
+        if (progress && done > 0 && MemberSession::goesOn(session))
             progress(done, total);
     });
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, finished] {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, finished, session] {
         const QList<QByteArray> bytes = watcher->future().results();
         watcher->deleteLater();
-        if (finished)
+        if (MemberSession::lands(MemberSession::Work::EncodedPictures, session) && finished)
             finished(bytes);
     });
     const QByteArray formatName(format);
-    watcher->setFuture(QtConcurrent::mapped(
-        images, [formatName, quality](const QImage &image) { return encode(image, formatName.constData(), quality); }));
+    watcher->setFuture(QtConcurrent::mapped(images, [formatName, quality, session](const QImage &image) {
+        // Pictures of a member who signed out meanwhile are not worth the cores.
+        if (!MemberSession::goesOn(session))
+            return QByteArray();
+        return encode(image, formatName.constData(), quality);
+    }));
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/membersession.h"
+
 #include <functional>
 
 class QImage;
@@ -15,11 +17,12 @@ namespace ImageEncoding {
 // Empty when it cannot be encoded (a null image, for one); the cause is logged and, when `error`
 // is given, written there.
 QByteArray encode(const QImage &image, const char *format, int quality, QString *error = nullptr);
-// Encodes `images` on worker threads. Back on the thread of `context`, `progress` hears how many
-// are done as they finish and `finished` the bytes in the pictures' order (an empty entry for one
-// that could not be encoded). Once `context` is gone nothing is heard.
-void encodeAside(const QList<QImage> &images, const char *format, int quality, QObject *context,
-                 std::function<void(int done, int total)> progress,
+// Encodes `images` on worker threads for the member's `session` (taken when they acted). Back on
+// the thread of `context`, `progress` hears how many are done as they finish and `finished` the
+// bytes in the pictures' order (an empty entry for one that could not be encoded). Once `context`
+// is gone, or the session has ended, nothing is heard.
+void encodeAside(const QList<QImage> &images, const char *format, int quality, MemberSession::Id session,
+                 QObject *context, std::function<void(int done, int total)> progress,
                  std::function<void(const QList<QByteArray> &bytes)> finished);
 // The text an upload fails with when a picture could not be encoded; nothing is sent then.
 QString failureText();

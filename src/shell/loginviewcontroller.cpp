@@ -277,12 +277,14 @@ void LoginViewController::pushSitePage(const QString &link)
     navigationController()->pushViewController(web, true);
 }
 
-void LoginViewController::loggedIn(Auth *)
+void LoginViewController::loggedIn(Auth *auth)
 {
     Settings &settings = Settings::standard();
     const qint32 userId = qint32(settings.integerForKey(QStringLiteral("userID")));
     const QString deviceToken = settings.stringForKey(QStringLiteral("deviceToken")).value_or(QString());
-    const std::optional<QString> accountName = settings.stringForKey(QStringLiteral("accountName"));
+    // Pushes are registered under the member signed in now: the stored "accountName" may still be
+    // an earlier member's after a Facebook sign-in.
+    const QString accountName = auth ? auth->memberEmail() : QString();
     // Nothing of a member signed in before (an answer about them that landed late) carries over.
     SessionState::shared().forgetMember();
     setMailMode(settings.stringForKey(QStringLiteral("chatServerKey")).value_or(QString()).isEmpty());

@@ -155,6 +155,41 @@ private slots:
         QVERIFY(window.login->isFacebookButtonEnabled());
     }
 
+    // Pushes are registered under the member signed in now, never under the e-mail an earlier
+    // sign-in left behind (which the sign-in screen still offers).
+    void pushRegistrationNamesTheMemberSignedInNow_data()
+    {
+        QTest::addColumn<bool>("facebook");
+        QTest::addRow("e-mail sign-in after another member's") << false;
+        QTest::addRow("Facebook sign-in after an e-mail sign-in") << true;
+    }
+
+    void pushRegistrationNamesTheMemberSignedInNow()
+    {
+        QFETCH(bool, facebook);
+        if (facebook)
+            useFacebookStandIn();
+        else
+            m_site->setProperty("chatServer", QString());
+        const QString earlier = QStringLiteral("earlier@example.com");
+        Settings::standard().setString(QStringLiteral("accountName"), earlier);
+        Settings::standard().setString(QStringLiteral("deviceToken"), QStringLiteral("0a1b2c3d4e5f"));
+
+        SignInWindow window;
+        QSignalSpy opened(window.login, &LoginViewController::shellOpened);
+        if (facebook)
+            QTest::mouseClick(window.login->faceLoginButton(), Qt::LeftButton);
+        else
+            window.signIn(fixture::demoAccount().email, fixture::demoPassword());
+        QVERIFY(opened.wait(testsupport::EventTimeoutMs));
+        const QList<fixture::Request> registrations = m_site->requestsFor(RegisterApns);
+        QCOMPARE(registrations.size(), 1);
+        QCOMPARE(registrations.constFirst().param(QStringLiteral("email")),
+                 facebook ? fixture::demoMember(session::FacebookMemberId)->email : fixture::demoAccount().email);
+        QCOMPARE(Settings::standard().stringForKey(QStringLiteral("accountName")),
+                 facebook ? earlier : fixture::demoAccount().email);
+    }
+
     // The chat server is down when the member signs in and comes back 20 s later: meanwhile the
     // client stays in chat mode and says chat is offline; the key is registered and the socket
     // opens within the back-off once the server is there.

@@ -17,6 +17,7 @@
 #include "feed/statusmanager.h"
 #include "fixture-site/fixturesite.h"
 #include "forums/forummanager.h"
+#include "membersessions.h"
 #include "messages/friendrequestmanager.h"
 #include "messages/messagemanager.h"
 #include "people/peoplerequests.h"
@@ -33,13 +34,11 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using namespace membersessions;
 
 namespace {
 
-const QString FirstToken = u"first-member-token-a1"_s;
-const QString SecondToken = u"second-member-token-b2"_s;
 const QByteArray FirstCookie = "member_session=first-a1";
-const QString CheckKey = u"/accountapi/checkkey/"_s;
 // A read of the member's own: the site sets its cookie on the first member's answer to it.
 const QString Probe = u"accountapi.getNotifications"_s;
 
@@ -57,16 +56,6 @@ public:
     void postStatusWithAlbumIDSuccessfully() override { hear(); }
     void postStatusWithAlbumIDError(const QString &) override { hear(); }
     void updateProcessWithPercentage(double) override { hear(); }
-};
-
-class SignedOut : public QObject, public AuthDelegate
-{
-public:
-    bool done = false;
-    bool in = false;
-    void logoutSuccessfully() override { done = true; }
-    void logoutError(const QString &) override { done = true; }
-    void loggedIn(Auth *) override { in = true; }
 };
 
 // What a member does that sends something, and the "method" it goes under.
@@ -270,16 +259,7 @@ private:
         SignOut::forgetMember();
     }
 
-    bool signInSecond()
-    {
-        m_site->scriptNext(CheckKey,
-                           fixture::Response::json(QJsonObject{{u"token"_s, SecondToken}, {u"user_id"_s, u"2"_s}}));
-        SignedOut delegate;
-        auto *auth = new Auth(this);
-        auth->setDelegate(&delegate);
-        auth->loginWith(u"second@example.com"_s, u"second-password"_s);
-        return QTest::qWaitFor([&delegate] { return delegate.in; }, testsupport::EventTimeoutMs);
-    }
+    bool signInSecond() { return membersessions::signInSecond(*m_site, this); }
 
     // A read of the member signed in now, answered.
     bool probe()

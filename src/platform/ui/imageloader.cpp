@@ -21,9 +21,14 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <QRandomGenerator>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace {
+
+constexpr auto SetAsideMark = QLatin1StringView(".forgotten-");
 
 constexpr const char *TokenProperty = "_quorvia_imageToken";
 constexpr qint64 DiskCacheLimit = 200LL * 1024 * 1024;
@@ -60,6 +65,45 @@ void trimFolder(const QString &folder)
         total -= f.size();
         QFile::remove(f.absoluteFilePath());
     }
+}
+
+// Keeps a fetched picture on disk. It is written beside its place and moved into it only while the
+// member's session goes on: a sign-out sets the folder aside after ending the session, so a file
+// begun before that lands, if at all, in the folder set aside, never in the next member's.
+void keepOnDisk(const QString &path, const QByteArray &bytes, MemberSession::Id session)
+{
+    QFile part(path + QStringLiteral(".part-") + QString::number(QRandomGenerator::global()->generate64(), 36));
+    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return;
+    const bool whole = part.write(bytes) == bytes.size();
+    part.close();
+    // A plain rename by path (POSIX replaces a file in its way): once the folder was set aside,
+    // the part is no longer where this path says, and nothing moves.
+    if (!whole || !MemberSession::lands(MemberSession::Work::WrittenFile, session) ||
+        std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        part.remove();
+}
+
+// The folders of earlier sign-outs that were set aside and not yet deleted (the client ended first).
+QStringList setAsideBeside(const QString &folder)
+{
+    const QFileInfo info(folder);
+    QStringList found;
+    const QStringList names = info.dir().entryList({info.fileName() + SetAsideMark + QLatin1Char('*')},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : names)
+        found << info.dir().filePath(name);
+    return found;
+}
+
+void deleteFolders(const QStringList &folders)
+{
+    if (folders.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([folders] {
+        for (const QString &folder : folders)
+            QDir(folder).removeRecursively();
+    });
 }
 
 }
@@ -102,6 +146,7 @@ void ImageLoader::setDiskCacheFolder(const QString &folder)
     m_diskFolder = folder;
     QDir().mkpath(folder);
     m_decoders.start([folder] { trimFolder(folder); });
+    deleteFolders(setAsideBeside(folder));
 }
 
 QString ImageLoader::diskCacheFolder() const
@@ -126,9 +171,22 @@ void ImageLoader::forgetMember()
     m_instead.clear();
     if (m_diskFolder.isEmpty())
         return;
-    QDir folder(m_diskFolder);
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
-        folder.remove(name);
+    // Set aside at once and deleted on a worker: the cache may hold hundreds of MiB in thousands of
+    // files, which the window does not wait for. The next member starts with an empty folder.
+    const QString aside = m_diskFolder + SetAsideMark + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+        QLatin1Char('-') + QString::number(QRandomGenerator::global()->generate(), 36);
+    if (QFileInfo::exists(m_diskFolder) && !QDir().rename(m_diskFolder, aside)) {
+        qCWarning(lcUi) << "The picture cache could not be set aside; its files are deleted where they are";
+        const QString folder = m_diskFolder;
+        QThreadPool::globalInstance()->start([folder] {
+            QDir files(folder);
+            for (const QString &name : files.entryList(QDir::Files | QDir::Hidden))
+                files.remove(name);
+        });
+        return;
+    }
+    QDir().mkpath(m_diskFolder);
+    deleteFolders({aside});
 }
 
 void ImageLoader::setMemoryCacheLimit(int kibibytes)
@@ -262,22 +320,26 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion, 
         QPointer<QObject> guard(target);
         QPointer<ImageLoader> self(this);
         ++m_shaping;
-        m_decoders.start([self, guard, token, completion = std::move(completion), full, url, variant, fromInstead] {
-            const QImage image = variant.make(full);
-            AppLifetime::onMainThread([self, guard, token, completion, image, url, variant, fromInstead] {
-                if (!self)
-                    return;
-                --self->m_shaping;
-                if (!guard || guard->property(TokenProperty).toULongLong() != token || !completion)
-                    return;
-                // Another picture took this address's place while the variant was made: make it
-                // from that one.
-                if (!fromInstead && self->m_instead.contains(url.toEncoded()))
-                    self->load(url, guard, completion, variant);
-                else
-                    completion(image);
+        const Session session = MemberSession::current();
+        m_decoders.start(
+            [self, guard, token, completion = std::move(completion), full, url, variant, fromInstead, session] {
+                const QImage image = variant.make(full);
+                AppLifetime::onMainThread([self, guard, token, completion, image, url, variant, fromInstead, session] {
+                    if (!self)
+                        return;
+                    --self->m_shaping;
+                    if (!MemberSession::lands(MemberSession::Work::LoadedPicture, session))
+                        return;
+                    if (!guard || guard->property(TokenProperty).toULongLong() != token || !completion)
+                        return;
+                    // Another picture took this address's place while the variant was made: make it
+                    // from that one.
+                    if (!fromInstead && self->m_instead.contains(url.toEncoded()))
+                        self->load(url, guard, completion, variant);
+                    else
+                        completion(image);
+                });
             });
-        });
         return;
     }
     request(key, url, {token, target, std::move(completion)}, variant.make);
@@ -285,96 +347,112 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion, 
 
 void ImageLoader::request(const QByteArray &key, const QUrl &url, Waiter waiter, const Make &make)
 {
-    auto &waiters = m_waiting[key];
-    waiters.push_back(std::move(waiter));
-    if (waiters.size() == 1)
-        fetchFromDisk(key, url, make);
+    const Session session = MemberSession::current();
+    Pending &pending = m_waiting[key];
+    // A load of an ended session still on its way lands nowhere: this one starts afresh.
+    if (pending.session != session)
+        pending = Pending{session, {}};
+    pending.waiters.push_back(std::move(waiter));
+    if (pending.waiters.size() == 1)
+        fetchFromDisk(key, url, make, session);
 }
 
-void ImageLoader::fetchFromDisk(const QByteArray &key, const QUrl &url, const Make &make)
+bool ImageLoader::landing(const QByteArray &key, Session session)
+{
+    const auto pending = m_waiting.constFind(key);
+    const bool ours = pending != m_waiting.cend() && pending->session == session;
+    if (MemberSession::lands(MemberSession::Work::LoadedPicture, session))
+        return ours;
+    if (ours)
+        m_waiting.erase(pending);
+    return false;
+}
+
+void ImageLoader::fetchFromDisk(const QByteArray &key, const QUrl &url, const Make &make, Session session)
 {
     const QString path = diskCachePath(url);
     QPointer<ImageLoader> self(this);
-    m_decoders.start([self, key, url, path, make] {
+    m_decoders.start([self, key, url, path, make, session] {
         QImage image;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             image = decode(file.readAll());
         if (!image.isNull() && make)
             image = make(image);
-        AppLifetime::onMainThread([self, key, url, image, make] {
-            if (!self)
+        AppLifetime::onMainThread([self, key, url, image, make, session] {
+            if (!self || !self->landing(key, session))
                 return;
             if (image.isNull() && !self->m_instead.contains(url.toEncoded()))
-                self->fetchFromNetwork(key, url, make);
+                self->fetchFromNetwork(key, url, make, session);
             else
-                self->arrived(key, url, image, make);
+                self->arrived(key, url, image, make, session);
         });
     });
 }
 
-void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const Make &make)
+void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const Make &make, Session session)
 {
     HttpClient::Options options;
     options.maximumAnswerBytes = MaximumPictureBytes;
     options.deadline = PictureDeadlineMs;
     options.redirectsAcrossSites = true;
     HttpClient::Callbacks callbacks;
-    callbacks.failure = [this, key, url, make](const HttpError &error) {
+    callbacks.failure = [this, key, url, make, session](const HttpError &error) {
         // The address may carry a query the site cares about; the log names only the host.
         qCDebug(lcUi) << "picture not loaded from" << url.host() << "status" << error.status << int(error.kind);
-        arrived(key, url, QImage(), make);
+        arrived(key, url, QImage(), make, session);
     };
-    callbacks.success = [this, key, url, path = diskCachePath(url), make](const HttpResponse &response) {
+    callbacks.success = [this, key, url, path = diskCachePath(url), make, session](const HttpResponse &response) {
         QPointer<ImageLoader> self(this);
-        m_decoders.start([self, key, url, bytes = response.body, path, make] {
+        m_decoders.start([self, key, url, bytes = response.body, path, make, session] {
             QImage image = decode(bytes);
             if (!image.isNull()) {
-                QSaveFile file(path);
-                if (file.open(QIODevice::WriteOnly)) {
-                    file.write(bytes);
-                    file.commit();
-                }
+                keepOnDisk(path, bytes, session);
                 if (make)
                     image = make(image);
             }
-            AppLifetime::onMainThread([self, key, url, image, make] {
+            AppLifetime::onMainThread([self, key, url, image, make, session] {
                 if (self)
-                    self->arrived(key, url, image, make);
+                    self->arrived(key, url, image, make, session);
             });
         });
     };
     m_http->get(url, this, std::move(callbacks), HttpClient::Expect::AnyBody, options);
 }
 
-void ImageLoader::arrived(const QByteArray &key, const QUrl &url, const QImage &image, const Make &make)
+void ImageLoader::arrived(const QByteArray &key, const QUrl &url, const QImage &image, const Make &make,
+                          Session session)
 {
+    if (!landing(key, session))
+        return;
     const auto instead = m_instead.constFind(url.toEncoded());
     if (instead == m_instead.cend()) {
-        finish(key, image, !make);
+        finish(key, image, !make, session);
         return;
     }
     // The member's new picture took this address's place while the old one was on its way: who
     // waits gets the new one (shaped like the one they asked for), and the old one is not kept.
     if (!make) {
-        finish(key, *instead, false);
+        finish(key, *instead, false, session);
         return;
     }
     QPointer<ImageLoader> self(this);
-    m_decoders.start([self, key, picture = *instead, make] {
+    m_decoders.start([self, key, picture = *instead, make, session] {
         const QImage shaped = make(picture);
-        AppLifetime::onMainThread([self, key, shaped] {
+        AppLifetime::onMainThread([self, key, shaped, session] {
             if (self)
-                self->finish(key, shaped, false);
+                self->finish(key, shaped, false, session);
         });
     });
 }
 
-void ImageLoader::finish(const QByteArray &key, const QImage &image, bool keep)
+void ImageLoader::finish(const QByteArray &key, const QImage &image, bool keep, Session session)
 {
+    if (!landing(key, session))
+        return;
     if (keep && !image.isNull())
         m_memory.insert(key, new QImage(image), int(qMax<qsizetype>(1, image.sizeInBytes() / 1024)));
-    const std::vector<Waiter> waiters = m_waiting.take(key);
+    const std::vector<Waiter> waiters = m_waiting.take(key).waiters;
     for (const Waiter &w : waiters) {
         if (!w.target || w.target->property(TokenProperty).toULongLong() != w.token || !w.completion)
             continue;

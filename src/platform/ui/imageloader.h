@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/membersession.h"
+
 #include <QCache>
 #include <QHash>
 #include <QImage>
@@ -21,7 +23,9 @@ class QNetworkAccessManager;
 // folder), then from the network (http and https only). Every request stamps its view with a new
 // token, and a result is delivered only if the view still exists and asked for nothing since, so
 // a reused row never shows an earlier item's picture. Results and completions arrive on the main
-// thread; a picture already in memory is delivered before the call returns.
+// thread; a picture already in memory is delivered before the call returns. A load belongs to the
+// member's session of the moment it was asked for: what it brings after a sign-out is neither
+// kept (in memory or on disk) nor handed over.
 class ImageLoader : public QObject
 {
     Q_OBJECT
@@ -67,7 +71,8 @@ public:
     QString diskCacheFolder() const;
     void clearMemoryCache();
     // The member signed out: every picture kept in memory or on disk goes, and so do the pictures
-    // shown instead of others (showInstead).
+    // shown instead of others (showInstead). The disk cache folder is set aside at once and deleted
+    // on a worker; loads still on their way land nowhere.
     void forgetMember();
     // Upper bound of the memory cache in KiB.
     void setMemoryCacheLimit(int kibibytes);
@@ -89,22 +94,32 @@ private:
     };
 
     using Make = std::function<QImage(const QImage &)>;
+    using Session = MemberSession::Id;
+    // The views waiting for one picture, and the session their load belongs to.
+    struct Pending
+    {
+        Session session = 0;
+        std::vector<Waiter> waiters;
+    };
 
     quint64 stamp(QObject *target);
     void request(const QByteArray &key, const QUrl &url, Waiter waiter, const Make &make);
-    void fetchFromDisk(const QByteArray &key, const QUrl &url, const Make &make);
-    void fetchFromNetwork(const QByteArray &key, const QUrl &url, const Make &make);
+    void fetchFromDisk(const QByteArray &key, const QUrl &url, const Make &make, Session session);
+    void fetchFromNetwork(const QByteArray &key, const QUrl &url, const Make &make, Session session);
+    // Whether what a load of `session` brought for `key` may still land: the session goes on and
+    // the load is the one waited for.
+    bool landing(const QByteArray &key, Session session);
     // Hands over what disk or network brought for `url`, or the picture shown instead of it when
     // that was set meanwhile.
-    void arrived(const QByteArray &key, const QUrl &url, const QImage &image, const Make &make);
-    void finish(const QByteArray &key, const QImage &image, bool keep);
+    void arrived(const QByteArray &key, const QUrl &url, const QImage &image, const Make &make, Session session);
+    void finish(const QByteArray &key, const QImage &image, bool keep, Session session);
     void deliverLater(quint64 token, QObject *target, Completion completion, const QImage &image);
 
     HttpClient *m_http;
     QNetworkAccessManager *m_network;
     QCache<QByteArray, QImage> m_memory;
     QHash<QByteArray, QImage> m_instead;
-    QHash<QByteArray, std::vector<Waiter>> m_waiting;
+    QHash<QByteArray, Pending> m_waiting;
     QString m_diskFolder;
     // Decoding runs on a few low-priority threads of its own, so pictures arriving while the member
     // scrolls never take a core from the thread that paints. Last member: waits for its work first.

@@ -1,5 +1,6 @@
 #include "platform/ui/imagepicker.h"
 
+#include "platform/membersession.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/medialibrary.h"
 #include "platform/ui/uilogging.h"
@@ -131,10 +132,11 @@ QList<QImage> loadInOrder(const QStringList &paths, int maxCount)
 void loadAside(const QStringList &paths, int maxCount, QObject *context, Completion completion)
 {
     auto *watcher = new QFutureWatcher<QList<QImage>>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, completion] {
+    const MemberSession::Id session = MemberSession::current();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, completion, session] {
         const QList<QImage> images = watcher->result();
         watcher->deleteLater();
-        if (completion)
+        if (completion && MemberSession::lands(MemberSession::Work::LoadedPicture, session))
             completion(images);
     });
     watcher->setFuture(QtConcurrent::run([paths, maxCount] { return loadInOrder(paths, maxCount); }));
@@ -163,8 +165,12 @@ void thumbnailsAside(const QList<QImage> &images, const QSize &size, qreal ratio
     if (images.isEmpty())
         return;
     auto *watcher = new QFutureWatcher<QImage>(context);
+    const MemberSession::Id session = MemberSession::current();
     QObject::connect(watcher, &QFutureWatcherBase::resultReadyAt, context,
-                     [watcher, ready = std::move(ready)](int at) { ready(at, watcher->resultAt(at)); });
+                     [watcher, ready = std::move(ready), session](int at) {
+                         if (MemberSession::lands(MemberSession::Work::LoadedPicture, session))
+                             ready(at, watcher->resultAt(at));
+                     });
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
     watcher->setFuture(
         QtConcurrent::mapped(images, [size, ratio](const QImage &image) { return thumbnail(image, size, ratio); }));

@@ -1,0 +1,401 @@
+// Work started for a member before a request exists or after its answer came (pictures encoded for
+// an upload, an answer parsed on a worker, a picture or sticker loading, a picture's file being
+// written, an answer of the chat server) belongs to the session of the member's act. Member A
+// starts it; A signs out while it runs and B signs in on the same desktop: what it yields goes
+// nowhere. Nothing is sent, no entity of A reaches B's store file, no picture of A is kept in
+// memory or on disk, and nobody who asked is told. The table walks every kind of such work the
+// session knows of (MemberSession::works()), each with the paths that start it.
+#include "apptesting.h"
+#include "core/apioperation.h"
+#include "core/auth.h"
+#include "core/entitystore.h"
+#include "core/notificationmanager.h"
+#include "core/usermanager.h"
+#include "feed/feedmanager.h"
+#include "feed/statusmanager.h"
+#include "fixture-site/fixturesite.h"
+#include "marketplace/marketplacemanager.h"
+#include "membersessions.h"
+#include "messages/chatmanager.h"
+#include "platform/membersession.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/imageview.h"
+#include "shell/signout.h"
+#include "support/testimages.h"
+#include "support/testsupport.h"
+
+#include <QChildEvent>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Work = MemberSession::Work;
+using namespace membersessions;
+
+namespace {
+
+const QString FirstMessageKey = u"first-member-chat-key"_s;
+constexpr int ListRows = 20000;
+
+// Everything a member's upload can tell whoever asked for it.
+class Told : public QObject, public StatusManagerDelegate, public MarketPlaceManagerDelegate
+{
+public:
+    QStringList heard;
+
+    void postStatusWithPrivacyIDSuccessully() override { heard << u"posted"_s; }
+    void postStatusWithPrivacyIDError(const QString &) override { heard << u"post failed"_s; }
+    void postStatusWithImagesSuccessfully() override { heard << u"posted"_s; }
+    void postStatusWithImagesError(const QString &) override { heard << u"post failed"_s; }
+    void postStatusWithAlbumIDSuccessfully() override { heard << u"posted"_s; }
+    void postStatusWithAlbumIDError(const QString &) override { heard << u"post failed"_s; }
+    void postStatusForPageSuccessfullyWith(const QString &) override { heard << u"posted"_s; }
+    void postStatusForPageErrorWith(const QString &) override { heard << u"post failed"_s; }
+    void preparedPictures(int, int) override { heard << u"pictures prepared"_s; }
+    void preparedPhotos(int, int) override { heard << u"photos prepared"_s; }
+    void updateProcessWithPercentage(double) override { heard << u"progress"_s; }
+    void addNewListtingSuccesfully(bool) override { heard << u"listed"_s; }
+    void addNewListtingError(const QString &) override { heard << u"listing failed"_s; }
+};
+
+// Whoever asked for an answer parsed aside: the second object put under it is the parse's (the
+// first reads the large answer as JSON), and the sign-out comes on the next turn, while it runs.
+class Asker : public QObject
+{
+public:
+    std::function<void()> onParseStarted;
+
+protected:
+    void childEvent(QChildEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && ++m_children == 2 && onParseStarted)
+            QTimer::singleShot(0, this, onParseStarted);
+    }
+
+private:
+    int m_children = 0;
+};
+
+// One run of a row: what the first member started and what may have come of it.
+struct Run
+{
+    fixture::FixtureSite *site = nullptr;
+    bool released = false; // the held answer may go
+    Told told;
+    Asker asker;
+    QStringList heard; // what reached a callback of the first member's
+    std::unique_ptr<ImageView> view;
+    QUrl picture;
+    std::function<void()> signOut; // signs the first member out, at once
+    QString method; // what must not reach the site afterwards
+    QString table; // the entities the first member's answer made
+
+    fixture::Response held(fixture::Response response)
+    {
+        response.heldUntil = [this] { return released; };
+        return response;
+    }
+};
+
+// A kind of work started aside, and one path that starts it. `start` starts it for the first
+// member and signs them out while it runs (through run.signOut).
+struct Path
+{
+    Work work;
+    QString name;
+    std::function<void(Run &)> start;
+};
+
+QList<QImage> photos(int count, int side)
+{
+    QList<QImage> images;
+    for (int i = 0; i < count; ++i)
+        images << testsupport::noise(side + i);
+    return images;
+}
+
+Path upload(const QString &name, const QString &method, std::function<void(Told &)> post)
+{
+    return {Work::EncodedPictures, name, [method, post](Run &run) {
+                run.method = method;
+                post(run.told);
+                run.signOut();
+            }};
+}
+
+Path statusUpload(const QString &name, const QString &method, std::function<void(StatusManager &)> post)
+{
+    return upload(name, method, [post](Told &told) {
+        StatusManager &manager = StatusManager::defaultManager();
+        manager.setStatusManagerDelegate(&told);
+        post(manager);
+    });
+}
+
+// A list of `ListRows` records shaped for every list parsed aside: each carries the id each parser
+// reads, and nothing else it needs.
+QJsonArray longList()
+{
+    QJsonArray rows;
+    for (int i = 1; i <= ListRows; ++i) {
+        const QString text = u"Row %1 of the first member"_s.arg(i);
+        rows.append(QJsonObject{{u"notification_id"_s, i},
+                                {u"user_id"_s, i},
+                                {u"feed_id"_s, i},
+                                {u"message"_s, text},
+                                {u"full_name"_s, text},
+                                {u"user_name"_s, u"member%1"_s.arg(i)},
+                                {u"type_id"_s, u"user_status"_s},
+                                {u"feed_status"_s, text}});
+    }
+    return rows;
+}
+
+template<class Result>
+Path parsed(const QString &name, const QString &table, std::function<Api::Operation<Result>()> make)
+{
+    return {Work::ParsedAnswer, name, [name, table, make](Run &run) {
+                const Api::Operation<Result> operation = make();
+                QVERIFY(operation.request().parsedAside);
+                run.table = table;
+                run.site->scriptNext(operation.request().method, fixture::Response::output(longList()));
+                run.asker.onParseStarted = run.signOut;
+                Api::call<Result>(
+                    operation, &run.asker, [&run](const Result &) { run.heard << u"parsed"_s; },
+                    [&run](const Api::Error &error) { run.heard << u"failed: "_s + error.description; });
+            }};
+}
+
+// A picture whose answer the site holds until the first member has signed out.
+Path picture(Work work, const QString &name, std::function<void(Run &)> load)
+{
+    return {work, name, [name, load](Run &run) {
+                const QString file = u"aside-%1"_s.arg(QString::number(qHash(name), 16));
+                run.picture = QUrl(run.site->pictureUrl(file));
+                run.site->scriptNext(run.picture.path(),
+                                     run.held(fixture::Response::png(fixture::FixtureSite::makePicture(file))));
+                load(run);
+                QTRY_COMPARE(run.site->requestsFor(run.picture.path()).size(), 1);
+                run.signOut();
+            }};
+}
+
+// Every path known to start work aside, by the kind of work.
+QList<Path> paths()
+{
+    return {
+        upload(u"a listing with four large photos"_s, u"accountapi.addListing"_s,
+               [](Told &told) {
+                   MarketPlaceManager &manager = MarketPlaceManager::defaultManager();
+                   manager.setMarketManagerDelegate(&told);
+                   NewListing listing;
+                   listing.name = u"Rowing boat"_s;
+                   listing.currencyID = u"USD"_s;
+                   listing.price = 120;
+                   listing.countryISO = u"US"_s;
+                   listing.categoryID = 1;
+                   listing.arrayImages = photos(4, 1600);
+                   manager.addNewListtingWithName(listing);
+               }),
+        statusUpload(
+            u"a photo posted on the member's wall"_s, u"accountapi.addPhoto"_s,
+            [](StatusManager &manager) { manager.postStatusWithPrivacyID(0, photos(1, 1600).first(), u"Lake"_s); }),
+        statusUpload(u"several photos posted"_s, u"accountapi.addMultiPhoto"_s,
+                     [](StatusManager &manager) { manager.postStatusWithImages(photos(3, 1400), u"Lake"_s); }),
+        statusUpload(u"photos added to an album"_s, u"accountapi.addMultiPhoto"_s,
+                     [](StatusManager &manager) { manager.postStatusWithAlbumID(3, photos(3, 1200)); }),
+        statusUpload(u"photos posted on a friend's wall"_s, u"accountapi.addMultiPhoto"_s,
+                     [](StatusManager &manager) {
+                         manager.postStatusForFriendWithOwnerId(fixture::demoAccount().id, u"Hi"_s, 0, 5,
+                                                                photos(2, 1400));
+                     }),
+        statusUpload(u"a photo posted on an event's wall"_s, u"accountapi.addPhoto"_s,
+                     [](StatusManager &manager) {
+                         manager.postStatusForPageWithPageId(4, u"Hi"_s, u"Hi"_s, fixture::demoAccount().id,
+                                                             photos(1, 1600).first(), u"event"_s);
+                     }),
+        parsed<NotificationList>(u"the bell's notifications, %1 rows"_s.arg(ListRows), u"Notification"_s,
+                                 [] { return NotificationManager::notificationsOperation(); }),
+        parsed<UserList>(u"the member's friends, %1 rows"_s.arg(ListRows), u"User"_s,
+                         [] { return UserManager::friendsOperation(fixture::demoAccount().id, 1); }),
+        parsed<UserList>(u"friends found by name, %1 rows"_s.arg(ListRows), u"User"_s,
+                         [] { return UserManager::friendsByTextOperation(u"a"_s); }),
+        parsed<FeedList>(u"a home feed page, %1 rows"_s.arg(ListRows), u"Feed"_s,
+                         [] { return FeedManager::feedPageOperation(1); }),
+        parsed<FeedList>(u"a member's wall page, %1 rows"_s.arg(ListRows), u"Feed"_s,
+                         [] { return FeedManager::profileFeedOperation(fixture::demoAccount().id, 1); }),
+        picture(Work::LoadedPicture, u"a picture loading"_s,
+                [](Run &run) {
+                    ImageLoader::shared().load(run.picture, &run.asker,
+                                               [&run](const QImage &) { run.heard << u"picture"_s; });
+                }),
+        picture(Work::LoadedPicture, u"a sticker loading into its view"_s,
+                [](Run &run) {
+                    run.view = std::make_unique<ImageView>();
+                    ImageLoader::shared().setImage(run.view.get(), run.picture, {},
+                                                   [&run](const QImage &) { run.heard << u"sticker"_s; });
+                }),
+        picture(Work::LoadedPicture, u"a picture shaped for its row"_s,
+                [](Run &run) {
+                    ImageLoader::shared().load(
+                        run.picture, &run.asker, [&run](const QImage &) { run.heard << u"shaped"_s; },
+                        ImageLoader::Variant{u"row"_s, [](const QImage &image) { return image.scaled(40, 40); }});
+                }),
+        picture(Work::WrittenFile, u"a picture's file for the disk cache"_s,
+                [](Run &run) { ImageLoader::shared().load(run.picture, &run.asker, {}); }),
+        {Work::HeardAnswer, u"the chat server's sticker groups"_s,
+         [](Run &run) {
+             Settings::standard().setString(u"chatServerUrl"_s, run.site->url());
+             SecretStore::shared().setValue(SecretStore::MessageKey, FirstMessageKey);
+             const QString path = u"/%1/stickers"_s.arg(FirstMessageKey);
+             run.site->scriptNext(path, run.held(fixture::Response::json(QJsonArray{QJsonObject{{u"id"_s, 1}}})));
+             ChatManager::requestStickerGroups(
+                 &run.asker, [&run](const QList<StickerGroup> &) { run.heard << u"sticker groups"_s; },
+                 [&run](const QString &) { run.heard << u"sticker groups failed"_s; });
+             QTRY_COMPARE(run.site->requestsFor(path).size(), 1);
+             run.signOut();
+         }},
+    };
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestSessionAside : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_site = testsupport::startSite();
+        apptesting::clearSettings();
+    }
+
+    void cleanupTestCase() { testsupport::stopSite(m_site); }
+
+    void workStartedAsideEndsWithItsSession_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::addColumn<int>("work");
+        const QList<Path> all = paths();
+        for (Work work : MemberSession::works()) {
+            bool covered = false;
+            for (int i = 0; i < all.size(); ++i) {
+                if (all.at(i).work != work)
+                    continue;
+                covered = true;
+                QTest::addRow("%s: %s", qPrintable(MemberSession::name(work)), qPrintable(all.at(i).name))
+                    << i << int(work);
+            }
+            // A kind of work nobody here starts yet is a row that says so.
+            if (!covered)
+                QTest::addRow("%s: no path", qPrintable(MemberSession::name(work))) << -1 << int(work);
+        }
+    }
+
+    void workStartedAsideEndsWithItsSession()
+    {
+        QFETCH(int, path);
+        QFETCH(int, work);
+        QVERIFY2(path >= 0, "no path here starts this kind of work: add one to paths()");
+        const Path started = paths().at(path);
+        QVERIFY(testsupport::quietSite(*m_site));
+        signInFirst();
+        const int droppedBefore = MemberSession::dropped(Work(work));
+
+        Run run;
+        run.site = m_site.get();
+        SignedOut signedOut;
+        bool out = false;
+        run.signOut = [this, &signedOut, &out] {
+            // As the menu does it, without waiting for the site's answer: the sign-out request
+            // goes, the session ends, and the member is forgotten.
+            auto *auth = new Auth(this);
+            auth->setDelegate(&signedOut);
+            auth->logout();
+            SignOut::forgetMember();
+            out = true;
+        };
+        started.start(run);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(out);
+        QTRY_VERIFY(signedOut.done);
+        QVERIFY(signInSecond());
+        run.released = true;
+        // Whatever the first member's work yields has come once the client and the site are idle.
+        QTRY_VERIFY(testsupport::clientIdle() && m_site->isQuiet());
+        QTest::qWait(200); // wait-ok: everything came to rest; nothing of the first member may follow
+
+        if (!run.method.isEmpty())
+            QCOMPARE(m_site->requestsFor(run.method).size(), 0);
+        QCOMPARE(run.heard, QStringList());
+        QCOMPARE(run.told.heard, QStringList());
+        if (!run.table.isEmpty())
+            QCOMPARE(storedRows(run.table), 0);
+        if (run.picture.isValid()) {
+            QVERIFY(!QFile::exists(ImageLoader::shared().diskCachePath(run.picture)));
+            QCOMPARE(filesIn(ImageLoader::shared().diskCacheFolder()), QStringList());
+            QVERIFY(!ImageLoader::shared().isInMemory(run.picture));
+        }
+        if (run.view)
+            QVERIFY(run.view->image().isNull());
+        for (const fixture::Request &request : m_site->requests()) {
+            const QString token = request.param(u"token"_s);
+            QVERIFY2(token.isEmpty() || token == FirstToken || token == SecondToken,
+                     qPrintable(fixture::FixtureSite::keyFor(request)));
+        }
+        // Dropped where it landed, not finished before the sign-out came.
+        QVERIFY(MemberSession::dropped(Work(work)) > droppedBefore);
+        m_site->forgetScripts(CheckKey);
+    }
+
+    // Sign-out does not wait for the picture cache: the folder is set aside at once, the next
+    // member starts with an empty one, and the files go on a worker.
+    void signOutSetsThePictureCacheAside()
+    {
+        QVERIFY(testsupport::quietSite(*m_site));
+        const QString folder = ImageLoader::shared().diskCacheFolder();
+        QVERIFY(!folder.isEmpty());
+        for (int i = 0; i < 300; ++i) {
+            QFile file(folder + u"/kept-%1"_s.arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(1024, 'x'));
+        }
+        ImageLoader::shared().forgetMember();
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(filesIn(folder), QStringList());
+        const QFileInfo info(folder);
+        const auto aside = [&info] {
+            return info.dir().entryList({info.fileName() + u".*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+        };
+        QTRY_COMPARE(aside(), QStringList());
+    }
+
+private:
+    void signInFirst()
+    {
+        apptesting::storeSignedInMember();
+        SecretStore::shared().setValue(SecretStore::Token, FirstToken);
+    }
+
+    bool signInSecond() { return membersessions::signInSecond(*m_site, this); }
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+};
+
+QUORVIA_TEST_MAIN(TestSessionAside)
+#include "tst_sessionaside.moc"
