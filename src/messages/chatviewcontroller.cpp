@@ -552,8 +552,12 @@ void ChatViewController::setFriendAvatar(const QImage &image)
 const ChatRowLayout &ChatViewController::layoutAt(int row)
 {
     const int memberId = m_currentUserId.toInt();
-    return m_layouts.valueFor(m_conversation.at(row).message, [memberId](const Message &message) {
-        return ChatRowLayout::make(message, Conversation::isFrom(message, memberId));
+    // Rows of a page are the site's; a row added here is the chat's, or the member's own words.
+    const bool fromPage = m_conversation.at(row).added == 0;
+    return m_layouts.valueFor(m_conversation.at(row).message, [memberId, fromPage](const Message &message) {
+        const bool own = Conversation::isFrom(message, memberId);
+        using Written = ChatRowLayout::Written;
+        return ChatRowLayout::make(message, own, fromPage ? Written::Stored : own ? Written::Here : Written::Relayed);
     });
 }
 
