@@ -7,6 +7,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/plainlabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -116,7 +117,7 @@ TableViewCell::TableViewCell(const QString &reuseIdentifier, QWidget *parent)
 QLabel *TableViewCell::textLabel()
 {
     if (!m_textLabel) {
-        m_textLabel = new QLabel(m_contentView);
+        m_textLabel = new PlainLabel(m_contentView);
         m_textLabel->setTextFormat(Qt::PlainText);
         m_textLabel->show();
         layoutSubviews();
