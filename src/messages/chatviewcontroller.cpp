@@ -25,6 +25,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
+#include "platform/ui/plainlabel.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/custombutton.h"
 #include "shell/customtextview.h"
@@ -170,7 +171,7 @@ void ChatViewController::buildTopBar()
     connect(back, &Button::clicked, this, &ChatViewController::backButtonPressed);
     KeyActions::backKeysPress(back);
 
-    m_friendNameLabel = new QLabel(m_topBarView);
+    m_friendNameLabel = new PlainLabel(m_topBarView);
     m_friendNameLabel->setTextFormat(Qt::PlainText);
     m_friendNameLabel->setGeometry((w - 180) / 2, 6, 180, 30);
     m_friendNameLabel->setFont(ShellStyle::boldSystemFont(15));
