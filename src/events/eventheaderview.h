@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 class Button;
 class ImageView;
 class QLabel;
@@ -38,7 +40,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QLabel *captionRow(int row, QLabel **value);
+    QLabel *captionRow(QLabel **value);
     void layoutToWidth();
 
     ImageView *m_eventImageView;
@@ -48,7 +50,8 @@ private:
     QLabel *m_categoryPhrase;
     QLabel *m_locationPhrase;
     QLabel *m_createdByPhrase;
-    QList<QLabel *> m_values;
+    // Each caption with its value, top to bottom.
+    QList<std::pair<QLabel *, QLabel *>> m_rows;
     QLabel *m_labelTime = nullptr;
     QLabel *m_labelCategory = nullptr;
     QLabel *m_labelLocation = nullptr;

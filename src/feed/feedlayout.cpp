@@ -204,8 +204,12 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     if (const auto &share = feed.shareInfoForFeed) {
         p.shareTitle = Html::plainText(share->sUserFullName.value_or(QString())) + QLatin1Char(' ') +
             Html::plainText(share->sInfo.value_or(QString()));
-        p.shareContent = Html::plainText(share->sTitle.value_or(QString()));
-        p.shareSubContent = Html::plainText(share->sContent.value_or(QString()));
+        // The shared status is what its member typed; a status has no title, and its text stands
+        // in for one. Any other title is site text.
+        const QString sharedTitle = share->sTitle.value_or(QString());
+        const QString sharedStatus = share->sContent.value_or(QString());
+        p.shareContent = sharedTitle == sharedStatus ? Html::typedText(sharedTitle) : Html::plainText(sharedTitle);
+        p.shareSubContent = Html::typedText(sharedStatus);
     }
     // The row and the label are both sized from the text the label shows: a status whose <br>
     // became line breaks is as tall as its lines.

@@ -3,6 +3,7 @@
 #include "feed/feedimages.h"
 #include "feed/feedtopbar.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/plainlabel.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -15,7 +16,7 @@ FriendCell::FriendCell(QWidget *parent)
     m_friendImageView->setGeometry(6, 4, 36, 36);
     m_friendImageView->setCornerRadius(3);
     m_friendImageView->setBackgroundColor(QColor(0xe6, 0xe6, 0xe6));
-    m_friendNameLabel = new QLabel(contentView());
+    m_friendNameLabel = new PlainLabel(contentView());
     m_friendNameLabel->setTextFormat(Qt::PlainText);
     m_friendNameLabel->setFont(FeedTopBar::systemFont(14));
     m_checkmark = new QLabel(QStringLiteral("\u2713"), contentView());

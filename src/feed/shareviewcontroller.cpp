@@ -116,7 +116,7 @@ SharePreview ShareViewController::preview() const
     preview.heading = Html::plainText(item.fTitle.value_or(QString())).simplified();
     if (preview.heading.isEmpty())
         preview.heading = Html::plainText(item.fUserName.value_or(QString())).simplified();
-    preview.text = Html::plainText(item.fStatus.value_or(QString())).simplified();
+    preview.text = Html::typedText(item.fStatus.value_or(QString())).simplified();
     if (preview.text.isEmpty())
         preview.text = Html::plainText(item.fLinkContent.value_or(QString())).simplified();
     // An item of several pictures names them all, split by ';': the preview shows the first.

@@ -444,13 +444,13 @@ void StatusViewController::albumSelected(const std::shared_ptr<Album> &album)
         return;
     }
     m_selectedAlbumId = album->alID.value_or(0);
-    m_selectedAlbumName = Html::plainText(album->alName.value_or(QString()));
+    m_selectedAlbumName = Html::typedText(album->alName.value_or(QString()));
     // The album button names the album chosen, typed text or not, up to the privacy button; a
     // longer name ends in an ellipsis and shows whole as the button's tip.
     const QString shownName = m_selectedAlbumName.simplified();
     if (!shownName.isEmpty()) {
         m_albumButton->setTitle(shownName);
-        m_albumButton->setToolTip(shownName);
+        m_albumButton->setToolTip(Html::toolTip(shownName));
         const int end = m_publicRangeButton->isHidden() ? m_buttonView->width() - 10 : m_publicRangeButton->x() - 4;
         m_albumButton->resize(qBound(m_albumButton->width(), m_albumButton->sizeHint().width(),
                                      qMax(m_albumButton->width(), end - m_albumButton->x())),

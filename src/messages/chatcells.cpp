@@ -34,7 +34,7 @@ const QImage &placeholder()
 
 }
 
-ChatRowLayout ChatRowLayout::make(const Message &message, bool own)
+ChatRowLayout ChatRowLayout::make(const Message &message, bool own, Written written)
 {
     ChatRowLayout layout;
     layout.own = own;
@@ -49,8 +49,19 @@ ChatRowLayout ChatRowLayout::make(const Message &message, bool own)
     case Conversation::RowKind::Text:
         break;
     }
-    // Measured as shown: the decoded text, cut where labels cut it.
-    layout.text = TextMeasure::bounded(Html::decodeEntities(message.mText.value_or(QString())));
+    // Measured as shown, cut where labels cut it.
+    const QString text = message.mText.value_or(QString());
+    switch (written) {
+    case Written::Stored:
+        layout.text = TextMeasure::bounded(Html::typedText(text));
+        break;
+    case Written::Relayed:
+        layout.text = TextMeasure::bounded(Html::decodeEntities(text));
+        break;
+    case Written::Here:
+        layout.text = TextMeasure::bounded(text);
+        break;
+    }
     const QFont font = TextMeasure::systemFont(TextFontSize);
     const QSizeF measured = TextMeasure::size(layout.text, font, QSizeF(TextWidth, 40000));
     const int w = qCeil(measured.width());

@@ -35,8 +35,13 @@ struct ChatRowLayout
     QString text; // decoded, as shown
     QStaticText staticText;
 
+    // Where the row's text comes from: a page of the site's (entities decoded, a stored <br> a
+    // line break), the chat relaying the other member (entities decoded), or the member's own
+    // words sent from here (as typed).
+    enum class Written { Stored, Relayed, Here };
+
     // For a row 320 points wide.
-    static ChatRowLayout make(const Message &message, bool own);
+    static ChatRowLayout make(const Message &message, bool own, Written written);
 };
 
 // Shared by the three row kinds: the fafafa background, the other member's picture at (10, 15),

@@ -15,6 +15,7 @@
 #include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/pictures.h"
+#include "platform/ui/plainlabel.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/failureclick.h"
 #include "shell/pagedlist.h"
@@ -47,7 +48,7 @@ ChatListCell::ChatListCell(QWidget *parent)
     // At its size from the start: a new row's picture is cropped for the size it is shown at,
     // before the row is first laid out.
     m_friendImageView->setGeometry(10, (RowHeight - ImageSize) / 2, ImageSize, ImageSize);
-    m_friendNameLabel = new QLabel(content);
+    m_friendNameLabel = new PlainLabel(content);
     m_friendNameLabel->setTextFormat(Qt::PlainText);
     m_friendNameLabel->setFont(ShellStyle::systemFont(13));
     ShellStyle::setLabelColors(m_friendNameLabel, ShellStyle::color(QStringLiteral("333333")));

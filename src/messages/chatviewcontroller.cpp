@@ -25,6 +25,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
+#include "platform/ui/plainlabel.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/custombutton.h"
 #include "shell/customtextview.h"
@@ -170,7 +171,7 @@ void ChatViewController::buildTopBar()
     connect(back, &Button::clicked, this, &ChatViewController::backButtonPressed);
     KeyActions::backKeysPress(back);
 
-    m_friendNameLabel = new QLabel(m_topBarView);
+    m_friendNameLabel = new PlainLabel(m_topBarView);
     m_friendNameLabel->setTextFormat(Qt::PlainText);
     m_friendNameLabel->setGeometry((w - 180) / 2, 6, 180, 30);
     m_friendNameLabel->setFont(ShellStyle::boldSystemFont(15));
@@ -552,8 +553,12 @@ void ChatViewController::setFriendAvatar(const QImage &image)
 const ChatRowLayout &ChatViewController::layoutAt(int row)
 {
     const int memberId = m_currentUserId.toInt();
-    return m_layouts.valueFor(m_conversation.at(row).message, [memberId](const Message &message) {
-        return ChatRowLayout::make(message, Conversation::isFrom(message, memberId));
+    // Rows of a page are the site's; a row added here is the chat's, or the member's own words.
+    const bool fromPage = m_conversation.at(row).added == 0;
+    return m_layouts.valueFor(m_conversation.at(row).message, [memberId, fromPage](const Message &message) {
+        const bool own = Conversation::isFrom(message, memberId);
+        using Written = ChatRowLayout::Written;
+        return ChatRowLayout::make(message, own, fromPage ? Written::Stored : own ? Written::Here : Written::Relayed);
     });
 }
 

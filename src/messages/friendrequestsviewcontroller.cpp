@@ -10,6 +10,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/clickguard.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/plainlabel.h"
 #include "shell/custombutton.h"
 #include "shell/shellstyle.h"
 
@@ -46,7 +47,7 @@ FriendRequestCell::FriendRequestCell(QWidget *parent)
     : TableViewCell(ReuseIdentifier, parent)
 {
     QWidget *content = contentView();
-    m_nameLabel = new QLabel(content);
+    m_nameLabel = new PlainLabel(content);
     m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setGeometry(82, 5, 190, 30);
     m_nameLabel->setFont(ShellStyle::systemFont(13));

@@ -6,6 +6,7 @@
 #include "music/musicmanager.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/plainlabel.h"
 #include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
@@ -24,7 +25,7 @@ AlbumMusicViewController::~AlbumMusicViewController() = default;
 void AlbumMusicViewController::viewDidLoad()
 {
     NagationBaseViewController::viewDidLoad();
-    m_albumLabel = new QLabel(this);
+    m_albumLabel = new PlainLabel(this);
     m_albumLabel->setTextFormat(Qt::PlainText);
     m_albumLabel->setText(m_name);
     sidebarButton()->hide();

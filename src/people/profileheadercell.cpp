@@ -185,8 +185,9 @@ void ProfileHeaderCell::showPage(const std::shared_ptr<Page> &page, const QImage
     const Page &shown = page ? *page : empty;
     showAvatar(shown.pImageUrl.value_or(QString()), picture);
     // A title longer than two lines ends in an ellipsis; the whole title is the label's tip.
-    m_name->setToolTip(Html::plainText(shown.pTitle.value_or(QString())));
-    m_name->setText(m_name->toolTip());
+    const QString title = Html::plainText(shown.pTitle.value_or(QString()));
+    m_name->setToolTip(Html::toolTip(title));
+    m_name->setText(title);
     if (m_likeButton) {
         m_likeButton->setTitle(ProfileHeader::pageLikeTitle(shown));
         m_memberButton->setTitle(ProfileHeader::pageMembersTitle(shown));

@@ -73,10 +73,10 @@ const PhotoAlbumRow::NameLines &PhotoAlbumRow::nameLinesAt(int textWidth) const
 PhotoAlbumRow PhotoAlbumRow::of(const Album &album)
 {
     PhotoAlbumRow row;
-    row.name = Html::plainText(album.alName.value_or(QString()));
+    row.name = Html::typedText(album.alName.value_or(QString()));
     const qint32 count = album.alNumberPhotos.value_or(0);
     row.numberPhotos = count == 1 ? QStringLiteral("(1 photo)") : QStringLiteral("(%1 photos)").arg(count);
-    row.description = Html::plainText(album.alDescription.value_or(QString()));
+    row.description = Html::typedText(album.alDescription.value_or(QString()));
     row.date = Html::plainText(album.alDate.value_or(QString()));
     row.nameWidth = QFontMetricsF(ShellStyle::boldSystemFont(12)).horizontalAdvance(row.name);
     row.numberPhotosWidth = QFontMetricsF(ShellStyle::systemFont(11)).horizontalAdvance(row.numberPhotos);

@@ -52,7 +52,7 @@ void ListPhotoViewController::viewDidLoad()
     m_frameForIOS7 = QRect(0, StatusBarHeight, width(), height());
 
     const QString title = showsRecentPhotos() ? Phrases::decodedPhrase(QStringLiteral("photo.recent_photos"))
-                                              : Html::plainText(m_currentAlbumName);
+                                              : Html::typedText(m_currentAlbumName);
     const FeedTopBar::TopBarParts bar =
         FeedTopBar::build(this, m_frameForIOS7.y(), title, QRect(5, 0, 200, BarHeight), 8);
     m_bar = bar.bar;

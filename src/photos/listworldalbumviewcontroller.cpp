@@ -144,7 +144,7 @@ TableViewCell *ListWorldAlbumViewController::cellForRow(TableView *table, const 
         cell->setAccessory(TableViewCell::Accessory::DisclosureIndicator);
     }
     const std::shared_ptr<Album> &album = m_listAlbums.at(path.row);
-    cell->textLabel()->setText(Html::plainText(album->alName.value_or(QString())));
+    cell->textLabel()->setText(Html::typedText(album->alName.value_or(QString())));
     return cell;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QRegularExpression>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <iterator>
@@ -371,6 +372,11 @@ QString typedText(const QString &text)
     if (lines.contains(QLatin1Char('<')))
         lines.replace(lineBreak, QStringLiteral("\n"));
     return decodeEntities(lines);
+}
+
+QString toolTip(const QString &text)
+{
+    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 } // namespace Html

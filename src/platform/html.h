@@ -21,4 +21,7 @@ QString plainText(const QString &text);
 // anything else shaped like a tag is what the member wrote and stays. Never flattened: "x<y and y>z"
 // shows whole. Live chat text, which no site stored, takes only decodeEntities.
 QString typedText(const QString &text);
+// A widget's tip that shows `text` (already plain) as it is: Qt reads a tip that looks like markup
+// as rich text, so an escaped "<h1>" in a title would show as a heading.
+QString toolTip(const QString &text);
 }

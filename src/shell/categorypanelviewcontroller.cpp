@@ -3,6 +3,7 @@
 #include "core/phrases.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/plainlabel.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/pagedlist.h"
 #include "shell/shellstyle.h"
@@ -25,7 +26,7 @@ public:
         setSelectionStyle(SelectionStyle::None);
         setBackgroundRole(QPalette::Window);
         setBackgroundColor(ShellStyle::color(PanelColor));
-        name = new QLabel(contentView());
+        name = new PlainLabel(contentView());
         name->setTextFormat(Qt::PlainText);
         name->setFont(ShellStyle::systemFont(14));
         ShellStyle::setLabelColors(name, Qt::white);

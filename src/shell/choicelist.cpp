@@ -1,5 +1,6 @@
 #include "shell/choicelist.h"
 
+#include "platform/ui/plainlabel.h"
 #include "platform/ui/textmeasure.h"
 
 #include <QLabel>
@@ -13,7 +14,7 @@ public:
         : TableViewCell(QStringLiteral("Cell"))
     {
         setSelectionStyle(SelectionStyle::None);
-        label = new QLabel(contentView());
+        label = new PlainLabel(contentView());
         label->setGeometry(5, 5, 100, 30);
         label->setFont(TextMeasure::systemFont(11));
         label->setTextFormat(Qt::PlainText);

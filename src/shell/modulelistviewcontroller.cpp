@@ -3,6 +3,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/plainlabel.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/categorypanelviewcontroller.h"
 #include "shell/pagedlist.h"
@@ -53,7 +54,7 @@ void ModuleListViewController::viewDidLoad()
         connect(m_backButton, &Button::clicked, this, &ModuleListViewController::backButtonPressed);
     }
     if (const QString title = titleLineText(); !title.isEmpty()) {
-        m_titleLine = new QLabel(this);
+        m_titleLine = new PlainLabel(this);
         m_titleLine->setTextFormat(Qt::PlainText);
         m_titleLine->setText(title);
     }

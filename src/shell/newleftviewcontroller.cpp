@@ -13,6 +13,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pictures.h"
+#include "platform/ui/plainlabel.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/failureclick.h"
@@ -41,7 +42,7 @@ QColor hex(const char *text)
 
 QLabel *plainLabel(QWidget *parent, const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new PlainLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     QPalette palette = label->palette();
@@ -292,7 +293,7 @@ qreal NewLeftViewController::heightForHeader(TableView *, int section)
 
 QWidget *NewLeftViewController::viewForHeader(TableView *table, int section)
 {
-    auto *label = new QLabel;
+    auto *label = new PlainLabel;
     label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/plainlabel.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/shellstyle.h"
 
@@ -152,7 +153,7 @@ PopupCell::PopupCell(QWidget *parent)
     ShellStyle::setLabelColors(m_subContentLabel, ShellStyle::color(QStringLiteral("6d6d6d")));
     m_subContentLabel->move(TextX, 0);
 
-    m_dateLabel = new QLabel(content);
+    m_dateLabel = new PlainLabel(content);
     m_dateLabel->setTextFormat(Qt::PlainText);
     m_dateLabel->setFont(ShellStyle::systemFont(11));
     ShellStyle::setLabelColors(m_dateLabel, ShellStyle::color(QStringLiteral("a8a8a8")));

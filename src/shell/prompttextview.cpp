@@ -13,8 +13,12 @@ PromptTextView::PromptTextView(QWidget *parent)
 
 void PromptTextView::setPrompt(const QString &prompt)
 {
+    if (prompt == m_prompt)
+        return;
     m_prompt = prompt;
     setPlaceholderText(prompt);
+    // The text edit repaints its placeholder only when it comes or goes, not when it changes.
+    viewport()->update();
 }
 
 bool PromptTextView::showsPrompt() const

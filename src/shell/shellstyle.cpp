@@ -3,6 +3,7 @@
 #include "core/global.h"
 #include "platform/ui/button.h"
 #include "platform/ui/keyactions.h"
+#include "platform/ui/plainlabel.h"
 #include "platform/ui/textmeasure.h"
 #include "platform/ui/viewcontroller.h"
 
@@ -67,8 +68,7 @@ void setLabelColors(QLabel *label, const QColor &text, const QColor &background)
 
 QLabel *plainLabel(QWidget *parent, const QFont &font, const QColor &color, const QRect &frame)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new PlainLabel(parent);
     label->setFont(font);
     setLabelColors(label, color);
     label->setGeometry(frame);

@@ -7,6 +7,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/plainlabel.h"
 #include "platform/ui/webview.h"
 #include "shell/shellstyle.h"
 
@@ -43,7 +44,7 @@ void WebViewWithBackController::viewDidLoad()
     KeyActions::backKeysPress(m_backButton);
     connect(m_backButton, &QAbstractButton::clicked, this, &WebViewWithBackController::backButtonPressed);
     // The title given, else the page's, between the back button and the bar's right end.
-    m_titleLabel = new QLabel(bar);
+    m_titleLabel = new PlainLabel(bar);
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont titleFont = m_titleLabel->font();

@@ -7,6 +7,7 @@
 #include "feedtests.h"
 #include "screentesting.h"
 #include "support/failuretable.h"
+#include "support/onscreen.h"
 #include "support/testimages.h"
 
 #include "core/apiverdict.h"
@@ -850,6 +851,35 @@ private slots:
             screen->takingPhotoButtonPressed();
             QCOMPARE(screen->commentTextView()->placeholderText(), screentesting::Prompt);
         }
+    }
+
+    // A changed prompt shows on the screen at once, not at whatever paint comes next.
+    void changedPromptShowsOnScreen_data()
+    {
+        QTest::addColumn<bool>("album");
+        QTest::addRow("pictures chosen") << false;
+        QTest::addRow("album chosen") << true;
+    }
+
+    void changedPromptShowsOnScreen()
+    {
+        QFETCH(bool, album);
+        RecordingAlertPresenter alerts;
+        screentesting::PickerDouble picker;
+        auto *screen = composer(QString());
+        Stack stack(screen);
+        QWidget *text = screen->commentTextView()->viewport();
+        onscreen::PaintWatch painted(text);
+        QTRY_VERIFY(painted.painted());
+        // The prompt's line, right of where the cursor blinks.
+        const QRect line(20, 0, text->width() - 20, text->fontMetrics().height() + 12);
+        const QImage before = onscreen::partOf(onscreen::windowShot(text), text, line);
+        if (album)
+            screentesting::chooseAlbum(23, QStringLiteral("Road Trip"));
+        else
+            choosePictures(screen, picker, 2, alerts);
+        QVERIFY(screen->commentTextView()->placeholderText() != screentesting::Prompt);
+        QTRY_VERIFY(onscreen::partOf(onscreen::windowShot(text), text, line) != before);
     }
 };
 

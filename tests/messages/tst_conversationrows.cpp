@@ -96,7 +96,7 @@ private slots:
         const Message &message = *messages.first();
         QCOMPARE(Conversation::isFrom(message, 12), own);
         QCOMPARE(int(Conversation::kindOf(message)), kind);
-        const ChatRowLayout layout = ChatRowLayout::make(message, own);
+        const ChatRowLayout layout = ChatRowLayout::make(message, own, ChatRowLayout::Written::Stored);
         if (height >= 0)
             QCOMPARE(layout.height, height);
         else
@@ -107,8 +107,8 @@ private slots:
     {
         const auto shortRow = row("1", "3", QStringLiteral("Hi"));
         const auto longRow = row("2", "3", QString(400, QLatin1Char('w'))); // one word: wraps anywhere
-        const ChatRowLayout small = ChatRowLayout::make(*shortRow, false);
-        const ChatRowLayout large = ChatRowLayout::make(*longRow, true);
+        const ChatRowLayout small = ChatRowLayout::make(*shortRow, false, ChatRowLayout::Written::Relayed);
+        const ChatRowLayout large = ChatRowLayout::make(*longRow, true, ChatRowLayout::Written::Here);
         QCOMPARE(small.bubble.topLeft(), QPoint(43, 15));
         QCOMPARE(small.label.topLeft(), QPoint(60, 25));
         QCOMPARE(small.height, small.label.height() + 40);
@@ -118,10 +118,13 @@ private slots:
         QCOMPARE(large.bubble.right() + 1, 320 - 10);
         QCOMPARE(large.label.topLeft(), large.bubble.topLeft() + QPoint(ChatRowLayout::BubblePadding, 10));
         // Entities are decoded before measuring and showing.
-        QCOMPARE(ChatRowLayout::make(*row("3", "3", QStringLiteral("fish &amp; chips")), false).text,
+        QCOMPARE(ChatRowLayout::make(*row("3", "3", QStringLiteral("fish &amp; chips")), false,
+                                     ChatRowLayout::Written::Relayed)
+                     .text,
                  QStringLiteral("fish & chips"));
         // Typing rows are 60 high.
-        QCOMPARE(ChatRowLayout::make(*Conversation::typingRow(3, "12"), false).height, 60);
+        QCOMPARE(ChatRowLayout::make(*Conversation::typingRow(3, "12"), false, ChatRowLayout::Written::Relayed).height,
+                 60);
     }
 
     // Each bubble's tail points to whoever wrote it: the own bubble's to the right edge, the other
@@ -135,7 +138,8 @@ private slots:
     void bubblesPointToTheirWriter()
     {
         QFETCH(bool, own);
-        const ChatRowLayout layout = ChatRowLayout::make(*row("4", "3", QStringLiteral("See you at noon")), own);
+        const ChatRowLayout layout = ChatRowLayout::make(*row("4", "3", QStringLiteral("See you at noon")), own,
+                                                         ChatRowLayout::Written::Relayed);
         ChatMessageCell cell;
         cell.resize(320, layout.height);
         cell.setLayout(layout);
@@ -185,7 +189,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, wordsWhole);
-        const ChatRowLayout layout = ChatRowLayout::make(*row("1", "3", text), false);
+        const ChatRowLayout layout = ChatRowLayout::make(*row("1", "3", text), false, ChatRowLayout::Written::Relayed);
         const QStringList lines = drawnLines(layout);
         QVERIFY2(lines.size() > 1, qPrintable(lines.join(QLatin1Char('|'))));
         // As many lines drawn as measured (heights differ at most by the leading of a line).

@@ -23,6 +23,7 @@
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/pagedlist.h"
 #include "support/failuretable.h"
+#include "support/onscreen.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -212,7 +213,7 @@ private slots:
         QCOMPARE(screen->pageFeedTableView()->numberOfSections(), 1 + 6);
         ProfileHeaderCell *header = screen->headerCell();
         QVERIFY(header);
-        QCOMPARE(header->userNameLabel()->toolTip(), QStringLiteral("Harbour Bakery & Tea Room"));
+        QCOMPARE(onscreen::shownTip(header->userNameLabel()->toolTip()), QStringLiteral("Harbour Bakery & Tea Room"));
         QVERIFY(header->userNameLabel()->text().startsWith(QStringLiteral("Harbour Bak")));
         QCOMPARE(header->likeButton()->title(), QStringLiteral("Unlike"));
         QCOMPARE(header->memberButton()->title(),

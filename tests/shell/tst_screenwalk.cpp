@@ -1,9 +1,12 @@
 // The whole client in one process: every route of the catalogue opened against the demo site the
-// way the shell opens it, its first answer painted, scrolled to the end and back, and closed.
+// way the shell opens it, its first answer painted and looked at as the member sees it (every row
+// in view on the screen, no line of text cut at its label's edge), scrolled to the end and back,
+// and closed.
 // Every module's screens run side by side here, so the sanitized twin of this suite is where two
 // modules' code that cannot live in one program (two types of one name) shows.
 #include "apptesting.h"
 #include "catalogueroutes.h"
+#include "looktesting.h"
 #include "support/testsupport.h"
 
 #include "application.h"
@@ -41,11 +44,8 @@ class TestScreenWalk : public QObject
 private slots:
     void initTestCase()
     {
-        Animations::setDurationScale(0);
-        apptesting::storeSignedInMember();
-        m_site = testsupport::startSite();
+        m_site = looktesting::startDemo();
         QVERIFY(m_site);
-        Application::registerScreens();
         // The site's API calls asked and answered: a screen has its answers once both agree.
         connect(m_site.get(), &fixture::FixtureSite::requestReceived, this, [this](const fixture::Request &request) {
             if (isApiCall(request.path))
@@ -70,28 +70,22 @@ private slots:
     void everyScreenOpensPaintsScrollsAndCloses()
     {
         QFETCH(Route, route);
-        // The shell's frame, fresh for each screen: a side-panel container whose centre is a
-        // navigation stack, so pushes, overlays and both panels open as they do in the client.
-        auto *root = new ViewController;
-        auto *centre = new NavigationController(root);
-        centre->setNavigationBarHidden(true);
-        auto container = std::make_unique<SidePanelController>();
-        container->setCenterPanel(centre);
-        container->resize(ViewController::DefaultSize);
-        container->show();
-        QVERIFY(QTest::qWaitForWindowExposed(container.get()));
-
-        QPointer<ViewController> screen = RouteOpener::open(root, route);
+        looktesting::Frame frame;
+        QVERIFY(QTest::qWaitForWindowExposed(frame.container.get()));
+        QPointer<ViewController> screen = frame.open(route);
         QVERIFY2(screen, "the route opens nothing");
-        if (route.presentation == Route::Presentation::Right)
-            container->showRightPanel(false);
-        container->finishTransition();
-        centre->finishTransition();
+        const std::unique_ptr<SidePanelController> &container = frame.container;
 
         // Its first answer, painted.
         QVERIFY(answersArrive());
         QVERIFY(screen);
         QVERIFY(!container->grab().isNull());
+        // As the member sees it.
+        QTRY_VERIFY2_WITH_TIMEOUT(looktesting::unpaintedRows(container.get()).isEmpty(),
+                                  qPrintable(looktesting::unpaintedRows(container.get()).join(QStringLiteral(", "))),
+                                  testsupport::EventTimeoutMs);
+        const QStringList cut = looktesting::cutLabels(container.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 
         // Scrolled to the end (a list may ask for its next page there) and back.
         for (QAbstractScrollArea *area : screen->findChildren<QAbstractScrollArea *>()) {
@@ -109,7 +103,7 @@ private slots:
         }
 
         // Closed, with whatever it still waits for arriving after it is gone.
-        container.reset();
+        frame.container.reset();
         apptesting::settle();
         QVERIFY(answersArrive());
     }

@@ -1,14 +1,19 @@
 // Site text on every screen that shows it, against the fixture site: each place is served a text
 // full of entities and tags and shows it decoded and flattened, as plain text.
 
+#include "support/onscreen.h"
 #include "support/testsupport.h"
 
 #include "../feed/screentesting.h"
 #include "application.h"
 #include "core/routes.h"
+#include "core/sessionstate.h"
+#include "feed/statusviewcontroller.h"
 #include "fixture-site/fixturesite.h"
 #include "marketplace/chooseoptionvc.h"
 #include "music/musicparser.h"
+#include "people/profileheadercell.h"
+#include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/routeopener.h"
 #include "shell/textlabel.h"
@@ -58,6 +63,8 @@ std::optional<Shown> showing(const QWidget *screen, const QString &text)
 } // namespace
 
 Q_DECLARE_METATYPE(ScreenMaker)
+using TipOf = std::function<QString(const QString &stored)>;
+Q_DECLARE_METATYPE(TipOf)
 
 class TestSiteText : public QObject
 {
@@ -149,6 +156,32 @@ private slots:
         QTRY_VERIFY(showing(opened, shown).has_value());
         QVERIFY(showing(opened, shown)->plain);
         QVERIFY2(!showing(opened, raw), qPrintable(showing(opened, raw).value_or(Shown()).text));
+    }
+
+    // Every tip shows its text as text: a title that reads like markup is not laid out as a heading.
+    void tipsShowTheirTextAsText_data()
+    {
+        QTest::addColumn<TipOf>("tipOf");
+        QTest::newRow("page title") << TipOf([](const QString &stored) {
+            ProfileHeaderCell header(ProfileHeader::Kind::Page);
+            auto page = EntityStore::shared().create<Page>();
+            page->pTitle = stored;
+            header.showPage(page);
+            return header.userNameLabel()->toolTip();
+        });
+        QTest::newRow("album chosen in the composer") << TipOf([](const QString &stored) {
+            auto *composer = new StatusViewController;
+            composer->setCurrentUser(SessionState::shared().userGlobal);
+            screentesting::Stack stack(composer);
+            screentesting::chooseAlbum(12, stored);
+            return composer->albumButton()->toolTip();
+        });
+    }
+    void tipsShowTheirTextAsText()
+    {
+        QFETCH(TipOf, tipOf);
+        QCOMPARE(onscreen::shownTip(tipOf(QStringLiteral("&lt;h1&gt;Summer&lt;/h1&gt; &amp; more"))),
+                 QStringLiteral("<h1>Summer</h1> & more"));
     }
 };
 

@@ -1,7 +1,8 @@
 // Text a member typed shows as typed wherever it shows: entities of the site's answers decoded,
 // nothing shaped like a tag taken away, blanks kept; a line break the site stored as <br> is a
-// line again, and the row is as tall as the lines it shows. Live chat text is the member's own
-// as the chat server relays it, entities decoded only.
+// line again, and the row is as tall as the lines it shows. Live chat text is the other member's
+// as the chat server relays it, entities decoded only; the member's own row sent from here shows
+// exactly what they typed.
 
 #include "support/testsupport.h"
 
@@ -10,10 +11,13 @@
 #include "events/eventlistcell.h"
 #include "feed/commentcell.h"
 #include "feed/feedlayout.h"
+#include "feed/sharestatusviewcontroller.h"
+#include "feed/shareviewcontroller.h"
 #include "forums/forumcells.h"
 #include "forums/postcell.h"
 #include "marketplace/marketplacecell.h"
 #include "messages/chatcells.h"
+#include "photos/albumcell.h"
 #include "shell/textlabel.h"
 
 #include <QTest>
@@ -32,37 +36,80 @@ struct Shown
     qreal rowHeight = 0;
 };
 
+// How a place came by its text: stored by the site, relayed by the chat from the other member,
+// or the member's own words shown from here.
+enum class Source { Site, Relayed, Here };
+
 struct Place
 {
     const char *name;
-    bool live; // relayed as typed (chat), not stored by the site
+    Source source;
+    bool oneLine; // shows the text on one line: blanks and line breaks become single spaces
     std::function<Shown(const QString &stored)> show;
 };
+
+Shown chatRow(const QString &stored, bool own, ChatRowLayout::Written written)
+{
+    auto message = EntityStore::shared().create<Message>();
+    message->mText = stored;
+    const ChatRowLayout layout = ChatRowLayout::make(*message, own, written);
+    return Shown{layout.text, qreal(layout.height)};
+}
 
 const QList<Place> &places()
 {
     static const QList<Place> table{
-        {"chat row", true,
+        {"chat row", Source::Relayed, false,
+         [](const QString &stored) { return chatRow(stored, false, ChatRowLayout::Written::Relayed); }},
+        {"own chat row", Source::Here, false,
+         [](const QString &stored) { return chatRow(stored, true, ChatRowLayout::Written::Here); }},
+        {"own mail row", Source::Site, false,
+         [](const QString &stored) { return chatRow(stored, true, ChatRowLayout::Written::Stored); }},
+        {"mail row", Source::Site, false,
+         [](const QString &stored) { return chatRow(stored, false, ChatRowLayout::Written::Stored); }},
+        {"share preview", Source::Site, true,
          [](const QString &stored) {
-             auto message = EntityStore::shared().create<Message>();
-             message->mText = stored;
-             const ChatRowLayout layout = ChatRowLayout::make(*message, false);
-             return Shown{layout.text, qreal(layout.height)};
+             auto feed = EntityStore::shared().create<Feed>();
+             feed->fType = QStringLiteral("user_status");
+             feed->fStatus = stored;
+             feed->fIsPostedEnabled = true;
+             ShareViewController share;
+             share.setCurrentFeed(feed);
+             share.loadViewIfNeeded();
+             return Shown{share.wallPage()->previewText()->text(), 0};
          }},
-        {"own chat row", true,
+        {"quote box", Source::Site, false,
          [](const QString &stored) {
-             auto message = EntityStore::shared().create<Message>();
-             message->mText = stored;
-             const ChatRowLayout layout = ChatRowLayout::make(*message, true);
-             return Shown{layout.text, qreal(layout.height)};
+             auto feed = EntityStore::shared().create<Feed>();
+             feed->fType = QStringLiteral("user_status");
+             feed->shareInfoForFeed = EntityStore::shared().create<ShareInfo>();
+             feed->shareInfoForFeed->sTitle = stored;
+             feed->shareInfoForFeed->sContent = stored;
+             const FeedPresentation presentation = FeedPresentation::make(*feed);
+             // The box's title line and its text both show the status.
+             if (presentation.shareContent != presentation.shareSubContent)
+                 return Shown{presentation.shareContent + QStringLiteral(" | ") + presentation.shareSubContent, 0};
+             return Shown{presentation.shareSubContent, 0};
          }},
-        {"comment", false,
+        {"album name", Source::Site, false,
+         [](const QString &stored) {
+             auto album = EntityStore::shared().create<Album>();
+             album->alName = stored;
+             return Shown{PhotoAlbumRow::of(*album).name, 0};
+         }},
+        {"album description", Source::Site, false,
+         [](const QString &stored) {
+             auto album = EntityStore::shared().create<Album>();
+             album->alDescription = stored;
+             return Shown{PhotoAlbumRow::of(*album).description, 0};
+         }},
+        {"comment", Source::Site, false,
          [](const QString &stored) {
              CommentCell cell;
              cell.setComment(QStringLiteral("Ann"), stored, QString(), QString());
              return Shown{cell.commentLabel()->text(), qreal(cell.commentLabel()->height())};
          }},
-        {"status", false,
+        {"status", Source::Site, false,
          [](const QString &stored) {
              auto feed = EntityStore::shared().create<Feed>();
              feed->fType = QStringLiteral("user_status");
@@ -70,39 +117,39 @@ const QList<Place> &places()
              const FeedPresentation presentation = FeedPresentation::make(*feed);
              return Shown{presentation.status, presentation.rowHeight};
          }},
-        {"forum post", false,
+        {"forum post", Source::Site, false,
          [](const QString &stored) {
              PostObject post;
              post.pText = stored;
              const auto row = PostRow::prepare(post);
              return Shown{row->text, row->rowHeight()};
          }},
-        {"thread title", false,
+        {"thread title", Source::Site, false,
          [](const QString &stored) {
              ThreadObject thread;
              thread.tTitle = stored;
              return Shown{ThreadRow::prepare(thread)->title, 0};
          }},
-        {"listing text", false,
+        {"listing text", Source::Site, false,
          [](const QString &stored) {
              ListingMarket listing;
              listing.lText = stored;
              const auto row = ListingRow::prepare(listing);
              return Shown{row->text, row->height};
          }},
-        {"listing title", false,
+        {"listing title", Source::Site, false,
          [](const QString &stored) {
              ListingMarket listing;
              listing.lTitle = stored;
              return Shown{ListingRow::prepare(listing)->title, 0};
          }},
-        {"event description", false,
+        {"event description", Source::Site, false,
          [](const QString &stored) {
              EventObject event;
              event.eDescription = stored;
              return Shown{EventRow::of(event).description, 0};
          }},
-        {"event title", false,
+        {"event title", Source::Site, false,
          [](const QString &stored) {
              EventObject event;
              event.eTitle = stored;
@@ -129,7 +176,7 @@ private slots:
             const char *name;
             QString stored;
             QString fromSite; // as a place that shows the site's stored text shows it
-            QString live; // as the chat shows it
+            QString relayed; // as the chat shows the other member's message
         };
         const QList<Text> texts{
             {"comparisons", u"x<y and y>z"_s, u"x<y and y>z"_s, u"x<y and y>z"_s},
@@ -142,9 +189,14 @@ private slots:
         };
         for (int i = 0; i < places().size(); ++i) {
             const Place &place = places().at(i);
-            for (const Text &text : texts)
-                QTest::addRow("%s, %s", place.name, text.name)
-                    << i << text.stored << (place.live ? text.live : text.fromSite);
+            for (const Text &text : texts) {
+                QString shown = place.source == Source::Site ? text.fromSite
+                    : place.source == Source::Relayed        ? text.relayed
+                                                             : text.stored; // typed here: as typed
+                if (place.oneLine)
+                    shown = shown.simplified();
+                QTest::addRow("%s, %s", place.name, text.name) << i << text.stored << shown;
+            }
         }
     }
 

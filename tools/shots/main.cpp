@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include <cstdio>
@@ -145,7 +147,12 @@ int main(int argc, char *argv[])
         widget->show();
         context.settle(it->settleMs);
         const QString path = folder + QLatin1Char('/') + it.key() + QStringLiteral(".png");
-        if (widget->grab().save(path)) {
+        // What the screen shows, as the member sees it (a fresh render would paint even a part that
+        // never reached the screen); a render only where the platform keeps no pixels.
+        QPixmap shown = widget->screen() ? widget->screen()->grabWindow(widget->winId()) : QPixmap();
+        if (shown.isNull())
+            shown = widget->grab();
+        if (shown.save(path)) {
             std::printf("%s\n", qPrintable(path));
             ++written;
         } else {

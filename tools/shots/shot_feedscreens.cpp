@@ -140,6 +140,36 @@ QWidget *composerPrivacyShot(shots::Context &context)
     return navigation;
 }
 
+// The privacy list as the member sees it once they pressed its button on a composer already shown.
+QWidget *composerPrivacyOpenShot(shots::Context &context)
+{
+    NavigationController *navigation = nullptr;
+    StatusViewController *screen = composer(context, &navigation);
+    context.settle(300);
+    screen->publicRangeButtonPressed();
+    return navigation;
+}
+
+// On the member's own page the list offers to post as the page or as the member.
+QWidget *composerPostAsShot(shots::Context &context)
+{
+    screentesting::signInDemoMember(context.site());
+    auto *screen = new StatusViewController;
+    screen->setParentViewString(StatusViewController::PageProfile);
+    screen->setCurrentUser(SessionState::shared().userGlobal);
+    auto page = EntityStore::shared().create<Page>();
+    page->pID = 4;
+    page->pTitle = QStringLiteral("Harbour Bakery &amp; Tea Room");
+    page->pOwnerId = fixture::demoAccount().id;
+    screen->setCurrentPage(page);
+    screen->setCurrentPageId(4);
+    NavigationController *navigation = stackWith(screen);
+    navigation->show();
+    context.settle(300);
+    screen->publicRangeButtonPressed();
+    return navigation;
+}
+
 QWidget *shareShot(shots::Context &context)
 {
     screentesting::signInDemoMember(context.site());
@@ -212,6 +242,8 @@ QWidget *twitterShot(shots::Context &context)
 shots::Registration comments("feed-comments", &commentsShot, 1500);
 shots::Registration status("feed-status-composer", &composerShot, 600);
 shots::Registration privacy("feed-status-privacy", &composerPrivacyShot, 600);
+shots::Registration privacyOpen("feed-status-privacy-open", &composerPrivacyOpenShot, 600);
+shots::Registration postAs("feed-status-post-as-open", &composerPostAsShot, 600);
 shots::Registration share("feed-share", &shareShot, 1500);
 shots::Registration social("feed-share-social", &shareSocialShot, 600);
 shots::Registration composerEmpty("feed-status-composer-empty", &composerEmptyShot, 600);

@@ -6,6 +6,7 @@
 #include "platform/ui/focusreturn.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/pictures.h"
+#include "platform/ui/plainlabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +22,7 @@ NavigationController::NavigationController(ViewController *root, QWidget *parent
     QPalette palette = m_bar->palette();
     palette.setColor(QPalette::Window, QColor(0x27, 0x27, 0x27));
     m_bar->setPalette(palette);
-    m_barTitle = new QLabel(m_bar);
+    m_barTitle = new PlainLabel(m_bar);
     m_barTitle->setAlignment(Qt::AlignCenter);
     m_barTitle->setTextFormat(Qt::PlainText);
     m_barTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));

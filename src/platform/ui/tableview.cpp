@@ -7,6 +7,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/plainlabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -116,7 +117,7 @@ TableViewCell::TableViewCell(const QString &reuseIdentifier, QWidget *parent)
 QLabel *TableViewCell::textLabel()
 {
     if (!m_textLabel) {
-        m_textLabel = new QLabel(m_contentView);
+        m_textLabel = new PlainLabel(m_contentView);
         m_textLabel->setTextFormat(Qt::PlainText);
         m_textLabel->show();
         layoutSubviews();
@@ -374,6 +375,31 @@ bool TableView::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool TableView::viewportEvent(QEvent *event)
+{
+    // Qt lays a hidden window out with each widget's updates off while its own resize event runs
+    // (a grab, or a half transparent button rendering itself, does that), and a child made then
+    // takes that state for good: its rows would never paint. Once the event is over they take
+    // the viewport's state, as a child added at any other time does.
+    if (event->type() == QEvent::ChildAdded && !viewport()->updatesEnabled() && !m_restoringChildUpdates) {
+        m_restoringChildUpdates = true;
+        QMetaObject::invokeMethod(this, &TableView::restoreChildUpdates, Qt::QueuedConnection);
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TableView::restoreChildUpdates()
+{
+    m_restoringChildUpdates = false;
+    // Still off: whoever turned them off turns them on, for the children too.
+    if (!viewport()->updatesEnabled())
+        return;
+    for (QWidget *child : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->updatesEnabled() && !child->testAttribute(Qt::WA_ForceUpdatesDisabled))
+            child->setUpdatesEnabled(true);
+    }
 }
 
 void TableView::setContentInsetTop(qreal inset)

@@ -237,6 +237,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class TableViewCell;
@@ -255,6 +256,9 @@ private:
     qsizetype measureRows(qsizetype count);
     void updateScrollRange();
     void layoutVisible();
+    // Gives the views added while the viewport's updates were off for a moment the viewport's
+    // state again.
+    void restoreChildUpdates();
     void placeCell(TableViewCell *cell, const IndexPath &path);
     void enqueue(TableViewCell *cell);
     void dropSupplementaryViews();
@@ -303,6 +307,7 @@ private:
     int m_createdCells = 0;
     bool m_inLayout = false;
     bool m_headerResized = false;
+    bool m_restoringChildUpdates = false;
     qreal m_contentInsetTop = 0;
 
     std::function<void()> m_refreshHandler;

@@ -1,6 +1,8 @@
+#include "support/onscreen.h"
 #include "support/testsupport.h"
 
 #include "platform/ui/animations.h"
+#include "platform/ui/button.h"
 #include "platform/ui/tableview.h"
 
 #include <QApplication>
@@ -91,6 +93,8 @@ private slots:
     void tapSelectsRow();
     void removedFooterStaysAlive();
     void rowShowsItsBackgroundColour();
+    void rowsFilledWhileHiddenPaintWhenShown_data();
+    void rowsFilledWhileHiddenPaintWhenShown();
     void longListsAreMeasuredInSlices_data();
     void longListsAreMeasuredInSlices();
 };
@@ -422,6 +426,47 @@ void TestTableView::rowShowsItsBackgroundColour()
     QVERIFY(cell);
     cell->setBackgroundColor(QColor(0xdd, 0xdd, 0xdd));
     QCOMPARE(t.table.viewport()->grab().toImage().pixelColor(300, 44 + 2), QColor(0xdd, 0xdd, 0xdd));
+}
+
+// A list filled while hidden (a chooser that opens on a press) shows every row once shown, in the
+// window's own pixels, whatever else in the window is half transparent: a half transparent button
+// renders itself through an effect, and that render lays out the hidden list with its updates off.
+void TestTableView::rowsFilledWhileHiddenPaintWhenShown_data()
+{
+    QTest::addColumn<qreal>("buttonAlpha");
+    QTest::addRow("beside a half transparent button") << 0.5;
+    QTest::addRow("beside an opaque button") << 1.0;
+}
+
+void TestTableView::rowsFilledWhileHiddenPaintWhenShown()
+{
+    QFETCH(qreal, buttonAlpha);
+    QWidget window;
+    window.resize(320, 300);
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(Qt::white));
+    auto *button = new Button(&window);
+    button->setTitle(QStringLiteral("Done"));
+    button->setTitleColor(Qt::black);
+    button->setGeometry(240, 10, 70, 30);
+    Animations::setAlpha(button, buttonAlpha);
+    Rows rows;
+    rows.sections = {repeated(4, 44)};
+    auto *table = new TableView(&window);
+    table->setGeometry(0, 60, 320, 4 * 44);
+    table->setBackgroundColor(Qt::white);
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    table->hide();
+    table->reloadData();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    table->show();
+    table->reloadData();
+    QTRY_COMPARE(table->visibleCells().size(), 4);
+    QTRY_VERIFY2(onscreen::unpaintedRows(table).isEmpty(),
+                 qPrintable(onscreen::unpaintedRows(table).join(QStringLiteral(", "))));
 }
 
 void TestTableView::longListsAreMeasuredInSlices_data()
