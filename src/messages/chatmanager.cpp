@@ -199,7 +199,7 @@ QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
         const std::optional<QList<StickerGroup>> groups =
             stickerGroupsFrom(value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument());
         if (!groups) {
-            qCWarning(lcMessages) << "sticker group answer is not a list; ignored";
+            fail(QStringLiteral("The chat server's answer holds no sticker groups."));
             return;
         }
         if (done)
