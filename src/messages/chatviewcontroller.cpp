@@ -137,6 +137,11 @@ void ChatViewController::viewDidLoad()
     if (!m_mailMode) {
         m_offlineNotice = new ChatOfflineNotice(this);
         m_offlineNotice->setGeometry(0, listTop, w, ChatOfflineNotice::Height);
+        // What failed while chat was down is asked again once it is back.
+        connect(&SocketClient::defaultManager(), &SocketClient::offlineChanged, this, [this](bool offline) {
+            if (!offline)
+                reloadWhatFailed();
+        });
     }
 
     if (!m_mailMode && m_isUserBlocked) {
@@ -320,6 +325,7 @@ void ChatViewController::viewWillAppear(bool animated)
 void ChatViewController::loadConversation()
 {
     ++m_generation;
+    m_historyFailed = false;
     SocketClient::defaultManager().setSocketClientDelegate(this);
     m_currentUserId = QString::number(Settings::standard().integerForKey(QStringLiteral("userID")));
     m_failureLabel->hide();
@@ -469,10 +475,12 @@ void ChatViewController::historyFailed(bool older, int generation)
             m_messageTableView->stopRefreshAnimation();
         return;
     }
-    if (generation == m_generation && m_conversation.isEmpty())
+    if (generation == m_generation && m_conversation.isEmpty()) {
+        m_historyFailed = true;
         showFailure(QStringLiteral("The conversation could not be loaded."));
-    else
+    } else {
         m_activityIndicator->stopAnimating();
+    }
 }
 
 void ChatViewController::threadArrived(const MessageList &messages, quint64 since)
@@ -510,6 +518,18 @@ void ChatViewController::memberFailed(int generation)
         return;
     Alert::show(PushFailureTitle, PushFailureMessage, this);
     showFailure(QStringLiteral("The conversation could not be opened."));
+}
+
+void ChatViewController::reloadWhatFailed()
+{
+    if (m_historyFailed && !m_mailMode && chatMemberId() > 0) {
+        m_historyFailed = false;
+        m_failureLabel->hide();
+        if (m_conversation.isEmpty())
+            m_activityIndicator->startAnimating();
+        requestHistory(PageSize, QString());
+    }
+    retryStickers();
 }
 
 void ChatViewController::finishLoading()

@@ -166,6 +166,8 @@ private:
     void retryStickers();
     static QString stickerGroupKey(const QJsonValue &groupId);
     void finishLoading();
+    // Asks again for the newest page and the stickers when their load failed.
+    void reloadWhatFailed();
     void showFailure(const QString &text);
 
     std::shared_ptr<Message> ownMessage(const QString &text);
@@ -209,6 +211,8 @@ private:
     QString m_currentUserId;
     QString m_friendId;
     int m_pullsOutstanding = 0;
+    // The newest page failed and nothing is shown: "could not be loaded" stands.
+    bool m_historyFailed = false;
     int m_generation = 0;
     // Context of the chat server's requests (history, stickers), replaced when the member leaves
     // so their answers reach nobody.

@@ -638,6 +638,35 @@ private slots:
         QTRY_VERIFY(notices[1]->isHidden());
     }
 
+    // A conversation whose newest page failed while chat was down is asked for again once chat is
+    // back, rather than saying it could not be loaded under "Chat is back online".
+    void aHistoryThatFailedOfflineLoadsWhenChatIsBack()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 nowhere = closed.serverPort();
+        closed.close();
+        SocketClient &socket = SocketClient::defaultManager();
+        const auto restore = qScopeGuard([&] { chatsession::signIn(m_server, Me); });
+        Settings::standard().setInteger(SocketClient::PortSettingKey, nowhere);
+        m_server.command(cmd("disconnect", {{"how", "close"}}));
+        QTRY_VERIFY(socket.isOffline());
+
+        m_server.command(cmd("script", {{"kind", "history"}, {"status", 500}, {"body", "down"}}));
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_VERIFY(screen->failureLabel()->isVisible());
+        QCOMPARE(screen->failureLabel()->text(), QStringLiteral("The conversation could not be loaded."));
+        QCOMPARE(rest("history").size(), 1);
+
+        chatsession::signIn(m_server, Me);
+        QTRY_VERIFY(socket.isConnected());
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        QCOMPARE(rest("history").size(), 2);
+        QVERIFY(!screen->failureLabel()->isVisible());
+        QCOMPARE(screen->offlineNotice()->text(), ChatOfflineNotice::BackText);
+    }
+
     // A message received or sent while the newest page is on its way stays after the page lands.
     void rowsThatCameWhileTheNewestPageLoadedStay()
     {
