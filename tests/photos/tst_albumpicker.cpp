@@ -247,7 +247,7 @@ private slots:
         form->commentPrivacyButtonPressed();
         QVERIFY(!form->albumPrivacyTableView()->isVisible());
         QVERIFY(form->commentPrivacyTableView()->isVisible());
-        form->didSelectRow(form->commentPrivacyTableView(), IndexPath{0, 2});
+        form->commentPrivacyTableView()->choose(2);
         QVERIFY(!form->commentPrivacyTableView()->isVisible());
         QCOMPARE(form->commentPrivacyButton()->title(), form->privacyArray().at(2));
 
