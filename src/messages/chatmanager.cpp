@@ -154,7 +154,8 @@ Api::Operation<std::optional<QList<Sticker>>> ChatManager::stickersOperation(con
 
 QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
                                                  std::function<void(const QList<StickerGroup> &groups)> done,
-                                                 std::function<void(const QString &error)> failed)
+                                                 std::function<void(const QString &error)> failed,
+                                                 std::function<void()> withoutList)
 {
     const QString base = storedBase();
     const QString messageKey = SecretStore::shared().value(SecretStore::MessageKey).value_or(QString());
@@ -189,7 +190,8 @@ QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
         }
     };
     // Any JSON text counts as an answer (a bare number too); only what is not JSON fails.
-    callbacks.success = [done = std::move(done), fail](const HttpResponse &response) {
+    callbacks.success = [done = std::move(done), fail,
+                         withoutList = std::move(withoutList)](const HttpResponse &response) {
         const QJsonValue value = response.value;
         // The chat server's refusal is a failure like the site's.
         if (const std::optional<QString> refusal = Api::refusalIn(value)) {
@@ -199,7 +201,9 @@ QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
         const std::optional<QList<StickerGroup>> groups =
             stickerGroupsFrom(value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument());
         if (!groups) {
-            fail(QStringLiteral("The chat server's answer holds no sticker groups."));
+            qCWarning(lcMessages) << "sticker group answer is not a list; ignored";
+            if (withoutList)
+                withoutList();
             return;
         }
         if (done)

@@ -418,7 +418,7 @@ void ChatViewController::requestStickerGroups()
 {
     m_chatRequests.track(ChatManager::requestStickerGroups(
         m_chatRequests.context(), [this](const QList<StickerGroup> &groups) { stickerGroupsArrived(groups); },
-        [this](const QString &) { stickersFailed(true); }));
+        [this](const QString &) { stickersFailed(true); }, [this] { stickersFailed(true); }));
 }
 
 void ChatViewController::requestStickers(const QJsonValue &groupId)
