@@ -19,7 +19,8 @@ ItemViewController::Shape entryShape()
     shape.firstCommentSection = FirstCommentSection;
     shape.loadMoreText = Phrases::decodedPhrase(QStringLiteral("comment.view_previous_comments"));
     shape.loadMoreHeaderHeight = 0;
-    // A refused like only goes back: the entry's cell shows the state the site knew.
+    // A refused like goes back, the entry's cell showing the state the site knew, and is told by
+    // the shared notice rather than an alert.
     shape.like = LikeToggle::Mode::Optimistic;
     shape.likeFailureAlert = false;
     return shape;

@@ -5,7 +5,6 @@
 #include "events/logging.h"
 #include "feed/likecontroller.h"
 #include "marketplace/optionformviewcontroller.h"
-#include "platform/ui/alert.h"
 #include "shell/routeopener.h"
 
 QString EventListBase::viewOfTab(int tab)
@@ -101,9 +100,9 @@ void EventListBase::likeEvent(qint32 eventID)
             qCInfo(lcEvents).noquote() << "like of event" << row->event.eEventID << "failed:" << error;
             row->likePending = false;
             tableView()->reloadData();
-            Alert::show(QString(), RetryText, this);
             emit likeAnswered(row->event.eEventID);
-        });
+        },
+        {this, LikeController::Telling::Way::Alert});
 }
 
 void EventListBase::likeTaken(const std::shared_ptr<EventRow> &row, bool like)

@@ -12,6 +12,7 @@ class EventListBase : public ModuleList<EventRow>
     Q_OBJECT
 public:
     static inline const QString NoEventText = QStringLiteral("No event found");
+    // What a failed like of a row alerts (told by the LikeController).
     static inline const QString RetryText = QStringLiteral("Please try again.");
 
     // The view a tab asks for: "all", "my", "friend".

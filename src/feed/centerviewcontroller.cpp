@@ -379,7 +379,8 @@ void CenterViewController::linkImageTappedWith(const QString &link)
 
 void CenterViewController::didSelectUserWithUserId(qint32 userId)
 {
-    open(Routes::profile(userId));
+    // The member's own picture in a friendship row opens the member's own profile.
+    open(Routes::member(userId, SessionState::shared().userGlobal));
 }
 
 void CenterViewController::likeLabelTappedAtFeed(const std::shared_ptr<Feed> &feed)
@@ -424,52 +425,28 @@ void CenterViewController::openPhotoViewer(const QStringList &images, int index,
 
 void CenterViewController::reportButtonPressedAtFeed(const std::shared_ptr<Feed> &feed)
 {
-    if (!feed)
-        return;
-    m_selectedFeed = feed;
-    const bool canDelete = feed->fCanDelete.value_or(false);
-    QStringList buttons;
-    if (canDelete)
-        buttons << Phrases::decodedPhrase(QStringLiteral("feed.delete"));
-    buttons << Phrases::decodedPhrase(QStringLiteral("feed.report"));
-    QPointer<CenterViewController> self(this);
-    Alert::showActionSheet(QString(), Phrases::decodedPhrase(QStringLiteral("feed.cancel")), buttons, this,
-                           [self, feed, canDelete](int index) {
-                               if (!self)
-                                   return;
-                               const int reportIndex = canDelete ? 1 : 0;
-                               if (canDelete && index == 0)
-                                   self->deleteFeed(feed);
-                               else if (index == reportIndex)
-                                   self->open(Routes::report(*feed));
-                           });
+    rowActions().showSheet(feed);
 }
 
-void CenterViewController::deleteFeed(const std::shared_ptr<Feed> &feed)
+FeedRowActions CenterViewController::rowActions()
 {
-    const qsizetype position = m_pager.remove(feed.get());
-    if (position < 0)
-        return;
-    m_presentations.remove(feed.get());
-    m_feedTableView->deleteSections({int(position)}, TableView::RowAnimation::Top);
-    // A refusal puts the very item back where it stood.
-    const quint64 rows = m_pager.generation();
-    Api::call<Api::Done>(
-        FeedManager::deleteOperation(feed->fItemID.value_or(0), feed->fType.value_or(QString())), this,
-        [](const Api::Done &) { qCInfo(lcFeed) << "Delete Feed"; },
-        [this, feed, position, rows](const Api::Error &) {
-            qCWarning(lcFeed) << "Delete Error";
-            deleteRefused(feed, position, rows);
-        });
-}
-
-void CenterViewController::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 rows)
-{
-    // Rows started over since then show the site's own list, the item in it if it is still there.
-    if (rows == m_pager.generation() && m_pager.indexOf(feed.get()) < 0) {
+    FeedRowActions::Rows rows;
+    rows.screen = this;
+    rows.takeOut = [this](const std::shared_ptr<Feed> &feed) {
+        const qsizetype position = m_pager.remove(feed.get());
+        if (position >= 0) {
+            m_presentations.remove(feed.get());
+            m_feedTableView->deleteSections({int(position)}, TableView::RowAnimation::Top);
+        }
+        return position;
+    };
+    rows.putBack = [this](qsizetype position, const std::shared_ptr<Feed> &feed) {
         m_pager.insert(position, feed);
         m_feedTableView->reloadData();
         m_feedTableView->setTableFooterView(nullptr);
-    }
-    Alert::show(QString(), FeedManager::DeleteFailedText, this);
+    };
+    rows.shows = [this](const std::shared_ptr<Feed> &feed) { return m_pager.indexOf(feed.get()) >= 0; };
+    rows.rowsStart = [this] { return m_pager.generation(); };
+    rows.open = [this](const Route &route) { open(route); };
+    return FeedRowActions(std::move(rows));
 }

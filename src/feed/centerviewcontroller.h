@@ -6,6 +6,7 @@
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
 #include "feed/feedparser.h"
+#include "feed/feedrowactions.h"
 #include "feed/galleryviewcontroller.h"
 #include "feed/photovieweractiondelegate.h"
 #include "platform/ui/tableview.h"
@@ -108,8 +109,7 @@ private:
     void openChatSocketAfterNextPaint();
     void openChatSocketNow();
     void fetchPage(const FeedPager::Ticket &ticket, const FeedPager::Reply &reply);
-    void deleteFeed(const std::shared_ptr<Feed> &feed);
-    void deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 rows);
+    FeedRowActions rowActions();
     void openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed);
     int barBottom() const;
     qint32 memberId() const;
@@ -123,7 +123,6 @@ private:
     PagedList *m_list = nullptr;
     FeedPresentationCache m_presentations;
     bool m_isNeedToShowFriendRequest = false;
-    std::shared_ptr<Feed> m_selectedFeed;
     Button *m_statusButton = nullptr;
     Button *m_photoButton = nullptr;
     TableView *m_feedTableView = nullptr;

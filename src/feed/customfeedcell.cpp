@@ -554,7 +554,8 @@ void CustomFeedCell::sendLike()
         return;
     const std::shared_ptr<Feed> feed = std::move(m_likeFeed);
     m_likeFeed.reset();
-    LikeController::shared().send(feed, m_likeSendsLike, m_likesBeforePress, m_likedBeforePress);
+    // Told over the window: the row may be reused or gone by the answer.
+    LikeController::shared().send(feed, m_likeSendsLike, m_likesBeforePress, m_likedBeforePress, {window()});
 }
 
 void CustomFeedCell::likeChanged(qint32 itemId, const QString &type)

@@ -3,7 +3,6 @@
 #include "core/apiverdict.h"
 #include "core/phrases.h"
 #include "feed/commentpanel.h"
-#include "platform/ui/alert.h"
 #include "platform/ui/notice.h"
 #include "shell/failureclick.h"
 #include "shell/pagedlist.h"
@@ -32,10 +31,9 @@ ItemViewController::ItemViewController(const Shape &shape, QWidget *parent)
             if (m_likeButton)
                 m_likeButton->setEnabled(!busy);
         });
-        if (m_shape.likeFailureAlert) {
-            connect(m_like, &LikeToggle::failed, this,
-                    [this](const QString &) { Alert::show(QString(), LikeToggle::FailureText, this); });
-        }
+        m_like->setTelling(
+            {this,
+             m_shape.likeFailureAlert ? LikeController::Telling::Way::Alert : LikeController::Telling::Way::Notice});
     }
 }
 

@@ -64,7 +64,7 @@ public:
         qreal commentsHeaderHeight = 0;
         // How a like press goes; absent: the screen offers no like.
         std::optional<LikeToggle::Mode> like;
-        // A failed like shows LikeToggle::FailureText.
+        // A failed like is told with the alert; without it, with the shared notice.
         bool likeFailureAlert = true;
     };
 

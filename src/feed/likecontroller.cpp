@@ -2,6 +2,8 @@
 
 #include "feed/feedmanager.h"
 #include "feed/logging.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/notice.h"
 
 #include <QPointer>
 
@@ -57,7 +59,19 @@ void LikeController::changed(const std::shared_ptr<Feed> &feed)
     emit likeChanged(key.first, key.second);
 }
 
-void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int likesBefore, bool likedBefore)
+void LikeController::tellFailure(const Telling &telling)
+{
+    if (!telling.over)
+        return;
+    if (telling.way == Telling::Way::Alert)
+        Alert::show(QString(), FailureText, telling.over);
+    else
+        Notice::showOver(FailureText, telling.over);
+    emit failureTold(telling.over);
+}
+
+void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int likesBefore, bool likedBefore,
+                          const Telling &telling)
 {
     if (!feed)
         return;
@@ -65,8 +79,9 @@ void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int like
     const bool likedSent = feed->fIsLiked.value_or(false);
     // The item's own type: a "photo" with several pictures is laid out as "photos" but liked as "photo".
     const Key key = keyOf(*feed);
-    const auto refused = [this, feed, like, likesBefore, likedBefore, likesSent, likedSent] {
+    const auto refused = [this, feed, like, likesBefore, likedBefore, likesSent, likedSent, telling] {
         qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
+        tellFailure(telling);
         // A later press on the same item has its own request; this one no longer speaks for it.
         if (feed->fNumberLikes.value_or(0) != likesSent || feed->fIsLiked.value_or(false) != likedSent)
             return;
@@ -131,18 +146,22 @@ void LikeController::next(const Key &key)
 }
 
 void LikeController::sendItemLike(qint32 itemId, const QString &type, bool like, QObject *asker,
-                                  std::function<void(bool)> done, std::function<void(const QString &)> failed)
+                                  std::function<void(bool)> done, std::function<void(const QString &)> failed,
+                                  const Telling &telling)
 {
     const Key key{itemId, type};
     // The answer is taken here whether or not the asker is still there: the next request of the
     // item waits for it, and the feed's rows follow what the site took.
     const QPointer<QObject> heard(asker);
-    const auto fail = [like, heard, failed](const QString &error) {
+    const auto fail = [this, like, heard, failed, telling](const QString &error) {
         qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
+        tellFailure(telling);
         if (heard && failed)
             failed(error);
     };
-    const auto taken = [this, key, like, heard, done](const ItemLikeAnswer &answer) {
+    const auto taken = [this, key, like, heard, done, telling](const ItemLikeAnswer &answer) {
+        if (!answer.taken)
+            tellFailure(telling);
         if (answer.taken) {
             bool moved = false;
             for (const std::weak_ptr<Feed> &entity : m_items.value(key)) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/apiverdict.h"
 #include "core/entities.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
@@ -18,10 +21,21 @@
 // knew before, on the entities that still show what was sent. One request per item is on its way
 // at a time, whoever sent it: a later one waits for the earlier answer, so requests that run side
 // by side on separate connections never leave the site in the state opposite to the last press.
+// Every like or unlike the site did not take is told to the member here, whoever sent it.
 class LikeController : public QObject
 {
     Q_OBJECT
 public:
+    // How a failed or refused like is told: over `over`'s window (nothing once it is gone), as an
+    // alert where the screen has one for it, else as the shared notice.
+    struct Telling
+    {
+        enum class Way { Notice, Alert };
+        QPointer<QWidget> over;
+        Way way = Way::Notice;
+    };
+    static inline const QString FailureText = Api::FailureNotice;
+
     static LikeController &shared();
     explicit LikeController(QObject *parent = nullptr);
 
@@ -33,21 +47,27 @@ public:
     // Sends the like (or unlike) of `feed`'s item; `likesBefore` and `likedBefore` are what the
     // site knew before the member pressed, and are put back when the site does not take it (no
     // answer, its refusal, or a like it did not record).
-    void send(const std::shared_ptr<Feed> &feed, bool like, int likesBefore, bool likedBefore);
+    void send(const std::shared_ptr<Feed> &feed, bool like, int likesBefore, bool likedBefore, const Telling &telling);
     // Sends the like (or unlike) of an item a module screen shows (id and type, no entity). While
     // `asker` exists, `done` hears whether the site took it (false: a like it did not record) and
     // `failed` the error or the site's refusal. What the site took reaches the feed's entities of
     // the same item too.
     void sendItemLike(qint32 itemId, const QString &type, bool like, QObject *asker,
-                      std::function<void(bool taken)> done, std::function<void(const QString &error)> failed);
+                      std::function<void(bool taken)> done, std::function<void(const QString &error)> failed,
+                      const Telling &telling);
     // Whether a request for the item is on its way or waiting for one.
     bool isSending(qint32 itemId, const QString &type) const;
+    // Tells the member a like or unlike was not taken. Every request sent here is told so by
+    // itself; a like of another shape (a page's) that fails is told through it as well.
+    void tellFailure(const Telling &telling);
 
 signals:
     // The like state of the item (id and type) changed; its entities hold the new state.
     void likeChanged(qint32 itemId, const QString &type);
     // The site refused the like of `feed`, which has been put back to `numberLikes` and `liked`.
     void likeRefused(const std::shared_ptr<Feed> &feed, int numberLikes, bool liked);
+    // A like or unlike was not taken, and the member was told over `over`.
+    void failureTold(QWidget *over);
 
 private:
     using Key = QPair<qint32, QString>;

@@ -28,7 +28,7 @@ void LikeToggle::sendUnheard()
         return;
     // Nobody is left to hear the answer but the controller, which keeps the feed's rows in step.
     LikeController &controller = LikeController::shared();
-    controller.sendItemLike(m_itemId, m_type, m_liked, &controller, {}, {});
+    controller.sendItemLike(m_itemId, m_type, m_liked, &controller, {}, {}, m_telling);
 }
 
 void LikeToggle::setItem(qint32 itemId, const QString &type, bool liked, int count)
@@ -92,7 +92,8 @@ bool LikeToggle::press()
                 return;
             setBusy(false);
             emit failed(error);
-        });
+        },
+        m_telling);
     return true;
 }
 
@@ -133,5 +134,6 @@ void LikeToggle::sendPending()
             refused();
             emit failed(error);
             sendPending();
-        });
+        },
+        m_telling);
 }

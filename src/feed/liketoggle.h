@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feed/likecontroller.h"
+
 #include <QObject>
 #include <QString>
 
@@ -25,11 +27,14 @@ class LikeToggle : public QObject
 public:
     enum class Mode { Confirmed, Optimistic };
     static constexpr int DebounceMs = 500;
-    static inline const QString FailureText = QStringLiteral("Please try again.");
+    static inline const QString FailureText = LikeController::FailureText;
 
     explicit LikeToggle(Mode mode, QObject *parent = nullptr);
     // A press still waiting for its pause is sent all the same: the member left the screen at once.
     ~LikeToggle() override;
+
+    // How a failure is told to the member (by the LikeController); nothing is told without it.
+    void setTelling(const LikeController::Telling &telling) { m_telling = telling; }
 
     // The item shown; a press still waiting for the previous item is sent for it now.
     void setItem(qint32 itemId, const QString &type, bool liked, int count);
@@ -46,7 +51,7 @@ signals:
     // The state on screen changed.
     void changed(bool liked, int count);
     void busyChanged(bool busy);
-    // The request failed or was refused; the screen tells the member (FailureText).
+    // The request failed or was refused; the member has been told.
     void failed(const QString &error);
 
 private:
@@ -56,6 +61,7 @@ private:
     void sendUnheard();
 
     Mode m_mode;
+    LikeController::Telling m_telling;
     qint32 m_itemId = 0;
     QString m_type;
     bool m_liked = false;

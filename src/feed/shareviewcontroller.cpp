@@ -228,7 +228,7 @@ void ShareViewController::doneButtonPressed()
             ShareManager::ownWallShareOperation(1, comment, itemId, type), this,
             [this](bool taken) { shareFeedToYourWallSuccessfully(taken); },
             [this](const Api::Error &error) {
-                // The site refuses an own-wall share it had lately as the Part's "not taken".
+                // The site refuses an own-wall share it had lately: told as "not taken", with its words.
                 if (error.refused)
                     shareFeedToYourWallSuccessfully(false, error.description);
                 else

@@ -388,14 +388,21 @@ void StatusViewController::imagesPicked(const QList<QImage> &images)
     updateDoneButton();
 }
 
+QString StatusViewController::albumPrompt(const QString &albumName)
+{
+    const QString name = albumName.simplified();
+    if (name.isEmpty())
+        return QStringLiteral("Posting to the chosen album");
+    return QStringLiteral("Posting to the album \u201c%1\u201d").arg(name);
+}
+
 void StatusViewController::updatePrompt()
 {
     // What goes with the post shows in the empty text's place; it is a prompt, never posted, and
     // never replaces what the member typed.
     QString hint = prompt();
     if (m_selectedAlbumId != 0) {
-        hint = QStringLiteral("Admin select %@ album");
-        hint.replace(QStringLiteral("%@"), m_selectedAlbumName);
+        hint = albumPrompt(m_selectedAlbumName);
     } else if (m_chosenImages.size() >= 2) {
         hint = QStringLiteral("Admin add a few photos");
     }

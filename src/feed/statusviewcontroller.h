@@ -37,6 +37,9 @@ public:
     static inline const QString PageProfile = QStringLiteral("PageProfile");
     static inline const QString EventStatus = QStringLiteral("EventStatus");
     static inline const QString PostedText = QStringLiteral("Posted");
+    // The empty text's prompt once an album is chosen: the album the pictures go to, by its name
+    // (which may well end in "album" itself).
+    static QString albumPrompt(const QString &albumName);
 
     enum class WallKind { Own, Friend, Page, Event };
 

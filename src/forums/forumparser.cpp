@@ -131,7 +131,7 @@ std::optional<PostObject> ForumParser::parseNewThread(const QJsonValue &output)
 
 std::optional<PostObject> ForumParser::parseReply(const QJsonValue &output)
 {
-    // The site refuses a reply with a notice (its Part's "too soon"), which the composer tells.
+    // The site refuses a reply with a notice ("too soon"), which the composer tells.
     if (!output.isObject() || Api::refusalIn(QJsonObject{{"output"_L1, output}}, {}, Api::Notice::Refuses))
         return std::nullopt;
     return parsePost(output.toObject(), PostSource::Reply);

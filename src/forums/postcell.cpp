@@ -2,6 +2,8 @@
 
 #include "core/phrases.h"
 #include "feed/feedimages.h"
+#include "feed/likecontroller.h"
+#include "forums/forummanager.h"
 #include "platform/html.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
@@ -36,6 +38,29 @@ Button *footerButton(QWidget *parent, const QString &title)
 }
 
 } // namespace
+
+void PostRow::sendLike(const std::shared_ptr<PostRow> &row, bool like, QWidget *screen, RowOfPost find, RowShown shown)
+{
+    if (!row || row->likeBusy || !row->isActionable())
+        return;
+    row->likeBusy = true;
+    shown(row);
+    const qint32 postId = row->post.pPostID;
+    const auto settle = [postId, like, find, shown](bool taken) {
+        const std::shared_ptr<PostRow> same = find(postId);
+        if (!same)
+            return;
+        same->likeBusy = false;
+        if (taken && same->post.pIsLike != like) {
+            same->post.pIsLike = like;
+            same->post.pTotalLike = qMax(0, same->post.pTotalLike + (like ? 1 : -1));
+        }
+        shown(same);
+    };
+    LikeController::shared().sendItemLike(
+        postId, ForumManager::PostType, like, screen, [settle](bool taken) { settle(taken); },
+        [settle](const QString &) { settle(false); }, {screen});
+}
 
 std::shared_ptr<PostRow> PostRow::prepare(const PostObject &post)
 {

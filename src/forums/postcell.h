@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Button;
@@ -31,6 +32,15 @@ struct PostRow
     qreal rowHeight() const;
     // Like and share name the post by its id: a post without one offers neither, nor a report.
     bool isActionable() const { return post.pPostID != 0; }
+
+    // Sends the like or unlike of the row's post through the LikeController, one at a time: the
+    // row is busy until the answer, and the post's row then shown (`find`, by the post's id: a
+    // refresh may have replaced it) takes the site's count when the site took it; a failure is
+    // told over `screen`, which hears the answer while it exists. `shown` redraws a row.
+    using RowOfPost = std::function<std::shared_ptr<PostRow>(qint32 postId)>;
+    using RowShown = std::function<void(const std::shared_ptr<PostRow> &row)>;
+    static void sendLike(const std::shared_ptr<PostRow> &row, bool like, QWidget *screen, RowOfPost find,
+                         RowShown shown);
 };
 
 // The cell's reports to the screen that shows it; every method is optional.

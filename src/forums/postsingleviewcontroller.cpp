@@ -138,31 +138,12 @@ void PostSingleViewController::unLikeButtonPressedAtFeed(const std::shared_ptr<P
 
 void PostSingleViewController::sendLike(const std::shared_ptr<PostRow> &row, bool like)
 {
-    // One request at a time; the count changes once the site took it.
-    if (!row || row != m_postObj || row->likeBusy || !row->isActionable())
+    if (row != m_postObj)
         return;
-    row->likeBusy = true;
-    m_threadTableView->reloadData();
-    const std::weak_ptr<PostRow> sent = row;
-    const auto settle = [this, sent, like](bool taken) {
-        const std::shared_ptr<PostRow> same = sent.lock();
-        if (!same || same != m_postObj)
-            return;
-        same->likeBusy = false;
-        if (taken && same->post.pIsLike != like) {
-            same->post.pIsLike = like;
-            same->post.pTotalLike = qMax(0, same->post.pTotalLike + (like ? 1 : -1));
-        }
-        m_threadTableView->reloadData();
-        if (!taken)
-            Notice::showOver(Api::FailureNotice, this);
-    };
-    Api::call<Api::Done>(
-        ForumManager::likeOperation(row->post.pPostID, like), this, [settle](const Api::Done &) { settle(true); },
-        [settle, like](const Api::Error &error) {
-            qCInfo(lcForums).noquote() << (like ? "like" : "unlike") << "of a single post failed:" << error.description;
-            settle(false);
-        });
+    PostRow::sendLike(
+        row, like, this,
+        [this](qint32 postId) { return m_postObj && m_postObj->post.pPostID == postId ? m_postObj : nullptr; },
+        [this](const std::shared_ptr<PostRow> &) { m_threadTableView->reloadData(); });
 }
 
 void PostSingleViewController::commentButtonPressedAtFeed(const std::shared_ptr<PostRow> &row)

@@ -109,42 +109,13 @@ qsizetype ThreadViewController::rowOf(qint32 postId) const
     return -1;
 }
 
-void ThreadViewController::showRow(qsizetype position)
+void ThreadViewController::showRow(const std::shared_ptr<PostRow> &row)
 {
-    if (auto *cell = static_cast<PostCell *>(m_threadTableView->cellForRow(IndexPath{0, int(position)})))
-        cell->setPost(m_pager->at(position));
-}
-
-void ThreadViewController::sendLike(const std::shared_ptr<PostRow> &row, bool like)
-{
-    // One request per post at a time: a second press before the answer is not sent.
-    if (!row || row->likeBusy || !row->isActionable())
-        return;
-    row->likeBusy = true;
     const qsizetype position = m_pager->indexOf(row.get());
-    if (position >= 0)
-        showRow(position);
-    ForumManager &manager = ForumManager::defaultManager();
-    manager.setForumManagerDelegate(this);
-    if (like)
-        manager.likePostThreadWithPostId(row->post.pPostID);
-    else
-        manager.unlikePostThreadWithPostId(row->post.pPostID);
-}
-
-void ThreadViewController::likeAnswered(qint32 postId, bool like, bool taken)
-{
-    // The answer finds its post by id; a refresh in between may have taken it away.
-    const qsizetype position = rowOf(postId);
     if (position < 0)
         return;
-    const std::shared_ptr<PostRow> row = m_pager->at(position);
-    row->likeBusy = false;
-    if (taken && row->post.pIsLike != like) {
-        row->post.pIsLike = like;
-        row->post.pTotalLike = qMax(0, row->post.pTotalLike + (like ? 1 : -1));
-    }
-    showRow(position);
+    if (auto *cell = static_cast<PostCell *>(m_threadTableView->cellForRow(IndexPath{0, int(position)})))
+        cell->setPost(row);
 }
 
 void ThreadViewController::likeButtonPressedAtFeed(const std::shared_ptr<PostRow> &row)
@@ -157,26 +128,15 @@ void ThreadViewController::unLikeButtonPressedAtFeed(const std::shared_ptr<PostR
     sendLike(row, false);
 }
 
-void ThreadViewController::likePostThreadSuccessfully(qint32 postId)
+void ThreadViewController::sendLike(const std::shared_ptr<PostRow> &row, bool like)
 {
-    likeAnswered(postId, true, true);
-}
-
-void ThreadViewController::likePostThreadError(qint32 postId, const QString &error)
-{
-    qCInfo(lcForums).noquote() << "like of post" << postId << "failed:" << error;
-    likeAnswered(postId, true, false);
-}
-
-void ThreadViewController::unlikePostFeedSucessfully(qint32 postId)
-{
-    likeAnswered(postId, false, true);
-}
-
-void ThreadViewController::unlikePostFeedError(qint32 postId, const QString &error)
-{
-    qCInfo(lcForums).noquote() << "unlike of post" << postId << "failed:" << error;
-    likeAnswered(postId, false, false);
+    PostRow::sendLike(
+        row, like, this,
+        [this](qint32 postId) {
+            const qsizetype position = rowOf(postId);
+            return position < 0 ? nullptr : m_pager->at(position);
+        },
+        [this](const std::shared_ptr<PostRow> &shown) { showRow(shown); });
 }
 
 void ThreadViewController::openComposer(const QString &quote)

@@ -18,8 +18,7 @@ class PagedList;
 class ThreadViewController : public ForumBaseViewController,
                              public TableViewDataSource,
                              public TableViewDelegate,
-                             public PostActionDelegate,
-                             public ForumManagerDelegate
+                             public PostActionDelegate
 {
     Q_OBJECT
 public:
@@ -53,12 +52,6 @@ public:
     void shareButtonPressWithFeed(const std::shared_ptr<PostRow> &row) override;
     void reportButtonPressedAtFeed(const std::shared_ptr<PostRow> &row) override;
 
-    // ForumManagerDelegate
-    void likePostThreadSuccessfully(qint32 postId) override;
-    void likePostThreadError(qint32 postId, const QString &error) override;
-    void unlikePostFeedSucessfully(qint32 postId) override;
-    void unlikePostFeedError(qint32 postId, const QString &error) override;
-
 signals:
     void replyAdded(qint32 postId);
 
@@ -69,12 +62,11 @@ protected:
 
 private:
     void fetch(const PagerBase::Ticket &ticket, const Pager<PostRow>::Reply &reply);
-    void sendLike(const std::shared_ptr<PostRow> &row, bool like);
-    void likeAnswered(qint32 postId, bool like, bool taken);
     void openComposer(const QString &quote);
+    void sendLike(const std::shared_ptr<PostRow> &row, bool like);
     // The row of that post, or -1.
     qsizetype rowOf(qint32 postId) const;
-    void showRow(qsizetype position);
+    void showRow(const std::shared_ptr<PostRow> &row);
     // Tells the list that opened the screen how many replies the thread has now.
     void tellReplies();
 

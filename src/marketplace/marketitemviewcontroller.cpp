@@ -119,7 +119,11 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
     // A listing filed under no category shows no empty "Category" row: the rows under it move up.
     m_labelCategory->parentWidget()->setHidden(category.isEmpty());
     m_labelPostedBy->setText(Html::plainText(listing.lFullname));
-    m_labelLocation->setText(Html::typedText(listing.lCity) + QLatin1Char(' ') + Html::plainText(listing.lCountryName));
+    // A part the listing leaves out leaves no blank; without either there is no "Location" row.
+    QStringList location{Html::typedText(listing.lCity).trimmed(), Html::plainText(listing.lCountryName).trimmed()};
+    location.removeAll(QString());
+    m_labelLocation->setText(location.join(QLatin1Char(' ')));
+    m_labelLocation->parentWidget()->setHidden(location.isEmpty());
     m_labelText->setText(m_text);
     m_labelTotalLike->setText(QString::number(listing.totalLike));
     m_labelTotalComment->setText(QString::number(listing.totalComment));
@@ -127,26 +131,22 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
     qDeleteAll(m_imageCells);
     m_imageCells.clear();
     m_imageLinks = listing.lArrayImage.value_or(QStringList());
-    const int cells = qMax(1, int(m_imageLinks.size()));
+    // A listing without pictures shows no strip: the bar under it moves up.
+    m_collectionImage->setHidden(m_imageLinks.isEmpty());
+    const int cells = int(m_imageLinks.size());
     m_strip->resize(cells * PictureSize, PictureSize);
     for (int i = 0; i < cells; ++i) {
         auto *cell = new ImageView(m_strip);
         cell->setTag(i);
         cell->setGeometry(i * PictureSize, 0, PictureSize, PictureSize);
         cell->setContentMode(ImageView::ContentMode::AspectFill);
-        if (m_imageLinks.isEmpty()) {
-            cell->setImage(FeedImages::placeholder(QStringLiteral("photo-placeholder"), cell->size(),
-                                                   FeedImages::pixelRatio(cell)));
-        } else {
-            FeedImages::load(cell, m_imageLinks.at(i), QStringLiteral("photo-placeholder"),
-                             FeedImages::Appearance::Plain);
-            cell->setTapEnabled(true);
-            connect(cell, &ImageView::tapped, this, [this, i] { zoomPicture(i); });
-        }
+        FeedImages::load(cell, m_imageLinks.at(i), QStringLiteral("photo-placeholder"), FeedImages::Appearance::Plain);
+        cell->setTapEnabled(true);
+        connect(cell, &ImageView::tapped, this, [this, i] { zoomPicture(i); });
         cell->show();
         m_imageCells.append(cell);
     }
-    resize(320, heightFor(m_text) - hiddenFactsHeight());
+    resize(320, heightFor(m_text) - hiddenFactsHeight() - hiddenStripHeight());
     layoutHeader();
 }
 
@@ -166,6 +166,12 @@ void ListtingViewInformationVC::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutHeader();
+}
+
+int ListtingViewInformationVC::hiddenStripHeight() const
+{
+    // The strip and the point of space under it.
+    return m_collectionImage->isHidden() ? StripHeight + 1 : 0;
 }
 
 int ListtingViewInformationVC::hiddenFactsHeight() const
@@ -195,7 +201,7 @@ void ListtingViewInformationVC::layoutHeader()
     }
     m_labelText->setGeometry(0, TextTop - up, w, th + 15);
     m_collectionImage->setGeometry(0, TextTop - up + th + 15, w, StripHeight);
-    m_viewCommentLike->setGeometry(0, th + 324 - up + (StripHeight - PictureSize), w, BarHeight);
+    m_viewCommentLike->setGeometry(0, th + 324 - up - hiddenStripHeight() + (StripHeight - PictureSize), w, BarHeight);
     m_buttonLike->setGeometry(w - 150, 3, 70, 30);
     m_buttonComment->setGeometry(w - 75, 3, 70, 30);
 }

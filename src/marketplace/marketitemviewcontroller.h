@@ -37,6 +37,8 @@ public:
     static int heightFor(const QString &decodedText);
     // The rows of facts the listing leaves empty take no room.
     int hiddenFactsHeight() const;
+    // What a listing without pictures saves: the strip is hidden.
+    int hiddenStripHeight() const;
 
     QString text() const { return m_text; }
     TextLabel *labelTitle() const { return m_labelTitle; }

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -113,6 +114,15 @@ std::optional<double> ListingPrice::fromText(const QString &text, const QLocale 
         reader.setNumberOptions(QLocale::RejectGroupSeparator);
         bool ok = false;
         const double value = reader.toDouble(trimmed, &ok);
+        if (ok && std::isfinite(value))
+            return value;
+    }
+    // A desktop member types a decimal comma whatever the locale ("12,5"). Three digits after it
+    // may as well group thousands ("1,234"): that is no price the site could be sent for sure.
+    static const QRegularExpression decimalComma(QStringLiteral("^[+-]?\\d+,(\\d{1,2}|\\d{4,})$"));
+    if (decimalComma.match(trimmed).hasMatch()) {
+        bool ok = false;
+        const double value = QLocale::c().toDouble(QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
         if (ok && std::isfinite(value))
             return value;
     }

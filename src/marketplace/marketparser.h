@@ -45,8 +45,9 @@ bool listingAccepted(const QJsonValue &answer);
 
 // The price typed on the listing form.
 namespace ListingPrice {
-// A decimal number with "." or the locale's decimal separator, no grouping; nothing for any
-// other text, an empty one, or a value that is not finite.
+// A decimal number with "." or the locale's decimal separator, or a decimal comma in any locale
+// unless three digits follow it (that may group thousands), no grouping; nothing for any other
+// text, an empty one, or a value that is not finite.
 std::optional<double> fromText(const QString &text, const QLocale &locale = QLocale());
 // The value as the site takes it: six decimals, "." as separator.
 QString fieldText(double price);

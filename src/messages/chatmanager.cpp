@@ -154,7 +154,8 @@ Api::Operation<std::optional<QList<Sticker>>> ChatManager::stickersOperation(con
 
 QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
                                                  std::function<void(const QList<StickerGroup> &groups)> done,
-                                                 std::function<void(const QString &error)> failed)
+                                                 std::function<void(const QString &error)> failed,
+                                                 std::function<void()> withoutList)
 {
     const QString base = storedBase();
     const QString messageKey = SecretStore::shared().value(SecretStore::MessageKey).value_or(QString());
@@ -193,7 +194,8 @@ QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
         }
     };
     // Any JSON text counts as an answer (a bare number too); only what is not JSON fails.
-    callbacks.success = [done = std::move(done), fail, session](const HttpResponse &response) {
+    callbacks.success = [done = std::move(done), fail, session,
+                         withoutList = std::move(withoutList)](const HttpResponse &response) {
         if (!MemberSession::lands(MemberSession::Work::HeardAnswer, session))
             return;
         const QJsonValue value = response.value;
@@ -206,6 +208,8 @@ QNetworkReply *ChatManager::requestStickerGroups(QObject *asker,
             stickerGroupsFrom(value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument());
         if (!groups) {
             qCWarning(lcMessages) << "sticker group answer is not a list; ignored";
+            if (withoutList)
+                withoutList();
             return;
         }
         if (done)

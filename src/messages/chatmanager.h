@@ -90,9 +90,11 @@ public:
     // arrives later).
     static constexpr qint64 MaximumStickerGroupsBytes = qint64(1) * 1024 * 1024;
     static constexpr int StickerGroupsDeadlineMs = 30 * 1000;
+    // `withoutList` hears an answer that is not a list, where the caller tells it apart.
     static QNetworkReply *requestStickerGroups(QObject *asker,
                                                std::function<void(const QList<StickerGroup> &groups)> done,
-                                               std::function<void(const QString &error)> failed);
+                                               std::function<void(const QString &error)> failed,
+                                               std::function<void()> withoutList = {});
 
     // Addresses, from the stored base ("http://host[:port]").
     static QUrl historyUrl(const QString &base, const QString &siteKey, const QString &fromUserId,

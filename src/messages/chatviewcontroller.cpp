@@ -29,6 +29,8 @@
 #include "platform/ui/textmeasure.h"
 #include "shell/custombutton.h"
 #include "shell/customtextview.h"
+#include "shell/failureclick.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "shell/shellstyle.h"
 
@@ -136,6 +138,11 @@ void ChatViewController::viewDidLoad()
     if (!m_mailMode) {
         m_offlineNotice = new ChatOfflineNotice(this);
         m_offlineNotice->setGeometry(0, listTop, w, ChatOfflineNotice::Height);
+        // What failed while chat was down is asked again once it is back.
+        connect(&SocketClient::defaultManager(), &SocketClient::offlineChanged, this, [this](bool offline) {
+            if (!offline)
+                reloadWhatFailed();
+        });
     }
 
     if (!m_mailMode && m_isUserBlocked) {
@@ -295,6 +302,17 @@ void ChatViewController::buildStickerPanel()
     m_emoTableView->hide();
     m_widthForEmotionPhoto = int((m_emoTableView->width() - 45 - 20) * 0.25);
     m_heightForEmotionPhoto = m_widthForEmotionPhoto;
+
+    // Inside the table, so it goes and comes with the panel.
+    m_stickerFailureLabel = new QLabel(m_emoTableView);
+    m_stickerFailureLabel->setTextFormat(Qt::PlainText);
+    m_stickerFailureLabel->setAlignment(Qt::AlignCenter);
+    m_stickerFailureLabel->setWordWrap(true);
+    m_stickerFailureLabel->setFont(TextMeasure::systemFont(13));
+    ShellStyle::setLabelColors(m_stickerFailureLabel, ShellStyle::color(QStringLiteral("6d6d6d")));
+    m_stickerFailureLabel->setText(PagedList::FailureTextWithTap);
+    m_stickerFailureLabel->hide();
+    FailureClick::retries(m_stickerFailureLabel, [this] { retryStickers(); });
 }
 
 // ---- loading --------------------------------------------------------------------------------------
@@ -308,6 +326,7 @@ void ChatViewController::viewWillAppear(bool animated)
 void ChatViewController::loadConversation()
 {
     ++m_generation;
+    m_historyFailed = false;
     SocketClient::defaultManager().setSocketClientDelegate(this);
     m_currentUserId = QString::number(Settings::standard().integerForKey(QStringLiteral("userID")));
     m_failureLabel->hide();
@@ -399,7 +418,8 @@ void ChatViewController::requestThread(qint32 threadId)
 void ChatViewController::requestStickerGroups()
 {
     m_chatRequests.track(ChatManager::requestStickerGroups(
-        m_chatRequests.context(), [this](const QList<StickerGroup> &groups) { stickerGroupsArrived(groups); }, {}));
+        m_chatRequests.context(), [this](const QList<StickerGroup> &groups) { stickerGroupsArrived(groups); },
+        [this](const QString &) { stickersFailed(true); }, [this] { stickersFailed(true); }));
 }
 
 void ChatViewController::requestStickers(const QJsonValue &groupId)
@@ -412,12 +432,20 @@ void ChatViewController::requestStickers(const QJsonValue &groupId)
     const auto filed = m_stickersByGroup.constFind(group);
     if (filed != m_stickersByGroup.constEnd())
         showStickers(*filed);
-    m_chatRequests.track(Api::call<Stickers>(ChatManager::stickersOperation(groupId), m_chatRequests.context(),
-                                             [this, group](const Stickers &stickers) {
-                                                 if (stickers)
-                                                     stickersArrived(group, *stickers);
-                                             },
-                                             {}));
+    // A failure, or an answer without a list, says so while its group is the one highlighted.
+    const auto failed = [this, group] {
+        if (group == m_highlightedStickerGroup && !m_stickersByGroup.contains(group))
+            stickersFailed(true);
+    };
+    m_chatRequests.track(Api::call<Stickers>(
+        ChatManager::stickersOperation(groupId), m_chatRequests.context(),
+        [this, group, failed](const Stickers &stickers) {
+            if (stickers)
+                stickersArrived(group, *stickers);
+            else
+                failed();
+        },
+        [failed](const Api::Error &) { failed(); }));
 }
 
 void ChatViewController::historyArrived(const QString &mid, const MessageList &messages, quint64 since)
@@ -448,10 +476,12 @@ void ChatViewController::historyFailed(bool older, int generation)
             m_messageTableView->stopRefreshAnimation();
         return;
     }
-    if (generation == m_generation && m_conversation.isEmpty())
+    if (generation == m_generation && m_conversation.isEmpty()) {
+        m_historyFailed = true;
         showFailure(QStringLiteral("The conversation could not be loaded."));
-    else
+    } else {
         m_activityIndicator->stopAnimating();
+    }
 }
 
 void ChatViewController::threadArrived(const MessageList &messages, quint64 since)
@@ -489,6 +519,18 @@ void ChatViewController::memberFailed(int generation)
         return;
     Alert::show(PushFailureTitle, PushFailureMessage, this);
     showFailure(QStringLiteral("The conversation could not be opened."));
+}
+
+void ChatViewController::reloadWhatFailed()
+{
+    if (m_historyFailed && !m_mailMode && chatMemberId() > 0) {
+        m_historyFailed = false;
+        m_failureLabel->hide();
+        if (m_conversation.isEmpty())
+            m_activityIndicator->startAnimating();
+        requestHistory(PageSize, QString());
+    }
+    retryStickers();
 }
 
 void ChatViewController::finishLoading()
@@ -889,6 +931,8 @@ void ChatViewController::stickerGroupsArrived(const QList<StickerGroup> &groups)
         m_groupButtons.append(button);
     }
     m_groupButtons.first()->setBackgroundImage(QStringLiteral("stickergroup_active_bg"));
+    stickersFailed(false);
+    m_highlightedGroupIndex = 0;
     requestStickers(groups.first().stickerGroupId);
 }
 
@@ -903,8 +947,11 @@ void ChatViewController::stickerGroupBtnPressed(CustomButton *button)
     button->setBackgroundImage(QStringLiteral("stickergroup_active_bg"));
     button->setBackgroundImage(QStringLiteral("stickergroup_active_bg"), Button::Selected);
     const int index = button->customTag();
-    if (index >= 0 && index < m_currentStickerGroups.size())
+    if (index >= 0 && index < m_currentStickerGroups.size()) {
+        m_highlightedGroupIndex = index;
+        stickersFailed(false);
         requestStickers(m_currentStickerGroups.at(index).stickerGroupId);
+    }
 }
 
 QString ChatViewController::stickerGroupKey(const QJsonValue &groupId)
@@ -921,10 +968,36 @@ void ChatViewController::stickersArrived(const QString &group, const QList<Stick
         showStickers(stickers);
 }
 
+void ChatViewController::stickersFailed(bool failed)
+{
+    if (!m_stickerFailureLabel)
+        return;
+    m_stickerFailureLabel->setVisible(failed);
+    if (failed) {
+        m_stickerFailureLabel->setGeometry(m_emoTableView->rect().adjusted(20, 0, -20, 0));
+        // What shows is the failure, not the stickers of another group.
+        m_currentStickers.clear();
+        m_emoTableView->reloadData();
+        m_stickerFailureLabel->raise();
+    }
+}
+
+void ChatViewController::retryStickers()
+{
+    if (!m_stickerFailureLabel || m_stickerFailureLabel->isHidden())
+        return;
+    stickersFailed(false);
+    if (m_currentStickerGroups.isEmpty())
+        requestStickerGroups();
+    else if (m_highlightedGroupIndex < m_currentStickerGroups.size())
+        requestStickers(m_currentStickerGroups.at(m_highlightedGroupIndex).stickerGroupId);
+}
+
 void ChatViewController::showStickers(const QList<Sticker> &stickers)
 {
     if (!m_emoTableView)
         return;
+    stickersFailed(false);
     m_currentStickers = stickers;
     m_emoTableView->reloadData();
     // The table is only visible while the panel is open.
@@ -941,6 +1014,8 @@ void ChatViewController::setPanelVisible(bool visible)
     if (visible) {
         m_emoTableView->raise();
         m_emoCategoryScrollView->raise();
+        // A panel that could not be filled asks again as it opens.
+        retryStickers();
     }
 }
 

@@ -120,6 +120,9 @@ public:
     TableView *emoTableView() const { return m_emoTableView; }
     QScrollArea *emoCategoryScrollView() const { return m_emoCategoryScrollView; }
     const QList<CustomButton *> &stickerGroupButtons() const { return m_groupButtons; }
+    // Over the sticker table while the groups or the highlighted group's stickers could not be
+    // loaded; a click on it, or opening the panel again, asks again.
+    QLabel *stickerFailureLabel() const { return m_stickerFailureLabel; }
 
     // TableViewDataSource / TableViewDelegate (the message list and the sticker table)
     int numberOfRows(TableView *table, int section) override;
@@ -159,8 +162,12 @@ private:
     void stickerGroupsArrived(const QList<StickerGroup> &groups);
     void stickersArrived(const QString &group, const QList<Sticker> &stickers);
     void showStickers(const QList<Sticker> &stickers);
+    void stickersFailed(bool failed);
+    void retryStickers();
     static QString stickerGroupKey(const QJsonValue &groupId);
     void finishLoading();
+    // Asks again for the newest page and the stickers when their load failed.
+    void reloadWhatFailed();
     void showFailure(const QString &text);
 
     std::shared_ptr<Message> ownMessage(const QString &text);
@@ -204,6 +211,8 @@ private:
     QString m_currentUserId;
     QString m_friendId;
     int m_pullsOutstanding = 0;
+    // The newest page failed and nothing is shown: "could not be loaded" stands.
+    bool m_historyFailed = false;
     int m_generation = 0;
     // Context of the chat server's requests (history, stickers), replaced when the member leaves
     // so their answers reach nobody.
@@ -223,6 +232,9 @@ private:
     // Each group's stickers as its answer brought them, and the group highlighted now.
     QHash<QString, QList<Sticker>> m_stickersByGroup;
     QString m_highlightedStickerGroup;
+    // The highlighted group's place in the strip, to ask for its stickers again.
+    int m_highlightedGroupIndex = 0;
+    QLabel *m_stickerFailureLabel = nullptr;
     int m_widthForEmotionPhoto = 0;
     int m_heightForEmotionPhoto = 0;
 

@@ -10,6 +10,7 @@
 #include "platform/html.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/viewcontroller.h"
 #include "shell/pagedlist.h"
 #include "shell/popupcell.h"
@@ -270,11 +271,21 @@ void InboxList::actionSheetClickedButtonAtIndex(int buttonIndex)
             undo();
         break;
     }
-    case DeleteButton:
-        // The thread stays listed until the site's next list leaves it out.
-        if (!socket.deleteConversationWithUserId(userId))
-            Alert::show(QString(), tr("The conversation could not be deleted: the chat is not connected."), m_screen);
+    case DeleteButton: {
+        // The thread stays listed until the site's next list leaves it out; the member is told
+        // whether the chat server took the delete.
+        const QPointer<ViewController> screen(m_screen);
+        const auto untold = [screen] { Alert::show(QString(), DeleteFailedText, screen); };
+        const bool sent = socket.deleteConversationWithUserId(userId, [screen, untold](bool written) {
+            if (!written)
+                untold();
+            else if (screen)
+                Notice::showOver(DeletedText, screen);
+        });
+        if (!sent)
+            untold();
         break;
+    }
     default:
         break;
     }

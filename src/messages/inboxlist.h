@@ -33,6 +33,10 @@ public:
     enum SheetButton { BlockButton = 0, DeleteButton = 1, CancelButton = 2 };
     static inline const QString UnreadColor = QStringLiteral("f4fbff");
     static inline const QString EmptyTextColor = QStringLiteral("41a3d7");
+    // What the member is told of a Delete: the chat server took it, or it could not leave.
+    static inline const QString DeletedText = QStringLiteral("The conversation was deleted.");
+    static inline const QString DeleteFailedText =
+        QStringLiteral("The conversation could not be deleted: the chat is not connected.");
     static constexpr int TextWidth = 205;
     static constexpr int NameMaxHeight = 40;
 

@@ -316,9 +316,10 @@ bool SocketClient::unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBa
         std::move(outcome));
 }
 
-bool SocketClient::deleteConversationWithUserId(qint32 userId)
+bool SocketClient::deleteConversationWithUserId(qint32 userId, SendOutcome outcome)
 {
-    return emitEvent(QStringLiteral("commit:delete"), {{QStringLiteral("userId"), QString::number(userId)}});
+    return emitEvent(QStringLiteral("commit:delete"), {{QStringLiteral("userId"), QString::number(userId)}},
+                     std::move(outcome));
 }
 
 bool SocketClient::readConversationWithUserId(qint32 userId, SendOutcome outcome)

@@ -122,7 +122,7 @@ public:
     bool sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId, SendOutcome outcome = {});
     bool blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack, SendOutcome outcome = {});
     bool unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack, SendOutcome outcome = {});
-    bool deleteConversationWithUserId(qint32 userId);
+    bool deleteConversationWithUserId(qint32 userId, SendOutcome outcome = {});
     bool readConversationWithUserId(qint32 userId, SendOutcome outcome = {});
 
     bool isConnected() const;

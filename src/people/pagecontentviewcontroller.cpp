@@ -4,6 +4,7 @@
 #include "core/routes.h"
 #include "core/sessionstate.h"
 #include "feed/feedtopbar.h"
+#include "feed/likecontroller.h"
 #include "people/infoviewcontroller.h"
 #include "people/logging.h"
 #include "people/peoplerequests.h"
@@ -215,12 +216,15 @@ void PageContentViewController::pageLikeButtonPressed()
     const auto refused = [this, page, change, before, membersBefore] {
         likeRefused(page, change.likeId, before, membersBefore);
     };
+    // A page's like is taken with any answer the site does not refuse (no "like" in it), so it
+    // has its own operation; its failure is told as every like's is.
     Api::call<PeopleRequests::Outcome>(
         PageManager::likeOperation(page->pID.value_or(0), change.like), this,
         [this](const PeopleRequests::Outcome &) { emit likeFinished(true); },
         [this, refused](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Page like failed:" << error.description;
             refused();
+            LikeController::shared().tellFailure({this});
             emit likeFinished(false);
         });
 }

@@ -299,68 +299,41 @@ void ProfileWall::openPhotoViewer(const QStringList &images, int index, const st
 
 // Delete and report
 
-bool ProfileWall::canDelete(const Feed &feed) const
+FeedRowActions ProfileWall::rowActions()
 {
-    return m_deleteRule ? m_deleteRule(feed) : feed.fCanDelete.value_or(false);
+    FeedRowActions::Rows rows;
+    rows.screen = m_screen.data();
+    rows.takeOut = [this](const std::shared_ptr<Feed> &feed) {
+        const qsizetype position = positionOf(feed);
+        if (position >= 0) {
+            m_pager.remove(feed.get());
+            m_presentations.remove(feed.get());
+            m_table->deleteSections({int(position) + 1}, TableView::RowAnimation::Top);
+        }
+        return position;
+    };
+    rows.putBack = [this](qsizetype position, const std::shared_ptr<Feed> &feed) {
+        m_pager.insert(position, feed);
+        m_list->rowsInserted();
+    };
+    rows.shows = [this](const std::shared_ptr<Feed> &feed) { return positionOf(feed) >= 0; };
+    rows.rowsStart = [this] { return m_rowsStart; };
+    rows.open = [this](const Route &route) { open(route); };
+    rows.canDelete = m_deleteRule;
+    return FeedRowActions(std::move(rows));
 }
 
-QStringList ProfileWall::sheetButtons(const Feed &feed) const
+QStringList ProfileWall::sheetButtons(const Feed &feed)
 {
-    QStringList buttons;
-    if (feed.fItemID.value_or(0) == 0)
-        return buttons;
-    if (canDelete(feed))
-        buttons << Phrases::decodedPhrase(QStringLiteral("feed.delete"));
-    buttons << Phrases::decodedPhrase(QStringLiteral("feed.report"));
-    return buttons;
+    return rowActions().sheetButtons(feed);
 }
 
 void ProfileWall::reportButtonPressedAtFeed(const std::shared_ptr<Feed> &feed)
 {
-    if (!feed || !m_screen)
-        return;
-    const QStringList buttons = sheetButtons(*feed);
-    if (buttons.isEmpty())
-        return;
-    const bool canDelete = buttons.size() == 2;
-    QPointer<ProfileWall> self(this);
-    Alert::showActionSheet(QString(), Phrases::decodedPhrase(QStringLiteral("feed.cancel")), buttons, m_screen,
-                           [self, feed, canDelete](int index) {
-                               if (!self)
-                                   return;
-                               if (canDelete && index == 0)
-                                   self->deleteFeed(feed);
-                               else if (index == (canDelete ? 1 : 0))
-                                   self->open(Routes::report(*feed));
-                           });
+    rowActions().showSheet(feed);
 }
 
 void ProfileWall::deleteFeed(const std::shared_ptr<Feed> &feed)
 {
-    const qsizetype position = positionOf(feed);
-    if (position < 0 || !canDelete(*feed))
-        return;
-    m_pager.remove(feed.get());
-    m_presentations.remove(feed.get());
-    m_table->deleteSections({int(position) + 1}, TableView::RowAnimation::Top);
-    const quint64 start = m_rowsStart;
-    // The site may turn the delete down in a well-formed answer: that is a failure too.
-    Api::call<Api::Done>(
-        FeedManager::deleteOperation(feed->fItemID.value_or(0), feed->fType.value_or(QString())), this,
-        [](const Api::Done &) { qCInfo(lcPeople) << "Delete Feed"; },
-        [this, feed, position, start](const Api::Error &error) {
-            qCWarning(lcPeople).noquote() << "Delete Error" << error.description;
-            deleteRefused(feed, position, start);
-        });
-}
-
-void ProfileWall::deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 start)
-{
-    // Rows started over since then show the site's own list, with the item if it is still there.
-    if (start == m_rowsStart && positionOf(feed) < 0) {
-        m_pager.insert(position, feed);
-        m_list->rowsInserted();
-    }
-    if (m_screen)
-        Alert::show(QString(), FeedManager::DeleteFailedText, m_screen);
+    rowActions().deleteItem(feed);
 }

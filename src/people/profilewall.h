@@ -7,6 +7,7 @@
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
 #include "feed/feedparser.h"
+#include "feed/feedrowactions.h"
 #include "feed/galleryviewcontroller.h"
 #include "feed/photovieweractiondelegate.h"
 #include "platform/ui/tableview.h"
@@ -78,7 +79,6 @@ public:
     // Which items the member may delete; by default those the site marks so ("can_delete").
     using DeleteRule = std::function<bool(const Feed &feed)>;
     void setDeleteRule(DeleteRule rule) { m_deleteRule = std::move(rule); }
-    bool canDelete(const Feed &feed) const;
     // How tall an item's row is, for walls that size rows otherwise than the feed (a page's);
     // it reads only the item and its presentation, made once, so scrolling measures nothing.
     using HeightRule = std::function<qreal(const Feed &feed, const FeedPresentation &presentation)>;
@@ -130,7 +130,7 @@ public:
 
     // The report sheet's choices for an item: "Delete" only when the site lets the member delete
     // it, "Report" for any item the site can name.
-    QStringList sheetButtons(const Feed &feed) const;
+    QStringList sheetButtons(const Feed &feed);
     // Takes the item off the wall and asks the site to delete it; a refusal puts it back.
     void deleteFeed(const std::shared_ptr<Feed> &feed);
     ViewController *photoViewerController() const { return m_photoViewerController; }
@@ -149,7 +149,7 @@ private:
     qsizetype positionOf(const std::shared_ptr<Feed> &feed) const;
     void openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed);
     qreal rowHeightOf(const std::shared_ptr<Feed> &feed);
-    void deleteRefused(const std::shared_ptr<Feed> &feed, qsizetype position, quint64 start);
+    FeedRowActions rowActions();
 
     QPointer<ViewController> m_screen;
     ProfileWallHeader *m_header;

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int FieldLeft = 10;
-constexpr int ChoiceCount = 4;
 
 QLabel *caption(QWidget *parent, const QString &text, int y)
 {
@@ -112,15 +111,18 @@ Button *CreateAlbumViewController::makeChoiceButton(const QRect &frame, void (Cr
     return button;
 }
 
-TableView *CreateAlbumViewController::makeChoiceList(Button *under)
+ChoiceList *CreateAlbumViewController::makeChoiceList(Button *under)
 {
-    auto *list = new TableView(m_albumScrollView->widget(), TableView::Style::Plain);
+    auto *list = new ChoiceList(m_albumScrollView->widget());
+    list->setRowHeight(ChoiceRowHeight);
+    list->setBackgroundColor(Qt::white);
+    list->setChoices(m_privacyArray);
     const QRect button = under->geometry();
-    list->setGeometry(button.x(), button.y() + button.height(), button.width(), ChoiceCount * ChoiceRowHeight);
+    list->setGeometry(button.x(), button.y() + button.height(), button.width(),
+                      int(m_privacyArray.size()) * ChoiceRowHeight);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setDataSource(this);
-    list->setDelegate(this);
     list->hide();
+    connect(list, &ChoiceList::chosen, this, &CreateAlbumViewController::privacyChosen);
     return list;
 }
 
@@ -135,17 +137,15 @@ void CreateAlbumViewController::setSending(bool sending)
     updateAddButton();
 }
 
-void CreateAlbumViewController::toggle(TableView *list, TableView *other)
+void CreateAlbumViewController::toggle(ChoiceList *list, ChoiceList *other)
 {
     // The keyboard goes down, and only one list is open at a time.
     m_albumNameTextField->clearFocus();
     m_descriptionTextView->clearFocus();
     other->hide();
     list->setVisible(list->isHidden());
-    if (list->isVisible()) {
+    if (list->isVisible())
         list->raise();
-        list->reloadData();
-    }
 }
 
 void CreateAlbumViewController::albumPrivacyButtonPressed()
@@ -158,42 +158,11 @@ void CreateAlbumViewController::commentPrivacyButtonPressed()
     toggle(m_commentPrivacyTableView, m_albumPrivacyTableView);
 }
 
-int CreateAlbumViewController::numberOfRows(TableView *, int)
+void CreateAlbumViewController::privacyChosen()
 {
-    return int(m_privacyArray.size());
-}
-
-qreal CreateAlbumViewController::heightForRow(TableView *, const IndexPath &)
-{
-    return ChoiceRowHeight;
-}
-
-TableViewCell *CreateAlbumViewController::cellForRow(TableView *table, const IndexPath &path)
-{
-    TableViewCell *cell = table->dequeueReusableCell(QStringLiteral("Cell"));
-    if (!cell) {
-        cell = new TableViewCell(QStringLiteral("Cell"));
-        cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
-        cell->textLabel()->setFont(ShellStyle::systemFont(11));
-    }
-    const int chosen = table == m_albumPrivacyTableView ? m_seletectedAlbumPrivacy : m_selectedCommentPrivacy;
-    cell->textLabel()->setText(m_privacyArray.value(path.row));
-    cell->setAccessory(path.row == chosen ? TableViewCell::Accessory::Checkmark : TableViewCell::Accessory::None);
-    return cell;
-}
-
-void CreateAlbumViewController::didSelectRow(TableView *table, const IndexPath &path)
-{
-    if (path.row < 0 || path.row >= m_privacyArray.size())
-        return;
-    if (table == m_albumPrivacyTableView) {
-        m_seletectedAlbumPrivacy = path.row;
-        m_albumPrivacyButton->setTitle(m_privacyArray.at(path.row));
-    } else {
-        m_selectedCommentPrivacy = path.row;
-        m_commentPrivacyButton->setTitle(m_privacyArray.at(path.row));
-    }
-    table->reloadData();
+    // A choice shows on its button and closes both lists.
+    m_albumPrivacyButton->setTitle(m_privacyArray.value(m_albumPrivacyTableView->selectedRow()));
+    m_commentPrivacyButton->setTitle(m_privacyArray.value(m_commentPrivacyTableView->selectedRow()));
     m_albumPrivacyTableView->hide();
     m_commentPrivacyTableView->hide();
 }
@@ -206,8 +175,8 @@ void CreateAlbumViewController::addButtonPressed()
     setSending(true);
     StatusManager &manager = StatusManager::defaultManager();
     manager.setAlbumManagerDelegate(this);
-    manager.addUserAlbumWithTitle(name, m_descriptionTextView->text(), QString::number(m_seletectedAlbumPrivacy),
-                                  QString::number(m_selectedCommentPrivacy));
+    manager.addUserAlbumWithTitle(name, m_descriptionTextView->text(), QString::number(seletectedAlbumPrivacy()),
+                                  QString::number(selectedCommentPrivacy()));
 }
 
 void CreateAlbumViewController::addUserAlbumSuccessFully()

@@ -401,13 +401,12 @@ void PhotoViewerController::sendLike(const std::shared_ptr<Photo> &photo, bool l
             viewer->showPhotoValues(photo.get());
     };
     LikeController &likes = LikeController::shared();
-    likes.sendItemLike(
-        photo->pID.value_or(0), PhotoType, like, &likes,
-        [refused](bool taken) {
-            if (!taken)
-                refused(QStringLiteral("not recorded"));
-        },
-        refused);
+    likes.sendItemLike(photo->pID.value_or(0), PhotoType, like, &likes,
+                       [refused](bool taken) {
+                           if (!taken)
+                               refused(QStringLiteral("not recorded"));
+                       },
+                       refused, {this});
 }
 
 void PhotoViewerController::doneButtonPressed()

@@ -356,32 +356,6 @@ void HttpClient::abandon(QNetworkReply *reply)
     reply->abort();
 }
 
-QByteArray HttpClient::multipartBody(const QByteArray &boundary, const Fields &fields, const QList<HttpFilePart> &files)
-{
-    const QByteArray delimiter = "--" + boundary + "\r\n";
-    QByteArray body;
-    for (const auto &[name, value] : fields) {
-        body += delimiter;
-        body += "Content-Disposition: form-data; name=" + quotedParameter(name) + "\r\n\r\n";
-        body += value.toUtf8();
-        body += "\r\n";
-    }
-    for (const HttpFilePart &file : files) {
-        body += delimiter;
-        body += "Content-Disposition: form-data; name=" + quotedParameter(file.name);
-        if (!file.fileName.isEmpty())
-            body += "; filename=" + quotedParameter(file.fileName);
-        body += "\r\n";
-        if (!file.contentType.isEmpty())
-            body += "Content-Type: " + file.contentType.toUtf8() + "\r\n";
-        body += "\r\n";
-        body += file.data;
-        body += "\r\n";
-    }
-    body += "--" + boundary + "--\r\n";
-    return body;
-}
-
 QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks,
                                  Expect expect, const Options &options)
 {

@@ -128,9 +128,6 @@ public:
     // The address as it may appear in a log line or error text: no query, no fragment, no user info.
     static QString redactedUrl(const QUrl &url);
 
-    // The multipart boundary and body builder, exposed for tests of the exact bytes.
-    static QByteArray multipartBody(const QByteArray &boundary, const Fields &fields, const QList<HttpFilePart> &files);
-
     // Aborts a request; its failure callback (if the context still exists) gets Kind::Cancelled.
     static void cancel(QNetworkReply *reply);
     // Aborts a request whose answer nobody waits for any more: no callback runs. Safe on a reply

@@ -15,7 +15,6 @@ public:
     {
         setSelectionStyle(SelectionStyle::None);
         label = new PlainLabel(contentView());
-        label->setGeometry(5, 5, 100, 30);
         label->setFont(TextMeasure::systemFont(11));
         label->setTextFormat(Qt::PlainText);
         check = new QLabel(QStringLiteral("\u2713"), contentView());
@@ -31,8 +30,9 @@ protected:
     void layoutSubviews() override
     {
         TableViewCell::layoutSubviews();
-        label->resize(qMax(100, width() - 50), 30);
-        check->setGeometry(width() - 40, 5, 30, 30);
+        // Centred in rows of any height.
+        label->setGeometry(5, 0, qMax(100, width() - 50), height());
+        check->setGeometry(width() - 40, (height() - 30) / 2, 30, 30);
     }
 };
 
@@ -48,6 +48,12 @@ ChoiceList::ChoiceList(QWidget *parent)
 void ChoiceList::setChoices(const QStringList &choices)
 {
     m_choices = choices;
+    reloadData();
+}
+
+void ChoiceList::setRowHeight(int height)
+{
+    m_rowHeight = height;
     reloadData();
 }
 
@@ -82,7 +88,7 @@ TableViewCell *ChoiceList::cellForRow(TableView *table, const IndexPath &path)
 
 qreal ChoiceList::heightForRow(TableView *, const IndexPath &)
 {
-    return RowHeight;
+    return m_rowHeight;
 }
 
 void ChoiceList::didSelectRow(TableView *, const IndexPath &path)

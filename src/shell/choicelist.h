@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-// A short list of choices, one row each (40 points high, its text in system font 11), with a
-// checkmark on the row chosen. A tap on a row chooses it and emits `chosen`; what follows (hiding
+// A short list of choices, one row each (40 points high unless told, its text in system font 11),
+// with a checkmark on the row chosen. A tap on a row chooses it and emits `chosen`; what follows (hiding
 // the list, say) is the screen's.
 class ChoiceList : public TableView, public TableViewDataSource, public TableViewDelegate
 {
@@ -16,6 +16,8 @@ public:
     explicit ChoiceList(QWidget *parent = nullptr);
 
     void setChoices(const QStringList &choices);
+    void setRowHeight(int height);
+    int rowHeight() const { return m_rowHeight; }
     QStringList choices() const { return m_choices; }
     int selectedRow() const { return m_selectedRow; }
     // Moves the checkmark without emitting `chosen`.
@@ -36,4 +38,5 @@ signals:
 private:
     QStringList m_choices;
     int m_selectedRow = 0;
+    int m_rowHeight = RowHeight;
 };

@@ -7,12 +7,14 @@
 #include "../feed/screentesting.h"
 #include "blogs/blogcommentviewcontroller.h"
 #include "blogs/blogsscreens.h"
+#include "core/apiverdict.h"
 #include "feed/commentpanel.h"
 #include "feed/commentthread.h"
 #include "feed/liketoggle.h"
 #include "fixture-site/area_blogs.h"
 #include "platform/settings.h"
 #include "platform/ui/button.h"
+#include "platform/ui/notice.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -272,6 +274,9 @@ private slots:
                                   testsupport::EventTimeoutMs);
         QCOMPARE(entryCell(screen)->likeButton()->title(), QStringLiteral("Like"));
         QCOMPARE(toldLike(told), std::make_pair(false, likes));
+        // The member is told, with the shared notice: the entry has no alert for it.
+        QVERIFY(Notice::current(screen));
+        QCOMPARE(Notice::current(screen)->text(), Api::FailureNotice);
 
         // A comment the site refuses is not echoed and leaves the count.
         QSignalSpy counts(screen, &BlogCommentViewController::itemCountsChanged);

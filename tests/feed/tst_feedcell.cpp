@@ -1,5 +1,6 @@
 // The feed cell and its picture strip: layout by type and host, taps, and the like toggle with its
 // request to the fixture site.
+#include "core/apiverdict.h"
 #include "core/entitystore.h"
 #include "core/phrases.h"
 #include "feed/customfeedcell.h"
@@ -10,6 +11,7 @@
 #include "platform/secretstore.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/notice.h"
 #include "shell/textlabel.h"
 #include "support/testsupport.h"
 
@@ -461,6 +463,9 @@ private slots:
         QCOMPARE(feed->fIsLiked, std::optional<bool>(false));
         // The host hears the count it must show again.
         QCOMPARE(host.calls.last(), QStringLiteral("like 5 at 3"));
+        // And the member is told, over the window of the row.
+        QVERIFY(Notice::current(cell.get()));
+        QCOMPARE(Notice::current(cell.get())->text(), Api::FailureNotice);
     }
 
     void refusedLikeOfAnItemNoLongerShown()
@@ -480,9 +485,10 @@ private slots:
                  QStringLiteral("4711"));
         QTRY_COMPARE(first->fNumberLikes, std::optional<qint32>(5));
         QCOMPARE(first->fIsLiked, std::optional<bool>(false));
-        // The cell's present item is left alone.
+        // The cell's present item is left alone; the failure is told all the same.
         QCOMPARE(count(*cell), QStringLiteral("5"));
         QCOMPARE(second->fIsLiked, std::optional<bool>(false));
+        QVERIFY(Notice::current(cell.get()));
     }
 
     void likeShowsOnEveryScreenOfTheItem()

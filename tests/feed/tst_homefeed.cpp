@@ -22,6 +22,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/pagedlist.h"
 #include "shell/textlabel.h"
@@ -365,6 +366,38 @@ private slots:
         // As many as the lists hold unseen: three friend requests, four notifications.
         QCOMPARE(BadgeCounters::shared().numberFriends(), 3);
         QCOMPARE(BadgeCounters::shared().numberNotifications(), 4);
+    }
+
+    // A friendship row's picture opens the member it shows: the signed-in member's own profile
+    // when that is the member, another member's profile otherwise.
+    void aFriendshipRowsPictureOpensThatMember_data()
+    {
+        QTest::addColumn<qint32>("friendId");
+        QTest::addColumn<QString>("screenName");
+        QTest::addRow("the member") << 1 << ScreenNames::ProfilePageViewController;
+        QTest::addRow("another member") << 2 << ScreenNames::FriendProfileViewController;
+    }
+    void aFriendshipRowsPictureOpensThatMember()
+    {
+        QFETCH(qint32, friendId);
+        QFETCH(QString, screenName);
+        SessionState::shared().userGlobal.reset();
+        Shown shown = show();
+        QTRY_VERIFY(SessionState::shared().userGlobal);
+        QCOMPARE(SessionState::shared().userGlobal->uID, std::optional<qint32>(1));
+        auto feed = EntityStore::shared().create<Feed>();
+        feed->fID = 9100;
+        feed->fItemID = 9100;
+        feed->fType = QStringLiteral("friend");
+        feed->fFriendID = friendId;
+        CustomFeedCell cell;
+        cell.resize(320, 200);
+        cell.fillWithFeed(feed, 0, shown.screen, shown.screen);
+        m_routes.clear();
+        emit cell.linkImageView()->tapped();
+        QCOMPARE(m_routes.size(), 1);
+        QCOMPARE(m_routes.last().screen, screenName);
+        QCOMPARE(m_routes.last().values.value(RouteKeys::CurrentUserId).toInt(), friendId);
     }
 
     void phrasesReadAgain()

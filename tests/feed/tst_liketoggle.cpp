@@ -220,7 +220,7 @@ private slots:
                            fixture::Response::output(QJsonObject{{"error", "Liking photos is closed."}}));
         row->fNumberLikes = 3;
         row->fIsLiked = true;
-        controller.send(row, true, 2, false);
+        controller.send(row, true, 2, false, {});
         QVERIFY(refused.wait(testsupport::EventTimeoutMs));
         QCOMPARE(row->fIsLiked, std::optional<bool>(false));
         QCOMPARE(row->fNumberLikes, std::optional<qint32>(2));
@@ -254,7 +254,7 @@ private slots:
             row->fType = QStringLiteral("blog");
             row->fNumberLikes = 5;
             row->fIsLiked = false;
-            LikeController::shared().send(row, false, 6, true);
+            LikeController::shared().send(row, false, 6, true, {});
         } else {
             likes->press(); // back to "not liked", then the member leaves before the pause ends
             if (then == u"destroy")

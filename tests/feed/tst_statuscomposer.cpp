@@ -805,7 +805,13 @@ private slots:
         screentesting::chooseAlbum(23, QStringLiteral("Road Trip"));
         // The album shows as the prompt: there is still nothing to post.
         QCOMPARE(screen->statusText(), QString());
-        QCOMPARE(screen->commentTextView()->placeholderText(), QStringLiteral("Admin select Road Trip album"));
+        QCOMPARE(screen->commentTextView()->placeholderText(),
+                 QStringLiteral("Posting to the album \u201cRoad Trip\u201d"));
+        // A name that ends in "album" is not followed by the word again.
+        screentesting::chooseAlbum(25, QStringLiteral("Walk6 album"));
+        QCOMPARE(screen->commentTextView()->placeholderText(),
+                 QStringLiteral("Posting to the album \u201cWalk6 album\u201d"));
+        screentesting::chooseAlbum(23, QStringLiteral("Road Trip"));
         QVERIFY(!doneEnabled(screen));
     }
 
@@ -818,8 +824,9 @@ private slots:
         QTest::addColumn<QString>("prompt");
         QTest::addRow("pictures, typed") << QStringLiteral("Beach day") << false << "Admin add a few photos";
         QTest::addRow("pictures, empty") << QString() << false << "Admin add a few photos";
-        QTest::addRow("album, typed") << QStringLiteral("Beach day") << true << "Admin select Tom & Jerry album";
-        QTest::addRow("album, empty") << QString() << true << "Admin select Tom & Jerry album";
+        QTest::addRow("album, typed") << QStringLiteral("Beach day") << true
+                                      << "Posting to the album \u201cTom & Jerry\u201d";
+        QTest::addRow("album, empty") << QString() << true << "Posting to the album \u201cTom & Jerry\u201d";
     }
 
     void placeholdersNeverReplaceTypedText()

@@ -5,6 +5,7 @@
 // post with its "View Thread" button once the post is there.
 
 #include "core/apihandler.h"
+#include "core/apiverdict.h"
 #include "core/config.h"
 #include "fixture-site/area_forums.h"
 #include "forums/forumscreens.h"
@@ -15,6 +16,7 @@
 #include "forumtesting.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/notice.h"
 #include "shell/customuiswitch.h"
 #include "shell/pagedlist.h"
 #include "shell/prompttextview.h"
@@ -158,6 +160,9 @@ private slots:
         screen->likeButtonPressedAtFeed(refused);
         QTRY_VERIFY(!refused->likeBusy);
         QCOMPARE(refused->post, before);
+        // The member is told.
+        QVERIFY(Notice::current(screen));
+        QCOMPARE(Notice::current(screen)->text(), Api::FailureNotice);
     }
 
     // A like answered after a refresh finds its post by id in the new rows, and counts once.

@@ -138,8 +138,12 @@ private slots:
         QTest::newRow("double precision") << "en_US"
                                           << "1234567.89"
                                           << "1234567.890000";
-        QTest::newRow("a comma that groups") << "en_US"
-                                             << "12,5" << PriceAlert;
+        // A desktop member types a decimal comma whatever the locale.
+        QTest::newRow("a decimal comma where the comma groups") << "en_US"
+                                                                << "12,5"
+                                                                << "12.500000";
+        QTest::newRow("a comma that may group thousands") << "en_US"
+                                                          << "1,234" << PriceAlert;
         QTest::newRow("text") << "en_US"
                               << "abc" << PriceAlert;
     }

@@ -268,9 +268,18 @@ private slots:
         QTest::newRow("a point under a comma locale") << "12.5"
                                                       << "de_DE"
                                                       << "12.500000";
-        QTest::newRow("comma where it groups") << "12,5"
-                                               << "en_US"
-                                               << "refused";
+        QTest::newRow("a decimal comma where the comma groups") << "12,5"
+                                                                << "en_US"
+                                                                << "12.500000";
+        QTest::newRow("a decimal comma with cents") << "12,50"
+                                                    << "en_US"
+                                                    << "12.500000";
+        QTest::newRow("a comma that may group thousands") << "1,234"
+                                                          << "en_US"
+                                                          << "refused";
+        QTest::newRow("two commas") << "1,2,5"
+                                    << "en_US"
+                                    << "refused";
         QTest::newRow("grouped thousands") << "1,234.5"
                                            << "en_US"
                                            << "refused";

@@ -175,6 +175,8 @@ private slots:
                         {"total_like", 3},
                         {"total_comment", 1},
                         {"is_liked", 0},
+                        {"city", "Graz"},
+                        {"country_name", "Austria"},
                         {"images",
                          QStringLiteral("[{\"image_path\":\"%1\"},{\"image_path\":\"%2\"},{\"image_path\":\"%3\"}]")
                              .arg(m_site->pictureUrl("a"), m_site->pictureUrl("b"), m_site->pictureUrl("c"))}});
@@ -213,12 +215,25 @@ private slots:
         QCOMPARE(asked.param(QStringLiteral("type")), QStringLiteral("marketplace"));
         QCOMPARE(asked.param(QStringLiteral("page")), QStringLiteral("1"));
 
-        // Without pictures the strip shows one placeholder.
+        QCOMPARE(header->labelLocation()->text(), QStringLiteral("Graz Austria"));
+        QVERIFY(header->collectionImage()->isVisibleTo(header));
+        const int withPictures = header->height();
+
+        // Without pictures there is no strip, not an empty frame: the bar moves up under the text.
+        // Without a city the location is the country alone, no blank before it.
         m_site->scriptNext(QStringLiteral("accountapi.getListing"),
-                           fixture::Response::output(QJsonObject{{"listing_id", "700"}, {"title", "Bike"}}));
+                           fixture::Response::output(
+                               QJsonObject{{"listing_id", "700"}, {"title", "Bike"}, {"country_name", "Austria"}}));
         screen->reloadListingView();
-        QTRY_COMPARE(screen->headerView()->imageCells().size(), 1);
-        QVERIFY(screen->headerView()->imageLinks().isEmpty());
+        QTRY_VERIFY(screen->headerView()->imageLinks().isEmpty());
+        header = screen->headerView();
+        QVERIFY(header->imageCells().isEmpty());
+        QVERIFY(header->collectionImage()->isHidden());
+        QCOMPARE(header->labelLocation()->text(), QStringLiteral("Austria"));
+        QVERIFY(header->labelLocation()->parentWidget()->isVisibleTo(header));
+        QCOMPARE(header->height(), withPictures - ListtingViewInformationVC::StripHeight - 1);
+        QWidget *bar = header->buttonLike()->parentWidget();
+        QVERIFY(bar->y() - header->labelText()->geometry().bottom() < 20);
         QTRY_VERIFY(!screen->commentThread()->isLoading());
     }
 

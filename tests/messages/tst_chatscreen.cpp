@@ -31,6 +31,7 @@
 #include "shell/appdelegate.h"
 #include "shell/custombutton.h"
 #include "shell/customtextview.h"
+#include "shell/pagedlist.h"
 #include "shell/routeopener.h"
 #include "support/chatserver.h"
 #include "support/scriptedchatpeer.h"
@@ -637,6 +638,35 @@ private slots:
         QTRY_VERIFY(notices[1]->isHidden());
     }
 
+    // A conversation whose newest page failed while chat was down is asked for again once chat is
+    // back, rather than saying it could not be loaded under "Chat is back online".
+    void aHistoryThatFailedOfflineLoadsWhenChatIsBack()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 nowhere = closed.serverPort();
+        closed.close();
+        SocketClient &socket = SocketClient::defaultManager();
+        const auto restore = qScopeGuard([&] { chatsession::signIn(m_server, Me); });
+        Settings::standard().setInteger(SocketClient::PortSettingKey, nowhere);
+        m_server.command(cmd("disconnect", {{"how", "close"}}));
+        QTRY_VERIFY(socket.isOffline());
+
+        m_server.command(cmd("script", {{"kind", "history"}, {"status", 500}, {"body", "down"}}));
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_VERIFY(screen->failureLabel()->isVisible());
+        QCOMPARE(screen->failureLabel()->text(), QStringLiteral("The conversation could not be loaded."));
+        QCOMPARE(rest("history").size(), 1);
+
+        chatsession::signIn(m_server, Me);
+        QTRY_VERIFY(socket.isConnected());
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        QCOMPARE(rest("history").size(), 2);
+        QVERIFY(!screen->failureLabel()->isVisible());
+        QCOMPARE(screen->offlineNotice()->text(), ChatOfflineNotice::BackText);
+    }
+
     // A message received or sent while the newest page is on its way stays after the page lands.
     void rowsThatCameWhileTheNewestPageLoadedStay()
     {
@@ -763,6 +793,51 @@ private slots:
         QTRY_VERIFY(testsupport::clientIdle()); // the empty group list has come
         QVERIFY(second->stickerGroupButtons().isEmpty());
         QCOMPARE(rest("stickers").size(), 2);
+    }
+
+    // A sticker load that failed says so in the panel rather than looking like no stickers, and
+    // is asked again by a click on the text or by opening the panel again.
+    void aFailedStickerLoadSaysSoAndIsAskedAgain_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonValue>("body");
+        QTest::addColumn<bool>("byClick");
+        QTest::addRow("groups: a server error") << "stickerGroups" << 500 << QJsonValue("busy") << true;
+        QTest::addRow("groups: no list") << "stickerGroups" << 200 << QJsonValue(QJsonObject{{"groups", 2}}) << false;
+        QTest::addRow("stickers: a server error") << "stickers" << 500 << QJsonValue("busy") << false;
+        QTest::addRow("stickers: no list") << "stickers" << 200 << QJsonValue(QJsonObject{{"stickers", 6}}) << true;
+    }
+    void aFailedStickerLoadSaysSoAndIsAskedAgain()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QJsonValue, body);
+        QFETCH(bool, byClick);
+        const QJsonObject failure{{"kind", kind}, {"status", status}, {"body", body}};
+        m_server.command(cmd("script", failure));
+        if (byClick)
+            m_server.command(cmd("script", failure));
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE(rest(kind).size(), 1);
+        QTRY_VERIFY(!screen->stickerFailureLabel()->isHidden());
+        QCOMPARE(screen->stickerFailureLabel()->text(), PagedList::FailureTextWithTap);
+        QVERIFY(screen->currentStickers().isEmpty());
+        // Opening the panel asks again.
+        screen->emoButtonPressed();
+        QVERIFY(screen->emoTableView()->isVisible());
+        QTRY_COMPARE(rest(kind).size(), 2);
+        if (byClick) {
+            // It failed again: the text shows in the open panel, and a click on it asks again.
+            QTRY_VERIFY(screen->stickerFailureLabel()->isVisible());
+            QVERIFY(screen->currentStickers().isEmpty());
+            QTest::mouseClick(screen->stickerFailureLabel(), Qt::LeftButton);
+            QTRY_COMPARE(rest(kind).size(), 3);
+        }
+        QTRY_COMPARE(screen->currentStickers().size(), 6);
+        QVERIFY(screen->stickerFailureLabel()->isHidden());
+        QCOMPARE(screen->stickerGroupButtons().size(), 2);
     }
 
     void aBlockedChatHasNoInputBarAndNoStickers()

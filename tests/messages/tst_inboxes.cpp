@@ -21,6 +21,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/custompopupviewcontroller.h"
 #include "shell/nagationbaseviewcontroller.h"
@@ -324,6 +325,43 @@ private slots:
         QVERIFY(!cellAt(inbox, 0)->blockBtn()->isVisibleTo(cellAt(inbox, 0)));
         QCOMPARE(m_alerts->count(), 2);
         QVERIFY(m_alerts->last().message.contains(QStringLiteral("could not be blocked")));
+    }
+
+    // A Delete tells its outcome: the chat server took it, or it could not leave.
+    void aDeleteTellsItsOutcome_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addRow("taken") << true;
+        QTest::addRow("not connected") << false;
+    }
+    void aDeleteTellsItsOutcome()
+    {
+        QFETCH(bool, connected);
+        Opener opener;
+        auto screen = popupInbox(&opener);
+        InboxList &inbox = *screen->inbox();
+        QTRY_COMPARE(inbox.pager().count(), 5);
+        SocketClient &socket = SocketClient::defaultManager();
+        if (!connected) {
+            socket.setIsAppExit(true);
+            socket.disconnectSocket();
+            QTRY_VERIFY(!socket.isConnected());
+        }
+        QVERIFY(inbox.tableViewLongPress(pointOf(inbox, 0)));
+        const int alerts = m_alerts->count();
+        m_alerts->tapButton(QStringLiteral("Delete"));
+        if (connected) {
+            QTRY_COMPARE(sent("commit:delete").size(), 1);
+            QTRY_VERIFY(Notice::current(screen.get()));
+            QCOMPARE(Notice::current(screen.get())->text(), InboxList::DeletedText);
+            QCOMPARE(m_alerts->count(), alerts);
+        } else {
+            QTRY_COMPARE(m_alerts->count(), alerts + 1);
+            QCOMPARE(m_alerts->last().message, InboxList::DeleteFailedText);
+            QVERIFY(!Notice::current(screen.get()));
+        }
+        // The row stays until the site's next list leaves it out.
+        QCOMPARE(inbox.pager().count(), 5);
     }
 
     void mailModeHasNoMenuAndNoTint()

@@ -2,6 +2,7 @@
 // every appearance, the page read before its wall with the page's own callback, the like button
 // and its undo, the members button, posting and deleting as the page's owner only, the wall rows'
 // heights, taps and actions, and a refresh while old rows are still tapped.
+#include "core/apiverdict.h"
 #include "core/entitystore.h"
 #include "core/sessionstate.h"
 #include "feed/feedscreens.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/pagedlist.h"
 #include "support/failuretable.h"
@@ -358,6 +360,9 @@ private slots:
         QCOMPARE(screen->headerCell()->likeButton()->title(), QStringLiteral("Like"));
         QCOMPARE(screen->currentPage()->pLikeID, 0);
         QCOMPARE(screen->currentPage()->pNumberLikes, members);
+        // The member is told.
+        QVERIFY(Notice::current(screen));
+        QCOMPARE(Notice::current(screen)->text(), Api::FailureNotice);
     }
 
     void membersButton()

@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(composer->selectedAlbumId(), chosen->alID.value_or(-1));
         QCOMPARE(composer->commentTextView()->toPlainText(), QString());
         QCOMPARE(composer->commentTextView()->placeholderText(),
-                 QStringLiteral("Admin select %1 album").arg(chosen->alName.value_or(QString())));
+                 StatusViewController::albumPrompt(chosen->alName.value_or(QString())));
 
         composer->doneButtonPressed();
         QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).size(), 1);
@@ -247,7 +247,7 @@ private slots:
         form->commentPrivacyButtonPressed();
         QVERIFY(!form->albumPrivacyTableView()->isVisible());
         QVERIFY(form->commentPrivacyTableView()->isVisible());
-        form->didSelectRow(form->commentPrivacyTableView(), IndexPath{0, 2});
+        form->commentPrivacyTableView()->choose(2);
         QVERIFY(!form->commentPrivacyTableView()->isVisible());
         QCOMPARE(form->commentPrivacyButton()->title(), form->privacyArray().at(2));
 

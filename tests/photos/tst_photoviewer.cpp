@@ -4,6 +4,7 @@
 
 #include "../feed/screentesting.h"
 
+#include "core/apiverdict.h"
 #include "core/routes.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/commentcell.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/notice.h"
 #include "shell/routeopener.h"
 #include "shell/textlabel.h"
 
@@ -372,6 +374,9 @@ private slots:
         QTRY_COMPARE(barOf(viewer), (Bar{QStringLiteral("Unlike"), QStringLiteral("4"), QStringLiteral("0")}));
         QVERIFY(photos.at(0)->pIsLiked.value_or(false));
         QCOMPARE(photos.at(0)->pNumberLikes.value_or(0), 4);
+        // The member is told.
+        QVERIFY(Notice::current(viewer));
+        QCOMPARE(Notice::current(viewer)->text(), Api::FailureNotice);
 
         // Refused after the viewer has gone: the photo is still put back.
         viewer->pager()->scrollToPage(1, false);

@@ -639,15 +639,6 @@ private slots:
             "--" +
             boundary + "--\r\n";
         QCOMPARE(request.body, expected);
-        QCOMPARE(HttpClient::multipartBody(
-                     boundary,
-                     {{QStringLiteral("method"), QStringLiteral("accountapi.postPhoto")},
-                      {QStringLiteral("status"), QStringLiteral("line one\r\nline \"two\" ü")},
-                      {QStringLiteral("odd\"name"), QString()}},
-                     {HttpFilePart{QStringLiteral("image[]"), QStringLiteral("photo 1.png"), QStringLiteral("jpg/png"),
-                                   picture},
-                      HttpFilePart{QStringLiteral("device"), QString(), QString(), QByteArray("abc")}}),
-                 expected);
     }
 
     void uploadProgressIsMonotonicAndComplete()

@@ -202,8 +202,8 @@ private slots:
         Heard first;
         const auto heard = [&first](auto &&...) { first.hear(); };
         LikeController &likes = LikeController::shared();
-        likes.sendItemLike(5, u"blog"_s, true, &first, heard, heard);
-        likes.sendItemLike(5, u"blog"_s, false, &first, heard, heard);
+        likes.sendItemLike(5, u"blog"_s, true, &first, heard, heard, {});
+        likes.sendItemLike(5, u"blog"_s, false, &first, heard, heard, {});
         QTRY_COMPARE(m_site->requestsFor(like).size(), 1);
 
         signOut();
@@ -217,7 +217,7 @@ private slots:
         bool taken = false;
         likes.sendItemLike(
             5, u"blog"_s, true, &second, [&taken](bool) { taken = true; },
-            [&second](const QString &) { second.hear(); });
+            [&second](const QString &) { second.hear(); }, {});
         QTRY_VERIFY(taken);
         QTest::qWait(100); // wait-ok: the second member's like was answered; nothing of the first may follow
         QCOMPARE(first.calls, 0);

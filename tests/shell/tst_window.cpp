@@ -12,6 +12,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/loadablelibrary.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/phonelayout.h"
 #include "platform/ui/weblibrary.h"
 #include "platform/ui/webview.h"
 #include "shell/appdelegate.h"
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -246,6 +248,30 @@ private slots:
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
         QVERIFY2(output.contains("PASS   : TestWindow::phoneOnThisScreen()"), output.constData());
+    }
+
+    // On a screen with less room than the phone, the bar the phone scrolls with takes room beside
+    // it: the window is never so narrow (or short) that a second bar comes for the first's width.
+    void theScrollBarTakesRoomBesideThePhone_data()
+    {
+        QTest::addColumn<bool>("shortScreen");
+        QTest::addRow("a short screen") << true;
+        QTest::addRow("a narrow screen") << false;
+    }
+    void theScrollBarTakesRoomBesideThePhone()
+    {
+        QFETCH(bool, shortScreen);
+        QWidget window;
+        const QSize room = window.screen()->availableSize();
+        const QSize phone = shortScreen ? QSize(320, room.height() + 100) : QSize(room.width() + 100, 300);
+        auto *layout = new PhoneLayout(&window, phone, QStringLiteral("scrollBarTestWindow"));
+        layout->restore();
+        const int bar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
+        if (shortScreen)
+            QCOMPARE(window.minimumSize(), QSize(phone.width() + bar, room.height()));
+        else
+            QCOMPARE(window.minimumSize(), QSize(room.width(), phone.height() + bar));
+        QVERIFY(window.width() >= window.minimumWidth() && window.height() >= window.minimumHeight());
     }
 
     // The body of scaledScreens' rows, in the process each starts.

@@ -1172,6 +1172,16 @@ void TestFixtureSite::aChatIsItsMailThread()
     const QString answer = threadLines().last();
     QVERIFY2(answer.startsWith(QStringLiteral("2: ")) && answer != firstReply && answer != lines.last(),
              qPrintable(answer));
+
+    // A sticker sent last is what the inbox row says, not the line before it; the thread, which is
+    // mail, shows no line for it.
+    const QStringList beforeSticker = threadLines();
+    QVERIFY(chat.command({{"cmd", "say"}, {"from", me}, {"to", marco}, {"sticker", 3}}).value("ok").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(threadWithMarco().value("text").toString(), QStringLiteral("Sticker"),
+                              testsupport::EventTimeoutMs);
+    QCOMPARE(threadLines().mid(0, beforeSticker.size()), beforeSticker);
+    for (const QString &line : threadLines())
+        QVERIFY2(!line.endsWith(QStringLiteral(": ")), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSite)

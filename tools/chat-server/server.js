@@ -576,11 +576,13 @@ function afterSiteThread(a, b, fn) {
 let filing = Promise.resolve();
 
 // Files a line of a conversation of the demo account in its mail thread on the site (the line the
-// other member says goes in as theirs). Stickers are not mail.
-function fileOnSite(from, to, text) {
+// other member says goes in as theirs). Stickers are not mail: one is filed as the thread's latest
+// line only (`sticker`), so its inbox row says so, and the thread shows none.
+function fileOnSite(from, to, text, sticker) {
   const other = demoPartner(from, to);
-  if (other === null || text === undefined || !siteUrl()) return;
-  const fields = { method: 'accountapi.sendEmail', to: String(to), message: text };
+  if (other === null || (text === undefined && !sticker) || !siteUrl()) return;
+  const fields = { method: 'accountapi.sendEmail', to: String(to), message: sticker ? '' : text };
+  if (sticker) fields.sticker = '1';
   if (from === other) fields.from = String(other);
   filing = filing.then(() => new Promise((resolve) => callSite(fields, (output) => {
     if (output === undefined || (output && output.error))
@@ -631,6 +633,20 @@ function say(member, to, text) {
     fileOnSite(member, to, text);
   });
   return id;
+}
+
+// A sticker `member` sends to `to`: kept, passed on unless `to` blocked the member, and filed on the
+// demo site as the thread's latest line. Its id, for the acknowledgement.
+function sendSticker(member, to, sticker) {
+  const log = { id: state.nextLogId++, from: member, to, text: '', sticker };
+  state.logs.push(log);
+  if (!state.blocked.has(to + '>' + member)) {
+    const host = options.host + ':' + server.address().port;
+    emitTo(to, 'receive:sticker', { userId: member, sticker: { id: sticker.id, url: pictureUrl({ headers: { host } }, sticker.name) } });
+    replyTo(member, to);
+  }
+  fileOnSite(member, to, undefined, true);
+  return log.id;
 }
 
 io.sockets.on('connection', (socket) => {
@@ -687,14 +703,7 @@ io.sockets.on('connection', (socket) => {
     const to = memberId(d.userId);
     const sticker = findSticker(d.id);
     if (to === null || !sticker) return acknowledge('send:sticker', ack, 'rejected');
-    const log = { id: state.nextLogId++, from: member, to, text: '', sticker };
-    state.logs.push(log);
-    if (!state.blocked.has(to + '>' + member)) {
-      const host = options.host + ':' + server.address().port;
-      emitTo(to, 'receive:sticker', { userId: member, sticker: { id: sticker.id, url: pictureUrl({ headers: { host } }, sticker.name) } });
-      replyTo(member, to);
-    }
-    acknowledge('send:sticker', ack, { id: log.id });
+    acknowledge('send:sticker', ack, { id: sendSticker(member, to, sticker) });
   });
 
   handle('send:composing', (data, ack) => {
@@ -805,7 +814,13 @@ function runCommand(command) {
     case 'say': {
       // As if `from` had sent the line over its socket.
       const from = memberId(command.from), to = memberId(command.to);
-      if (from === null || to === null || typeof command.text !== 'string') throw new Error('say needs from, to and text');
+      if (from === null || to === null) throw new Error('say needs from and to');
+      if (command.sticker !== undefined) {
+        const sticker = findSticker(command.sticker);
+        if (!sticker) throw new Error('no sticker ' + command.sticker);
+        return { id: sendSticker(from, to, sticker) };
+      }
+      if (typeof command.text !== 'string') throw new Error('say needs a text or a sticker');
       return { id: say(from, to, command.text) };
     }
     case 'addLog': {

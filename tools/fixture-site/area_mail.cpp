@@ -36,7 +36,12 @@ struct MailMessage
     int from;
     QString text;
     QDateTime sent; // worded by its age when asked
+    // A sticker said in the chat: the thread's latest line, shown in its inbox row only.
+    bool sticker = false;
 };
+
+// An inbox row whose latest line is a sticker.
+const QString StickerLine = QStringLiteral("Sticker");
 
 QString timePhraseOf(const MailMessage &message)
 {
@@ -108,7 +113,7 @@ QJsonObject threadSummary(const FixtureSite &site, const MailThread &thread)
             {"user_id", thread.member},
             {"full_name", member ? member->fullName : QString()},
             {"user_image_path", member ? absolute(site, member->picture) : QString()},
-            {"text", latest.text},
+            {"text", latest.sticker ? StickerLine : latest.text},
             {"time_phrase", timePhraseOf(latest)},
             {"isRead", thread.read ? "1" : "0"},
             {"isBlock", thread.blocked ? 1 : 0}};
@@ -183,6 +188,8 @@ void install(FixtureSite &site)
             countUnread(site, *state);
             QJsonArray messages;
             for (const MailMessage &message : std::as_const(thread.messages)) {
+                if (message.sticker)
+                    continue;
                 const DemoMember *author = demoMember(message.from);
                 messages.append(QJsonObject{{"user_id", QString::number(message.from)},
                                             {"full_name", author ? author->fullName : QString()},
@@ -208,9 +215,10 @@ void install(FixtureSite &site)
         bool fromOk = true;
         const int from = fromText.isEmpty() ? me : fromText.toInt(&fromOk);
         const QString text = request.param(QStringLiteral("message"));
+        const bool sticker = request.param(QStringLiteral("sticker")) == QLatin1StringView("1");
         const int other = from == me ? to : from;
         if (!ok || !fromOk || !demoMember(to) || !demoMember(from) || (from != me && to != me) || other == me ||
-            text.trimmed().isEmpty())
+            (text.trimmed().isEmpty() && !sticker))
             return Response::output(QJsonObject{{"error", "Provide a member and a message."}});
         qsizetype index = -1;
         for (qsizetype i = 0; i < state->threads.size(); ++i) {
@@ -220,7 +228,7 @@ void install(FixtureSite &site)
         MailThread thread =
             index >= 0 ? state->threads.takeAt(index) : MailThread{state->nextThreadId++, other, true, false, {}};
         const QDateTime sent = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
-        thread.messages.append({from, text, sent});
+        thread.messages.append({from, sticker ? QString() : text, sent, sticker});
         state->threads.prepend(thread);
         return Response::output(QJsonObject{{"thread_id", thread.id}, {"message", "Your message was sent."}});
     });

@@ -246,7 +246,7 @@ QWidget *albumFormShot(shots::Context &context)
     screen->albumNameTextField()->setText(QStringLiteral("Lakeside, autumn"));
     screen->descriptionTextView()->setText(QStringLiteral("Walks around the lake in October."));
     screen->commentPrivacyButtonPressed();
-    screen->didSelectRow(screen->commentPrivacyTableView(), IndexPath{0, 1});
+    screen->commentPrivacyTableView()->choose(1);
     screen->albumPrivacyButtonPressed();
     return shown;
 }

@@ -150,7 +150,12 @@ QImage thumbnail(const QImage &image, const QSize &size, qreal ratio)
     const QSize pixels = (QSizeF(size) * ratio).toSize();
     if (image.isNull() || pixels.isEmpty())
         return {};
-    const QImage scaled = image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    // Smoothed in 32 bits whatever the file held: a 1-bit or palette picture scaled in its own
+    // format comes out as a grey dither.
+    const QImage source = image.depth() == 32
+        ? image
+        : image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QImage scaled = source.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QImage cropped = scaled.copy((scaled.width() - pixels.width()) / 2, (scaled.height() - pixels.height()) / 2,
                                  pixels.width(), pixels.height());
     cropped.setDevicePixelRatio(ratio);

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QVariant>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -21,10 +22,20 @@ PhoneLayout::PhoneLayout(QWidget *window, QSize layoutSize, const QString &setti
 void PhoneLayout::fitScreen()
 {
     // The phone's size at most, and never more than the screen has room for: on a short screen
-    // the window stays on it and its phone scrolls (the window's part).
+    // the window stays on it and its phone scrolls (the window's part). The bar it scrolls with
+    // takes room beside the phone, not from it: on a short screen the window is at least as wide
+    // as the phone and its bar, so no sideways bar comes for the bar's own width (and the same
+    // the other way round on a narrow screen).
     QSize minimum = m_layoutSize;
-    if (const QScreen *screen = m_window->screen())
-        minimum = minimum.boundedTo(screen->availableSize());
+    if (const QScreen *screen = m_window->screen()) {
+        const QSize room = screen->availableSize();
+        const int bar = m_window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_window);
+        if (room.height() < m_layoutSize.height())
+            minimum.rwidth() += bar;
+        if (room.width() < m_layoutSize.width())
+            minimum.rheight() += bar;
+        minimum = minimum.boundedTo(room);
+    }
     m_window->setMinimumSize(minimum);
     if (const QScreen *screen = m_window->screen(); screen && !notNormalState())
         m_window->resize(m_window->size().boundedTo(screen->availableSize()).expandedTo(minimum));

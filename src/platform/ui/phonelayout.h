@@ -11,7 +11,7 @@ class QWidget;
 // Keeps a top-level window laid out for a phone screen, a fixed size in points: the window may be
 // made larger or maximised, and the layout keeps its size, centred, between margins. On a screen
 // with less room than the phone the window takes the room there is, and its owner lets the phone
-// scroll within it. It is drawn
+// scroll within it (the window keeps room for that scroll bar beside the phone). It is drawn
 // at the scale the desktop gives the window's screen (a Wayland output's scale, QT_SCALE_FACTOR,
 // QT_SCREEN_SCALE_FACTORS), like every other window of the process. The window's size in points
 // and whether it was maximised are kept under `settingsKey` and given back by restore().

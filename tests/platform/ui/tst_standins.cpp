@@ -79,6 +79,8 @@ private slots:
     void keyboardFollowsFocusIntoTextFields();
     void pickerKeepsOrderAndLimit();
     void pickerReadsOffTheMainThread();
+    void pickedThumbnailsKeepTheirColours_data();
+    void pickedThumbnailsKeepTheirColours();
     void pickerSaysWhenItKeepsTheFirst_data();
     void pickerSaysWhenItKeepsTheFirst();
     void missingCameraShowsTheAlert();
@@ -292,6 +294,46 @@ void TestStandIns::pickerKeepsOrderAndLimit()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(images.at(i).pixelColor(0, 0), expected.at(i));
     QCOMPARE(ImagePicker::loadInOrder(paths, 1).size(), 1);
+}
+
+// What a strip shows of a picked picture is the same whatever the file's pixel format: a 1-bit
+// or palette picture is smoothed as a 32-bit one is, not left in a grey dither.
+void TestStandIns::pickedThumbnailsKeepTheirColours_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addRow("1-bit") << QImage::Format_Mono;
+    QTest::addRow("1-bit, other bit order") << QImage::Format_MonoLSB;
+    QTest::addRow("palette") << QImage::Format_Indexed8;
+    QTest::addRow("grey") << QImage::Format_Grayscale8;
+}
+
+void TestStandIns::pickedThumbnailsKeepTheirColours()
+{
+    QFETCH(QImage::Format, format);
+    // Black lines one pixel apart, as a scanned drawing has them.
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); x += 2)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    QList<QImage> made(2);
+    QObject context;
+    ImagePicker::thumbnailsAside({picture, picture.convertToFormat(format, Qt::ThresholdDither)}, QSize(35, 35), 2.0,
+                                 &context, [&made](int at, const QImage &thumbnail) { made[at] = thumbnail; });
+    QTRY_VERIFY(!made.at(0).isNull() && !made.at(1).isNull());
+    QCOMPARE(made.at(1).size(), QSize(70, 70));
+    for (int y = 0; y < 70; y += 7) {
+        for (int x = 0; x < 70; ++x) {
+            const QColor shown = made.at(1).pixelColor(x, y);
+            const QColor expected = made.at(0).pixelColor(x, y);
+            QVERIFY2(
+                qAbs(shown.red() - expected.red()) <= 2 && qAbs(shown.green() - expected.green()) <= 2 &&
+                    qAbs(shown.blue() - expected.blue()) <= 2,
+                qPrintable(
+                    QStringLiteral("at %1,%2: %3 instead of %4").arg(x).arg(y).arg(shown.name(), expected.name())));
+        }
+    }
 }
 
 void TestStandIns::pickerReadsOffTheMainThread()
