@@ -4,8 +4,8 @@
 #include "events/eventmanager.h"
 #include "events/logging.h"
 #include "feed/likecontroller.h"
-#include "marketplace/optionformviewcontroller.h"
 #include "platform/ui/alert.h"
+#include "shell/optionformviewcontroller.h"
 #include "shell/routeopener.h"
 
 QString EventListBase::viewOfTab(int tab)

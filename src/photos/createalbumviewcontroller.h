@@ -46,6 +46,11 @@ public:
     void addUserAlbumSuccessFully() override;
     void addUserAlbumError(const QString &error) override;
 
+signals:
+    // The site took the album, whether or not the member is still on the form.
+    void albumAdded();
+
+public:
     // TableViewDataSource, TableViewDelegate (the two choice lists)
     int numberOfRows(TableView *table, int section) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override;

@@ -7,9 +7,9 @@
 #include "application.h"
 #include "core/routes.h"
 #include "fixture-site/fixturesite.h"
-#include "marketplace/chooseoptionvc.h"
 #include "music/musicparser.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/chooseoptionvc.h"
 #include "shell/routeopener.h"
 #include "shell/textlabel.h"
 
