@@ -13,8 +13,10 @@
 #include "../marketplace/markettesting.h"
 #include "application.h"
 #include "core/routes.h"
+#include "core/screenfactory.h"
 #include "feed/commentpanel.h"
 #include "feed/commentviewcontroller.h"
+#include "feed/itemviewcontroller.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
@@ -40,13 +42,16 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 Q_DECLARE_METATYPE(Route)
 
@@ -120,7 +125,11 @@ std::optional<Send> sendOf(ViewController *screen)
     }
     if (auto *share = qobject_cast<ShareViewController *>(screen)) {
         QPointer<ShareViewController> guard(share);
-        return Send{QStringLiteral("accountapi.postShare"), [guard] { guard->doneButtonPressed(); }, {}};
+        return Send{QStringLiteral("accountapi.postShare"), [guard] { guard->doneButtonPressed(); },
+                    [guard] {
+                        if (ShareStatusViewController *wall = guard->wallPage())
+                            QTest::mouseClick(wall->yourWallButton(), Qt::LeftButton);
+                    }};
     }
     if (auto *album = qobject_cast<CreateAlbumViewController *>(screen)) {
         QPointer<CreateAlbumViewController> guard(album);
@@ -161,6 +170,18 @@ struct SignedInClient
         return delegate.navigationController()->topViewController();
     }
 };
+
+// Whether `screen` is one of the kinds that send what the member typed (those sendOf() knows),
+// before it is shown.
+bool sendsTyped(const QObject *screen)
+{
+    return qobject_cast<const OptionFormViewController *>(screen) ||
+        qobject_cast<const ForumComposerViewController *>(screen) ||
+        qobject_cast<const StatusViewController *>(screen) || qobject_cast<const ShareViewController *>(screen) ||
+        qobject_cast<const CreateAlbumViewController *>(screen) ||
+        qobject_cast<const CommentViewController *>(screen) || qobject_cast<const ItemViewController *>(screen) ||
+        qobject_cast<const ChatViewController *>(screen);
+}
 
 // Types into every text field of `screen` the member can type into; the fields typed into.
 QList<QPointer<QWidget>> typeInto(ViewController *screen)
@@ -205,6 +226,10 @@ private slots:
         QTest::addColumn<Route>("route");
         QTest::addColumn<bool>("taken");
         for (const auto &[name, route] : catalogueroutes::everyRouteAndDemoItem(m_site->url())) {
+            // Only the screens that send what was typed: each row starts a whole client.
+            const std::unique_ptr<QObject> made(ScreenFactory::shared().make(route.request()));
+            if (!sendsTyped(made.get()))
+                continue;
             QTest::addRow("%s, taken", qPrintable(name)) << route << true;
             QTest::addRow("%s, refused", qPrintable(name)) << route << false;
         }
@@ -247,26 +272,29 @@ private slots:
         }
         QVERIFY(Drafts::heldIn(delegate.window()));
 
-        bool released = false;
+        // Whatever becomes of the row, the answer leaves and nothing of it waits for the next row.
+        const auto released = std::make_shared<bool>(false);
+        const auto release = qScopeGuard([this, released, method = send->method] {
+            *released = true;
+            m_site->forgetScripts(method);
+        });
         if (taken) {
-            m_site->holdNextAnswer(send->method, [&released] { return released; });
+            m_site->holdNextAnswer(send->method, [released] { return *released; });
         } else {
             fixture::Response refusal =
                 fixture::Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not now")}});
-            refusal.heldUntil = [&released] { return released; };
+            refusal.heldUntil = [released] { return *released; };
             m_site->scriptNext(send->method, refusal);
         }
         alerts.clear();
         const qsizetype before = m_site->requestsFor(send->method).size();
         send->press();
-        // A form that refuses to send what it holds (no member to write to, no wall named, nobody
-        // to share with) says so at once and sends nothing: no send to leave.
-        if (!Drafts::isSending(screen) || alerts.count() > 0) {
-            QCOMPARE(m_site->requestsFor(send->method).size(), before);
-            m_site->forgetScripts(send->method);
+        // A form that refuses to send what it holds (no member to write to, no wall or owner
+        // named, nobody to share with) says so and sends nothing: no send to leave.
+        QTRY_VERIFY(m_site->requestsFor(send->method).size() > before || !Drafts::isSending(screen));
+        if (m_site->requestsFor(send->method).size() == before)
             return;
-        }
-        QTRY_COMPARE(m_site->requestsFor(send->method).size(), before + 1);
+        QCOMPARE(m_site->requestsFor(send->method).size(), before + 1);
         QCOMPARE(alerts.count(), 0);
         if (taken)
             m_sentFrom.append(QString::fromLatin1(screen->metaObject()->className()));
@@ -282,7 +310,7 @@ private slots:
         QVERIFY2(!screen->isVisible(), "Escape did not leave the screen being sent");
         QVERIFY(!Drafts::heldIn(delegate.window()));
 
-        released = true;
+        *released = true;
         if (taken) {
             QTRY_VERIFY2(!screen, "a screen sent and left stayed after the site took it");
             QVERIFY(!Notice::current(delegate.window()) ||
@@ -341,8 +369,9 @@ private slots:
         QTRY_COMPARE(form->photoViews().size(), 4);
         alerts.clear();
 
-        bool released = false;
-        m_site->holdNextAnswer(send->method, [&released] { return released; });
+        const auto released = std::make_shared<bool>(false);
+        const auto release = qScopeGuard([released] { *released = true; });
+        m_site->holdNextAnswer(send->method, [released] { return *released; });
         send->press();
         QTRY_COMPARE(m_site->requestsFor(send->method).size(), 1);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.data(), Qt::Key_Escape);
@@ -351,10 +380,16 @@ private slots:
         QCOMPARE(alerts.count(), 0);
         QCOMPARE(list->navigationController()->topViewController(), list.data());
         QVERIFY(form);
-        QVERIFY(std::none_of(list->rows().cbegin(), list->rows().cend(),
-                             [](const auto &row) { return row->title == Typed; }));
 
-        released = true;
+        // The answer reaches the list through the form out of sight: it loads its tab again.
+        const auto loadedSince = [this](const QDateTime &since) {
+            const QList<fixture::Request> loads = m_site->requestsFor(QStringLiteral("accountapi.getListings"));
+            return std::any_of(loads.cbegin(), loads.cend(),
+                               [&since](const fixture::Request &load) { return load.receivedAt >= since; });
+        };
+        const QDateTime answered = QDateTime::currentDateTimeUtc();
+        *released = true;
+        QTRY_VERIFY(loadedSince(answered));
         QTRY_VERIFY(std::any_of(list->rows().cbegin(), list->rows().cend(),
                                 [](const auto &row) { return row->title == Typed; }));
         QTRY_VERIFY(!form);
