@@ -147,7 +147,8 @@ std::optional<Send> sendOf(ViewController *screen)
                     [guard] { QTest::keyClick(guard->commentTextField(), Qt::Key_Return); },
                     {}};
     }
-    if (auto *chat = qobject_cast<ChatViewController *>(screen)) {
+    // A live chat's message goes over the chat connection, which the test client has not.
+    if (auto *chat = qobject_cast<ChatViewController *>(screen); chat && chat->isMailMode()) {
         QPointer<ChatViewController> guard(chat);
         return Send{QStringLiteral("accountapi.sendEmail"), [guard] { guard->sendButtonPressed(); }, {}};
     }
@@ -291,7 +292,7 @@ private slots:
         send->press();
         // A form that refuses to send what it holds (no member to write to, no wall or owner
         // named, nobody to share with) says so and sends nothing: no send to leave.
-        QTRY_VERIFY(m_site->requestsFor(send->method).size() > before || !Drafts::isSending(screen));
+        QTRY_VERIFY(m_site->requestsFor(send->method).size() > before || alerts.count() > 0);
         if (m_site->requestsFor(send->method).size() == before)
             return;
         QCOMPARE(m_site->requestsFor(send->method).size(), before + 1);
