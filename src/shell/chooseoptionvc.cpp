@@ -90,6 +90,13 @@ void ChooseOptionVC::viewDidLoad()
     loadRows();
 }
 
+void ChooseOptionVC::viewDidAppear(bool animated)
+{
+    ForumBaseViewController::viewDidAppear(animated);
+    // The list takes the keys at once: the arrows move through its rows from the first press.
+    m_optionTableView->setFocus(Qt::OtherFocusReason);
+}
+
 void ChooseOptionVC::loadRows()
 {
     switch (m_typeOption) {

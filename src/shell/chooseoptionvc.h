@@ -96,6 +96,7 @@ signals:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -149,6 +149,10 @@ ChooseOptionVC *OptionFormViewController::pushToOptionViewWithType(int kind)
     if (m_busy)
         return nullptr;
     Keyboard::dismiss(this);
+    // The keyboard comes back to the row the choice fills when the chooser goes (the stack
+    // remembers where it was).
+    if (Button *row = m_choices.value(kind).button)
+        row->setFocus(Qt::OtherFocusReason);
     auto *chooser = new ChooseOptionVC;
     chooser->setTypeOption(kind);
     chooser->setIndexPathSelected(m_rememberedRows.value(kind));
