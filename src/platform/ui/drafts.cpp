@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace Drafts {
 namespace {
@@ -69,6 +70,14 @@ void discardIn(QWidget *scope)
         screen->setProperty(DiscardedProperty, true);
         QTimer::singleShot(0, screen, [screen] { screen->setProperty(DiscardedProperty, QVariant()); });
     }
+}
+
+// The screens kept out of sight, for a sign-out to let go of.
+QList<QPointer<ViewController>> &keptScreens()
+{
+    static QList<QPointer<ViewController>> kept;
+    kept.removeIf([](const QPointer<ViewController> &screen) { return !screen; });
+    return kept;
 }
 
 // How a screen left while it was being sent is shown again (a child of the screen).
@@ -255,7 +264,18 @@ bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> sho
     screen->setProperty(LeftProperty, true);
     delete leftBehindOf(screen);
     (new LeftBehind(screen))->showAgain = std::move(showAgain);
+    if (!keptScreens().contains(screen))
+        keptScreens().append(screen);
     return true;
+}
+
+void forgetLeft()
+{
+    const QList<QPointer<ViewController>> kept = std::exchange(keptScreens(), {});
+    for (const QPointer<ViewController> &screen : kept) {
+        if (screen && screen->property(LeftProperty).toBool())
+            screen->deleteLater();
+    }
 }
 
 bool sendEnded(ViewController *screen, bool succeeded)

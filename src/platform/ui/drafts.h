@@ -66,5 +66,7 @@ inline const QString NotSentNotice = QStringLiteral("Not sent. Click here to see
 // comes. `showAgain` puts it back where it was; by default it goes on top of the stack in view.
 // Returns false when `screen` is not being sent (the container deletes it as usual).
 bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> showAgain = {});
+// The member signed out: the screens kept out of sight go, with what was typed in them.
+void forgetLeft();
 
 }

@@ -178,6 +178,23 @@ private slots:
         QCOMPARE(form.field->text(), Typed);
     }
 
+    // A sign-out lets go of the forms kept out of sight, sent or failed: their answers reach
+    // nobody, and what was typed in them goes with them.
+    void aSignOutForgetsTheFormsLeft()
+    {
+        Window window;
+        Form sending(&window.navigation);
+        Drafts::sendStarted(sending.screen);
+        window.navigation.popViewController(false);
+        Form failed(&window.navigation);
+        Drafts::sendStarted(failed.screen);
+        window.navigation.popViewController(false);
+        QVERIFY(!Drafts::sendEnded(failed.screen, false));
+        QVERIFY(sending.screen && failed.screen);
+        Drafts::forgetLeft();
+        QTRY_VERIFY(!sending.screen && !failed.screen);
+    }
+
     // Several sends of one screen (the messages of a conversation): it is being sent until the
     // last answer, and a failure among them is told once they are all in.
     void severalSendsEndWithTheLast()
