@@ -235,6 +235,16 @@ bool confirmLeaving(QWidget *scope, std::function<void()> leave)
                             if (leave)
                                 leave();
                         });
+    // A question about a screen that goes meanwhile (it closed itself on its answer) goes with it:
+    // nothing is left to discard.
+    const QList<AlertOverlay *> overlays = window->findChildren<AlertOverlay *>(Qt::FindDirectChildrenOnly);
+    if (!overlays.isEmpty()) {
+        QPointer<AlertOverlay> overlay(overlays.last());
+        QObject::connect(holder, &QObject::destroyed, overlay, [overlay] {
+            if (overlay)
+                overlay->deleteLater();
+        });
+    }
     return false;
 }
 

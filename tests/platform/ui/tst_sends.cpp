@@ -178,6 +178,23 @@ private slots:
         QCOMPARE(form.field->text(), Typed);
     }
 
+    // The question over a form whose send began (asked about what was typed since) goes when the
+    // form closes itself on its answer: nothing is left over the list to discard.
+    void aQuestionGoesWithItsForm()
+    {
+        Window window;
+        Form form(&window.navigation);
+        form.type();
+        Drafts::sendStarted(form.screen);
+        QTest::keyClicks(form.field, QStringLiteral(", barely used"));
+        QTest::keyClick(form.field, Qt::Key_Escape);
+        QTRY_VERIFY(window.navigation.findChild<AlertOverlay *>());
+        QVERIFY(Drafts::sendEnded(form.screen, true));
+        window.navigation.removeViewController(form.screen, false);
+        QTRY_VERIFY(!form.screen);
+        QTRY_VERIFY(!window.navigation.findChild<AlertOverlay *>());
+    }
+
     // A sign-out lets go of the forms kept out of sight, sent or failed: their answers reach
     // nobody, and what was typed in them goes with them.
     void aSignOutForgetsTheFormsLeft()
