@@ -4,7 +4,7 @@
 #include "events/eventmanager.h"
 #include "events/logging.h"
 #include "feed/likecontroller.h"
-#include "marketplace/optionformviewcontroller.h"
+#include "shell/optionformviewcontroller.h"
 #include "shell/routeopener.h"
 
 QString EventListBase::viewOfTab(int tab)

@@ -190,7 +190,7 @@ void EventCreatNewVC::send()
 void EventCreatNewVC::createEventSuccess(bool created)
 {
     if (!created) {
-        setBusy(false);
+        createEventError(QString());
         return;
     }
     added(CreatedText);
@@ -199,6 +199,5 @@ void EventCreatNewVC::createEventSuccess(bool created)
 void EventCreatNewVC::createEventError(const QString &error)
 {
     qCInfo(lcEvents).noquote() << "A new event was not created:" << error;
-    setBusy(false);
-    Alert::show(QString(), RetryText, this);
+    sendFailed(QString(), RetryText);
 }

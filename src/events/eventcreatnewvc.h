@@ -1,7 +1,7 @@
 #pragma once
 
 #include "events/eventmanager.h"
-#include "marketplace/optionformviewcontroller.h"
+#include "shell/optionformviewcontroller.h"
 
 #include <QDateTime>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "events/eventcreatnewvc.h"
 #include "events/eventitemviewcontroller.h"
 #include "events/logging.h"
-#include "marketplace/chooseoptionvc.h"
+#include "shell/chooseoptionvc.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -26,7 +26,7 @@ public:
                 if (!target)
                     return;
                 if (categories)
-                    target->getCategoryResults(*categories);
+                    target->showCategories(*categories);
                 else
                     target->listFailed();
             },
@@ -43,7 +43,7 @@ public:
 void EventsScreens::registerScreens()
 {
     static EventCategorySource categories;
-    ChooseOptionVC::setEventCategorySource(&categories);
+    ChooseOptionVC::setSource(ChooseOptionVC::EventCategory, &categories);
 
     ScreenFactory &factory = ScreenFactory::shared();
     factory.registerScreen(ScreenNames::EvenListViewController,

@@ -8,6 +8,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/textmeasure.h"
 #include "platform/ui/viewcontroller.h"
@@ -45,8 +46,12 @@ CommentPanel::CommentPanel(ViewController *screen, TableView *table, CommentThre
         if (m_table)
             m_table->reloadData();
     });
-    connect(m_thread, &CommentThread::sendingChanged, this,
-            [this](bool sending) { m_sendButton->setEnabled(!sending); });
+    connect(m_thread, &CommentThread::sendingChanged, this, [this](bool sending) {
+        m_sendButton->setEnabled(!sending);
+        // The comment on its way is no draft: leaving asks nothing, and the answer still comes here.
+        if (sending)
+            Drafts::sendStarted(m_screen);
+    });
     connect(m_thread, &CommentThread::commentSent, this, &CommentPanel::commentSent);
     connect(m_thread, &CommentThread::sendFailedBy, this,
             [this](CommentThread::SendFailure failure, const QString &) { sendFailed(failure); });
@@ -170,6 +175,8 @@ void CommentPanel::sendButtonPressed()
 
 void CommentPanel::sendFailed(CommentThread::SendFailure failure)
 {
+    if (!Drafts::sendEnded(m_screen, false))
+        return;
     if (failure == CommentThread::SendFailure::Refused)
         Alert::show(QString(), FailureText, m_screen);
     else if (m_networkFailureAlert)
@@ -178,6 +185,7 @@ void CommentPanel::sendFailed(CommentThread::SendFailure failure)
 
 void CommentPanel::commentSent(const std::shared_ptr<Comment> &comment)
 {
+    Drafts::sendEnded(m_screen, true);
     // The member may have typed on while the comment was on its way: the field empties only while
     // it still holds just what was sent, and anything else typed stays as it is.
     if (m_commentTextField->text().toHtmlEscaped() == comment->cContent.value_or(QString())) {

@@ -18,6 +18,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
@@ -334,16 +335,17 @@ void CommentViewController::sendButtonPressed()
     Api::call<Api::Done>(
         FeedManager::insertCommentOperation(request.itemId, type, text), &FeedManager::defaultManager(),
         [self, request](const Api::Done &) {
-            if (self && !self->hasLeftStack())
+            if (self && Drafts::sendEnded(self, true))
                 self->commentSent(request);
             else
                 PostOutcome::announce();
         },
         [self, request](const Api::Error &) {
-            if (self && !self->hasLeftStack())
+            if (!self)
+                return;
+            self->setSending(false);
+            if (Drafts::sendEnded(self, false))
                 self->commentFailed(request);
-            else
-                PostOutcome::tellFailed(PostOutcome::CommentNotSentTitle);
         });
 }
 
@@ -355,6 +357,9 @@ bool CommentViewController::showsItemOf(const Request &request) const
 
 void CommentViewController::setSending(bool sending)
 {
+    // The comment being sent is no draft: leaving asks nothing, and the answer still comes here.
+    if (sending && !m_sending)
+        Drafts::sendStarted(this);
     m_sending = sending;
     m_sendButton->setActive(!sending);
 }
@@ -390,7 +395,6 @@ void CommentViewController::commentSent(const Request &request)
 
 void CommentViewController::commentFailed(const Request &)
 {
-    setSending(false);
     Alert::show(QStringLiteral("Request Problem"), QStringLiteral("Server is down"), this);
 }
 

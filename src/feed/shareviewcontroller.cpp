@@ -7,6 +7,7 @@
 #include "feed/feedlayout.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
+#include "feed/postoutcome.h"
 #include "feed/sharemanager.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/socialshareviewcontroller.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
@@ -245,11 +247,15 @@ void ShareViewController::shareFailed()
 {
     // The comment stays in its field for another try.
     setSharing(false);
-    Alert::show(QStringLiteral("Error"), Api::FailureNotice, this);
+    if (Drafts::sendEnded(this, false))
+        Alert::show(QStringLiteral("Error"), Api::FailureNotice, this);
 }
 
 void ShareViewController::setSharing(bool sharing)
 {
+    // The share on its way is no draft: leaving asks nothing, and the answer still comes here.
+    if (sharing && !m_sharing)
+        Drafts::sendStarted(this);
     m_sharing = sharing;
     m_doneButton->setActive(!sharing);
 }
@@ -261,26 +267,34 @@ void ShareViewController::shareFeedToYourWallSuccessfully(bool taken, const QStr
     if (!taken) {
         // The site's own words when it gave some; the usual reason when it gave none.
         const bool worded = !siteWords.isEmpty() && siteWords != Api::RefusedText;
-        Alert::show(QStringLiteral("Error"), worded ? siteWords : AlreadyAddedText, this);
+        if (Drafts::sendEnded(this, false))
+            Alert::show(QStringLiteral("Error"), worded ? siteWords : AlreadyAddedText, this);
         return;
     }
-    shared();
+    shared(true);
 }
 
 void ShareViewController::shareFeedOnFriendsWallSuccessfully(bool)
 {
     setSharing(false);
     Keyboard::dismiss(m_wallPage ? m_wallPage->commentTextField() : nullptr);
-    shared();
+    shared(false);
 }
 
-void ShareViewController::shared()
+void ShareViewController::shared(bool onOwnWall)
 {
-    if (m_autoPopView) {
+    // The member's own wall and the feed show the share at once, as they do a post.
+    if (onOwnWall)
+        PostOutcome::announce();
+    // A share screen the member left goes; they are told where they are.
+    const bool stillHere = Drafts::sendEnded(this, true);
+    if (m_autoPopView && stillHere) {
         Alert::show(QStringLiteral("Success"), QStringLiteral("Shared"), this);
         return;
     }
     Notice::showOver(SharedText, this);
+    if (!stillHere)
+        return;
     if (NavigationController *navigation = navigationController())
         navigation->popViewController(true);
 }

@@ -81,7 +81,8 @@ private:
     void addPage(ViewController *page, const QRect &frame);
     void setTabColours(bool postChosen);
     void scrollTo(int offset);
-    void shared();
+    // The site took the share; `onOwnWall`: on the member's wall, which shows it at once.
+    void shared(bool onOwnWall);
     // A failed or refused share: the member is told and can try again.
     void shareFailed();
 

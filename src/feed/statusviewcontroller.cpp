@@ -7,7 +7,6 @@
 #include "core/sessionstate.h"
 #include "feed/feedtopbar.h"
 #include "feed/logging.h"
-#include "feed/postoutcome.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/alert.h"
@@ -476,8 +475,9 @@ void StatusViewController::doneButtonPressed()
         return;
     // One post at a time: a repeat click while it is on its way would post it twice.
     setPosting(true);
-    // The post's answer reaches the walls or the member even when the member has left by then.
-    manager.setStatusManagerDelegate(new PostRelay(this, this));
+    // The post's answer reaches the walls or the member even when the member has left by then:
+    // the stack keeps the composer while it is being sent (Drafts).
+    manager.setStatusManagerDelegate(this);
     if (!images.isEmpty())
         showPreparing(0, int(images.size()));
     const qint32 me = memberId();
@@ -527,6 +527,8 @@ void StatusViewController::doneButtonPressed()
 
 void StatusViewController::setPosting(bool posting)
 {
+    if (posting && !m_posting)
+        Drafts::sendStarted(this);
     m_posting = posting;
     updateDoneButton();
 }
@@ -598,11 +600,17 @@ void StatusViewController::postFailed(const QString &title, const QString &messa
 {
     setPosting(false);
     m_preparingLabel->hide();
-    Alert::show(title, message, this);
+    if (Drafts::sendEnded(this, false))
+        Alert::show(title, message, this);
 }
 
 void StatusViewController::closeAfterUpload()
 {
+    // A composer the member left has nothing to show for a moment.
+    if (hasLeftStack()) {
+        closeScreen(true);
+        return;
+    }
     // The site has the pictures, whatever progress was last reported: show the full bar for a
     // moment, then close.
     m_progressBar->show();
@@ -623,7 +631,8 @@ void StatusViewController::closeScreen(bool announce)
     m_closing = true;
     // The screen only closes when the site took the post: say so briefly.
     Notice::showOver(PostedText, this);
-    if (NavigationController *navigation = navigationController()) {
+    // A composer the member already left is in no stack any more.
+    if (NavigationController *navigation = hasLeftStack() ? nullptr : navigationController()) {
         if (navigation->topViewController() == this) {
             navigation->popViewController(true);
         } else {
@@ -634,4 +643,5 @@ void StatusViewController::closeScreen(bool announce)
     }
     if (announce)
         NotificationCenter::defaultCenter().post(StatusUploaded);
+    Drafts::sendEnded(this, true);
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/keyboard.h"
 #include "shell/customuiswitch.h"
 #include "shell/prompttextview.h"
@@ -125,9 +126,16 @@ ForumManager &ForumComposerViewController::beginSending(ForumManagerDelegate *de
 {
     resignKeyboard();
     setSending(true);
+    Drafts::sendStarted(this);
     ForumManager &manager = ForumManager::defaultManager();
     manager.setForumManagerDelegate(delegate);
     return manager;
+}
+
+bool ForumComposerViewController::sendEnded(bool succeeded)
+{
+    setSending(false);
+    return Drafts::sendEnded(this, succeeded);
 }
 
 void ForumComposerViewController::tell(const QString &title, const QString &message, QWidget *field)

@@ -51,8 +51,13 @@ protected:
 
     void setSending(bool sending);
     // Puts the keyboard away, locks the send button and hands the manager, with `delegate` as its
-    // delegate, for the request about to go.
+    // delegate, for the request about to go. From here until sendEnded() the composer is no draft
+    // (Drafts::sendStarted): leaving it asks nothing and the send goes on.
     ForumManager &beginSending(ForumManagerDelegate *delegate);
+    // The answer came: the send button unlocks. Returns whether the member is still on the
+    // composer; when they had left it, it goes on success, and on failure the shared notice offers
+    // it again (Drafts::sendEnded), so the composer tells nothing itself.
+    bool sendEnded(bool succeeded);
     // An alert over this screen with one "OK". With `field` (the one the alert is about), OK puts
     // the cursor there, at the end of its text, with nothing selected: the next key adds to it.
     void tell(const QString &title, const QString &message, QWidget *field = nullptr);

@@ -57,9 +57,9 @@ void NewThreadViewController::send()
 
 void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::optional<PostObject> &post)
 {
-    setSending(false);
     if (!post) {
-        tell(SorryTitle, TooSoonText);
+        if (sendEnded(false))
+            tell(SorryTitle, TooSoonText);
         return;
     }
     ThreadObject thread;
@@ -76,7 +76,7 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
     // The new thread takes the form's place: Back from it never finds the sent form again. A
     // member who left the form before the answer stays where they went.
     NavigationController *navigation = navigationController();
-    if (!navigation || !navigation->viewControllers().contains(this))
+    if (!sendEnded(true) || !navigation || !navigation->viewControllers().contains(this))
         return;
     ViewController *opened = RouteOpener::open(this, Routes::forumThread(post->pThreadID, thread.tTitle));
     if (!opened)
@@ -88,7 +88,7 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
 
 void NewThreadViewController::addNewThreadError(const QString &error)
 {
-    setSending(false);
     qCInfo(lcForums).noquote() << "new thread in forum" << m_forumID << "failed:" << error;
-    tell(ErrorTitle, RetryText);
+    if (sendEnded(false))
+        tell(ErrorTitle, RetryText);
 }

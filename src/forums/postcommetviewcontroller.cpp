@@ -30,10 +30,10 @@ void PostCommetViewController::send()
 
 void PostCommetViewController::postCommentSuccessfullyWithPostObj(const std::optional<PostObject> &post)
 {
-    setSending(false);
     if (!post) {
         qCInfo(lcForums) << "Posting a new thread a little too soon. ";
-        tell(SorryTitle, TooSoonText);
+        if (sendEnded(false))
+            tell(SorryTitle, TooSoonText);
         return;
     }
     PostObject reply = *post;
@@ -44,11 +44,12 @@ void PostCommetViewController::postCommentSuccessfullyWithPostObj(const std::opt
     // Only the composer closes: when the member already went Back, the thread stays.
     if (NavigationController *navigation = navigationController())
         navigation->removeViewController(this, true);
+    sendEnded(true);
 }
 
 void PostCommetViewController::postCommentError(const QString &error)
 {
-    setSending(false);
     qCInfo(lcForums).noquote() << "reply to thread" << m_threadID << "failed:" << error;
-    tell(ErrorTitle, RetryText);
+    if (sendEnded(false))
+        tell(ErrorTitle, RetryText);
 }

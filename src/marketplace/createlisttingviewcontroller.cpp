@@ -164,7 +164,7 @@ void CreateListtingViewController::updateProcessWithPercentage(double fraction)
 void CreateListtingViewController::addNewListtingSuccesfully(bool taken)
 {
     if (!taken) {
-        setBusy(false);
+        addNewListtingError(QString());
         return;
     }
     added(AddedText);
@@ -173,8 +173,7 @@ void CreateListtingViewController::addNewListtingSuccesfully(bool taken)
 void CreateListtingViewController::addNewListtingError(const QString &error)
 {
     qCInfo(lcMarketplace).noquote() << "A new listing was not added:" << error;
-    setBusy(false);
-    Alert::show(QStringLiteral("Error"), QStringLiteral("Please try again."), this);
+    sendFailed(QStringLiteral("Error"), QStringLiteral("Please try again."));
 }
 
 void CreateListtingViewController::photoButtonPessed()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "marketplace/marketplacemanager.h"
-#include "marketplace/optionformviewcontroller.h"
+#include "shell/optionformviewcontroller.h"
 
 #include <QImage>
 #include <QList>

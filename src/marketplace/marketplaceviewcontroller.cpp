@@ -4,7 +4,7 @@
 #include "core/routes.h"
 #include "marketplace/logging.h"
 #include "marketplace/marketplacemanager.h"
-#include "marketplace/optionformviewcontroller.h"
+#include "shell/optionformviewcontroller.h"
 
 QString MarketPlaceViewController::kindOfTab(int tab)
 {

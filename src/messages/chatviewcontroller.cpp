@@ -19,6 +19,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
@@ -782,8 +783,12 @@ void ChatViewController::stickerPressed(CustomButton *button)
 bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
 {
     // The outcome may come after the row, or this screen, went.
+    // Until then the conversation is being sent: leaving it asks nothing, and a message that did
+    // not leave after the member left is told where they are (Drafts).
     const auto outcome = [guard = QPointer<ChatViewController>(this),
                           row = std::weak_ptr<Message>(message)](bool written) {
+        if (guard)
+            Drafts::sendEnded(guard, written);
         const std::shared_ptr<Message> shown = row.lock();
         if (guard && shown)
             guard->markDelivery(shown.get(), written ? Conversation::Delivery::Sent : Conversation::Delivery::NotSent);
@@ -795,15 +800,16 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
             return false;
         }
         // The thread is not sent: the site files the mail itself.
+        Drafts::sendStarted(this);
         Api::call<Api::Done>(
             MessageManager::sendMailOperation(m_friendId, message->mText.value_or(QString())), this,
             [outcome](const Api::Done &) {
                 qCDebug(lcMessages) << "mail sent";
                 outcome(true);
             },
-            [this, message](const Api::Error &error) {
+            [outcome](const Api::Error &error) {
                 qCInfo(lcMessages).noquote() << "mail not sent:" << error.description;
-                markDelivery(message.get(), Conversation::Delivery::NotSent);
+                outcome(false);
             });
         return true;
     }
@@ -813,9 +819,14 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     }
     SocketClient &socket = SocketClient::defaultManager();
     socket.setSocketClientDelegate(this);
-    if (const std::optional<QJsonValue> sticker = m_sentStickers.find(message))
-        return socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome);
-    return socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
+    Drafts::sendStarted(this);
+    const std::optional<QJsonValue> sticker = m_sentStickers.find(message);
+    const bool handed = sticker
+        ? socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome)
+        : socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
+    if (!handed)
+        Drafts::sendEnded(this, false);
+    return handed;
 }
 
 void ChatViewController::resendRow(int row)

@@ -6,6 +6,7 @@
 #include "photos/logging.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
@@ -133,6 +134,9 @@ void CreateAlbumViewController::updateAddButton()
 
 void CreateAlbumViewController::setSending(bool sending)
 {
+    // The album on its way is no draft: leaving asks nothing, and the answer still comes here.
+    if (sending && !m_sending)
+        Drafts::sendStarted(this);
     m_sending = sending;
     updateAddButton();
 }
@@ -183,9 +187,12 @@ void CreateAlbumViewController::addUserAlbumSuccessFully()
 {
     // After Back the form is still sliding away when the answer may land: whatever is on top then
     // is another screen (the album picker), which must stay.
+    setSending(false);
+    emit albumAdded();
     NavigationController *navigation = navigationController();
     if (navigation && navigation->topViewController() == this)
         navigation->popViewController(true);
+    Drafts::sendEnded(this, true);
 }
 
 void CreateAlbumViewController::addUserAlbumError(const QString &error)
@@ -193,5 +200,6 @@ void CreateAlbumViewController::addUserAlbumError(const QString &error)
     qCWarning(lcPhotos).noquote() << "New album failed:" << error;
     setSending(false);
     // The form keeps what was entered for another try.
-    Alert::show(QString(), Api::FailureNotice, this);
+    if (Drafts::sendEnded(this, false))
+        Alert::show(QString(), Api::FailureNotice, this);
 }

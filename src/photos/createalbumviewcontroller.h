@@ -43,6 +43,10 @@ public:
     void addUserAlbumSuccessFully() override;
     void addUserAlbumError(const QString &error) override;
 
+signals:
+    // The site took the album, whether or not the member is still on the form.
+    void albumAdded();
+
 protected:
     void viewDidLoad() override;
 

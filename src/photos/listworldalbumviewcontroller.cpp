@@ -4,6 +4,7 @@
 #include "core/routes.h"
 #include "feed/feedtopbar.h"
 #include "feed/statusmanager.h"
+#include "photos/createalbumviewcontroller.h"
 #include "photos/logging.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
@@ -160,7 +161,9 @@ void ListWorldAlbumViewController::didSelectRow(TableView *table, const IndexPat
 
 void ListWorldAlbumViewController::addButtonPressed()
 {
-    RouteOpener::open(this, Routes::newAlbum());
+    // The new album shows in this list when the site took it, whenever that is.
+    if (auto *form = qobject_cast<CreateAlbumViewController *>(RouteOpener::open(this, Routes::newAlbum())))
+        connect(form, &CreateAlbumViewController::albumAdded, this, &ListWorldAlbumViewController::load);
 }
 
 void ListWorldAlbumViewController::pop()

@@ -99,6 +99,9 @@ PhotoViewerController::PhotoViewerController(QWidget *parent)
     connect(m_comments, &CommentThread::sendingChanged, this, [this](bool sending) {
         if (m_sendButton)
             m_sendButton->setEnabled(!sending);
+        // The comment on its way is no draft: closing asks nothing, and the answer still comes here.
+        if (sending)
+            Drafts::sendStarted(this);
     });
     connect(m_comments, &CommentThread::commentSent, this, &PhotoViewerController::commentSent);
     connect(m_comments, &CommentThread::pageFailed, this, [this](const QString &error) {
@@ -111,7 +114,7 @@ PhotoViewerController::PhotoViewerController(QWidget *parent)
             [this](CommentThread::SendFailure failure, const QString &error) {
                 // No answer: the text stays in the field to be sent again, as the viewer always did.
                 qCInfo(lcPhotos) << "the comment was not sent:" << error;
-                if (failure == CommentThread::SendFailure::Refused)
+                if (Drafts::sendEnded(this, false) && failure == CommentThread::SendFailure::Refused)
                     Alert::show(QString(), CommentPanel::FailureText, this);
             });
 }
@@ -409,6 +412,16 @@ void PhotoViewerController::sendLike(const std::shared_ptr<Photo> &photo, bool l
                        refused, {this});
 }
 
+void PhotoViewerController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    // Shown again after it closed while a comment was on its way (its send failed): as it was.
+    if (m_closing) {
+        m_closing = false;
+        Animations::setAlpha(this, 1.0);
+    }
+}
+
 void PhotoViewerController::doneButtonPressed()
 {
     // A second press (or key) while it fades out closes nothing more.
@@ -674,6 +687,7 @@ void PhotoViewerController::countComments()
 
 void PhotoViewerController::commentSent(const std::shared_ptr<Comment> &comment)
 {
+    Drafts::sendEnded(this, true);
     ++m_commentEchoes;
     countComments();
     // What the member typed since sending stays.

@@ -126,6 +126,7 @@ signals:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // The comment panel, when open, is closed by Escape before the viewer.

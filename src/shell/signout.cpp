@@ -7,6 +7,7 @@
 #include "core/sessionstate.h"
 #include "platform/httpclient.h"
 #include "platform/pushservice.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/weblibrary.h"
 
@@ -30,4 +31,6 @@ void SignOut::forgetMember()
     ImageLoader::shared().forgetMember();
     // The member's records (feed items, messages, friends) in the store file.
     EntityStore::shared().forgetAll();
+    // Forms the member left while they were being sent, whose answers now reach nobody.
+    Drafts::forgetLeft();
 }

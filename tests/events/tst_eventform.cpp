@@ -8,6 +8,7 @@
 #include "events/eventdates.h"
 #include "events/eventsscreens.h"
 #include "fixture-site/area_events.h"
+#include "marketplace/marketscreens.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
@@ -75,6 +76,8 @@ private slots:
         m_site = markettesting::start(QStringLiteral("event-form-token"));
         Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
         EventsScreens::registerScreens();
+        // The countries come from the marketplace's lists, as in the client.
+        MarketScreens::registerScreens();
     }
     void cleanupTestCase()
     {

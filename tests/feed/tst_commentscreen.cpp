@@ -7,7 +7,6 @@
 #include "feed/commentviewcontroller.h"
 #include "feed/customfeedcell.h"
 #include "feed/feedmanager.h"
-#include "feed/postoutcome.h"
 #include "feedtests.h"
 #include "screentesting.h"
 #include "shell/textlabel.h"
@@ -19,8 +18,10 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/notice.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -671,14 +672,16 @@ private slots:
         screen->backButtonPressed();
         if (!sliding) {
             shown->navigation->finishTransition();
-            QTRY_VERIFY(!screen);
+            // Out of sight, the screen waits for its answer.
+            QTest::qWait(50); // wait-ok: the stack let go of it; it must not be deleted meanwhile
+            QVERIFY2(screen, "a comment being sent went with its screen");
         }
 
         if (fails) {
-            QTRY_COMPARE(alerts.count(), 1);
-            QCOMPARE(alerts.last().title, PostOutcome::CommentNotSentTitle);
-            QCOMPARE(alerts.last().message, Api::FailureNotice);
-            QVERIFY(!alerts.shown().last().parent);
+            // Told where the member is, by the notice whose click shows the screen again.
+            QTRY_VERIFY(Notice::current(shown->navigation.get()));
+            QCOMPARE(Notice::current(shown->navigation.get())->text(), Drafts::NotSentNotice);
+            QCOMPARE(alerts.count(), 0);
         } else {
             QTRY_COMPARE(uploaded.count, 1);
             QCOMPARE(alerts.count(), 0);
@@ -687,15 +690,21 @@ private slots:
             QVERIFY2(screen, "the answer came after the slide");
             QVERIFY(!shown->navigation->viewControllers().contains(screen));
             shown->navigation->finishTransition();
-            QTRY_VERIFY(!screen);
         }
-        QTRY_COMPARE(alerts.count(), fails ? 1 : 0);
+        if (!fails)
+            QTRY_VERIFY(!screen);
         QTRY_COMPARE(uploaded.count, fails ? 0 : 1);
         QTRY_COMPARE(shown->top(), shown->root);
         QTest::qWait(200); // wait-ok: the outcome was told once; nothing more may come
-        QCOMPARE(alerts.count(), fails ? 1 : 0);
+        QCOMPARE(alerts.count(), 0);
         QCOMPARE(uploaded.count, fails ? 0 : 1);
         QCOMPARE(shown->top(), shown->root);
+        if (!fails)
+            return;
+        QVERIFY(screen);
+        QTest::mouseClick(Notice::current(shown->navigation.get()), Qt::LeftButton);
+        shown->navigation->finishTransition();
+        QCOMPARE(shown->top(), screen.data());
     }
 
     // A typed comment is a draft: Escape or Alt+Left asks before leaving it (Keep stays with the

@@ -2,7 +2,6 @@
 // list, the request Done sends for each wall, picture count and album, how the screen closes, the
 // alerts of failed posts, the pickers, and the privacy list against the text.
 
-#include "feed/postoutcome.h"
 #include "feed/statusviewcontroller.h"
 #include "feedtests.h"
 #include "screentesting.h"
@@ -14,8 +13,10 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/progressview.h"
 
 #include <QJsonObject>
@@ -413,18 +414,18 @@ private slots:
         if (leaves) {
             stack.navigation->popViewController(false);
             stack.navigation->finishTransition();
-            QTRY_VERIFY(!screen);
             QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), 1, testsupport::EventTimeoutMs);
             if (fails) {
-                QTRY_COMPARE(alerts.count(), 1);
-                QCOMPARE(alerts.last().title, PostOutcome::NotPostedTitle);
+                QTRY_VERIFY(Notice::current(stack.navigation.get()));
+                QCOMPARE(Notice::current(stack.navigation.get())->text(), Drafts::NotSentNotice);
             } else {
                 QTRY_COMPARE(uploaded.count, 1);
+                QTRY_VERIFY(!screen);
             }
             QVERIFY(testsupport::quietSite(*m_site));
             QTest::qWait(StatusViewController::CloseDelayMs + 100); // wait-ok: told once, nothing more may come
             QCOMPARE(uploaded.count, fails ? 0 : 1);
-            QCOMPARE(alerts.count(), fails ? 1 : 0);
+            QCOMPARE(alerts.count(), 0);
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(screen->preparingLabel()->text(), QStringLiteral("Preparing pictures 2/2\u2026"),
@@ -612,14 +613,16 @@ private slots:
         stack.navigation->popViewController(sliding);
         if (!sliding) {
             stack.navigation->finishTransition();
-            QTRY_VERIFY(!screen);
+            // Out of sight, the composer waits for its answer.
+            QTest::qWait(50); // wait-ok: the stack let go of it; it must not be deleted meanwhile
+            QVERIFY2(screen, "a post being sent went with its composer");
         }
 
         if (fails) {
-            QTRY_COMPARE(alerts.count(), 1);
-            QCOMPARE(alerts.last().title, PostOutcome::NotPostedTitle);
-            QCOMPARE(alerts.last().message, Api::FailureNotice);
-            QVERIFY(!alerts.shown().last().parent);
+            // Told where the member is, by the notice whose click shows the composer again.
+            QTRY_VERIFY(Notice::current(stack.navigation.get()));
+            QCOMPARE(Notice::current(stack.navigation.get())->text(), Drafts::NotSentNotice);
+            QCOMPARE(alerts.count(), 0);
         } else {
             QTRY_COMPARE(uploaded.count, 1);
             QCOMPARE(alerts.count(), 0);
@@ -628,16 +631,25 @@ private slots:
             QVERIFY2(screen, "the answer came after the slide");
             QCOMPARE(stack.top(), stack.root);
             stack.navigation->finishTransition();
-            QTRY_VERIFY(!screen);
         }
+        if (!fails)
+            QTRY_VERIFY(!screen);
         QCOMPARE(postRequests(), 1);
         QTRY_COMPARE(uploaded.count, fails ? 0 : 1);
-        QTRY_COMPARE(alerts.count(), fails ? 1 : 0);
         QTRY_COMPARE(stack.top(), stack.root);
         QTest::qWait(StatusViewController::CloseDelayMs + 100); // wait-ok: told once, nothing more may come
         QCOMPARE(uploaded.count, fails ? 0 : 1);
-        QCOMPARE(alerts.count(), fails ? 1 : 0);
+        QCOMPARE(alerts.count(), 0);
         QCOMPARE(stack.top(), stack.root);
+        if (!fails)
+            return;
+        // The notice's click shows the composer again with what was typed and chosen.
+        QVERIFY(screen);
+        QTest::mouseClick(Notice::current(stack.navigation.get()), Qt::LeftButton);
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), screen.data());
+        QCOMPARE(screen->statusText(), QStringLiteral("Sent on the way out"));
+        QCOMPARE(screen->chosenImages().size(), pictureCount);
     }
 
     void pickers()

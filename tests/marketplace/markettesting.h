@@ -4,7 +4,7 @@
 // chooser's phrases, and waiting for a chooser's rows.
 
 #include "../feed/screentesting.h"
-#include "marketplace/chooseoptionvc.h"
+#include "shell/chooseoptionvc.h"
 
 #include <QTest>
 

@@ -4,6 +4,7 @@
 #include "markettesting.h"
 
 #include "marketplace/createlisttingviewcontroller.h"
+#include "marketplace/marketscreens.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
@@ -40,7 +41,7 @@ public:
                 category->cName = QStringLiteral("Event kind %1").arg(id);
                 list << category;
             }
-            target->getCategoryResults(list);
+            target->showCategories(list);
         });
     }
     int requests = 0;
@@ -84,11 +85,13 @@ private slots:
     void initTestCase()
     {
         m_site = markettesting::start(Token);
-        ChooseOptionVC::setEventCategorySource(&m_eventCategories);
+        // The marketplace's lists come from its own source, as in the client.
+        MarketScreens::registerScreens();
+        ChooseOptionVC::setSource(ChooseOptionVC::EventCategory, &m_eventCategories);
     }
     void cleanupTestCase()
     {
-        ChooseOptionVC::setEventCategorySource(nullptr);
+        ChooseOptionVC::setSource(ChooseOptionVC::EventCategory, nullptr);
         testsupport::stopSite(m_site);
     }
     void init() { QVERIFY(testsupport::quietSite(*m_site)); }

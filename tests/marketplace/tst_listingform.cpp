@@ -16,7 +16,9 @@
 #include "shell/customtextview.h"
 #include "shell/qvactivityindicatorviewcontroller.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QThreadPool>
 
 using screentesting::PickerDouble;
@@ -109,6 +111,30 @@ private slots:
         QCOMPARE(alerts.last().buttonTitles(), QStringList{"OK"});
         QTest::qWait(50);
         QCOMPARE(m_site->requestsFor(Method).size(), 0);
+    }
+
+    // The keyboard through a chooser: Space on the category row opens it with its list taking the
+    // keys at once, Down and Return choose, and the keyboard is back on the category row.
+    void theKeyboardGoesThroughAChooser()
+    {
+        auto *form = new CreateListtingViewController;
+        Stack stack(form);
+        QVERIFY(QTest::qWaitForWindowActive(stack.navigation.get()));
+        form->buttonCategory()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->buttonCategory(), Qt::Key_Space);
+        stack.navigation->finishTransition();
+        QPointer<ChooseOptionVC> chooser = qobject_cast<ChooseOptionVC *>(stack.top());
+        QVERIFY(chooser);
+        QVERIFY(markettesting::waitForRows(chooser, 8));
+        QTRY_COMPARE(QApplication::focusWidget(), chooser->optionTableView());
+        const QString second = chooser->rows().at(1).name;
+        QTest::keyClick(chooser->optionTableView(), Qt::Key_Down);
+        QTest::keyClick(chooser->optionTableView(), Qt::Key_Down);
+        QTest::keyClick(chooser->optionTableView(), Qt::Key_Return);
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), form);
+        QCOMPARE(form->buttonCategory()->title(), second);
+        QTRY_COMPARE(QApplication::focusWidget(), form->buttonCategory());
     }
 
     // A currency whose record has no id cannot be sent.

@@ -4,6 +4,8 @@
 // tables: the catalogue test opens each of them, the screen walk opens, paints and scrolls each.
 #include "core/entitystore.h"
 #include "core/routes.h"
+#include "fixture-site/area_blogs.h"
+#include "fixture-site/area_music.h"
 
 #include <QList>
 #include <QPair>
@@ -118,6 +120,20 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
         add(QStringLiteral("module centre ") + module, panels.center);
         add(QStringLiteral("module right ") + module, panels.right);
     }
+    return routes;
+}
+
+// Every route, and the items the site has (the catalogue's are ones it does not), so their
+// screens show their comment bars.
+inline QList<QPair<QString, Route>> everyRouteAndDemoItem(const QString &site)
+{
+    QList<QPair<QString, Route>> routes = everyRoute(site);
+    const QList<QPair<QString, qint32>> items{{QStringLiteral("marketplace"), 700},
+                                              {QStringLiteral("video"), 801},
+                                              {QStringLiteral("blog"), fixture::blogs::FirstBlogId + 1},
+                                              {QStringLiteral("music_album"), fixture::music::LongAlbumId}};
+    for (const auto &[type, id] : items)
+        routes.append({QStringLiteral("demo item ") + type, Routes::item(type, id, QString())});
     return routes;
 }
 

@@ -107,16 +107,8 @@ private slots:
     void everyWayOffAsksFirst_data()
     {
         QTest::addColumn<Route>("route");
-        for (const auto &[name, route] : catalogueroutes::everyRoute(m_site->url()))
+        for (const auto &[name, route] : catalogueroutes::everyRouteAndDemoItem(m_site->url()))
             QTest::addRow("%s", qPrintable(name)) << route;
-        // The catalogue's items are ones the site does not have; these it has, so their screens
-        // show their comment bars.
-        const QList<QPair<QString, qint32>> items{{QStringLiteral("marketplace"), 700},
-                                                  {QStringLiteral("video"), 801},
-                                                  {QStringLiteral("blog"), fixture::blogs::FirstBlogId + 1},
-                                                  {QStringLiteral("music_album"), fixture::music::LongAlbumId}};
-        for (const auto &[type, id] : items)
-            QTest::addRow("demo item %s", qPrintable(type)) << Routes::item(type, id, QString());
     }
 
     // Each way off in turn, from a fresh client each time: the question, Keep, the same way again,

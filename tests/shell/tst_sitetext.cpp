@@ -10,11 +10,11 @@
 #include "core/sessionstate.h"
 #include "feed/statusviewcontroller.h"
 #include "fixture-site/fixturesite.h"
-#include "marketplace/chooseoptionvc.h"
 #include "music/musicparser.h"
 #include "people/profileheadercell.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/chooseoptionvc.h"
 #include "shell/routeopener.h"
 #include "shell/textlabel.h"
 

@@ -449,9 +449,15 @@ void FixtureSite::dropNextRequest(const QString &key)
     scriptNext(key, Response::dropped());
 }
 
+void FixtureSite::holdNextAnswer(const QString &key, std::function<bool()> until)
+{
+    m_holds[key].push_back(std::move(until));
+}
+
 void FixtureSite::forgetScripts(const QString &key)
 {
     m_scripted.remove(key);
+    m_holds.remove(key);
 }
 
 void FixtureSite::setUploadPace(int bytesPerSecond)
@@ -961,7 +967,11 @@ void FixtureSite::dispatch(QTcpSocket *socket, Request request)
     // A slot may have destroyed the site's connection to this socket meanwhile.
     if (!m_connections.contains(socket))
         return;
-    const Response response = route(request);
+    Response response = route(request);
+    if (auto hold = m_holds.find(keyFor(request)); hold != m_holds.end() && !hold->empty()) {
+        response.heldUntil = std::move(hold->front());
+        hold->pop_front();
+    }
     if (!m_postsFile.isEmpty() && response.status < 400 && !response.changedNothing &&
         m_keptMethods.contains(keyFor(request)))
         keep(request);

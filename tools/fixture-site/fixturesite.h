@@ -138,6 +138,9 @@ public:
     // a "do" path or a path, as for the on...() calls.
     void scriptNext(const QString &key, const Response &response);
     void dropNextRequest(const QString &key);
+    // The next request for `key` is answered as usual (its handler runs at once), but the answer
+    // leaves only once `until` returns true: a test holds the site's answer while it acts.
+    void holdNextAnswer(const QString &key, std::function<bool()> until);
     // Forgets the one-shot answers for `key` that no request used.
     void forgetScripts(const QString &key);
 
@@ -201,6 +204,7 @@ private:
     QHash<QString, Handler> m_pages;
     QHash<QString, Handler> m_paths;
     QHash<QString, std::deque<Response>> m_scripted;
+    QHash<QString, std::deque<std::function<bool()>>> m_holds;
     QList<Request> m_requests;
     QHash<QTcpSocket *, Connection *> m_connections;
     QString m_postsFile;

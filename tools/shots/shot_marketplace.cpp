@@ -5,27 +5,35 @@
 #include "core/phrases.h"
 #include "feed/commentthread.h"
 #include "fixture-site/fixturesite.h"
-#include "marketplace/chooseoptionvc.h"
 #include "marketplace/createlisttingviewcontroller.h"
 #include "marketplace/marketitemviewcontroller.h"
 #include "marketplace/marketplaceviewcontroller.h"
+#include "marketplace/marketscreens.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/button.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/chooseoptionvc.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
 
+#include <QApplication>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 NavigationController *stackWith(ViewController *screen)
 {
+    // The chooser's marketplace lists come from the module's source.
+    MarketScreens::registerScreens();
     auto *navigation = new NavigationController(new ViewController);
     // The forms sit on the shell's bar-less stack and draw their own bar.
     navigation->setNavigationBarHidden(true);
@@ -47,19 +55,31 @@ QWidget *chooserShot(shots::Context &context)
     return navigation;
 }
 
-// Pictures the site makes, as a library would hold them.
+// Pictures the site makes, as a library would hold them: `count` of them, of that size.
 class LibraryPicker : public ImagePicker::Backend
 {
 public:
+    explicit LibraryPicker(const QString &name = QStringLiteral("listing-photo"), int count = 3,
+                           QSize size = {600, 450})
+        : m_name(name)
+        , m_count(count)
+        , m_size(size)
+    {
+    }
     bool isSourceAvailable(ImagePicker::Source) override { return true; }
     void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Picked picked) override
     {
         QList<QImage> images;
-        for (int i = 1; i <= maxCount && i <= 3; ++i)
-            images << QImage::fromData(
-                fixture::FixtureSite::makePicture(QStringLiteral("listing-photo-%1").arg(i), 600, 450));
+        for (int i = 1; i <= maxCount && i <= m_count; ++i)
+            images << QImage::fromData(fixture::FixtureSite::makePicture(m_name + QStringLiteral("-%1").arg(i),
+                                                                         m_size.width(), m_size.height()));
         picked(images, int(images.size()));
     }
+
+private:
+    QString m_name;
+    int m_count;
+    QSize m_size;
 };
 
 void choose(shots::Context &context, CreateListtingViewController *form, int kind, int row)
@@ -164,6 +184,74 @@ QWidget *listingPicturesShot(shots::Context &context)
     return navigation;
 }
 
+// A listing with four large photos sent from the list's form, then Escape while the site still
+// holds the answer: the list, with no question over it. `answered`: the site answered since, and
+// the list shows the listing.
+QWidget *listingSentShot(shots::Context &context, const QString &name, bool answered)
+{
+    auto *list = new MarketPlaceViewController;
+    NavigationController *navigation = stackWith(list);
+    context.waitUntil([list] { return !list->rows().isEmpty(); });
+    list->barButton()->click();
+    navigation->finishTransition();
+    auto *form = qobject_cast<CreateListtingViewController *>(navigation->topViewController());
+    if (!form)
+        return navigation;
+    form->tfNameListting()->setFocus();
+    form->tfNameListting()->insert(name);
+    choose(context, form, ChooseOptionVC::MarketplaceCategory, 3);
+    choose(context, form, ChooseOptionVC::Currency, 1);
+    form->tfPrice()->insert(QStringLiteral("35"));
+    choose(context, form, ChooseOptionVC::Country, 34);
+    // Four photos as a camera takes them.
+    LibraryPicker photos(QStringLiteral("large-photo"), 4, QSize(4000, 3000));
+    ImagePicker::setBackend(&photos);
+    {
+        RecordingAlertPresenter sheet;
+        form->photoButtonPessed();
+        sheet.tap(0);
+    }
+    ImagePicker::setBackend(nullptr);
+    context.waitUntil([form] { return form->photoViews().size() == 4; });
+
+    const QString method = QStringLiteral("accountapi.addListing");
+    const auto released = std::make_shared<bool>(false);
+    context.site().holdNextAnswer(method, [released] { return *released; });
+    const qsizetype before = context.site().requestsFor(method).size();
+    form->doneButtonPressed();
+    context.waitUntil([&context, &method, before] { return context.site().requestsFor(method).size() > before; },
+                      60000);
+    form->tfNameListting()->setFocus();
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : form, &key);
+    }
+    navigation->finishTransition();
+    context.settle(300);
+    if (answered) {
+        *released = true;
+        context.waitUntil(
+            [list, name] {
+                return std::any_of(list->rows().cbegin(), list->rows().cend(),
+                                   [&name](const auto &row) { return row->title == name; });
+            },
+            30000);
+    } else {
+        // The answer leaves once this shot is taken.
+        QTimer::singleShot(1000, [released] { *released = true; });
+    }
+    return navigation;
+}
+
+QWidget *listingSentAndLeftShot(shots::Context &context)
+{
+    return listingSentShot(context, QStringLiteral("Brass desk lamp"), false);
+}
+QWidget *listingSentAndAnsweredShot(shots::Context &context)
+{
+    return listingSentShot(context, QStringLiteral("Walnut reading lamp"), true);
+}
+
 shots::Registration allListings("marketplace-list-all", &allListingsShot, 600);
 shots::Registration myListings("marketplace-list-my", &myListingsShot, 600);
 shots::Registration friendsListings("marketplace-list-friends", &friendsListingsShot, 600);
@@ -171,5 +259,7 @@ shots::Registration listing("marketplace-listing", &listingShot, 600);
 shots::Registration listingPictures("marketplace-listing-pictures", &listingPicturesShot, 600);
 shots::Registration chooser("marketplace-chooser", &chooserShot, 600);
 shots::Registration listingForm("marketplace-listing-form", &listingFormShot, 600);
+shots::Registration listingSentAndLeft("marketplace-listing-sent-left", &listingSentAndLeftShot, 300);
+shots::Registration listingSentAndAnswered("marketplace-listing-sent-answered", &listingSentAndAnsweredShot, 600);
 
 }

@@ -1,6 +1,8 @@
 #include "platform/ui/drafts.h"
 
 #include "platform/ui/alert.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace Drafts {
 namespace {
@@ -19,21 +22,31 @@ const char *const NotADraftProperty = "quorviaNotADraft";
 const char *const KeepsDraftProperty = "quorviaKeepsDraft";
 // Set while the way off a screen whose draft the member threw away is under way.
 const char *const DiscardedProperty = "quorviaDraftDiscarded";
+// On a screen from sendStarted to sendEnded.
+const char *const SendingProperty = "quorviaSending";
+// On a field of a screen being sent: the text it held when the send started.
+const char *const SentTextProperty = "quorviaSentText";
+// On a screen the member left while it was being sent, kept hidden until they see it again.
+const char *const LeftProperty = "quorviaLeftWhileSending";
+// On a screen left while it was being sent, when one of its sends failed.
+const char *const FailedProperty = "quorviaFailedWhileLeft";
 
-// The question showing for a scope (a child of it, so it goes with it) and the way off its Discard
-// takes. A way off asked for while the question still shows (a second push) takes the earlier
-// one's place instead of asking again: one question, and the latest way off.
+// The question showing in a window (a child of it, so it goes with it), the scope it was last
+// asked for and the way off its Discard takes. A way off asked for while the question still shows
+// (a second push, the window's close button over a key's question) takes the earlier one's place
+// instead of asking again: one question, and the latest way off.
 class PendingQuestion : public QObject
 {
 public:
     using QObject::QObject;
     std::function<void()> leave;
+    QPointer<QWidget> scope;
     QPointer<ViewController> over;
 };
 
-PendingQuestion *pendingIn(QWidget *scope)
+PendingQuestion *pendingIn(QWidget *window)
 {
-    for (QObject *child : scope->children()) {
+    for (QObject *child : window->children()) {
         if (auto *question = dynamic_cast<PendingQuestion *>(child)) {
             if (question->over)
                 return question;
@@ -59,11 +72,70 @@ void discardIn(QWidget *scope)
     }
 }
 
+// The screens kept out of sight, for a sign-out to let go of.
+QList<QPointer<ViewController>> &keptScreens()
+{
+    static QList<QPointer<ViewController>> kept;
+    kept.removeIf([](const QPointer<ViewController> &screen) { return !screen; });
+    return kept;
+}
+
+// How a screen left while it was being sent is shown again (a child of the screen).
+class LeftBehind : public QObject
+{
+public:
+    using QObject::QObject;
+    std::function<void()> showAgain;
+};
+
+LeftBehind *leftBehindOf(QObject *screen)
+{
+    for (QObject *child : screen->children()) {
+        if (auto *left = dynamic_cast<LeftBehind *>(child))
+            return left;
+    }
+    return nullptr;
+}
+
+QString textOf(const QWidget *field)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(field))
+        return line->text();
+    if (const auto *area = qobject_cast<const QTextEdit *>(field))
+        return area->toPlainText();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(field))
+        return plain->toPlainText();
+    return {};
+}
+
+QList<QWidget *> textFieldsIn(ViewController *screen)
+{
+    QList<QWidget *> fields;
+    for (QWidget *widget : screen->findChildren<QWidget *>()) {
+        if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QTextEdit *>(widget) ||
+            qobject_cast<QPlainTextEdit *>(widget))
+            fields.append(widget);
+    }
+    return fields;
+}
+
+// The stack in view in `window` that a screen shown again goes on top of: the innermost one
+// shown (the centre of a side-panel shell rather than the root stack holding the shell).
+NavigationController *stackInView(QWidget *window)
+{
+    NavigationController *innermost = qobject_cast<NavigationController *>(window);
+    for (NavigationController *stack : window->findChildren<NavigationController *>()) {
+        if (stack->isVisible() && (!innermost || innermost->isAncestorOf(stack)))
+            innermost = stack;
+    }
+    return innermost;
+}
+
 }
 
 bool keepsDraft(const ViewController *screen)
 {
-    return screen && screen->property(KeepsDraftProperty).toBool();
+    return screen && !isSending(screen) && screen->property(KeepsDraftProperty).toBool();
 }
 
 void setKeepsDraft(ViewController *screen, bool keeps)
@@ -75,6 +147,9 @@ void setKeepsDraft(ViewController *screen, bool keeps)
 bool typedInto(const QWidget *field)
 {
     if (!field || field->property(NotADraftProperty).toBool())
+        return false;
+    // Text being sent is the site's now.
+    if (const QVariant sent = field->property(SentTextProperty); sent.isValid() && sent.toString() == textOf(field))
         return false;
     // Setting a field's text (prefilling it, or emptying it after a send) starts its undo history
     // afresh: text the field can undo is text the member entered since.
@@ -102,8 +177,10 @@ bool heldIn(const QWidget *scope)
 {
     if (!scope)
         return false;
+    // A screen left while it was being sent is out of the member's way until they see it again.
     if (const auto *screen = qobject_cast<const ViewController *>(scope))
-        return !screen->property(DiscardedProperty).toBool() && screen->holdsDraft();
+        return !screen->property(DiscardedProperty).toBool() && !screen->property(LeftProperty).toBool() &&
+            screen->holdsDraft();
     const QList<ViewController *> screens = scope->findChildren<ViewController *>();
     return std::any_of(screens.cbegin(), screens.cend(), [](const ViewController *screen) { return heldIn(screen); });
 }
@@ -132,20 +209,24 @@ bool confirmLeaving(QWidget *scope, std::function<void()> leave)
             leave();
         return true;
     }
-    if (PendingQuestion *showing = pendingIn(scope)) {
+    QWidget *window = scope->window();
+    if (PendingQuestion *showing = pendingIn(window)) {
         showing->leave = std::move(leave);
+        showing->scope = scope;
         return false;
     }
-    auto *question = new PendingQuestion(scope);
+    auto *question = new PendingQuestion(window);
     question->leave = std::move(leave);
+    question->scope = scope;
     question->over = holder;
     QPointer<PendingQuestion> guardedQuestion(question);
-    QPointer<QWidget> guardedScope(scope);
     Alert::showCautious(DiscardTitle, DiscardMessage, holder, KeepButton, {DiscardButton},
-                        [guardedScope, guardedQuestion](int index) {
+                        [guardedQuestion](int index) {
                             std::function<void()> leave;
+                            QPointer<QWidget> guardedScope;
                             if (guardedQuestion) {
                                 leave = std::move(guardedQuestion->leave);
+                                guardedScope = guardedQuestion->scope;
                                 delete guardedQuestion.data();
                             }
                             if (index != 1 || !guardedScope)
@@ -154,6 +235,104 @@ bool confirmLeaving(QWidget *scope, std::function<void()> leave)
                             if (leave)
                                 leave();
                         });
+    // A question about a screen that goes meanwhile (it closed itself on its answer) goes with it:
+    // nothing is left to discard.
+    const QList<AlertOverlay *> overlays = window->findChildren<AlertOverlay *>(Qt::FindDirectChildrenOnly);
+    if (!overlays.isEmpty()) {
+        QPointer<AlertOverlay> overlay(overlays.last());
+        QObject::connect(holder, &QObject::destroyed, overlay, [overlay] {
+            if (overlay)
+                overlay->deleteLater();
+        });
+    }
+    return false;
+}
+
+void sendStarted(ViewController *screen)
+{
+    if (!screen)
+        return;
+    // Counted: a conversation has several messages on their way at once.
+    screen->setProperty(SendingProperty, screen->property(SendingProperty).toInt() + 1);
+    for (QWidget *field : textFieldsIn(screen))
+        field->setProperty(SentTextProperty, textOf(field));
+}
+
+bool isSending(const ViewController *screen)
+{
+    return screen && screen->property(SendingProperty).toInt() > 0;
+}
+
+bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> showAgain)
+{
+    // Kept while it is being sent, and after a failure until the member asks to see it again.
+    if (!screen || !holder || (!isSending(screen) && !screen->property(LeftProperty).toBool()))
+        return false;
+    screen->hide();
+    if (screen->parentWidget() != holder)
+        screen->setParent(holder);
+    screen->setProperty(LeftProperty, true);
+    delete leftBehindOf(screen);
+    (new LeftBehind(screen))->showAgain = std::move(showAgain);
+    if (!keptScreens().contains(screen))
+        keptScreens().append(screen);
+    return true;
+}
+
+void forgetLeft()
+{
+    const QList<QPointer<ViewController>> kept = std::exchange(keptScreens(), {});
+    for (const QPointer<ViewController> &screen : kept) {
+        if (screen && screen->property(LeftProperty).toBool())
+            screen->deleteLater();
+    }
+}
+
+bool sendEnded(ViewController *screen, bool succeeded)
+{
+    if (!screen)
+        return false;
+    // Left: kept out of sight, or still sliding away from its stack.
+    const bool left = screen->property(LeftProperty).toBool() || screen->hasLeftStack();
+    if (!succeeded && left)
+        screen->setProperty(FailedProperty, true);
+    if (const int sending = screen->property(SendingProperty).toInt(); sending > 1) {
+        screen->setProperty(SendingProperty, sending - 1);
+        return !left;
+    }
+    screen->setProperty(SendingProperty, QVariant());
+    for (QWidget *field : textFieldsIn(screen))
+        field->setProperty(SentTextProperty, QVariant());
+    if (!left)
+        return true;
+    const bool failed = screen->property(FailedProperty).toBool();
+    screen->setProperty(FailedProperty, QVariant());
+    if (!failed) {
+        // A kept screen goes now; one still sliding away goes at the end of its slide, as usual.
+        if (screen->property(LeftProperty).toBool())
+            screen->deleteLater();
+        return false;
+    }
+    // The screen stays left (no draft in the member's way) until they ask to see it again.
+    screen->setProperty(LeftProperty, true);
+    QPointer<ViewController> kept(screen);
+    Notice::showOver(NotSentNotice, screen, [kept] {
+        if (!kept)
+            return;
+        LeftBehind *left = leftBehindOf(kept);
+        const std::function<void()> showAgain = left ? std::move(left->showAgain) : nullptr;
+        delete left;
+        // (Still left while it goes back: a stack ending the slide that took it away keeps it.)
+        if (showAgain) {
+            showAgain();
+        } else if (NavigationController *stack = stackInView(kept->window())) {
+            stack->pushViewController(kept, true);
+        }
+        if (kept) {
+            kept->setProperty(LeftProperty, QVariant());
+            delete leftBehindOf(kept);
+        }
+    });
     return false;
 }
 

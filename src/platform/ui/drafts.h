@@ -43,7 +43,30 @@ ViewController *holderIn(QWidget *scope);
 // question over the screen holding it and returns false; `leave` runs when the member chose
 // Discard (the drafts in `scope` count as thrown away while it runs, so the way off it takes does
 // not ask again), and never when they chose Keep or `scope` went meanwhile. Asked again for `scope`
-// while its question shows, it asks nothing more: Discard then takes the latest `leave`.
+// while a question shows in its window (over whatever screen, from whatever way off), it asks
+// nothing more: a window asks one question at a time, and Discard then takes the latest `leave`.
 bool confirmLeaving(QWidget *scope, std::function<void()> leave);
+
+// A form has three states: being written, being sent, sent. What a screen sends is no draft any
+// more: from sendStarted until sendEnded, the text its fields hold at the start and the pictures
+// it keeps aside are no draft (text typed afterwards is), so every way off leaves without the
+// question. A way off does not end the send: the stack that lets go of a screen being sent keeps
+// it, hidden (keepLeft), so its answer still reaches it and, through it, the list that opened it.
+void sendStarted(ViewController *screen);
+bool isSending(const ViewController *screen);
+// The site answered what `screen` sent. Returns whether the member is still on the screen; when
+// they had left it, a kept screen that succeeded goes, and one that failed is told with the shared
+// notice over the window they are in, a click on which shows the screen again, with what they
+// typed and chose, on top of the stack they are in.
+bool sendEnded(ViewController *screen, bool succeeded);
+// Shown on the notice of a send that failed after the member left its screen.
+inline const QString NotSentNotice = QStringLiteral("Not sent. Click here to see it again.");
+// For the containers: `screen`, being sent, was taken out of `holder` (a stack, a screen it was
+// shown in) or is about to go with it: it stays, hidden, as a child of `holder`, until its answer
+// comes. `showAgain` puts it back where it was; by default it goes on top of the stack in view.
+// Returns false when `screen` is not being sent (the container deletes it as usual).
+bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> showAgain = {});
+// The member signed out: the screens kept out of sight go, with what was typed in them.
+void forgetLeft();
 
 }

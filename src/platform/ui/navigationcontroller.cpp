@@ -3,6 +3,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/clickguard.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/focusreturn.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/pictures.h"
@@ -93,7 +94,25 @@ void NavigationController::discard(ViewController *controller)
         return;
     controller->setParentViewController(nullptr);
     controller->hide();
+    // A screen being sent lives on out of sight until its answer comes.
+    if (Drafts::keepLeft(controller, this))
+        return;
     controller->deleteLater();
+}
+
+NavigationController::~NavigationController()
+{
+    // The screens being sent that this stack holds outlive it in the screen holding the stack
+    // (none when that one is going as well: then the member's whole session of screens goes).
+    auto *holder = qobject_cast<ViewController *>(parentWidget());
+    if (!holder)
+        return;
+    for (ViewController *screen : findChildren<ViewController *>(Qt::FindDirectChildrenOnly)) {
+        if (!Drafts::isSending(screen))
+            continue;
+        screen->setParentViewController(nullptr);
+        Drafts::keepLeft(screen, holder);
+    }
 }
 
 void NavigationController::pushViewController(ViewController *controller, bool animated)

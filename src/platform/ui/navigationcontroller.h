@@ -9,7 +9,8 @@ class QVariantAnimation;
 class Button;
 
 // A stack of screens, the top one in view. Screens taken off the stack are deleted once their
-// disappearance has finished (pointers to them stay valid until control returns to the event loop).
+// disappearance has finished (pointers to them stay valid until control returns to the event loop),
+// except a screen being sent, which stays hidden until its answer comes (Drafts::keepLeft).
 class NavigationController : public ViewController
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
     static constexpr int TransitionDuration = 300;
 
     explicit NavigationController(ViewController *root = nullptr, QWidget *parent = nullptr);
+    ~NavigationController() override;
 
     void pushViewController(ViewController *controller, bool animated);
     // Returns the screen taken off, or null when only the root is left.

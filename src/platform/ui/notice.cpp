@@ -4,6 +4,7 @@
 #include "platform/ui/phonelayout.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -19,15 +20,25 @@ constexpr int SideMargin = 20;
 
 Notice *Notice::showOver(const QString &text, QWidget *anchor)
 {
+    return showOver(text, anchor, {});
+}
+
+Notice *Notice::showOver(const QString &text, QWidget *anchor, std::function<void()> clicked)
+{
     QWidget *window = anchor ? anchor->window() : nullptr;
     if (!window)
         return nullptr;
     delete current(window);
     auto *notice = new Notice(text, window);
+    if (clicked) {
+        notice->m_clicked = std::move(clicked);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        notice->setCursor(Qt::PointingHandCursor);
+    }
     notice->show();
     notice->raise();
     const QPointer<Notice> guard(notice);
-    QTimer::singleShot(ShownMs, notice, [guard] {
+    QTimer::singleShot(notice->m_clicked ? ClickableShownMs : ShownMs, notice, [guard] {
         Animations::animate(QStringLiteral("Notice"), guard, {}, Animations::ViewState::opacity(0), FadeMs, [guard] {
             if (guard)
                 guard->deleteLater();
@@ -71,6 +82,18 @@ bool Notice::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
     return QLabel::eventFilter(watched, event);
+}
+
+void Notice::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (!m_clicked || event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    const std::function<void()> clicked = std::move(m_clicked);
+    m_clicked = nullptr;
+    hide();
+    deleteLater();
+    clicked();
 }
 
 void Notice::paintEvent(QPaintEvent *event)

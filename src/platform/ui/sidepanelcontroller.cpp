@@ -2,6 +2,7 @@
 
 #include "platform/ui/animations.h"
 #include "platform/ui/clickguard.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/focusreturn.h"
 #include "platform/ui/tableview.h"
 
@@ -122,7 +123,9 @@ void SidePanelController::replacePanel(QPointer<ViewController> &slot, ViewContr
         if (inView)
             old->endAppearanceTransition();
         old->setParentViewController(nullptr);
-        old->deleteLater();
+        // A panel being sent lives on out of sight until its answer comes.
+        if (!Drafts::keepLeft(old, this))
+            old->deleteLater();
     }
     if (inView && panel)
         panel->endAppearanceTransition();

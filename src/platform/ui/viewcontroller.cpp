@@ -93,11 +93,21 @@ void ViewController::removeFromParentViewController(bool keep)
         beginAppearanceTransition(false, false);
         endAppearanceTransition();
     }
+    QPointer<ViewController> parent = m_parentViewController;
     setParentViewController(nullptr);
     hide();
-    if (keep)
+    if (keep) {
         setParent(nullptr);
-    else
+        return;
+    }
+    // A screen being sent lives on out of sight until its answer comes, and shows again where it was.
+    QPointer<QWidget> host = parentWidget();
+    QPointer<ViewController> self(this);
+    const auto showAgain = [self, parent, host] {
+        if (self && parent && host)
+            parent->addChildViewController(self, host);
+    };
+    if (!Drafts::keepLeft(this, parentWidget(), parent ? std::function<void()>(showAgain) : nullptr))
         deleteLater();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "marketplace/marketplacemanager.h"
+#include "core/categoryparser.h"
 #include "platform/ui/tableview.h"
 #include "shell/forumbaseviewcontroller.h"
 
@@ -24,8 +24,9 @@ struct OptionChoice
 };
 Q_DECLARE_METATYPE(OptionChoice)
 
-// Fills the rows of a kind whose list another module owns (the event categories): it asks for
-// them and hands them to chooser->getCategoryResults() while the chooser still exists.
+// Fills the rows of a kind whose list a module owns (the listing categories, currencies and
+// countries, the event categories): it asks for them and hands them to chooser->showRows() (or
+// chooser->listFailed()) while the chooser still exists.
 class ChooseOptionSource
 {
 public:
@@ -33,13 +34,12 @@ public:
     virtual void requestRows(ChooseOptionVC *chooser) = 0;
 };
 
-// A pushed list of the choices of one kind. The row chosen last is marked and centred; a tap
-// reports the choice to the screen that opened it (optionChosen) and pops the chooser; Back
-// reports nothing. A list that failed says so on a row of its own, whose tap asks again.
-class ChooseOptionVC : public ForumBaseViewController,
-                       public MarketPlaceManagerDelegate,
-                       public TableViewDataSource,
-                       public TableViewDelegate
+// A pushed list of the choices of one kind, shared by the forms of every module. The row chosen
+// last is marked and centred; a tap reports the choice to the screen that opened it
+// (optionChosen) and pops the chooser; Back reports nothing. A list that failed says so on a row
+// of its own, whose tap asks again. The privacy levels are its own; the other kinds come from the
+// source their module installs (setSource).
+class ChooseOptionVC : public ForumBaseViewController, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT
 public:
@@ -62,8 +62,8 @@ public:
     void setIndexPathSelected(const std::optional<IndexPath> &path) { m_indexPathSelected = path; }
     std::optional<IndexPath> indexPathSelected() const { return m_indexPathSelected; }
 
-    // The source of the event categories; the events module installs it (null: none).
-    static void setEventCategorySource(ChooseOptionSource *source);
+    // The source of the rows of `kind`; the module owning that list installs it (null: none).
+    static void setSource(int kind, ChooseOptionSource *source);
 
     // The privacy levels 0 (everyone) to 3 (only me), as the rows show them.
     static QStringList privacyLevelNames();
@@ -78,15 +78,10 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     TableView *optionTableView() const { return m_optionTableView; }
 
-    // MarketPlaceManagerDelegate: a list arrived, or did not.
-    void getCategorySuccessfully(const CategoryList &categories) override;
-    void getCurrencySuccessfully(const CurrencyList &currencies) override;
-    void getListCountrySuccessfully(const CountryList &countries) override;
-    void getCategoryError(const QString &error) override;
-    void getCurrencyError(const QString &error) override;
-    void getListCountryError(const QString &error) override;
-    // The event categories, from the source.
-    void getCategoryResults(const CategoryList &categories);
+    // The rows of the chooser's kind arrived from its source.
+    void showRows(QList<Row> rows);
+    // A category list arrived from its source: each category is a row named as it, its id the choice's.
+    void showCategories(const CategoryList &categories);
     // The list could not be had: the failure row shows in its place.
     void listFailed();
     bool hasFailed() const { return m_failed; }
@@ -101,12 +96,11 @@ signals:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void showRows(QList<Row> rows);
     void markRememberedRow(bool centred);
-    void showCategories(const CategoryList &categories);
     // Asks for the rows of the chooser's kind (the privacy levels are there at once).
     void loadRows();
 

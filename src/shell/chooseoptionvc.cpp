@@ -1,5 +1,4 @@
-#include "marketplace/chooseoptionvc.h"
-#include "platform/html.h"
+#include "shell/chooseoptionvc.h"
 
 #include "core/phrases.h"
 #include "platform/ui/button.h"
@@ -7,17 +6,18 @@
 #include "shell/pagedlist.h"
 #include "shell/shellstyle.h"
 
+#include <QHash>
 #include <QLabel>
 
 namespace {
 
-ChooseOptionSource *&eventCategorySource()
+QHash<int, ChooseOptionSource *> &optionSources()
 {
-    static ChooseOptionSource *source = nullptr;
-    return source;
+    static QHash<int, ChooseOptionSource *> installed;
+    return installed;
 }
 
-const QString CellIdentifier = QStringLiteral("CellOption");
+const QString OptionCellIdentifier = QStringLiteral("CellOption");
 
 }
 
@@ -26,9 +26,12 @@ ChooseOptionVC::ChooseOptionVC(QWidget *parent)
 {
 }
 
-void ChooseOptionVC::setEventCategorySource(ChooseOptionSource *source)
+void ChooseOptionVC::setSource(int kind, ChooseOptionSource *source)
 {
-    eventCategorySource() = source;
+    if (source)
+        optionSources().insert(kind, source);
+    else
+        optionSources().remove(kind);
 }
 
 QStringList ChooseOptionVC::privacyLevelNames()
@@ -87,20 +90,16 @@ void ChooseOptionVC::viewDidLoad()
     loadRows();
 }
 
+void ChooseOptionVC::viewDidAppear(bool animated)
+{
+    ForumBaseViewController::viewDidAppear(animated);
+    // The list takes the keys at once: the arrows move through its rows from the first press.
+    m_optionTableView->setFocus(Qt::OtherFocusReason);
+}
+
 void ChooseOptionVC::loadRows()
 {
-    MarketPlaceManager &manager = MarketPlaceManager::defaultManager();
-    manager.setMarketManagerDelegate(this);
     switch (m_typeOption) {
-    case MarketplaceCategory:
-        manager.getCategories();
-        break;
-    case Currency:
-        manager.getCurrencies();
-        break;
-    case Country:
-        manager.getListCountries();
-        break;
     case ListtingPrivacy:
     case CommentPrivacy: {
         QList<Row> rows;
@@ -113,11 +112,9 @@ void ChooseOptionVC::loadRows()
         markRememberedRow(false);
         break;
     }
-    case EventCategory:
-        if (ChooseOptionSource *source = eventCategorySource())
-            source->requestRows(this);
-        break;
     default:
+        if (ChooseOptionSource *source = optionSources().value(m_typeOption))
+            source->requestRows(this);
         break;
     }
 }
@@ -161,63 +158,11 @@ void ChooseOptionVC::showCategories(const CategoryList &categories)
     showRows(std::move(rows));
 }
 
-void ChooseOptionVC::getCategorySuccessfully(const CategoryList &categories)
-{
-    if (m_typeOption == MarketplaceCategory)
-        showCategories(categories);
-}
-
-void ChooseOptionVC::getCategoryResults(const CategoryList &categories)
-{
-    if (m_typeOption == EventCategory)
-        showCategories(categories);
-}
-
-void ChooseOptionVC::getCurrencySuccessfully(const CurrencyList &currencies)
-{
-    if (m_typeOption != Currency)
-        return;
-    QList<Row> rows;
-    rows.reserve(currencies.size());
-    for (const CurrencyObject &currency : currencies)
-        rows.append({Html::plainText(currency.cName), currency.cID});
-    showRows(std::move(rows));
-}
-
-void ChooseOptionVC::getListCountrySuccessfully(const CountryList &countries)
-{
-    if (m_typeOption != Country)
-        return;
-    QList<Row> rows;
-    rows.reserve(countries.size());
-    for (const CountryObject &country : countries)
-        rows.append({Html::plainText(country.cNameCountry), country.cISO});
-    showRows(std::move(rows));
-}
-
 void ChooseOptionVC::listFailed()
 {
     m_failed = true;
     m_rows.clear();
     m_optionTableView->reloadData();
-}
-
-void ChooseOptionVC::getCategoryError(const QString &)
-{
-    if (m_typeOption == MarketplaceCategory)
-        listFailed();
-}
-
-void ChooseOptionVC::getCurrencyError(const QString &)
-{
-    if (m_typeOption == Currency)
-        listFailed();
-}
-
-void ChooseOptionVC::getListCountryError(const QString &)
-{
-    if (m_typeOption == Country)
-        listFailed();
 }
 
 int ChooseOptionVC::numberOfRows(TableView *, int)
@@ -227,9 +172,9 @@ int ChooseOptionVC::numberOfRows(TableView *, int)
 
 TableViewCell *ChooseOptionVC::cellForRow(TableView *table, const IndexPath &path)
 {
-    TableViewCell *cell = table->dequeueReusableCell(CellIdentifier);
+    TableViewCell *cell = table->dequeueReusableCell(OptionCellIdentifier);
     if (!cell)
-        cell = new TableViewCell(CellIdentifier);
+        cell = new TableViewCell(OptionCellIdentifier);
     QLabel *label = cell->textLabel();
     label->setTextFormat(Qt::PlainText);
     label->setFont(ShellStyle::systemFont(14));

@@ -1,8 +1,9 @@
-#include "marketplace/optionformviewcontroller.h"
+#include "shell/optionformviewcontroller.h"
 
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
@@ -125,6 +126,8 @@ void OptionFormViewController::doneButtonPressed()
 
 void OptionFormViewController::setBusy(bool busy, const QString &overlayText)
 {
+    if (busy && !m_busy)
+        Drafts::sendStarted(this);
     m_busy = busy;
     if (m_doneButton)
         m_doneButton->setActive(!busy);
@@ -146,6 +149,10 @@ ChooseOptionVC *OptionFormViewController::pushToOptionViewWithType(int kind)
     if (m_busy)
         return nullptr;
     Keyboard::dismiss(this);
+    // The keyboard comes back to the row the choice fills when the chooser goes (the stack
+    // remembers where it was).
+    if (Button *row = m_choices.value(kind).button)
+        row->setFocus(Qt::OtherFocusReason);
     auto *chooser = new ChooseOptionVC;
     chooser->setTypeOption(kind);
     chooser->setIndexPathSelected(m_rememberedRows.value(kind));
@@ -220,6 +227,14 @@ void OptionFormViewController::added(const QString &notice)
     emit contentAdded();
     if (NavigationController *navigation = navigationController())
         navigation->removeViewController(this, true);
+    Drafts::sendEnded(this, true);
+}
+
+void OptionFormViewController::sendFailed(const QString &title, const QString &message)
+{
+    setBusy(false);
+    if (Drafts::sendEnded(this, false))
+        Alert::show(title, message, this);
 }
 
 void OptionFormViewController::reloadWhenAdded(ViewController *screen, ModuleListViewController *list)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "marketplace/chooseoptionvc.h"
+#include "shell/chooseoptionvc.h"
 #include "shell/forumbaseviewcontroller.h"
 
 #include <QHash>
@@ -20,7 +20,8 @@ class QVActivityIndicatorViewController;
 // The base of the forms that post new content with choices made on the option chooser (a new
 // listing, a new event). It gives them:
 // - DONE on the bar, which runs the form's checks and shows the first failing one's alert, or
-//   sends; while a send is under way (busy) DONE takes no taps, so nothing is sent twice;
+//   sends; while a send is under way (busy) DONE takes no taps, so nothing is sent twice, and the
+//   form is no draft: leaving it asks nothing and the send goes on (Drafts::sendStarted);
 // - the chooser, opened with the row chosen last in that list and reporting straight back here;
 // - the keyboard manager, on while the form shows and off while anything covers it.
 class OptionFormViewController : public ForumBaseViewController
@@ -70,11 +71,15 @@ protected:
     void installForm(int formHeight, Qt::ScrollBarPolicy verticalBar, const std::function<void(QWidget *form)> &build);
 
     // The site took the form: the member is told briefly (`notice`), the opener hears of it and the
-    // form itself closes, whatever stands above it.
+    // form itself closes, whatever stands above it; a form the member left meanwhile goes.
     void added(const QString &notice);
+    // The site did not take it: the form takes input again and the alert tells the member; a form
+    // the member left meanwhile is offered again through the shared notice instead (Drafts).
+    void sendFailed(const QString &title, const QString &message);
 
     // Busy: DONE is dimmed and takes no taps, the form takes no input and opens no chooser; with
-    // `overlayText` the busy overlay covers the form.
+    // `overlayText` the busy overlay covers the form. Going busy starts the send (Drafts): what the
+    // form holds is no draft until added() or sendFailed().
     void setBusy(bool busy, const QString &overlayText = {});
 
     // The parts of a form, as every form of this kind draws them.

@@ -1,0 +1,407 @@
+// A form being sent is no draft. Every screen of the route catalogue that sends what the member
+// typed (a form, a composer, a comment bar, a conversation) is filled, sent while the site holds
+// its answer, and left by Escape: no question, and the screen lives on out of sight. When the site
+// takes it, the screen goes; when the site refuses it, the shared notice tells the member where
+// they are, and its click shows the form again with what they typed. The screens come from the
+// catalogue and their sends from the parts they are made of, so a form added later is covered here
+// without a new line.
+#include "apptesting.h"
+#include "catalogueroutes.h"
+#include "support/testimages.h"
+#include "support/testsupport.h"
+
+#include "../marketplace/markettesting.h"
+#include "application.h"
+#include "core/routes.h"
+#include "core/screenfactory.h"
+#include "feed/commentpanel.h"
+#include "feed/commentviewcontroller.h"
+#include "feed/itemviewcontroller.h"
+#include "feed/sharestatusviewcontroller.h"
+#include "feed/shareviewcontroller.h"
+#include "feed/statusviewcontroller.h"
+#include "fixture-site/fixturesite.h"
+#include "forums/forumcomposerviewcontroller.h"
+#include "marketplace/createlisttingviewcontroller.h"
+#include "marketplace/marketplaceviewcontroller.h"
+#include "messages/chatviewcontroller.h"
+#include "photos/createalbumviewcontroller.h"
+#include "platform/pushservice.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/animations.h"
+#include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
+#include "platform/ui/keyactions.h"
+#include "platform/ui/notice.h"
+#include "shell/appdelegate.h"
+#include "shell/chooseoptionvc.h"
+#include "shell/customtextfield.h"
+#include "shell/optionformviewcontroller.h"
+#include "shell/routeopener.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+Q_DECLARE_METATYPE(Route)
+
+using namespace apptesting;
+
+namespace {
+
+const QString Typed = QStringLiteral("Lamp with a linen shade");
+
+// How a screen sends: the site's method, and the press that sends what was typed.
+struct Send
+{
+    QString method;
+    std::function<void()> press;
+    // Fills what a plain typing cannot (the choices a listing needs); empty when typing is enough.
+    std::function<void()> choose;
+};
+
+QString textOf(const QWidget *field)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(field))
+        return line->text();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(field))
+        return plain->toPlainText();
+    return {};
+}
+
+bool isTextInput(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    if (qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent))
+        return false;
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+}
+
+// The send of `screen`, read from the parts it is made of; nothing when it sends nothing typed.
+std::optional<Send> sendOf(ViewController *screen)
+{
+    if (auto *listing = qobject_cast<CreateListtingViewController *>(screen)) {
+        QPointer<CreateListtingViewController> form(listing);
+        return Send{QStringLiteral("accountapi.addListing"), [form] { form->doneButtonPressed(); },
+                    [form] {
+                        form->tfPrice()->selectAll();
+                        QTest::keyClicks(form->tfPrice(), QStringLiteral("12"));
+                        for (const int kind :
+                             {ChooseOptionVC::MarketplaceCategory, ChooseOptionVC::Currency, ChooseOptionVC::Country}) {
+                            ChooseOptionVC *chooser = form->pushToOptionViewWithType(kind);
+                            QVERIFY(chooser);
+                            form->navigationController()->finishTransition();
+                            QVERIFY(QTest::qWaitFor([chooser] { return !chooser->rows().isEmpty(); },
+                                                    testsupport::EventTimeoutMs));
+                            chooser->didSelectRow(chooser->optionTableView(), IndexPath{0, 0});
+                            form->navigationController()->finishTransition();
+                        }
+                    }};
+    }
+    if (auto *form = qobject_cast<OptionFormViewController *>(screen)) {
+        QPointer<OptionFormViewController> guard(form);
+        return Send{QStringLiteral("accountapi.postEvent"), [guard] { guard->doneButtonPressed(); }, {}};
+    }
+    if (auto *composer = qobject_cast<ForumComposerViewController *>(screen)) {
+        QPointer<ForumComposerViewController> guard(composer);
+        const bool thread = composer->metaObject()->className() == QByteArray("NewThreadViewController");
+        return Send{thread ? QStringLiteral("accountapi.addThread") : QStringLiteral("accountapi.addPost"),
+                    [guard] { QTest::mouseClick(guard->sendButton(), Qt::LeftButton); },
+                    {}};
+    }
+    if (auto *status = qobject_cast<StatusViewController *>(screen)) {
+        QPointer<StatusViewController> guard(status);
+        return Send{QStringLiteral("accountapi.updateStatus"), [guard] { guard->doneButtonPressed(); }, {}};
+    }
+    if (auto *share = qobject_cast<ShareViewController *>(screen)) {
+        QPointer<ShareViewController> guard(share);
+        return Send{QStringLiteral("accountapi.postShare"), [guard] { guard->doneButtonPressed(); },
+                    [guard] {
+                        if (ShareStatusViewController *wall = guard->wallPage())
+                            QTest::mouseClick(wall->yourWallButton(), Qt::LeftButton);
+                    }};
+    }
+    if (auto *album = qobject_cast<CreateAlbumViewController *>(screen)) {
+        QPointer<CreateAlbumViewController> guard(album);
+        return Send{QStringLiteral("accountapi.addAlbum"), [guard] { guard->addButtonPressed(); }, {}};
+    }
+    if (auto *comments = qobject_cast<CommentViewController *>(screen)) {
+        QPointer<CommentViewController> guard(comments);
+        return Send{QStringLiteral("accountapi.comment"),
+                    [guard] { QTest::keyClick(guard->commentTextField(), Qt::Key_Return); },
+                    {}};
+    }
+    if (auto *panel = screen->findChild<CommentPanel *>()) {
+        QPointer<CommentPanel> guard(panel);
+        return Send{QStringLiteral("accountapi.comment"),
+                    [guard] { QTest::keyClick(guard->commentTextField(), Qt::Key_Return); },
+                    {}};
+    }
+    // A live chat's message goes over the chat connection, which the test client has not.
+    if (auto *chat = qobject_cast<ChatViewController *>(screen); chat && chat->isMailMode()) {
+        QPointer<ChatViewController> guard(chat);
+        return Send{QStringLiteral("accountapi.sendEmail"), [guard] { guard->sendButtonPressed(); }, {}};
+    }
+    return std::nullopt;
+}
+
+// A fresh client with the demo member signed in.
+struct SignedInClient
+{
+    const bool stored = (storeSignedInMember(), true);
+    PushService service;
+    AppDelegate delegate{&service};
+
+    // Launches it to its home feed, once the site is quiet; null when it did not get there.
+    ViewController *start(fixture::FixtureSite &site)
+    {
+        delegate.didFinishLaunching();
+        if (!QTest::qWaitForWindowExposed(delegate.window()) || !testsupport::quietSite(site))
+            return nullptr;
+        return delegate.navigationController()->topViewController();
+    }
+};
+
+// Whether `screen` is one of the kinds that send what the member typed (those sendOf() knows),
+// before it is shown.
+bool sendsTyped(const QObject *screen)
+{
+    return qobject_cast<const OptionFormViewController *>(screen) ||
+        qobject_cast<const ForumComposerViewController *>(screen) ||
+        qobject_cast<const StatusViewController *>(screen) || qobject_cast<const ShareViewController *>(screen) ||
+        qobject_cast<const CreateAlbumViewController *>(screen) ||
+        qobject_cast<const CommentViewController *>(screen) || qobject_cast<const ItemViewController *>(screen) ||
+        qobject_cast<const ChatViewController *>(screen);
+}
+
+// Types into every text field of `screen` the member can type into; the fields typed into.
+QList<QPointer<QWidget>> typeInto(ViewController *screen)
+{
+    QList<QPointer<QWidget>> typed;
+    for (QWidget *widget : screen->findChildren<QWidget *>()) {
+        if (!isTextInput(widget) || !widget->isVisible() || !widget->isEnabled())
+            continue;
+        widget->setFocus();
+        QTest::keyClicks(widget, Typed);
+        if (Drafts::typedInto(widget))
+            typed.append(widget);
+    }
+    return typed;
+}
+
+}
+
+class TestFormSends : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Animations::setDurationScale(0);
+        m_site = testsupport::startSite();
+        QVERIFY(m_site);
+        Application::registerScreens();
+    }
+
+    void cleanupTestCase()
+    {
+        testsupport::stopSite(m_site);
+        qInfo("screens sent from: %s", qPrintable(m_sentFrom.join(QStringLiteral(", "))));
+        // Every kind of send was reached (a search for forms that found none would pass every row).
+        QVERIFY(m_sentFrom.size() >= 8);
+    }
+
+    void leavingWhileSent_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<bool>("taken");
+        for (const auto &[name, route] : catalogueroutes::everyRouteAndDemoItem(m_site->url())) {
+            // Only the screens that send what was typed: each row starts a whole client.
+            const std::unique_ptr<QObject> made(ScreenFactory::shared().make(route.request()));
+            if (!sendsTyped(made.get()))
+                continue;
+            QTest::addRow("%s, taken", qPrintable(name)) << route << true;
+            QTest::addRow("%s, refused", qPrintable(name)) << route << false;
+        }
+    }
+
+    // Sent while the site holds the answer, then left by Escape: no question; the answer decides.
+    void leavingWhileSent()
+    {
+        QFETCH(Route, route);
+        QFETCH(bool, taken);
+        SignedInClient client;
+        AppDelegate &delegate = client.delegate;
+        ViewController *home = client.start(*m_site);
+        QVERIFY(home);
+        RecordingAlertPresenter alerts;
+
+        QPointer<ViewController> screen = RouteOpener::open(home, route);
+        QVERIFY2(screen, "the route opens nothing");
+        if (SidePanelController *container = shellOf(delegate.rootNavigationController());
+            container && route.presentation == Route::Presentation::Right)
+            container->showRightPanel(false);
+        if (SidePanelController *container = shellOf(delegate.rootNavigationController()))
+            container->finishTransition();
+        delegate.navigationController()->finishTransition();
+        QVERIFY(testsupport::quietSite(*m_site));
+        settle();
+        const std::optional<Send> send = sendOf(screen);
+        if (!send)
+            return;
+        // A screen that leads nowhere back (the root of the centre) is not left by a key.
+        if (!KeyActions::leavingButton(screen))
+            return;
+        const QList<QPointer<QWidget>> typed = typeInto(screen);
+        if (typed.isEmpty())
+            return;
+        if (send->choose) {
+            send->choose();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(Drafts::heldIn(delegate.window()));
+
+        // Whatever becomes of the row, the answer leaves and nothing of it waits for the next row.
+        const auto released = std::make_shared<bool>(false);
+        const auto release = qScopeGuard([this, released, method = send->method] {
+            *released = true;
+            m_site->forgetScripts(method);
+        });
+        if (taken) {
+            m_site->holdNextAnswer(send->method, [released] { return *released; });
+        } else {
+            fixture::Response refusal =
+                fixture::Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not now")}});
+            refusal.heldUntil = [released] { return *released; };
+            m_site->scriptNext(send->method, refusal);
+        }
+        alerts.clear();
+        const qsizetype before = m_site->requestsFor(send->method).size();
+        send->press();
+        // A form that refuses to send what it holds (no member to write to, no wall or owner
+        // named, nobody to share with) says so and sends nothing: no send to leave.
+        QTRY_VERIFY(m_site->requestsFor(send->method).size() > before || alerts.count() > 0);
+        if (m_site->requestsFor(send->method).size() == before)
+            return;
+        QCOMPARE(m_site->requestsFor(send->method).size(), before + 1);
+        QCOMPARE(alerts.count(), 0);
+        if (taken)
+            m_sentFrom.append(QString::fromLatin1(screen->metaObject()->className()));
+
+        // Left while the site holds the answer: nothing asked, the screen out of sight but alive.
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : screen.data();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        settle();
+        delegate.navigationController()->finishTransition();
+        settle();
+        QCOMPARE(alerts.count(), 0);
+        QVERIFY2(screen, "the screen went with its send");
+        QVERIFY2(!screen->isVisible(), "Escape did not leave the screen being sent");
+        QVERIFY(!Drafts::heldIn(delegate.window()));
+
+        *released = true;
+        if (taken) {
+            QTRY_VERIFY2(!screen, "a screen sent and left stayed after the site took it");
+            QVERIFY(!Notice::current(delegate.window()) ||
+                    Notice::current(delegate.window())->text() != Drafts::NotSentNotice);
+            QCOMPARE(alerts.count(), 0);
+        } else {
+            QTRY_VERIFY(Notice::current(delegate.window()) &&
+                        Notice::current(delegate.window())->text() == Drafts::NotSentNotice);
+            QCOMPARE(alerts.count(), 0);
+            QVERIFY(screen);
+            QTest::mouseClick(Notice::current(delegate.window()), Qt::LeftButton);
+            settle();
+            delegate.navigationController()->finishTransition();
+            settle();
+            QTRY_VERIFY(screen->isVisible());
+            // What was typed is there again (a conversation's message shows as its row).
+            if (!qobject_cast<ChatViewController *>(screen)) {
+                QVERIFY(std::any_of(typed.cbegin(), typed.cend(), [](const QPointer<QWidget> &field) {
+                    return field && textOf(field).contains(Typed);
+                }));
+            }
+        }
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
+    // The listing form opened from the marketplace list, with large photos, DONE, then Escape
+    // while the site holds the answer: no question, and the list shows the listing once the site
+    // answers, though the form is out of sight.
+    void theListShowsWhatWasSentAfterLeaving()
+    {
+        SignedInClient client;
+        ViewController *home = client.start(*m_site);
+        QVERIFY(home);
+        RecordingAlertPresenter alerts;
+        QPointer<MarketPlaceViewController> list = qobject_cast<MarketPlaceViewController *>(
+            RouteOpener::open(home, Routes::module(QStringLiteral("marketplace"), m_site->url()).center));
+        QVERIFY(list);
+        settle();
+        QTRY_VERIFY(!list->rows().isEmpty());
+        QVERIFY(testsupport::quietSite(*m_site));
+        QTest::mouseClick(list->barButton(), Qt::LeftButton);
+        list->navigationController()->finishTransition();
+        QPointer<CreateListtingViewController> form =
+            qobject_cast<CreateListtingViewController *>(list->navigationController()->topViewController());
+        QVERIFY(form);
+        QVERIFY(testsupport::quietSite(*m_site));
+        const std::optional<Send> send = sendOf(form);
+        QVERIFY(send);
+        typeInto(form);
+        send->choose();
+        screentesting::PickerDouble picker;
+        picker.pictures = {testsupport::noise(2400), testsupport::noise(2200), testsupport::noise(2000),
+                           testsupport::noise(1800)};
+        form->photoButtonPessed();
+        alerts.tap(0);
+        QTRY_COMPARE(form->photoViews().size(), 4);
+        alerts.clear();
+
+        const auto released = std::make_shared<bool>(false);
+        const auto release = qScopeGuard([released] { *released = true; });
+        m_site->holdNextAnswer(send->method, [released] { return *released; });
+        send->press();
+        QTRY_COMPARE(m_site->requestsFor(send->method).size(), 1);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.data(), Qt::Key_Escape);
+        list->navigationController()->finishTransition();
+        settle();
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(list->navigationController()->topViewController(), list.data());
+        QVERIFY(form);
+
+        // The answer reaches the list through the form out of sight: it loads its tab again.
+        const auto loadedSince = [this](const QDateTime &since) {
+            const QList<fixture::Request> loads = m_site->requestsFor(QStringLiteral("accountapi.getListings"));
+            return std::any_of(loads.cbegin(), loads.cend(),
+                               [&since](const fixture::Request &load) { return load.receivedAt >= since; });
+        };
+        const QDateTime answered = QDateTime::currentDateTimeUtc();
+        *released = true;
+        QTRY_VERIFY(loadedSince(answered));
+        QTRY_VERIFY(std::any_of(list->rows().cbegin(), list->rows().cend(),
+                                [](const auto &row) { return row->title == Typed; }));
+        QTRY_VERIFY(!form);
+        QCOMPARE(alerts.count(), 0);
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
+private:
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    QStringList m_sentFrom;
+};
+
+QUORVIA_TEST_MAIN(TestFormSends)
+#include "tst_formsends.moc"
