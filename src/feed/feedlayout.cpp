@@ -93,10 +93,9 @@ QRect dateRect(const QSizeF &titleSize, int cellWidth)
     return QRect(TitleX + 16, titleRect(titleSize).bottom() + 2, cellWidth - TitleX - 26, DateHeight);
 }
 
-int headerOverflow(const QSizeF &titleSize, bool hasStatus)
+int headerOverflow(const QSizeF &titleSize, int below)
 {
     // The date's width plays no part in its height.
-    const int below = hasStatus ? StatusY : ContentTopWithoutStatus;
     return qMax(0, dateRect(titleSize, 0).bottom() + 1 + HeaderGap - below);
 }
 
@@ -239,8 +238,18 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     // became line breaks is as tall as its lines.
     p.statusHeight = FeedLayout::statusHeight(p.status);
     p.titleSize = FeedLayout::titleSize(p.title);
-    p.headerOverflow = FeedLayout::headerOverflow(p.titleSize, !p.status.isEmpty());
-    p.rowHeight = FeedLayout::rowHeight(feed, p.statusHeight, p.headerOverflow);
+    // The header ends where the status starts; without one, where the content does; with neither,
+    // at the bar. A title that fits leaves the row as it is.
+    const FeedLayout::ContentViews views = FeedLayout::contentViewsFor(p.layoutType);
+    const bool hasContent = views.photo || views.strip || views.linkImage || feed.shareInfoForFeed;
+    const qreal fittedRow = FeedLayout::rowHeight(feed, p.statusHeight, 0);
+    int below = qFloor(fittedRow) - FeedLayout::BarHeight;
+    if (!p.status.isEmpty())
+        below = FeedLayout::StatusY;
+    else if (hasContent)
+        below = FeedLayout::ContentTopWithoutStatus;
+    p.headerOverflow = FeedLayout::headerOverflow(p.titleSize, below);
+    p.rowHeight = fittedRow + p.headerOverflow;
     return p;
 }
 

@@ -25,7 +25,7 @@ constexpr int TitleY = UserImageY;
 constexpr qreal TitleWidth = 200;
 constexpr int DateHeight = 18;
 // Kept between the date line and what follows it (a two-line title over a status, or a three-line
-// one over a picture, leaves as much).
+// one over a picture, leaves at least as much).
 constexpr int HeaderGap = 4;
 constexpr int StatusX = 10;
 constexpr int StatusY = 68;
@@ -65,8 +65,8 @@ QSizeF titleSize(const QString &title);
 QRect titleRect(const QSizeF &titleSize);
 QRect dateRect(const QSizeF &titleSize, int cellWidth);
 // How far a title too tall for the fixed header pushes the status, the content, the bar and the
-// row down: 0 while the date line ends above the status (or, without one, the content).
-int headerOverflow(const QSizeF &titleSize, bool hasStatus);
+// row down: 0 while the date line ends above `below`, where the first part under it starts.
+int headerOverflow(const QSizeF &titleSize, int below);
 
 // Height of the item's row, given its measured status height and header overflow.
 qreal rowHeight(const Feed &feed, qreal measuredStatusHeight, int headerOverflow);

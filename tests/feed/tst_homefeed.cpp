@@ -874,9 +874,11 @@ private slots:
             }
         }
 
-        // A headline that fits the header leaves the row as it always was.
-        // (Three lines still fit above a picture with no status over it.)
-        if (lines == 1 || lines == 2 || (lines == 3 && status.isEmpty())) {
+        // A headline that fits the header leaves the row as it always was (three lines fit above a
+        // picture with no status, four above the bar of a row with neither).
+        const bool fits = lines == 1 || lines == 2 ||
+            (status.isEmpty() && (lines == 3 || (lines == 4 && type == QLatin1StringView("user_status"))));
+        if (fits) {
             QCOMPARE(cell->height(),
                      qCeil(FeedLayout::rowHeight(*shown.screen->newFeeds().constFirst(),
                                                  FeedLayout::statusHeight(status), 0)));
