@@ -101,7 +101,7 @@ void CustomFeedCell::build()
     m_userImage->setContentMode(ImageView::ContentMode::AspectFill);
     m_userImage->setCornerRadius(UserImageSize / 2.0);
     m_userImage->setBackgroundColor(PictureBackground);
-    m_feedActionLabel = makeLabel(content, titleFont(), TitleColor, TextLabel::Wrap::Words);
+    m_feedActionLabel = makeLabel(content, titleFont(), TitleColor, TextLabel::Wrap::Anywhere);
     m_feedActionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_feedDate = makeLabel(content, systemFont(10), MutedColor);
     m_feedIcon = new ImageView(content);
@@ -393,11 +393,9 @@ void CustomFeedCell::layoutSubviews()
 
     // Title, then the icon and date under it.
     m_userImage->setGeometry(UserImageX, UserImageY, UserImageSize, UserImageSize);
-    const QSizeF title = m_presentation.titleSize;
-    m_feedActionLabel->setGeometry(TitleX, m_userImage->y(), qCeil(title.width()) + 5, qCeil(title.height()) + 5);
-    const int titleBottom = m_feedActionLabel->geometry().bottom() + 1;
-    m_feedIcon->setGeometry(TitleX, titleBottom + 4, 12, 12);
-    m_feedDate->setGeometry(TitleX + 16, titleBottom + 1, width - TitleX - 26, 18);
+    m_feedActionLabel->setGeometry(titleRect(m_presentation.titleSize));
+    m_feedDate->setGeometry(dateRect(m_presentation.titleSize, width));
+    m_feedIcon->setGeometry(TitleX, m_feedDate->y() + 3, 12, 12);
     m_reportButton->setGeometry(width - 34, 6, 28, 24);
 
     if (m_superViewName == QLatin1StringView("CommentView")) {
@@ -427,8 +425,9 @@ void CustomFeedCell::placeContent()
     const bool hasStatus = !m_feedStatusLabel->text().isEmpty();
     m_feedStatusLabel->setVisible(hasStatus);
     if (hasStatus)
-        m_feedStatusLabel->setGeometry(StatusX, StatusY, int(StatusWidth), qCeil(m_presentation.statusHeight) + 5);
-    const int top = qRound(contentTop(hasStatus, qCeil(m_presentation.statusHeight)));
+        m_feedStatusLabel->setGeometry(StatusX, StatusY + m_presentation.headerOverflow, int(StatusWidth),
+                                       qCeil(m_presentation.statusHeight) + 5);
+    const int top = qRound(contentTop(hasStatus, qCeil(m_presentation.statusHeight), m_presentation.headerOverflow));
     m_photoImageView->setGeometry(ContentX, top, width - 2 * ContentX, PhotoHeight);
     m_galleryViewController->setGeometry(0, top, width, StripHeight);
     m_linkImageView->setGeometry(ContentX, top, LinkImageSize, LinkImageSize);

@@ -74,15 +74,35 @@ qreal statusHeight(const QString &text)
 
 QSizeF titleSize(const QString &title)
 {
-    // Names are not broken in the middle when a line has room to break between words.
-    static const QFontMetricsF metrics(titleFont());
-    return metrics
-        .boundingRect(QRectF(0, 0, TitleWidth, MeasureHeight), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                      TextMeasure::bounded(title))
-        .size();
+    // Lines break between words, and inside a name only when it is longer than the line, as the
+    // label draws it: a long name wraps instead of running out of the row. An empty title keeps
+    // its line, so the date sits where it does under a one-line title.
+    static const qreal oneLine = QFontMetricsF(titleFont()).height();
+    if (title.isEmpty())
+        return {0, oneLine};
+    return TextMeasure::size(title, titleFont(), QSizeF(TitleWidth, MeasureHeight));
 }
 
-qreal rowHeight(const Feed &feed, qreal measuredStatusHeight)
+QRect titleRect(const QSizeF &titleSize)
+{
+    return QRect(TitleX, TitleY, qCeil(titleSize.width()) + 5, qCeil(titleSize.height()) + 5);
+}
+
+QRect dateRect(const QSizeF &titleSize, int cellWidth)
+{
+    return QRect(TitleX + 16, titleRect(titleSize).bottom() + 2, cellWidth - TitleX - 26, DateHeight);
+}
+
+int headerOverflow(const QSizeF &titleSize, int below)
+{
+    // The date's width plays no part in its height.
+    return qMax(0, dateRect(titleSize, 0).bottom() + 1 + HeaderGap - below);
+}
+
+namespace {
+
+// The row of an item whose title fits the fixed header.
+qreal rowHeightBelowHeader(const Feed &feed, qreal measuredStatusHeight)
 {
     const QString type = feed.fType.value_or(QString());
     if (isPictureType(type)) {
@@ -102,17 +122,24 @@ qreal rowHeight(const Feed &feed, qreal measuredStatusHeight)
     return 159 + measuredStatusHeight;
 }
 
-qreal rowHeight(const Feed &feed)
-{
-    return rowHeight(feed, statusHeight(feed.fStatus.value_or(QString())));
 }
 
-qreal contentTop(bool hasStatus, qreal measuredStatusHeight)
+qreal rowHeight(const Feed &feed, qreal measuredStatusHeight, int headerOverflow)
+{
+    return rowHeightBelowHeader(feed, measuredStatusHeight) + headerOverflow;
+}
+
+qreal rowHeight(const Feed &feed)
+{
+    return FeedPresentation::make(feed).rowHeight;
+}
+
+qreal contentTop(bool hasStatus, qreal measuredStatusHeight, int headerOverflow)
 {
     if (!hasStatus)
-        return ContentTopWithoutStatus;
+        return ContentTopWithoutStatus + headerOverflow;
     // The status label is 5 taller than its text; content follows 10 below it.
-    return StatusY + measuredStatusHeight + 5 + 10;
+    return StatusY + headerOverflow + measuredStatusHeight + 5 + 10;
 }
 
 ButtonPlacement arrangeButtons(qreal cellWidth, qreal barWidth, qreal buttonWidth, bool likeEnabled,
@@ -215,7 +242,18 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     // became line breaks is as tall as its lines.
     p.statusHeight = FeedLayout::statusHeight(p.status);
     p.titleSize = FeedLayout::titleSize(p.title);
-    p.rowHeight = FeedLayout::rowHeight(feed, p.statusHeight);
+    // The header ends where the status starts; without one, where the content does; with neither,
+    // at the bar. A title that fits leaves the row as it is.
+    const FeedLayout::ContentViews views = FeedLayout::contentViewsFor(p.layoutType);
+    const bool hasContent = views.photo || views.strip || views.linkImage || feed.shareInfoForFeed;
+    const qreal fittedRow = FeedLayout::rowHeight(feed, p.statusHeight, 0);
+    int below = qFloor(fittedRow) - FeedLayout::BarHeight;
+    if (!p.status.isEmpty())
+        below = FeedLayout::StatusY;
+    else if (hasContent)
+        below = FeedLayout::ContentTopWithoutStatus;
+    p.headerOverflow = FeedLayout::headerOverflow(p.titleSize, below);
+    p.rowHeight = fittedRow + p.headerOverflow;
     return p;
 }
 

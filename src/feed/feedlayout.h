@@ -21,7 +21,12 @@ constexpr int UserImageX = 10;
 constexpr int UserImageY = 10;
 constexpr int UserImageSize = 40;
 constexpr int TitleX = 58;
+constexpr int TitleY = UserImageY;
 constexpr qreal TitleWidth = 200;
+constexpr int DateHeight = 18;
+// Kept between the date line and what follows it (a two-line title over a status, or a three-line
+// one over a picture, leaves at least as much).
+constexpr int HeaderGap = 4;
 constexpr int StatusX = 10;
 constexpr int StatusY = 68;
 constexpr qreal StatusWidth = 280;
@@ -53,15 +58,22 @@ QString layoutType(const QString &type, qsizetype pictureCount);
 
 // Height of a status text in the status font, 280 wide, wrapping anywhere; 0 for "".
 qreal statusHeight(const QString &status);
-// Size of the title line in the title font, 200 wide, wrapping between words where it can.
+// Size of the title line in the title font, 200 wide, wrapping as TextMeasure wraps.
 QSizeF titleSize(const QString &title);
 
-// Height of the item's row, given its measured status height.
-qreal rowHeight(const Feed &feed, qreal measuredStatusHeight);
+// The title label and the date line under it, for a title of the measured size.
+QRect titleRect(const QSizeF &titleSize);
+QRect dateRect(const QSizeF &titleSize, int cellWidth);
+// How far a title too tall for the fixed header pushes the status, the content, the bar and the
+// row down: 0 while the date line ends above `below`, where the first part under it starts.
+int headerOverflow(const QSizeF &titleSize, int below);
+
+// Height of the item's row, given its measured status height and header overflow.
+qreal rowHeight(const Feed &feed, qreal measuredStatusHeight, int headerOverflow);
 qreal rowHeight(const Feed &feed);
 
 // Where the picture, strip or link preview starts.
-qreal contentTop(bool hasStatus, qreal measuredStatusHeight);
+qreal contentTop(bool hasStatus, qreal measuredStatusHeight, int headerOverflow);
 
 // The like, comment and share buttons of the bar.
 struct ButtonPlacement
@@ -126,6 +138,7 @@ struct FeedPresentation
     QString shareSubContent;
     qreal statusHeight = 0; // of the decoded status, as the label shows it; the row is sized from it too
     QSizeF titleSize;
+    int headerOverflow = 0; // of the title and date, below the fixed header; the row grows by it
     qreal rowHeight = 0;
 
     static FeedPresentation make(const Feed &feed);

@@ -22,7 +22,7 @@ namespace {
 
 // The page wall sizes a row by the item's type alone: only a "photo" item holds pictures and a
 // link its preview, every other type (an "advancedphoto" too) is a plain row; a status adds its
-// height, less 5.
+// height, less 5, and a title taller than the header what it overflows by.
 qreal pageWallRowHeight(const Feed &feed, const FeedPresentation &presentation)
 {
     const QString type = feed.fType.value_or(QString());
@@ -33,7 +33,7 @@ qreal pageWallRowHeight(const Feed &feed, const FeedPresentation &presentation)
         height = 220;
     if (!feed.fStatus.value_or(QString()).isEmpty())
         height += presentation.statusHeight - 5;
-    return height;
+    return height + presentation.headerOverflow;
 }
 
 }

@@ -170,8 +170,8 @@ private slots:
 
     void contentTop()
     {
-        QCOMPARE(FeedLayout::contentTop(false, 0), 80.0);
-        QCOMPARE(FeedLayout::contentTop(true, 42), FeedLayout::StatusY + 42 + 5 + 10.0);
+        QCOMPARE(FeedLayout::contentTop(false, 0, 0), 80.0);
+        QCOMPARE(FeedLayout::contentTop(true, 42, 0), FeedLayout::StatusY + 42 + 5 + 10.0);
     }
 
     void layoutType_data()

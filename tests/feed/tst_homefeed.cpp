@@ -7,6 +7,7 @@
 #include "core/sessionstate.h"
 #include "feed/centerviewcontroller.h"
 #include "feed/customfeedcell.h"
+#include "feed/feedlayout.h"
 #include "feed/feedmanager.h"
 #include "feed/feedscreens.h"
 #include "feed/sharemanager.h"
@@ -32,6 +33,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -774,6 +776,152 @@ private slots:
         }
         // The row's title says whose status was shared.
         QVERIFY2(cell->feedActionLabel()->text().contains(owner), qPrintable(cell->feedActionLabel()->text()));
+    }
+
+    // A headline of any length sits whole above the status and the content: the date line never
+    // runs into the status, a picture or the bar, and the table reserves what the row draws.
+    void longHeadlinesPushTheRowDown_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("status");
+        const QString shortTitle = QStringLiteral("Aiko Tanabe");
+        const QString twoLines = QStringLiteral("Aiko Tanabe shared Priya Raman's photo.");
+        const QString threeLines = QStringLiteral("Aiko Tanabe shared Priya Raman's photo on Priya Raman's wall");
+        const QString fourLines =
+            QStringLiteral("Aiko Tanabe shared Priya Raman-Whitfield's photo of the harbour on Priya "
+                           "Raman-Whitfield's wall");
+        const QString unbroken = QStringLiteral("Wolfeschlegelsteinhausenbergerdorffvoralternwaren shared a photo");
+        const QString status = QStringLiteral("Back from the pier, the light was lovely tonight.");
+        for (const QString &type : {QStringLiteral("user_status"), QStringLiteral("photo")}) {
+            for (const QString &text : {status, QString()}) {
+                // A picture item always shows its picture; the status is what varies.
+                const QString what = type + (text.isEmpty() ? QStringLiteral(", no status") : QString());
+                QTest::addRow("short, %s", qPrintable(what)) << shortTitle << 1 << type << text;
+                QTest::addRow("two lines, %s", qPrintable(what)) << twoLines << 2 << type << text;
+                QTest::addRow("three lines, %s", qPrintable(what)) << threeLines << 3 << type << text;
+                QTest::addRow("four lines, %s", qPrintable(what)) << fourLines << 4 << type << text;
+                QTest::addRow("unbroken name, %s", qPrintable(what)) << unbroken << 0 << type << text;
+            }
+        }
+    }
+
+    void longHeadlinesPushTheRowDown()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, lines);
+        QFETCH(QString, type);
+        QFETCH(QString, status);
+        const fixture::DemoMember &author = fixture::demoAccount();
+        QJsonObject item{
+            {QStringLiteral("feed_id"), 9001},
+            {QStringLiteral("item_id"), 9001},
+            {QStringLiteral("user_id"), author.id},
+            {QStringLiteral("user_name"), author.fullName},
+            {QStringLiteral("user_image"), m_site->pictureUrl(QStringLiteral("member-%1").arg(author.id))},
+            {QStringLiteral("title_phrase"), title},
+            {QStringLiteral("time_phrase"), QStringLiteral("2 minutes ago")},
+            {QStringLiteral("feed_status"), status},
+            {QStringLiteral("enable_like"), true},
+            {QStringLiteral("can_post_comment"), true},
+            {QStringLiteral("can_share_item_on_feed"), true},
+            {QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("type_id"), type}}},
+        };
+        if (type == QLatin1StringView("photo"))
+            item.insert(QStringLiteral("feed_image"), QJsonArray{m_site->pictureUrl(QStringLiteral("photo-1"))});
+        m_site->scriptNext(GetFeed, fixture::Response::output(QJsonArray{item}));
+        Shown shown = show();
+        TableView *table = shown.screen->feedTableView();
+        QTRY_VERIFY(table->cellForRow({0, 0}));
+        auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow({0, 0}));
+        QVERIFY(cell);
+        QWidget *card = cell->feedActionLabel()->parentWidget();
+        TextLabel *headline = cell->feedActionLabel();
+        TextLabel *date = cell->feedDate();
+        TextLabel *statusLabel = cell->feedStatusLabel();
+        QWidget *picture = cell->photoImageView();
+        QWidget *bar = cell->likeAndCommentView();
+        QCOMPARE(headline->text(), title);
+        QCOMPARE(statusLabel->isVisible(), !status.isEmpty());
+        QCOMPARE(picture->isVisible(), type == QLatin1StringView("photo"));
+        if (lines > 0) {
+            // The row is what its name says.
+            const qreal lineSpacing = QFontMetricsF(headline->font()).lineSpacing();
+            QCOMPARE(qRound(headline->textSize().height() / lineSpacing), lines);
+        }
+
+        // The table reserves what the cell draws, and the bar closes the row.
+        QCOMPARE(cell->height(), qCeil(table->rectForRow({0, 0}).height()));
+        QCOMPARE(bar->geometry().bottom() + 1, card->height());
+
+        // Every text whole inside the row: nothing cut at the label's edge or the row's.
+        QList<TextLabel *> texts{headline, date};
+        if (!status.isEmpty())
+            texts << statusLabel;
+        for (TextLabel *label : std::as_const(texts)) {
+            QVERIFY2(card->rect().contains(label->geometry()), qPrintable(label->text()));
+            QVERIFY2(label->textSize().width() <= label->width() + 0.5, qPrintable(label->text()));
+            QVERIFY2(label->textSize().height() <= label->height() + 0.5, qPrintable(label->text()));
+            QCOMPARE(label->shownText(), label->text());
+        }
+
+        // The headline and the date end above whatever comes under them, which ends above the bar.
+        QList<QWidget *> under;
+        if (!status.isEmpty())
+            under << statusLabel;
+        if (picture->isVisible())
+            under << picture;
+        under << bar;
+        for (QWidget *below : std::as_const(under)) {
+            for (QWidget *above : {static_cast<QWidget *>(headline), static_cast<QWidget *>(date)}) {
+                QVERIFY2(!above->geometry().intersects(below->geometry()),
+                         qPrintable(QStringLiteral("%1 over %2")
+                                        .arg(above->metaObject()->className(), below->metaObject()->className())));
+                QVERIFY(above->geometry().bottom() < below->y());
+            }
+        }
+        for (qsizetype i = 1; i < under.size(); ++i)
+            QVERIFY(under.at(i - 1)->geometry().bottom() < under.at(i)->y());
+
+        // As the member sees it: with the status, the picture and the bar taken away, nothing of
+        // the headline, the date or the icon is drawn where they were.
+        for (QWidget *below : std::as_const(under))
+            below->hide();
+        const QImage seen = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (QWidget *below : std::as_const(under))
+            below->show();
+        const qreal ratio = seen.devicePixelRatio();
+        for (QWidget *below : std::as_const(under)) {
+            const QRect box =
+                QRect((below->geometry().topLeft() * ratio), below->geometry().size() * ratio) & seen.rect();
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    QVERIFY2(seen.pixel(x, y) == qRgb(255, 255, 255),
+                             qPrintable(QStringLiteral("ink at %1,%2 in the box of %3")
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(below->metaObject()->className())));
+                }
+            }
+        }
+
+        // A headline that fits the header leaves the row as it always was (three lines fit above a
+        // picture with no status, four above the bar of a row with neither).
+        const bool fits = lines == 1 || lines == 2 ||
+            (status.isEmpty() && (lines == 3 || (lines == 4 && type == QLatin1StringView("user_status"))));
+        if (fits) {
+            QCOMPARE(cell->height(),
+                     qCeil(FeedLayout::rowHeight(*shown.screen->newFeeds().constFirst(),
+                                                 FeedLayout::statusHeight(status), 0)));
+            if (!status.isEmpty())
+                QCOMPARE(statusLabel->y(), FeedLayout::StatusY);
+            if (picture->isVisible())
+                QCOMPARE(picture->y(),
+                         status.isEmpty()
+                             ? FeedLayout::ContentTopWithoutStatus
+                             : qRound(FeedLayout::contentTop(true, qCeil(FeedLayout::statusHeight(status)), 0)));
+        }
     }
 
 private:

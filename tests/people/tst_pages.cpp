@@ -5,6 +5,7 @@
 #include "core/apiverdict.h"
 #include "core/entitystore.h"
 #include "core/sessionstate.h"
+#include "feed/customfeedcell.h"
 #include "feed/feedscreens.h"
 #include "feed/statusviewcontroller.h"
 #include "fixture-site/area_events.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/notice.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/pagedlist.h"
+#include "shell/textlabel.h"
 #include "support/failuretable.h"
 #include "support/onscreen.h"
 
@@ -460,6 +462,11 @@ private slots:
             item.insert(QStringLiteral("feed_status"), withStatus ? status : QString());
             return item;
         };
+        QJsonObject longHeadline = item(9, QStringLiteral("user_status"), 0, true);
+        longHeadline.insert(
+            QStringLiteral("title_phrase"),
+            QStringLiteral("Harbour Bakery shared Priya Raman-Whitfield's photo of the harbour on Priya "
+                           "Raman-Whitfield's wall for the summer"));
         m_site->scriptNext(GetFeed,
                            fixture::Response::output(QJsonArray{
                                item(1, QStringLiteral("photo"), 1, false),
@@ -470,10 +477,11 @@ private slots:
                                item(6, QStringLiteral("advancedphoto"), 1, true),
                                item(7, QStringLiteral("user_status"), 0, true),
                                item(8, QStringLiteral("event"), 0, false),
+                               longHeadline,
                            }));
         auto *screen = open(OwnPageId);
         TableView *table = screen->pageFeedTableView();
-        QCOMPARE(screen->wall()->currentFeeds().size(), 8);
+        QCOMPARE(screen->wall()->currentFeeds().size(), 9);
         QCOMPARE(screen->wall()->heightForRow(table, IndexPath{0, 0}), 160);
         const qreal statusHeight = FeedLayout::statusHeight(status);
         QVERIFY(statusHeight > 0);
@@ -493,6 +501,19 @@ private slots:
         table->scrollToRow(IndexPath{6, 0}, TableView::ScrollPosition::Top, false);
         QTRY_VERIFY(table->cellForRow(IndexPath{6, 0}));
         QCOMPARE(table->cellForRow(IndexPath{6, 0})->height(), qCeil(expected.at(5)));
+
+        // A headline of four lines takes the room it needs: the row grows by it, and its date line
+        // stays clear of the status.
+        const qreal longRow = screen->wall()->heightForRow(table, IndexPath{9, 0});
+        QVERIFY(longRow > expected.at(5));
+        table->scrollToRow(IndexPath{9, 0}, TableView::ScrollPosition::Top, false);
+        QTRY_VERIFY(table->cellForRow(IndexPath{9, 0}));
+        auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(IndexPath{9, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->height(), qCeil(longRow));
+        QVERIFY(cell->feedDate()->geometry().bottom() < cell->feedStatusLabel()->y());
+        QVERIFY(cell->feedStatusLabel()->geometry().bottom() < cell->likeAndCommentView()->y());
+        QCOMPARE(cell->likeAndCommentView()->geometry().bottom() + 1, cell->feedDate()->parentWidget()->height());
     }
 
     // Statuses, pictures and comments on the page open their comments; a shared link opens as it
