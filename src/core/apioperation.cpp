@@ -6,6 +6,8 @@
 #include "platform/imageencoding.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -162,6 +164,21 @@ Api::Answer answerOf(const HttpResponse &response)
     return answer;
 }
 
+// An answer taken whatever its body may still be JSON under another content type (a refusal a
+// site sends as text/html): it is read as JSON all the same, so the verdict sees what it says.
+HttpResponse withJsonBody(const HttpResponse &response)
+{
+    if (!response.json.isNull() || response.body.size() >= HttpClient::LargeAnswerBytes)
+        return response;
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    if (document.isNull())
+        return response;
+    HttpResponse read = response;
+    read.json = document;
+    read.value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    return read;
+}
+
 bool hasOutput(const HttpResponse &response)
 {
     return response.json.isObject() && response.json.object().contains(QStringLiteral("output"));
@@ -242,9 +259,11 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
     const std::optional<QString> listUnder = request.listUnder;
     const Belonging kept = belongingOf(request);
     callbacks.success = [answered = std::move(answered), failed, upload, needsOutput, judged, needsItem, listUnder,
-                         address, kept, method = request.method](const HttpResponse &response) {
+                         address, kept, method = request.method,
+                         anyBody = request.anyBody](const HttpResponse &received) {
         if (!kept.heard())
             return;
+        const HttpResponse response = anyBody ? withJsonBody(received) : received;
         if (judged) {
             if (std::optional<QString> refusal = refusalIn(response.value, method)) {
                 qCInfo(lcCore).noquote() << "The site at" << address << "refused:" << *refusal;

@@ -315,9 +315,10 @@ void UserManager::registerForNotificationWith(qint32 userId, const std::optional
         Api::fullDescription(&UserDelegate::registerForNotificationError));
 }
 
-void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editProfile)
+Api::Operation<QString> UserManager::profilePictureOperation(qint32 editProfile)
 {
-    // The answer counts whatever its body; the delegate gets the body as text.
+    // The site answers with the new picture's address as plain text: the answer counts whatever
+    // its body (a refusal aside), and its body is the result.
     Api::Operation<QString> operation(QStringLiteral("accountapi.uploadProfilePic"),
                                       {{QStringLiteral("edit_profile"), number(editProfile)}},
                                       Api::WithoutOutput::Success, [](const Api::Answer &answer) {
@@ -326,13 +327,19 @@ void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editPr
                                           return body;
                                       });
     operation.acceptingAnyBody();
+    return operation;
+}
+
+void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editProfile)
+{
     const auto target = m_delegate.capture();
-    Api::preparePictures<QString>(
-        operation, profilePicture(image), requestContext(), {}, [target](const Api::Operation<QString> &ready) {
-            Api::send<UserDelegate, QString>(ready, requestContext(), target,
-                                             &UserDelegate::uploadProfileSuccessfullyWithProfileUrl,
-                                             Api::description(&UserDelegate::uploadProfileError));
-        });
+    Api::preparePictures<QString>(profilePictureOperation(editProfile), profilePicture(image), requestContext(), {},
+                                  [target](const Api::Operation<QString> &ready) {
+                                      Api::send<UserDelegate, QString>(
+                                          ready, requestContext(), target,
+                                          &UserDelegate::uploadProfileSuccessfullyWithProfileUrl,
+                                          Api::description(&UserDelegate::uploadProfileError));
+                                  });
 }
 
 Api::Pictures UserManager::profilePicture(const QImage &image)
