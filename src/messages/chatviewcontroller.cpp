@@ -401,7 +401,7 @@ void ChatViewController::requestStickerGroups()
         m_chatRequests.context(), [this](const QList<StickerGroup> &groups) { stickerGroupsArrived(groups); }, {}));
 }
 
-void ChatViewController::requestStickers(const QJsonValue &groupId)
+void ChatViewController::requestStickers(qint32 groupId)
 {
     using Stickers = std::optional<QList<Sticker>>;
     // The group asked for is the one highlighted; its answer is filed under it, so a slow answer
@@ -722,6 +722,9 @@ void ChatViewController::stickerPressed(CustomButton *button)
     if (index < 0 || index >= m_currentStickers.size())
         return;
     const Sticker &sticker = m_currentStickers.at(index);
+    // A sticker the chat server gave no id for could never be sent.
+    if (sticker.stickerId <= 0)
+        return;
     const std::shared_ptr<Message> message = ownMessage(QString());
     message->mImageUrl = textOf(sticker.stickerUrl);
     m_sentStickers.insert(message, sticker.stickerId);
@@ -766,7 +769,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     }
     SocketClient &socket = SocketClient::defaultManager();
     socket.setSocketClientDelegate(this);
-    if (const std::optional<QJsonValue> sticker = m_sentStickers.find(message))
+    if (const std::optional<qint32> sticker = m_sentStickers.find(message))
         return socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome);
     return socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
 }
@@ -902,9 +905,9 @@ void ChatViewController::stickerGroupBtnPressed(CustomButton *button)
         requestStickers(m_currentStickerGroups.at(index).stickerGroupId);
 }
 
-QString ChatViewController::stickerGroupKey(const QJsonValue &groupId)
+QString ChatViewController::stickerGroupKey(qint32 groupId)
 {
-    return groupId.toVariant().toString();
+    return QString::number(groupId);
 }
 
 void ChatViewController::stickersArrived(const QString &group, const QList<Sticker> &stickers)

@@ -147,7 +147,7 @@ private:
     void requestHistory(int size, const QString &mid);
     void requestThread(qint32 threadId);
     void requestStickerGroups();
-    void requestStickers(const QJsonValue &groupId);
+    void requestStickers(qint32 groupId);
 
     // Answers, filed under what asked: `mid` is empty for the newest page, else the message an
     // older page ends before; `generation` is the load that asked.
@@ -159,7 +159,7 @@ private:
     void stickerGroupsArrived(const QList<StickerGroup> &groups);
     void stickersArrived(const QString &group, const QList<Sticker> &stickers);
     void showStickers(const QList<Sticker> &stickers);
-    static QString stickerGroupKey(const QJsonValue &groupId);
+    static QString stickerGroupKey(qint32 groupId);
     void finishLoading();
     void showFailure(const QString &text);
 
@@ -200,7 +200,7 @@ private:
     Conversation m_conversation;
     RowCache<Message, ChatRowLayout> m_layouts;
     // The sticker each own sticker row stands for, to send it again.
-    RowCache<Message, QJsonValue> m_sentStickers;
+    RowCache<Message, qint32> m_sentStickers;
     QString m_currentUserId;
     QString m_friendId;
     int m_pullsOutstanding = 0;
