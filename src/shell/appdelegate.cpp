@@ -160,7 +160,9 @@ private:
         m_activityMark = new ActivityIndicator(ActivityIndicator::Style::White, m_strip);
         m_activityMark->setObjectName(QStringLiteral("networkActivity"));
         m_activityMark->setAccessibleName(QStringLiteral("Loading"));
-        m_activityMark->centerAt(QPoint(6 + StatusBarHeight / 2, StatusBarHeight / 2));
+        // A little smaller than the strip, as a phone's status bar draws it.
+        const int side = StatusBarHeight - 6;
+        m_activityMark->setGeometry(QRect(8, (StatusBarHeight - side) / 2, side, side));
         m_activityLinger.setSingleShot(true);
         m_activityLinger.setInterval(ActivityLingerMs);
         connect(&m_activityLinger, &QTimer::timeout, m_activityMark, [mark = m_activityMark] {
