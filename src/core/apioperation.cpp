@@ -1,5 +1,6 @@
 #include "core/apioperation.h"
 
+#include "core/jsonread.h"
 #include "core/logging.h"
 #include "core/secretsgate.h"
 #include "platform/httpclient.h"
@@ -71,6 +72,16 @@ bool holdsItem(const QJsonValue &output)
     static const QStringList notices{QStringLiteral("notice"), QStringLiteral("message")};
     const QStringList keys = object.keys();
     return std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return !notices.contains(key); });
+}
+
+// An item's answer that names another id under `key` than the one asked for is about another item.
+// An answer that names none is taken for the item asked for.
+bool isAboutAnotherItem(const QJsonValue &output, const QString &key, qint64 askedId)
+{
+    if (key.isEmpty() || askedId <= 0)
+        return false;
+    const qint64 named = JsonRead::id(output.toObject(), key);
+    return named != 0 && named != askedId;
 }
 
 Api::Session sessionNow = 0;
@@ -256,10 +267,12 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
     const bool needsOutput = request.withoutOutput == WithoutOutput::Failure;
     const bool judged = request.verdict == Verdict::Shared;
     const bool needsItem = request.needsItem;
+    const QString itemIdKey = request.itemIdKey;
+    const qint64 askedItemId = request.askedItemId;
     const std::optional<QString> listUnder = request.listUnder;
     const Belonging kept = belongingOf(request);
-    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput, judged, needsItem, listUnder,
-                         address, kept, method = request.method,
+    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput, judged, needsItem, itemIdKey,
+                         askedItemId, listUnder, address, kept, method = request.method,
                          anyBody = request.anyBody](const HttpResponse &received) {
         if (!kept.heard())
             return;
@@ -282,10 +295,10 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
         if (upload)
             upload->finish();
         const Answer answer = answerOf(response);
-        if (needsItem && !holdsItem(answer.output)) {
-            qCInfo(lcCore) << "Answer from" << address << "holds no item";
+        if (needsItem && (!holdsItem(answer.output) || isAboutAnotherItem(answer.output, itemIdKey, askedItemId))) {
+            qCInfo(lcCore) << "Answer from" << address << "holds no item asked for";
             if (failed)
-                failed(Error{NoItemText, QStringLiteral("The answer from %1 holds no item.").arg(address)});
+                failed(Error{NoItemText, QStringLiteral("The answer from %1 holds no item asked for.").arg(address)});
             return;
         }
         if (listUnder && !listIn(answer.output, *listUnder).isArray()) {

@@ -208,7 +208,7 @@ UserList UserManager::friendsFrom(const QJsonValue &records, FriendSource source
 Api::Operation<std::shared_ptr<User>> UserManager::userInfoOperation(qint32 userId, const std::shared_ptr<User> &user)
 {
     // An answer without the member (no "user_id" at all: a notice) is a failure, never a blank
-    // member; the member is the one asked for, whatever id the answer carries.
+    // member, and so is one about another member; the member is the one asked for.
     return Api::Operation<std::shared_ptr<User>>(
                QStringLiteral("accountapi.getUserInfo"),
                {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}},
@@ -218,7 +218,7 @@ Api::Operation<std::shared_ptr<User>> UserManager::userInfoOperation(qint32 user
                    user->uID = userId;
                    return user;
                })
-        .needingItem();
+        .needingItem(QLatin1StringView("user_id"), userId);
 }
 
 Api::Operation<UserList> UserManager::friendsOperation(qint32 userId, qint32 page)
