@@ -76,7 +76,7 @@ Api::Operation<std::shared_ptr<BlogFeed>> BlogManager::blogOperation(qint32 blog
                                                          qCDebug(lcBlogs) << "blog entry:" << blog->bID.value_or(0);
                                                          return blog;
                                                      })
-        .needingItem();
+        .needingItem(QLatin1StringView("blog_id"), blogId);
 }
 
 Api::Operation<BlogCommentList> BlogManager::commentsOperation(qint32 blogId, qint32 page)

@@ -1,11 +1,14 @@
 #include "core/apioperation.h"
 
+#include "core/jsonread.h"
 #include "core/logging.h"
 #include "core/secretsgate.h"
 #include "platform/httpclient.h"
 #include "platform/imageencoding.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -69,6 +72,16 @@ bool holdsItem(const QJsonValue &output)
     static const QStringList notices{QStringLiteral("notice"), QStringLiteral("message")};
     const QStringList keys = object.keys();
     return std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return !notices.contains(key); });
+}
+
+// An item's answer that names another id under `key` than the one asked for is about another item.
+// An answer that names none is taken for the item asked for.
+bool isAboutAnotherItem(const QJsonValue &output, const QString &key, qint64 askedId)
+{
+    if (key.isEmpty() || askedId <= 0)
+        return false;
+    const qint64 named = JsonRead::id(output.toObject(), key);
+    return named != 0 && named != askedId;
 }
 
 // The requests of the session under way, abandoned when it ends.
@@ -160,6 +173,21 @@ Api::Answer answerOf(const HttpResponse &response)
     return answer;
 }
 
+// An answer taken whatever its body may still be JSON under another content type (a refusal a
+// site sends as text/html): it is read as JSON all the same, so the verdict sees what it says.
+HttpResponse withJsonBody(const HttpResponse &response)
+{
+    if (!response.json.isNull() || response.body.size() >= HttpClient::LargeAnswerBytes)
+        return response;
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    if (document.isNull())
+        return response;
+    HttpResponse read = response;
+    read.json = document;
+    read.value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    return read;
+}
+
 bool hasOutput(const HttpResponse &response)
 {
     return response.json.isObject() && response.json.object().contains(QStringLiteral("output"));
@@ -237,12 +265,16 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
     const bool needsOutput = request.withoutOutput == WithoutOutput::Failure;
     const bool judged = request.verdict == Verdict::Shared;
     const bool needsItem = request.needsItem;
+    const QString itemIdKey = request.itemIdKey;
+    const qint64 askedItemId = request.askedItemId;
     const std::optional<QString> listUnder = request.listUnder;
     const Belonging kept = belongingOf(request);
-    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput, judged, needsItem, listUnder,
-                         address, kept, method = request.method](const HttpResponse &response) {
+    callbacks.success = [answered = std::move(answered), failed, upload, needsOutput, judged, needsItem, itemIdKey,
+                         askedItemId, listUnder, address, kept, method = request.method,
+                         anyBody = request.anyBody](const HttpResponse &received) {
         if (!kept.heard())
             return;
+        const HttpResponse response = anyBody ? withJsonBody(received) : received;
         if (judged) {
             if (std::optional<QString> refusal = refusalIn(response.value, method)) {
                 qCInfo(lcCore).noquote() << "The site at" << address << "refused:" << *refusal;
@@ -261,10 +293,10 @@ QNetworkReply *sendNow(const Api::Request &request, QObject *context, std::funct
         if (upload)
             upload->finish();
         const Answer answer = answerOf(response);
-        if (needsItem && !holdsItem(answer.output)) {
-            qCInfo(lcCore) << "Answer from" << address << "holds no item";
+        if (needsItem && (!holdsItem(answer.output) || isAboutAnotherItem(answer.output, itemIdKey, askedItemId))) {
+            qCInfo(lcCore) << "Answer from" << address << "holds no item asked for";
             if (failed)
-                failed(Error{NoItemText, QStringLiteral("The answer from %1 holds no item.").arg(address)});
+                failed(Error{NoItemText, QStringLiteral("The answer from %1 holds no item asked for.").arg(address)});
             return;
         }
         if (listUnder && !listIn(answer.output, *listUnder).isArray()) {

@@ -83,6 +83,8 @@ struct Request
     bool parsedAside = false; // a large answer is parsed on a worker thread (see `parsedAside()`)
     Verdict verdict = Verdict::Shared;
     bool needsItem = false; // see `needingItem()`
+    QString itemIdKey; // see `needingItem()`
+    qint64 askedItemId = 0;
     std::optional<QString> listUnder; // see `needingList()`
     bool outlivesSession = false; // see `endingSession()`
 };
@@ -167,10 +169,14 @@ public:
     }
 
     // For an item screen's read: an answer whose "output" is not an object with something in it
-    // brought no item, and fails with NoItemText instead of showing a blank item.
-    Operation &needingItem()
+    // brought no item, and fails with NoItemText instead of showing a blank item. Given the key
+    // under which "output" names its item's id and the id asked for, an answer about another item
+    // (another id there) is no item either: nothing is shown or acted on in the asked one's place.
+    Operation &needingItem(QLatin1StringView idKey = {}, qint64 askedId = 0)
     {
         m_request.needsItem = true;
+        m_request.itemIdKey = idKey.isEmpty() ? QString() : QString(idKey);
+        m_request.askedItemId = askedId;
         return *this;
     }
     // For a list read whose screen hears only results and failures: an answer without its list

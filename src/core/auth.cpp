@@ -182,6 +182,9 @@ void Auth::sendLogin(Kind kind, const QUrl &url, const ApiParams &fields, const 
     Api::Operation<QJsonObject> operation(QString(), fields, Api::WithoutOutput::Success, wholeAnswer);
     // A refused sign-in answers without a token, which the success path reads as refused.
     operation.at(url).sentAs(Api::Form::Post).readingItsOwnRefusal();
+    // A Facebook sign-in names the member by their Facebook id: without one it would sign in nobody.
+    if (kind == Kind::Facebook && fields.value(QStringLiteral("uid")).trimmed().isEmpty())
+        operation.about(0);
     Api::call<QJsonObject>(operation, requestContext(), success, failure);
 }
 

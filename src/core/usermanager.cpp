@@ -209,7 +209,7 @@ UserList UserManager::friendsFrom(const QJsonValue &records, FriendSource source
 Api::Operation<std::shared_ptr<User>> UserManager::userInfoOperation(qint32 userId, const std::shared_ptr<User> &user)
 {
     // An answer without the member (no "user_id" at all: a notice) is a failure, never a blank
-    // member; the member is the one asked for, whatever id the answer carries.
+    // member, and so is one about another member; the member is the one asked for.
     return Api::Operation<std::shared_ptr<User>>(
                QStringLiteral("accountapi.getUserInfo"),
                {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}},
@@ -219,7 +219,7 @@ Api::Operation<std::shared_ptr<User>> UserManager::userInfoOperation(qint32 user
                    user->uID = userId;
                    return user;
                })
-        .needingItem();
+        .needingItem(QLatin1StringView("user_id"), userId);
 }
 
 Api::Operation<UserList> UserManager::friendsOperation(qint32 userId, qint32 page)
@@ -316,9 +316,10 @@ void UserManager::registerForNotificationWith(qint32 userId, const std::optional
         Api::fullDescription(&UserDelegate::registerForNotificationError));
 }
 
-void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editProfile)
+Api::Operation<QString> UserManager::profilePictureOperation(qint32 editProfile)
 {
-    // The answer counts whatever its body; the delegate gets the body as text.
+    // The site answers with the new picture's address as plain text: the answer counts whatever
+    // its body (a refusal aside), and its body is the result.
     Api::Operation<QString> operation(QStringLiteral("accountapi.uploadProfilePic"),
                                       {{QStringLiteral("edit_profile"), number(editProfile)}},
                                       Api::WithoutOutput::Success, [](const Api::Answer &answer) {
@@ -327,13 +328,19 @@ void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editPr
                                           return body;
                                       });
     operation.acceptingAnyBody();
+    return operation;
+}
+
+void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editProfile)
+{
     const auto target = m_delegate.capture();
-    Api::preparePictures<QString>(
-        operation, profilePicture(image), requestContext(), {}, [target](const Api::Operation<QString> &ready) {
-            Api::send<UserDelegate, QString>(ready, requestContext(), target,
-                                             &UserDelegate::uploadProfileSuccessfullyWithProfileUrl,
-                                             Api::description(&UserDelegate::uploadProfileError));
-        });
+    Api::preparePictures<QString>(profilePictureOperation(editProfile), profilePicture(image), requestContext(), {},
+                                  [target](const Api::Operation<QString> &ready) {
+                                      Api::send<UserDelegate, QString>(
+                                          ready, requestContext(), target,
+                                          &UserDelegate::uploadProfileSuccessfullyWithProfileUrl,
+                                          Api::description(&UserDelegate::uploadProfileError));
+                                  });
 }
 
 Api::Pictures UserManager::profilePicture(const QImage &image)

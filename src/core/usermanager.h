@@ -54,6 +54,8 @@ public:
     void uploadProfileImageWithImage(const QImage &image, qint32 editProfile);
     // A picture as the site takes it for the member: JPEG at quality 20 under "image".
     static Api::Pictures profilePicture(const QImage &image);
+    // The avatar upload without its picture; its result is the answer's whole body.
+    static Api::Operation<QString> profilePictureOperation(qint32 editProfile);
 
     // The operations behind them, for callers that take the answer themselves.
     static Api::Operation<std::shared_ptr<User>> userInfoOperation(qint32 userId, const std::shared_ptr<User> &user);

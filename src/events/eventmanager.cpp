@@ -36,7 +36,7 @@ Api::Operation<EventParser::EventDetail> EventManager::eventOperation(qint32 eve
                QStringLiteral("accountapi.getEventV2"), {{QStringLiteral("event_id"), QString::number(eventID)}},
                Api::WithoutOutput::Success,
                [](const Api::Answer &answer) { return EventParser::parseDetail(answer.output); })
-        .needingItem();
+        .needingItem(QLatin1StringView("event_id"), eventID);
 }
 
 Api::Operation<FeedList> EventManager::wallPageOperation(const QByteArray &callback, qint32 page)

@@ -40,11 +40,26 @@ Api::Operation<FeedList> FeedManager::profileFeedOperation(qint32 userId, qint32
 
 Api::Operation<std::shared_ptr<Feed>> FeedManager::itemOperation(qint32 itemId, const QString &type)
 {
-    // Null when the answer holds no item object.
+    // Null when the answer holds no item object, or one about another item than the one asked
+    // for (another id or type): nothing is shown, liked or commented in its place. An item whose
+    // answer names no id or type is the one asked for.
     return {QStringLiteral("accountapi.getItem"),
             {{QStringLiteral("type_id"), type}, {QStringLiteral("item_id"), QString::number(itemId)}},
             Api::WithoutOutput::Success,
-            [](const Api::Answer &answer) { return FeedParser::parseSingleItem(answer.output); }};
+            [itemId, type](const Api::Answer &answer) -> std::shared_ptr<Feed> {
+                std::shared_ptr<Feed> feed = FeedParser::parseSingleItem(answer.output);
+                if (!feed)
+                    return nullptr;
+                const qint32 answeredId = feed->fItemID.value_or(0);
+                const QString answeredType = feed->fType.value_or(QString());
+                if ((answeredId != 0 && answeredId != itemId) || (!answeredType.isEmpty() && answeredType != type)) {
+                    qCWarning(lcFeed) << "item answer about another item:" << answeredType << answeredId;
+                    return nullptr;
+                }
+                feed->fItemID = itemId;
+                feed->fType = type;
+                return feed;
+            }};
 }
 
 Api::Operation<bool> FeedManager::likeOperation(qint32 itemId, const QString &type, bool like)

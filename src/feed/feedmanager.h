@@ -84,7 +84,7 @@ public:
     // The operations behind them, for callers that take the answer themselves (Api::call).
     static Api::Operation<FeedList> feedPageOperation(qint32 page);
     static Api::Operation<FeedList> profileFeedOperation(qint32 userId, qint32 page);
-    // Null when the answer holds no item.
+    // The item asked for, by its id and type; null when the answer holds no item or another one.
     static Api::Operation<std::shared_ptr<Feed>> itemOperation(qint32 itemId, const QString &type);
     static inline const QString NoItemText = Api::NoItemText;
     // A like (true: whether the site says it is liked) or an unlike (always true).

@@ -78,7 +78,7 @@ Api::Operation<ListingMarket> MarketPlaceManager::listingOperation(qint32 listin
                QStringLiteral("accountapi.getListing"), {{QStringLiteral("listingId"), QString::number(listingId)}},
                Api::WithoutOutput::Success,
                [](const Api::Answer &answer) { return MarketParser::parseListing(answer.output); })
-        .needingItem();
+        .needingItem(QLatin1StringView("listing_id"), listingId);
 }
 
 Api::Operation<std::optional<CountryList>> MarketPlaceManager::countriesOperation()

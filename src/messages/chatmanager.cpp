@@ -105,7 +105,7 @@ std::optional<QList<StickerGroup>> ChatManager::stickerGroupsFrom(const QJsonDoc
         return std::nullopt;
     QList<StickerGroup> groups;
     for (const QJsonObject &element : JsonRead::objects(answer.array())) {
-        groups.append({element.value(QLatin1String("id")), element.value(QLatin1String("name")),
+        groups.append({JsonRead::id(element, QLatin1StringView("id")), element.value(QLatin1String("name")),
                        element.value(QLatin1String("thumb_50")), element.value(QLatin1String("thumb_100"))});
     }
     return groups;
@@ -117,7 +117,7 @@ std::optional<QList<Sticker>> ChatManager::stickersFrom(const QJsonDocument &ans
         return std::nullopt;
     QList<Sticker> stickers;
     for (const QJsonObject &element : JsonRead::objects(answer.array())) {
-        stickers.append({element.value(QLatin1String("id")), element.value(QLatin1String("type")),
+        stickers.append({JsonRead::id(element, QLatin1StringView("id")), element.value(QLatin1String("type")),
                          element.value(QLatin1String("url")), element.value(QLatin1String("html")),
                          element.value(QLatin1String("url_50")), element.value(QLatin1String("url_100"))});
     }
@@ -137,7 +137,7 @@ Api::Operation<MessageList> ChatManager::historyOperation(const QString &fromUse
     return operation;
 }
 
-Api::Operation<std::optional<QList<Sticker>>> ChatManager::stickersOperation(const QJsonValue &groupId)
+Api::Operation<std::optional<QList<Sticker>>> ChatManager::stickersOperation(qint32 groupId)
 {
     Api::Operation<std::optional<QList<Sticker>>> operation(
         QString(), {}, Api::WithoutOutput::Success, [](const Api::Answer &answer) {
@@ -146,9 +146,9 @@ Api::Operation<std::optional<QList<Sticker>>> ChatManager::stickersOperation(con
                 qCWarning(lcMessages) << "sticker answer is not a list; ignored";
             return stickers;
         });
-    operation.at(stickersUrl(storedBase(), storedText(QStringLiteral("chatServerKey")),
-                             JsonRead::toText(groupId).value_or(QString())),
+    operation.at(stickersUrl(storedBase(), storedText(QStringLiteral("chatServerKey")), QString::number(groupId)),
                  NoChatServer);
+    operation.about(groupId);
     return operation;
 }
 
@@ -228,7 +228,7 @@ void ChatManager::getAllMessagesFromUser(const QString &fromUserId, const QStrin
         Api::fullDescription(&ChatManagerDelegate::getAllMessagesFromUserToUserError)));
 }
 
-void ChatManager::getStickersWithGroupID(const QJsonValue &groupId)
+void ChatManager::getStickersWithGroupID(qint32 groupId)
 {
     using Stickers = std::optional<QList<Sticker>>;
     m_requests.track(Api::send<ChatManagerDelegate, Stickers>(

@@ -18,19 +18,21 @@
 class Message;
 class QNetworkReply;
 
-// One sticker group as the chat server lists it; values kept as the JSON gave them.
+// One sticker group as the chat server lists it; values kept as the JSON gave them, but the id,
+// read as every id is (0 when null, missing or unreadable).
 struct StickerGroup
 {
-    QJsonValue stickerGroupId;
+    qint32 stickerGroupId = 0;
     QJsonValue stickerGroupName;
     QJsonValue stickerGroupUrl50;
     QJsonValue stickerGroupUrl100;
 };
 
-// One sticker; values kept as the JSON gave them (the id goes back unchanged with "send:sticker").
+// One sticker; values kept as the JSON gave them, but the id, read as every id is (0 when null,
+// missing or unreadable), which goes back with "send:sticker".
 struct Sticker
 {
-    QJsonValue stickerId;
+    qint32 stickerId = 0;
     QJsonValue stickerType;
     QJsonValue stickerUrl;
     QJsonValue stickerHtml;
@@ -74,7 +76,8 @@ public:
     void getAllMessagesFromUser(const QString &fromUserId, const QString &toUserId, int size, int page,
                                 const QString &mid);
     void getStickerGroups();
-    void getStickersWithGroupID(const QJsonValue &groupId);
+    // A group without an id (0) asks for nothing: its failure comes back instead.
+    void getStickersWithGroupID(qint32 groupId);
     // Stops every request in flight; their answers reach nobody.
     void cancelAllRequests();
 
@@ -82,7 +85,7 @@ public:
     // sticker lists are nullopt for an answer that is not a JSON array.
     static Api::Operation<MessageList> historyOperation(const QString &fromUserId, const QString &toUserId, int size,
                                                         int page, const QString &mid);
-    static Api::Operation<std::optional<QList<Sticker>>> stickersOperation(const QJsonValue &groupId);
+    static Api::Operation<std::optional<QList<Sticker>>> stickersOperation(qint32 groupId);
     // The member's chat key is part of this address, so the transport's diagnostics name it
     // without the key. While `asker` exists, `done` gets the groups or `failed` the text; an answer
     // that is not a list reaches neither, nor does one past the ceiling or the deadline below.

@@ -423,7 +423,7 @@ void ChatViewController::requestStickerGroups()
         [this](const QString &) { stickersFailed(true); }, [this] { stickersFailed(true); }));
 }
 
-void ChatViewController::requestStickers(const QJsonValue &groupId)
+void ChatViewController::requestStickers(qint32 groupId)
 {
     using Stickers = std::optional<QList<Sticker>>;
     // The group asked for is the one highlighted; its answer is filed under it, so a slow answer
@@ -770,6 +770,9 @@ void ChatViewController::stickerPressed(CustomButton *button)
     if (index < 0 || index >= m_currentStickers.size())
         return;
     const Sticker &sticker = m_currentStickers.at(index);
+    // A sticker the chat server gave no id for could never be sent.
+    if (sticker.stickerId <= 0)
+        return;
     const std::shared_ptr<Message> message = ownMessage(QString());
     message->mImageUrl = textOf(sticker.stickerUrl);
     m_sentStickers.insert(message, sticker.stickerId);
@@ -820,7 +823,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     SocketClient &socket = SocketClient::defaultManager();
     socket.setSocketClientDelegate(this);
     Drafts::sendStarted(this);
-    const std::optional<QJsonValue> sticker = m_sentStickers.find(message);
+    const std::optional<qint32> sticker = m_sentStickers.find(message);
     const bool handed = sticker
         ? socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome)
         : socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
@@ -965,9 +968,9 @@ void ChatViewController::stickerGroupBtnPressed(CustomButton *button)
     }
 }
 
-QString ChatViewController::stickerGroupKey(const QJsonValue &groupId)
+QString ChatViewController::stickerGroupKey(qint32 groupId)
 {
-    return groupId.toVariant().toString();
+    return QString::number(groupId);
 }
 
 void ChatViewController::stickersArrived(const QString &group, const QList<Sticker> &stickers)

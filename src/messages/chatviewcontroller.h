@@ -150,7 +150,7 @@ private:
     void requestHistory(int size, const QString &mid);
     void requestThread(qint32 threadId);
     void requestStickerGroups();
-    void requestStickers(const QJsonValue &groupId);
+    void requestStickers(qint32 groupId);
 
     // Answers, filed under what asked: `mid` is empty for the newest page, else the message an
     // older page ends before; `generation` is the load that asked.
@@ -164,7 +164,7 @@ private:
     void showStickers(const QList<Sticker> &stickers);
     void stickersFailed(bool failed);
     void retryStickers();
-    static QString stickerGroupKey(const QJsonValue &groupId);
+    static QString stickerGroupKey(qint32 groupId);
     void finishLoading();
     // Asks again for the newest page and the stickers when their load failed.
     void reloadWhatFailed();
@@ -207,7 +207,7 @@ private:
     Conversation m_conversation;
     RowCache<Message, ChatRowLayout> m_layouts;
     // The sticker each own sticker row stands for, to send it again.
-    RowCache<Message, QJsonValue> m_sentStickers;
+    RowCache<Message, qint32> m_sentStickers;
     QString m_currentUserId;
     QString m_friendId;
     int m_pullsOutstanding = 0;

@@ -183,8 +183,8 @@ bool InboxList::tableViewLongPress(const QPoint &viewportPoint)
         qCDebug(lcMessages) << "long press on table but not on a row";
         return false;
     }
-    // A thread without a member id names nobody to block or delete.
-    if (mail->mUserID.value_or(0) == 0)
+    // A thread without a member id (0, or no id the site could give) names nobody to block or delete.
+    if (mail->mUserID.value_or(0) <= 0)
         return false;
     // The menu acts on this thread, wherever a reload moves its row meanwhile.
     m_pressed = mail;

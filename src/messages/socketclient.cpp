@@ -34,12 +34,17 @@ QString idText(const User &user)
 
 // Member 0 is nobody: an event addressed to it would reach no one, or whoever the server files
 // under 0.
-bool isAddressable(const User &user)
+bool isAddressable(qint32 userId)
 {
-    if (user.uID.value_or(0) > 0)
+    if (userId > 0)
         return true;
     qCWarning(lcMessages) << "chat event not sent: no member to address";
     return false;
+}
+
+bool isAddressable(const User &user)
+{
+    return isAddressable(user.uID.value_or(0));
 }
 
 }
@@ -288,10 +293,14 @@ bool SocketClient::sendMessageToFriend(const User &friendUser, const QString &me
                      std::move(outcome));
 }
 
-bool SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId, SendOutcome outcome)
+bool SocketClient::sendStickerToFriend(const User &friendUser, qint32 stickerId, SendOutcome outcome)
 {
     if (!isAddressable(friendUser))
         return false;
+    if (stickerId <= 0) {
+        qCWarning(lcMessages) << "sticker not sent: it has no id";
+        return false;
+    }
     return emitEvent(QStringLiteral("send:sticker"),
                      {{QStringLiteral("userId"), idText(friendUser)},
                       {QStringLiteral("id"), stickerId},
@@ -302,6 +311,8 @@ bool SocketClient::sendStickerToFriend(const User &friendUser, const QJsonValue 
 
 bool SocketClient::blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack, SendOutcome outcome)
 {
+    if (!isAddressable(userId))
+        return false;
     return emitEvent(
         QStringLiteral("commit:block"),
         {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}},
@@ -310,6 +321,8 @@ bool SocketClient::blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack
 
 bool SocketClient::unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack, SendOutcome outcome)
 {
+    if (!isAddressable(userId))
+        return false;
     return emitEvent(
         QStringLiteral("commit:unblock"),
         {{QStringLiteral("userId"), QString::number(userId)}, {QStringLiteral("sendEvent"), isBlockedUsedFeedBack}},
@@ -318,12 +331,16 @@ bool SocketClient::unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBa
 
 bool SocketClient::deleteConversationWithUserId(qint32 userId, SendOutcome outcome)
 {
+    if (!isAddressable(userId))
+        return false;
     return emitEvent(QStringLiteral("commit:delete"), {{QStringLiteral("userId"), QString::number(userId)}},
                      std::move(outcome));
 }
 
 bool SocketClient::readConversationWithUserId(qint32 userId, SendOutcome outcome)
 {
+    if (!isAddressable(userId))
+        return false;
     return emitEvent(QStringLiteral("send:read"), {{QStringLiteral("userId"), QString::number(userId)}},
                      std::move(outcome));
 }

@@ -115,11 +115,11 @@ public:
     using SendOutcome = std::function<void(bool written)>;
 
     // Each returns false when the event was dropped because no connection is up or being set up
-    // (an event given while one is being set up waits for it); the outcome is then not called.
+    // (an event given while one is being set up waits for it), or because it names no member or
+    // sticker (id 0: nothing goes out under it); the outcome is then not called.
     bool composingMessageTo(const User &friendUser, int keyCode);
     bool sendMessageToFriend(const User &friendUser, const QString &message, SendOutcome outcome = {});
-    // `stickerId` as the sticker list gave it: a JSON text or number, sent unchanged.
-    bool sendStickerToFriend(const User &friendUser, const QJsonValue &stickerId, SendOutcome outcome = {});
+    bool sendStickerToFriend(const User &friendUser, qint32 stickerId, SendOutcome outcome = {});
     bool blockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack, SendOutcome outcome = {});
     bool unblockUserWithUserId(qint32 userId, bool isBlockedUsedFeedBack, SendOutcome outcome = {});
     bool deleteConversationWithUserId(qint32 userId, SendOutcome outcome = {});

@@ -94,7 +94,7 @@ Api::Operation<std::shared_ptr<SongObject>> MusicManager::songOperation(qint32 s
                [](const Api::Answer &answer) {
                    return std::make_shared<SongObject>(MusicParser::parseSong(answer.output));
                })
-        .needingItem();
+        .needingItem(QLatin1StringView("song_id"), songId);
 }
 
 Api::Operation<std::shared_ptr<AlbumObject>> MusicManager::albumOperation(qint32 albumId)
@@ -105,7 +105,7 @@ Api::Operation<std::shared_ptr<AlbumObject>> MusicManager::albumOperation(qint32
                [](const Api::Answer &answer) {
                    return std::make_shared<AlbumObject>(MusicParser::parseAlbum(answer.output));
                })
-        .needingItem();
+        .needingItem(QLatin1StringView("album_id"), albumId);
 }
 
 void MusicManager::getMusicGenreByUserID(qint32 userId)

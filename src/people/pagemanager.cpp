@@ -120,7 +120,7 @@ Api::Operation<PageContent> PageManager::pageContentOperation(qint32 pageId)
                Api::WithoutOutput::Success,
                [page, pageId](const Api::Answer &answer) {
                    fillPage(*page, answer.output);
-                   // Likes, posts and photos go to the page asked for, whatever id the answer carries.
+                   // Likes, posts and photos go to the page asked for (an answer about another is none).
                    page->pID = pageId;
                    PageContent content;
                    content.page = page;
@@ -130,7 +130,7 @@ Api::Operation<PageContent> PageManager::pageContentOperation(qint32 pageId)
                        content.feedCallback = callBack;
                    return content;
                })
-        .needingItem();
+        .needingItem(QLatin1StringView("page_id"), pageId);
 }
 
 Api::Operation<FeedList> PageManager::wallOperation(const QByteArray &callBack, qint32 page)

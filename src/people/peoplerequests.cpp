@@ -24,13 +24,17 @@ Api::Operation<Outcome> addFriendOperation(qint32 friendId)
 
 Api::Operation<Outcome> uploadProfilePictureOperation()
 {
-    Api::Operation<Outcome> operation(
-        QStringLiteral("accountapi.uploadProfilePic"), {{QStringLiteral("edit_profile"), QStringLiteral("1")}},
-        Api::WithoutOutput::Success, [](const Api::Answer &answer) {
-            return Outcome{JsonRead::text(answer.output.toObject(), QStringLiteral("user_image"))};
-        });
-    operation.sentAs(Api::Form::Multipart);
-    return operation;
+    // The answer is the new picture's address as plain text; any other body is taken without one.
+    return {UserManager::profilePictureOperation(1).request(), [](const Api::Answer &answer) {
+                const QString text = QString::fromUtf8(answer.body).trimmed();
+                const QUrl link(text, QUrl::StrictMode);
+                const QString scheme = link.scheme().toLower();
+                Outcome outcome;
+                if (link.isValid() && !link.host().isEmpty() &&
+                    (scheme == QLatin1StringView("http") || scheme == QLatin1StringView("https")))
+                    outcome.pictureLink = text;
+                return outcome;
+            }};
 }
 
 UserList pageMembersFrom(const QJsonValue &records)

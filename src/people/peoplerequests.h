@@ -16,7 +16,7 @@ namespace PeopleRequests {
 // What the site took.
 struct Outcome
 {
-    // The member's picture address an avatar upload's answer names ("user_image"), if any.
+    // The member's new picture address an avatar upload's answer names, if any.
     std::optional<QString> pictureLink;
 };
 

@@ -290,12 +290,27 @@ void FacebookSession::requestMe(QObject *context, std::function<void(const QVari
         }
         QVariantMap me;
         const QJsonObject object = document.object();
+        // The graph refuses inside a 200 too ("error" with its own message and code): no profile.
+        const QJsonValue error = object.value(QLatin1String("error"));
+        if (!error.isUndefined() && !error.isNull() && error != QJsonValue(false) && error != QJsonValue(QString())) {
+            const QJsonValue code = error.toObject().value(QLatin1String("code"));
+            done({},
+                 code.isDouble() ? QStringLiteral("The Facebook profile was refused (code %1)").arg(code.toInteger())
+                                 : QStringLiteral("The Facebook profile was refused"));
+            return;
+        }
         for (const char *key : {"id", "name", "email", "gender", "birthday"}) {
             const QJsonValue value = object.value(QLatin1String(key));
             if (value.isString())
                 me.insert(QLatin1String(key), value.toString());
             else if (value.isDouble())
                 me.insert(QLatin1String(key), QString::number(value.toInteger()));
+        }
+        // A profile without an id names nobody to sign in as.
+        const QString id = me.value(QStringLiteral("id")).toString();
+        if (id.isEmpty() || id == QLatin1String("0")) {
+            done({}, QStringLiteral("The Facebook profile names no member"));
+            return;
         }
         done(me, QString());
     };

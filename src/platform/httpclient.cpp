@@ -3,6 +3,7 @@
 #include "platform/applifetime.h"
 
 #include "platform/logging.h"
+#include "platform/networkactivity.h"
 
 #include <QByteArrayList>
 #include <QCoreApplication>
@@ -359,6 +360,18 @@ void HttpClient::abandon(QNetworkReply *reply)
 QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject *context, Callbacks callbacks,
                                  Expect expect, const Options &options)
 {
+    if (m_countsAsActivity) {
+        NetworkActivity &activity = NetworkActivity::shared();
+        activity.begin();
+        auto ended = std::make_shared<bool>(false);
+        const auto end = [ended] {
+            if (!std::exchange(*ended, true))
+                NetworkActivity::shared().end();
+        };
+        connect(reply, &QNetworkReply::finished, &activity, end);
+        connect(reply, &QObject::destroyed, &activity, end);
+    }
+
     // Qt's network thread reads no further ahead than this. Without a bound it keeps reading for
     // as long as a fast server keeps the socket full and never turns to an abort queued for it,
     // so an answer the client lets go of would go on downloading.

@@ -114,6 +114,10 @@ public:
     // The answer bytes held right now by requests of this client still under way.
     qint64 bytesHeld() const;
 
+    // Whether this client's requests count as the member's network activity (NetworkActivity).
+    // On by default; off for a client whose requests wait on their server for ever (a chat poll).
+    void setCountsAsActivity(bool counts) { m_countsAsActivity = counts; }
+
     QNetworkReply *get(const QUrl &url, QObject *context, Callbacks callbacks, Expect expect = Expect::Json);
     QNetworkReply *get(const QUrl &url, QObject *context, Callbacks callbacks, Expect expect, const Options &options);
     // A body sent as it is, under its own content type.
@@ -153,4 +157,5 @@ private:
     int m_deadline = DefaultDeadline;
     qint64 m_maximumAnswerBytes = DefaultMaximumAnswerBytes;
     qint64 m_bytesHeld = 0;
+    bool m_countsAsActivity = true;
 };

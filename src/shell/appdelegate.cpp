@@ -5,9 +5,11 @@
 #include "core/phrases.h"
 #include "core/secretsgate.h"
 #include "platform/httpclient.h"
+#include "platform/networkactivity.h"
 #include "platform/pushservice.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
+#include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/drafts.h"
 #include "platform/ui/facebookdialog.h"
@@ -92,6 +94,7 @@ public:
         m_strip->setAutoFillBackground(true);
         m_strip->setPalette(QPalette(QColor(0, 0, 0, qRound(0.8 * 255))));
         m_strip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        addActivityMark();
         placeStrip();
         m_strip->show();
         m_strip->raise();
@@ -150,6 +153,37 @@ private:
         placeStrip();
     }
 
+    // The network-activity mark at the strip's left end: it spins while any request of the member
+    // runs, and stays a moment after the last one, so requests in a row do not make it blink.
+    void addActivityMark()
+    {
+        m_activityMark = new ActivityIndicator(ActivityIndicator::Style::White, m_strip);
+        m_activityMark->setObjectName(QStringLiteral("networkActivity"));
+        m_activityMark->setAccessibleName(QStringLiteral("Loading"));
+        // A little smaller than the strip, as a phone's status bar draws it.
+        const int side = StatusBarHeight - 6;
+        m_activityMark->setGeometry(QRect(8, (StatusBarHeight - side) / 2, side, side));
+        m_activityLinger.setSingleShot(true);
+        m_activityLinger.setInterval(ActivityLingerMs);
+        connect(&m_activityLinger, &QTimer::timeout, m_activityMark, [mark = m_activityMark] {
+            if (!NetworkActivity::shared().isBusy())
+                mark->stopAnimating();
+        });
+        connect(&NetworkActivity::shared(), &NetworkActivity::busyChanged, m_activityMark,
+                [this](bool busy) { showActivity(busy); });
+        showActivity(NetworkActivity::shared().isBusy());
+    }
+
+    void showActivity(bool busy)
+    {
+        if (busy) {
+            m_activityLinger.stop();
+            m_activityMark->startAnimating();
+        } else {
+            m_activityLinger.start();
+        }
+    }
+
     void placeStrip()
     {
         if (m_strip)
@@ -162,6 +196,9 @@ private:
     PhoneLayout *m_layout = nullptr;
     QPointer<ViewController> m_root;
     QPointer<QWidget> m_strip;
+    static constexpr int ActivityLingerMs = 250;
+    ActivityIndicator *m_activityMark = nullptr;
+    QTimer m_activityLinger;
 };
 
 namespace {

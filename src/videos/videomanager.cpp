@@ -43,7 +43,7 @@ Api::Operation<VideoObject> VideoManager::videoOperation(qint32 videoID)
                QStringLiteral("accountapi.getVideoById"), {{QStringLiteral("videoId"), QString::number(videoID)}},
                Api::WithoutOutput::Success,
                [](const Api::Answer &answer) { return VideoParser::parseDetail(answer.output); })
-        .needingItem();
+        .needingItem(QLatin1StringView("id"), videoID);
 }
 
 void VideoManager::getAllVideoWithType(const QString &kind, qint32 categoryID, qint32 page)

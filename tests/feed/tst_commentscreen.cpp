@@ -362,6 +362,59 @@ private slots:
         QCOMPARE(uploaded.count, 0);
     }
 
+    // Opened for photo 812, the screen shows, reads and comments on photo 812 only: an answer
+    // about another item is no item; one that names no id or type is the item asked for.
+    void answerAboutAnotherItem_data()
+    {
+        QTest::addColumn<QJsonValue>("itemId"); // undefined: not in the answer
+        QTest::addColumn<QString>("type"); // empty: not in the answer
+        QTest::addColumn<bool>("shown");
+        QTest::addRow("another item of another type") << QJsonValue(99) << "user_status" << false;
+        QTest::addRow("another photo") << QJsonValue(99) << "photo" << false;
+        QTest::addRow("the same id, another type") << QJsonValue(812) << "user_status" << false;
+        QTest::addRow("the photo asked for") << QJsonValue(812) << "photo" << true;
+        QTest::addRow("no id or type named") << QJsonValue(QJsonValue::Undefined) << "" << true;
+    }
+
+    void answerAboutAnotherItem()
+    {
+        QFETCH(QJsonValue, itemId);
+        QFETCH(QString, type);
+        QFETCH(bool, shown);
+        QJsonObject json{{QStringLiteral("feed_id"), 4713},
+                         {QStringLiteral("user_name"), QStringLiteral("Lena Vogt")},
+                         {QStringLiteral("title_phrase"), QStringLiteral("Lena Vogt shared a photo.")},
+                         {QStringLiteral("total_comment"), 1},
+                         {QStringLiteral("can_post_comment"), true}};
+        if (!itemId.isUndefined())
+            json.insert(QStringLiteral("item_id"), itemId);
+        if (!type.isEmpty())
+            json.insert(QStringLiteral("quorvia"), QJsonObject{{QStringLiteral("type_id"), type}});
+        m_site->scriptNext(GetItem, fixture::Response::output(json));
+        if (shown)
+            m_site->scriptNext(GetComments, fixture::Response::output(comments(QStringLiteral("c"), 1)));
+
+        auto *screen = new CommentViewController;
+        screen->setItemID(812);
+        screen->setItemType(QStringLiteral("photo"));
+        Stack stack(screen);
+        if (!shown) {
+            QTRY_VERIFY(screen->failureLabel()->isVisible());
+            QVERIFY(!screen->currentFeed());
+            QVERIFY(screen->commentTableView()->isHidden());
+            QVERIFY(!screen->commentView()->isVisible());
+            QVERIFY(m_site->requestsFor(GetComments).isEmpty());
+            return;
+        }
+        QTRY_VERIFY(!screen->commentTableView()->isHidden());
+        QVERIFY(screen->currentFeed());
+        QCOMPARE(screen->currentFeed()->fItemID.value_or(0), 812);
+        QCOMPARE(screen->currentFeed()->fType.value_or(QString()), QStringLiteral("photo"));
+        const fixture::Request read = m_site->requestsFor(GetComments).constFirst();
+        QCOMPARE(read.param(QStringLiteral("item_id")), QStringLiteral("812"));
+        QCOMPARE(read.param(QStringLiteral("type")), QStringLiteral("photo"));
+    }
+
     void sending()
     {
         RecordingAlertPresenter alerts;

@@ -91,6 +91,8 @@ private slots:
     void failures();
     void stickerGroups();
     void stickers();
+    void stickerIds_data();
+    void stickerIds();
     void stickerAnswersThatAreNotLists_data();
     void stickerAnswersThatAreNotLists();
     void answersGoToTheDelegateThatAsked();
@@ -191,23 +193,15 @@ void TestChatManager::reservedCharactersStayInTheirPlace()
     Recorder recorder;
     manager.setChatManagerDelegate(&recorder);
     manager.getAllMessagesFromUser("1&to=9", "2", 6, 1, "35/12?x=1");
-    manager.getStickersWithGroupID(QStringLiteral("a/b?c"));
-    QTRY_COMPARE(recorder.names().size(), 2);
+    QTRY_COMPARE(recorder.names().size(), 1);
     const QList<QJsonObject> requests = m_server.records("rest");
-    QCOMPARE(requests.size(), 2);
-    for (const QJsonObject &request : requests) {
-        const QJsonObject query = request.value("query").toObject();
-        if (request.value("kind").toString() == "history") {
-            QCOMPARE(query.value("from").toString(), QStringLiteral("1&to=9"));
-            QCOMPARE(query.value("to").toString(), QStringLiteral("2"));
-            QCOMPARE(query.value("mid").toString(), QStringLiteral("35/12?x=1"));
-            QCOMPARE(query.size(), 5);
-        } else {
-            QCOMPARE(request.value("kind").toString(), QStringLiteral("stickers"));
-            QCOMPARE(request.value("groupId").toString(), QStringLiteral("a/b?c"));
-            QCOMPARE(query, (QJsonObject{{"size", "0"}, {"page", "1"}}));
-        }
-    }
+    QCOMPARE(requests.size(), 1);
+    const QJsonObject query = requests.first().value("query").toObject();
+    QCOMPARE(requests.first().value("kind").toString(), QStringLiteral("history"));
+    QCOMPARE(query.value("from").toString(), QStringLiteral("1&to=9"));
+    QCOMPARE(query.value("to").toString(), QStringLiteral("2"));
+    QCOMPARE(query.value("mid").toString(), QStringLiteral("35/12?x=1"));
+    QCOMPARE(query.size(), 5);
 }
 
 void TestChatManager::historyAnswers_data()
@@ -308,7 +302,7 @@ void TestChatManager::stickerGroups()
     manager.getStickerGroups();
     QTRY_COMPARE(recorder.names(), QStringList{"groups 2"});
     const StickerGroup &faces = recorder.groups.first();
-    QCOMPARE(faces.stickerGroupId, QJsonValue(1));
+    QCOMPARE(faces.stickerGroupId, 1);
     QCOMPARE(faces.stickerGroupName, QJsonValue("Faces"));
     QVERIFY(faces.stickerGroupUrl50.toString().endsWith("/pictures/group-1.png"));
     QVERIFY(faces.stickerGroupUrl100.toString().endsWith("/pictures/group-1.png"));
@@ -321,25 +315,63 @@ void TestChatManager::stickers()
     ChatManager manager;
     Recorder recorder;
     manager.setChatManagerDelegate(&recorder);
-    // Group ids go back as the group list gave them.
-    manager.getStickersWithGroupID(QJsonValue(2));
+    manager.getStickersWithGroupID(2);
     QTRY_COMPARE(recorder.names(), QStringList{"stickers 4"});
+    QCOMPARE(m_server.records("rest").last().value("groupId").toString(), QStringLiteral("2"));
     const Sticker &first = recorder.stickers.first();
-    QCOMPARE(first.stickerId, QJsonValue("7")); // text stays text
+    QCOMPARE(first.stickerId, 7); // given as the text "7"
     QCOMPARE(first.stickerType, QJsonValue("png"));
     QVERIFY(first.stickerUrl.toString().endsWith("/pictures/animal-7.png"));
     QVERIFY(first.stickerHtml.toString().startsWith("<img"));
     QVERIFY(first.stickerImageUrl50.isString());
     QVERIFY(first.stickerImageUrl100.isString());
 
-    manager.getStickersWithGroupID(QJsonValue("1"));
+    manager.getStickersWithGroupID(1);
     QTRY_COMPARE(recorder.names().size(), 2);
-    QCOMPARE(recorder.stickers.first().stickerId, QJsonValue(1)); // number stays number
+    QCOMPARE(recorder.stickers.first().stickerId, 1);
 
     script("stickers", {{"body", "[]"}});
-    manager.getStickersWithGroupID(QJsonValue(1));
+    manager.getStickersWithGroupID(1);
     QTRY_COMPARE(recorder.names().size(), 3);
     QCOMPARE(recorder.names().last(), QStringLiteral("stickers 0"));
+}
+
+// Sticker and group ids are read as every id is: a null, missing or unreadable one reads 0, and
+// a group without an id asks for nothing.
+void TestChatManager::stickerIds_data()
+{
+    QTest::addColumn<QByteArray>("id"); // as JSON; empty: no "id" at all
+    QTest::addColumn<int>("read");
+    QTest::addRow("number") << QByteArray("7") << 7;
+    QTest::addRow("numeric text") << QByteArray(R"("7")") << 7;
+    QTest::addRow("null") << QByteArray("null") << 0;
+    QTest::addRow("missing") << QByteArray() << 0;
+    QTest::addRow("text") << QByteArray(R"("seven")") << 0;
+    QTest::addRow("object") << QByteArray(R"({"id": 7})") << 0;
+    QTest::addRow("list") << QByteArray("[7]") << 0;
+}
+
+void TestChatManager::stickerIds()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(int, read);
+    const QByteArray element =
+        id.isEmpty() ? QByteArray(R"([{"name": "Faces"}])") : QByteArray(R"([{"name": "Faces", "id": )" + id + "}]");
+    const std::optional<QList<StickerGroup>> groups = ChatManager::stickerGroupsFrom(QJsonDocument::fromJson(element));
+    QVERIFY(groups && groups->size() == 1);
+    QCOMPARE(groups->first().stickerGroupId, read);
+    const std::optional<QList<Sticker>> stickers = ChatManager::stickersFrom(QJsonDocument::fromJson(element));
+    QVERIFY(stickers && stickers->size() == 1);
+    QCOMPARE(stickers->first().stickerId, read);
+    if (read != 0)
+        return;
+
+    ChatManager manager;
+    Recorder recorder;
+    manager.setChatManagerDelegate(&recorder);
+    manager.getStickersWithGroupID(groups->first().stickerGroupId);
+    QTRY_COMPARE(recorder.names(), QStringList{"stickersError"});
+    QVERIFY(m_server.records("rest").isEmpty());
 }
 
 void TestChatManager::stickerAnswersThatAreNotLists_data()

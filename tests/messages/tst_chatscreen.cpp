@@ -774,6 +774,48 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(screen->currentStickers().size(), 4, testsupport::EventTimeoutMs);
     }
 
+    // A group or a sticker the chat server gave no id for is asked for and sent under no id: the
+    // group's stickers are not asked for ("stickers/" alone), the sticker adds no row and sends
+    // nothing; those with ids go as they are.
+    void stickersWithoutIdsGoNowhere()
+    {
+        const QString picture = m_server.url() + QStringLiteral("/pictures/face-1.png");
+        const QJsonArray groups{QJsonObject{{"id", QJsonValue::Null}, {"name", "Nameless"}, {"thumb_50", picture}},
+                                QJsonObject{{"id", 2}, {"name", "Animals"}, {"thumb_50", picture}}};
+        m_server.command(cmd("script", {{"kind", "stickerGroups"}, {"body", groups}}));
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->stickerGroupButtons().size(), 2, testsupport::EventTimeoutMs);
+        QTRY_VERIFY(testsupport::clientIdle());
+        QVERIFY(rest("stickers").isEmpty());
+
+        const QJsonArray stickers{QJsonObject{{"type", "png"}, {"url", picture}, {"url_50", picture}},
+                                  QJsonObject{{"id", "5"}, {"type", "png"}, {"url", picture}, {"url_50", picture}}};
+        m_server.command(cmd("script", {{"kind", "stickers"}, {"body", stickers}}));
+        screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(1));
+        QTRY_COMPARE(screen->currentStickers().size(), 2);
+        QCOMPARE(rest("stickers").size(), 1);
+        QCOMPARE(rest("stickers").first().value("groupId").toString(), QStringLiteral("2"));
+
+        screen->emoButtonPressed();
+        const auto stickerButton = [screen](int tag) -> CustomButton * {
+            for (CustomButton *button : screen->emoTableView()->findChildren<CustomButton *>()) {
+                if (button->customTag() == tag && button->isVisible())
+                    return button;
+            }
+            return nullptr;
+        };
+        const int shown = screen->conversation().size();
+        QVERIFY(stickerButton(0));
+        QTest::mouseClick(stickerButton(0), Qt::LeftButton);
+        QCOMPARE(screen->conversation().size(), shown);
+        QVERIFY(stickerButton(1));
+        QTest::mouseClick(stickerButton(1), Qt::LeftButton);
+        QTRY_COMPARE(sent("send:sticker").size(), 1);
+        QCOMPARE(sent("send:sticker").first().value("args").toArray().first().toObject().value("id"), QJsonValue(5));
+        QCOMPARE(screen->conversation().size(), shown + 1);
+    }
+
     void emptyStickerAnswersChangeNothing()
     {
         auto *screen = chatWith(Marco);

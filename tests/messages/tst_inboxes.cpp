@@ -309,6 +309,42 @@ private slots:
         QVERIFY(!inbox.tableViewLongPress(QPoint(20, 390)));
     }
 
+    // A thread without a member offers no Block, Unblock or Delete: nothing goes out under an id
+    // nobody has.
+    void aThreadWithoutAMemberHasNoMenu_data()
+    {
+        QTest::addColumn<QJsonValue>("member"); // undefined: no "user_id"
+        QTest::addRow("null") << QJsonValue(QJsonValue::Null);
+        QTest::addRow("missing") << QJsonValue(QJsonValue::Undefined);
+        QTest::addRow("zero") << QJsonValue(0);
+        QTest::addRow("negative") << QJsonValue(-3);
+        QTest::addRow("not a number") << QJsonValue(QStringLiteral("abc"));
+    }
+
+    void aThreadWithoutAMemberHasNoMenu()
+    {
+        QFETCH(QJsonValue, member);
+        QJsonObject nobody = threadRecord(2, true, true);
+        if (member.isUndefined())
+            nobody.remove(QStringLiteral("user_id"));
+        else
+            nobody.insert(QStringLiteral("user_id"), member);
+        m_site->scriptNext("accountapi.getEmail", page({nobody, threadRecord(3)}));
+        Opener opener;
+        auto screen = popupInbox(&opener);
+        InboxList &inbox = *screen->inbox();
+        QTRY_COMPARE(inbox.pager().count(), 2);
+        const int alerts = m_alerts->count();
+        QVERIFY(!inbox.tableViewLongPress(pointOf(inbox, 0)));
+        QCOMPARE(m_alerts->count(), alerts);
+        QVERIFY(!inbox.pressedMail());
+        // The member's row next to it still has its menu.
+        QVERIFY(inbox.tableViewLongPress(pointOf(inbox, 1)));
+        m_alerts->tapButton(QStringLiteral("Delete"));
+        QTRY_COMPARE(sent("commit:delete"), QStringList{"3"});
+        QCOMPARE(m_server.events("commit:block").size() + m_server.events("commit:unblock").size(), 0);
+    }
+
     void aBlockThatCannotLeaveIsUndone()
     {
         Opener opener;

@@ -102,6 +102,8 @@ private slots:
     void openWhileConnectedOpensNothing();
     void outgoingEvents_data();
     void outgoingEvents();
+    void nothingGoesOutUnderZero_data();
+    void nothingGoesOutUnderZero();
     void eventsFromAnotherMember();
     void incomingEvents_data();
     void incomingEvents();
@@ -256,9 +258,6 @@ void TestSocketClient::outgoingEvents_data()
     QTest::addRow("sticker, number id")
         << 2 << "send:sticker"
         << R"({"userId":"2","id":3,"avatarUrl":"http://site.test/pictures/member-2.png","fullName":"Marco Bellandi"})";
-    QTest::addRow("sticker, text id")
-        << 3 << "send:sticker"
-        << R"({"userId":"2","id":"8","avatarUrl":"http://site.test/pictures/member-2.png","fullName":"Marco Bellandi"})";
     QTest::addRow("block") << 4 << "commit:block"
                            << R"({"userId":"7","sendEvent":false})";
     QTest::addRow("unblock") << 5 << "commit:unblock"
@@ -285,9 +284,6 @@ void TestSocketClient::outgoingEvents()
     case 2:
         client->sendStickerToFriend(user, 3);
         break;
-    case 3:
-        client->sendStickerToFriend(user, QStringLiteral("8"));
-        break;
     case 4:
         client->blockUserWithUserId(7, false);
         break;
@@ -305,12 +301,74 @@ void TestSocketClient::outgoingEvents()
     const QJsonObject event = m_server.events().first();
     QTEST(event.value("name").toString(), "name");
     QFETCH(QString, argument);
-    // Exactly one argument, with exactly these keys and kinds (a text id stays text).
+    // Exactly one argument, with exactly these keys and kinds.
     QCOMPARE(event.value("args").toArray(), QJsonArray{QJsonDocument::fromJson(argument.toUtf8()).object()});
     // Every event asks for an acknowledgement, and the server gives one.
     QCOMPARE(event.value("id").toString(), QStringLiteral("1"));
     QCOMPARE(event.value("ack").toString(), QStringLiteral("data"));
     QTRY_COMPARE(m_server.records("ack").size(), 1);
+}
+
+// Member 0 and sticker 0 are ids nobody gave: no event names them, whichever sends it.
+void TestSocketClient::nothingGoesOutUnderZero_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("id");
+    for (const int id : {0, -1}) {
+        QTest::addRow("typing to %d", id) << 0 << id;
+        QTest::addRow("message to %d", id) << 1 << id;
+        QTest::addRow("sticker to %d", id) << 2 << id;
+        QTest::addRow("sticker %d", id) << 3 << id;
+        QTest::addRow("block %d", id) << 4 << id;
+        QTest::addRow("unblock %d", id) << 5 << id;
+        QTest::addRow("delete %d", id) << 6 << id;
+        QTest::addRow("read %d", id) << 7 << id;
+    }
+}
+
+void TestSocketClient::nothingGoesOutUnderZero()
+{
+    QFETCH(int, operation);
+    QFETCH(int, id);
+    auto client = connectedClient(1);
+    QVERIFY(client);
+    User nobody = friend2();
+    nobody.uID = id;
+    bool told = false;
+    const auto outcome = [&told](bool) { told = true; };
+    bool sent = true;
+    switch (operation) {
+    case 0:
+        sent = client->composingMessageTo(nobody, 0);
+        break;
+    case 1:
+        sent = client->sendMessageToFriend(nobody, QStringLiteral("Hi"), outcome);
+        break;
+    case 2:
+        sent = client->sendStickerToFriend(nobody, 3, outcome);
+        break;
+    case 3:
+        sent = client->sendStickerToFriend(friend2(), id, outcome);
+        break;
+    case 4:
+        sent = client->blockUserWithUserId(id, false, outcome);
+        break;
+    case 5:
+        sent = client->unblockUserWithUserId(id, false, outcome);
+        break;
+    case 6:
+        sent = client->deleteConversationWithUserId(id);
+        break;
+    case 7:
+        sent = client->readConversationWithUserId(id, outcome);
+        break;
+    }
+    QVERIFY(!sent);
+    // An event sent after it is the first the server hears.
+    QVERIFY(client->readConversationWithUserId(3));
+    QTRY_COMPARE(m_server.events().size(), 1);
+    QCOMPARE(m_server.events().first().value("name").toString(), QStringLiteral("send:read"));
+    QVERIFY(!told);
 }
 
 void TestSocketClient::eventsFromAnotherMember()

@@ -34,14 +34,22 @@ void sendRefusable(const Api::Operation<PeopleRequests::Outcome> &operation, Rec
         });
 }
 
-// The avatar upload as the profile screen sends it: the picture encoded aside first.
+// The avatar upload as the profile screen sends it: the picture encoded aside first. A taken
+// upload is heard with the picture address the answer named ("-" for none).
 void sendAvatar(const QImage &picture, Recorder &recorder)
 {
-    Api::preparePictures<PeopleRequests::Outcome>(PeopleRequests::uploadProfilePictureOperation(),
-                                                  UserManager::profilePicture(picture), &recorder, {},
-                                                  [&recorder](const Api::Operation<PeopleRequests::Outcome> &ready) {
-                                                      sendRefusable(ready, recorder, QStringLiteral("uploaded"));
-                                                  });
+    Api::preparePictures<PeopleRequests::Outcome>(
+        PeopleRequests::uploadProfilePictureOperation(), UserManager::profilePicture(picture), &recorder, {},
+        [&recorder](const Api::Operation<PeopleRequests::Outcome> &ready) {
+            Api::call<PeopleRequests::Outcome>(
+                ready, &recorder,
+                [&recorder](const PeopleRequests::Outcome &outcome) {
+                    recorder.record(QStringLiteral("uploaded"), {outcome.pictureLink.value_or(QStringLiteral("-"))});
+                },
+                [&recorder](const Api::Error &error) {
+                    recorder.recordFailure(QStringLiteral("uploadedError"), error.description);
+                });
+        });
 }
 
 void sendMembers(qint32 pageId, qint32 page, Recorder &recorder)
@@ -93,21 +101,44 @@ private slots:
         QCOMPARE(request.param(QStringLiteral("token")), Token);
     }
 
+    // The site answers a new picture with its address as plain text; a refusal is a failure
+    // whatever its content type says.
     void avatarUpload_data()
     {
+        using fixture::Response;
         QTest::addColumn<bool>("refused");
-        QTest::addRow("taken") << false;
-        QTest::addRow("refused") << true;
+        QTest::addColumn<std::optional<Response>>("answer"); // none: the site's own
+        QTest::addColumn<QString>("heard"); // "site:" stands for the site's address
+        const std::optional<Response> own;
+        QTest::addRow("taken") << false << own << "uploaded:site:pictures/member-1.png";
+        QTest::addRow("refused") << true << own << "uploadedError:The picture is too large.";
+        QTest::addRow("address as a page, with a line end")
+            << false << std::optional(Response::text("http://pictures.test/p/new.jpg\n", 200, "text/html"))
+            << "uploaded:http://pictures.test/p/new.jpg";
+        QTest::addRow("nothing said") << false << std::optional(Response::text("", 200)) << "uploaded:-";
+        QTest::addRow("not an address") << false << std::optional(Response::text("javascript:alert(1)", 200))
+                                        << "uploaded:-";
+        QTest::addRow("refusal sent as a page")
+            << false << std::optional(Response::text(R"({"error": "Too large."})", 200, "text/html"))
+            << "uploadedError:Too large.";
+        QTest::addRow("refusal inside output")
+            << false << std::optional(Response::output(QJsonObject{{"error", "No picture received."}}))
+            << "uploadedError:No picture received.";
     }
 
     void avatarUpload()
     {
         QFETCH(bool, refused);
+        QFETCH(std::optional<fixture::Response>, answer);
+        QFETCH(QString, heard);
         m_site->setProperty("refuseProfilePicture", refused);
+        if (answer)
+            m_site->scriptNext(QStringLiteral("accountapi.uploadProfilePic"), *answer);
         Recorder recorder;
         sendAvatar(testsupport::pattern(64, 48, 1), recorder);
         QVERIFY(recorder.waitFor(1));
-        QCOMPARE(recorder.names(), QStringList{refused ? QStringLiteral("uploadedError") : QStringLiteral("uploaded")});
+        heard.replace(QStringLiteral("site:"), m_site->url());
+        QCOMPARE(recorder.calls(), QStringList{heard});
         const fixture::Request request = m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).constLast();
         QCOMPARE(request.param(QStringLiteral("edit_profile")), QStringLiteral("1"));
         const fixture::Part *image = request.part(QStringLiteral("image"));
@@ -179,7 +210,7 @@ private slots:
         using testsupport::Outcome;
         // An answer that carries an error is the site refusing: a failure for every request.
         testsupport::addFailureRows(
-            {{QStringLiteral("added")}, {QStringLiteral("uploaded")}, {QStringLiteral("members")}});
+            {{QStringLiteral("added")}, {QStringLiteral("uploaded"), true}, {QStringLiteral("members")}});
     }
 
     void failureTable()

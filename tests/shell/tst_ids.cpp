@@ -2,6 +2,7 @@
 // nothing is sent or opened under id 0.
 #include "support/testsupport.h"
 
+#include "blogs/blogmanager.h"
 #include "blogs/blogparser.h"
 #include "core/apioperation.h"
 #include "core/categoryparser.h"
@@ -19,14 +20,17 @@
 #include "forums/forummanager.h"
 #include "forums/forumparser.h"
 #include "marketplace/marketparser.h"
+#include "marketplace/marketplacemanager.h"
 #include "messages/friendrequestmanager.h"
 #include "messages/messagemanager.h"
+#include "music/musicmanager.h"
 #include "music/musicparser.h"
 #include "people/pagemanager.h"
 #include "people/peoplerequests.h"
 #include "people/searchparser.h"
 #include "photos/photomanager.h"
 #include "platform/secretstore.h"
+#include "videos/videomanager.h"
 #include "videos/videoparser.h"
 
 #include <QImage>
@@ -46,6 +50,93 @@ QJsonObject with(QJsonObject base, const QString &key, const QJsonValue &id)
     if (!id.isUndefined())
         base.insert(key, id);
     return base;
+}
+
+// One read of an item by its id (42), as its screen sends it: `heard` gets the id read, or -1 when
+// the read brought no item.
+struct ItemRead
+{
+    QString method;
+    QString key; // where the answer's "output" names the item's id
+    std::function<void(QObject *asker, std::function<void(qint64)> heard)> send;
+};
+
+template<class Result>
+void readItem(const Api::Operation<Result> &operation, QObject *asker, std::function<void(qint64)> heard,
+              std::function<qint64(const Result &)> idOf)
+{
+    Api::call<Result>(
+        operation, asker, [heard, idOf](const Result &result) { heard(idOf(result)); },
+        [heard](const Api::Error &) { heard(-1); });
+}
+
+const QMap<QString, ItemRead> &itemReads()
+{
+    using Heard = std::function<void(qint64)>;
+    static const QMap<QString, ItemRead> reads{
+        {u"member"_s,
+         {u"accountapi.getUserInfo"_s, u"user_id"_s,
+          [](QObject *asker, Heard heard) {
+              readItem<std::shared_ptr<User>>(UserManager::userInfoOperation(42, EntityStore::shared().create<User>()),
+                                              asker, heard,
+                                              [](const std::shared_ptr<User> &user) { return user->uID.value_or(0); });
+          }}},
+        {u"page"_s,
+         {u"accountapi.getItem"_s, u"page_id"_s,
+          [](QObject *asker, Heard heard) {
+              readItem<PageContent>(PageManager::pageContentOperation(42), asker, heard,
+                                    [](const PageContent &content) { return content.page->pID.value_or(0); });
+          }}},
+        {u"feed item"_s,
+         {u"accountapi.getItem"_s, u"item_id"_s,
+          [](QObject *asker, Heard heard) {
+              readItem<std::shared_ptr<Feed>>(
+                  FeedManager::itemOperation(42, u"photo"_s), asker, heard,
+                  [](const std::shared_ptr<Feed> &feed) -> qint64 { return feed ? feed->fItemID.value_or(0) : -1; });
+          }}},
+        {u"blog entry"_s,
+         {u"accountapi.getBlog"_s, u"blog_id"_s,
+          [](QObject *asker, Heard heard) {
+              readItem<std::shared_ptr<BlogFeed>>(
+                  BlogManager::blogOperation(42, 1), asker, heard,
+                  [](const std::shared_ptr<BlogFeed> &blog) -> qint64 { return blog ? blog->bID.value_or(0) : -1; });
+          }}},
+        {u"video"_s,
+         {u"accountapi.getVideoById"_s, u"id"_s,
+          [](QObject *asker, Heard heard) {
+              readItem<VideoObject>(VideoManager::videoOperation(42), asker, heard,
+                                    [](const VideoObject &video) { return qint64(video.vVideoID); });
+          }}},
+        {u"listing"_s,
+         {u"accountapi.getListing"_s, u"listing_id"_s,
+          [](QObject *asker, Heard heard) {
+              readItem<ListingMarket>(MarketPlaceManager::listingOperation(42), asker, heard,
+                                      [](const ListingMarket &listing) { return qint64(listing.lListtingID); });
+          }}},
+        {u"event"_s,
+         {u"accountapi.getEventV2"_s, u"event_id"_s,
+          [](QObject *asker, Heard heard) {
+              readItem<EventParser::EventDetail>(EventManager::eventOperation(42), asker, heard,
+                                                 [](const EventParser::EventDetail &detail) -> qint64 {
+                                                     return detail.event ? qint64(detail.event->eEventID) : -1;
+                                                 });
+          }}},
+        {u"song"_s,
+         {u"accountapi.getSong"_s, u"song_id"_s,
+          [](QObject *asker, Heard heard) {
+              readItem<std::shared_ptr<SongObject>>(
+                  MusicManager::songOperation(42), asker, heard,
+                  [](const std::shared_ptr<SongObject> &song) { return qint64(song->sSongID); });
+          }}},
+        {u"music album"_s,
+         {u"accountapi.getAlbum"_s, u"album_id"_s,
+          [](QObject *asker, Heard heard) {
+              readItem<std::shared_ptr<AlbumObject>>(
+                  MusicManager::albumOperation(42), asker, heard,
+                  [](const std::shared_ptr<AlbumObject> &album) { return qint64(album->aAlbumID); });
+          }}},
+    };
+    return reads;
 }
 
 QJsonArray one(const QJsonObject &record)
@@ -409,8 +500,8 @@ private slots:
         QVERIFY(m_site->requests().isEmpty());
     }
 
-    // The item a screen asked for is the one it acts on: an answer naming no id, or another one,
-    // gives the asked id; an answer without the item at all (a notice, a list, nothing) fails.
+    // The item a screen asked for is the one it acts on: an answer naming no id gives the asked id;
+    // an answer about another item, or without the item at all (a notice, a list, nothing), fails.
     void theAskedItemIsTheOneActedOn_data()
     {
         QTest::addColumn<QString>("what");
@@ -425,7 +516,7 @@ private slots:
             QTest::addRow("%s, id \"abc\"", qPrintable(what))
                 << what << QJsonValue(with(named, key, u"abc"_s)) << qint64(42);
             QTest::addRow("%s, id 0", qPrintable(what)) << what << QJsonValue(with(named, key, 0)) << qint64(42);
-            QTest::addRow("%s, another id", qPrintable(what)) << what << QJsonValue(with(named, key, 77)) << qint64(42);
+            QTest::addRow("%s, another id", qPrintable(what)) << what << QJsonValue(with(named, key, 77)) << qint64(-1);
             QTest::addRow("%s, a notice only", qPrintable(what))
                 << what << QJsonValue(QJsonObject{{"notice", "Not found."}}) << qint64(-1);
             QTest::addRow("%s, a list", qPrintable(what)) << what << QJsonValue(QJsonArray{}) << qint64(-1);
@@ -461,6 +552,38 @@ private slots:
         }
         QVERIFY(!failed);
         QCOMPARE(*read, id);
+    }
+
+    // Every read of one item by its id: an answer about another item (another id where the item
+    // names its own) is no item, never shown or acted on in the asked one's place; one naming the
+    // item asked for is read.
+    void anAnswerAboutAnotherItemIsNoItem_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("named");
+        QTest::addColumn<bool>("read");
+        for (const QString &what : itemReads().keys()) {
+            QTest::addRow("%s, another id", qPrintable(what)) << what << 77 << false;
+            QTest::addRow("%s, the id asked for", qPrintable(what)) << what << 42 << true;
+        }
+    }
+
+    void anAnswerAboutAnotherItemIsNoItem()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, named);
+        QFETCH(bool, read);
+        const ItemRead &item = itemReads().value(what);
+        QJsonObject output{
+            {"title", "Somebody"}, {"full_name", "Somebody"},       {"name", "Somebody"},
+            {"user_id", named},    {"feed_image", QJsonArray{"a"}}, {"quorvia", QJsonObject{{"type_id", "photo"}}}};
+        output.insert(item.key, named);
+        m_site->scriptNext(item.method, fixture::Response::json(QJsonObject{{"output", output}}));
+        QObject asker;
+        std::optional<qint64> heard;
+        item.send(&asker, [&heard](qint64 id) { heard = id; });
+        QTRY_VERIFY_WITH_TIMEOUT(heard, testsupport::EventTimeoutMs);
+        QCOMPARE(*heard, read ? qint64(42) : qint64(-1));
     }
 
     // The same operations with a real id do leave.

@@ -9,8 +9,10 @@
 #include "core/phrases.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/httpclient.h"
+#include "platform/networkactivity.h"
 #include "platform/paths.h"
 #include "platform/pushservice.h"
+#include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
@@ -142,6 +144,42 @@ private slots:
         QVERIFY(QFile::exists(MultiLanguage::pathForFile(MultiLanguage::FileName)));
         // The status strip stays above the pushed screen.
         QVERIFY(stripOnTop(delegate));
+    }
+
+    // While any request of the member runs, the strip's mark spins: the splash's settings read, a
+    // picture; it stops once they have ended.
+    void networkActivityShowsInTheStrip()
+    {
+        fixture::Response slow = fixture::Response::json(QJsonObject{{QStringLiteral("display_fb"), 0}});
+        slow.delayMs = 1500;
+        m_site->scriptNext(SettingsPage, slow);
+        PushService push;
+        AppDelegate delegate(&push);
+        QVERIFY(delegate.didFinishLaunching());
+        auto *mark = delegate.statusStrip()->findChild<ActivityIndicator *>(QStringLiteral("networkActivity"));
+        QVERIFY(mark);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(SettingsPage).size(), 1, testsupport::EventTimeoutMs);
+        QVERIFY(mark->isAnimating());
+        QVERIFY(mark->isVisibleTo(delegate.window()));
+        // Inside the strip, at its left end.
+        QVERIFY(delegate.statusStrip()->rect().contains(mark->geometry()));
+        QVERIFY(mark->geometry().right() < delegate.statusStrip()->width() / 4);
+        QTRY_VERIFY_WITH_TIMEOUT(!NetworkActivity::shared().isBusy(), testsupport::EventTimeoutMs);
+        QTRY_VERIFY(!mark->isAnimating());
+        QVERIFY(!mark->isVisibleTo(delegate.window()));
+
+        // A picture is a request of the member too.
+        fixture::Response picture =
+            fixture::Response::png(fixture::FixtureSite::makePicture(QStringLiteral("activity"), 8, 8));
+        picture.delayMs = 1000;
+        m_site->scriptNext(QStringLiteral("/pictures/activity-mark.png"), picture);
+        QObject asker;
+        bool loaded = false;
+        ImageLoader::shared().load(QUrl(m_site->pictureUrl(QStringLiteral("activity-mark"))), &asker,
+                                   [&loaded](const QImage &) { loaded = true; });
+        QTRY_VERIFY(mark->isAnimating());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded, testsupport::EventTimeoutMs);
+        QTRY_VERIFY(!mark->isAnimating());
     }
 
     void splashDotsSitUnderTheMiddle()

@@ -7,6 +7,7 @@
 #include "support/testsupport.h"
 
 #include "application.h"
+#include "core/auth.h"
 #include "core/chatsocket.h"
 #include "core/facebooksessioncontroller.h"
 #include "core/phrases.h"
@@ -556,6 +557,54 @@ private slots:
                  QStringLiteral("earlier@example.com"));
         QVERIFY(window.shell());
         QVERIFY(window.login->isFacebookButtonEnabled());
+    }
+
+    // The graph's "me" answer that is a refusal (inside a 200 too) or names no member signs
+    // nobody in: the site never hears "uid" empty, and the button takes presses again.
+    void facebookProfileWithoutAMember_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addRow("refusal inside a 200")
+            << QByteArray(R"({"error": {"message": "Error validating access token.", "type": "OAuthException",)"
+                          R"( "code": 190}})");
+        QTest::addRow("refusal in words") << QByteArray(R"({"error": "Session expired.", "id": "100200300"})");
+        QTest::addRow("no id") << QByteArray(R"({"name": "Lena Vogt", "email": "lena@quorvia.test"})");
+        QTest::addRow("null id") << QByteArray(R"({"id": null, "name": "Lena Vogt"})");
+        QTest::addRow("empty id") << QByteArray(R"({"id": "", "name": "Lena Vogt"})");
+        QTest::addRow("id of a wrong kind") << QByteArray(R"({"id": {"value": 5}, "name": "Lena Vogt"})");
+    }
+
+    void facebookProfileWithoutAMember()
+    {
+        QFETCH(QByteArray, answer);
+        useFacebookStandIn();
+        m_site->scriptNext(QStringLiteral("/facebook/graph/me"),
+                           fixture::Response::text(answer, 200, "application/json"));
+        SignInWindow window;
+        QSignalSpy opened(window.login, &LoginViewController::shellOpened);
+        QTest::mouseClick(window.login->faceLoginButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("/facebook/graph/me")).size(), 1,
+                                  testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window.login->isFacebookButtonEnabled(), testsupport::EventTimeoutMs);
+        QVERIFY(window.login->activityIndicator()->isHidden() || !window.login->activityIndicator()->isVisible());
+        QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/facebook")).isEmpty());
+        QCOMPARE(opened.count(), 0);
+        QVERIFY(!window.shell());
+        QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
+
+        // Nor does a sign-in asked for without an id ever leave.
+        class Heard : public AuthDelegate
+        {
+        public:
+            QString failure;
+            void failedLoggingIn(const QString &text) override { failure = text; }
+        } heard;
+        Auth auth;
+        auth.setDelegate(&heard);
+        auth.loginWithFacebookAccount(QStringLiteral("Lena Vogt"), QString(), QStringLiteral("female"), QString(),
+                                      QString(), session::FacebookAccessToken);
+        QTRY_VERIFY(!heard.failure.isEmpty());
+        QVERIFY(m_site->requestsFor(QStringLiteral("/accountapi/facebook")).isEmpty());
     }
 
     void facebookDialogClosedReenablesTheButton()

@@ -305,9 +305,8 @@ Response uploadProfilePicture(FixtureSite &site, const Request &request)
     const QByteArray type = bytes.startsWith("\x89PNG") ? QByteArray("image/png") : QByteArray("image/jpeg");
     site.onPath(QStringLiteral("/pictures/member-1.png"),
                 [bytes, type](const Request &) { return Response::text(bytes, 200, type); });
-    return Response::json(
-        QJsonObject{{QStringLiteral("output"),
-                     QJsonObject{{QStringLiteral("user_image"), site.pictureUrl(QStringLiteral("member-1"))}}}});
+    // The site answers with the new picture's address, as plain text.
+    return Response::text(site.pictureUrl(QStringLiteral("member-1")).toUtf8(), 200, "text/plain; charset=utf-8");
 }
 
 // The stand-in of the Facebook login dialog: the member has already allowed the demo app, so

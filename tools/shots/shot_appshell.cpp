@@ -17,6 +17,8 @@
 #include "shell/sidepanelshell.h"
 #include "shell/splashviewcontroller.h"
 
+#include <QJsonObject>
+
 namespace {
 
 NavigationController *rootOf(ViewController *screen)
@@ -96,7 +98,21 @@ QWidget *wideWindowSheetShot(shots::Context &context)
     return window;
 }
 
+// The window while the splash waits for the site's settings: the strip's network-activity mark
+// turns at its left end.
+QWidget *networkActivityShot(shots::Context &context)
+{
+    fixture::Response slow = fixture::Response::json(QJsonObject{{QStringLiteral("display_fb"), 0}});
+    slow.delayMs = 4000;
+    context.site().scriptNext(QStringLiteral("/accountapi/setting/"), slow);
+    // Kept until the tool ends, as in the wide window's shot.
+    auto *delegate = new AppDelegate;
+    delegate->didFinishLaunching();
+    return delegate->window();
+}
+
 shots::Registration splash("app-splash", &splashShot, 100);
+shots::Registration networkActivity("app-network-activity", &networkActivityShot, 600);
 shots::Registration signInScreen("app-sign-in", &signInShot, 300);
 shots::Registration menu(
     "app-menu", [](shots::Context &c) { return shellShot(c, true); }, 2000);

@@ -141,6 +141,8 @@ Client::Client(QObject *parent)
     , m_http(new HttpClient(this))
     , m_allowedTransports{WebSocketTransport, PollingTransport}
 {
+    // The connection's handshakes and polls go on by themselves: no activity the member waits for.
+    m_http->setCountsAsActivity(false);
     m_heartbeatTimer.setSingleShot(true);
     connect(&m_heartbeatTimer, &QTimer::timeout, this,
             [this] { transportFailed(QStringLiteral("heartbeat timeout")); });
