@@ -1,6 +1,7 @@
 #include "shell/routeopener.h"
 
 #include "platform/ui/drafts.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/logging.h"
@@ -128,6 +129,7 @@ ViewController *open(ViewController *from, const Route &route)
         screen->setGeometry(from->rect());
         screen->show();
         screen->raise();
+        FocusRing::openForm(screen);
         return screen;
     }
     case Route::Presentation::Center:

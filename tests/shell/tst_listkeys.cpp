@@ -512,9 +512,10 @@ private:
         }
 
         // The home feed's list, its first row in view made current by Down; null when that failed.
+        // Opened without the friend requests' pop-up, which would take the keys over the list.
         TableView *homeFeedOnItsFirstRow()
         {
-            TableView *table = open(Routes::homeFeed(true)) ? listOnTop() : nullptr;
+            TableView *table = open(Routes::homeFeed(false)) ? listOnTop() : nullptr;
             if (!table)
                 return nullptr;
             table->setFocus(Qt::OtherFocusReason);
