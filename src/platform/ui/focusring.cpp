@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStyleHints>
 #include <QTextEdit>
 #include <QWidget>
@@ -139,20 +140,31 @@ QWidget *tabScopeOf(const QWidget *widget)
 
 namespace {
 
-// The controls Tab reaches in `scope` in reading order, leaving out those inside another (a
-// list's rows, which the list takes Tab through itself).
+// The controls Tab reaches in `scope` in reading order, leaving out a list's rows, which the list
+// takes Tab through itself.
 QList<QWidget *> outerTabStopsIn(const QWidget *scope)
 {
     QList<QWidget *> stops = tabStopsIn(scope);
     const QList<QWidget *> all = stops;
     stops.removeIf([&all](const QWidget *stop) {
-        return std::any_of(all.cbegin(), all.cend(),
-                           [stop](const QWidget *outer) { return outer != stop && outer->isAncestorOf(stop); });
+        return std::any_of(all.cbegin(), all.cend(), [stop](const QWidget *outer) {
+            return outer != stop && qobject_cast<const TableView *>(outer) && outer->isAncestorOf(stop);
+        });
     });
     return stops;
 }
 
-// A field the member types into (not the editor of a date or a choice, nor one shown read-only).
+bool insideList(const QWidget *widget, const QWidget *scope)
+{
+    for (const QWidget *w = widget->parentWidget(); w && w != scope; w = w->parentWidget()) {
+        if (qobject_cast<const TableView *>(w))
+            return true;
+    }
+    return false;
+}
+
+}
+
 bool isTypingField(const QWidget *widget)
 {
     const QWidget *parent = widget->parentWidget();
@@ -167,21 +179,14 @@ bool isTypingField(const QWidget *widget)
     return false;
 }
 
-bool insideList(const QWidget *widget, const QWidget *scope)
-{
-    for (const QWidget *w = widget->parentWidget(); w && w != scope; w = w->parentWidget()) {
-        if (qobject_cast<const TableView *>(w))
-            return true;
-    }
-    return false;
-}
-
-}
-
 void openForm(QWidget *screen)
 {
     if (!screen)
         return;
+    // A scroll area that holds the form's parts (its fields, a strip of pictures) is no stop of its
+    // own: Tab goes to what it holds, and shows it.
+    for (QScrollArea *area : screen->findChildren<QScrollArea *>())
+        area->setFocusPolicy(Qt::NoFocus);
     const QList<QWidget *> stops = outerTabStopsIn(screen);
     const auto first = std::find_if(stops.cbegin(), stops.cend(), [screen](const QWidget *stop) {
         return isTypingField(stop) && !insideList(stop, screen);

@@ -45,6 +45,9 @@ void focusInto(QWidget *scope, Qt::FocusReason reason = Qt::TabFocusReason);
 // its first field, and Tab goes through the form in reading order, field to field and on to its
 // other controls, then to the controls of its bar at the top. Other screens are left as they are.
 void openForm(QWidget *screen);
+// A field the member types into: a text field or area, not shown read-only, not the editor of a
+// date or a choice.
+bool isTypingField(const QWidget *widget);
 
 // Return, Enter and Space act once on a focused control: the repeats of a held key do nothing, and
 // neither does a second press within the double-click interval, as a double click acts once.
