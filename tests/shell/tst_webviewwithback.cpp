@@ -401,7 +401,8 @@ void TestWebViewWithBack::aMadeUpEscapeStaysInThePage()
     QPointer<WebViewWithBackController> screen =
         push(stack.nav, m_site->url() + QStringLiteral("pages/escape-made-up.html"));
     QVERIFY(stack.loaded(screen));
-    QTRY_COMPARE(screen->moduleWebView()->title(), QStringLiteral("pressed"));
+    // A page that went Back has no title to read.
+    QTRY_COMPARE(screen ? screen->moduleWebView()->title() : QStringLiteral("(gone Back)"), QStringLiteral("pressed"));
     QTest::qWait(1500); // wait-ok: the page pressed its keys above; shows no Back follows them
     QCOMPARE(stack.nav.topViewController(), screen.data());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
