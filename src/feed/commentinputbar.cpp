@@ -19,8 +19,8 @@ InputBarParts build(QWidget *bar)
     field->setTextMargins(10, 0, 0, 0);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; }"));
     field->setPlaceholderText(Phrases::decodedPhrase(QStringLiteral("feed.write_a_comment")));
-    // The keyboard comes up when the member taps the field, not when the window gets the focus.
-    field->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the field as a click does.
+    field->setFocusPolicy(Qt::StrongFocus);
     parts.textField = field;
 
     auto *send = new Button(bar);

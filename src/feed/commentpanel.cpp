@@ -187,11 +187,10 @@ void CommentPanel::commentSent(const std::shared_ptr<Comment> &comment)
 {
     Drafts::sendEnded(m_screen, true);
     // The member may have typed on while the comment was on its way: the field empties only while
-    // it still holds just what was sent, and anything else typed stays as it is.
-    if (m_commentTextField->text().toHtmlEscaped() == comment->cContent.value_or(QString())) {
+    // it still holds just what was sent, and anything else typed stays as it is. The keyboard stays
+    // in the field for the next comment.
+    if (m_commentTextField->text().toHtmlEscaped() == comment->cContent.value_or(QString()))
         m_commentTextField->clear();
-        Keyboard::dismiss(m_screen);
-    }
     emit commentAdded();
     const int rows = numberOfRows(m_first + 1);
     if (m_table && rows > 0)

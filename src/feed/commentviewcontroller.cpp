@@ -19,6 +19,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
@@ -182,6 +183,9 @@ void CommentViewController::updateCommentBar(bool itemKnown)
     const bool writable = itemKnown && acceptsComments();
     m_commentView->setEnabled(writable);
     m_commentView->setVisible(writable);
+    // The bar the screen opened without: the keyboard goes to it now.
+    if (writable && isOnScreen())
+        FocusRing::openForm(this);
 }
 
 void CommentViewController::backButtonPressed()
@@ -381,11 +385,10 @@ void CommentViewController::commentSent(const Request &request)
     m_newComments.append(comment);
     updateCommentLabelForCell();
     m_commentTableView->reloadData();
-    // Text typed while the comment was on its way stays in the field.
-    if (m_commentTextField->text() == request.sentText) {
+    // Text typed while the comment was on its way stays in the field, and the keyboard stays in it
+    // for the next comment.
+    if (m_commentTextField->text() == request.sentText)
         m_commentTextField->clear();
-        Keyboard::dismiss(this);
-    }
     m_commentTableView->show();
     scrollToLastRow();
     auto *header = new QWidget;

@@ -3,6 +3,7 @@
 #include "core/apiverdict.h"
 #include "core/phrases.h"
 #include "feed/commentpanel.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/notice.h"
 #include "shell/failureclick.h"
 #include "shell/pagedlist.h"
@@ -202,6 +203,9 @@ void ItemViewController::itemArrived(const Item &item)
         const bool writable = item.id != 0 && item.canComment;
         m_panel->commentView()->setEnabled(writable);
         m_panel->commentView()->setVisible(writable);
+        // The bar the screen opened without: the keyboard goes to it now.
+        if (writable && isOnScreen())
+            FocusRing::openForm(this);
         m_thread->setItem(item.id, m_shape.itemType);
         m_thread->setTotal(item.comments.value_or(-1));
         m_table->reloadData();

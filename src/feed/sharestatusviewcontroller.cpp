@@ -39,8 +39,8 @@ QLineEdit *makeField(QWidget *parent, const QString &placeholder)
     field->setPlaceholderText(placeholder);
     // The empty left view of the phone's field: the text starts 10 points in.
     field->setTextMargins(10, 0, 0, 0);
-    // The keyboard comes up when the member taps a field, not when the window gets the focus.
-    field->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the field as a click does.
+    field->setFocusPolicy(Qt::StrongFocus);
     field->setStyleSheet(
         QStringLiteral("QLineEdit { background: white; border: 1px solid #cfcfcf; border-radius: 3px; }"));
     return field;

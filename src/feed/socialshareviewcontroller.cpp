@@ -124,6 +124,9 @@ void SocialShareViewController::shareOnTwitter()
     connect(sheet->textView(), &QPlainTextEdit::textChanged, this,
             [this, sheet] { Drafts::setKeepsDraft(this, Drafts::typedInto(sheet->textView())); });
     KeyActions::asksBeforeLeaving(sheet->cancelButton(), this);
+    // Escape and Alt+Left take the sheet away, as its Cancel does, not this screen under it.
+    KeyActions::backKeysCloseLayer(
+        sheet, [sheet] { sheet->cancel(); }, this);
     sheet->setCompletionHandler([this](TwitterComposeSheet::Result result) {
         qCInfo(lcFeed).noquote() << (result == TwitterComposeSheet::Result::Done ? "Done" : "Cancelled");
         Drafts::setKeepsDraft(this, false);

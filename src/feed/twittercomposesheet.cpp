@@ -4,7 +4,9 @@
 #include "feed/logging.h"
 #include "platform/settings.h"
 #include "platform/ui/button.h"
+#include "platform/ui/focusring.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
@@ -67,6 +69,7 @@ TwitterComposeSheet::TwitterComposeSheet(QWidget *window)
     m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->setGeometry(10, 44, 260, 96);
     m_textView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border-radius: 4px; }"));
+    m_textView->setTabChangesFocus(true);
     connect(m_textView, &QPlainTextEdit::textChanged, this, &TwitterComposeSheet::updateLink);
 
     m_linkLabel = new QLabel(m_box);
@@ -83,6 +86,8 @@ TwitterComposeSheet::TwitterComposeSheet(QWidget *window)
 
     m_box->resize(280, 172);
     window->installEventFilter(this);
+    // Tab goes round the sheet's controls, never to the screen under it.
+    FocusRing::keepTabWithin(this);
     updateLink();
 }
 
@@ -110,7 +115,13 @@ void TwitterComposeSheet::present()
     layoutBox();
     show();
     raise();
+    m_focusBefore = QApplication::focusWidget();
     m_textView->setFocus();
+}
+
+bool TwitterComposeSheet::focusNextPrevChild(bool next)
+{
+    return FocusRing::tabWithin(this, next);
 }
 
 void TwitterComposeSheet::post()
@@ -133,6 +144,8 @@ void TwitterComposeSheet::finish(Result result)
     m_finished = true;
     CompletionHandler completion = std::move(m_completion);
     close();
+    if (m_focusBefore)
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     if (completion)
         completion(result);
 }

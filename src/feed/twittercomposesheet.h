@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -54,6 +55,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void finish(Result result);
@@ -68,5 +70,7 @@ private:
     Button *m_cancelButton;
     QUrl m_url;
     CompletionHandler m_completion;
+    // Where the keyboard was before the sheet took it, to give it back.
+    QPointer<QWidget> m_focusBefore;
     bool m_finished = false;
 };

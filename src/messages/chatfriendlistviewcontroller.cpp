@@ -96,8 +96,8 @@ void ChatFriendListViewController::viewDidLoad()
     m_searchTextField->setFrame(false);
     m_searchTextField->setFont(ShellStyle::systemFont(12));
     m_searchTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    // Editing starts with a click, as a tap starts it on the phone; showing the panel does not.
-    m_searchTextField->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the field as a click does; showing the panel gives the keyboard to its list.
+    m_searchTextField->setFocusPolicy(Qt::StrongFocus);
     QPalette palette = m_searchTextField->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Qt::black);

@@ -213,8 +213,8 @@ void ChatViewController::buildInputBar()
     // The sticker button lies over the field's right end.
     m_commentTextView->setContentInset(QMargins(0, 4, m_mailMode ? 0 : 30, 0));
     m_commentTextView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: black; }"));
-    // The keyboard comes up when the member taps the field, not when the window gets the focus.
-    m_commentTextView->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the field as a click does.
+    m_commentTextView->setFocusPolicy(Qt::StrongFocus);
     connect(m_commentTextView, &QPlainTextEdit::textChanged, this, &ChatViewController::commentTextEdited);
     // The plain text layout counts its lines as its height.
     connect(m_commentTextView->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -301,6 +301,8 @@ void ChatViewController::buildStickerPanel()
     m_emoTableView->setDelegate(this);
     m_emoTableView->setGeometry(0, height() - PanelHeight, width(), PanelHeight - StripHeight);
     m_emoTableView->hide();
+    // Escape closes the panel first, as a tap on the messages does, before it leaves the screen.
+    KeyActions::escapeCloses(m_emoTableView, [this] { tableViewTapped(); });
     m_widthForEmotionPhoto = int((m_emoTableView->width() - 45 - 20) * 0.25);
     m_heightForEmotionPhoto = m_widthForEmotionPhoto;
 

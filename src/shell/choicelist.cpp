@@ -1,5 +1,6 @@
 #include "shell/choicelist.h"
 
+#include "platform/ui/keyactions.h"
 #include "platform/ui/plainlabel.h"
 #include "platform/ui/textmeasure.h"
 
@@ -43,6 +44,9 @@ ChoiceList::ChoiceList(QWidget *parent)
 {
     setDataSource(this);
     setDelegate(this);
+    // Escape on the screen closes an open list first, keeping the choice it shows: the screen
+    // hides the list on `chosen` as on a tap.
+    KeyActions::escapeCloses(this, [this] { choose(m_selectedRow); });
 }
 
 void ChoiceList::setChoices(const QStringList &choices)

@@ -6,7 +6,7 @@
 
 // A short list of choices, one row each (40 points high unless told, its text in system font 11),
 // with a checkmark on the row chosen. A tap on a row chooses it and emits `chosen`; what follows (hiding
-// the list, say) is the screen's.
+// the list, say) is the screen's. Escape while it shows chooses the row checked, as a tap on it would.
 class ChoiceList : public TableView, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT

@@ -1,13 +1,16 @@
 #include "shell/custompopupviewcontroller.h"
 
 #include "platform/ui/animations.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
+#include "platform/ui/tableview.h"
 #include "shell/shellstyle.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QShortcut>
 
 namespace {
 
@@ -101,12 +104,9 @@ void CustomPopUpViewController::viewDidLoad()
     m_backgroundView = new Veil([this] { tapOutsideContent(); }, this);
     m_backgroundView->setGeometry(rect());
 
-    // Escape closes the pop-up as a tap on the veil does; the shortcut takes the key before it could
-    // reach the window and press the Back button of the screen under the pop-up.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    escape->setAutoRepeat(false);
-    connect(escape, &QShortcut::activated, this, &CustomPopUpViewController::tapOutsideContent);
+    // Escape and Alt+Left close the pop-up as a tap on the veil does, never the screen under it.
+    KeyActions::backKeysClose(this, [this] { tapOutsideContent(); });
+    FocusRing::keepTabWithin(this);
 
     m_arrowUpImageView = new ImageView(this);
     m_arrowUpImageView->setImage(QStringLiteral("arrow-up.png"));
@@ -148,11 +148,39 @@ void CustomPopUpViewController::showPopUpForView(const QRect &buttonFrame)
                         Animations::ViewState::zoom(1, 1));
 }
 
+void CustomPopUpViewController::takeKeyboard()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        m_focusBefore = focus;
+    // A list still loading is hidden: the keyboard goes to it once it shows.
+    for (TableView *list : findChildren<TableView *>())
+        list->installEventFilter(this);
+    // No row is current until the member moves to one (Down).
+    FocusRing::focusInto(this, Qt::OtherFocusReason);
+}
+
+bool CustomPopUpViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && !m_dismissing && QApplication::focusWidget() == this &&
+        qobject_cast<TableView *>(watched))
+        FocusRing::focusInto(this, Qt::OtherFocusReason);
+    return ViewController::eventFilter(watched, event);
+}
+
+bool CustomPopUpViewController::focusNextPrevChild(bool next)
+{
+    return FocusRing::tabWithin(this, next);
+}
+
 void CustomPopUpViewController::dismissPopUp()
 {
     if (m_dismissing)
         return;
     m_dismissing = true;
+    QWidget *focus = QApplication::focusWidget();
+    if (m_focusBefore && focus && (focus == this || isAncestorOf(focus)))
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     Animations::animate(QStringLiteral("dismissPopUp"), this, {}, Animations::ViewState::zoom(0, 0.1), DismissDuration,
                         [this] { removeFromParentViewController(); });
 }

@@ -10,8 +10,10 @@ class QLabel;
 
 // The pop-up a badge button drops under the top bar: a dimmed veil over the area under the bar,
 // an arrow pointing up at the button, a white title strip and a white content area 400 points
-// high that holds the content screen (added as the pop-up's child). A tap on the veil, or Escape,
-// closes it and tells the delegate; dismissPopUp() alone does not. A closed pop-up is never shown again.
+// high that holds the content screen (added as the pop-up's child). A tap on the veil, Escape or
+// Alt+Left closes it and tells the delegate; dismissPopUp() alone does not. A closed pop-up is never
+// shown again. While it is open it has the keyboard: Tab goes round its controls, and the keyboard
+// goes back where it was when it closes.
 class CustomPopUpViewController : public ViewController
 {
     Q_OBJECT
@@ -45,9 +47,14 @@ public:
 
     bool isDismissing() const { return m_dismissing; }
 
+    // Gives the keyboard to the content: its list, once it shows one.
+    void takeKeyboard();
+
 protected:
     void viewDidLoad() override;
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_backgroundView = nullptr;
@@ -57,5 +64,6 @@ private:
     ImageView *m_lineBreakImageView = nullptr;
     QWidget *m_contentView = nullptr;
     WeakDelegate<PopUpViewDelegate> m_delegate;
+    QPointer<QWidget> m_focusBefore;
     bool m_dismissing = false;
 };

@@ -8,6 +8,8 @@ CustomTextView::CustomTextView(QWidget *parent)
     , m_placeholderColor(QColor::fromRgbF(0.702f, 0.702f, 0.702f, 1.0f))
 {
     setFrameShape(QFrame::NoFrame);
+    // Tab goes on to the form's next control, as in every other field of a form.
+    setTabChangesFocus(true);
     // Each change of the text redraws, so the placeholder hides and returns at once.
     connect(this, &QPlainTextEdit::textChanged, viewport(), qOverload<>(&QWidget::update));
 }

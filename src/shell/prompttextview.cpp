@@ -9,6 +9,8 @@ PromptTextView::PromptTextView(QWidget *parent)
     colours.setColor(QPalette::Text, QColor(0x22, 0x22, 0x22));
     colours.setColor(QPalette::PlaceholderText, QColor(0x9b, 0x9b, 0x9b));
     setPalette(colours);
+    // Tab goes on to the form's next control, as in every other field of a form.
+    setTabChangesFocus(true);
 }
 
 void PromptTextView::setPrompt(const QString &prompt)

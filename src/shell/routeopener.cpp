@@ -1,12 +1,14 @@
 #include "shell/routeopener.h"
 
 #include "platform/ui/drafts.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/logging.h"
 #include "shell/webviewcontroller.h"
 #include "shell/webviewwithbackcontroller.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -128,6 +130,11 @@ ViewController *open(ViewController *from, const Route &route)
         screen->setGeometry(from->rect());
         screen->show();
         screen->raise();
+        // What lies over the window has the keyboard at once (a viewer's arrows work without a
+        // click on it), in a form's first field if it holds one.
+        FocusRing::openForm(screen);
+        if (QWidget *focus = QApplication::focusWidget(); !focus || !screen->isAncestorOf(focus))
+            screen->setFocus(Qt::OtherFocusReason);
         return screen;
     }
     case Route::Presentation::Center:

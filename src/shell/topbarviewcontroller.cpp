@@ -305,6 +305,7 @@ void TopBarViewController::togglePopup(Badge badge)
         popup->addChildViewController(content, area);
         content->move(0, 0);
     }
+    popup->takeKeyboard();
 
     for (Badge other : all) {
         if (other != badge && *slot(other).shown)

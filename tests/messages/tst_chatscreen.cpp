@@ -26,6 +26,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/appdelegate.h"
@@ -255,6 +256,30 @@ private slots:
         screen->stickerGroupBtnPressed(screen->stickerGroupButtons().at(1));
         QTRY_COMPARE(screen->currentStickers().size(), 4);
         QCOMPARE(screen->numberOfRows(screen->emoTableView(), 0), 1);
+    }
+
+    // Escape first closes the sticker panel open on the screen; only the next one asks about the
+    // text typed before the screen goes.
+    void escapeClosesTheStickerPanelFirst()
+    {
+        auto *screen = chatWith(Aiko);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->currentStickers().size(), 6);
+        screen->commentTextView()->setFocus();
+        QTest::keyClicks(screen->commentTextView(), QStringLiteral("on my way"));
+        QTest::mouseClick(screen->emoButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->emoTableView()->isVisible());
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : stack.navigation.get();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_VERIFY(!screen->emoTableView()->isVisible());
+        QCOMPARE(m_alerts->count(), 0);
+        QCOMPARE(stack.navigation->topViewController(), screen);
+        focus = QApplication::focusWidget() ? QApplication::focusWidget() : stack.navigation.get();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_COMPARE(m_alerts->count(), 1);
+        QCOMPARE(m_alerts->last().title, Drafts::DiscardTitle);
+        QCOMPARE(stack.navigation->topViewController(), screen);
+        m_alerts->tapButton(Drafts::KeepButton);
     }
 
     void sendingTexts()

@@ -10,6 +10,7 @@
 #include "feed/commentcell.h"
 #include "feed/commentpanel.h"
 #include "feed/commentviewcontroller.h"
+#include "feed/customfeedcell.h"
 #include "feed/likecontroller.h"
 #include "feed/previouscommentcell.h"
 #include "fixture-site/area_photos.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/notice.h"
+#include "platform/ui/tableview.h"
 #include "shell/routeopener.h"
 #include "shell/textlabel.h"
 
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 
@@ -142,6 +145,52 @@ private slots:
         viewer->doneButtonPressed();
         QVERIFY(viewer->isHidden());
         QVERIFY(feedScreen->isVisible());
+    }
+
+    // The viewer a click on a feed row's picture opens has the keyboard at once: Left and Right
+    // turn its pages with no click on it first.
+    void aViewerOpenedByAClickTakesTheKeys()
+    {
+        auto *feedScreen = new CenterViewController;
+        auto navigation = std::make_unique<NavigationController>(feedScreen);
+        navigation->resize(ViewController::DefaultSize);
+        navigation->show();
+        navigation->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(navigation.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(!feedScreen->newFeeds().isEmpty(), testsupport::EventTimeoutMs);
+        TableView *table = feedScreen->findChild<TableView *>();
+        QVERIFY(table);
+        // The row of the demo feed's item of three photos, in view.
+        int row = 0;
+        for (const std::shared_ptr<Feed> &feed : feedScreen->newFeeds()) {
+            if (feed->photoForFeed.size() == 3)
+                break;
+            ++row;
+        }
+        QVERIFY(row < feedScreen->newFeeds().size());
+        CustomFeedCell *cell = nullptr;
+        for (int section = 0; section < table->numberOfSections() && !cell; ++section) {
+            for (int r = 0; r < table->numberOfRows(section) && !cell; ++r) {
+                table->scrollToRow({section, r}, TableView::ScrollPosition::Top, false);
+                auto *shown = qobject_cast<CustomFeedCell *>(table->cellForRow({section, r}));
+                if (shown && shown->currentFeed() && shown->currentFeed()->photoForFeed.size() == 3)
+                    cell = shown;
+            }
+        }
+        QVERIFY(cell);
+        QWidget *gallery = cell->galleryViewController();
+        QVERIFY(gallery && gallery->isVisible());
+        // A click as the member's lands: on the widget under the pointer.
+        const QPoint middle = gallery->rect().center();
+        QWidget *under = gallery->childAt(middle) ? gallery->childAt(middle) : gallery;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(gallery, middle));
+        QTRY_VERIFY(qobject_cast<PhotoViewerController *>(feedScreen->photoViewerController()));
+        auto *viewer = qobject_cast<PhotoViewerController *>(feedScreen->photoViewerController());
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    (QApplication::focusWidget() == viewer || viewer->isAncestorOf(QApplication::focusWidget())));
+        const int page = viewer->page();
+        QTest::keyClick(QApplication::focusWidget(), page > 0 ? Qt::Key_Left : Qt::Key_Right);
+        QTRY_COMPARE(viewer->page(), page > 0 ? page - 1 : page + 1);
     }
 
     void openedFromTheItemScreen()

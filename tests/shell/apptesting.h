@@ -10,6 +10,9 @@
 #include "shell/newleftviewcontroller.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace apptesting {
 
@@ -51,6 +54,18 @@ inline SidePanelController *shellOf(NavigationController *root)
             return container;
     }
     return nullptr;
+}
+
+// What a text field or text area holds; empty for any other widget.
+inline QString textOf(const QWidget *field)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(field))
+        return line->text();
+    if (auto *area = qobject_cast<const QTextEdit *>(field))
+        return area->toPlainText();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(field))
+        return plain->toPlainText();
+    return {};
 }
 
 // Lets deferred deletions and zero-length animations finish.

@@ -1,7 +1,10 @@
 #include "support/testsupport.h"
 
 #include "platform/ui/activityindicator.h"
+#include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/drafts.h"
+#include "platform/ui/navigationcontroller.h"
 #include "shell/choicelist.h"
 #include "shell/custombutton.h"
 #include "shell/customtextfield.h"
@@ -86,6 +89,7 @@ private slots:
     void tagsStartAtZero();
     void promptComesAndGoesWithTheMembersEdits();
     void choiceListChecksTheChosenRow();
+    void escapeClosesAnOpenChoiceListFirst();
 };
 
 void TestCustomControls::switchGeometry()
@@ -467,4 +471,44 @@ void TestCustomControls::choiceListChecksTheChosenRow()
 }
 
 QUORVIA_TEST_MAIN(TestCustomControls)
+// Escape on a screen with a choice list open closes the list first, keeping the choice it shows;
+// only the next Escape asks about the text typed before the screen goes.
+void TestCustomControls::escapeClosesAnOpenChoiceListFirst()
+{
+    RecordingAlertPresenter alerts;
+    auto *root = new ViewController;
+    NavigationController navigation(root);
+    navigation.resize(ViewController::DefaultSize);
+    navigation.show();
+    QApplication::setActiveWindow(&navigation);
+    auto *screen = new ViewController;
+    auto *field = new QLineEdit(screen);
+    field->setGeometry(10, 10, 200, 30);
+    auto *list = new ChoiceList(screen);
+    list->setGeometry(10, 50, 200, 120);
+    list->setChoices({QStringLiteral("Everyone"), QStringLiteral("Friends"), QStringLiteral("Only Me")});
+    list->setSelectedRow(1);
+    // The screen hides the list once a row is chosen, as the composers do.
+    connect(list, &ChoiceList::chosen, list, &QWidget::hide);
+    QSignalSpy chosen(list, &ChoiceList::chosen);
+    navigation.pushViewController(screen, false);
+    navigation.finishTransition();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("my words"));
+    QVERIFY(list->isVisible());
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(list->isHidden());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toInt(), 1);
+    QCOMPARE(alerts.count(), 0);
+    QCOMPARE(navigation.topViewController(), screen);
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(alerts.count(), 1);
+    QCOMPARE(alerts.last().title, Drafts::DiscardTitle);
+    alerts.tapButton(Drafts::DiscardButton);
+    QTRY_COMPARE(navigation.topViewController(), root);
+}
+
 #include "tst_customcontrols.moc"

@@ -57,17 +57,6 @@ const QString Typed = QStringLiteral("Words of my own");
 const char *const ProfilePush =
     R"({"aps": {"notify": "notification", "action": {"route": "user/profile", "request": {"user_id": "4"}}}})";
 
-QString textOf(const QWidget *field)
-{
-    if (auto *line = qobject_cast<const QLineEdit *>(field))
-        return line->text();
-    if (auto *area = qobject_cast<const QTextEdit *>(field))
-        return area->toPlainText();
-    if (auto *plain = qobject_cast<const QPlainTextEdit *>(field))
-        return plain->toPlainText();
-    return {};
-}
-
 bool isTextInput(const QWidget *widget)
 {
     // The editors of a date or a choice are set by their arrows and lists, not typed into.

@@ -12,18 +12,28 @@
 #include "application.h"
 #include "core/routes.h"
 #include "feed/customfeedcell.h"
+#include "feed/shareviewcontroller.h"
+#include "feed/socialshareviewcontroller.h"
+#include "feed/twittercomposesheet.h"
+#include "fixture-site/area_blogs.h"
+#include "fixture-site/area_music.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/pushservice.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/focusring.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/imagezoomviewer.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/tableview.h"
 #include "shell/appdelegate.h"
+#include "shell/custompopupviewcontroller.h"
 #include "shell/routeopener.h"
+#include "shell/topbarviewcontroller.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -159,6 +169,29 @@ int rowCount(const TableView *table)
     return rows;
 }
 
+// A field the member types into, outside a list.
+bool isTypingField(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<const TableView *>(w))
+            return false;
+    }
+    return FocusRing::isTypingField(widget);
+}
+
+QString nameOf(const QWidget *widget)
+{
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("nothing");
+}
+
+enum class Overlay { MailPopUp, FriendPopUp, NotificationPopUp, ZoomedListingPicture, TwitterSheet };
+
+}
+
+Q_DECLARE_METATYPE(Overlay)
+
+namespace {
+
 }
 
 class TestListKeys : public QObject
@@ -183,6 +216,9 @@ private slots:
         qInfo("lists with row actions: %s", qPrintable(m_listsWithActions.join(QStringLiteral(", "))));
         QVERIFY(m_lists.size() >= 10);
         QVERIFY(m_listsWithActions.contains(QStringLiteral("home feed/Return")));
+        // And forms (a search for fields that found none would pass every row).
+        qInfo("forms: %s", qPrintable(m_forms.join(QStringLiteral(", "))));
+        QVERIFY(m_forms.size() >= 10);
     }
 
     void everyListWorksFromTheKeyboard_data()
@@ -474,7 +510,200 @@ private slots:
         QCOMPARE(*table->currentRow(), row);
     }
 
+    // Every form the catalogue opens has the keyboard in its first field; Tab goes from field to
+    // field in reading order, a text area taking it as a move, before it reaches the bar's
+    // controls, and each control it stops at shows the ring.
+    void everyFormOpensInItsFirstField_data()
+    {
+        QTest::addColumn<Route>("route");
+        for (const auto &[name, route] : catalogueroutes::everyRoute(m_site->url()))
+            QTest::addRow("%s", qPrintable(name)) << route;
+        for (const auto &[name, route] : demoItems())
+            QTest::addRow("%s", qPrintable(name)) << route;
+    }
+
+    void everyFormOpensInItsFirstField()
+    {
+        QFETCH(Route, route);
+        Client client(*m_site);
+        QVERIFY(client.open(route));
+        ViewController *top = KeyActions::screenOnTop(client.delegate.window()).screen;
+        QVERIFY(top);
+        QList<QWidget *> fields = tabStopsIn(top);
+        fields.removeIf([](const QWidget *stop) { return !isTypingField(stop); });
+        if (fields.isEmpty())
+            return;
+        m_forms.append(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(focus() == fields.first(),
+                 qPrintable(QStringLiteral("opened with the keyboard in %1, not in its first field %2")
+                                .arg(nameOf(focus()), nameOf(fields.first()))));
+
+        // Tab on through the screen's controls.
+        QList<QWidget *> stops{focus()};
+        for (int i = 0; i < 30; ++i) {
+            QWidget *from = focus();
+            const QString text = textOf(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QCOMPARE(textOf(from), text);
+            QWidget *now = focus();
+            // A date's editor takes Tab from one part of the date to the next.
+            if (now == from && qobject_cast<QAbstractSpinBox *>(now))
+                continue;
+            if (!now || !top->isAncestorOf(now) || stops.contains(now))
+                break;
+            stops.append(now);
+            QVERIFY2(isTypingField(now) || isRinged(now) || qobject_cast<TableView *>(now),
+                     qPrintable(QStringLiteral("Tab stops at %1 with no ring").arg(nameOf(now))));
+        }
+        QList<QWidget *> reached = stops;
+        reached.removeIf([&fields](QWidget *stop) { return !fields.contains(stop); });
+        const auto names = [](const QList<QWidget *> &widgets) {
+            QStringList list;
+            for (const QWidget *widget : widgets)
+                list.append(nameOf(widget) + QLatin1Char('@') + QString::number(widget->mapToGlobal(QPoint()).y()));
+            return list.join(QStringLiteral(", "));
+        };
+        QVERIFY2(reached == fields,
+                 qPrintable(QStringLiteral("Tab went %1; the fields are %2").arg(names(stops), names(fields))));
+        // No control of the bar (what holds the Back button) before the last field.
+        const QAbstractButton *back = KeyActions::leavingButton(top);
+        const QWidget *bar = back && back->parentWidget() != top ? back->parentWidget() : nullptr;
+        const qsizetype lastField = stops.indexOf(fields.last());
+        for (qsizetype i = 0; bar && i < lastField; ++i) {
+            QVERIFY2(!bar->isAncestorOf(stops.at(i)),
+                     qPrintable(QStringLiteral("Tab reaches %1 of the bar before the field %2")
+                                    .arg(nameOf(stops.at(i)), nameOf(fields.last()))));
+        }
+    }
+
+    // A comment sent by Return leaves the keyboard in its field: what the member types next lands
+    // there, on every screen with a comment bar.
+    void aCommentSentByReturnKeepsTheField_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addRow("feed comments") << Route();
+        for (const auto &[name, route] : demoItems())
+            QTest::addRow("%s", qPrintable(name)) << route;
+    }
+
+    void aCommentSentByReturnKeepsTheField()
+    {
+        QFETCH(Route, route);
+        Client client(*m_site);
+        if (route.screen.isEmpty()) {
+            // The home feed's first row, its Comment pressed by keys.
+            TableView *table = client.homeFeedOnItsFirstRow();
+            QVERIFY(table);
+            auto *cell = qobject_cast<CustomFeedCell *>(table->cellForRow(*table->currentRow()));
+            QVERIFY(cell);
+            tabUntil(cell->commentButton());
+            QTest::keyClick(focus(), Qt::Key_Return);
+            QTRY_COMPARE(client.topScreenName(), Routes::comments(cell->currentFeed()).screen);
+            client.settleTransitions();
+            QVERIFY(testsupport::quietSite(*m_site));
+        } else {
+            QVERIFY(client.open(route));
+        }
+        QPointer<QLineEdit> field = qobject_cast<QLineEdit *>(focus());
+        QVERIFY2(field, qPrintable(QStringLiteral("the keyboard is in %1").arg(nameOf(focus()))));
+        m_site->clearRequests();
+        QTest::keyClicks(field, QStringLiteral("First words"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.comment")).size(), 1, 20000);
+        QTRY_VERIFY(field && field->text().isEmpty());
+        QVERIFY(testsupport::quietSite(*m_site));
+        settle();
+        QCOMPARE(focus(), field.data());
+        QTest::keyClicks(focus(), QStringLiteral("and more"));
+        QCOMPARE(field->text(), QStringLiteral("and more"));
+    }
+
+    // What lies over a screen takes Escape and Alt+Left: the pop-up, the zoomed picture or the
+    // sheet goes, and the screen under it stays.
+    void anOverlayTakesTheBackKeys_data()
+    {
+        QTest::addColumn<Overlay>("overlay");
+        QTest::addColumn<bool>("escape");
+        const QList<QPair<Overlay, const char *>> overlays{{Overlay::MailPopUp, "mail pop-up"},
+                                                           {Overlay::FriendPopUp, "friend requests pop-up"},
+                                                           {Overlay::NotificationPopUp, "notifications pop-up"},
+                                                           {Overlay::ZoomedListingPicture, "zoomed listing picture"},
+                                                           {Overlay::TwitterSheet, "Twitter sheet"}};
+        for (const auto &[overlay, name] : overlays) {
+            QTest::addRow("%s/Escape", name) << overlay << true;
+            QTest::addRow("%s/Alt+Left", name) << overlay << false;
+        }
+    }
+
+    void anOverlayTakesTheBackKeys()
+    {
+        QFETCH(Overlay, overlay);
+        QFETCH(bool, escape);
+        Client client(*m_site);
+        QPointer<QWidget> laid = client.openOverlay(overlay);
+        QVERIFY(laid);
+        const ScreenUnder under = client.screenUnder();
+        QVERIFY(under.screen);
+        QVERIFY2(focus() && (focus() == laid || laid->isAncestorOf(focus())),
+                 qPrintable(QStringLiteral("the keyboard is in %1").arg(nameOf(focus()))));
+        // Tab stays inside.
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(focus(), Qt::Key_Tab);
+            QVERIFY2(focus() == laid || laid->isAncestorOf(focus()),
+                     qPrintable(QStringLiteral("Tab went to %1").arg(nameOf(focus()))));
+        }
+        QTest::keyClick(focus(), escape ? Qt::Key_Escape : Qt::Key_Left, escape ? Qt::NoModifier : Qt::AltModifier);
+        settle();
+        const auto *popup = qobject_cast<CustomPopUpViewController *>(laid.data());
+        QTRY_VERIFY2(!laid || !laid->isVisible() || (popup && popup->isDismissing()), "the overlay stayed");
+        client.settleTransitions();
+        QVERIFY2(under.screen, "the screen under the overlay went");
+        QCOMPARE(KeyActions::screenOnTop(client.delegate.window()).screen, under.screen.data());
+        QCOMPARE(under.stack->topViewController(), under.screen.data());
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
+    // A badge's pop-up opened by keys: Down rings its first row, Return opens that row and the
+    // pop-up goes.
+    void aPopUpsRowsWorkByKeys_data()
+    {
+        QTest::addColumn<Overlay>("overlay");
+        QTest::addRow("mail") << Overlay::MailPopUp;
+        QTest::addRow("friend requests") << Overlay::FriendPopUp;
+        QTest::addRow("notifications") << Overlay::NotificationPopUp;
+    }
+
+    void aPopUpsRowsWorkByKeys()
+    {
+        QFETCH(Overlay, overlay);
+        Client client(*m_site);
+        QPointer<QWidget> laid = client.openOverlay(overlay);
+        QVERIFY(laid);
+        auto *popup = qobject_cast<CustomPopUpViewController *>(laid.data());
+        QVERIFY(popup);
+        const ScreenUnder under = client.screenUnder();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TableView *>(focus()) && popup->isAncestorOf(focus()), 20000);
+        auto *list = qobject_cast<TableView *>(focus());
+        QTRY_VERIFY(rowCount(list) > 0);
+        QTest::keyClick(focus(), Qt::Key_Down);
+        QVERIFY2(list->currentRow(), "Down chose no row");
+        QVERIFY(list->showsCurrentRow());
+        checkRowInView(list, *list->currentRow());
+        QTest::keyClick(focus(), Qt::Key_Return);
+        QTRY_VERIFY(!popup || popup->isDismissing());
+        client.settleTransitions();
+        QTRY_VERIFY2(KeyActions::screenOnTop(client.delegate.window()).screen != under.screen.data(),
+                     "Return opened no row");
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
 private:
+    struct ScreenUnder
+    {
+        QPointer<ViewController> screen;
+        QPointer<NavigationController> stack;
+    };
+
     // A fresh signed-in client with the home feed loaded.
     struct Client
     {
@@ -512,14 +741,95 @@ private:
         }
 
         // The home feed's list, its first row in view made current by Down; null when that failed.
+        // Opened without the friend requests' pop-up, which would take the keys over the list.
         TableView *homeFeedOnItsFirstRow()
         {
-            TableView *table = open(Routes::homeFeed(true)) ? listOnTop() : nullptr;
+            TableView *table = open(Routes::homeFeed(false)) ? listOnTop() : nullptr;
             if (!table)
                 return nullptr;
             table->setFocus(Qt::OtherFocusReason);
             QTest::keyClick(focus(), Qt::Key_Down);
             return table->currentRow() ? table : nullptr;
+        }
+
+        // Lays `overlay` over the screen it belongs to, as a member opens it; null when that failed.
+        QWidget *openOverlay(Overlay overlay)
+        {
+            switch (overlay) {
+            case Overlay::MailPopUp:
+            case Overlay::FriendPopUp:
+            case Overlay::NotificationPopUp: {
+                if (!open(Routes::homeFeed(false)))
+                    return nullptr;
+                auto *bar = qobject_cast<TopBarViewController *>(KeyActions::screenOnTop(delegate.window()).screen);
+                if (!bar)
+                    return nullptr;
+                Button *button = overlay == Overlay::MailPopUp ? bar->mailButton()
+                    : overlay == Overlay::FriendPopUp          ? bar->friendButton()
+                                                               : bar->notificationButton();
+                // By keys: from the bar's first control, Tab to the badge, Return.
+                bar->sidebarButton()->setFocus(Qt::TabFocusReason);
+                tabUntil(button);
+                if (focus() != button)
+                    return nullptr;
+                QTest::keyClick(button, Qt::Key_Return);
+                settle();
+                return overlay == Overlay::MailPopUp  ? bar->popupForMessage()
+                    : overlay == Overlay::FriendPopUp ? bar->popupForFriendRequest()
+                                                      : bar->popupForNotification();
+            }
+            case Overlay::ZoomedListingPicture: {
+                if (!open(Routes::item(QStringLiteral("marketplace"), 700, QString())))
+                    return nullptr;
+                ViewController *listing = KeyActions::screenOnTop(delegate.window()).screen;
+                ImageView *picture = nullptr;
+                QTest::qWaitFor([&] { return (picture = tappablePictureIn(listing)) != nullptr; },
+                                testsupport::EventTimeoutMs);
+                if (!picture)
+                    return nullptr;
+                QTest::mouseClick(picture, Qt::LeftButton);
+                QTest::qWaitFor([this] { return delegate.window()->findChild<ImageZoomViewer *>() != nullptr; },
+                                testsupport::EventTimeoutMs);
+                return delegate.window()->findChild<ImageZoomViewer *>();
+            }
+            case Overlay::TwitterSheet: {
+                if (!open(Routes::share(catalogueroutes::feedItem(QStringLiteral("user_status"), site.url()))))
+                    return nullptr;
+                auto *share = qobject_cast<ShareViewController *>(KeyActions::screenOnTop(delegate.window()).screen);
+                if (!share)
+                    return nullptr;
+                share->socialPage()->shareOnTwitter();
+                return share->socialPage()->twitterSheet();
+            }
+            }
+            return nullptr;
+        }
+
+        // The screen under what lies over it, and the stack it is the top of.
+        ScreenUnder screenUnder() const
+        {
+            ScreenUnder under;
+            for (ViewController *screen = KeyActions::screenOnTop(delegate.window()).screen; screen;
+                 screen = screen->parentViewController()) {
+                if (qobject_cast<CustomPopUpViewController *>(screen))
+                    continue;
+                if (NavigationController *stack = screen->navigationController();
+                    stack && stack->topViewController() == screen) {
+                    under.screen = screen;
+                    under.stack = stack;
+                    break;
+                }
+            }
+            return under;
+        }
+
+        static ImageView *tappablePictureIn(QWidget *screen)
+        {
+            for (ImageView *view : screen->findChildren<ImageView *>()) {
+                if (view->isVisible() && view->isTapEnabled() && !view->image().isNull())
+                    return view;
+            }
+            return nullptr;
         }
 
         QString topScreenName() const
@@ -551,6 +861,16 @@ private:
         RecordingAlertPresenter alerts;
     };
 
+    // Items the site has, whose screens show their comment bars.
+    static QList<QPair<QString, Route>> demoItems()
+    {
+        return {{QStringLiteral("listing"), Routes::item(QStringLiteral("marketplace"), 700, QString())},
+                {QStringLiteral("video"), Routes::item(QStringLiteral("video"), 801, QString())},
+                {QStringLiteral("blog entry"),
+                 Routes::item(QStringLiteral("blog"), fixture::blogs::FirstBlogId + 1, QString())},
+                {QStringLiteral("song"), Routes::song(fixture::music::LikedSevenSongId, QVariant())}};
+    }
+
     static void checkRowInView(TableView *table, const IndexPath &path)
     {
         const QRectF row = table->rectForRow(path).translated(0, -table->contentOffset());
@@ -570,6 +890,7 @@ private:
     std::unique_ptr<fixture::FixtureSite> m_site;
     QStringList m_lists;
     QStringList m_listsWithActions;
+    QStringList m_forms;
 };
 
 QUORVIA_TEST_MAIN(TestListKeys)

@@ -31,6 +31,30 @@ bool isInactive(Button *button)
     return Animations::alpha(button) == 0.5 && button->testAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+// A stack of screens in an active window, with no bar of its own (the screen's own bar is the one
+// Back), to push a web screen onto.
+struct ActiveStack
+{
+    ViewController *root = new ViewController;
+    NavigationController nav{root};
+    bool isActive()
+    {
+        nav.setNavigationBarHidden(true);
+        nav.show();
+        nav.activateWindow();
+        return QTest::qWaitForWindowActive(&nav);
+    }
+    // Whether `screen`'s page loaded; the page then has the keyboard.
+    static bool loaded(WebViewWithBackController *screen)
+    {
+        QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
+        if (!finished.wait(testsupport::EventTimeoutMs))
+            return false;
+        screen->moduleWebView()->setFocus();
+        return true;
+    }
+};
+
 }
 
 class TestWebViewWithBack : public QObject
@@ -48,6 +72,8 @@ private slots:
     void backBarPopsTheScreen();
     void escapeGoesToThePageFirst_data();
     void escapeGoesToThePageFirst();
+    void aMadeUpEscapeStaysInThePage();
+    void altLeftGoesBackInThePageThenLeaves();
     void aTitleGivenNamesThePage_data();
     void aTitleGivenNamesThePage();
 
@@ -100,6 +126,28 @@ void TestWebViewWithBack::initTestCase()
                               "var uses = 0; window.onkeyup = function (e) {"
                               "  if (e.key === 'Escape') document.title = 'used ' + (++uses);"
                               "};"));
+    // A listener for other keys only, which Escape passes by.
+    m_site->onPath(QStringLiteral("/pages/escape-other-keys.html"),
+                   escapePage("<p>A form of the page</p>",
+                              "document.addEventListener('keydown', function (e) {"
+                              "  if (e.key === 'Enter') document.title = 'sent';"
+                              "});"));
+    // A handler written in the page's markup that uses Escape, changing nothing else of the page.
+    m_site->onPath(QStringLiteral("/pages/escape-inline.html"),
+                   escapePage("<div id='m' tabindex='0' onkeydown=\"if (event.key === 'Escape') uses++;\""
+                              " onkeyup=\"if (event.key === 'Escape') document.title = 'used ' + uses;\">menu</div>",
+                              "var uses = 0; document.getElementById('m').focus();"));
+    // A page that makes up an Escape of its own, key down and up, once it has the keyboard.
+    m_site->onPath(QStringLiteral("/pages/escape-made-up.html"),
+                   escapePage("<p>Pressing keys by itself</p>",
+                              "(function press() {"
+                              "  if (!document.hasFocus()) { setTimeout(press, 20); return; }"
+                              "  ['keydown', 'keyup'].forEach(function (type) {"
+                              "    document.body.dispatchEvent(new KeyboardEvent(type, {key: 'Escape', keyCode: 27,"
+                              "                                                          bubbles: true}));"
+                              "  });"
+                              "  setTimeout(function () { document.title = 'pressed'; }, 200);"
+                              "})();"));
     // A search field Escape empties by itself, with no key listener of the page.
     m_site->onPath(QStringLiteral("/pages/escape-search.html"),
                    escapePage("<input type='search' id='q' value='kites'>",
@@ -275,6 +323,9 @@ void TestWebViewWithBack::escapeGoesToThePageFirst_data()
                                                  << "used 1" << false;
     QTest::addRow("listener of the key's release") << "pages/escape-keyup.html"
                                                    << "used 1" << false;
+    QTest::addRow("listener for other keys") << "pages/escape-other-keys.html" << QString() << false;
+    QTest::addRow("handler in the markup") << "pages/escape-inline.html"
+                                           << "used 1" << false;
     QTest::addRow("search field it empties") << "pages/escape-search.html"
                                              << "cleared" << false;
     QTest::addRow("modal dialog") << "pages/escape-dialog.html"
@@ -290,12 +341,10 @@ void TestWebViewWithBack::escapeGoesToThePageFirst()
     QFETCH(QString, path);
     QFETCH(QString, titleAfterFirstEscape);
     QFETCH(bool, composing);
-    auto *root = new ViewController;
-    NavigationController nav(root);
-    nav.setNavigationBarHidden(true); // the screen's own bar is the one Back
-    nav.show();
-    nav.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&nav));
+    ActiveStack stack;
+    QVERIFY(stack.isActive());
+    ViewController *root = stack.root;
+    NavigationController &nav = stack.nav;
     const bool fails = path.endsWith(QLatin1String("broken.html"));
     if (fails)
         testsupport::dropEveryTry(*m_site, QLatin1Char('/') + path);
@@ -341,6 +390,46 @@ void TestWebViewWithBack::escapeGoesToThePageFirst()
     QTRY_VERIFY(screen.isNull());
     if (fails)
         m_site->forgetScripts(QLatin1Char('/') + path);
+}
+
+// An Escape a page's script makes up is no key of the member's: it never goes Back. The member's
+// own Escape still does.
+void TestWebViewWithBack::aMadeUpEscapeStaysInThePage()
+{
+    ActiveStack stack;
+    QVERIFY(stack.isActive());
+    QPointer<WebViewWithBackController> screen =
+        push(stack.nav, m_site->url() + QStringLiteral("pages/escape-made-up.html"));
+    QVERIFY(stack.loaded(screen));
+    // A page that went Back has no title to read.
+    QTRY_COMPARE(screen ? screen->moduleWebView()->title() : QStringLiteral("(gone Back)"), QStringLiteral("pressed"));
+    QTest::qWait(1500); // wait-ok: the page pressed its keys above; shows no Back follows them
+    QCOMPARE(stack.nav.topViewController(), screen.data());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(stack.nav.topViewController(), stack.root);
+}
+
+// Alt+Left in a page goes back in the page's own history, and leaves the screen once the page
+// has nowhere left to go back to.
+void TestWebViewWithBack::altLeftGoesBackInThePageThenLeaves()
+{
+    ActiveStack stack;
+    QVERIFY(stack.isActive());
+    QPointer<WebViewWithBackController> screen = push(stack.nav, m_site->url() + QStringLiteral("pages/first.html"));
+    QVERIFY(stack.loaded(screen));
+    QSignalSpy finished(screen->moduleWebView(), &WebView::didFinishLoad);
+    testsupport::enginePage(screen->moduleWebView())
+        ->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
+    QTRY_VERIFY(QApplication::focusWidget() && screen->moduleWebView()->isAncestorOf(QApplication::focusWidget()));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(finished.wait(testsupport::EventTimeoutMs));
+    QCOMPARE(screen->moduleWebView()->url().path(), QStringLiteral("/pages/first.html"));
+    QCOMPARE(stack.nav.topViewController(), screen.data());
+    QTRY_VERIFY(QApplication::focusWidget() && screen->moduleWebView()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    QTRY_COMPARE(stack.nav.topViewController(), stack.root);
 }
 
 void TestWebViewWithBack::aTitleGivenNamesThePage_data()

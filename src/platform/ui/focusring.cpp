@@ -1,11 +1,19 @@
 #include "platform/ui/focusring.h"
 
+#include "platform/ui/tableview.h"
+
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStyleHints>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -104,8 +112,138 @@ bool KeyActivation::accept(const QKeyEvent *key)
     return true;
 }
 
+namespace {
+const char *const TabScopeProperty = "quorviaTabScope";
+const char *const BarProperty = "quorviaBar";
+}
+
+void markBar(QWidget *bar)
+{
+    if (bar)
+        bar->setProperty(BarProperty, true);
+}
+
+void keepTabWithin(QWidget *scope)
+{
+    if (scope)
+        scope->setProperty(TabScopeProperty, true);
+}
+
+QWidget *tabScopeOf(const QWidget *widget)
+{
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (w->property(TabScopeProperty).toBool())
+            return w;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The controls Tab reaches in `scope` in reading order, leaving out a list's rows, which the list
+// takes Tab through itself.
+QList<QWidget *> outerTabStopsIn(const QWidget *scope)
+{
+    QList<QWidget *> stops = tabStopsIn(scope);
+    const QList<QWidget *> all = stops;
+    stops.removeIf([&all](const QWidget *stop) {
+        return std::any_of(all.cbegin(), all.cend(), [stop](const QWidget *outer) {
+            return outer != stop && qobject_cast<const TableView *>(outer) && outer->isAncestorOf(stop);
+        });
+    });
+    return stops;
+}
+
+bool insideList(const QWidget *widget, const QWidget *scope)
+{
+    for (const QWidget *w = widget->parentWidget(); w && w != scope; w = w->parentWidget()) {
+        if (qobject_cast<const TableView *>(w))
+            return true;
+    }
+    return false;
+}
+
+}
+
+bool isTypingField(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    if (qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent))
+        return false;
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    return false;
+}
+
+void openForm(QWidget *screen)
+{
+    if (!screen)
+        return;
+    // A scroll area that holds the form's parts (its fields, a strip of pictures) is no stop of its
+    // own: Tab goes to what it holds, and shows it.
+    for (QScrollArea *area : screen->findChildren<QScrollArea *>())
+        area->setFocusPolicy(Qt::NoFocus);
+    const QList<QWidget *> stops = outerTabStopsIn(screen);
+    const auto first = std::find_if(stops.cbegin(), stops.cend(), [screen](const QWidget *stop) {
+        return isTypingField(stop) && !insideList(stop, screen);
+    });
+    if (first == stops.cend())
+        return;
+    // The bar at the top (Back, the send button) comes after the form.
+    const auto inBar = [screen](const QWidget *stop) {
+        for (const QWidget *w = stop; w && w != screen; w = w->parentWidget()) {
+            if (w->property(BarProperty).toBool())
+                return true;
+        }
+        return false;
+    };
+    QList<QWidget *> chain;
+    QList<QWidget *> bar;
+    for (QWidget *stop : stops)
+        (inBar(stop) ? bar : chain).append(stop);
+    chain += bar;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || !screen->isAncestorOf(focus) || !isTypingField(focus))
+        (*first)->setFocus(Qt::OtherFocusReason);
+}
+
+bool tabWithin(QWidget *scope, bool next)
+{
+    const QList<QWidget *> stops = outerTabStopsIn(scope);
+    if (stops.isEmpty()) {
+        scope->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    const QWidget *focus = QApplication::focusWidget();
+    const auto holding = std::find_if(stops.cbegin(), stops.cend(), [focus](const QWidget *stop) {
+        return stop == focus || stop->isAncestorOf(focus);
+    });
+    qsizetype at = holding == stops.cend() ? (next ? -1 : stops.size()) : holding - stops.cbegin();
+    at = (at + (next ? 1 : -1) + stops.size()) % stops.size();
+    stops.at(at)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void focusInto(QWidget *scope, Qt::FocusReason reason)
+{
+    for (TableView *list : scope->findChildren<TableView *>()) {
+        if (list->isVisible() && list->isEnabled() && list->focusPolicy() != Qt::NoFocus) {
+            list->setFocus(reason);
+            return;
+        }
+    }
+    tabStopsIn(scope).value(0, scope)->setFocus(reason);
+}
+
 void tabAlong(QWidget *bar)
 {
+    markBar(bar);
     QList<QWidget *> controls;
     for (QObject *child : bar->children()) {
         auto *control = qobject_cast<QWidget *>(child);

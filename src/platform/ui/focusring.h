@@ -24,8 +24,30 @@ void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius = 0);
 bool isActivationKey(const QKeyEvent *key);
 
 // Tab takes the controls of `bar` (a row of controls side by side, whoever added them) in the
-// order they sit in, left to right.
+// order they sit in, left to right. It is marked as a bar (markBar).
 void tabAlong(QWidget *bar);
+// Marks `bar` as a screen's bar at the top, whose controls Tab reaches after a form's (openForm).
+void markBar(QWidget *bar);
+
+// Tab and Shift+Tab go round the controls of `scope` (a pop-up or a sheet laid over the screens)
+// and never leave it for the screen under it. The scope's focusNextPrevChild() calls tabWithin().
+void keepTabWithin(QWidget *scope);
+// The nearest scope around `widget` that Tab keeps within, or null.
+QWidget *tabScopeOf(const QWidget *widget);
+// Moves the focus to the next (or previous) control of `scope` in reading order, round from its
+// last to its first; a list counts as one control (its rows take Tab themselves). Always true.
+bool tabWithin(QWidget *scope, bool next);
+// Gives the keyboard to `scope`: its list when it shows one, else the first control Tab reaches in
+// it, else the scope itself. With Tab as the reason, a list makes its first row in view current.
+void focusInto(QWidget *scope, Qt::FocusReason reason = Qt::TabFocusReason);
+
+// A screen that holds a form (a field to type in, outside its lists) opens with the keyboard in
+// its first field, and Tab goes through the form in reading order, field to field and on to its
+// other controls, then to the controls of its bar at the top. Other screens are left as they are.
+void openForm(QWidget *screen);
+// A field the member types into: a text field or area, not shown read-only, not the editor of a
+// date or a choice.
+bool isTypingField(const QWidget *widget);
 
 // Return, Enter and Space act once on a focused control: the repeats of a held key do nothing, and
 // neither does a second press within the double-click interval, as a double click acts once.

@@ -1,8 +1,11 @@
 #include "platform/ui/imagezoomviewer.h"
 
 #include "platform/ui/animations.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keyactions.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -23,8 +26,10 @@ ImageZoomViewer *ImageZoomViewer::open(const QImage &image, QWidget *window)
     if (!window || image.isNull())
         return nullptr;
     auto *viewer = new ImageZoomViewer(image, window);
+    viewer->m_focusBefore = QApplication::focusWidget();
     viewer->show();
     viewer->raise();
+    viewer->setFocus(Qt::OtherFocusReason);
     Animations::animate(QStringLiteral("zoom in"), viewer, Animations::ViewState::opacity(0.0),
                         Animations::ViewState::opacity(1.0), Animations::DefaultDuration);
     return viewer;
@@ -38,6 +43,23 @@ ImageZoomViewer::ImageZoomViewer(const QImage &image, QWidget *window)
     setGeometry(window->rect());
     window->installEventFilter(this);
     setCursor(Qt::PointingHandCursor);
+    // The picture has the keyboard while it shows: Escape and Alt+Left take it away, not the
+    // screen under it, and Tab goes nowhere under it.
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::keepTabWithin(this);
+    KeyActions::backKeysCloseLayer(this, [this] { close(); });
+}
+
+bool ImageZoomViewer::focusNextPrevChild(bool)
+{
+    return true;
+}
+
+void ImageZoomViewer::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (m_focusBefore)
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 void ImageZoomViewer::setZoom(qreal zoom)

@@ -7,7 +7,8 @@
 class ImageView;
 
 // Full-screen viewing of a picture: a tap on an attached image view opens its picture over the
-// whole window on black; double-click or the wheel zooms, a single tap closes it.
+// whole window on black; double-click or the wheel zooms, a single tap, Escape or
+// Alt+Left closes it.
 class ImageZoomViewer : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     ImageZoomViewer(const QImage &image, QWidget *window);
@@ -38,4 +41,6 @@ private:
     QPointF m_pressPos;
     QPointF m_panAtPress;
     bool m_dragged = false;
+    // Where the keyboard was before the picture took it, to give it back.
+    QPointer<QWidget> m_focusBefore;
 };

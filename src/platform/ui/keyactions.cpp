@@ -152,17 +152,44 @@ QList<QPointer<QAbstractButton>> &backButtons()
     return buttons;
 }
 
-struct Overlay
+// Something the keys close, and how.
+template<typename Target> struct Closable
 {
-    QPointer<ViewController> screen;
+    QPointer<Target> target;
     std::function<void()> close;
 };
+// A screen laid over another.
+using Overlay = Closable<ViewController>;
+// A small list or panel open on a screen.
+using OpenThing = Closable<QWidget>;
+// A widget laid over the whole window, holding the draft of `draftOf` if any.
+struct Layer : Closable<QWidget>
+{
+    QPointer<ViewController> draftOf;
+};
+
+// The entries of one kind, each dropped once what it is for went.
+template<typename Entry> QList<Entry> &registered()
+{
+    static QList<Entry> list;
+    list.removeIf([](const Entry &entry) { return !entry.target; });
+    return list;
+}
 
 QList<Overlay> &overlays()
 {
-    static QList<Overlay> list;
-    list.removeIf([](const Overlay &overlay) { return !overlay.screen; });
-    return list;
+    return registered<Overlay>();
+}
+
+// The layer shown last over `window`, or null.
+const Layer *layerOver(const QWidget *window)
+{
+    const Layer *found = nullptr;
+    for (const Layer &layer : registered<Layer>()) {
+        if (layer.target->window() == window && layer.target->isVisible())
+            found = &layer;
+    }
+    return found;
 }
 
 // The live top-level window `watched` is, or null. Key events also reach objects half torn down
@@ -209,7 +236,7 @@ const Overlay *overlayOver(const ViewController *screen)
 {
     const Overlay *found = nullptr;
     for (const Overlay &overlay : overlays()) {
-        const ViewController *laid = overlay.screen;
+        const ViewController *laid = overlay.target;
         if (laid == screen || !laid->isVisible() || !screen->isAncestorOf(laid))
             continue;
         bool own = true;
@@ -248,7 +275,7 @@ ScreenOnTop screenOnTop(QWidget *window)
         laid = false;
         if (const Overlay *overlay = overlayOver(current)) {
             laid = true;
-            current = overlay->screen;
+            current = overlay->target;
             continue;
         }
         if (auto *navigation = qobject_cast<NavigationController *>(current)) {
@@ -325,6 +352,14 @@ public:
         const QList<AlertOverlay *> alerts = window->findChildren<AlertOverlay *>();
         if (std::any_of(alerts.cbegin(), alerts.cend(), [](const AlertOverlay *alert) { return alert->isVisible(); }))
             return true;
+        // A layer over the whole window goes first, whatever screen lies under it.
+        if (const Layer *layer = layerOver(window)) {
+            if (act) {
+                QWidget *scope = layer->draftOf ? static_cast<QWidget *>(layer->draftOf.data()) : layer->target.data();
+                Drafts::confirmLeaving(scope, layer->close);
+            }
+            return true;
+        }
         // While a screen slides no key acts, so a quick second key never acts twice.
         if (top.sliding || ClickGuard::isHeld(screen))
             return true;
@@ -362,7 +397,7 @@ private:
     static const Overlay *registered(const ViewController *screen)
     {
         for (const Overlay &overlay : overlays()) {
-            if (overlay.screen == screen)
+            if (overlay.target == screen)
                 return &overlay;
         }
         return nullptr;
@@ -499,6 +534,9 @@ void backKeysPress(QAbstractButton *back)
         return;
     installOnce<BackKeyFilter>();
     backButtons().append(back);
+    // What holds a Back button is the screen's bar, which Tab reaches after a form.
+    if (QWidget *bar = back->parentWidget(); bar && !qobject_cast<ViewController *>(bar))
+        FocusRing::markBar(bar);
     back->installEventFilter(new LeavingClickFilter(back, nullptr));
 }
 
@@ -531,6 +569,40 @@ void backKeysClose(ViewController *overlay, std::function<void()> close)
         return;
     installOnce<BackKeyFilter>();
     overlays().append({overlay, std::move(close)});
+}
+
+void backKeysCloseLayer(QWidget *layer, std::function<void()> close, ViewController *draftOf)
+{
+    if (!layer || !close)
+        return;
+    installOnce<BackKeyFilter>();
+    Layer entry;
+    entry.target = layer;
+    entry.close = std::move(close);
+    entry.draftOf = draftOf;
+    registered<Layer>().append(entry);
+}
+
+void escapeCloses(QWidget *open, std::function<void()> close)
+{
+    if (open && close)
+        registered<OpenThing>().append({open, std::move(close)});
+}
+
+bool closeOpenIn(QWidget *scope)
+{
+    if (!scope)
+        return false;
+    for (const OpenThing &thing : QList<OpenThing>(registered<OpenThing>())) {
+        if (!thing.target || !thing.target->isVisible() || !scope->isAncestorOf(thing.target))
+            continue;
+        const QPointer<QWidget> open = thing.target;
+        thing.close();
+        // One that stays shown (a list that is always there) is nothing open.
+        if (!open || !open->isVisible())
+            return true;
+    }
+    return false;
 }
 
 bool pressBack(QWidget *window)

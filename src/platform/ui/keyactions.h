@@ -48,6 +48,19 @@ QAbstractButton *leavingButton(const ViewController *screen);
 // the focus is, unless a widget on the way took the key.
 void backKeysClose(ViewController *overlay, std::function<void()> close);
 
+// Escape and Alt+Left take `layer` away, a widget laid over the whole window that is no screen (a
+// zoomed picture, a sheet), while it is shown: `close` runs, never the Back of the screen under it.
+// When `draftOf` is given, the layer holds that screen's draft and the draft question comes first.
+// They reach it wherever the focus is, unless a widget on the way took the key.
+void backKeysCloseLayer(QWidget *layer, std::function<void()> close, ViewController *draftOf = nullptr);
+
+// Escape closes `open` (a small list or panel a screen shows over its content: a choice list, the
+// sticker panel) by `close` while it is shown, before the screen goes Back or asks its draft
+// question. It counts as closed once `close` has hidden it.
+void escapeCloses(QWidget *open, std::function<void()> close);
+// Closes what is open in `scope` (registered with escapeCloses and shown); whether something was.
+bool closeOpenIn(QWidget *scope);
+
 // The screen on top of `window`, as its containers say: from the window's own screen down through
 // the screen laid over it last (a viewer, the search), a stack's top screen and a side-panel
 // shell's panel in view. The keys act on it, wherever it was opened from.

@@ -58,10 +58,15 @@ void Keyboard::dismiss(QWidget *within)
         focus->clearFocus();
 }
 
-void Keyboard::onFocusChanged(QWidget *, QWidget *now)
+void Keyboard::onFocusChanged(QWidget *old, QWidget *now)
 {
     if (!m_followsFocus || m_height == 0)
         return;
+    // A window going away takes the keyboard with it: no screen in it moves for that any more.
+    if (!now && old && old->window()->isHidden()) {
+        m_visible = false;
+        return;
+    }
     // Text views take the focus through their viewport's parent; look one level up too.
     const bool text = isTextInput(now) || (now && isTextInput(now->parentWidget()));
     if (text && !m_visible)

@@ -5,6 +5,7 @@
 #include "platform/ui/clickguard.h"
 #include "platform/ui/drafts.h"
 #include "platform/ui/focusreturn.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/plainlabel.h"
@@ -231,7 +232,8 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         to->raise();
     }
     auto finishUp = [this, from = QPointer<ViewController>(from), to = QPointer<ViewController>(to), onScreen,
-                     restore = focusLeaves && direction == Direction::Pop, afterwards = std::move(afterwards)] {
+                     restore = focusLeaves && direction == Direction::Pop, opened = direction == Direction::Push,
+                     afterwards = std::move(afterwards)] {
         ClickGuard::release(from);
         if (from && from != topViewController()) {
             from->hide();
@@ -241,6 +243,9 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
             to->setGeometry(contentRect());
         if (restore)
             FocusReturn::comeBack(to);
+        // A form opens with the keyboard in its first field.
+        if (opened && to && to == topViewController())
+            FocusRing::openForm(to);
         if (onScreen) {
             if (from)
                 from->endAppearanceTransition();

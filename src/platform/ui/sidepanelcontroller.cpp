@@ -10,23 +10,6 @@
 #include <QMouseEvent>
 #include <QVariantAnimation>
 
-namespace {
-
-// The keyboard's place in a panel slid open: its list (the menu's rows) when it has one, else the
-// first widget Tab reaches in it, else the panel itself.
-void focusInto(ViewController *panel)
-{
-    for (TableView *list : panel->findChildren<TableView *>()) {
-        if (list->isVisible() && list->isEnabled() && list->focusPolicy() != Qt::NoFocus) {
-            list->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
-    tabStopsIn(panel).value(0, panel)->setFocus(Qt::TabFocusReason);
-}
-
-}
-
 SidePanelController::SidePanelController(QWidget *parent)
     : ViewController(parent)
 {
@@ -206,7 +189,7 @@ void SidePanelController::reveal(Visible target, bool animated, int duration)
             leaving->hide();
         layoutPanels();
         if (focusIn && arriving)
-            focusInto(arriving);
+            FocusRing::focusInto(arriving);
         if (focusBack)
             FocusReturn::comeBack(this);
         if (onScreen) {

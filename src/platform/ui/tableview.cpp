@@ -1396,12 +1396,16 @@ bool TableView::moveToBand(QWidget *band, bool next)
 bool TableView::leaveList(bool next)
 {
     // The next widget of the window's chain outside the list (the list's own widgets follow it
-    // in the chain in the order they were made, which is no order of the rows).
+    // in the chain in the order they were made, which is no order of the rows). Inside a pop-up
+    // or sheet that keeps Tab, the scope itself takes the key round.
+    const QWidget *scope = FocusRing::tabScopeOf(this);
     for (QWidget *w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
          w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
         if (isAncestorOf(w) || w->window() != window() || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() ||
             !w->isEnabled())
             continue;
+        if (scope && !scope->isAncestorOf(w))
+            return false;
         w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }

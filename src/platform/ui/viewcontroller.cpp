@@ -1,6 +1,7 @@
 #include "platform/ui/viewcontroller.h"
 
 #include "platform/ui/drafts.h"
+#include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
@@ -160,6 +161,8 @@ bool ViewController::holdsDraft() const
 
 bool ViewController::closeOpenList()
 {
+    if (KeyActions::closeOpenIn(this))
+        return true;
     const QList<ViewController *> shown = appearanceChildren();
     return std::any_of(shown.cbegin(), shown.cend(), [](ViewController *child) { return child->closeOpenList(); });
 }

@@ -67,7 +67,8 @@ public:
     // it was last filled, it keeps something aside, or a screen shown inside holds a draft (Drafts).
     virtual bool holdsDraft() const;
     // Closes a small list or menu open on the screen, if any, and says whether it did: Escape
-    // does that before it goes Back. By default, a screen shown inside is asked.
+    // does that before it goes Back. By default, what the screen registered with
+    // KeyActions::escapeCloses and shows, else a screen shown inside is asked.
     virtual bool closeOpenList();
 
 signals:

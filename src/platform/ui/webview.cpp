@@ -89,6 +89,17 @@ WebView::WebView(QWidget *parent, WebProfile profile)
     connect(m_escapeWithoutPage, &QShortcut::activated, this, [this] { KeyActions::pressBack(window()); });
     connect(this, &WebView::didFinishLoad, m_escapeWithoutPage, [this] { m_escapeWithoutPage->setEnabled(false); });
     connect(this, &WebView::didFailLoad, m_escapeWithoutPage, [this] { m_escapeWithoutPage->setEnabled(true); });
+    // The desktop's Back key goes back in the page's own history first, as a browser's does, and
+    // leaves the screen once the page has nowhere left to go back to.
+    auto *backKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    backKey->setContext(Qt::WidgetWithChildrenShortcut);
+    backKey->setAutoRepeat(false);
+    connect(backKey, &QShortcut::activated, this, [this] {
+        if (canGoBack())
+            goBack();
+        else
+            KeyActions::pressBack(window());
+    });
     m_failureLabel = new QLabel(this);
     m_failureLabel->setTextFormat(Qt::PlainText);
     m_failureLabel->setAlignment(Qt::AlignCenter);

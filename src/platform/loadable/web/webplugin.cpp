@@ -226,7 +226,10 @@ private:
     // an element that changed or went (a menu closing), a dialog that Escape cancelled or closed, a
     // full-screen element; a key that ends an input method's composition is never Back. Only a
     // modal dialog takes Escape by itself; a dialog merely open does not. A small script in the
-    // page's world tells it which listeners ran; a page can only make a key count as used that way.
+    // page's world tells it which listeners ran for Escape (one whose code names the key, inline
+    // handlers of the page's markup among them; a listener for other keys is not one); a page can
+    // only make a key count as used that way. Only keys the member pressed count: an Escape a page
+    // script made up never goes Back.
     void watchEscape()
     {
         auto *channel = new QWebChannel(this);
@@ -245,23 +248,40 @@ private:
         addScript(QStringLiteral("quorvia-webchannel"), QWebEngineScript::ApplicationWorld, channelScript);
         addScript(QStringLiteral("quorvia-escape-listeners"), QWebEngineScript::MainWorld,
                   QStringLiteral(R"((function () {
-    var heard = function (event) {
-        if (event && event.key === 'Escape')
+    // Whether a listener is one for Escape: its code names the key (by name or by its code 27). A
+    // listener whose code cannot be read (a bound function) may be one.
+    var forEscape = new WeakMap();
+    var namesEscape = function (listener) {
+        if (!forEscape.has(listener)) {
+            var code = '';
+            try {
+                code = String(typeof listener === 'function' ? listener : listener.handleEvent);
+            } catch (e) {
+                code = '[native code]';
+            }
+            forEscape.set(listener, /\[native code\]|\bEsc(ape)?\b|\b27\b/.test(code));
+        }
+        return forEscape.get(listener);
+    };
+    var heard = function (event, listener) {
+        if (event && event.isTrusted && event.key === 'Escape' && namesEscape(listener))
             document.dispatchEvent(new Event('quorvia-escape-heard'));
     };
     var keyType = function (type) { return type === 'keydown' || type === 'keyup'; };
     var wrappers = new WeakMap();
+    var wrapped = new WeakSet();
     var wrap = function (listener) {
-        if (!listener || (typeof listener !== 'function' && typeof listener !== 'object'))
+        if (!listener || (typeof listener !== 'function' && typeof listener !== 'object') || wrapped.has(listener))
             return listener;
         var wrapper = wrappers.get(listener);
         if (!wrapper) {
             wrapper = function (event) {
-                heard(event);
+                heard(event, listener);
                 return typeof listener === 'function' ? listener.apply(this, arguments)
                                                       : listener.handleEvent(event);
             };
             wrappers.set(listener, wrapper);
+            wrapped.add(wrapper);
         }
         return wrapper;
     };
@@ -285,6 +305,19 @@ private:
                 set: function (handler) { property.set.call(this, typeof handler === 'function' ? wrap(handler) : handler); }
             });
         });
+    });
+    // A handler written in the page's markup (onkeydown="...") is set without the setter above:
+    // wrapped on its way, before it runs.
+    ['keydown', 'keyup'].forEach(function (type) {
+        add.call(window, type, function (event) {
+            if (!event.isTrusted || event.key !== 'Escape')
+                return;
+            event.composedPath().forEach(function (node) {
+                var handler = node['on' + type];
+                if (typeof handler === 'function' && !wrapped.has(handler))
+                    node['on' + type] = handler;
+            });
+        }, true);
     });
 })();)"));
         addScript(QStringLiteral("quorvia-escape"), QWebEngineScript::ApplicationWorld, QStringLiteral(R"((function () {
@@ -333,7 +366,7 @@ private:
         }, true);
     });
     addEventListener('keydown', function (event) {
-        if (event.key !== 'Escape' || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
+        if (!event.isTrusted || event.key !== 'Escape' || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
             return;
         if (event.repeat) {
             if (current)
@@ -353,7 +386,7 @@ private:
         current.timer = setTimeout(decide, 1000);
     }, true);
     addEventListener('keyup', function (event) {
-        if (event.key !== 'Escape' || !current)
+        if (!event.isTrusted || event.key !== 'Escape' || !current)
             return;
         current.up = event;
         if (event.isComposing)
