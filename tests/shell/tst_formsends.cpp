@@ -70,15 +70,6 @@ struct Send
     std::function<void()> choose;
 };
 
-QString textOf(const QWidget *field)
-{
-    if (auto *line = qobject_cast<const QLineEdit *>(field))
-        return line->text();
-    if (auto *plain = qobject_cast<const QPlainTextEdit *>(field))
-        return plain->toPlainText();
-    return {};
-}
-
 bool isTextInput(const QWidget *widget)
 {
     const QWidget *parent = widget->parentWidget();
