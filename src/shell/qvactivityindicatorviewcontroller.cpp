@@ -3,9 +3,11 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace {
 
@@ -59,10 +61,17 @@ void QVActivityIndicatorViewController::viewDidLoad()
 
 void QVActivityIndicatorViewController::layoutOverlay()
 {
-    if (!m_mask)
+    if (!m_mask || !m_label)
         return;
     m_mask->setGeometry(rect());
-    m_box->setGeometry((width() - BoxSide) / 2, (height() - BoxSide) / 2, BoxSide, BoxSide);
+    // The box widens for a text longer than its side ("Preparing photos... 3/4"), so the text is
+    // never cut; its height and everything a short text shows stay as they are.
+    const int textWidth = qCeil(QFontMetricsF(m_label->font()).horizontalAdvance(m_label->text())) + 2 * BoxPadding;
+    const int boxWidth = qBound(BoxSide, textWidth, qMax(BoxSide, width() - 2 * BoxPadding));
+    m_box->setGeometry((width() - boxWidth) / 2, (height() - BoxSide) / 2, boxWidth, BoxSide);
+    const QSize s = m_spinner->size();
+    m_spinner->move((boxWidth - s.width()) / 2, m_spinner->y());
+    m_label->setGeometry(0, m_label->y(), boxWidth, m_label->height());
 }
 
 void QVActivityIndicatorViewController::resizeEvent(QResizeEvent *event)
@@ -98,6 +107,7 @@ QLabel *QVActivityIndicatorViewController::loadingLabel()
 void QVActivityIndicatorViewController::startAnimating()
 {
     loadViewIfNeeded();
+    layoutOverlay();
     show();
     raise();
     m_spinner->startAnimating();
@@ -114,4 +124,5 @@ void QVActivityIndicatorViewController::stopAnimating()
 void QVActivityIndicatorViewController::updateLoadingLabelWithString(const QString &text)
 {
     loadingLabel()->setText(text);
+    layoutOverlay();
 }

@@ -13,6 +13,7 @@ class QVActivityIndicatorViewController : public ViewController
     Q_OBJECT
 public:
     static constexpr int BoxSide = 100;
+    static constexpr int BoxPadding = 10;
 
     explicit QVActivityIndicatorViewController(QWidget *parent = nullptr);
 

@@ -15,6 +15,7 @@
 #include "shell/scrollviewcontainer.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -375,6 +376,17 @@ void TestCustomControls::busyOverlayLayout()
     QVERIFY(overlay->activityIndicator()->isAnimating());
     overlay->updateLoadingLabelWithString(QStringLiteral("Adding... "));
     QCOMPARE(overlay->loadingLabel()->text(), QStringLiteral("Adding... "));
+    QCOMPARE(overlay->loadingView()->geometry(), QRect(110, 234, 100, 100));
+    // A longer text widens the box around it instead of being cut at both ends.
+    overlay->updateLoadingLabelWithString(QStringLiteral("Preparing photos... 3/4"));
+    QLabel *label = overlay->loadingLabel();
+    QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->width());
+    const QRect box = overlay->loadingView()->geometry();
+    QCOMPARE(box.height(), 100);
+    QVERIFY(box.width() > 100);
+    QCOMPARE(box.center().x(), overlay->rect().center().x());
+    QVERIFY(overlay->rect().contains(box));
+    QVERIFY(qAbs(overlay->activityIndicator()->geometry().center().x() - box.width() / 2) <= 1);
 }
 
 void TestCustomControls::tagsStartAtZero()
