@@ -462,6 +462,7 @@ void ChatViewController::historyArrived(const QString &mid, const MessageList &m
             reloadMessages();
         }
     } else if (!messages.isEmpty()) {
+        takeArrivals();
         m_conversation.replaceAll(messages, since);
         m_layouts.clear();
         reloadMessages();
@@ -490,6 +491,7 @@ void ChatViewController::historyFailed(bool older, int generation)
 void ChatViewController::threadArrived(const MessageList &messages, quint64 since)
 {
     if (!messages.isEmpty()) {
+        takeArrivals();
         m_conversation.replaceAll(messages, since);
         m_layouts.clear();
         reloadMessages();
@@ -739,6 +741,7 @@ std::shared_ptr<Message> ChatViewController::ownMessage(const QString &text)
 
 void ChatViewController::insertOwnRow(const std::shared_ptr<Message> &message)
 {
+    takeArrivals();
     // The row reads Sent only once the connection or the site took it.
     if (m_mailMode) {
         m_conversation.append(message);
@@ -866,6 +869,7 @@ void ChatViewController::receiveComposingFromChatUserId(qint32 userId)
 {
     if (!isFromFriend(userId))
         return;
+    takeArrivals();
     // Each notice keeps the row a while longer; one that is not followed up lets it go.
     m_typingRowTimer.start();
     if (m_conversation.endsWithTyping())
@@ -898,16 +902,52 @@ void ChatViewController::receiveStickerWithStickerUrl(const QString &stickerUrl,
     appendIncoming(message);
 }
 
+// A burst of events (thousands in a moment) becomes a few turns of rows inserted at the end, never a
+// reload of every row per event.
 void ChatViewController::appendIncoming(const std::shared_ptr<Message> &message)
 {
     m_typingRowTimer.stop();
+    m_arrivals.append(message);
+    if (std::exchange(m_arrivalsDue, true))
+        return;
+    QMetaObject::invokeMethod(this, &ChatViewController::showArrivals, Qt::QueuedConnection);
+}
+
+void ChatViewController::showArrivals()
+{
+    m_arrivalsDue = false;
+    if (m_arrivals.isEmpty())
+        return;
     if (m_conversation.endsWithTyping()) {
         m_layouts.remove(m_conversation.at(m_conversation.size() - 1).message.get());
         m_conversation.removeTrailingTyping();
     }
-    m_conversation.append(message);
-    reloadMessages();
+    const int from = m_conversation.size();
+    const qsizetype taken = std::min<qsizetype>(m_arrivals.size(), ArrivalRowsPerTurn);
+    for (qsizetype i = 0; i < taken; ++i)
+        m_conversation.append(m_arrivals.at(i));
+    m_arrivals.remove(0, taken);
+    m_messageTableView->reloadRowsFrom(0, from);
+    m_messageTableView->show();
+    m_failureLabel->hide();
     scrollToLastRow(true);
+    if (!m_arrivals.isEmpty()) {
+        m_arrivalsDue = true;
+        QMetaObject::invokeMethod(this, &ChatViewController::showArrivals, Qt::QueuedConnection);
+    }
+}
+
+void ChatViewController::takeArrivals()
+{
+    if (m_arrivals.isEmpty())
+        return;
+    if (m_conversation.endsWithTyping()) {
+        m_layouts.remove(m_conversation.at(m_conversation.size() - 1).message.get());
+        m_conversation.removeTrailingTyping();
+    }
+    for (const std::shared_ptr<Message> &message : std::as_const(m_arrivals))
+        m_conversation.append(message);
+    m_arrivals.clear();
 }
 
 void ChatViewController::removeTypingRow()

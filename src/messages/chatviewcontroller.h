@@ -58,6 +58,8 @@ public:
     // The friend's typing row goes this long after his last notice (his notices repeat sooner
     // while he types).
     static constexpr int TypingRowLifetimeMs = 6000;
+    // Rows received that one turn of the event loop adds to the conversation; more wait their turn.
+    static constexpr int ArrivalRowsPerTurn = 100;
     static inline const QString PushFailureTitle = QStringLiteral("Server Connection Problem");
     static inline const QString PushFailureMessage = QStringLiteral("Calm down and try");
 
@@ -173,6 +175,11 @@ private:
     std::shared_ptr<Message> ownMessage(const QString &text);
     void insertOwnRow(const std::shared_ptr<Message> &message);
     void appendIncoming(const std::shared_ptr<Message> &message);
+    // Adds the rows that arrived since the last turn, at most ArrivalRowsPerTurn of them, as rows
+    // inserted at the end, with one scroll; the rest follow on the next turns.
+    void showArrivals();
+    // Puts every row still waiting into the conversation at once, before another change to it.
+    void takeArrivals();
     void removeTypingRow();
     void commentTextEdited();
     bool deliver(const std::shared_ptr<Message> &message);
@@ -206,6 +213,10 @@ private:
     bool m_mailMode = false;
     Conversation m_conversation;
     RowCache<Message, ChatRowLayout> m_layouts;
+    // Rows received and not yet added to the conversation; showArrivals() is due on the next turn
+    // while it holds any.
+    QList<std::shared_ptr<Message>> m_arrivals;
+    bool m_arrivalsDue = false;
     // The sticker each own sticker row stands for, to send it again.
     RowCache<Message, qint32> m_sentStickers;
     QString m_currentUserId;

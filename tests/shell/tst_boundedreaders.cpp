@@ -9,8 +9,10 @@
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "platform/socketio/client.h"
+#include "platform/socketio/packet.h"
 #include "platform/ui/imageloader.h"
 #include "support/facebookstandin.h"
+#include "support/scriptedchatpeer.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -109,9 +111,13 @@ private slots:
             client->connectToHost(QStringLiteral("127.0.0.1"), site.port());
             return std::function<qint64()>([client] { return client->bytesHeld(); });
         };
+        // The server announces a heartbeat of days: the poll's deadline is the client's all the same.
         const Start poll = [](fixture::FixtureSite &site, QObject *context, bool *failed) {
             auto *client = new socketio::Client(context);
             client->setTransports({QStringLiteral("xhr-polling")});
+            client->setMaximumServerSilence(TestDeadlineMs);
+            // Only the poll's own deadline may end a dripped poll.
+            client->setConnectTimeout(testsupport::EventTimeoutMs);
             QObject::connect(client, &socketio::Client::disconnected, context, [failed] { *failed = true; });
             client->connectToHost(QStringLiteral("127.0.0.1"), site.port());
             return std::function<qint64()>([client] { return client->bytesHeld(); });
@@ -132,8 +138,7 @@ private slots:
             {"facebook graph", QStringLiteral("/facebook/graph/me"), FacebookSession::MaximumGraphAnswerBytes, graph,
              true},
             {"chat handshake", QStringLiteral("/socket.io/1/"), socketio::Client::MaxHandshakeBytes, handshake, true},
-            // The poll's deadline follows the server's polling duration (30 s and more): no drip row.
-            {"chat poll", QStringLiteral("/socket.io/1/xhr-polling/*"), socketio::Client::MaxPollingBytes, poll, false},
+            {"chat poll", QStringLiteral("/socket.io/1/xhr-polling/*"), socketio::Client::MaxPollingBytes, poll, true},
         };
         const struct
         {
@@ -167,8 +172,9 @@ private slots:
         m_site->onPath(path, [hostile](const fixture::Request &) { return hostile; });
         // The chat server's handshake, when the hostile answer is the poll's.
         if (path.startsWith(QLatin1String("/socket.io/1/xhr-polling"))) {
-            m_site->onPath(QStringLiteral("/socket.io/1/"),
-                           [](const fixture::Request &) { return fixture::Response::text("sid1:1:60:xhr-polling"); });
+            m_site->onPath(QStringLiteral("/socket.io/1/"), [](const fixture::Request &) {
+                return fixture::Response::text("sid1:999999:60:xhr-polling");
+            });
         }
         const auto forget = qScopeGuard([this, path] {
             m_site->onPath(path, [](const fixture::Request &) { return fixture::Response::text("", 404); });
@@ -228,6 +234,76 @@ private slots:
         QVERIFY2(gap >= 2 * socketio::Client::FirstPollDelayMs - 50, qPrintable(QStringLiteral("%1 ms").arg(gap)));
         QVERIFY(client.isConnected());
         QCOMPARE(disconnected.size(), 0);
+        client.disconnectFromHost();
+    }
+
+    // A chat server that sends messages just under the size ceiling as fast as they are taken: the
+    // messages waiting to be decoded stay within the inbox's bound, reading stops meanwhile (the
+    // connection stays up) and every message still arrives.
+    void theChatInboxStaysWithinItsBound_data()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::newRow("websocket") << QStringLiteral("websocket");
+        QTest::newRow("xhr-polling") << QStringLiteral("xhr-polling");
+    }
+
+    void theChatInboxStaysWithinItsBound()
+    {
+        QFETCH(QString, transport);
+        const QByteArray event = QStringLiteral(R"(5:::{"name":"receive:message","args":[{"message":"%1"}]})")
+                                     .arg(QString(1'000'000, QLatin1Char('a')))
+                                     .toUtf8();
+        QVERIFY(event.size() < socketio::Client::MaxMessageBytes);
+        testsupport::ScriptedChatPeer peer;
+        quint16 port = m_site->port();
+        if (transport == QLatin1String("websocket")) {
+            QVERIFY(peer.listen());
+            port = peer.port();
+            peer.setScript([frame = testsupport::ScriptedChatPeer::frame(0x1, event)](QTcpSocket *socket) {
+                socket->write(testsupport::ScriptedChatPeer::frame(0x1, "1::"));
+                const auto more = [socket, frame] {
+                    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 << 20)
+                        socket->write(frame);
+                };
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                more();
+            });
+        } else {
+            // Each poll brings two such messages, all a poll answer may hold.
+            const QString message = QString::fromUtf8(event);
+            const QByteArray two = socketio::encodePayload({message, message}).toUtf8();
+            QVERIFY(two.size() <= socketio::Client::MaxPollingBytes);
+            m_site->onPath(QStringLiteral("/socket.io/1/"),
+                           [](const fixture::Request &) { return fixture::Response::text("sid3:60:60:xhr-polling"); });
+            auto polls = std::make_shared<int>(0);
+            m_site->onPath(QStringLiteral("/socket.io/1/xhr-polling/*"), [polls, two](const fixture::Request &request) {
+                if (request.verb != "GET")
+                    return fixture::Response::text("1");
+                return fixture::Response::text((*polls)++ == 0 ? QByteArray("1::") : two);
+            });
+        }
+        const auto forget = qScopeGuard([this] {
+            for (const QString &path : {QStringLiteral("/socket.io/1/"), QStringLiteral("/socket.io/1/xhr-polling/*")})
+                m_site->onPath(path, [](const fixture::Request &) { return fixture::Response::text("", 404); });
+        });
+
+        socketio::Client client;
+        client.setTransports({transport});
+        QSignalSpy disconnected(&client, &socketio::Client::disconnected);
+        int received = 0;
+        connect(&client, &socketio::Client::eventReceived, this, [&received] { ++received; });
+        qint64 mostWaiting = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { mostWaiting = std::max(mostWaiting, client.inboxBytes()); });
+        watch.start(0);
+        client.connectToHost(QStringLiteral("127.0.0.1"), port);
+        QTRY_VERIFY_WITH_TIMEOUT(received >= 40, testsupport::EventTimeoutMs);
+        watch.stop();
+        QVERIFY2(mostWaiting <= socketio::Client::InboxCeilingBytes,
+                 qPrintable(QStringLiteral("%1 bytes waited to be decoded").arg(mostWaiting)));
+        QVERIFY(client.isConnected());
+        QCOMPARE(disconnected.size(), 0);
+        QCOMPARE(client.transportName(), transport);
         client.disconnectFromHost();
     }
 

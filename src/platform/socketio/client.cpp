@@ -27,6 +27,9 @@ namespace {
 const QString WebSocketTransport = QStringLiteral("websocket");
 const QString PollingTransport = QStringLiteral("xhr-polling");
 constexpr int MaxPendingEvents = 200;
+// The read buffer of a websocket that stops reading: the socket takes no more from the network
+// while it holds a byte it cannot make a whole frame of.
+constexpr qint64 PausedReadBytes = 1;
 
 // Milliseconds since 1970 with a fraction, as the protocol's cache-busting parameter.
 QString timestampText()
@@ -165,6 +168,11 @@ Client::~Client()
 void Client::setConnectTimeout(int milliseconds)
 {
     m_connectTimeout = milliseconds;
+}
+
+void Client::setMaximumServerSilence(int milliseconds)
+{
+    m_maximumSilenceMs = milliseconds;
 }
 
 void Client::setTransports(const QStringList &transports)
@@ -396,8 +404,9 @@ void Client::poll()
 {
     // The server sends no heartbeats to polling clients; it answers each poll within its polling
     // duration (20 s by default) instead, so a poll not answered whole much later is a lost one.
+    // However long a heartbeat the server announces, a poll waits no longer than the client's cap.
     const HttpClient::Options options =
-        bounded(MaxPollingBytes, (std::max(m_handshake.heartbeatTimeout, 20) + 10) * 1000);
+        bounded(MaxPollingBytes, std::min(std::max(heartbeatMs(), 20 * 1000) + 10 * 1000, m_maximumSilenceMs));
     const quint64 connection = m_connection;
     QElapsedTimer sent;
     sent.start();
@@ -433,7 +442,8 @@ void Client::poll()
             m_pollDelay = std::clamp(m_pollDelay * 2, FirstPollDelayMs, MaximumPollDelayMs);
         else
             m_pollDelay = 0;
-        if (!m_pollReply && !m_pollTimer.isActive())
+        // Past the inbox's bound the next poll waits until the messages are decoded.
+        if (!m_pollReply && !m_pollTimer.isActive() && !m_readingPaused)
             m_pollTimer.start(m_pollDelay);
     };
     m_pollReply = m_http->get(sessionUrl(PollingTransport, false), this, std::move(callbacks),
@@ -477,10 +487,15 @@ void Client::flushPollingWrites()
     m_postReply = postPolling(body, std::move(callbacks));
 }
 
+int Client::heartbeatMs() const
+{
+    return int(std::min<qint64>(qint64(m_handshake.heartbeatTimeout) * 1000, m_maximumSilenceMs));
+}
+
 void Client::armHeartbeatTimer()
 {
     if (m_transport == WebSocketTransport && m_handshake.heartbeatTimeout > 0)
-        m_heartbeatTimer.start(m_handshake.heartbeatTimeout * 1000);
+        m_heartbeatTimer.start(heartbeatMs());
 }
 
 // A server may send a heartbeat now and then, and a noop when it has nothing else; many of them
@@ -505,6 +520,7 @@ void Client::handleText(const QString &text)
         return;
     armHeartbeatTimer();
     m_inbox.append(text);
+    m_inboxBytes += text.size() * qint64(sizeof(QChar));
     drainInbox();
 }
 
@@ -515,26 +531,46 @@ void Client::drainInbox()
     while (!m_decoding && !m_inbox.isEmpty()) {
         if (m_state != State::Opening && m_state != State::Connected) {
             m_inbox.clear();
+            m_inboxBytes = 0;
             return;
         }
         QString text = m_inbox.takeFirst();
+        const qint64 bytes = text.size() * qint64(sizeof(QChar));
         if (text.size() < OffThreadDecodeChars) {
+            m_inboxBytes -= bytes;
             handleDecoded(Decoded::of(text));
             continue;
         }
         m_decoding = true;
         const quint64 connection = m_connection;
         auto *watcher = new QFutureWatcher<Decoded>(this);
-        connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, connection] {
+        connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, connection, bytes] {
             watcher->deleteLater();
             if (connection != m_connection)
                 return;
             m_decoding = false;
+            m_inboxBytes -= bytes;
             handleDecoded(watcher->result());
             drainInbox();
         });
         watcher->setFuture(QtConcurrent::run([text = std::move(text)] { return Decoded::of(text); }));
     }
+    followInbox();
+}
+
+// A server may send faster than messages are decoded: past the bound, the websocket's read buffer
+// shrinks to a byte, so the socket leaves the rest in the network's buffers and the server's
+// writes wait, and the next poll waits; both resume once the inbox is back under the bound.
+void Client::followInbox()
+{
+    const bool pause = m_inboxBytes > MaxInboxBytes;
+    if (pause == m_readingPaused || m_state == State::Disconnected)
+        return;
+    m_readingPaused = pause;
+    if (m_webSocket)
+        m_webSocket->setReadBufferSize(pause ? PausedReadBytes : ReadSliceBytes);
+    if (!pause && m_transport == PollingTransport && !m_pollReply && !m_pollTimer.isActive())
+        m_pollTimer.start(m_pollDelay);
 }
 
 void Client::handleDecoded(const Decoded &decoded)
@@ -725,6 +761,8 @@ void Client::teardownTransport(bool sayGoodbye)
     m_unwrittenTimer.stop();
     m_unwritten = 0;
     m_inbox.clear();
+    m_inboxBytes = 0;
+    m_readingPaused = false;
     m_decoding = false;
     ++m_connection;
     HttpClient::abandon(std::exchange(m_handshakeReply, nullptr));

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 class QNetworkReply;
@@ -34,6 +35,10 @@ namespace socketio {
 // than MaxEmptyFramesPerSecond frames that carry nothing (unasked pongs, noops, heartbeats) each
 // fail the connection. The websocket is read ReadSliceBytes per turn; a large message is decoded
 // off this thread; polls answered at once with nothing make the next one wait, longer each time.
+// Reading goes only as fast as decoding: past MaxInboxBytes of messages waiting to be decoded the
+// websocket stops taking bytes from the network (TCP holds the server back) and no new poll goes
+// out, until the messages waiting are decoded. A poll, or a websocket that hears nothing, waits at
+// most MaximumServerSilenceMs whatever heartbeat the server announces.
 //
 // `disconnected` is emitted only for a connection that was up or being set up (after a
 // successful handshake, or our own disconnect while handshaking); a failed handshake emits
@@ -70,6 +75,13 @@ public:
     static constexpr int MaximumPollDelayMs = 10000;
     // Messages at least this long are decoded on a worker thread.
     static constexpr qsizetype OffThreadDecodeChars = 64 * 1024;
+    // The text of messages received and not yet decoded (two bytes a character) past which
+    // reading stops. What the websocket had already read when it stopped, or the poll answer
+    // that passed it, still joins: the inbox never holds more than InboxCeilingBytes.
+    static constexpr qint64 MaxInboxBytes = 4 * MaxMessageBytes;
+    static constexpr qint64 InboxCeilingBytes = MaxInboxBytes + 2 * std::max(ReadSliceBytes, MaxPollingBytes);
+    // The longest the client waits on a poll, or on a silent websocket, whatever the server says.
+    static constexpr int MaximumServerSilenceMs = 60 * 1000;
 
     explicit Client(QObject *parent = nullptr);
     ~Client() override;
@@ -99,10 +111,14 @@ public:
     // Time allowed from the handshake answer to the server's "1::" before the transport counts
     // as failed. Default 10 000 ms.
     void setConnectTimeout(int milliseconds);
+    // A cap tighter than MaximumServerSilenceMs, for connections made from now on.
+    void setMaximumServerSilence(int milliseconds);
     // Transports the client may use, in order of preference (default: websocket, xhr-polling).
     void setTransports(const QStringList &transports);
     // The bytes of HTTP answers (handshake, polls) held right now.
     qint64 bytesHeld() const { return m_http->bytesHeld(); }
+    // The text of messages received and not yet decoded, in bytes.
+    qint64 inboxBytes() const { return m_inboxBytes; }
 
 signals:
     void connected();
@@ -131,6 +147,10 @@ private:
     // False when the frame was one too many and the connection has been failed.
     bool countEmptyFrame();
     void drainInbox();
+    // Stops or resumes reading while the inbox is past MaxInboxBytes.
+    void followInbox();
+    // The heartbeat timeout the server announced, as far as this client waits for it.
+    int heartbeatMs() const;
     void handleDecoded(const Decoded &decoded);
     void sendRaw(const QString &packet, Outcome outcome = {});
     void checkUnwritten();
@@ -162,6 +182,7 @@ private:
     };
     QList<PendingEvent> m_pendingEvents;
     int m_connectTimeout = 10000;
+    int m_maximumSilenceMs = MaximumServerSilenceMs;
 
     QPointer<QNetworkReply> m_handshakeReply;
     QPointer<QWebSocket> m_webSocket;
@@ -173,6 +194,8 @@ private:
     QList<Outcome> m_postOutcomes; // of the write in flight
     // Text messages not handled yet; one at a time is decoded off this thread.
     QStringList m_inbox;
+    qint64 m_inboxBytes = 0; // of m_inbox and the message being decoded
+    bool m_readingPaused = false;
     bool m_decoding = false;
     quint64 m_connection = 0; // counts connections, so a late decode of an old one is dropped
 

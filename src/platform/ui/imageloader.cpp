@@ -168,6 +168,7 @@ void ImageLoader::clearMemoryCache()
 void ImageLoader::forgetMember()
 {
     m_memory.clear();
+    m_failed.clear();
     m_instead.clear();
     if (m_diskFolder.isEmpty())
         return;
@@ -212,6 +213,25 @@ void ImageLoader::setDeadline(int milliseconds)
 bool ImageLoader::isInMemory(const QUrl &url) const
 {
     return m_memory.contains(url.toEncoded());
+}
+
+bool ImageLoader::isRememberedAsFailed(const QUrl &url) const
+{
+    const auto failed = m_failed.constFind(url.toEncoded());
+    return failed != m_failed.cend() && !failed->hasExpired();
+}
+
+bool ImageLoader::refuseFailed(const QByteArray &key, quint64 token, QObject *target, Completion &completion)
+{
+    const auto failed = m_failed.constFind(key);
+    if (failed == m_failed.cend())
+        return false;
+    if (failed->hasExpired()) {
+        m_failed.erase(failed);
+        return false;
+    }
+    deliverLater(token, target, std::move(completion), QImage());
+    return true;
 }
 
 quint64 ImageLoader::stamp(QObject *target)
@@ -289,6 +309,8 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion)
             completion(*cached);
         return;
     }
+    if (refuseFailed(key, token, target, completion))
+        return;
     request(key, url, {token, target, std::move(completion)}, {});
 }
 
@@ -342,6 +364,8 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion, 
             });
         return;
     }
+    if (refuseFailed(fullKey, token, target, completion))
+        return;
     request(key, url, {token, target, std::move(completion)}, variant.make);
 }
 
@@ -427,6 +451,9 @@ void ImageLoader::arrived(const QByteArray &key, const QUrl &url, const QImage &
         return;
     const auto instead = m_instead.constFind(url.toEncoded());
     if (instead == m_instead.cend()) {
+        // Only a fetch brings nothing here: the address is left alone for a while.
+        if (image.isNull())
+            rememberFailure(url.toEncoded());
         finish(key, image, !make, session);
         return;
     }
@@ -444,6 +471,19 @@ void ImageLoader::arrived(const QByteArray &key, const QUrl &url, const QImage &
                 self->finish(key, shaped, false, session);
         });
     });
+}
+
+void ImageLoader::rememberFailure(const QByteArray &address)
+{
+    if (m_failed.size() >= MaximumFailuresKept) {
+        m_failed.removeIf([](const auto &failed) { return failed.value().hasExpired(); });
+        // All still fresh: the one closest to its end goes.
+        if (m_failed.size() >= MaximumFailuresKept) {
+            m_failed.erase(std::min_element(m_failed.cbegin(), m_failed.cend(),
+                                            [](const QDeadlineTimer &a, const QDeadlineTimer &b) { return a < b; }));
+        }
+    }
+    m_failed.insert(address, QDeadlineTimer(FailureMemoryMs));
 }
 
 void ImageLoader::finish(const QByteArray &key, const QImage &image, bool keep, Session session)

@@ -3,6 +3,7 @@
 #include "platform/membersession.h"
 
 #include <QCache>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -25,7 +26,9 @@ class QNetworkAccessManager;
 // a reused row never shows an earlier item's picture. Results and completions arrive on the main
 // thread; a picture already in memory is delivered before the call returns. A load belongs to the
 // member's session of the moment it was asked for: what it brings after a sign-out is neither
-// kept (in memory or on disk) nor handed over.
+// kept (in memory or on disk) nor handed over. An address whose picture failed (a network error,
+// an answer that is no picture) is not asked again for FailureMemoryMs: within that time its
+// views get the null picture at once.
 class ImageLoader : public QObject
 {
     Q_OBJECT
@@ -59,6 +62,9 @@ public:
     // however steadily it comes; past either it fails and the view keeps its placeholder.
     static constexpr qint64 MaximumPictureBytes = qint64(8) * 1024 * 1024;
     static constexpr int PictureDeadlineMs = 60 * 1000;
+    static constexpr int FailureMemoryMs = 60 * 1000;
+    // The most failed addresses remembered; past it the oldest are forgotten.
+    static constexpr int MaximumFailuresKept = 1000;
     // The answer bytes of pictures under way held right now.
     qint64 bytesHeld() const;
     // A deadline tighter than PictureDeadlineMs, for pictures asked from now on.
@@ -78,6 +84,8 @@ public:
     void setMemoryCacheLimit(int kibibytes);
     int memoryCacheLimit() const;
     bool isInMemory(const QUrl &url) const;
+    // Whether `url` failed within FailureMemoryMs, so it is not asked again yet.
+    bool isRememberedAsFailed(const QUrl &url) const;
     // True when no picture is on its way: none being read from disk, fetched, decoded or shaped.
     bool isIdle() const { return m_waiting.isEmpty() && m_shaping == 0; }
     // From now on the picture of each of `urls` is `picture` (the member's new profile picture,
@@ -112,14 +120,19 @@ private:
     // Hands over what disk or network brought for `url`, or the picture shown instead of it when
     // that was set meanwhile.
     void arrived(const QByteArray &key, const QUrl &url, const QImage &image, const Make &make, Session session);
+    void rememberFailure(const QByteArray &address);
     void finish(const QByteArray &key, const QImage &image, bool keep, Session session);
     void deliverLater(quint64 token, QObject *target, Completion completion, const QImage &image);
+    // True (and the null picture on its way) when `key`'s address failed a moment ago.
+    bool refuseFailed(const QByteArray &key, quint64 token, QObject *target, Completion &completion);
 
     HttpClient *m_http;
     QNetworkAccessManager *m_network;
     QCache<QByteArray, QImage> m_memory;
     QHash<QByteArray, QImage> m_instead;
     QHash<QByteArray, Pending> m_waiting;
+    // Addresses whose picture failed, with when they may be asked again.
+    QHash<QByteArray, QDeadlineTimer> m_failed;
     QString m_diskFolder;
     // Decoding runs on a few low-priority threads of its own, so pictures arriving while the member
     // scrolls never take a core from the thread that paints. Last member: waits for its work first.

@@ -538,6 +538,7 @@ qsizetype TableView::measureRows(qsizetype count)
             section.rowTops.push_back(m_measuredHeight);
             section.rowHeights.push_back(h);
             m_measuredHeight += h;
+            ++m_measuredRows;
         }
         ++done;
         Section &section = m_sections.back();
@@ -778,6 +779,50 @@ void TableView::reloadData()
     m_visible.clear();
     dropSupplementaryViews();
     rebuildLayout();
+}
+
+void TableView::reloadRowsFrom(int section, int row)
+{
+    const int sectionCount = m_dataSource ? qMax(0, m_dataSource->numberOfSections(this)) : 0;
+    if (isMeasuringRows() || sectionCount == 0 || sectionCount != int(m_sections.size()) ||
+        section != sectionCount - 1 || row < 0) {
+        reloadData();
+        return;
+    }
+    Section &changed = m_sections.back();
+    row = qMin(row, int(changed.rowHeights.size()));
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (it.key().section == section && it.key().row >= row) {
+            enqueue(it.value());
+            it = m_visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int count = qMax(0, m_dataSource->numberOfRows(this, section));
+    if (m_current && m_current->section == section && m_current->row >= count) {
+        m_current.reset();
+        m_restoreAction = -1;
+    }
+    if (m_selected && m_selected->section == section && m_selected->row >= count)
+        m_selected.reset();
+    // The section opens again at `row` and the rows from there on are measured as a reload would.
+    m_measuredHeight =
+        row > 0 ? changed.rowTops[size_t(row - 1)] + changed.rowHeights[size_t(row - 1)] : changed.top + changed.header;
+    changed.rowTops.resize(size_t(row));
+    changed.rowHeights.resize(size_t(row));
+    m_rowCounts[size_t(section)] = count;
+    m_openSection = section;
+    if (count > row) {
+        measureRows(count - row);
+    } else {
+        m_measuredHeight += changed.footer;
+        m_openSection = -1;
+        changed.bottom = m_measuredHeight;
+        m_sectionsHeight = m_measuredHeight;
+    }
+    updateScrollRange();
+    layoutVisible();
 }
 
 void TableView::reloadSections(const QList<int> &sections, RowAnimation animation)

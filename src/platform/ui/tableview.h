@@ -178,6 +178,11 @@ public:
     void prepareReusableCells(const QString &identifier, int count, const std::function<TableViewCell *()> &make);
 
     void reloadData();
+    // The data source changed the rows of the last section from `row` on (rows added at its end,
+    // or its last rows replaced or dropped): only those rows are measured again and their cells
+    // made again; the rows above keep their measures and cells. Anything else (another section,
+    // rows of a reload still being measured) reloads everything.
+    void reloadRowsFrom(int section, int row);
     void reloadSections(const QList<int> &sections, RowAnimation animation = RowAnimation::None);
     // The data source has already dropped these sections; the rows below slide up.
     void deleteSections(const QList<int> &sections, RowAnimation animation);
@@ -221,6 +226,8 @@ public:
 
     // How many cells the data source has built since the table was made (reused ones not counted).
     int createdCellCount() const { return m_createdCells; }
+    // How many rows have been measured (their heights asked) since the table was made.
+    qint64 measuredRowCount() const { return m_measuredRows; }
     // Whether rows of the last reload are still being measured (numberOfSections() and
     // numberOfRows() count those measured so far).
     bool isMeasuringRows() const;
@@ -305,6 +312,7 @@ private:
     QPointer<QWidget> m_tableFooter;
     std::optional<IndexPath> m_selected;
     int m_createdCells = 0;
+    qint64 m_measuredRows = 0;
     bool m_inLayout = false;
     bool m_headerResized = false;
     bool m_restoringChildUpdates = false;

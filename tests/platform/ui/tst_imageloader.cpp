@@ -49,7 +49,7 @@ private slots:
     void destroyedViewGetsNothing();
     void onlyWebAddressesAreFetched_data();
     void onlyWebAddressesAreFetched();
-    void failureKeepsPlaceholderAndIsNotCached();
+    void aFailureKeepsThePlaceholderAndIsNotAskedAgainForAWhile();
     void oneRequestServesEveryViewAndMemoryAnswersAtOnce();
     void diskCacheNamedByHashServesANewLoader();
     void buttonsGetTheirPicture();
@@ -140,32 +140,48 @@ void TestImageLoader::onlyWebAddressesAreFetched()
     QVERIFY(m_site->requests().isEmpty());
 }
 
-void TestImageLoader::failureKeepsPlaceholderAndIsNotCached()
+// Rows that show a picture which failed ask for it again each time they are laid out: the address is
+// left alone for a while (whoever asks, at whatever size), and a sign-out forgets it with the rest.
+void TestImageLoader::aFailureKeepsThePlaceholderAndIsNotAskedAgainForAWhile()
 {
     const QUrl url(m_site->url() + QStringLiteral("nothing-here.png"));
-    for (int attempt = 1; attempt <= 2; ++attempt) {
+    const auto loadOnce = [this, &url](bool asVariant) {
         ImageView view;
         bool called = false;
         QImage result(1, 1, QImage::Format_RGB32);
-        m_loader->setImage(&view, url, placeholder(), [&](const QImage &image) {
+        const auto done = [&](const QImage &image) {
             called = true;
             result = image;
-        });
-        QTRY_VERIFY(called);
-        QVERIFY(result.isNull());
-        QCOMPARE(view.image(), placeholder());
-        // Each attempt asks the site again: failures are not remembered.
-        QCOMPARE(m_site->requestsFor(QStringLiteral("/nothing-here.png")).size(), attempt);
-    }
+        };
+        if (asVariant)
+            m_loader->load(url, &view, done, {QStringLiteral("small"), [](const QImage &full) { return full; }});
+        else
+            m_loader->setImage(&view, url, placeholder(), done);
+        if (!QTest::qWaitFor([&called] { return called; }, testsupport::EventTimeoutMs))
+            return false;
+        return result.isNull() && (asVariant || view.image() == placeholder());
+    };
+    QVERIFY(loadOnce(false));
+    QCOMPARE(m_site->requestsFor(QStringLiteral("/nothing-here.png")).size(), 1);
+    QVERIFY(m_loader->isRememberedAsFailed(url));
+    for (const bool asVariant : {false, true, false})
+        QVERIFY(loadOnce(asVariant));
+    QCOMPARE(m_site->requestsFor(QStringLiteral("/nothing-here.png")).size(), 1);
     QVERIFY(!QFileInfo::exists(m_loader->diskCachePath(url)));
 
+    m_loader->forgetMember();
+    QVERIFY(!m_loader->isRememberedAsFailed(url));
+    QVERIFY(loadOnce(true));
+    QCOMPARE(m_site->requestsFor(QStringLiteral("/nothing-here.png")).size(), 2);
+
     // Bytes that are no picture fail the same way.
+    const QUrl notPng(m_site->pictureUrl(QStringLiteral("not-png")));
     m_site->scriptNext(QStringLiteral("/pictures/not-png.png"), fixture::Response::text("hello"));
     ImageView view;
     bool called = false;
-    m_loader->setImage(&view, QUrl(m_site->pictureUrl(QStringLiteral("not-png"))), placeholder(),
-                       [&called](const QImage &image) { called = image.isNull(); });
+    m_loader->setImage(&view, notPng, placeholder(), [&called](const QImage &image) { called = image.isNull(); });
     QTRY_VERIFY(called);
+    QVERIFY(m_loader->isRememberedAsFailed(notPng));
 }
 
 void TestImageLoader::oneRequestServesEveryViewAndMemoryAnswersAtOnce()
