@@ -27,6 +27,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/imageloader.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/appdelegate.h"
@@ -465,6 +466,73 @@ private slots:
         QCOMPARE(rows(*screen).mid(6),
                  (QStringList{"mine:still there?", "mine:sticker", "theirs:yes!", "theirs:sticker"}));
         QCOMPARE(screen->conversation().rows().last().message->mImageUrl.value_or(QString()), faceUrl);
+    }
+
+    // Thousands of events in a moment: each turn of the event loop adds a bounded slice of rows at
+    // the end (counted by the rows the table measures between turns), never a reload of every row
+    // per event; every row arrives in order and the last one is in view. A sticker whose picture
+    // failed is not asked again while row after row shows it.
+    void aBurstOfEventsIsAddedAFewRowsATurn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("messages") << QStringLiteral("receive:message") << QStringLiteral("theirs:burst");
+        QTest::newRow("stickers") << QStringLiteral("receive:sticker") << QStringLiteral("theirs:sticker");
+    }
+
+    void aBurstOfEventsIsAddedAFewRowsATurn()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        constexpr int Burst = 3000;
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        TableView *table = screen->messageTableView();
+
+        qint64 measured = table->measuredRowCount();
+        qint64 mostInATurn = 0;
+        QTimer turns;
+        connect(&turns, &QTimer::timeout, this, [&] {
+            const qint64 now = table->measuredRowCount();
+            mostInATurn = std::max(mostInATurn, now - std::exchange(measured, now));
+        });
+        turns.start(0);
+        const QString pictureOf = QStringLiteral("/stickers/burst-%1.png").arg(QLatin1String(QTest::currentDataTag()));
+        QJsonObject argument{{"userId", Marco}};
+        if (name == QLatin1String("receive:sticker"))
+            argument.insert(QStringLiteral("sticker"), QJsonObject{{"url", QString(m_site->url() + pictureOf.mid(1))}});
+        else
+            argument.insert(QStringLiteral("message"), QStringLiteral("burst"));
+        const QJsonObject reply = m_server.command(
+            cmd("emit", {{"member", Me}, {"name", name}, {"args", QJsonArray{argument}}, {"times", Burst}}));
+        QCOMPARE(reply.value("delivered").toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->conversation().size(), 6 + Burst, testsupport::EventTimeoutMs);
+        QTRY_VERIFY(table->cellForRow(IndexPath{0, 6 + Burst - 1}));
+        turns.stop();
+        QVERIFY2(mostInATurn <= 2 * ChatViewController::ArrivalRowsPerTurn,
+                 qPrintable(QStringLiteral("%1 rows measured in one turn").arg(mostInATurn)));
+        QCOMPARE(table->numberOfRows(0), 6 + Burst);
+        QCOMPARE(rows(*screen).mid(6), QStringList(Burst, shown));
+    }
+
+    // Stickers come one after another while the rows before them show one whose picture failed:
+    // the picture is asked once, not again for every row that comes (and shows it again).
+    void aStickerPictureThatFailedIsNotAskedAgainRowAfterRow()
+    {
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE(screen->conversation().size(), 6);
+        const QString path = QStringLiteral("/stickers/failing-row-after-row.png");
+        for (int i = 1; i <= 5; ++i) {
+            emitToMe("receive:sticker",
+                     {{"userId", Marco}, {"sticker", QJsonObject{{"url", QString(m_site->url() + path.mid(1))}}}});
+            QTRY_COMPARE(screen->conversation().size(), 6 + i);
+            QTRY_VERIFY(screen->messageTableView()->cellForRow(IndexPath{0, 6 + i - 1}));
+            QTRY_VERIFY(ImageLoader::shared().isIdle());
+            QVERIFY(!m_site->requestsFor(path).isEmpty());
+        }
+        QCOMPARE(m_site->requestsFor(path).size(), 1);
     }
 
     void pullingForOlderMessages()

@@ -116,9 +116,11 @@ private slots:
             auto *client = new socketio::Client(context);
             client->setTransports({QStringLiteral("xhr-polling")});
             client->setMaximumServerSilence(TestDeadlineMs);
-            // Only the poll's own deadline may end a dripped poll.
             client->setConnectTimeout(testsupport::EventTimeoutMs);
-            QObject::connect(client, &socketio::Client::disconnected, context, [failed] { *failed = true; });
+            // The poll itself fails, not the wait for the connection.
+            QObject::connect(client, &socketio::Client::disconnected, context, [failed](const QString &reason) {
+                *failed = reason.startsWith(QLatin1String("polling failed"));
+            });
             client->connectToHost(QStringLiteral("127.0.0.1"), site.port());
             return std::function<qint64()>([client] { return client->bytesHeld(); });
         };

@@ -775,11 +775,15 @@ function runCommand(command) {
       state.dropNext = { count: Number(command.count) || 0, how: command.how === 'close' ? 'close' : 'packet' };
       return {};
     case 'emit': {
-      // `raw` is the packet's data as written, so tests can send shapes no server would build.
+      // `raw` is the packet's data as written, so tests can send shapes no server would build;
+      // `times` sends it that many times in a row, as a burst.
       const list = targets(command);
+      const times = Math.max(1, Number(command.times) || 1);
       for (const s of list) {
-        if (command.raw !== undefined) s.dispatch('5:::' + command.raw);
-        else s.emit.apply(s, [command.name].concat(command.args || []));
+        for (let i = 0; i < times; ++i) {
+          if (command.raw !== undefined) s.dispatch('5:::' + command.raw);
+          else s.emit.apply(s, [command.name].concat(command.args || []));
+        }
       }
       return { delivered: list.length };
     }

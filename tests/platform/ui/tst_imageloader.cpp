@@ -163,10 +163,10 @@ void TestImageLoader::aFailureKeepsThePlaceholderAndIsNotAskedAgainForAWhile()
     };
     QVERIFY(loadOnce(false));
     QCOMPARE(m_site->requestsFor(QStringLiteral("/nothing-here.png")).size(), 1);
-    QVERIFY(m_loader->isRememberedAsFailed(url));
     for (const bool asVariant : {false, true, false})
         QVERIFY(loadOnce(asVariant));
     QCOMPARE(m_site->requestsFor(QStringLiteral("/nothing-here.png")).size(), 1);
+    QVERIFY(m_loader->isRememberedAsFailed(url));
     QVERIFY(!QFileInfo::exists(m_loader->diskCachePath(url)));
 
     m_loader->forgetMember();
