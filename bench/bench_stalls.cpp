@@ -16,7 +16,9 @@
 #include "core/notificationmanager.h"
 #include "feed/statusmanager.h"
 #include "harness.h"
+#include "messages/chatviewcontroller.h"
 #include "platform/socketio/client.h"
+#include "platform/ui/navigationcontroller.h"
 #include "shell/appdelegate.h"
 #include "shell/notificationviewcontroller.h"
 #include "shell/signout.h"
@@ -335,6 +337,47 @@ Stall chatFlood(const QByteArray &frame, int ms, int *drops)
     return stall;
 }
 
+// 3,000 chat events reaching an open conversation in one turn, as one read of the chat connection
+// can bring them (texts, or stickers whose picture is on the site): the longest turn from the
+// events to every row being in, and half a second more for what follows (the scroll, pictures).
+Stall chatBurst(const fixture::FixtureSite &site, bool stickers)
+{
+    constexpr int Burst = 3000;
+    constexpr qint32 FriendId = 2;
+    auto chatFriend = EntityStore::shared().create<User>();
+    chatFriend->uID = FriendId;
+    chatFriend->uFullName = QStringLiteral("Marco Bellandi");
+    auto *screen = new ChatViewController;
+    screen->setCurrentFriend(chatFriend);
+    NavigationController navigation(new ViewController);
+    navigation.resize(375, 667);
+    navigation.show();
+    navigation.pushViewController(screen, false);
+    navigation.finishTransition();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const int before = screen->conversation().size();
+    const QString sticker = site.pictureUrl(QStringLiteral("sticker-burst"));
+    QElapsedTimer after;
+    return longestTurn(
+        [&] {
+            for (int i = 0; i < Burst; ++i) {
+                if (stickers)
+                    screen->receiveStickerWithStickerUrl(sticker, FriendId);
+                else
+                    screen->receiveMessageWithMessageContent(
+                        QStringLiteral("Message %1 of the burst, long enough to wrap in its bubble.").arg(i), FriendId);
+            }
+        },
+        [&] {
+            if (!after.isValid() && screen->conversation().size() >= before + Burst)
+                after.start();
+            return after.isValid() && after.elapsed() > 500;
+        });
+}
+
 QJsonDocument notificationsAnswer()
 {
     QJsonArray items;
@@ -514,5 +557,7 @@ int main(int argc, char *argv[])
         measure({title, 2, [&, frame = frame] { return chatFlood(frame, 3000, &drops); }});
         std::printf("  connections dropped by the client: %d\n", drops);
     }
+    measure({"3,000 chat messages into an open conversation", 2, [&] { return chatBurst(site, false); }});
+    measure({"3,000 chat stickers into an open conversation", 2, [&] { return chatBurst(site, true); }});
     return bench::finish("bench_stalls");
 }
