@@ -97,6 +97,7 @@ private slots:
     void rowsFilledWhileHiddenPaintWhenShown();
     void longListsAreMeasuredInSlices_data();
     void longListsAreMeasuredInSlices();
+    void rowsChangedAtTheEndAreMeasuredAlone();
 };
 
 void TestTableView::onlyRowsInViewAreBuilt()
@@ -548,6 +549,36 @@ void TestTableView::longListsAreMeasuredInSlices()
     const IndexPath last{sectionCount - 1, rowsPerSection - 1};
     t.table.scrollToRow(last, TableView::ScrollPosition::Bottom, false);
     QCOMPARE(t.table.contentOffset() + t.table.viewport()->height(), t.table.rectForRow(last).bottom());
+}
+
+// Rows added at the end of the last section (its last row replaced, as a conversation's typing row
+// by a message) are measured alone: the rows above keep their measures and their cells, the rows
+// come in order at their own heights, and dropping rows at the end shortens the list.
+void TestTableView::rowsChangedAtTheEndAreMeasuredAlone()
+{
+    Table t({{30}, repeated(20, 40)});
+    QPointer<TableViewCell> kept = t.table.cellForRow({1, 0});
+    QVERIFY(kept);
+    const qint64 measured = t.table.measuredRowCount();
+    t.rows.sections[1].removeLast();
+    t.rows.sections[1] << 10 << 20 << 30 << 40 << 50 << 60;
+    t.table.reloadRowsFrom(1, 19);
+    QCOMPARE(t.table.measuredRowCount() - measured, 6);
+    QCOMPARE(t.table.numberOfRows(1), 25);
+    QCOMPARE(t.table.cellForRow({1, 0}), kept.data());
+    QCOMPARE(t.table.rectForRow({1, 19}), QRectF(0, 30 + 19 * 40, 320, 10));
+    QCOMPARE(t.table.rectForRow({1, 24}), QRectF(0, 30 + 19 * 40 + 150, 320, 60));
+    QCOMPARE(t.table.contentHeight(), 30.0 + 19 * 40 + 210);
+    t.table.scrollToRow({1, 24}, TableView::ScrollPosition::Bottom, false);
+    QCOMPARE(t.table.cellForRow({1, 24})->textLabel()->text(), QStringLiteral("1/24"));
+
+    t.rows.sections[1].resize(3);
+    t.table.reloadRowsFrom(1, 3);
+    QCOMPARE(t.table.numberOfRows(1), 3);
+    QCOMPARE(t.table.contentHeight(), 30.0 + 3 * 40);
+    QVERIFY(t.table.cellForRow({1, 2}));
+    QVERIFY(!t.table.cellForRow({1, 3}));
+    QVERIFY(t.table.rectForRow({1, 3}).isNull());
 }
 
 QUORVIA_TEST_MAIN(TestTableView)
