@@ -1,6 +1,7 @@
 // Every reader of a network answer in the client, against a site that answers without end, drips
 // its answer, or announces more than any reader takes: each read fails past its ceiling or its
-// deadline, and the bytes it holds meanwhile stay within the ceiling.
+// deadline, and the bytes it holds meanwhile stay within the ceiling. A chat server that sends
+// faster than its messages are decoded is read no faster: what waits stays within the inbox's bound.
 #include "core/facebooksessioncontroller.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/chatmanager.h"
