@@ -59,6 +59,9 @@ void SongDownload::start(const QString &address)
     HttpClient::Options options;
     options.maximumAnswerBytes = m_sizeLimit;
     options.timeout = m_timeout;
+    // A song is large: bounded by its progress, not its total time.
+    options.deadline = m_timeout;
+    options.progressBytes = ProgressBytes;
     // A song may live on another host, over http or https, but never falls back from https.
     options.redirectsAcrossSites = true;
     HttpClient::Callbacks callbacks;
@@ -90,7 +93,7 @@ void SongDownload::start(const QString &address)
         emit finished(response.body);
     };
     // Read through the one bounded reader: a ceiling checked as bytes arrive, a read buffer and a
-    // deadline that never restarts.
+    // deadline that restarts only as the file comes.
     m_reply = HttpClient::shared().get(url, this, std::move(callbacks), HttpClient::Expect::AnyBody, options);
 }
 

@@ -10,16 +10,18 @@ class QNetworkReply;
 
 // The song screen's audio file, fetched whole into memory before it plays. Only an http or https
 // address is fetched (the network layer would also read local and resource files), redirects may
-// not leave http(s) or fall back from https, the body is capped in size as it arrives, a silent
-// transfer times out and so does one not whole by the transport's deadline, and a body that is not
-// audio is refused. Destroying the download cancels it: nothing it
-// fetched arrives afterwards.
+// not leave http(s) or fall back from https, the body is capped in size as it arrives, a transfer
+// that makes no progress for a while times out (silent, or trickling less than ProgressBytes in
+// that time) however long the whole file takes, and a body that is not audio is refused.
+// Destroying the download cancels it: nothing it fetched arrives afterwards.
 class SongDownload : public QObject
 {
     Q_OBJECT
 public:
     static constexpr qint64 DefaultSizeLimit = 100 * 1024 * 1024;
-    static constexpr int DefaultTimeout = 30000; // milliseconds of silence
+    // The longest the download may go without ProgressBytes more of the file arriving.
+    static constexpr int DefaultTimeout = 30000;
+    static constexpr qint64 ProgressBytes = 128 * 1024;
 
     // What the member reads when a song cannot be played.
     static inline const QString RefusedAddressText = QStringLiteral("This song cannot be played from its address.");

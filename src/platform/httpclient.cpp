@@ -31,6 +31,7 @@ const char *const pastDeadlineProperty = "quorviaPastDeadline";
 const char *const refusedRedirectProperty = "quorviaRefusedRedirect";
 const char *const ceilingProperty = "quorviaCeiling";
 const char *const deadlineProperty = "quorviaDeadline";
+const char *const followsProgressProperty = "quorviaFollowsProgress";
 
 const char *verbName(QNetworkAccessManager::Operation operation)
 {
@@ -442,6 +443,24 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
             reply->abort();
         });
         deadline->start(deadlineMs);
+        // The deadline starts over each time `step` more bytes have moved, and once more when the
+        // whole of a known total has: a transfer that keeps going is not cut, one that stalls or
+        // trickles is.
+        const auto followProgress = [deadline, deadlineMs](qint64 step) {
+            return [deadline, deadlineMs, step, mark = qint64(0)](qint64 done, qint64 total) mutable {
+                // A redirect starts the count again.
+                mark = std::min(mark, done);
+                if (done - mark >= step || (total > 0 && done == total && done > mark)) {
+                    mark = done;
+                    deadline->start(deadlineMs);
+                }
+            };
+        };
+        connect(reply, &QNetworkReply::uploadProgress, deadline, followProgress(UploadProgressBytes));
+        if (options.progressBytes > 0) {
+            reply->setProperty(followsProgressProperty, true);
+            connect(reply, &QNetworkReply::downloadProgress, deadline, followProgress(options.progressBytes));
+        }
     }
 
     // The body is kept in the pieces it arrives in: a large one is never moved to a larger place
@@ -588,10 +607,15 @@ std::variant<HttpResponse, HttpError> HttpClient::evaluate(QNetworkReply *reply,
             HttpError::Kind::TooLarge, status, operation, url,
             QStringLiteral("the answer passed %1 bytes").arg(reply->property(ceilingProperty).toLongLong()));
 
-    if (reply->property(pastDeadlineProperty).toBool())
-        return makeError(
-            HttpError::Kind::Timeout, status, operation, url,
-            QStringLiteral("no complete answer within %1 ms").arg(reply->property(deadlineProperty).toInt()));
+    if (reply->property(pastDeadlineProperty).toBool()) {
+        const int deadline = reply->property(deadlineProperty).toInt();
+        const bool uploading =
+            operation == QNetworkAccessManager::PostOperation || operation == QNetworkAccessManager::PutOperation;
+        return makeError(HttpError::Kind::Timeout, status, operation, url,
+                         reply->property(followsProgressProperty).toBool() || uploading
+                             ? QStringLiteral("too little progress within %1 ms").arg(deadline)
+                             : QStringLiteral("no complete answer within %1 ms").arg(deadline));
+    }
 
     if (reply->property(refusedRedirectProperty).toBool()) {
         HttpError error = makeError(status > 0 ? HttpError::Kind::Status : HttpError::Kind::Connection, status,

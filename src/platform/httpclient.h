@@ -78,6 +78,9 @@ public:
         bool redirectsAcrossSites = false;
         // The longest silence, when other than the client's.
         int timeout = 0;
+        // Above zero: the deadline starts over each time this many more answer bytes have come, so a
+        // large file (a song) is bounded by its progress rather than by its total time.
+        qint64 progressBytes = 0;
         QList<QPair<QByteArray, QByteArray>> headers;
         // The address as error texts and log lines name it, when the real one carries a secret
         // in its path (a query is never named anyway).
@@ -96,8 +99,12 @@ public:
     int timeout() const;
 
     // The longest a whole request may take, however steadily its bytes come: past it, the request
-    // fails with Kind::Timeout. Unlike the silence above, it never restarts. Default 300 000 ms.
-    static constexpr int DefaultDeadline = 300 * 1000;
+    // fails with Kind::Timeout, so an answer dripped a byte at a time fails within a minute. Unlike the
+    // silence above, it restarts only on progress: an upload's each time UploadProgressBytes more
+    // have gone out (and once when the whole body is out, for the answer), an answer's only when
+    // its request asks for it (Options::progressBytes). Default 60 000 ms.
+    static constexpr int DefaultDeadline = 60 * 1000;
+    static constexpr qint64 UploadProgressBytes = 64 * 1024;
     void setDeadline(int milliseconds);
     int deadline() const;
 

@@ -1,11 +1,15 @@
 #include "platform/secretstore.h"
 
+#include "platform/applifetime.h"
 #include "platform/logging.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 #include <qt6keychain/keychain.h>
 
@@ -32,6 +36,46 @@ void logFailure(const char *what, const QString &key, const QKeychain::Job &job)
                                     << job.errorString();
 }
 
+// The keyring's own thread. Its client library works from the event loop of the thread that asks
+// (the session's key exchange, each answer of the bus): on the window's thread that work would wait
+// for whatever the window does, and the window for it (a launch builds its first screen while the
+// secrets are read). Ended with the application.
+class KeyringThread : public QObject
+{
+public:
+    // An object of the keyring's thread, for the work queued there; null once the application is gone.
+    static QObject *context()
+    {
+        static QPointer<KeyringThread> shared;
+        if (!shared) {
+            if (!QCoreApplication::instance())
+                return nullptr;
+            shared = new KeyringThread;
+            AppLifetime::deleteBeforeShutdown(shared);
+        }
+        return shared->m_context;
+    }
+
+    ~KeyringThread() override
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+private:
+    KeyringThread()
+        : m_context(new QObject)
+    {
+        m_thread.setObjectName(QStringLiteral("keyring"));
+        m_context->moveToThread(&m_thread);
+        connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+        m_thread.start();
+    }
+
+    QThread m_thread;
+    QObject *m_context;
+};
+
 class KeyringBackend : public SecretStore::Backend
 {
 public:
@@ -42,63 +86,79 @@ public:
 
     void read(const QString &key, ReadDone done) override
     {
-        if (!QCoreApplication::instance()) {
-            qCWarning(lcPlatform) << "The keyring cannot be reached before the application object exists";
+        QObject *keyring = KeyringThread::context();
+        if (!keyring) {
+            qCWarning(lcPlatform) << "The keyring cannot be reached without the application object";
             done(std::nullopt, false);
             return;
         }
-        auto *job = new QKeychain::ReadPasswordJob(m_service);
-        job->setKey(key);
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false);
-        QObject::connect(job, &QKeychain::Job::finished, job, [key, done = std::move(done)](QKeychain::Job *finished) {
-            if (finished->error() == QKeychain::EntryNotFound)
-                return done(std::nullopt, true);
-            if (finished->error() != QKeychain::NoError) {
-                logFailure("read", key, *finished);
-                return done(std::nullopt, false);
-            }
-            done(static_cast<QKeychain::ReadPasswordJob *>(finished)->textData(), true);
+        QMetaObject::invokeMethod(keyring, [service = m_service, key, done = std::move(done)] {
+            auto *job = new QKeychain::ReadPasswordJob(service);
+            job->setKey(key);
+            job->setAutoDelete(true);
+            job->setInsecureFallback(false);
+            QObject::connect(job, &QKeychain::Job::finished, job, [key, done](QKeychain::Job *finished) {
+                std::optional<QString> value;
+                bool ok = true;
+                if (finished->error() == QKeychain::NoError) {
+                    value = static_cast<QKeychain::ReadPasswordJob *>(finished)->textData();
+                } else if (finished->error() != QKeychain::EntryNotFound) {
+                    logFailure("read", key, *finished);
+                    ok = false;
+                }
+                AppLifetime::onMainThread([done, value, ok] { done(value, ok); });
+            });
+            job->start();
         });
-        job->start();
     }
 
     void write(const QString &key, const QString &value, Done done) override
     {
-        auto *job = new QKeychain::WritePasswordJob(m_service);
-        job->setKey(key);
-        job->setTextData(value);
-        start(job, "write", key, std::move(done));
+        start(
+            [service = m_service, key, value] {
+                auto *job = new QKeychain::WritePasswordJob(service);
+                job->setKey(key);
+                job->setTextData(value);
+                return job;
+            },
+            "write", key, std::move(done));
     }
 
     void remove(const QString &key, Done done) override
     {
-        auto *job = new QKeychain::DeletePasswordJob(m_service);
-        job->setKey(key);
-        start(job, "removal", key, std::move(done));
+        start(
+            [service = m_service, key] {
+                auto *job = new QKeychain::DeletePasswordJob(service);
+                job->setKey(key);
+                return job;
+            },
+            "removal", key, std::move(done));
     }
 
 private:
-    static void start(QKeychain::Job *job, const char *what, const QString &key, Done done)
+    // The job is made, run and told about in the keyring's thread; `done` is called on the main one.
+    static void start(std::function<QKeychain::Job *()> make, const char *what, const QString &key, Done done)
     {
-        if (!QCoreApplication::instance()) {
-            qCWarning(lcPlatform) << "The keyring cannot be reached before the application object exists";
-            delete job;
+        QObject *keyring = KeyringThread::context();
+        if (!keyring) {
+            qCWarning(lcPlatform) << "The keyring cannot be reached without the application object";
             done(false);
             return;
         }
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false);
-        QObject::connect(job, &QKeychain::Job::finished, job,
-                         [what, key, done = std::move(done)](QKeychain::Job *finished) {
-                             // Removing what is not there is no failure.
-                             const bool ok = finished->error() == QKeychain::NoError ||
-                                 finished->error() == QKeychain::EntryNotFound;
-                             if (!ok)
-                                 logFailure(what, key, *finished);
-                             done(ok);
-                         });
-        job->start();
+        QMetaObject::invokeMethod(keyring, [make = std::move(make), what, key, done = std::move(done)] {
+            QKeychain::Job *job = make();
+            job->setAutoDelete(true);
+            job->setInsecureFallback(false);
+            QObject::connect(job, &QKeychain::Job::finished, job, [what, key, done](QKeychain::Job *finished) {
+                // Removing what is not there is no failure.
+                const bool ok =
+                    finished->error() == QKeychain::NoError || finished->error() == QKeychain::EntryNotFound;
+                if (!ok)
+                    logFailure(what, key, *finished);
+                AppLifetime::onMainThread([done, ok] { done(ok); });
+            });
+            job->start();
+        });
     }
 
     QString m_service;

@@ -1,12 +1,14 @@
 // The song's audio download: only http(s) is fetched, redirects may not leave it, bodies too
-// large or not audio are refused, a silent transfer times out, and a cancelled download says
-// nothing more.
+// large or not audio are refused, a silent transfer times out while one that keeps coming is not
+// cut by the time it takes, and a cancelled download says nothing more.
 
 #include "fixture-site/area_music.h"
 #include "fixture-site/fixturesite.h"
 #include "music/songdownload.h"
+#include "platform/httpclient.h"
 #include "support/testsupport.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 class TestSongDownload : public QObject
@@ -115,6 +117,31 @@ private slots:
         download.start(address(QStringLiteral("music/slow/tone-2.wav")));
         QVERIFY(failed.wait(testsupport::EventTimeoutMs));
         QCOMPARE(failed.first().first().toString(), SongDownload::TimedOutText);
+    }
+
+    // A song whose bytes keep coming is bounded by its progress and its size, not by its total
+    // time: here it goes on well past the client's deadline until it passes its size limit.
+    void aSongThatKeepsComingIsNotCutByTheDeadline()
+    {
+        fixture::Response steady = fixture::Response::text("ID3", 200, "audio/mpeg");
+        steady.endless = true;
+        steady.dripEveryMs = 50;
+        steady.dripBytes = 32 * 1024;
+        const QString path = QStringLiteral("/music/steady.mp3");
+        m_site->onPath(path, [steady](const fixture::Request &) { return steady; });
+        const auto restore = qScopeGuard([this, path] {
+            HttpClient::shared().setDeadline(HttpClient::DefaultDeadline);
+            m_site->onPath(path, [](const fixture::Request &) { return fixture::Response::text("", 404); });
+        });
+        HttpClient::shared().setDeadline(1000);
+        SongDownload download;
+        // A few seconds of the drip above.
+        download.setSizeLimit(2 * 1024 * 1024);
+        QSignalSpy failed(&download, &SongDownload::failed);
+        download.start(address(path.mid(1)));
+        QVERIFY(failed.wait(testsupport::EventTimeoutMs));
+        QCOMPARE(failed.first().first().toString(), SongDownload::TooLargeText);
+        QTRY_COMPARE(m_site->endlessAnswersOpen(), 0);
     }
 
     void cancelledOrDestroyedSaysNothing()

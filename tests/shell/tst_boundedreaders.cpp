@@ -5,6 +5,7 @@
 #include "core/facebooksessioncontroller.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/chatmanager.h"
+#include "music/songdownload.h"
 #include "platform/facebooksession.h"
 #include "platform/httpclient.h"
 #include "platform/secretstore.h"
@@ -25,10 +26,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
-enum class Shape { Endless, Drip, HugeAnnouncedLength };
+// ByteASecond: an answer a byte a second, read at the client's own deadline.
+enum class Shape { Endless, Drip, HugeAnnouncedLength, ByteASecond };
 
 // Deadlines this short keep a dripping row brief; the readers' own are tens of seconds.
 constexpr int TestDeadlineMs = 1500;
@@ -105,6 +108,15 @@ private slots:
                                 [failed](const QVariantMap &, const QString &error) { *failed = !error.isEmpty(); });
             return std::function<qint64()>([] { return HttpClient::shared().bytesHeld(); });
         };
+        // A song is bounded by its progress, not its total time: its own bound is shortened, the
+        // client's deadline is not.
+        const Start song = [](fixture::FixtureSite &site, QObject *context, bool *failed) {
+            auto *download = new SongDownload(context);
+            download->setTimeout(TestDeadlineMs);
+            QObject::connect(download, &SongDownload::failed, context, [failed] { *failed = true; });
+            download->start(site.url() + QStringLiteral("bounded/song.mp3"));
+            return std::function<qint64()>([] { return HttpClient::shared().bytesHeld(); });
+        };
         const Start handshake = [](fixture::FixtureSite &site, QObject *context, bool *failed) {
             auto *client = new socketio::Client(context);
             client->setConnectTimeout(TestDeadlineMs);
@@ -140,6 +152,7 @@ private slots:
              stickerGroups, true},
             {"facebook graph", QStringLiteral("/facebook/graph/me"), FacebookSession::MaximumGraphAnswerBytes, graph,
              true},
+            {"song", QStringLiteral("/bounded/song.mp3"), SongDownload::DefaultSizeLimit, song, true},
             {"chat handshake", QStringLiteral("/socket.io/1/"), socketio::Client::MaxHandshakeBytes, handshake, true},
             {"chat poll", QStringLiteral("/socket.io/1/xhr-polling/*"), socketio::Client::MaxPollingBytes, poll, true},
         };
@@ -157,6 +170,16 @@ private slots:
                     << reader.path << reader.ceiling << reader.start << shape.shape;
             }
         }
+        // Nothing shortened: the site's API at the client's own deadline.
+        const Start apiAtItsOwnDeadline = [](fixture::FixtureSite &site, QObject *context, bool *failed) {
+            HttpClient::Callbacks callbacks;
+            callbacks.failure = [failed](const HttpError &) { *failed = true; };
+            HttpClient::shared().get(QUrl(site.url() + QStringLiteral("bounded/api")), context, callbacks);
+            return std::function<qint64()>([] { return HttpClient::shared().bytesHeld(); });
+        };
+        QTest::addRow("site api, a byte a second")
+            << QStringLiteral("/bounded/api") << HttpClient::DefaultMaximumAnswerBytes << apiAtItsOwnDeadline
+            << Shape::ByteASecond;
     }
 
     void everyReaderFailsPastItsBounds()
@@ -169,7 +192,9 @@ private slots:
 
         fixture::Response hostile = fixture::Response::text("[", 200, "application/json");
         hostile.endless = shape != Shape::HugeAnnouncedLength;
-        hostile.dripEveryMs = shape == Shape::Drip ? 20 : 0;
+        hostile.dripEveryMs = shape == Shape::Drip ? 20 : shape == Shape::ByteASecond ? 1000 : 0;
+        if (shape == Shape::ByteASecond)
+            hostile.dripBytes = 1;
         if (shape == Shape::HugeAnnouncedLength)
             hostile.announcedLength = qint64(1) << 40;
         m_site->onPath(path, [hostile](const fixture::Request &) { return hostile; });
@@ -193,13 +218,60 @@ private slots:
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] { mostHeld = std::max(mostHeld, held()); });
         watch.start(0);
-        QTRY_VERIFY(failed);
+        // The client's own deadline is a minute: the wait goes well past it.
+        QTRY_VERIFY_WITH_TIMEOUT(failed, 2 * testsupport::EventTimeoutMs);
         watch.stop();
         QVERIFY2(mostHeld <= ceiling + HttpClient::ReadAheadBytes,
                  qPrintable(QStringLiteral("held %1 bytes").arg(mostHeld)));
         QTRY_COMPARE(held(), qint64(0));
         // The site sees the reader hang up: nothing keeps downloading.
         QTRY_COMPARE(m_site->endlessAnswersOpen(), 0);
+    }
+
+    // An upload's deadline follows its progress: one that keeps going is not cut at the deadline,
+    // one that all but stops fails by it.
+    void anUploadIsBoundedByItsProgress_data()
+    {
+        QTest::addColumn<int>("readBytesPerSecond");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addRow("going on past the deadline") << 4 * 1024 * 1024 << true;
+        QTest::addRow("all but stopped") << 1024 << false;
+    }
+
+    void anUploadIsBoundedByItsProgress()
+    {
+        QFETCH(int, readBytesPerSecond);
+        QFETCH(bool, succeeds);
+        // A site of the row's own: what the client left in its socket at its failure reaches nobody
+        // once the site goes, so the next row starts from a quiet site.
+        fixture::FixtureSite site;
+        QVERIFY(site.listen());
+        const QString path = QStringLiteral("/bounded/upload");
+        site.onPath(path, [](const fixture::Request &) { return fixture::Response::output(true); });
+        site.setUploadPace(readBytesPerSecond);
+
+        HttpClient client;
+        client.setDeadline(TestDeadlineMs);
+        // Several times what the site reads within the deadline, and more than the kernels take at once.
+        const QByteArray picture(24 * 1024 * 1024, 'p');
+        std::optional<HttpError> error;
+        bool done = false;
+        HttpClient::Callbacks callbacks;
+        callbacks.success = [&done](const HttpResponse &) { done = true; };
+        callbacks.failure = [&done, &error](const HttpError &failure) {
+            error = failure;
+            done = true;
+        };
+        client.postMultipart(
+            QUrl(site.url() + path.mid(1)), {{QStringLiteral("method"), QStringLiteral("upload")}},
+            {HttpFilePart{QStringLiteral("image"), QStringLiteral("big.jpg"), QStringLiteral("image/jpeg"), picture}},
+            nullptr, callbacks);
+        QTRY_VERIFY(done);
+        QCOMPARE(!error.has_value(), succeeds);
+        if (error)
+            QCOMPARE(error->kind, HttpError::Kind::Timeout);
+        else
+            QVERIFY(site.requestsFor(path).value(0).body.size() > picture.size());
     }
 
     // A chat server that answers every poll at once with nothing gets the next poll later each time,

@@ -1059,10 +1059,9 @@ void FixtureSite::writeEndless(QTcpSocket *socket, Connection *connection, const
     const QPointer<QTcpSocket> target(socket);
     if (response.dripEveryMs > 0) {
         auto *drip = new QTimer(socket);
-        connect(drip, &QTimer::timeout, socket, [this, target, chunk] {
+        connect(drip, &QTimer::timeout, socket, [this, target, chunk, dropBytes = std::max(1, response.dripBytes)] {
             if (!target || target->state() != QAbstractSocket::ConnectedState)
                 return;
-            constexpr int dropBytes = 16;
             target->write(chunk(QByteArray(dropBytes, ' ')));
             m_endlessBytes += dropBytes;
         });

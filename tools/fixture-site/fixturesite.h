@@ -84,6 +84,7 @@ struct Response
     // With `endless`: one small chunk every this many milliseconds instead, a slow drip that never
     // goes silent long enough for a silence time-out.
     int dripEveryMs = 0;
+    int dripBytes = 16; // the size of each drop
     // >= 0: the head announces a body of this many bytes, `body` follows, and the rest never comes
     // (the connection stays open until the client hangs up).
     qint64 announcedLength = -1;
