@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -286,6 +287,14 @@ QNetworkReply *dispatch(const Request &request, QObject *context, std::function<
 // worker thread (`aside`) or on this one. A debug line of the core category.
 void noteLargeAnswer(const Request &request, qsizetype bytes, bool aside);
 
+// Lets go of `value` on a worker thread: releasing the references of a long list of entities
+// touches each of them, which takes milliseconds that the window's thread does not wait.
+template<class T> void releaseAside(T &&value)
+{
+    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
 // Parses `answer` on a worker thread; back on the main thread the entities it made join the store
 // and `done` receives the result, while `asker` exists (it is alive when this is called) and the
 // member's `session` goes on. Once that session has ended, the entities and the result go nowhere.
@@ -308,6 +317,7 @@ void parseAside(QObject *asker, Session session, const Answer &answer, Parse par
         EntityStore::shared().adopt(std::move(parsed.made));
         if (done)
             done(parsed.result);
+        releaseAside(std::move(parsed.result));
     });
     watcher->setFuture(QtConcurrent::run([parse = std::move(parse), answer, session] {
         Parsed parsed;
