@@ -1,10 +1,10 @@
 // The longest stall of the main thread while the member does what used to freeze the window: an
 // album post of four 4000 x 3000 pictures, a photo post of one, sign-out and quit while another
 // process holds the store file, a 100,000-item answer and a 100,000-entry notifications list in
-// the bell. A stall is the processor time the main thread spends between two ticks of a 1-ms timer
-// (the clock's gap is printed beside it, and for the waits on the locked file it is the figure that
-// counts). The baseline is the longest turn of a bare event loop ticking the same timer in this
-// process, over as long. Budget: no stall over 50 ms.
+// the bell, the Pages list on 100,000 pages and an item's 100,000 comments. A stall is the processor time the main
+// thread spends between two ticks of a 1-ms timer (the clock's gap is printed beside it, and for the waits on the
+// locked file it is the figure that counts). The baseline is the longest turn of a bare event loop ticking the same
+// timer in this process, over as long. Budget: no stall over 50 ms.
 //
 // `bench_stalls --hold-lock <file>` is the other process: it holds the file's write lock until its
 // standard input closes.
@@ -14,11 +14,14 @@
 #include "core/apioperation.h"
 #include "core/entitystore.h"
 #include "core/notificationmanager.h"
+#include "feed/feedmanager.h"
 #include "feed/statusmanager.h"
 #include "harness.h"
 #include "messages/chatviewcontroller.h"
+#include "people/pageviewcontroller.h"
 #include "platform/socketio/client.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/tableview.h"
 #include "shell/appdelegate.h"
 #include "shell/notificationviewcontroller.h"
 #include "shell/signout.h"
@@ -390,6 +393,64 @@ QJsonDocument notificationsAnswer()
     return QJsonDocument(QJsonObject{{"output", items}});
 }
 
+// A site answer of `Items` records made by `record(i)`, under "output".
+QJsonDocument listAnswer(const std::function<QJsonObject(int)> &record)
+{
+    QJsonArray items;
+    for (int i = 1; i <= Items; ++i)
+        items.append(record(i));
+    return QJsonDocument(QJsonObject{{"output", items}});
+}
+
+// The Pages list opened on an answer of `Items` pages, until every row is in the table and a
+// while after (the table measures a long list a slice per turn).
+Stall pagesList(fixture::FixtureSite &site, const QJsonDocument &answer)
+{
+    QMetaObject::invokeMethod(
+        &site, [&] { site.scriptNext(QStringLiteral("accountapi.getAllPage"), fixture::Response::json(answer)); },
+        Qt::BlockingQueuedConnection);
+    PageViewController pages;
+    pages.resize(375, 667);
+    QElapsedTimer after;
+    const Stall stall = longestTurn([&] { pages.show(); },
+                                    [&] {
+                                        TableView *table = pages.pageTableView();
+                                        if (!after.isValid() && table && table->numberOfSections() >= Items &&
+                                            !table->isMeasuringRows())
+                                            after.start();
+                                        return after.isValid() && after.elapsed() > 500;
+                                    });
+    if (!after.isValid())
+        std::printf("  (the list did not show every page)\n");
+    return stall;
+}
+
+// An item's comments read from an answer of `Items` comments, until they are at hand.
+Stall commentsAnswer(fixture::FixtureSite &site, const QJsonDocument &answer, EntityStore &store)
+{
+    QMetaObject::invokeMethod(
+        &site, [&] { site.scriptNext(QStringLiteral("accountapi.getFeedComments"), fixture::Response::json(answer)); },
+        Qt::BlockingQueuedConnection);
+    QObject asker;
+    bool done = false;
+    qsizetype count = 0;
+    const Stall stall = longestTurn(
+        [&] {
+            Api::call<CommentList>(
+                FeedManager::commentsOperation(42, QStringLiteral("photo"), 1), &asker,
+                [&](const CommentList &comments) {
+                    count = comments.size();
+                    done = true;
+                },
+                [&](const Api::Error &) { done = true; });
+        },
+        [&] { return done; });
+    if (count != Items)
+        std::printf("  (%lld comments at hand)\n", static_cast<long long>(count));
+    store.save();
+    return stall;
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -518,6 +579,9 @@ int main(int argc, char *argv[])
     };
     NotificationList notifications;
     measure({"an answer of 100,000 items", 2, [&] {
+                 // The last round's list is let go first: what is timed is the answer, not this
+                 // bench giving back its own copy of 100,000 entities.
+                 notifications = {};
                  scriptAnswer();
                  QObject asker;
                  bool done = false;
@@ -550,6 +614,26 @@ int main(int argc, char *argv[])
                      },
                      [&] { return after.elapsed() > 500; });
              }});
+
+    const QJsonDocument pages = listAnswer([](int i) {
+        return QJsonObject{
+            {"page_id", i},
+            {"title", QStringLiteral("Harbour &amp; lighthouse society, chapter %1 of the coast").arg(i)},
+            {"category_name", "Clubs"},
+            {"user_image_path", "http://127.0.0.1:9/pictures/page.png"},
+            {"total_like", i % 300},
+            {"total_comment", i % 40}};
+    });
+    measure({"the Pages list on an answer of 100,000 pages", 2, [&] { return pagesList(site, pages); }});
+    const QJsonDocument comments = listAnswer([](int i) {
+        return QJsonObject{{"comment_id", i},
+                           {"user_id", 2 + i % 50},
+                           {"full_name", "Ada Lindqvist"},
+                           {"text", QStringLiteral("A comment number %1 on the photo, with a few words.").arg(i)},
+                           {"time_phrase", "2 hours ago"},
+                           {"user_image", "http://127.0.0.1:9/pictures/avatar-2.png"}};
+    });
+    measure({"an item's 100,000 comments", 2, [&] { return commentsAnswer(site, comments, store); }});
 
     for (const auto &[title, frame] : {std::pair{"a chat server that floods pings", QByteArray("2::")},
                                        std::pair{"a chat server that floods tiny frames (noops)", QByteArray("8::")}}) {

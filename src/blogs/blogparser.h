@@ -27,6 +27,7 @@ std::shared_ptr<BlogFeed> parseDetail(const QJsonValue &output);
 // or unreadable), read whether or not the page held entries.
 struct BlogPage
 {
+    static constexpr bool IsListPage = true; // a list's page: read aside when large
     BlogFeedList blogs;
     qint32 total = 0;
 };

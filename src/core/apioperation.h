@@ -19,12 +19,15 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 // The one shape of a manager's request. An operation states its name and parameters, how it is
 // sent, what an answer without "output" means for it, and the parser that turns an answer into its
@@ -80,7 +83,7 @@ struct Request
     QList<HttpFilePart> files;
     QString unprepared; // why a part could not be made; the request is then not sent
     QStringList fieldOrder; // POST fields named here go first, in this order; the rest by name
-    bool parsedAside = false; // a large answer is parsed on a worker thread (see `parsedAside()`)
+    bool parsedAside = false; // a large answer is parsed on a worker thread (see `ListResult`)
     Verdict verdict = Verdict::Shared;
     bool needsItem = false; // see `needingItem()`
     QString itemIdKey; // see `needingItem()`
@@ -96,6 +99,31 @@ inline QJsonValue listIn(const QJsonValue &output, const QString &under = {})
     return under.isEmpty() ? output : output.toObject().value(under);
 }
 
+// Whether an operation's result is a list of rows: a QList or a vector, one that may be absent
+// (see `listed`), or a page of a list (rows and their total) whose type says so with
+// `static constexpr bool IsListPage = true`. The answer of a list can be huge: from
+// `HttpClient::LargeAnswerBytes` on, it is parsed on a worker thread and the entities it made join
+// the store on the main thread (see `parseAside`), so the window keeps drawing. Every operation of
+// such a result is read that way, with nothing to ask for: its parser reads the answer and makes
+// entities, nothing else.
+template<class T> struct IsListType : std::false_type
+{
+};
+template<class T> struct IsListType<QList<T>> : std::true_type
+{
+};
+template<class T, class A> struct IsListType<std::vector<T, A>> : std::true_type
+{
+};
+template<class T> struct IsListType<std::optional<T>> : IsListType<T>
+{
+};
+template<class T>
+concept ListResult = IsListType<T>::value || requires
+{
+    requires T::IsListPage;
+};
+
 // Why an operation about no known item was not sent.
 QString noItemText();
 
@@ -108,12 +136,14 @@ public:
         m_request.method = method;
         m_request.params = params;
         m_request.withoutOutput = withoutOutput;
+        m_request.parsedAside = ListResult<Result>;
     }
     // Another reading of a request made elsewhere.
     Operation(const Request &request, Parser<Result> parse)
         : m_request(request)
         , m_parse(std::move(parse))
     {
+        m_request.parsedAside = m_request.parsedAside || ListResult<Result>;
     }
 
     Operation &sentAs(Form form)
@@ -149,14 +179,6 @@ public:
         m_request.anyBody = true;
         return *this;
     }
-    // For lists whose answer can be huge: an answer of `HttpClient::LargeAnswerBytes` or more is
-    // parsed on a worker thread and its entities handed to the store on the main thread, so the
-    // window keeps drawing. Only for parsers that read the answer and make entities, nothing else.
-    Operation &parsedAside()
-    {
-        m_request.parsedAside = true;
-        return *this;
-    }
     // For an operation whose target goes under a parameter the transport does not know as an id
     // ("to"): one that is 0 or less (an id the site never gave) keeps the request from being sent
     // and fails it with `noItemText()`. Requests naming "item_id", "request_id" and the like are
@@ -182,9 +204,11 @@ public:
     // For a list read whose screen hears only results and failures: an answer without its list
     // (see `listIn`) fails with NoListText, so the screen says the load failed and keeps its rows
     // instead of showing an empty list. Screens that tell "no list" apart read `listed()`.
+    // Such an operation is a list's, whatever its result: a large answer is parsed aside.
     Operation &needingList(const QString &under = {})
     {
         m_request.listUnder = under;
+        m_request.parsedAside = true;
         return *this;
     }
     // For the one answer shaped otherwise whose parser reads a refusal itself (sign-in).
@@ -259,6 +283,18 @@ using Progress = std::function<void(double fraction)>;
 QNetworkReply *dispatch(const Request &request, QObject *context, std::function<void(const Answer &)> answered,
                         std::function<void(const Error &)> failed, Progress progress);
 
+// Notes where a large answer (`HttpClient::LargeAnswerBytes` or more) to `request` is parsed: on a
+// worker thread (`aside`) or on this one. A debug line of the core category.
+void noteLargeAnswer(const Request &request, qsizetype bytes, bool aside);
+
+// Lets go of `value` on a worker thread: releasing the references of a long list of entities
+// touches each of them, which takes milliseconds that the window's thread does not wait.
+template<class T> void releaseAside(T &&value)
+{
+    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
 // Parses `answer` on a worker thread; back on the main thread the entities it made join the store
 // and `done` receives the result, while `asker` exists (it is alive when this is called) and the
 // member's `session` goes on. Once that session has ended, the entities and the result go nowhere.
@@ -281,6 +317,7 @@ void parseAside(QObject *asker, Session session, const Answer &answer, Parse par
         EntityStore::shared().adopt(std::move(parsed.made));
         if (done)
             done(parsed.result);
+        releaseAside(std::move(parsed.result));
     });
     watcher->setFuture(QtConcurrent::run([parse = std::move(parse), answer, session] {
         Parsed parsed;
@@ -306,11 +343,15 @@ QNetworkReply *call(const Operation<Result> &operation, QObject *asker, std::fun
     const Session session = operation.request().session;
     return dispatch(
         operation.request(), asker,
-        [parse = std::move(parse), done = std::move(done), aside, asker, session](const Answer &answer) {
-            if (aside && answer.body.size() >= HttpClient::LargeAnswerBytes) {
-                // The session may end while the answer is read aside: then nobody hears of it.
-                parseAside<Result>(asker, session, answer, parse, done);
-                return;
+        [parse = std::move(parse), done = std::move(done), aside, asker, session,
+         request = operation.request()](const Answer &answer) {
+            if (answer.body.size() >= HttpClient::LargeAnswerBytes) {
+                noteLargeAnswer(request, answer.body.size(), aside);
+                if (aside) {
+                    // The session may end while the answer is read aside: then nobody hears of it.
+                    parseAside<Result>(asker, session, answer, parse, done);
+                    return;
+                }
             }
             const Result result = parse(answer);
             if (done)

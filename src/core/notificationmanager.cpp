@@ -64,8 +64,7 @@ Api::Operation<NotificationList> NotificationManager::notificationsOperation()
     return Api::Operation<NotificationList>(QStringLiteral("accountapi.getNotifications"), {},
                                             Api::WithoutOutput::Success,
                                             [](const Api::Answer &answer) { return notificationsFrom(answer.output); })
-        .needingList()
-        .parsedAside();
+        .needingList();
 }
 
 void NotificationManager::getAllNotificationsForUser()

@@ -226,22 +226,18 @@ Api::Operation<UserList> UserManager::friendsOperation(qint32 userId, qint32 pag
 {
     const bool mailMode = SessionState::shared().isMailModuleExisted;
     return Api::Operation<UserList>(
-               QStringLiteral("accountapi.getFriends"),
-               {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("page"), number(page)}},
-               Api::WithoutOutput::Success,
-               [mailMode](const Api::Answer &answer) {
-                   return friendsFrom(answer.output, FriendSource::Friends, mailMode);
-               })
-        .parsedAside();
+        QStringLiteral("accountapi.getFriends"),
+        {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("page"), number(page)}},
+        Api::WithoutOutput::Success,
+        [mailMode](const Api::Answer &answer) { return friendsFrom(answer.output, FriendSource::Friends, mailMode); });
 }
 
 Api::Operation<UserList> UserManager::friendsByTextOperation(const QString &searchString)
 {
     return Api::Operation<UserList>(
-               QStringLiteral("accountapi.searchFriend"), {{QStringLiteral("search_for"), searchString}},
-               Api::WithoutOutput::Success,
-               [](const Api::Answer &answer) { return friendsFrom(answer.output, FriendSource::SearchByText, false); })
-        .parsedAside();
+        QStringLiteral("accountapi.searchFriend"), {{QStringLiteral("search_for"), searchString}},
+        Api::WithoutOutput::Success,
+        [](const Api::Answer &answer) { return friendsFrom(answer.output, FriendSource::SearchByText, false); });
 }
 
 Api::Operation<UserList> UserManager::memberSearchOperation(qint32 userId, const QString &searchString)

@@ -21,6 +21,7 @@ EventObject parseEvent(const QJsonObject &record, Source source);
 // total under "api"/"total" (0 when missing, unreadable, or when there is no list).
 struct EventPage
 {
+    static constexpr bool IsListPage = true; // a list's page: read aside when large
     std::optional<EventList> events;
     qint32 total = 0;
 };

@@ -18,24 +18,20 @@ FeedManager::FeedManager(QObject *parent)
 
 Api::Operation<FeedList> FeedManager::feedPageOperation(qint32 page)
 {
-    return Api::Operation<FeedList>(QStringLiteral("accountapi.getFeed"),
-                                    {{QStringLiteral("page"), QString::number(page)}}, Api::WithoutOutput::Success,
-                                    [](const Api::Answer &answer) {
-                                        return FeedParser::parseItems(answer.output, FeedParser::Source::HomeFeed);
-                                    })
-        .parsedAside();
+    return Api::Operation<FeedList>(
+        QStringLiteral("accountapi.getFeed"), {{QStringLiteral("page"), QString::number(page)}},
+        Api::WithoutOutput::Success,
+        [](const Api::Answer &answer) { return FeedParser::parseItems(answer.output, FeedParser::Source::HomeFeed); });
 }
 
 Api::Operation<FeedList> FeedManager::profileFeedOperation(qint32 userId, qint32 page)
 {
     return Api::Operation<FeedList>(
-               QStringLiteral("accountapi.getFeed"),
-               {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("user_id"), QString::number(userId)}},
-               Api::WithoutOutput::Success,
-               [](const Api::Answer &answer) {
-                   return FeedParser::parseItems(answer.output, FeedParser::Source::MemberWall);
-               })
-        .parsedAside();
+        QStringLiteral("accountapi.getFeed"),
+        {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("user_id"), QString::number(userId)}},
+        Api::WithoutOutput::Success, [](const Api::Answer &answer) {
+            return FeedParser::parseItems(answer.output, FeedParser::Source::MemberWall);
+        });
 }
 
 Api::Operation<std::shared_ptr<Feed>> FeedManager::itemOperation(qint32 itemId, const QString &type)

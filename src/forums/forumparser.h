@@ -22,6 +22,7 @@ ForumList parseForums(const QJsonValue &output);
 // page's list is "output"."thread" (`ListKey`): read through `Api::listed` to tell "no list".
 struct ThreadPage
 {
+    static constexpr bool IsListPage = true; // a list's page: read aside when large
     ThreadList threads;
     qint32 total = 0;
 };
@@ -29,6 +30,7 @@ ThreadPage parseThreadPage(const QJsonValue &output);
 
 struct PostPage
 {
+    static constexpr bool IsListPage = true; // a list's page: read aside when large
     PostList posts;
     qint32 total = 0;
 };

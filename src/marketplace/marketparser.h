@@ -20,6 +20,7 @@ ListingMarket parseListing(const QJsonValue &output);
 // the total under "api"/"total" (0 when "output" is not an array, or when that is missing).
 struct ListingPage
 {
+    static constexpr bool IsListPage = true; // a list's page: read aside when large
     std::optional<ListingList> listings;
     qint32 total = 0;
 };

@@ -60,6 +60,7 @@ using GenreList = QList<std::shared_ptr<Category>>;
 // under "api"/"total".
 struct SongPage
 {
+    static constexpr bool IsListPage = true; // a list's page: read aside when large
     std::optional<SongList> songs;
     qint32 total = 0;
 };

@@ -25,12 +25,30 @@ QList<std::shared_ptr<PageRow>> PageRow::prepare(const QList<std::shared_ptr<Pag
     for (const std::shared_ptr<Page> &page : pages) {
         auto row = std::make_shared<PageRow>();
         row->page = page;
-        row->fullTitle = Html::plainText(page->pTitle.value_or(QString()));
-        row->titleAt(PageCell::TextWidth);
-        row->category = Html::plainText(page->pCategory.value_or(QString()));
         rows.append(row);
     }
     return rows;
+}
+
+void PageRow::decode() const
+{
+    if (m_decoded)
+        return;
+    m_decoded = true;
+    m_fullTitle = Html::plainText(page ? page->pTitle.value_or(QString()) : QString());
+    m_category = Html::plainText(page ? page->pCategory.value_or(QString()) : QString());
+}
+
+const QString &PageRow::fullTitle() const
+{
+    decode();
+    return m_fullTitle;
+}
+
+const QString &PageRow::category() const
+{
+    decode();
+    return m_category;
 }
 
 const PageRow::ShownTitle &PageRow::titleAt(int width) const
@@ -38,7 +56,7 @@ const PageRow::ShownTitle &PageRow::titleAt(int width) const
     if (m_shown.width != width) {
         const QFont font = PageCell::titleFont();
         m_shown.width = width;
-        m_shown.text = TextMeasure::elidedLines(fullTitle, font, qMax(0, width), PageCell::TitleLines);
+        m_shown.text = TextMeasure::elidedLines(fullTitle(), font, qMax(0, width), PageCell::TitleLines);
         const qreal height = TextMeasure::height(m_shown.text, font, qMax(1, width));
         m_shown.lines = qMax(1, qRound(height / QFontMetricsF(font).lineSpacing()));
     }
@@ -74,7 +92,7 @@ void PageCell::showRow(const std::shared_ptr<const PageRow> &row)
 {
     m_row = row;
     layoutSubviews();
-    m_pageTitleLabel->setText(row->category);
+    m_pageTitleLabel->setText(row->category());
     FeedImages::load(m_pageImageView, row->page->pImageUrl.value_or(QString()), PeopleStyle::NoImage,
                      FeedImages::Appearance::Plain);
 }

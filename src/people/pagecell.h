@@ -9,31 +9,8 @@
 #include <memory>
 
 class ImageView;
+struct PageRow;
 class QLabel;
-
-// A page of the page list with what its row shows, worked out once per answer (and once more per
-// row width) so scrolling only hands texts over: the title decoded, on up to two lines, the second
-// ending in an ellipsis when it is longer; the category as the site sent it.
-struct PageRow
-{
-    std::shared_ptr<Page> page;
-    QString fullTitle;
-    QString category;
-
-    // The title as shown at `width`, and the lines it takes.
-    struct ShownTitle
-    {
-        int width = -1;
-        QString text;
-        int lines = 0;
-    };
-    const ShownTitle &titleAt(int width) const;
-
-    static QList<std::shared_ptr<PageRow>> prepare(const QList<std::shared_ptr<Page>> &pages);
-
-private:
-    mutable ShownTitle m_shown;
-};
 
 // A row of the page list: the page's picture, its title and category, and an arrow.
 class PageCell : public TableViewCell
@@ -66,4 +43,36 @@ private:
     QLabel *m_pageTitleLabel;
     ImageView *m_arrowImageView;
     std::shared_ptr<const PageRow> m_row;
+};
+
+// A page of the page list with what its row shows, worked out once per row (and once more per row
+// width) so scrolling only hands texts over: the title decoded, on up to two lines, the second
+// ending in an ellipsis when it is longer; the category as the site sent it. The work is done when
+// the table first measures the row (`measure()`), which it does a slice of rows per turn of the
+// event loop, so a list of any length joins the table without holding the window.
+struct PageRow
+{
+    std::shared_ptr<Page> page;
+
+    // The title as shown at `width`, and the lines it takes.
+    struct ShownTitle
+    {
+        int width = -1;
+        QString text;
+        int lines = 0;
+    };
+    const ShownTitle &titleAt(int width) const;
+    const QString &fullTitle() const;
+    const QString &category() const;
+    // Works out what the row shows at the phone's width, once.
+    void measure() const { titleAt(PageCell::TextWidth); }
+
+    static QList<std::shared_ptr<PageRow>> prepare(const QList<std::shared_ptr<Page>> &pages);
+
+private:
+    void decode() const;
+    mutable bool m_decoded = false;
+    mutable QString m_fullTitle;
+    mutable QString m_category;
+    mutable ShownTitle m_shown;
 };

@@ -100,8 +100,11 @@ int PageViewController::numberOfRows(TableView *, int)
     return 1;
 }
 
-qreal PageViewController::heightForRow(TableView *, const IndexPath &)
+qreal PageViewController::heightForRow(TableView *, const IndexPath &path)
 {
+    // The table measures a long list a slice per turn: each row's texts are worked out here, once.
+    if (const std::shared_ptr<PageRow> row = m_pager.at(path.section))
+        row->measure();
     return PageCell::RowHeight;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/slicedadoption.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 SlicedAdoption::SlicedAdoption(QObject *parent)
@@ -50,14 +52,23 @@ void SlicedAdoption::step()
         return;
     if (m_ready && !m_ready() && m_adopted < m_count)
         return; // resume() goes on
-    // The taker may start over or stop from its callbacks: the slice then ends there.
+    // The taker may start over or stop from its callbacks: the slice then ends there. A slice is
+    // taken a part at a time, and ends early once the turn has lasted SliceMs: items that take
+    // long each, or a busy machine, make smaller slices rather than longer turns.
     const quint64 run = m_run;
-    const qsizetype to = std::min(m_count, m_adopted + SliceRows);
-    if (m_adopt && to > m_adopted)
-        m_adopt(m_adopted, to);
-    if (run != m_run)
-        return;
-    m_adopted = to;
+    const qsizetype end = std::min(m_count, m_adopted + SliceRows);
+    QElapsedTimer spent;
+    spent.start();
+    while (m_adopted < end) {
+        const qsizetype to = std::min(end, m_adopted + PartRows);
+        if (m_adopt)
+            m_adopt(m_adopted, to);
+        if (run != m_run)
+            return;
+        m_adopted = to;
+        if (spent.elapsed() >= SliceMs)
+            break;
+    }
     if (m_shown)
         m_shown(m_adopted);
     if (run == m_run)

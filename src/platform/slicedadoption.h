@@ -5,7 +5,8 @@
 
 #include <functional>
 
-// Takes a long list in a slice per turn of the event loop, so no turn is long: the first slice at
+// Takes a long list in a slice per turn of the event loop, so no turn is long (a slice ends early
+// once its turn has lasted `SliceMs`): the first slice at
 // once, the next ones on later turns, in order. `adopt(from, to)` takes items [from, to) (a screen
 // measures its rows, the store joins its entities) and `shown(count)` says the first `count` are
 // in. Starting again, or stopping, drops the adoption under way; `extend` adds items behind those
@@ -15,7 +16,11 @@ class SlicedAdoption : public QObject
 {
     Q_OBJECT
 public:
+    // The most items a turn takes, a part at a time; a turn that has lasted SliceMs takes no
+    // further part.
     static constexpr qsizetype SliceRows = 250;
+    static constexpr qsizetype PartRows = 25;
+    static constexpr qint64 SliceMs = 8;
     using Adopt = std::function<void(qsizetype from, qsizetype to)>;
     using Shown = std::function<void(qsizetype count)>;
 

@@ -23,6 +23,7 @@ VideoObject parseDetail(const QJsonValue &output);
 // total under "api"/"total" (0 when that is missing or unreadable, or "output" is not an array).
 struct VideoPage
 {
+    static constexpr bool IsListPage = true; // a list's page: read aside when large
     std::optional<VideoList> videos;
     qint32 total = 0;
 };

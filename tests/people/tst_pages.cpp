@@ -153,7 +153,7 @@ private slots:
         QTRY_COMPARE(list->newPages().size(), PageSize);
         auto *cell = static_cast<PageCell *>(list->pageTableView()->cellForRow(IndexPath{0, 0}));
         QVERIFY(cell);
-        QCOMPARE(list->newPages().constFirst()->fullTitle, QStringLiteral("Harbour Bakery & Tea Room"));
+        QCOMPARE(list->newPages().constFirst()->fullTitle(), QStringLiteral("Harbour Bakery & Tea Room"));
         // The title takes the room up to 8 points short of the arrow, on two lines where one is
         // too short, whole; the category follows under it, inside the row.
         const QRect line = cell->pageNameLabel()->geometry();

@@ -8,6 +8,7 @@
 
 #include "application.h"
 #include "fixture-site/fixturesite.h"
+#include "platform/httpclient.h"
 #include "platform/ui/animations.h"
 
 #include "core/routes.h"
@@ -20,6 +21,8 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QStringList>
 #include <QTest>
@@ -64,6 +67,46 @@ struct Frame
         centre->finishTransition();
         return screen;
     }
+};
+
+// The site's API calls asked and answered: a screen has its answers once both agree.
+class ApiCalls
+{
+public:
+    explicit ApiCalls(fixture::FixtureSite *site)
+    {
+        QObject::connect(site, &fixture::FixtureSite::requestReceived, &m_context,
+                         [this](const fixture::Request &request) {
+                             if (isApiCall(request.path))
+                                 ++m_asked;
+                         });
+        QObject::connect(HttpClient::shared().networkAccessManager(), &QNetworkAccessManager::finished, &m_context,
+                         [this](QNetworkReply *reply) {
+                             if (isApiCall(reply->url().path()))
+                                 ++m_answered;
+                         });
+    }
+
+    // Until every API call the site received has been answered to the client, and nothing new
+    // was asked while the events of the answers ran.
+    bool arrive()
+    {
+        int asked = -1;
+        for (int round = 0; asked != m_asked && round < 50; ++round) {
+            asked = m_asked;
+            if (!QTest::qWaitFor([this] { return m_answered >= m_asked; }, testsupport::EventTimeoutMs))
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
+private:
+    static bool isApiCall(const QString &path) { return path == QLatin1String("/api.php"); }
+
+    QObject m_context;
+    int m_asked = 0;
+    int m_answered = 0;
 };
 
 inline const QChar Ellipsis(0x2026);

@@ -20,22 +20,11 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Route)
-
-namespace {
-
-bool isApiCall(const QString &path)
-{
-    return path == QLatin1String("/api.php");
-}
-
-}
 
 class TestScreenWalk : public QObject
 {
@@ -46,16 +35,7 @@ private slots:
     {
         m_site = looktesting::startDemo();
         QVERIFY(m_site);
-        // The site's API calls asked and answered: a screen has its answers once both agree.
-        connect(m_site.get(), &fixture::FixtureSite::requestReceived, this, [this](const fixture::Request &request) {
-            if (isApiCall(request.path))
-                ++m_asked;
-        });
-        connect(HttpClient::shared().networkAccessManager(), &QNetworkAccessManager::finished, this,
-                [this](QNetworkReply *reply) {
-                    if (isApiCall(reply->url().path()))
-                        ++m_answered;
-                });
+        m_calls = std::make_unique<looktesting::ApiCalls>(m_site.get());
     }
 
     void cleanupTestCase() { testsupport::stopSite(m_site); }
@@ -109,23 +89,10 @@ private slots:
     }
 
 private:
-    // Until every API call the site received has been answered to the client, and nothing new
-    // was asked while the events of the answers ran.
-    bool answersArrive()
-    {
-        int asked = -1;
-        for (int round = 0; asked != m_asked && round < 50; ++round) {
-            asked = m_asked;
-            if (!QTest::qWaitFor([this] { return m_answered >= m_asked; }, testsupport::EventTimeoutMs))
-                return false;
-            QTest::qWait(20);
-        }
-        return true;
-    }
+    bool answersArrive() { return m_calls->arrive(); }
 
     std::unique_ptr<fixture::FixtureSite> m_site;
-    int m_asked = 0;
-    int m_answered = 0;
+    std::unique_ptr<looktesting::ApiCalls> m_calls;
 };
 
 QUORVIA_TEST_MAIN(TestScreenWalk)

@@ -968,6 +968,8 @@ void FixtureSite::dispatch(QTcpSocket *socket, Request request)
     if (!m_connections.contains(socket))
         return;
     Response response = route(request);
+    if (m_shaper)
+        m_shaper(request, response);
     if (auto hold = m_holds.find(keyFor(request)); hold != m_holds.end() && !hold->empty()) {
         response.heldUntil = std::move(hold->front());
         hold->pop_front();

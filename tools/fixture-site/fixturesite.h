@@ -144,6 +144,9 @@ public:
     void holdNextAnswer(const QString &key, std::function<bool()> until);
     // Forgets the one-shot answers for `key` that no request used.
     void forgetScripts(const QString &key);
+    // Every answer passes through `shaper` before it goes (none: as it is).
+    using Shaper = std::function<void(const Request &request, Response &response)>;
+    void setShaper(Shaper shaper) { m_shaper = std::move(shaper); }
 
     // Reads every request body at this pace (0: as fast as it comes).
     void setUploadPace(int bytesPerSecond);
@@ -206,6 +209,7 @@ private:
     QHash<QString, Handler> m_paths;
     QHash<QString, std::deque<Response>> m_scripted;
     QHash<QString, std::deque<std::function<bool()>>> m_holds;
+    Shaper m_shaper;
     QList<Request> m_requests;
     QHash<QTcpSocket *, Connection *> m_connections;
     QString m_postsFile;

@@ -499,12 +499,14 @@ void TableView::rebuildLayout()
     m_openSection = -1;
     m_measuredHeight = 0;
     // The rows down to the end of the view are measured at once, so a reload keeps the member's
-    // place, and so is a list quick to measure; the rest join a slice per turn.
+    // place, and so is the rest of a list of up to MeasureAtOnceRows more; the rest of a longer
+    // one joins a slice per turn.
     const qreal viewEnd = contentOffset() + viewport()->height();
     qsizetype measured = 0;
     while (measured < units && m_measuredHeight < viewEnd)
         measured += measureRows(std::min<qsizetype>(SlicedAdoption::SliceRows, units - measured));
-    measured += measureRows(std::min<qsizetype>(MeasureAtOnceRows, units - measured));
+    if (units - measured <= MeasureAtOnceRows)
+        measured += measureRows(units - measured);
     m_measuring->start(
         units - measured, [this](qsizetype from, qsizetype to) { measureRows(to - from); },
         [this](qsizetype) {

@@ -112,8 +112,8 @@ public:
 // A scrolling list of sections and rows. Heights come from the delegate for every row (from data,
 // without building a cell); only the rows in view exist as widgets, and rows leaving the view go to
 // a pool per reuse identifier. A list that takes long to measure is measured a slice per turn of
-// the event loop (`SlicedAdoption`): the rows down to the end of the view (and MeasureAtOnceRows
-// more) at once, the ones below on the next turns, in order, the scroll range
+// the event loop (`SlicedAdoption`): the rows down to the end of the view at once (and the rest
+// too when no more than MeasureAtOnceRows are left), the ones below on the next turns, in order, the scroll range
 // growing with them; reaching the end meanwhile asks for no more rows, a move to a row not yet
 // measured measures down to it, and a reload starts over. Pull-to-refresh (a turn of the wheel up that starts at the
 // top, or F5) and infinite scrolling (reaching the end) call their handlers once and show a spinner until stopped.
@@ -138,7 +138,8 @@ public:
     static constexpr int WheelRestMs = 400;
     static constexpr int DeleteDuration = 300;
     // How many rows (and section headers) a reload measures at once beyond those in view: a page of
-    // any list the site sends is measured whole, a list of thousands a slice per turn.
+    // any list the site sends is measured whole; of a longer list, the rows below the view join a
+    // slice per turn.
     static constexpr int MeasureAtOnceRows = 500;
 
     explicit TableView(QWidget *parent = nullptr, Style style = Style::Plain);
