@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -128,8 +129,11 @@ void MultiLanguage::saveMultiLanguagePhraseToFile(const QString &fileName, const
     if (!dict)
         return;
     // A null or any other value that is no phrase is left out, so one of them cannot cost the rest.
-    QVariantMap phrases;
-    for (auto it = dict->constBegin(); it != dict->constEnd(); ++it) {
+    // A dictionary of texts only is kept as it is (shared, not copied).
+    const bool textsOnly = std::all_of(dict->cbegin(), dict->cend(),
+                                       [](const QVariant &value) { return value.typeId() == QMetaType::QString; });
+    QVariantMap phrases = textsOnly ? *dict : QVariantMap();
+    for (auto it = dict->constBegin(); !textsOnly && it != dict->constEnd(); ++it) {
         if (const std::optional<QString> text = phraseText(*it))
             phrases.insert(it.key(), *text);
     }
@@ -175,8 +179,9 @@ void MultiLanguage::loadAside(const QString &fileName)
         PhraseFiles &files = phraseFiles();
         std::lock_guard lock(files.mutex);
         KnownFile &known = files.files[path];
-        if (known.loading || known.known)
-            return; // read or saved already: a read tells whether the file changed since
+        // Read or saved already, and the file as it was left (or on its way there): nothing to read.
+        if (known.loading || (known.known && (known.written != known.version || known.stillAsLeft(QFileInfo(path)))))
+            return;
         known.loading = true;
         version = known.version;
     }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -52,6 +53,12 @@ void writeChanges(const QString &path, const QHash<QString, QVariant> &changes)
 {
     if (changes.isEmpty())
         return;
+    // Qt's settings wait for the file's lock holding a lock of their own that every settings
+    // object of the process takes, even one only reading: the wait for another holder of the file
+    // happens here, outside it.
+    QLockFile holder(path + QStringLiteral(".lock"));
+    if (holder.lock())
+        holder.unlock();
     QSettings file(path, QSettings::IniFormat);
     // Removals first: a key set under one removed later in the batch was dropped by `fold`.
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
