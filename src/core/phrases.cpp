@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/propertylist.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -119,6 +120,13 @@ void writeSaves(const PhraseSaves &saves)
 CoalescingWriter<PhraseSaves> &phraseWriter()
 {
     static CoalescingWriter<PhraseSaves> writer(writeSaves);
+    // The last save is written while the application object still exists.
+    static const bool flushedAtTheEnd = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { phraseWriter().flush(); });
+        return true;
+    }();
+    Q_UNUSED(flushedAtTheEnd)
     return writer;
 }
 

@@ -20,6 +20,20 @@ std::unique_ptr<Settings> &standardInstance()
     return instance;
 }
 
+// The last changes are written while the application object still exists: once it has gone, so
+// may have the state Qt's settings keep for the process.
+void flushAtTheEnd()
+{
+    static bool registered = false;
+    if (registered || !QCoreApplication::instance())
+        return;
+    registered = true;
+    qAddPostRoutine([] {
+        if (const std::unique_ptr<Settings> &instance = standardInstance())
+            instance->flush();
+    });
+}
+
 QString defaultFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.ini");
@@ -132,17 +146,21 @@ Settings::~Settings()
 Settings &Settings::standard()
 {
     auto &instance = standardInstance();
-    if (!instance)
+    if (!instance) {
         instance.reset(new Settings(defaultFile()));
+        flushAtTheEnd();
+    }
     return *instance;
 }
 
 void Settings::useFile(const QString &path)
 {
     auto &instance = standardInstance();
+    // Written out before the new settings read their file, which may be the same one.
     if (instance)
-        instance->synchronize();
+        instance->flush();
     instance.reset(new Settings(path));
+    flushAtTheEnd();
 }
 
 bool Settings::contains(const QString &key) const
