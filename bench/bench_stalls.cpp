@@ -1,17 +1,18 @@
 // The longest stall of the main thread while the member does what used to freeze the window: an
 // album post of four 4000 x 3000 pictures, a photo post of one, sign-out and quit while another
-// process holds the store file, a 100,000-item answer and a 100,000-entry notifications list in
-// the bell, the Pages list on 100,000 pages and an item's 100,000 comments. A stall is the processor time the main
-// thread spends between two ticks of a 1-ms timer (the clock's gap is printed beside it, and for the waits on the
-// locked file it is the figure that counts). The baseline is the longest turn of a bare event loop ticking the same
-// timer in this process, over as long. Budget: no stall over 50 ms.
+// process holds the store file, sign-in while another holds the settings file, a 100,000-item answer and a
+// 100,000-entry notifications list in the bell, the Pages list on 100,000 pages and an item's 100,000 comments. A
+// stall is the processor time the main thread spends between two ticks of a 1-ms timer (the clock's gap is printed
+// beside it, and for the waits on the locked file it is the figure that counts). The baseline is the longest turn of
+// a bare event loop ticking the same timer in this process, over as long. Budget: no stall over 50 ms.
 //
-// `bench_stalls --hold-lock <file>` is the other process: it holds the file's write lock until its
-// standard input closes.
+// `bench_stalls --hold-lock <file>` (`--hold-settings-lock <settings file>`) is the other process:
+// it holds the file's write lock until its standard input closes.
 
 #include "benchprocess.h"
 #include "benchsite.h"
 #include "core/apioperation.h"
+#include "core/auth.h"
 #include "core/entitystore.h"
 #include "core/notificationmanager.h"
 #include "feed/feedmanager.h"
@@ -19,6 +20,7 @@
 #include "harness.h"
 #include "messages/chatviewcontroller.h"
 #include "people/pageviewcontroller.h"
+#include "platform/settings.h"
 #include "platform/socketio/client.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
@@ -34,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QPainter>
 #include <QProcess>
 #include <QSemaphore>
@@ -149,6 +152,19 @@ public:
     void postStatusWithAlbumIDError(const QString &) override { finished = failed = true; }
 };
 
+// Says "held" to the process that started this one and returns once it closes our input.
+void heldUntilInputCloses()
+{
+    std::printf("held\n");
+    std::fflush(stdout);
+    QFile in;
+    in.open(stdin, QIODevice::ReadOnly);
+    while (!in.atEnd() || in.waitForReadyRead(-1)) {
+        if (in.readAll().isEmpty() && in.atEnd())
+            break;
+    }
+}
+
 // The other process that holds the store file's write lock.
 int holdLock(const QString &path)
 {
@@ -159,25 +175,29 @@ int holdLock(const QString &path)
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
         return 3;
-    std::printf("held\n");
-    std::fflush(stdout);
-    QFile in;
-    in.open(stdin, QIODevice::ReadOnly);
-    while (!in.atEnd() || in.waitForReadyRead(-1)) {
-        if (in.readAll().isEmpty() && in.atEnd())
-            break;
-    }
+    heldUntilInputCloses();
     query.exec(QStringLiteral("ROLLBACK"));
     return 0;
 }
 
-// Another process holding the store file while it lives.
+// The other process that holds the settings file's lock, as another writer of it (or a disk that
+// takes seconds for its write) does.
+int holdSettingsLock(const QString &path)
+{
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000))
+        return 2;
+    heldUntilInputCloses();
+    return 0;
+}
+
+// Another process holding the store file (or, told so, the settings file) while it lives.
 class LockHolder
 {
 public:
-    explicit LockHolder(const QString &path)
+    explicit LockHolder(const QString &path, const QString &how = QStringLiteral("--hold-lock"))
     {
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
+        m_process.start(QCoreApplication::applicationFilePath(), {how, path});
         m_held = m_process.waitForStarted() && m_process.waitForReadyRead(30000) &&
             m_process.readAllStandardOutput().startsWith("held");
     }
@@ -381,6 +401,40 @@ Stall chatBurst(const fixture::FixtureSite &site, bool stickers)
         });
 }
 
+// Sign-in while another process holds the settings file: the answer's settings, phrases and
+// secrets are stored, and the member goes on at once whatever the disk does.
+Stall signInWithASlowDisk()
+{
+    struct Watcher : AuthDelegate
+    {
+        bool done = false;
+        bool failed = false;
+        void loggedIn(Auth *) override { done = true; }
+        void failedLoggingIn(const QString &) override { done = failed = true; }
+    } watcher;
+    Stall stall;
+    {
+        LockHolder holder(Settings::standard().fileName(), QStringLiteral("--hold-settings-lock"));
+        if (!holder.held())
+            std::printf("  (the other process could not hold the settings file)\n");
+        Auth auth;
+        auth.setDelegate(&watcher);
+        QElapsedTimer after;
+        // Turns go on for a while after the answer: whatever it left to the loop counts.
+        stall = longestTurn([&] { auth.loginWith(fixture::demoAccount().email, QStringLiteral("demo1234")); },
+                            [&] {
+                                if (watcher.done && !after.isValid())
+                                    after.start();
+                                return after.isValid() && after.elapsed() > 1500;
+                            });
+        if (watcher.failed || !watcher.done)
+            std::printf("  (the sign-in failed)\n");
+    }
+    // The write that waited goes in before the next round holds the file again.
+    Settings::standard().flush();
+    return stall;
+}
+
 QJsonDocument notificationsAnswer()
 {
     QJsonArray items;
@@ -458,6 +512,10 @@ int main(int argc, char *argv[])
     if (argc == 3 && QByteArray(argv[1]) == "--hold-lock") {
         QCoreApplication app(argc, argv);
         return holdLock(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--hold-settings-lock") {
+        QCoreApplication app(argc, argv);
+        return holdSettingsLock(QString::fromLocal8Bit(argv[2]));
     }
     QTemporaryDir home;
     bench::prepareProcess(home.path());
@@ -570,6 +628,8 @@ int main(int argc, char *argv[])
              true});
     // What the quit kept beside the file goes in with the next write.
     store.save();
+
+    measure({"sign-in while another process holds the settings file (a slow disk)", 2, signInWithASlowDisk, true});
 
     const QJsonDocument answer = notificationsAnswer();
     const auto scriptAnswer = [&] {

@@ -3,12 +3,20 @@
 #include "core/englishphrases.h"
 #include "core/logging.h"
 #include "platform/boundedtext.h"
+#include "platform/coalescingwriter.h"
 #include "platform/html.h"
 #include "platform/paths.h"
 #include "platform/propertylist.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 QString MultiLanguage::pathForFile(const QString &fileName)
 {
@@ -35,29 +43,176 @@ std::optional<QString> phraseText(const QVariant &value)
 
 }
 
-void MultiLanguage::saveMultiLanguagePhraseToFile(const QString &fileName, const std::optional<QVariantMap> &dict)
+namespace {
+
+// What one phrase file holds, as far as this process knows.
+struct KnownFile
 {
-    if (!dict)
-        return;
-    // A null or any other value that is no phrase is left out, so one of them cannot cost the rest.
-    QVariantMap phrases;
-    for (auto it = dict->constBegin(); it != dict->constEnd(); ++it) {
-        if (const std::optional<QString> text = phraseText(*it))
-            phrases.insert(it.key(), *text);
+    bool known = false; // `phrases` is what the file holds (or will, once written)
+    bool loading = false; // a reading by `loadAside` is under way
+    std::optional<QVariantMap> phrases;
+    quint64 version = 0; // counts the saves
+    quint64 written = 0; // the last save on disk
+    // The file as it was last read or written, to tell whether something else changed it.
+    bool exists = false;
+    qint64 size = -1;
+    QDateTime modified;
+
+    bool stillAsLeft(const QFileInfo &file) const
+    {
+        return known && file.exists() == exists &&
+            (!exists || (file.size() == size && file.lastModified() == modified));
     }
-    if (!PropertyList::writeFile(pathForFile(fileName), phrases))
-        qCWarning(lcCore) << "Phrase file could not be written";
+    void stamp(const QFileInfo &file)
+    {
+        exists = file.exists();
+        size = exists ? file.size() : -1;
+        modified = exists ? file.lastModified() : QDateTime();
+    }
+};
+
+struct PhraseFiles
+{
+    std::mutex mutex;
+    std::condition_variable loaded;
+    QHash<QString, KnownFile> files;
+};
+
+PhraseFiles &phraseFiles()
+{
+    static PhraseFiles files;
+    return files;
 }
 
-std::optional<QVariantMap> MultiLanguage::readMultiLanguagePhraseFromFile(const QString &fileName)
+std::optional<QVariantMap> parseFile(const QString &path)
 {
-    const QString path = pathForFile(fileName);
     if (!QFileInfo(path).isFile())
         return std::nullopt;
     const std::optional<QVariant> content = PropertyList::readFile(path);
     if (!content || content->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return content->toMap();
+}
+
+struct PhraseSave
+{
+    QVariantMap phrases;
+    quint64 version = 0;
+};
+using PhraseSaves = QHash<QString, PhraseSave>; // the latest save of each file
+
+void writeSaves(const PhraseSaves &saves)
+{
+    for (auto it = saves.constBegin(); it != saves.constEnd(); ++it) {
+        if (!PropertyList::writeFile(it.key(), it->phrases))
+            qCWarning(lcCore) << "Phrase file could not be written";
+        const QFileInfo file(it.key());
+        PhraseFiles &files = phraseFiles();
+        std::lock_guard lock(files.mutex);
+        KnownFile &known = files.files[it.key()];
+        if (known.version != it->version)
+            continue; // a later save is on its way
+        known.written = it->version;
+        known.stamp(file);
+    }
+}
+
+CoalescingWriter<PhraseSaves> &phraseWriter()
+{
+    static CoalescingWriter<PhraseSaves> writer(writeSaves);
+    // The last save is written while the application object still exists.
+    static const bool flushedAtTheEnd = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { phraseWriter().flush(); });
+        return true;
+    }();
+    Q_UNUSED(flushedAtTheEnd)
+    return writer;
+}
+
+}
+
+void MultiLanguage::saveMultiLanguagePhraseToFile(const QString &fileName, const std::optional<QVariantMap> &dict)
+{
+    if (!dict)
+        return;
+    // A null or any other value that is no phrase is left out, so one of them cannot cost the rest.
+    // A dictionary of texts only is kept as it is (shared, not copied).
+    const bool textsOnly = std::all_of(dict->cbegin(), dict->cend(),
+                                       [](const QVariant &value) { return value.typeId() == QMetaType::QString; });
+    QVariantMap phrases = textsOnly ? *dict : QVariantMap();
+    for (auto it = dict->constBegin(); !textsOnly && it != dict->constEnd(); ++it) {
+        if (const std::optional<QString> text = phraseText(*it))
+            phrases.insert(it.key(), *text);
+    }
+    const QString path = pathForFile(fileName);
+    quint64 version = 0;
+    {
+        PhraseFiles &files = phraseFiles();
+        std::lock_guard lock(files.mutex);
+        KnownFile &known = files.files[path];
+        known.known = true;
+        known.loading = false; // this save is newer than what a reading would find
+        known.phrases = phrases;
+        version = ++known.version;
+        files.loaded.notify_all();
+    }
+    phraseWriter().post([&](PhraseSaves &saves) { saves.insert(path, PhraseSave{phrases, version}); });
+}
+
+std::optional<QVariantMap> MultiLanguage::readMultiLanguagePhraseFromFile(const QString &fileName)
+{
+    const QString path = pathForFile(fileName);
+    PhraseFiles &files = phraseFiles();
+    std::unique_lock lock(files.mutex);
+    KnownFile &known = files.files[path];
+    files.loaded.wait(lock, [&known] { return !known.loading; });
+    if (known.known && known.written != known.version)
+        return known.phrases; // saved, and on its way to the disk
+    const QFileInfo file(path);
+    if (known.stillAsLeft(file))
+        return known.phrases;
+    // Something else changed the file: it is read again.
+    known.phrases = parseFile(path);
+    known.known = true;
+    known.stamp(file);
+    return known.phrases;
+}
+
+void MultiLanguage::loadAside(const QString &fileName)
+{
+    const QString path = pathForFile(fileName);
+    quint64 version = 0;
+    {
+        PhraseFiles &files = phraseFiles();
+        std::lock_guard lock(files.mutex);
+        KnownFile &known = files.files[path];
+        // Read or saved already, and the file as it was left (or on its way there): nothing to read.
+        if (known.loading || (known.known && (known.written != known.version || known.stillAsLeft(QFileInfo(path)))))
+            return;
+        known.loading = true;
+        version = known.version;
+    }
+    QThreadPool::globalInstance()->start([path, version] {
+        const QFileInfo file(path);
+        file.exists(); // the file's stamp as it is before the reading
+        std::optional<QVariantMap> phrases = parseFile(path);
+        PhraseFiles &files = phraseFiles();
+        std::lock_guard lock(files.mutex);
+        KnownFile &known = files.files[path];
+        if (!known.loading || known.version != version)
+            return; // a save came first: it is newer
+        known.loading = false;
+        known.known = true;
+        known.phrases = std::move(phrases);
+        known.stamp(file);
+        files.loaded.notify_all();
+    });
+}
+
+void MultiLanguage::flush()
+{
+    phraseWriter().flush();
 }
 
 namespace {
@@ -77,10 +232,17 @@ const std::optional<Phrases::Dictionary> &Phrases::phraseDict()
 
 void Phrases::setPhraseDict(const std::optional<QVariantMap> &dict)
 {
+    // The dictionary made from the very same map again (the phrase file's, kept in memory, that
+    // each feed load hands in) is the one in place: nothing to make.
+    static QVariantMap source;
     if (!dict) {
         storage().reset();
+        source = QVariantMap();
         return;
     }
+    if (storage() && dict->isSharedWith(source))
+        return;
+    source = *dict;
     Dictionary phrases;
     phrases.reserve(dict->size());
     for (auto it = dict->constBegin(); it != dict->constEnd(); ++it) {

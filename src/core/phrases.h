@@ -7,15 +7,26 @@
 #include <optional>
 
 // Reads and writes the phrase file in the documents folder. Never instantiated.
+//
+// What the file holds is kept in memory once read or written: a read is served from there while
+// the file stays as it was left, and the file is read and parsed again only when something else
+// changed it. Writes go to a thread of their own (a burst ends in one write of the latest
+// dictionary); a read after a save sees what was saved, written or not yet.
 class MultiLanguage
 {
 public:
     static inline const QString FileName = QStringLiteral("/Multilanguage.plist");
 
-    // Written atomically; with no dictionary nothing is written and an existing file stays.
+    // Written atomically, off the caller's thread; with no dictionary nothing is written and an
+    // existing file stays.
     static void saveMultiLanguagePhraseToFile(const QString &fileName, const std::optional<QVariantMap> &dict);
-    // Nothing when there is no file or it does not hold a dictionary.
+    // Nothing when there is no file or it does not hold a dictionary. Waits for a reading started
+    // by `loadAside`.
     static std::optional<QVariantMap> readMultiLanguagePhraseFromFile(const QString &fileName);
+    // Starts reading the file on a worker thread, so that the first read finds it parsed.
+    static void loadAside(const QString &fileName);
+    // Waits until every save is on disk (at the end of the process, after the window is gone).
+    static void flush();
     // The documents folder joined with the file name.
     static QString pathForFile(const QString &fileName);
 };

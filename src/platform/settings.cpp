@@ -1,9 +1,13 @@
 #include "platform/settings.h"
 
+#include "platform/coalescingwriter.h"
 #include "platform/logging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <limits>
@@ -14,6 +18,20 @@ std::unique_ptr<Settings> &standardInstance()
 {
     static std::unique_ptr<Settings> instance;
     return instance;
+}
+
+// The last changes are written while the application object still exists: once it has gone, so
+// may have the state Qt's settings keep for the process.
+void flushAtTheEnd()
+{
+    static bool registered = false;
+    if (registered || !QCoreApplication::instance())
+        return;
+    registered = true;
+    qAddPostRoutine([] {
+        if (const std::unique_ptr<Settings> &instance = standardInstance())
+            instance->flush();
+    });
 }
 
 QString defaultFile()
@@ -32,6 +50,42 @@ qsizetype skipNumberPrefix(const QString &text, qsizetype i, bool *negative)
         ++i;
     }
     return i;
+}
+
+// Adds one change to a set of changes: a removal also drops what is filed under the key.
+void fold(QHash<QString, QVariant> &changes, const QString &key, const QVariant &value)
+{
+    if (!value.isValid()) {
+        const QString under = key + QLatin1Char('/');
+        changes.removeIf([&under](const auto &entry) { return entry.key().startsWith(under); });
+    }
+    changes.insert(key, value);
+}
+
+// On the writer's thread: the changes go into the file as it is now, under its lock.
+void writeChanges(const QString &path, const QHash<QString, QVariant> &changes)
+{
+    if (changes.isEmpty())
+        return;
+    // Qt's settings wait for the file's lock holding a lock of their own that every settings
+    // object of the process takes, even one only reading: the wait for another holder of the file
+    // happens here, outside it.
+    QLockFile holder(path + QStringLiteral(".lock"));
+    if (holder.lock())
+        holder.unlock();
+    QSettings file(path, QSettings::IniFormat);
+    // Removals first: a key set under one removed later in the batch was dropped by `fold`.
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+        if (!it->isValid())
+            file.remove(it.key());
+    }
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+        if (it->isValid())
+            file.setValue(it.key(), *it);
+    }
+    file.sync();
+    if (file.status() != QSettings::NoError)
+        qCWarning(lcPlatform) << "Settings could not be written to" << path;
 }
 
 } // namespace
@@ -69,37 +123,54 @@ qint64 Settings::integerFromText(const QString &text)
 }
 
 Settings::Settings(const QString &path)
-    : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+    : m_path(path)
+    , m_self(std::make_shared<Settings *>(this))
+    , m_writer(
+          std::make_unique<CoalescingWriter<Changes>>([path](const Changes &changes) { writeChanges(path, changes); }))
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Reading takes no lock: a writer elsewhere holding the file does not hold this up.
+    const QSettings file(path, QSettings::IniFormat);
+    const QStringList keys = file.allKeys();
+    m_values.reserve(keys.size());
+    for (const QString &key : keys)
+        m_values.insert(key, file.value(key));
 }
 
-Settings::~Settings() = default;
+Settings::~Settings()
+{
+    // The writer's end waits for the last write.
+    synchronize();
+}
 
 Settings &Settings::standard()
 {
     auto &instance = standardInstance();
-    if (!instance)
+    if (!instance) {
         instance.reset(new Settings(defaultFile()));
+        flushAtTheEnd();
+    }
     return *instance;
 }
 
 void Settings::useFile(const QString &path)
 {
     auto &instance = standardInstance();
+    // Written out before the new settings read their file, which may be the same one.
     if (instance)
-        instance->synchronize();
+        instance->flush();
     instance.reset(new Settings(path));
+    flushAtTheEnd();
 }
 
 bool Settings::contains(const QString &key) const
 {
-    return m_settings->contains(key);
+    return m_values.contains(key);
 }
 
 bool Settings::boolForKey(const QString &key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         return false;
@@ -118,7 +189,7 @@ bool Settings::boolForKey(const QString &key) const
 
 qint64 Settings::integerForKey(const QString &key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         return 0;
@@ -137,7 +208,7 @@ qint64 Settings::integerForKey(const QString &key) const
 
 std::optional<QString> Settings::stringForKey(const QString &key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     if (!value.isValid())
         return std::nullopt;
     switch (value.typeId()) {
@@ -158,22 +229,22 @@ std::optional<QString> Settings::stringForKey(const QString &key) const
 
 QVariant Settings::objectForKey(const QString &key) const
 {
-    return m_settings->value(key);
+    return m_values.value(key);
 }
 
 void Settings::setBool(const QString &key, bool value)
 {
-    m_settings->setValue(key, value);
+    changed(key, value);
 }
 
 void Settings::setInteger(const QString &key, qint64 value)
 {
-    m_settings->setValue(key, value);
+    changed(key, value);
 }
 
 void Settings::setString(const QString &key, const QString &value)
 {
-    m_settings->setValue(key, value);
+    changed(key, value);
 }
 
 void Settings::setObject(const QString &key, const QVariant &value)
@@ -182,22 +253,56 @@ void Settings::setObject(const QString &key, const QVariant &value)
         removeObject(key);
         return;
     }
-    m_settings->setValue(key, value);
+    changed(key, value);
 }
 
 void Settings::removeObject(const QString &key)
 {
-    m_settings->remove(key);
+    changed(key, QVariant());
+}
+
+void Settings::changed(const QString &key, const QVariant &value)
+{
+    if (value.isValid()) {
+        m_values.insert(key, value);
+    } else {
+        // As the file's own removal: the key and whatever is filed under it.
+        m_values.remove(key);
+        const QString under = key + QLatin1Char('/');
+        m_values.removeIf([&under](const auto &entry) { return entry.key().startsWith(under); });
+    }
+    fold(m_unsaved, key, value);
+    // As Qt's settings do: what the caller does not hand over goes with the next turn.
+    if (m_handOverQueued || !QCoreApplication::instance())
+        return;
+    m_handOverQueued = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self = std::weak_ptr<Settings *>(m_self)] {
+            if (const std::shared_ptr<Settings *> settings = self.lock())
+                (*settings)->synchronize();
+        },
+        Qt::QueuedConnection);
 }
 
 void Settings::synchronize()
 {
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
-        qCWarning(lcPlatform) << "Settings could not be written to" << m_settings->fileName();
+    m_handOverQueued = false;
+    if (m_unsaved.isEmpty())
+        return;
+    m_writer->post([changes = std::exchange(m_unsaved, Changes())](Changes &pending) {
+        for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
+            fold(pending, it.key(), *it);
+    });
+}
+
+void Settings::flush()
+{
+    synchronize();
+    m_writer->flush();
 }
 
 QString Settings::fileName() const
 {
-    return m_settings->fileName();
+    return m_path;
 }

@@ -254,6 +254,8 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     // phrases and the first screen are made.
     SecretStore &secrets = SecretStore::shared();
     secrets.startLoading();
+    // So are the phrases of the last session, parsed on a worker while the window is made.
+    MultiLanguage::loadAside(MultiLanguage::FileName);
 
     // 1. Pushes: the router keeps the device token and routes what arrives.
     PushRouter &router = PushRouter::shared();
@@ -404,6 +406,9 @@ void AppDelegate::applicationWillTerminate()
     for (QWidget *window : QApplication::topLevelWidgets())
         window->hide();
     EntityStore::shared().saveBeforeEnd();
+    // The settings and the phrase file written aside reach the disk before the process ends.
+    Settings::standard().flush();
+    MultiLanguage::flush();
     FacebookSessionController::shared().applicationWillTerminate();
 }
 

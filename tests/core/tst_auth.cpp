@@ -103,6 +103,7 @@ private slots:
         Settings &settings = Settings::standard();
         for (const char *key : {"isUserLoginCompleted", "accountName", "userID", "chatServerKey", "chatServerUrl"})
             settings.removeObject(QLatin1String(key));
+        MultiLanguage::flush(); // nothing of the previous test is still being written
         QFile::remove(MultiLanguage::pathForFile(MultiLanguage::FileName));
         m_site->setProperty("chatServer", QVariant());
         QVERIFY(testsupport::quietSite(*m_site));

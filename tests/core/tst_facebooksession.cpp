@@ -90,7 +90,7 @@ private slots:
         // The token sits in the credential store only.
         QCOMPARE(facebook.accessToken(), session::FacebookAccessToken);
         QCOMPARE(SecretStore::shared().value(FacebookSession::TokenSecretKey), session::FacebookAccessToken);
-        Settings::standard().synchronize();
+        Settings::standard().flush();
         QFile settingsFile(Settings::standard().fileName());
         QVERIFY(settingsFile.open(QIODevice::ReadOnly));
         QVERIFY(!settingsFile.readAll().contains(session::FacebookAccessToken.toUtf8()));

@@ -48,6 +48,7 @@ private:
 
 void TestPhrases::init()
 {
+    MultiLanguage::flush(); // nothing of the previous test is still being written
     QFile::remove(phraseFile());
     Phrases::setPhraseDict(std::nullopt);
 }
@@ -61,7 +62,7 @@ void TestPhrases::fileRoundTrip()
         {QStringLiteral("accountapi.no_new_messages"), QStringLiteral("No new messages &amp; <b>no</b> mail")},
         {QStringLiteral("user.sign_up_for_ssitetitle"), QStringLiteral("Sign up — ünïcödé")}};
     MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, phrases);
-    QVERIFY(QFile::exists(phraseFile()));
+    QTRY_VERIFY(QFile::exists(phraseFile()));
     const std::optional<QVariantMap> read = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName);
     QVERIFY(read);
     QCOMPARE(*read, phrases);
@@ -122,13 +123,16 @@ void TestPhrases::savingNothingKeepsTheFile()
 {
     MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName,
                                                  QVariantMap{{QStringLiteral("feed.like"), QStringLiteral("Like")}});
+    MultiLanguage::flush();
     const QByteArray before = contents(phraseFile());
     QVERIFY(!before.isEmpty());
     MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, std::nullopt);
+    MultiLanguage::flush();
     QCOMPARE(contents(phraseFile()), before);
 
     QFile::remove(phraseFile());
     MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, std::nullopt);
+    MultiLanguage::flush();
     QVERIFY(!QFile::exists(phraseFile())); // nor makes one
 
     // An empty dictionary is a dictionary: it is written.

@@ -408,6 +408,7 @@ private slots:
             MultiLanguage::FileName, QVariantMap{{QStringLiteral("feed.status"), QStringLiteral("Write &amp; post")}});
         Shown shown = show();
         QCOMPARE(shown.screen->statusButton()->title(), QStringLiteral("Write & post"));
+        MultiLanguage::flush();
         QFile::remove(MultiLanguage::pathForFile(MultiLanguage::FileName));
         Phrases::setPhraseDict(fixture::demoPhrases().toVariantMap());
     }

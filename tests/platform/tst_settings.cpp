@@ -30,7 +30,7 @@ private slots:
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         QCOMPARE(QFileInfo(Settings::standard().fileName()).absolutePath(), folder);
         Settings::standard().setString(QStringLiteral("accountName"), QStringLiteral("someone"));
-        Settings::standard().synchronize();
+        Settings::standard().flush();
         QVERIFY(QFile::exists(Settings::standard().fileName()));
     }
 

@@ -98,6 +98,7 @@ private slots:
     {
         clearSettings();
         QVERIFY(quiet());
+        MultiLanguage::flush(); // nothing of the previous test is still being written
         QFile::remove(MultiLanguage::pathForFile(MultiLanguage::FileName));
     }
 
@@ -141,7 +142,7 @@ private slots:
         QVERIFY(settings.boolForKey(QStringLiteral("display_fb")));
         QCOMPARE(settings.stringForKey(QStringLiteral("app_id")), fixture::session::FacebookAppId);
         QCOMPARE(Phrases::phrase(QStringLiteral("user.login_button")), QStringLiteral("Log in"));
-        QVERIFY(QFile::exists(MultiLanguage::pathForFile(MultiLanguage::FileName)));
+        QTRY_VERIFY(QFile::exists(MultiLanguage::pathForFile(MultiLanguage::FileName)));
         // The status strip stays above the pushed screen.
         QVERIFY(stripOnTop(delegate));
     }

@@ -439,10 +439,11 @@ private slots:
     {
         QFETCH(bool, fileExists);
         const QString path = MultiLanguage::pathForFile(MultiLanguage::FileName);
+        MultiLanguage::flush(); // nothing of the previous row is still being written
         QFile::remove(path);
         if (fileExists)
             MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, QVariantMap{});
-        QCOMPARE(QFile::exists(path), fileExists);
+        QTRY_COMPARE(QFile::exists(path), fileExists);
         // What the start-up does before it shows the sign-in screen.
         Phrases::setPhraseDict(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName));
         SignInWindow window;

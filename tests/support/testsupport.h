@@ -83,19 +83,23 @@ private:
 
 }
 
-// Test mains that isolate the process first. GUI tests use QUORVIA_TEST_MAIN.
+// Test mains that isolate the process first. GUI tests use QUORVIA_TEST_MAIN; a main of its own
+// (one that also runs as a helper process) ends with QUORVIA_TEST_MAIN_BODY.
+#define QUORVIA_TEST_MAIN_BODY(TestObject)                                                                             \
+    testsupport::isolate();                                                                                            \
+    Appearance::ApplicationArguments arguments(argc, argv);                                                            \
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                        \
+    QApplication app(arguments.argc(), arguments.argv());                                                              \
+    app.setAttribute(Qt::AA_Use96Dpi, true);                                                                           \
+    Appearance::apply();                                                                                               \
+    TestObject tc;                                                                                                     \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                                         \
+    return QTest::qExec(&tc, argc, argv);
+
 #define QUORVIA_TEST_MAIN(TestObject)                                                                                  \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
-        testsupport::isolate();                                                                                        \
-        Appearance::ApplicationArguments arguments(argc, argv);                                                        \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                    \
-        QApplication app(arguments.argc(), arguments.argv());                                                          \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
-        Appearance::apply();                                                                                           \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
+        QUORVIA_TEST_MAIN_BODY(TestObject)                                                                             \
     }
 
 #define QUORVIA_TEST_GUILESS_MAIN(TestObject)                                                                          \

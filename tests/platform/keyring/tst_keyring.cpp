@@ -313,7 +313,7 @@ private slots:
         QVERIFY(loaded(SecretStore::shared()));
         SecretStore::shared().setValue(SecretStore::Token, token);
         QVERIFY(saved(SecretStore::shared()));
-        Settings::standard().synchronize();
+        Settings::standard().flush();
 
         QFile file(Settings::standard().fileName());
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
