@@ -3,6 +3,9 @@
 // bytes (a QNetworkAccessManager GET whose answer is read with QJsonDocument::fromJson into plain
 // structs). Measured: the longest stall of the main thread from the request to the result, as the
 // gaps between ticks of a 1-ms timer. Budget: no stall over 16 ms.
+// The baseline runs in a process of its own ("bench_large_answer --baseline" prints its rounds), so
+// neither side inherits the other's freed memory: the allocator's tidying of a list freed by one
+// side would otherwise land on the other's first request.
 
 #include "benchprocess.h"
 #include "benchsite.h"
@@ -20,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -29,6 +33,7 @@
 namespace {
 
 constexpr int Items = 100000;
+constexpr int Rounds = 3;
 const QString Method = QStringLiteral("accountapi.getNotifications");
 
 QJsonDocument answer()
@@ -95,6 +100,7 @@ double longestStall(const std::function<void(std::function<void(int)>)> &start, 
 
 int main(int argc, char *argv[])
 {
+    const bool baselineOnly = argc > 1 && qstrcmp(argv[1], "--baseline") == 0;
     QTemporaryDir home;
     bench::prepareProcess(home.path());
     QApplication app(argc, argv);
@@ -105,13 +111,23 @@ int main(int argc, char *argv[])
     if (!siteOnThread.start())
         return 1;
     fixture::FixtureSite &site = siteOnThread.site;
-    const QJsonDocument document = answer();
+    // The answer is made and kept on the site's thread, as a site's answer is made in its own
+    // process: nothing of it is allocated or freed on the main thread before the answer arrives.
+    QJsonDocument document;
+    qlonglong bytes = 0;
+    QMetaObject::invokeMethod(
+        &site,
+        [&] {
+            document = answer();
+            bytes = document.toJson(QJsonDocument::Compact).size();
+        },
+        Qt::BlockingQueuedConnection);
     const auto scriptAnswer = [&] {
         QMetaObject::invokeMethod(
             &site, [&] { site.scriptNext(Method, fixture::Response::json(document)); }, Qt::BlockingQueuedConnection);
     };
-    std::printf("answer of %d notifications, %lld bytes\n", Items,
-                qlonglong(document.toJson(QJsonDocument::Compact).size()));
+    if (!baselineOnly)
+        std::printf("answer of %d notifications, %lld bytes\n", Items, bytes);
 
     QNetworkAccessManager bareNetwork;
     const QUrl address(ApiHandler::urlWithParams(ApiRequest::params(Method)));
@@ -169,7 +185,34 @@ int main(int argc, char *argv[])
         return std::vector<double>{stall};
     };
 
-    const bench::Comparison stalls = bench::compare(3, ours, bare);
+    if (baselineOnly) {
+        for (int round = 0; round < Rounds; ++round) {
+            const double stall = bare().front();
+            std::printf("baseline round: %f %f %d\n", stall, bareCpu.back(), bareCount);
+        }
+        return 0;
+    }
+    // The baseline's rounds, from its own process.
+    std::vector<double> bareStalls;
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--baseline")});
+        child.waitForFinished(-1);
+        const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines) {
+            if (!line.startsWith("baseline round: "))
+                continue;
+            const QList<QByteArray> words = line.mid(16).split(' ');
+            bareStalls.push_back(words.value(0).toDouble());
+            bareCpu.push_back(words.value(1).toDouble());
+            bareCount = words.value(2).toInt();
+        }
+    }
+    const bench::Round fromChild = [&, next = size_t(0)]() mutable {
+        return next < bareStalls.size() ? std::vector<double>{bareStalls[next++]} : std::vector<double>{};
+    };
+    const bench::Comparison stalls = bench::compare(Rounds, ours, fromChild);
     bench::report("longest main-thread stall while 100,000 notifications land (clock)", stalls);
     bench::Comparison cpu;
     cpu.ours = bench::Figures::of(oursCpu);
