@@ -104,8 +104,13 @@ void PushRouter::attach(PushService &service)
 
 void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token)
 {
+    // The same device token at every launch after the first: the settings are written only when
+    // it changed, so a start does not rewrite the file for nothing.
     Settings &settings = Settings::standard();
-    settings.setString(QStringLiteral("deviceToken"), deviceTokenText(token));
+    const QString text = deviceTokenText(token);
+    if (settings.stringForKey(QStringLiteral("deviceToken")) == text)
+        return;
+    settings.setString(QStringLiteral("deviceToken"), text);
     settings.synchronize();
 }
 

@@ -28,11 +28,9 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 
 UrlCache::UrlCache(const QString &diskFolder, QObject *parent)
     : QAbstractNetworkCache(parent)
-    , m_disk(new QNetworkDiskCache(this))
+    , m_diskFolder(diskFolder.isEmpty() ? AppPaths::cacheDir() + QStringLiteral("/urlcache") : diskFolder)
 {
     m_memory.setMaxCost(qsizetype(MemoryCapacity));
-    m_disk->setCacheDirectory(diskFolder.isEmpty() ? AppPaths::cacheDir() + QStringLiteral("/urlcache") : diskFolder);
-    m_disk->setMaximumCacheSize(DiskCapacity);
 }
 
 UrlCache::~UrlCache() = default;
@@ -51,9 +49,20 @@ bool UrlCache::isDiskCacheable(const QUrl &url)
     return true;
 }
 
+QNetworkDiskCache *UrlCache::disk() const
+{
+    if (!m_disk) {
+        // Setting its folder makes the disk cache's whole tree of folders.
+        m_disk = std::make_unique<QNetworkDiskCache>();
+        m_disk->setCacheDirectory(m_diskFolder);
+        m_disk->setMaximumCacheSize(DiskCapacity);
+    }
+    return m_disk.get();
+}
+
 QString UrlCache::diskFolder() const
 {
-    return m_disk->cacheDirectory();
+    return disk()->cacheDirectory();
 }
 
 qint64 UrlCache::memoryCacheSize() const
@@ -65,7 +74,7 @@ QNetworkCacheMetaData UrlCache::metaData(const QUrl &url)
 {
     if (const Entry *entry = m_memory.object(url))
         return entry->metaData;
-    return isDiskCacheable(url) ? m_disk->metaData(url) : QNetworkCacheMetaData();
+    return isDiskCacheable(url) ? disk()->metaData(url) : QNetworkCacheMetaData();
 }
 
 void UrlCache::updateMetaData(const QNetworkCacheMetaData &metaData)
@@ -73,7 +82,7 @@ void UrlCache::updateMetaData(const QNetworkCacheMetaData &metaData)
     if (Entry *entry = m_memory.object(metaData.url()))
         entry->metaData = metaData;
     if (isDiskCacheable(metaData.url()))
-        m_disk->updateMetaData(metaData);
+        disk()->updateMetaData(metaData);
 }
 
 QIODevice *UrlCache::data(const QUrl &url)
@@ -84,7 +93,7 @@ QIODevice *UrlCache::data(const QUrl &url)
         buffer->open(QIODevice::ReadOnly);
         return buffer;
     }
-    return isDiskCacheable(url) ? m_disk->data(url) : nullptr;
+    return isDiskCacheable(url) ? disk()->data(url) : nullptr;
 }
 
 bool UrlCache::remove(const QUrl &url)
@@ -99,13 +108,13 @@ bool UrlCache::remove(const QUrl &url)
         }
     }
     const bool inMemory = m_memory.remove(url);
-    const bool onDisk = m_disk->remove(url);
+    const bool onDisk = disk()->remove(url);
     return inMemory || onDisk;
 }
 
 qint64 UrlCache::cacheSize() const
 {
-    return m_memory.totalCost() + m_disk->cacheSize();
+    return m_memory.totalCost() + disk()->cacheSize();
 }
 
 QIODevice *UrlCache::prepare(const QNetworkCacheMetaData &metaData)
@@ -131,14 +140,14 @@ void UrlCache::insert(QIODevice *device)
         m_memory.insert(metaData.url(), new Entry{metaData, bytes}, bytes.size());
     if (!isDiskCacheable(metaData.url()))
         return;
-    if (QIODevice *disk = m_disk->prepare(metaData)) {
-        disk->write(bytes);
-        m_disk->insert(disk);
+    if (QIODevice *file = disk()->prepare(metaData)) {
+        file->write(bytes);
+        disk()->insert(file);
     }
 }
 
 void UrlCache::clear()
 {
     m_memory.clear();
-    m_disk->clear();
+    disk()->clear();
 }

@@ -4,6 +4,8 @@
 #include <QCache>
 #include <QNetworkCacheMetaData>
 
+#include <memory>
+
 class QNetworkDiskCache;
 
 // The shared URL cache: 8 MiB in memory, 20 MiB on disk. Answers of the site's API (and of the
@@ -43,7 +45,12 @@ private:
         QNetworkCacheMetaData metaData;
         QByteArray data;
     };
+    // The disk part, opened when an answer first may go to or come from it: a launch whose first
+    // answers are the site's API (kept in memory only) makes none of its folders.
+    QNetworkDiskCache *disk() const;
+
     QCache<QUrl, Entry> m_memory;
     QHash<QIODevice *, QNetworkCacheMetaData> m_preparing;
-    QNetworkDiskCache *m_disk;
+    QString m_diskFolder;
+    mutable std::unique_ptr<QNetworkDiskCache> m_disk;
 };

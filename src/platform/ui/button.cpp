@@ -52,8 +52,23 @@ void Button::setTitleColor(const QColor &color, State state)
     update();
 }
 
+QImage Button::named(QHash<int, QImage> &images, QHash<int, QString> &names, State state) const
+{
+    // The state's own picture, else the normal one, as forState() falls back.
+    for (const int wanted : {int(state), int(Normal)}) {
+        if (const auto name = names.constFind(wanted); name != names.constEnd()) {
+            images.insert(wanted, Pictures::image(*name));
+            names.erase(name);
+        }
+        if (images.contains(wanted))
+            break;
+    }
+    return forState(images, state);
+}
+
 void Button::setImage(const QImage &image, State state)
 {
+    m_imageNames.remove(state);
     m_images.insert(state, image);
     updateGeometry();
     update();
@@ -61,28 +76,34 @@ void Button::setImage(const QImage &image, State state)
 
 void Button::setImage(const QString &pictureName, State state)
 {
-    setImage(Pictures::image(pictureName), state);
+    m_images.remove(state);
+    m_imageNames.insert(state, pictureName);
+    updateGeometry();
+    update();
 }
 
 QImage Button::image(State state) const
 {
-    return forState(m_images, state);
+    return named(m_images, m_imageNames, state);
 }
 
 void Button::setBackgroundImage(const QImage &image, State state)
 {
+    m_backgroundNames.remove(state);
     m_backgrounds.insert(state, image);
     update();
 }
 
 void Button::setBackgroundImage(const QString &pictureName, State state)
 {
-    setBackgroundImage(Pictures::image(pictureName), state);
+    m_backgrounds.remove(state);
+    m_backgroundNames.insert(state, pictureName);
+    update();
 }
 
 QImage Button::backgroundImage(State state) const
 {
-    return forState(m_backgrounds, state);
+    return named(m_backgrounds, m_backgroundNames, state);
 }
 
 void Button::setTitleEdgeInsets(const QMargins &insets)
@@ -269,7 +290,8 @@ void Button::paintEvent(QPaintEvent *)
                  content.top() + (content.height() - imageSize.height()) / 2 +
                      (m_imageInsets.top() - m_imageInsets.bottom()) / 2.0,
                  imageSize.width(), imageSize.height());
-        if (state == Highlighted && !m_images.contains(Highlighted) && !m_showsTouch)
+        if (state == Highlighted && !m_images.contains(Highlighted) && !m_imageNames.contains(Highlighted) &&
+            !m_showsTouch)
             p.setOpacity(0.6);
         p.drawImage(r, img);
         p.setOpacity(1.0);

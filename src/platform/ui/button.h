@@ -90,8 +90,14 @@ private:
 
     QHash<int, QString> m_titles;
     QHash<int, QColor> m_titleColors;
-    QHash<int, QImage> m_images;
-    QHash<int, QImage> m_backgrounds;
+    // A picture given by name is rendered when it is first drawn or measured: a state the member
+    // never brings about (pressed, selected) or a button never shown costs nothing.
+    QImage named(QHash<int, QImage> &images, QHash<int, QString> &names, State state) const;
+
+    mutable QHash<int, QImage> m_images;
+    mutable QHash<int, QImage> m_backgrounds;
+    mutable QHash<int, QString> m_imageNames;
+    mutable QHash<int, QString> m_backgroundNames;
     QMargins m_titleInsets, m_imageInsets, m_contentInsets;
     Qt::Alignment m_alignment = Qt::AlignCenter;
     QColor m_backgroundColor;

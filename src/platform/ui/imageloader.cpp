@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -145,7 +146,7 @@ void ImageLoader::setDiskCacheFolder(const QString &folder)
 {
     m_diskFolder = folder;
     QDir().mkpath(folder);
-    m_decoders.start([folder] { trimFolder(folder); });
+    m_trimPending = true;
     deleteFolders(setAsideBeside(folder));
 }
 
@@ -428,7 +429,8 @@ void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const
     };
     callbacks.success = [this, key, url, path = diskCachePath(url), make, session](const HttpResponse &response) {
         QPointer<ImageLoader> self(this);
-        m_decoders.start([self, key, url, bytes = response.body, path, make, session] {
+        const QString trim = std::exchange(m_trimPending, false) ? m_diskFolder : QString();
+        m_decoders.start([self, key, url, bytes = response.body, path, trim, make, session] {
             QImage image = decode(bytes);
             if (!image.isNull()) {
                 keepOnDisk(path, bytes, session);
@@ -439,6 +441,9 @@ void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const
                 if (self)
                     self->arrived(key, url, image, make, session);
             });
+            // After the picture went on its way: it does not wait for the listing.
+            if (!trim.isEmpty())
+                trimFolder(trim);
         });
     };
     m_http->get(url, this, std::move(callbacks), HttpClient::Expect::AnyBody, options);

@@ -134,6 +134,9 @@ private:
     // Addresses whose picture failed, with when they may be asked again.
     QHash<QByteArray, QDeadlineTimer> m_failed;
     QString m_diskFolder;
+    // The folder is brought under its limit once, after the first picture written to it: a start
+    // (or a session that writes nothing) does not list it.
+    bool m_trimPending = false;
     // Decoding runs on a few low-priority threads of its own, so pictures arriving while the member
     // scrolls never take a core from the thread that paints. Last member: waits for its work first.
     QThreadPool m_decoders;

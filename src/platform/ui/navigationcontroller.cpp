@@ -7,7 +7,6 @@
 #include "platform/ui/focusreturn.h"
 #include "platform/ui/focusring.h"
 #include "platform/ui/keyactions.h"
-#include "platform/ui/pictures.h"
 #include "platform/ui/plainlabel.h"
 
 #include <QApplication>
@@ -29,7 +28,7 @@ NavigationController::NavigationController(ViewController *root, QWidget *parent
     m_barTitle->setTextFormat(Qt::PlainText);
     m_barTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     m_barBack = new Button(m_bar);
-    m_barBack->setImage(Pictures::image(QStringLiteral("arrow_left.png")));
+    m_barBack->setImage(QStringLiteral("arrow_left.png"));
     m_barBack->setTitle(tr("Back"));
     m_barBack->setTitleColor(Qt::white);
     m_barBack->setTitleEdgeInsets(QMargins(15, 0, 0, 0));

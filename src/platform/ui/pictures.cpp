@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QImageReader>
 
+#include <algorithm>
+
 // Outside any namespace, as Q_INIT_RESOURCE requires; the resource lives in a static library and
 // must be registered explicitly.
 static void initPictureResources()
@@ -103,12 +105,12 @@ QImage opaqueWhereItCan(const QImage &image)
     const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
         ? image
         : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < argb.height(); ++y) {
+    const int width = argb.width();
+    const int height = argb.height();
+    for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return image;
-        }
+        if (!std::all_of(line, line + width, [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return image;
     }
     // Every pixel is opaque, so premultiplied or not the colours read the same.
     return argb.convertToFormat(QImage::Format_RGB32);
