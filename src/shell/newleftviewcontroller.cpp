@@ -170,7 +170,8 @@ void NewLeftViewController::viewDidLoad()
 
     m_searchLabel = plainLabel(this, systemFont(12), hex("5c5c5c"));
     m_searchLabel->setText(QStringLiteral("Search"));
-    m_searchLabel->setGeometry(20, top + 10, 40, 20);
+    // The prompt has the bar up to its magnifier.
+    m_searchLabel->setGeometry(20, top + 10, 190, 20);
 
     m_table = new TableView(this);
     m_table->setGeometry(0, top + 40, 255, height() - 60);

@@ -16,6 +16,7 @@
 #include "platform/socketio/client.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/plainlabel.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/menurouting.h"
 #include "shell/pagedlist.h"
@@ -336,6 +337,12 @@ private slots:
         TableView *table = menu->sideBarTableView();
         QVERIFY(table->isVisible());
         QVERIFY(!menu->activityIndicator()->isAnimating());
+        // The menu's own words show whole, the search bar's prompt among them, and so do this
+        // member's short names.
+        for (const PlainLabel *label : menu->findChildren<PlainLabel *>()) {
+            if (label->isVisibleTo(menu))
+                QVERIFY2(!label->shownText().endsWith(QChar(0x2026)), qPrintable(label->shownText()));
+        }
         QCOMPARE(table->numberOfRows(0), 1);
         QCOMPARE(table->numberOfRows(1), 2);
         QCOMPARE(table->numberOfRows(2), 3);
@@ -500,7 +507,16 @@ private slots:
         Animations::setObserver([&animations](const QString &name, QWidget *) { animations << name; });
         ShellWindow window;
         window.openMenu();
-        window.menu()->searchImageTapped();
+        // Clicked where the member reads "Search": the prompt lets the click through to its bar.
+        NewLeftViewController *menu = window.menu();
+        const QList<PlainLabel *> labels = menu->findChildren<PlainLabel *>();
+        const auto prompt = std::find_if(labels.begin(), labels.end(),
+                                         [](const PlainLabel *label) { return label->text() == u"Search"; });
+        QVERIFY(prompt != labels.end());
+        const QPoint at = (*prompt)->geometry().center();
+        QWidget *under = menu->childAt(at);
+        QVERIFY(under);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(menu, at));
         Animations::setObserver({});
         const auto children = window.shell.container->childViewControllers();
         const bool searchShown =
