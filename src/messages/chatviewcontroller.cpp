@@ -918,15 +918,7 @@ void ChatViewController::showArrivals()
     m_arrivalsDue = false;
     if (m_arrivals.isEmpty())
         return;
-    if (m_conversation.endsWithTyping()) {
-        m_layouts.remove(m_conversation.at(m_conversation.size() - 1).message.get());
-        m_conversation.removeTrailingTyping();
-    }
-    const int from = m_conversation.size();
-    const qsizetype taken = std::min<qsizetype>(m_arrivals.size(), ArrivalRowsPerTurn);
-    for (qsizetype i = 0; i < taken; ++i)
-        m_conversation.append(m_arrivals.at(i));
-    m_arrivals.remove(0, taken);
+    const int from = moveArrivals(ArrivalRowsPerTurn);
     m_messageTableView->reloadRowsFrom(0, from);
     m_messageTableView->show();
     m_failureLabel->hide();
@@ -939,24 +931,36 @@ void ChatViewController::showArrivals()
 
 void ChatViewController::takeArrivals()
 {
-    if (m_arrivals.isEmpty())
-        return;
-    if (m_conversation.endsWithTyping()) {
-        m_layouts.remove(m_conversation.at(m_conversation.size() - 1).message.get());
-        m_conversation.removeTrailingTyping();
-    }
-    for (const std::shared_ptr<Message> &message : std::as_const(m_arrivals))
-        m_conversation.append(message);
-    m_arrivals.clear();
+    if (!m_arrivals.isEmpty())
+        moveArrivals(m_arrivals.size());
+}
+
+// Moves up to `count` rows received into the conversation, in place of the typing row; returns the
+// row from which the conversation changed.
+int ChatViewController::moveArrivals(qsizetype count)
+{
+    dropTypingRow();
+    const int from = m_conversation.size();
+    const qsizetype taken = std::min(m_arrivals.size(), count);
+    for (qsizetype i = 0; i < taken; ++i)
+        m_conversation.append(m_arrivals.at(i));
+    m_arrivals.remove(0, taken);
+    return from;
+}
+
+bool ChatViewController::dropTypingRow()
+{
+    if (!m_conversation.endsWithTyping())
+        return false;
+    m_layouts.remove(m_conversation.at(m_conversation.size() - 1).message.get());
+    m_conversation.removeTrailingTyping();
+    return true;
 }
 
 void ChatViewController::removeTypingRow()
 {
-    if (!m_conversation.endsWithTyping())
-        return;
-    m_layouts.remove(m_conversation.at(m_conversation.size() - 1).message.get());
-    m_conversation.removeTrailingTyping();
-    reloadMessages();
+    if (dropTypingRow())
+        reloadMessages();
 }
 
 // ---- the sticker panel ----------------------------------------------------------------------------

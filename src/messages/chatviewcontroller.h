@@ -180,6 +180,8 @@ private:
     void showArrivals();
     // Puts every row still waiting into the conversation at once, before another change to it.
     void takeArrivals();
+    int moveArrivals(qsizetype count);
+    bool dropTypingRow();
     void removeTypingRow();
     void commentTextEdited();
     bool deliver(const std::shared_ptr<Message> &message);

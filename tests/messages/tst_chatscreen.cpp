@@ -184,6 +184,18 @@ class TestChatScreen : public QObject
 
     void type(ChatViewController *screen, const QString &text) { screen->commentTextView()->setText(text); }
 
+    // Nobody listens where the socket goes now and the server drops the connection: it is tried
+    // again at once, that fails, and the next try waits. Signing in to the server again brings it back.
+    void takeChatDown()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 nowhere = closed.serverPort();
+        closed.close();
+        Settings::standard().setInteger(SocketClient::PortSettingKey, nowhere);
+        m_server.command(cmd("disconnect", {{"how", "close"}}));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -703,16 +715,9 @@ private slots:
         for (ChatOfflineNotice *notice : notices)
             QVERIFY(notice && notice->isHidden());
 
-        // Nobody listens where the socket goes now; a dropped connection is tried again at once,
-        // that fails, and the next try waits.
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 nowhere = closed.serverPort();
-        closed.close();
         SocketClient &socket = SocketClient::defaultManager();
         const auto restore = qScopeGuard([&] { chatsession::signIn(m_server, Me); });
-        Settings::standard().setInteger(SocketClient::PortSettingKey, nowhere);
-        m_server.command(cmd("disconnect", {{"how", "close"}}));
+        takeChatDown();
         QTRY_VERIFY(socket.isOffline());
         for (ChatOfflineNotice *notice : notices) {
             QVERIFY(notice->isVisibleTo(notice->parentWidget()));
@@ -735,14 +740,9 @@ private slots:
     // back, rather than saying it could not be loaded under "Chat is back online".
     void aHistoryThatFailedOfflineLoadsWhenChatIsBack()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 nowhere = closed.serverPort();
-        closed.close();
         SocketClient &socket = SocketClient::defaultManager();
         const auto restore = qScopeGuard([&] { chatsession::signIn(m_server, Me); });
-        Settings::standard().setInteger(SocketClient::PortSettingKey, nowhere);
-        m_server.command(cmd("disconnect", {{"how", "close"}}));
+        takeChatDown();
         QTRY_VERIFY(socket.isOffline());
 
         m_server.command(cmd("script", {{"kind", "history"}, {"status", 500}, {"body", "down"}}));
