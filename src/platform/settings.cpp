@@ -62,6 +62,18 @@ void fold(QHash<QString, QVariant> &changes, const QString &key, const QVariant 
     changes.insert(key, value);
 }
 
+// Adds a set of changes made after those in `into`. Within a set, a removal came before every key
+// still filed under it (`fold` dropped the earlier ones), so removals go first.
+void foldAll(QHash<QString, QVariant> &into, const QHash<QString, QVariant> &changes)
+{
+    for (const bool removals : {true, false}) {
+        for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+            if (it->isValid() != removals)
+                fold(into, it.key(), *it);
+        }
+    }
+}
+
 // On the writer's thread: the changes go into the file as it is now, under its lock.
 void writeChanges(const QString &path, const QHash<QString, QVariant> &changes)
 {
@@ -290,10 +302,7 @@ void Settings::synchronize()
     m_handOverQueued = false;
     if (m_unsaved.isEmpty())
         return;
-    m_writer->post([changes = std::exchange(m_unsaved, Changes())](Changes &pending) {
-        for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
-            fold(pending, it.key(), *it);
-    });
+    m_writer->post([changes = std::exchange(m_unsaved, Changes())](Changes &pending) { foldAll(pending, changes); });
 }
 
 void Settings::flush()

@@ -131,6 +131,30 @@ private slots:
         QVERIFY(!settings.contains(QStringLiteral("cleared")));
     }
 
+    // A group removed and filled again in one turn keeps every key filed after the removal, and
+    // none from before it, whatever order the changes are handed to the writer in.
+    void aGroupRemovedThenFilledKeepsItsNewKeys()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("refilled.ini"));
+        constexpr int Keys = 20;
+        {
+            Settings::useFile(path);
+            Settings &settings = Settings::standard();
+            settings.setInteger(QStringLiteral("group/old"), 1);
+            settings.synchronize();
+            settings.removeObject(QStringLiteral("group"));
+            for (int i = 0; i < Keys; ++i)
+                settings.setInteger(QStringLiteral("group/k%1").arg(i), i);
+            settings.synchronize();
+        }
+        Settings::useFile(m_folder.filePath(QStringLiteral("other.ini")));
+        Settings::useFile(path);
+        Settings &settings = Settings::standard();
+        QVERIFY(!settings.contains(QStringLiteral("group/old")));
+        for (int i = 0; i < Keys; ++i)
+            QCOMPARE(settings.integerForKey(QStringLiteral("group/k%1").arg(i)), i);
+    }
+
     void folders()
     {
         const QString documents = m_folder.filePath(QStringLiteral("docs/nested"));
