@@ -215,10 +215,10 @@ void Api::endSession()
     qCInfo(lcCore) << "The member's session ended:" << running << "request(s) of it abandoned";
 }
 
-void Api::noteLargeAnswer(const Request &request, qsizetype bytes, bool aside)
+void Api::noteLargeAnswer(const QString &method, qsizetype bytes, bool aside)
 {
-    qCDebug(lcCore).noquote() << (request.method.isEmpty() ? QStringLiteral("An answer") : request.method) << "of"
-                              << bytes << "bytes parsed" << (aside ? "aside" : "on the main thread");
+    qCDebug(lcCore).noquote() << (method.isEmpty() ? QStringLiteral("An answer") : method) << "of" << bytes
+                              << "bytes parsed" << (aside ? "aside" : "on the main thread");
 }
 
 QString Api::noItemText()

@@ -283,9 +283,9 @@ using Progress = std::function<void(double fraction)>;
 QNetworkReply *dispatch(const Request &request, QObject *context, std::function<void(const Answer &)> answered,
                         std::function<void(const Error &)> failed, Progress progress);
 
-// Notes where a large answer (`HttpClient::LargeAnswerBytes` or more) to `request` is parsed: on a
+// Notes where a large answer (`HttpClient::LargeAnswerBytes` or more) to `method` is parsed: on a
 // worker thread (`aside`) or on this one. A debug line of the core category.
-void noteLargeAnswer(const Request &request, qsizetype bytes, bool aside);
+void noteLargeAnswer(const QString &method, qsizetype bytes, bool aside);
 
 // Lets go of `value` on a worker thread: releasing the references of a long list of entities
 // touches each of them, which takes milliseconds that the window's thread does not wait.
@@ -344,9 +344,9 @@ QNetworkReply *call(const Operation<Result> &operation, QObject *asker, std::fun
     return dispatch(
         operation.request(), asker,
         [parse = std::move(parse), done = std::move(done), aside, asker, session,
-         request = operation.request()](const Answer &answer) {
+         method = operation.request().method](const Answer &answer) {
             if (answer.body.size() >= HttpClient::LargeAnswerBytes) {
-                noteLargeAnswer(request, answer.body.size(), aside);
+                noteLargeAnswer(method, answer.body.size(), aside);
                 if (aside) {
                     // The session may end while the answer is read aside: then nobody hears of it.
                     parseAside<Result>(asker, session, answer, parse, done);
