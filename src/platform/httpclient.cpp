@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -445,21 +446,29 @@ QNetworkReply *HttpClient::track(QNetworkReply *reply, const QUrl &url, QObject 
         deadline->start(deadlineMs);
         // The deadline starts over each time `step` more bytes have moved, and once more when the
         // whole of a known total has: a transfer that keeps going is not cut, one that stalls or
-        // trickles is.
-        const auto followProgress = [deadline, deadlineMs](qint64 step) {
-            return [deadline, deadlineMs, step, mark = qint64(0)](qint64 done, qint64 total) mutable {
+        // trickles is. An upload's bytes move when the system takes them, in bursts as large as
+        // the share of its send buffer the site has read meanwhile (megabytes), and the last
+        // burst still has the whole buffer to cross: the site is given the deadline for each step
+        // of the largest burst, so an upload going at the pace the deadline asks is never cut
+        // while its bytes wait in the buffer.
+        const auto followProgress = [deadline, deadlineMs](qint64 step, bool buffered) {
+            return [deadline, deadlineMs, step, buffered, mark = qint64(0), burst = qint64(0)](qint64 done,
+                                                                                               qint64 total) mutable {
                 // A redirect starts the count again.
                 mark = std::min(mark, done);
                 if (done - mark >= step || (total > 0 && done == total && done > mark)) {
+                    if (buffered)
+                        burst = std::max(burst, done - mark);
                     mark = done;
-                    deadline->start(deadlineMs);
+                    const qint64 steps = std::max<qint64>(1, burst / step);
+                    deadline->start(int(std::min<qint64>(deadlineMs * steps, std::numeric_limits<int>::max())));
                 }
             };
         };
-        connect(reply, &QNetworkReply::uploadProgress, deadline, followProgress(UploadProgressBytes));
+        connect(reply, &QNetworkReply::uploadProgress, deadline, followProgress(UploadProgressBytes, true));
         if (options.progressBytes > 0) {
             reply->setProperty(followsProgressProperty, true);
-            connect(reply, &QNetworkReply::downloadProgress, deadline, followProgress(options.progressBytes));
+            connect(reply, &QNetworkReply::downloadProgress, deadline, followProgress(options.progressBytes, false));
         }
     }
 

@@ -102,7 +102,10 @@ public:
     // fails with Kind::Timeout, so an answer dripped a byte at a time fails within a minute. Unlike the
     // silence above, it restarts only on progress: an upload's each time UploadProgressBytes more
     // have gone out (and once when the whole body is out, for the answer), an answer's only when
-    // its request asks for it (Options::progressBytes). Default 60 000 ms.
+    // its request asks for it (Options::progressBytes). An upload's bytes count as gone out when the
+    // system takes them, ahead of the site by as much as the socket's send buffer holds, so each of
+    // its restarts allows the deadline once for every UploadProgressBytes of the most it took at
+    // once. Default 60 000 ms.
     static constexpr int DefaultDeadline = 60 * 1000;
     static constexpr qint64 UploadProgressBytes = 64 * 1024;
     void setDeadline(int milliseconds);

@@ -229,7 +229,9 @@ private slots:
     }
 
     // An upload's deadline follows its progress: one that keeps going is not cut at the deadline,
-    // one that all but stops fails by it.
+    // even while megabytes it handed over wait in the system's buffers for the site to read them,
+    // and one that all but stops fails by it (once the site had the deadline for each step of
+    // what was handed over at once).
     void anUploadIsBoundedByItsProgress_data()
     {
         QTest::addColumn<int>("readBytesPerSecond");
@@ -266,7 +268,7 @@ private slots:
             QUrl(site.url() + path.mid(1)), {{QStringLiteral("method"), QStringLiteral("upload")}},
             {HttpFilePart{QStringLiteral("image"), QStringLiteral("big.jpg"), QStringLiteral("image/jpeg"), picture}},
             nullptr, callbacks);
-        QTRY_VERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 2 * testsupport::EventTimeoutMs);
         QCOMPARE(!error.has_value(), succeeds);
         if (error)
             QCOMPARE(error->kind, HttpError::Kind::Timeout);
