@@ -438,6 +438,8 @@ void TestEntityStore::aWriteUnderWayEndsInItsFile()
     // The writer makes the file when it starts the first transaction.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first), testsupport::EventTimeoutMs);
     store.setFilePath(second);
+    // The writer's end, as the store hears it: its job leaves what is pending.
+    QTRY_COMPARE_WITH_TIMEOUT(store.pendingCount(), made - int(EntityStore::WriteSize), testsupport::EventTimeoutMs);
     QVERIFY(store.save());
     QCOMPARE(store.pendingCount(), 0);
     StoreFile one(first);
@@ -468,7 +470,9 @@ void TestEntityStore::aLargeAnswerJoinsInOrder()
         worker.join();
         return made;
     };
-    constexpr int Answer = 100000;
+    // Several times what may wait pending while the writer catches up, so the answer joins over
+    // many turns and many writes.
+    constexpr int Answer = 12000;
     EntityStore::Made made = madeAside(1, Answer);
     QCOMPARE(store.pendingCount(), 0); // made aside: in no store until adopted
     int ticks = 0;
@@ -481,7 +485,9 @@ void TestEntityStore::aLargeAnswerJoinsInOrder()
     later->uID = 7;
     later->uFullName = QStringLiteral("made later");
     QCOMPARE(store.pendingCount(), Answer + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() < int(EntityStore::BatchSize), 120000);
+    // Each wait is for the next write, not for the whole answer.
+    QVERIFY(testsupport::waitForSteps([&store] { return store.pendingCount() < int(EntityStore::BatchSize); },
+                                      [&store] { return store.pendingCount(); }));
     QVERIFY(ticks > 1);
     QVERIFY(store.save());
     {
@@ -497,6 +503,8 @@ void TestEntityStore::aLargeAnswerJoinsInOrder()
     QTRY_VERIFY(ticks > 2);
     store.forgetAll();
     QCOMPARE(store.pendingCount(), 0);
+    // The writer removes the file once its job under way ended; a save then has nothing to write.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), testsupport::EventTimeoutMs);
     QVERIFY(store.save());
     QVERIFY(!QFileInfo::exists(path));
 }

@@ -204,7 +204,9 @@ private slots:
                 ++ticksWhileJoining;
         });
         tick.start(0);
-        QTRY_COMPARE_WITH_TIMEOUT(table->numberOfSections(), Count, 60000);
+        // Each wait is for the next slice, not for the whole page.
+        QVERIFY(testsupport::waitForSteps([table] { return table->numberOfSections() == Count; },
+                                          [table] { return table->numberOfSections(); }));
         QVERIFY(ticksWhileJoining > 0);
         // Every row, in the answer's order, each below the one before.
         const QList<qint32> shownIds = ids(screen->newFeeds());

@@ -547,12 +547,15 @@ void TestSocketClient::backoffResetsAfterAConnectionThatStayedUp()
     // that stays.
     QTRY_VERIFY_WITH_TIMEOUT(client.isConnected() && handshakes() >= 3, testsupport::EventTimeoutMs);
     QCOMPARE(handshakes(), 3);
-    QTest::qWait(backoff.stableAfterMs + 100);
+    QTest::qWait(backoff.stableAfterMs + 100); // wait-ok: the connection stays up this long
 
-    // It stayed up: its drop is answered at once again, not after the grown delay (4-8 s now, and
-    // a timer fires at most 5% early): the window is as wide as a busy machine can be given.
+    // It stayed up: its drop is answered at once again. Had the back-off kept its count, the next
+    // try would now wait minutes, far past any wait here.
+    backoff.firstDelayMs = 10 * 60 * 1000;
+    backoff.maximumDelayMs = 20 * 60 * 1000;
+    client.setBackoff(backoff);
     m_server.command(cmd("disconnect", {{"how", "close"}}));
-    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 4, 3500);
+    QTRY_COMPARE(handshakes(), 4);
     QTRY_VERIFY(client.isConnected());
 }
 

@@ -397,17 +397,26 @@ private slots:
             m_site->scriptNext(GetFeed, fixture::Response::output(QJsonArray()));
 
         TableView *table = wall->table();
-        // Turns of 10 notches each, until a whole turn asks nothing more.
-        qsizetype before = -1;
-        for (int turn = 0; turn < 12 && pagesAsked(*m_site).size() != before; ++turn) {
-            before = pagesAsked(*m_site).size();
+        const auto turnTheWheel = [table] {
             for (int notch = 0; notch < 10; ++notch) {
                 table->setContentOffset(table->contentHeight());
                 wheelDown(table);
                 QTest::qWait(5); // wait-ok: the wheel's notches come apart, as a member's do
             }
-            QTRY_VERIFY_WITH_TIMEOUT(m_site->isQuiet(), testsupport::EventTimeoutMs);
+        };
+        // Turns of 10 notches each, until the wall's end came. A turn that asked for a page waits
+        // for that page's request and answer; one that asked nothing met the rows of the last page
+        // still being measured, and the next turn asks.
+        for (int turn = 0; turn < 100 && !wall->atEnd(); ++turn) {
+            const qsizetype before = pagesAsked(*m_site).size();
+            turnTheWheel();
+            if (table->isLoadingMore())
+                QTRY_VERIFY_WITH_TIMEOUT(pagesAsked(*m_site).size() > before && !table->isLoadingMore(),
+                                         testsupport::EventTimeoutMs);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(!table->isMeasuringRows(), testsupport::EventTimeoutMs);
         }
+        QVERIFY(wall->atEnd());
         const QStringList asked = pagesAsked(*m_site);
         QVERIFY2(!asked.isEmpty(), "the wheel at the end asked nothing");
         QStringList expected;
@@ -417,7 +426,10 @@ private slots:
         if (emptyPage)
             QCOMPARE(asked, QStringList{QString::number(emptyPage)});
         QVERIFY(!table->isLoadingMore());
-        // Nothing came of the last turn.
+        // Nothing comes of a turn past the end.
+        QTRY_VERIFY_WITH_TIMEOUT(!table->isMeasuringRows() && m_site->isQuiet(), testsupport::EventTimeoutMs);
+        turnTheWheel();
+        QVERIFY(!table->isLoadingMore());
         QTRY_COMPARE(pagesAsked(*m_site), asked);
         QTest::qWait(100); // wait-ok: nothing more comes
         QCOMPARE(pagesAsked(*m_site), asked);

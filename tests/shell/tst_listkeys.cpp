@@ -375,7 +375,7 @@ private slots:
         const QString method = wasLiked ? QStringLiteral("accountapi.unlike") : QStringLiteral("accountapi.like");
         m_site->clearRequests();
         holdThenPressAgain(cell->likeButton(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), 1, 20000);
+        QTRY_COMPARE(m_site->requestsFor(method).size(), 1);
         // wait-ok: the like goes out after its pause; a second one would follow within it.
         QTest::qWait(CustomFeedCell::ButtonLikeDelayMs * 3);
         QCOMPARE(m_site->requestsFor(method).size(), 1);
@@ -609,7 +609,7 @@ private slots:
         m_site->clearRequests();
         QTest::keyClicks(field, QStringLiteral("First words"));
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(QStringLiteral("accountapi.comment")).size(), 1, 20000);
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.comment")).size(), 1);
         QTRY_VERIFY(field && field->text().isEmpty());
         QVERIFY(testsupport::quietSite(*m_site));
         settle();
@@ -682,7 +682,7 @@ private slots:
         auto *popup = qobject_cast<CustomPopUpViewController *>(laid.data());
         QVERIFY(popup);
         const ScreenUnder under = client.screenUnder();
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TableView *>(focus()) && popup->isAncestorOf(focus()), 20000);
+        QTRY_VERIFY(qobject_cast<TableView *>(focus()) && popup->isAncestorOf(focus()));
         auto *list = qobject_cast<TableView *>(focus());
         QTRY_VERIFY(rowCount(list) > 0);
         QTest::keyClick(focus(), Qt::Key_Down);

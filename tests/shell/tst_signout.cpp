@@ -168,6 +168,7 @@ private slots:
         for (int i = 0; i < 4; ++i)
             m_site->scriptNext(UserInfo, fixture::Response::json(QJsonObject{}, 500));
         m_site->clearRequests();
+        const QDateTime cleared = QDateTime::currentDateTimeUtc();
         {
             QSignalSpy opened(next, &LoginViewController::shellOpened);
             next->usernameField()->setText(QStringLiteral("second@example.com"));
@@ -188,16 +189,21 @@ private slots:
         const QString webTraces =
             evaluate(page, QStringLiteral("document.cookie + '|' + (localStorage.getItem('member') || '')"));
         QStringList apiTokens;
+        // What carried another token, named by its method or path, for the failure's message.
+        QStringList otherTokens;
         for (const fixture::Request &request : m_site->requests()) {
             const QString token = request.param(QStringLiteral("token"));
             if (!token.isEmpty() && !apiTokens.contains(token))
                 apiTokens << token;
+            if (!token.isEmpty() && token != SecondToken)
+                otherTokens << (request.method().isEmpty() ? request.path : request.method()) + QLatin1Char('@') +
+                        request.receivedAt.toString(Qt::ISODateWithMs);
         }
         const QList<QJsonObject> handshakes = chat.records(QStringLiteral("handshake"));
 
         struct Check
         {
-            const char *what;
+            QByteArray what;
             bool holds;
         };
         const Check checks[] = {
@@ -210,7 +216,9 @@ private slots:
             {"a Facebook sign-in needs the dialog", !facebook.openActiveSession(facebookPermissions, false)},
             {"no site cookie or storage", webTraces == QStringLiteral("|")},
             {"no picture of the first member in memory", !ImageLoader::shared().isInMemory(picture)},
-            {"requests carry only the second token", apiTokens == QStringList{SecondToken}},
+            {"requests carry only the second token; others: " + otherTokens.join(QLatin1String(", ")).toUtf8() +
+                 " (records cleared at " + cleared.toString(Qt::ISODateWithMs).toUtf8() + ')',
+             apiTokens == QStringList{SecondToken}},
             {"the first chat connection ended", firstHandshakes == 1},
             {"chat opened again for the second member", handshakes.size() == 1},
             {"the second member's chat key",
@@ -219,7 +227,7 @@ private slots:
             {"one shell", root.viewControllers().size() == 3},
         };
         for (const Check &check : checks)
-            QVERIFY2(check.holds, check.what);
+            QVERIFY2(check.holds, check.what.constData());
 
         ChatSocket::closeForGood();
         m_site->forgetScripts(UserInfo);

@@ -143,6 +143,16 @@ bool quietSite(fixture::FixtureSite &site)
     return quiet;
 }
 
+bool waitForSteps(const std::function<bool()> &done, const std::function<qint64()> &progress)
+{
+    while (!done()) {
+        const qint64 last = progress();
+        if (!QTest::qWaitFor([&] { return done() || progress() != last; }, EventTimeoutMs))
+            return false;
+    }
+    return true;
+}
+
 void dropEveryTry(fixture::FixtureSite &site, const QString &key)
 {
     // The first send and the network layer's three resends.

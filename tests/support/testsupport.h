@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace fixture {
@@ -50,6 +51,11 @@ bool underAddressSanitizer();
 // it was asked, then forgets the recorded requests, so nothing of what ran before lands in what
 // comes next. False when they never went quiet. Use as QVERIFY(testsupport::quietSite(*m_site)).
 [[nodiscard]] bool quietSite(fixture::FixtureSite &site);
+
+// Waits for `done` through a long but healthy piece of work (a large answer joining, many rows
+// measured): each wait is for the next step, a change of `progress`, so the work may take as long as
+// a slow machine needs; false only when `progress` stood still for EventTimeoutMs before `done`.
+[[nodiscard]] bool waitForSteps(const std::function<bool()> &done, const std::function<qint64()> &progress);
 
 // Drops every try of the next request for `key` (an API method or a path): the network layer sends
 // a request up to three times more when its connection closes before any answer (a kept-alive one

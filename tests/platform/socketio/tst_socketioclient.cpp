@@ -398,17 +398,17 @@ void TestSocketIoClient::pollingOutlivesTheHeartbeatTimeout()
 
 void TestSocketIoClient::silentServerIsDropped()
 {
-    // The handshake promises a heartbeat within a second, but the server sends one every 30.
+    // The handshake promises a heartbeat within a second, but the server sends one every ten
+    // minutes.
     ChatServer server;
     ChatServer::Options options;
-    options.heartbeatInterval = 30;
+    options.heartbeatInterval = 600;
     options.heartbeatTimeout = 1;
     QVERIFY(server.start(options));
     auto client = connectedClient(server, 1);
     QVERIFY(client);
     QSignalSpy disconnected(client.get(), &Client::disconnected);
-    // Well before the server's next heartbeat, 30 s on.
-    QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, 20000);
+    QTRY_COMPARE(disconnected.size(), 1);
     QCOMPARE(disconnected.first().first().toString(), QStringLiteral("heartbeat timeout"));
     QCOMPARE(client->state(), Client::State::Disconnected);
 }

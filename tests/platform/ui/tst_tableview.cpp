@@ -519,7 +519,8 @@ void TestTableView::longListsAreMeasuredInSlices()
     QTRY_VERIFY(ticksWhileMeasuring > 0);
     t.rows.sections = rowsOf(3);
     t.table.reloadData();
-    QTRY_VERIFY_WITH_TIMEOUT(allMeasured(), 60000);
+    // Each wait is for the next slice, not for the whole list.
+    QVERIFY(testsupport::waitForSteps(allMeasured, [&t] { return qint64(t.table.numberOfSections()); }));
     QVERIFY(ticksWhileMeasuring > 1);
     // Every row in order, each under the one before, at its own height.
     qreal y = 0;
