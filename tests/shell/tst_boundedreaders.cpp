@@ -236,7 +236,9 @@ private slots:
     {
         QTest::addColumn<int>("readBytesPerSecond");
         QTest::addColumn<bool>("succeeds");
-        QTest::addRow("going on past the deadline") << 4 * 1024 * 1024 << true;
+        // Slow enough that what the system holds of the body takes longer than the deadline to
+        // reach the site.
+        QTest::addRow("going on past the deadline") << 1024 * 1024 << true;
         QTest::addRow("all but stopped") << 1024 << false;
     }
 
@@ -255,7 +257,7 @@ private slots:
         HttpClient client;
         client.setDeadline(TestDeadlineMs);
         // Several times what the site reads within the deadline, and more than the kernels take at once.
-        const QByteArray picture(24 * 1024 * 1024, 'p');
+        const QByteArray picture(12 * 1024 * 1024, 'p');
         std::optional<HttpError> error;
         bool done = false;
         HttpClient::Callbacks callbacks;
