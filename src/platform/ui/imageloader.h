@@ -18,6 +18,7 @@ class HttpClient;
 class ImageView;
 class QAbstractButton;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // Loads pictures for views: the placeholder at once, the picture when it arrives. Pictures come
 // from memory, then from the disk cache (files named by a hash of the address under the cache
@@ -78,7 +79,7 @@ public:
     void clearMemoryCache();
     // The member signed out: every picture kept in memory or on disk goes, and so do the pictures
     // shown instead of others (showInstead). The disk cache folder is set aside at once and deleted
-    // on a worker; loads still on their way land nowhere.
+    // on a worker; loads still on their way land nowhere, and fetches not sent yet are not sent.
     void forgetMember();
     // Upper bound of the memory cache in KiB.
     void setMemoryCacheLimit(int kibibytes);
@@ -131,6 +132,8 @@ private:
     QCache<QByteArray, QImage> m_memory;
     QHash<QByteArray, QImage> m_instead;
     QHash<QByteArray, Pending> m_waiting;
+    // Fetches not sent yet (waiting for a connection), by the picture they are for.
+    QHash<QNetworkReply *, QByteArray> m_unsent;
     // Addresses whose picture failed, with when they may be asked again.
     QHash<QByteArray, QDeadlineTimer> m_failed;
     QString m_diskFolder;
