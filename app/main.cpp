@@ -4,6 +4,7 @@
 #include "platform/applifetime.h"
 #include "platform/pushservice.h"
 #include "platform/ui/appearance.h"
+#include "platform/ui/webwarmup.h"
 #include "shell/appdelegate.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
 
     AppDelegate delegate;
     delegate.didFinishLaunching(push.launchPayload());
+    WebWarmUp::arm();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate,
                      Qt::SingleShotConnection);
     const int status = app.exec();

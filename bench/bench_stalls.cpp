@@ -15,18 +15,24 @@
 #include "core/auth.h"
 #include "core/entitystore.h"
 #include "core/notificationmanager.h"
+#include "core/phrases.h"
 #include "feed/feedmanager.h"
 #include "feed/statusmanager.h"
 #include "harness.h"
+#include "longestturn.h"
 #include "messages/chatviewcontroller.h"
 #include "people/pageviewcontroller.h"
+#include "platform/propertylist.h"
 #include "platform/settings.h"
 #include "platform/socketio/client.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
+#include "platform/ui/webview.h"
+#include "platform/ui/webwarmup.h"
 #include "shell/appdelegate.h"
 #include "shell/notificationviewcontroller.h"
 #include "shell/signout.h"
+#include "shell/webviewcontroller.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,6 +59,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -61,46 +68,8 @@ constexpr double BudgetMs = 50.0;
 constexpr int Items = 100000;
 const QString NotificationsMethod = QStringLiteral("accountapi.getNotifications");
 
-struct Stall
-{
-    double cpu = 0; // the longest turn's processor time, ms
-    double clock = 0; // the longest turn on the clock, ms
-    double lasted = 0; // how long the whole case took on the clock, ms
-    double at = 0; // when the longest turn ended, ms from the start
-};
-
-// Calls `start`, then turns the event loop until `done()` holds (or `limitMs` passed) and returns
-// the longest turn meanwhile, the call itself included.
-Stall longestTurn(const std::function<void()> &start, const std::function<bool()> &done, int limitMs = 120000)
-{
-    Stall stall;
-    QElapsedTimer clock;
-    double lastTick = 0;
-    double lastCpu = bench::threadCpuMs();
-    const auto tick = [&] {
-        const double now = double(clock.nsecsElapsed()) / 1e6;
-        const double cpu = bench::threadCpuMs();
-        if (cpu - lastCpu > stall.cpu) {
-            stall.cpu = cpu - lastCpu;
-            stall.at = now;
-        }
-        stall.clock = std::max(stall.clock, now - lastTick);
-        lastTick = now;
-        lastCpu = cpu;
-    };
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, tick);
-    clock.start();
-    ticker.start();
-    start();
-    while (!done() && clock.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    tick();
-    stall.lasted = double(clock.nsecsElapsed()) / 1e6;
-    return stall;
-}
+using bench::longestTurn;
+using bench::Stall;
 
 // The floor: a bare event loop ticking the same timer for `ms`.
 Stall bareLoop(double ms)
@@ -505,6 +474,148 @@ Stall commentsAnswer(fixture::FixtureSite &site, const QJsonDocument &answer, En
     return stall;
 }
 
+// --- The first web screen and the launch's phrase read ---
+
+const QString WebPage = QStringLiteral("pages/first-web-screen.html");
+
+// In a process of its own (`--first-web-screen <url> cold|warm`): the window with its first screen
+// drawn, then a web screen (as the menu's Quizzes opens one) pushed until its page has loaded.
+// Warm: the warm-up the client arms at start ran first, and its own longest turn is printed too.
+// Prints "<cpu> <clock>" of the screen's longest turn, then the warm-up's on a second line.
+int firstWebScreen(const QString &url, bool warm)
+{
+    NavigationController navigation(new ViewController);
+    navigation.setNavigationBarHidden(true);
+    navigation.resize(320, 568);
+    if (warm)
+        WebWarmUp::arm();
+    Stall warmUp;
+    warmUp = longestTurn(
+        [&] {
+            navigation.show();
+            WebWarmUp::firstScreenShown();
+        },
+        [&] { return !warm || WebWarmUp::isWarm(); }, 60000);
+    // The window settles before the member taps.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    bool loaded = false;
+    const Stall screen = longestTurn(
+        [&] {
+            auto *web = new WebViewController;
+            web->setLinkForWebView(url);
+            navigation.pushViewController(web, false);
+            QObject::connect(web->moduleWebView(), &WebView::didFinishLoad, web, [&loaded] { loaded = true; });
+            QObject::connect(web->moduleWebView(), &WebView::didFailLoad, web, [&loaded] { loaded = true; });
+        },
+        [&] { return loaded; }, 60000);
+    std::printf("%.2f %.2f\n%.2f %.2f\n", screen.cpu, screen.clock, warmUp.cpu, warmUp.clock);
+    return loaded ? 0 : 1;
+}
+
+// Runs this program (or the bare web program) once and reads the lines of figures it prints.
+std::vector<Stall> figuresOf(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    std::vector<Stall> stalls;
+    if (!process.waitForFinished(180000) || process.exitCode() != 0) {
+        std::printf("  (%s %s did not end well: %s)\n", qPrintable(program), qPrintable(arguments.join(u' ')),
+                    process.readAllStandardError().right(400).constData());
+        process.kill();
+        return stalls;
+    }
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 2)
+            stalls.push_back(Stall{fields.at(0).toDouble(), fields.at(1).toDouble(), 0, 0});
+    }
+    return stalls;
+}
+
+// The first web screen, its engine cold (no warm-up) and after the warm-up, each launch in a process
+// of its own, against a bare QWebEngineView's first page in a process of its own.
+void firstWebScreenCases(fixture::FixtureSite &site)
+{
+    QMetaObject::invokeMethod(
+        &site,
+        [&site] {
+            site.onPath(QLatin1Char('/') + WebPage, [](const fixture::Request &) {
+                return fixture::Response::html(
+                    "<html><head><title>Quizzes</title></head><body><h1>Quizzes</h1><p>Which harbour has the "
+                    "oldest lighthouse of the coast?</p></body></html>");
+            });
+        },
+        Qt::BlockingQueuedConnection);
+    const QString url = site.url() + WebPage;
+    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-bare-web");
+    const QString self = QCoreApplication::applicationFilePath();
+    struct Web
+    {
+        const char *title;
+        const char *mode;
+        size_t line; // 0: the screen's turn, 1: the warm-up's
+        bool budgeted; // false: the path a member takes only by tapping before the warm-up ran
+    };
+    for (const Web &web :
+         {Web{"the first web screen after the warm-up", "warm", 0, true},
+          Web{"the web engine's warm-up after the first screen is drawn", "warm", 1, true},
+          Web{"the first web screen before any warm-up (the engine cold; for reference)", "cold", 0, false}}) {
+        if (!caseFilter.isEmpty() && !QString::fromUtf8(web.title).contains(caseFilter))
+            continue;
+        std::vector<double> clock;
+        const bench::Round ours = [&] {
+            const std::vector<Stall> stalls =
+                figuresOf(self, {QStringLiteral("--first-web-screen"), url, QString::fromLatin1(web.mode)});
+            clock.push_back(stalls.size() > web.line ? stalls.at(web.line).clock : -1);
+            return std::vector<double>{stalls.size() > web.line ? stalls.at(web.line).cpu : -1};
+        };
+        const bench::Round baseline = [&] {
+            const std::vector<Stall> stalls = figuresOf(bare, {url});
+            return std::vector<double>{stalls.empty() ? -1 : stalls.front().cpu};
+        };
+        const bench::Comparison cpu = bench::compare(3, ours, baseline);
+        bench::report(web.title, cpu, "ms");
+        std::printf("  longest turn on the clock: worst %.1f ms\n", bench::Figures::of(clock).worst);
+        if (web.budgeted)
+            bench::budget("longest stall (processor time)", cpu.ours.worst, BudgetMs, " ms");
+        std::fflush(stdout);
+    }
+}
+
+// The launch with the phrases of an earlier run on disk (20,000 of them), to its first screen: the
+// window's longest turn meanwhile. Each round's file differs, so it is read again.
+Stall launchWithPhrases()
+{
+    static int round = 0;
+    ++round;
+    QVariantMap phrases;
+    for (int i = 0; i < 20000; ++i)
+        phrases.insert(QStringLiteral("phrase.number.%1").arg(i),
+                       QStringLiteral("Phrase %1 of round %2").arg(i).arg(round));
+    PropertyList::writeFile(MultiLanguage::pathForFile(MultiLanguage::FileName), phrases);
+    Settings::standard().setBool(QStringLiteral("isUserLoginCompleted"), false);
+    std::unique_ptr<AppDelegate> delegate;
+    const QString expected = phrases.value(QStringLiteral("phrase.number.7")).toString();
+    QElapsedTimer after;
+    const Stall stall = longestTurn(
+        [&] {
+            delegate = std::make_unique<AppDelegate>();
+            delegate->didFinishLaunching();
+        },
+        [&] {
+            if (!after.isValid() && delegate->rootNavigationController() &&
+                Phrases::phrase(QStringLiteral("phrase.number.7")) == expected)
+                after.start();
+            return after.isValid() && after.elapsed() > 300;
+        });
+    if (!after.isValid())
+        std::printf("  (the first screen did not come with the phrases)\n");
+    delegate.reset();
+    return stall;
+}
 }
 
 int main(int argc, char *argv[])
@@ -521,6 +632,8 @@ int main(int argc, char *argv[])
     bench::prepareProcess(home.path());
     QApplication app(argc, argv);
     bench::prepareApplication(app, home.path());
+    if (argc == 4 && QByteArray(argv[1]) == "--first-web-screen")
+        return firstWebScreen(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "warm");
     // `bench_stalls <words>` runs only the cases whose title holds them.
     if (argc > 1)
         caseFilter = QString::fromLocal8Bit(argv[1]);
@@ -531,6 +644,12 @@ int main(int argc, char *argv[])
     if (!siteOnThread.start())
         return 1;
     fixture::FixtureSite &site = siteOnThread.site;
+
+    // The web engine's processes of the cases in processes of their own, run as root on a test machine.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") && geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    firstWebScreenCases(site);
+    measure({"the launch's phrase read (20,000 phrases on disk)", 2, launchWithPhrases});
 
     std::printf("making the pictures...\n");
     std::fflush(stdout);

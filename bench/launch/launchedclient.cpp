@@ -14,6 +14,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/tableview.h"
+#include "platform/ui/webwarmup.h"
 #include "shell/appdelegate.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/splashviewcontroller.h"
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
     push.startListening(profile + QStringLiteral("/push"));
     AppDelegate delegate;
     delegate.didFinishLaunching(push.launchPayload());
+    WebWarmUp::arm();
 
     const auto ms = [startedNs] { return double(bench::launchClockNs() - startedNs) / 1e6; };
     bench::FirstPaint window;

@@ -297,7 +297,8 @@ template<class T> void releaseAside(T &&value)
 
 // Parses `answer` on a worker thread; back on the main thread the entities it made join the store
 // and `done` receives the result, while `asker` exists (it is alive when this is called) and the
-// member's `session` goes on. Once that session has ended, the entities and the result go nowhere.
+// member's `session` goes on. Once that session has ended, the entities and the result go nowhere,
+// and the parse stops at the next record of the list it reads (JsonRead::objects).
 template<class Result, class Parse>
 void parseAside(QObject *asker, Session session, const Answer &answer, Parse parse,
                 std::function<void(const Result &)> done)
@@ -321,9 +322,11 @@ void parseAside(QObject *asker, Session session, const Answer &answer, Parse par
     });
     watcher->setFuture(QtConcurrent::run([parse = std::move(parse), answer, session] {
         Parsed parsed;
-        // Nobody will take it: the member signed out before the parse began.
+        // Nobody will take it: the member signed out before the parse began. A sign-out while it
+        // runs ends the lists it walks at their next record.
         if (!MemberSession::goesOn(session))
             return parsed;
+        const MemberSession::WorkingFor working(session);
         parsed.result = parse(answer);
         parsed.made = EntityStore::takeMadeOnThisThread();
         return parsed;

@@ -1,5 +1,7 @@
 #include "core/jsonread.h"
 
+#include "platform/membersession.h"
+
 #include <cmath>
 #include <limits>
 
@@ -145,17 +147,45 @@ std::optional<bool> JsonRead::flag(const QJsonObject &object, QLatin1StringView 
     return readFlag(object, key, nullValue);
 }
 
-QList<QJsonObject> JsonRead::objects(const QJsonValue &value)
+JsonRead::Objects::Objects(const QJsonValue &value)
+    : m_array(value.toArray())
+{
+}
+
+JsonRead::Objects::const_iterator::const_iterator(QJsonArray::const_iterator at, QJsonArray::const_iterator end)
+    : m_at(at)
+    , m_end(end)
+{
+    settle();
+}
+
+JsonRead::Objects::const_iterator &JsonRead::Objects::const_iterator::operator++()
+{
+    ++m_at;
+    settle();
+    return *this;
+}
+
+void JsonRead::Objects::const_iterator::settle()
+{
+    while (m_at != m_end && !m_at->isObject())
+        ++m_at;
+    if (m_at != m_end && !MemberSession::stillWanted())
+        m_at = m_end;
+}
+
+JsonRead::Objects::operator QList<QJsonObject>() const
 {
     QList<QJsonObject> result;
-    if (!value.isArray())
-        return result;
-    const QJsonArray array = value.toArray();
-    result.reserve(array.size());
-    for (const QJsonValue &element : array)
-        if (element.isObject())
-            result.append(element.toObject());
+    result.reserve(m_array.size());
+    for (const QJsonObject &object : *this)
+        result.append(object);
     return result;
+}
+
+JsonRead::Objects JsonRead::objects(const QJsonValue &value)
+{
+    return Objects(value);
 }
 
 std::optional<QJsonObject> JsonRead::firstObject(const QJsonValue &value)

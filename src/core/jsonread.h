@@ -36,8 +36,39 @@ std::optional<bool> flag(const QJsonObject &object, QLatin1StringView key,
 // The JSON value as an integer: number or numeric text; nothing otherwise.
 std::optional<qint32> toInteger(const QJsonValue &value);
 std::optional<QString> toText(const QJsonValue &value);
-// The objects of an array, skipping elements that are not objects.
-QList<QJsonObject> objects(const QJsonValue &value);
+// The objects of an array in order, skipping elements that are not objects. Walked by a list parsed
+// aside, it ends early once the member's session it is parsed for has ended
+// (MemberSession::stillWanted): the rest would be read for nobody.
+class Objects
+{
+public:
+    explicit Objects(const QJsonValue &value);
+
+    class const_iterator
+    {
+    public:
+        const_iterator(QJsonArray::const_iterator at, QJsonArray::const_iterator end);
+        QJsonObject operator*() const { return m_at->toObject(); }
+        const_iterator &operator++();
+        bool operator==(const const_iterator &other) const { return m_at == other.m_at; }
+        bool operator!=(const const_iterator &other) const { return m_at != other.m_at; }
+
+    private:
+        void settle(); // on the next object, or at the end
+        QJsonArray::const_iterator m_at;
+        QJsonArray::const_iterator m_end;
+    };
+
+    const_iterator begin() const { return {m_array.begin(), m_array.end()}; }
+    const_iterator end() const { return {m_array.end(), m_array.end()}; }
+    qsizetype sizeAtMost() const { return m_array.size(); }
+    // Every object, at once.
+    operator QList<QJsonObject>() const;
+
+private:
+    QJsonArray m_array;
+};
+Objects objects(const QJsonValue &value);
 // The first element of an array when it is an object; absent for an empty array, a value that
 // is not an array, or a first element of another kind.
 std::optional<QJsonObject> firstObject(const QJsonValue &value);
@@ -62,9 +93,9 @@ template<typename List, typename Read> std::optional<List> listOf(const QJsonVal
 {
     if (!value.isArray())
         return std::nullopt;
-    const QList<QJsonObject> records = objects(value);
+    const Objects records = objects(value);
     List list;
-    list.reserve(records.size());
+    list.reserve(records.sizeAtMost());
     for (const QJsonObject &record : records)
         list.append(read(record));
     return list;

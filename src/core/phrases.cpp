@@ -12,11 +12,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 QString MultiLanguage::pathForFile(const QString &fileName)
 {
@@ -50,6 +52,8 @@ struct KnownFile
 {
     bool known = false; // `phrases` is what the file holds (or will, once written)
     bool loading = false; // a reading by `loadAside` is under way
+    // Who asked to hear when the reading under way ends (`whenRead`).
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
     std::optional<QVariantMap> phrases;
     quint64 version = 0; // counts the saves
     quint64 written = 0; // the last save on disk
@@ -68,6 +72,16 @@ struct KnownFile
         exists = file.exists();
         size = exists ? file.size() : -1;
         modified = exists ? file.lastModified() : QDateTime();
+    }
+    // The reading is over (done, or overtaken by a save): those who asked hear it on their own
+    // thread, after this returns.
+    void readingEnded()
+    {
+        loading = false;
+        for (auto &[context, done] : std::exchange(waiting, {})) {
+            if (context)
+                QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+        }
     }
 };
 
@@ -152,8 +166,8 @@ void MultiLanguage::saveMultiLanguagePhraseToFile(const QString &fileName, const
         std::lock_guard lock(files.mutex);
         KnownFile &known = files.files[path];
         known.known = true;
-        known.loading = false; // this save is newer than what a reading would find
         known.phrases = phrases;
+        known.readingEnded(); // this save is newer than what a reading would find
         version = ++known.version;
         files.loaded.notify_all();
     }
@@ -188,8 +202,16 @@ void MultiLanguage::loadAside(const QString &fileName)
         std::lock_guard lock(files.mutex);
         KnownFile &known = files.files[path];
         // Read or saved already, and the file as it was left (or on its way there): nothing to read.
-        if (known.loading || (known.known && (known.written != known.version || known.stillAsLeft(QFileInfo(path)))))
+        const QFileInfo file(path);
+        if (known.loading || (known.known && (known.written != known.version || known.stillAsLeft(file))))
             return;
+        // No file (a first launch): nothing to read, and nobody waits for a worker to say so.
+        if (!file.exists()) {
+            known.known = true;
+            known.phrases.reset();
+            known.stamp(file);
+            return;
+        }
         known.loading = true;
         version = known.version;
     }
@@ -202,12 +224,23 @@ void MultiLanguage::loadAside(const QString &fileName)
         KnownFile &known = files.files[path];
         if (!known.loading || known.version != version)
             return; // a save came first: it is newer
-        known.loading = false;
         known.known = true;
         known.phrases = std::move(phrases);
         known.stamp(file);
+        known.readingEnded();
         files.loaded.notify_all();
     });
+}
+
+bool MultiLanguage::whenRead(const QString &fileName, QObject *context, std::function<void()> done)
+{
+    PhraseFiles &files = phraseFiles();
+    std::lock_guard lock(files.mutex);
+    KnownFile &known = files.files[pathForFile(fileName)];
+    if (!known.loading)
+        return false;
+    known.waiting.append({QPointer<QObject>(context), std::move(done)});
+    return true;
 }
 
 void MultiLanguage::flush()

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // Reads and writes the phrase file in the documents folder. Never instantiated.
 //
@@ -25,6 +28,10 @@ public:
     static std::optional<QVariantMap> readMultiLanguagePhraseFromFile(const QString &fileName);
     // Starts reading the file on a worker thread, so that the first read finds it parsed.
     static void loadAside(const QString &fileName);
+    // While a reading by `loadAside` is under way: true, and `done` is called on the thread of
+    // `context` (unless it is gone) once it ended, when a read finds the file at hand. Otherwise
+    // false, and `done` is not called: a read now waits for nothing.
+    static bool whenRead(const QString &fileName, QObject *context, std::function<void()> done);
     // Waits until every save is on disk (at the end of the process, after the window is gone).
     static void flush();
     // The documents folder joined with the file name.

@@ -14,11 +14,28 @@
 
 namespace Api {
 
+// Every way the member's picked pictures are sent, one per caller of `preparePictures`, each of
+// which names its own: what a sign-out must stop is walked from here (`pictureUploads()`).
+enum class PictureUpload {
+    WallPhoto, // one photo on the member's wall
+    WallPhotos, // several photos on the member's wall
+    AlbumPhotos, // photos added to an album
+    FriendWallPhotos, // one or several photos on a friend's wall
+    PageWallPhoto, // a photo on an event's or a page's wall
+    ListingPhotos, // a new listing's photos
+    ProfilePicture, // a new profile picture, sent by the member manager
+    ProfileScreenPicture, // a new profile picture picked on the profile screen
+};
+// Every kind, in order.
+const QList<PictureUpload> &pictureUploads();
+QString name(PictureUpload upload);
+
 // The pictures a request carries and how the site takes them: each one goes as a file part named
 // `name` with `fileName`, encoded in `format` ("jpeg", "png") at `quality` (0-100, -1 for the
-// format's default).
+// format's default). `upload` says which of the member's uploads it is.
 struct Pictures
 {
+    PictureUpload upload;
     QString name;
     QString fileName;
     QList<QImage> images;

@@ -330,16 +330,16 @@ Api::Operation<QString> UserManager::profilePictureOperation(qint32 editProfile)
 void UserManager::uploadProfileImageWithImage(const QImage &image, qint32 editProfile)
 {
     const auto target = m_delegate.capture();
-    Api::preparePictures<QString>(profilePictureOperation(editProfile), profilePicture(image), requestContext(), {},
-                                  [target](const Api::Operation<QString> &ready) {
-                                      Api::send<UserDelegate, QString>(
-                                          ready, requestContext(), target,
-                                          &UserDelegate::uploadProfileSuccessfullyWithProfileUrl,
-                                          Api::description(&UserDelegate::uploadProfileError));
-                                  });
+    Api::preparePictures<QString>(
+        profilePictureOperation(editProfile), profilePicture(Api::PictureUpload::ProfilePicture, image),
+        requestContext(), {}, [target](const Api::Operation<QString> &ready) {
+            Api::send<UserDelegate, QString>(ready, requestContext(), target,
+                                             &UserDelegate::uploadProfileSuccessfullyWithProfileUrl,
+                                             Api::description(&UserDelegate::uploadProfileError));
+        });
 }
 
-Api::Pictures UserManager::profilePicture(const QImage &image)
+Api::Pictures UserManager::profilePicture(Api::PictureUpload upload, const QImage &image)
 {
-    return {QStringLiteral("image"), QStringLiteral("myImage.jpeg"), {image}, "JPEG", 20};
+    return {upload, QStringLiteral("image"), QStringLiteral("myImage.jpeg"), {image}, "JPEG", 20};
 }

@@ -53,7 +53,7 @@ public:
     // The picture is encoded on worker threads first, then sent.
     void uploadProfileImageWithImage(const QImage &image, qint32 editProfile);
     // A picture as the site takes it for the member: JPEG at quality 20 under "image".
-    static Api::Pictures profilePicture(const QImage &image);
+    static Api::Pictures profilePicture(Api::PictureUpload upload, const QImage &image);
     // The avatar upload without its picture; its result is the answer's whole body.
     static Api::Operation<QString> profilePictureOperation(qint32 editProfile);
 

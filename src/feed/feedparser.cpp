@@ -238,12 +238,10 @@ FeedList parseItems(const QJsonValue &output, Source source)
     FeedList feeds;
     if (!output.isArray())
         return feeds;
-    const QJsonArray items = output.toArray();
-    feeds.reserve(items.size());
-    for (const QJsonValue &element : items) {
-        if (element.isObject())
-            feeds.append(parseItem(element.toObject(), source));
-    }
+    const JsonRead::Objects items = JsonRead::objects(output);
+    feeds.reserve(items.sizeAtMost());
+    for (const QJsonObject &item : items)
+        feeds.append(parseItem(item, source));
     return feeds;
 }
 
@@ -259,12 +257,9 @@ CommentList parseComments(const QJsonValue &output)
     CommentList comments;
     if (!output.isArray())
         return comments;
-    const QJsonArray elements = output.toArray();
-    comments.reserve(elements.size());
-    for (const QJsonValue &element : elements) {
-        if (!element.isObject())
-            continue;
-        const QJsonObject object = element.toObject();
+    const JsonRead::Objects elements = JsonRead::objects(output);
+    comments.reserve(elements.sizeAtMost());
+    for (const QJsonObject &object : elements) {
         auto comment = EntityStore::shared().create<Comment>();
         comment->cUserImage = textOrEmpty(object, "user_image"_L1);
         comment->cUserName = textOrEmpty(object, "full_name"_L1);
@@ -280,12 +275,9 @@ AlbumList parseAlbums(const QJsonValue &output)
     AlbumList albums;
     if (!output.isArray())
         return albums;
-    const QJsonArray elements = output.toArray();
-    albums.reserve(elements.size());
-    for (const QJsonValue &element : elements) {
-        if (!element.isObject())
-            continue;
-        const QJsonObject object = element.toObject();
+    const JsonRead::Objects elements = JsonRead::objects(output);
+    albums.reserve(elements.sizeAtMost());
+    for (const QJsonObject &object : elements) {
         auto album = EntityStore::shared().create<Album>();
         album->alID = JsonRead::id(object, "album_id"_L1);
         album->alName = JsonRead::text(object, "name"_L1, QStringLiteral("Album Name"));

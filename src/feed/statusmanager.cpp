@@ -25,13 +25,13 @@ Api::Operation<Api::Done> upload(const QString &method, const ApiParams &fields)
 }
 
 // Several pictures under "image[]", or one under "image".
-Api::Pictures multiple(const QList<QImage> &images, const char *format, int quality)
+Api::Pictures multiple(Api::PictureUpload upload, const QList<QImage> &images, const char *format, int quality)
 {
-    return {QStringLiteral("image[]"), ImageFileName, images, format, quality};
+    return {upload, QStringLiteral("image[]"), ImageFileName, images, format, quality};
 }
-Api::Pictures one(const QString &fileName, const QImage &image)
+Api::Pictures one(Api::PictureUpload upload, const QString &fileName, const QImage &image)
 {
-    return {QStringLiteral("image"), fileName, {image}, "jpeg", FullQuality};
+    return {upload, QStringLiteral("image"), fileName, {image}, "jpeg", FullQuality};
 }
 
 Api::Operation<Api::Done> statusUpdate(const ApiParams &fields)
@@ -123,14 +123,15 @@ void StatusManager::postStatusWithPrivacyID(qint32 privacy, const QImage &image,
     auto operation =
         upload(QStringLiteral("accountapi.addPhoto"),
                {{QStringLiteral("status_info"), statusInfo}, {QStringLiteral("privacy"), QString::number(privacy)}});
-    postWithPictures(operation, one(ImageFileName, image), &StatusManagerDelegate::postStatusWithPrivacyIDSuccessully,
+    postWithPictures(operation, one(Api::PictureUpload::WallPhoto, ImageFileName, image),
+                     &StatusManagerDelegate::postStatusWithPrivacyIDSuccessully,
                      Api::fullDescription(&StatusManagerDelegate::postStatusWithPrivacyIDError));
 }
 
 void StatusManager::postStatusWithImages(const QList<QImage> &images, const QString &statusInfo)
 {
     auto operation = upload(QStringLiteral("accountapi.addMultiPhoto"), typedText(statusInfo));
-    postWithPictures(operation, multiple(images, "jpeg", HalfQuality),
+    postWithPictures(operation, multiple(Api::PictureUpload::WallPhotos, images, "jpeg", HalfQuality),
                      &StatusManagerDelegate::postStatusWithImagesSuccessfully,
                      Api::description(&StatusManagerDelegate::postStatusWithImagesError));
 }
@@ -141,7 +142,8 @@ void StatusManager::postStatusWithAlbumID(qint32 albumId, const QList<QImage> &i
     ApiParams fields = typedText(statusInfo);
     fields.insert(QStringLiteral("album_id"), QString::number(albumId));
     auto operation = upload(QStringLiteral("accountapi.addMultiPhoto"), fields);
-    postWithPictures(operation, multiple(images, "png", -1), &StatusManagerDelegate::postStatusWithAlbumIDSuccessfully,
+    postWithPictures(operation, multiple(Api::PictureUpload::AlbumPhotos, images, "png", -1),
+                     &StatusManagerDelegate::postStatusWithAlbumIDSuccessfully,
                      Api::description(&StatusManagerDelegate::postStatusWithAlbumIDError));
 }
 
@@ -172,7 +174,9 @@ void StatusManager::postStatusForFriendWithOwnerId(qint32 ownerId, const QString
     auto operation =
         upload(several ? QStringLiteral("accountapi.addMultiPhoto") : QStringLiteral("accountapi.addPhoto"), fields);
     postWithPictures(
-        operation, several ? multiple(images, "jpeg", HalfQuality) : one(ImageFileName, images.value(0)),
+        operation,
+        several ? multiple(Api::PictureUpload::FriendWallPhotos, images, "jpeg", HalfQuality)
+                : one(Api::PictureUpload::FriendWallPhotos, ImageFileName, images.value(0)),
         [](StatusManagerDelegate &target, const Api::Done &) {
             qCDebug(lcFeed) << "Friend wall photo taken";
             target.postStatusWithImagesSuccessfully();
@@ -229,7 +233,8 @@ void StatusManager::postToPage(qint32 pageId, const QString &status, const QStri
         target.postStatusForPageErrorWith(failure);
     };
     if (image)
-        postWithPictures(operation, one(PageImageFileName, *image), succeeded, failed);
+        postWithPictures(operation, one(Api::PictureUpload::PageWallPhoto, PageImageFileName, *image), succeeded,
+                         failed);
     else
         Api::send<StatusManagerDelegate, Api::Done>(operation, this, Api::target(m_statusManagerDelegate), succeeded,
                                                     failed);

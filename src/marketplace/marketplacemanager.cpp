@@ -177,7 +177,8 @@ void MarketPlaceManager::addNewListtingWithName(const NewListing &listing)
     // Full-size photos take long to encode: off the main thread, so the window keeps drawing.
     Api::preparePictures<std::optional<QString>>(
         newListingOperation(listing, {}),
-        {QStringLiteral("image[]"), ListingPhotoFileName, listing.arrayImages, ListingPhotoFormat, ListingPhotoQuality},
+        {Api::PictureUpload::ListingPhotos, QStringLiteral("image[]"), ListingPhotoFileName, listing.arrayImages,
+         ListingPhotoFormat, ListingPhotoQuality},
         this,
         [target](int done, int total) {
             if (Delegate *receiver = target->get())

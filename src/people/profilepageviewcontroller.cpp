@@ -169,8 +169,9 @@ void ProfilePageViewController::avatarPicked(const QImage &image)
     // still gets the new picture; only the screen's answer is dropped.
     const QPointer<ProfilePageViewController> self(this);
     Api::preparePictures<PeopleRequests::Outcome>(
-        PeopleRequests::uploadProfilePictureOperation(), UserManager::profilePicture(image), MemberSession::context(),
-        {}, [self, previous, hadPicked, image](const Api::Operation<PeopleRequests::Outcome> &ready) {
+        PeopleRequests::uploadProfilePictureOperation(),
+        UserManager::profilePicture(Api::PictureUpload::ProfileScreenPicture, image), MemberSession::context(), {},
+        [self, previous, hadPicked, image](const Api::Operation<PeopleRequests::Outcome> &ready) {
             if (self)
                 self->sendAvatar(ready, previous, hadPicked, image);
             else

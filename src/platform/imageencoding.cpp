@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QtConcurrent>
 
+#include <memory>
+
 QByteArray ImageEncoding::encode(const QImage &image, const char *format, int quality, QString *error)
 {
     QByteArray bytes;
@@ -46,11 +48,19 @@ void ImageEncoding::encodeAside(const QList<QImage> &images, const char *format,
         if (progress && done > 0 && MemberSession::goesOn(session))
             progress(done, total);
     });
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, finished, session] {
+    auto landed = std::make_shared<bool>(false);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, finished, session, landed] {
         const QList<QByteArray> bytes = watcher->future().results();
         watcher->deleteLater();
+        *landed = true;
         if (MemberSession::lands(MemberSession::Work::EncodedPictures, session) && finished)
             finished(bytes);
+    });
+    // A context that goes with the session (MemberSession::context()) takes the watcher before the
+    // pictures are ready: they went nowhere all the same, and are counted so.
+    QObject::connect(watcher, &QObject::destroyed, [session, landed] {
+        if (!*landed)
+            MemberSession::lands(MemberSession::Work::EncodedPictures, session);
     });
     const QByteArray formatName(format);
     watcher->setFuture(QtConcurrent::mapped(images, [formatName, quality, session](const QImage &image) {

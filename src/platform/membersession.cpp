@@ -18,6 +18,10 @@ QPointer<QObject> &contextNow()
     return context;
 }
 
+// The session this thread works for (WorkingFor), if any.
+thread_local bool workingForSome = false;
+thread_local MemberSession::Id workingFor = 0;
+
 // Results dropped per kind; a file lands on the worker that wrote it.
 std::array<std::atomic<int>, 8> drops{};
 
@@ -88,4 +92,23 @@ bool MemberSession::lands(Work work, Id session)
 int MemberSession::dropped(Work work)
 {
     return drops.at(size_t(work)).load();
+}
+
+MemberSession::WorkingFor::WorkingFor(Id session)
+    : m_had(workingForSome)
+    , m_previous(workingFor)
+{
+    workingForSome = true;
+    workingFor = session;
+}
+
+MemberSession::WorkingFor::~WorkingFor()
+{
+    workingForSome = m_had;
+    workingFor = m_previous;
+}
+
+bool MemberSession::stillWanted()
+{
+    return !workingForSome || goesOn(workingFor);
 }

@@ -44,4 +44,23 @@ bool lands(Work work, Id session);
 // How many results of `work` were dropped since the process started.
 int dropped(Work work);
 
+// Long work done aside for a session on this thread (a list parsed aside): while it lives, a loop
+// of that work asks `stillWanted()` as it goes and stops once the session has ended, rather than
+// going on for nobody. Nested scopes take the innermost session.
+class WorkingFor
+{
+public:
+    explicit WorkingFor(Id session);
+    ~WorkingFor();
+    WorkingFor(const WorkingFor &) = delete;
+    WorkingFor &operator=(const WorkingFor &) = delete;
+
+private:
+    bool m_had;
+    Id m_previous;
+};
+// False once the session of the work this thread does for it (WorkingFor) has ended; true on a
+// thread doing no such work. Cheap enough for every record of a list.
+bool stillWanted();
+
 } // namespace MemberSession

@@ -1,5 +1,6 @@
 #include "platform/urlcache.h"
 
+#include "platform/asidefolder.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 
@@ -62,6 +63,8 @@ QNetworkDiskCache *UrlCache::disk() const
         m_disk->setCacheDirectory(m_diskFolder);
         // Qt's disk cache trims once an entry has taken it past its maximum: room is left for one.
         m_disk->setMaximumCacheSize(DiskCapacity - MaxDiskEntryBytes - DiskEntryHeaderBytes);
+        // What a sign-out set aside and did not finish deleting (the client ended first).
+        AsideFolder::deleteLeftovers(m_diskFolder);
     }
     return m_disk.get();
 }
@@ -155,5 +158,8 @@ void UrlCache::insert(QIODevice *device)
 void UrlCache::clear()
 {
     m_memory.clear();
-    disk()->clear();
+    // The disk part may hold thousands of answers: its folder is set aside at once and deleted on a
+    // worker, and the part opens again on an empty folder when an answer next may go there.
+    m_disk.reset();
+    AsideFolder::empty(m_diskFolder);
 }

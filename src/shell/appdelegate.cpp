@@ -17,6 +17,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/phonelayout.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/webwarmup.h"
 #include "platform/urlcache.h"
 #include "shell/logging.h"
 #include "shell/loginviewcontroller.h"
@@ -246,6 +247,8 @@ void AppDelegate::setRoot(NavigationController *root)
 {
     m_rootNavigation = root;
     m_window->setRootViewController(root);
+    // The web engine may start once this screen is drawn and the window rests.
+    WebWarmUp::firstScreenShown();
 }
 
 bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPayload)
@@ -254,7 +257,7 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     // phrases and the first screen are made.
     SecretStore &secrets = SecretStore::shared();
     secrets.startLoading();
-    // So are the phrases of the last session, parsed on a worker while the window is made.
+    // So are the phrases of the last session, parsed on a worker while the window is made and shown.
     MultiLanguage::loadAside(MultiLanguage::FileName);
 
     // 1. Pushes: the router keeps the device token and routes what arrives.
@@ -275,6 +278,30 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
         window->activateWindow();
     });
 
+    // 8. The shared URL cache: API answers stay out of its disk part.
+    m_urlCache = new UrlCache;
+    HttpClient::shared().networkAccessManager()->setCache(m_urlCache);
+
+    // 10. The status strip, once.
+    m_window->addStatusStrip();
+
+    // 12. The keyboard manager is off until a form screen wants it.
+    KeyboardManager &keyboard = KeyboardManager::sharedManager();
+    keyboard.setEnable(false);
+    keyboard.setEnableAutoToolbar(false);
+    keyboard.setShouldToolbarUsesTextFieldTintColor(true);
+
+    // The first screen shows the phrases of the last session: it is made once they are read, and the
+    // window keeps drawing meanwhile.
+    if (!MultiLanguage::whenRead(MultiLanguage::FileName, this,
+                                 [this, launchPayload] { continueLaunch(launchPayload); }))
+        continueLaunch(launchPayload);
+    return true;
+}
+
+void AppDelegate::continueLaunch(const std::optional<QVariantMap> &launchPayload)
+{
+    SecretStore &secrets = SecretStore::shared();
     // 3-4. Phrases from the last session, no badge.
     Phrases::setPhraseDict(MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName));
     m_pushService->setBadge(0);
@@ -293,20 +320,6 @@ bool AppDelegate::didFinishLaunching(const std::optional<QVariantMap> &launchPay
     } else {
         startSession(signedIn, launchPayload);
     }
-
-    // 8. The shared URL cache: API answers stay out of its disk part.
-    m_urlCache = new UrlCache;
-    HttpClient::shared().networkAccessManager()->setCache(m_urlCache);
-
-    // 10. The status strip, once.
-    m_window->addStatusStrip();
-
-    // 12. The keyboard manager is off until a form screen wants it.
-    KeyboardManager &keyboard = KeyboardManager::sharedManager();
-    keyboard.setEnable(false);
-    keyboard.setEnableAutoToolbar(false);
-    keyboard.setShouldToolbarUsesTextFieldTintColor(true);
-    return true;
 }
 
 void AppDelegate::secretsRead()

@@ -58,6 +58,8 @@ signals:
 
 private:
     void setRoot(NavigationController *root);
+    // The launch once the phrases of the last session are at hand: the first screen.
+    void continueLaunch(const std::optional<QVariantMap> &launchPayload);
     // The signed-in shell, the sign-in screen (the flag says signed in, the keyring holds no
     // token) or the splash, as root; `built` is a shell made while the keyring was read.
     void startSession(bool signedIn, const std::optional<QVariantMap> &launchPayload,

@@ -39,7 +39,8 @@ void sendRefusable(const Api::Operation<PeopleRequests::Outcome> &operation, Rec
 void sendAvatar(const QImage &picture, Recorder &recorder)
 {
     Api::preparePictures<PeopleRequests::Outcome>(
-        PeopleRequests::uploadProfilePictureOperation(), UserManager::profilePicture(picture), &recorder, {},
+        PeopleRequests::uploadProfilePictureOperation(),
+        UserManager::profilePicture(Api::PictureUpload::ProfileScreenPicture, picture), &recorder, {},
         [&recorder](const Api::Operation<PeopleRequests::Outcome> &ready) {
             Api::call<PeopleRequests::Outcome>(
                 ready, &recorder,

@@ -11,6 +11,7 @@
 #include "platform/httpclient.h"
 #include "platform/networkactivity.h"
 #include "platform/paths.h"
+#include "platform/propertylist.h"
 #include "platform/pushservice.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
@@ -41,6 +42,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+
+#include <thread>
 
 using namespace apptesting;
 
@@ -144,6 +147,52 @@ private slots:
         QCOMPARE(Phrases::phrase(QStringLiteral("user.login_button")), QStringLiteral("Log in"));
         QTRY_VERIFY(QFile::exists(MultiLanguage::pathForFile(MultiLanguage::FileName)));
         // The status strip stays above the pushed screen.
+        QVERIFY(stripOnTop(delegate));
+    }
+
+    // The phrases of the last session are read on a worker while the window shows: the launch
+    // returns without waiting for them, and the first screen comes with them once they are read.
+    void launchDoesNotWaitForThePhraseFile()
+    {
+        QVariantMap phrases;
+        for (int i = 0; i < 20000; ++i)
+            phrases.insert(QStringLiteral("filler.%1").arg(i), QStringLiteral("Phrase number %1").arg(i));
+        phrases.insert(QStringLiteral("user.login_button"), QStringLiteral("Enter"));
+        QVERIFY(PropertyList::writeFile(MultiLanguage::pathForFile(MultiLanguage::FileName), phrases));
+        // The splash's settings answer would bring phrases of its own: it waits until the checks.
+        bool answer = false;
+        fixture::Response settings = fixture::Response::json(QJsonObject{{QStringLiteral("display_fb"), 0}});
+        settings.heldUntil = [&answer] { return answer; };
+        m_site->scriptNext(SettingsPage, settings);
+        const auto answered = qScopeGuard([&] {
+            answer = true;
+            QTRY_VERIFY(quiet());
+        });
+
+        PushService push;
+        AppDelegate delegate(&push);
+        {
+            // No worker reads the file yet. A launch that waited for it would wait until the pool
+            // is let go by the thread below, and come back with its first screen made.
+            testsupport::PoolHeld held;
+            QVERIFY(held.holding());
+            QSemaphore launched;
+            std::thread letGo([&] {
+                launched.tryAcquire(1, testsupport::EventTimeoutMs / 3);
+                held.release();
+            });
+            const auto joined = qScopeGuard([&] {
+                launched.release();
+                letGo.join();
+            });
+            QVERIFY(delegate.didFinishLaunching());
+            QVERIFY2(!delegate.rootNavigationController(), "the launch waited for the phrase file");
+            QVERIFY(delegate.window()->isVisible());
+        }
+        NavigationController *root = nullptr;
+        QTRY_VERIFY((root = delegate.rootNavigationController()));
+        QVERIFY(qobject_cast<SplashViewController *>(root->topViewController()));
+        QCOMPARE(Phrases::phrase(QStringLiteral("user.login_button")), QStringLiteral("Enter"));
         QVERIFY(stripOnTop(delegate));
     }
 

@@ -4,37 +4,52 @@
 // starts it; A signs out while it runs and B signs in on the same desktop: what it yields goes
 // nowhere. Nothing is sent, no entity of A reaches B's store file, no picture of A is kept in
 // memory or on disk, and nobody who asked is told. The table walks every kind of such work the
-// session knows of (MemberSession::works()), each with the paths that start it.
+// session knows of (MemberSession::works()), each with the paths that start it, and every upload
+// of pictures the client has (Api::pictureUploads()).
 #include "apptesting.h"
 #include "core/apioperation.h"
 #include "core/auth.h"
 #include "core/entitystore.h"
+#include "core/jsonread.h"
 #include "core/notificationmanager.h"
+#include "core/pictureupload.h"
 #include "core/usermanager.h"
 #include "feed/feedmanager.h"
+#include "feed/screentesting.h"
 #include "feed/statusmanager.h"
 #include "fixture-site/fixturesite.h"
 #include "marketplace/marketplacemanager.h"
 #include "membersessions.h"
 #include "messages/chatmanager.h"
+#include "people/profilepageviewcontroller.h"
+#include "platform/httpclient.h"
 #include "platform/membersession.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
+#include "platform/urlcache.h"
 #include "shell/signout.h"
 #include "support/testimages.h"
 #include "support/testsupport.h"
 
 #include <QChildEvent>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCacheMetaData>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Work = MemberSession::Work;
@@ -93,6 +108,7 @@ struct Run
     Asker asker;
     QStringList heard; // what reached a callback of the first member's
     std::unique_ptr<ImageView> view;
+    std::unique_ptr<QWidget> screen; // a screen the first member's work started from
     QUrl picture;
     std::function<void()> signOut; // signs the first member out, at once
     QString method; // what must not reach the site afterwards
@@ -112,6 +128,7 @@ struct Path
     Work work;
     QString name;
     std::function<void(Run &)> start;
+    std::optional<Api::PictureUpload> upload; // which of the member's uploads encodes the pictures
 };
 
 QList<QImage> photos(int count, int side)
@@ -122,20 +139,23 @@ QList<QImage> photos(int count, int side)
     return images;
 }
 
-Path upload(const QString &name, const QString &method, std::function<void(Told &)> post)
+Path upload(Api::PictureUpload kind, const QString &name, const QString &method, std::function<void(Run &)> post)
 {
-    return {Work::EncodedPictures, name, [method, post](Run &run) {
+    return {Work::EncodedPictures, name,
+            [method, post](Run &run) {
                 run.method = method;
-                post(run.told);
+                post(run);
                 run.signOut();
-            }};
+            },
+            kind};
 }
 
-Path statusUpload(const QString &name, const QString &method, std::function<void(StatusManager &)> post)
+Path statusUpload(Api::PictureUpload kind, const QString &name, const QString &method,
+                  std::function<void(StatusManager &)> post)
 {
-    return upload(name, method, [post](Told &told) {
+    return upload(kind, name, method, [post](Run &run) {
         StatusManager &manager = StatusManager::defaultManager();
-        manager.setStatusManagerDelegate(&told);
+        manager.setStatusManagerDelegate(&run.told);
         post(manager);
     });
 }
@@ -162,7 +182,8 @@ QJsonArray longList()
 template<class Result>
 Path parsed(const QString &name, const QString &table, std::function<Api::Operation<Result>()> make)
 {
-    return {Work::ParsedAnswer, name, [name, table, make](Run &run) {
+    return {Work::ParsedAnswer, name,
+            [name, table, make](Run &run) {
                 const Api::Operation<Result> operation = make();
                 QVERIFY(operation.request().parsedAside);
                 run.table = table;
@@ -171,13 +192,15 @@ Path parsed(const QString &name, const QString &table, std::function<Api::Operat
                 Api::call<Result>(
                     operation, &run.asker, [&run](const Result &) { run.heard << u"parsed"_s; },
                     [&run](const Api::Error &error) { run.heard << u"failed: "_s + error.description; });
-            }};
+            },
+            std::nullopt};
 }
 
 // A picture whose answer the site holds until the first member has signed out.
 Path picture(Work work, const QString &name, std::function<void(Run &)> load)
 {
-    return {work, name, [name, load](Run &run) {
+    return {work, name,
+            [name, load](Run &run) {
                 const QString file = u"aside-%1"_s.arg(QString::number(qHash(name), 16));
                 run.picture = QUrl(run.site->pictureUrl(file));
                 run.site->scriptNext(run.picture.path(),
@@ -185,17 +208,18 @@ Path picture(Work work, const QString &name, std::function<void(Run &)> load)
                 load(run);
                 QTRY_COMPARE(run.site->requestsFor(run.picture.path()).size(), 1);
                 run.signOut();
-            }};
+            },
+            std::nullopt};
 }
 
 // Every path known to start work aside, by the kind of work.
 QList<Path> paths()
 {
     return {
-        upload(u"a listing with four large photos"_s, u"accountapi.addListing"_s,
-               [](Told &told) {
+        upload(Api::PictureUpload::ListingPhotos, u"a listing with four large photos"_s, u"accountapi.addListing"_s,
+               [](Run &run) {
                    MarketPlaceManager &manager = MarketPlaceManager::defaultManager();
-                   manager.setMarketManagerDelegate(&told);
+                   manager.setMarketManagerDelegate(&run.told);
                    NewListing listing;
                    listing.name = u"Rowing boat"_s;
                    listing.currencyID = u"USD"_s;
@@ -206,22 +230,40 @@ QList<Path> paths()
                    manager.addNewListtingWithName(listing);
                }),
         statusUpload(
-            u"a photo posted on the member's wall"_s, u"accountapi.addPhoto"_s,
+            Api::PictureUpload::WallPhoto, u"a photo posted on the member's wall"_s, u"accountapi.addPhoto"_s,
             [](StatusManager &manager) { manager.postStatusWithPrivacyID(0, photos(1, 1600).first(), u"Lake"_s); }),
-        statusUpload(u"several photos posted"_s, u"accountapi.addMultiPhoto"_s,
+        statusUpload(Api::PictureUpload::WallPhotos, u"several photos posted"_s, u"accountapi.addMultiPhoto"_s,
                      [](StatusManager &manager) { manager.postStatusWithImages(photos(3, 1400), u"Lake"_s); }),
-        statusUpload(u"photos added to an album"_s, u"accountapi.addMultiPhoto"_s,
+        statusUpload(Api::PictureUpload::AlbumPhotos, u"photos added to an album"_s, u"accountapi.addMultiPhoto"_s,
                      [](StatusManager &manager) { manager.postStatusWithAlbumID(3, photos(3, 1200)); }),
-        statusUpload(u"photos posted on a friend's wall"_s, u"accountapi.addMultiPhoto"_s,
-                     [](StatusManager &manager) {
-                         manager.postStatusForFriendWithOwnerId(fixture::demoAccount().id, u"Hi"_s, 0, 5,
-                                                                photos(2, 1400));
-                     }),
-        statusUpload(u"a photo posted on an event's wall"_s, u"accountapi.addPhoto"_s,
+        statusUpload(
+            Api::PictureUpload::FriendWallPhotos, u"photos posted on a friend's wall"_s, u"accountapi.addMultiPhoto"_s,
+            [](StatusManager &manager) {
+                manager.postStatusForFriendWithOwnerId(fixture::demoAccount().id, u"Hi"_s, 0, 5, photos(2, 1400));
+            }),
+        statusUpload(Api::PictureUpload::PageWallPhoto, u"a photo posted on an event's wall"_s,
+                     u"accountapi.addPhoto"_s,
                      [](StatusManager &manager) {
                          manager.postStatusForPageWithPageId(4, u"Hi"_s, u"Hi"_s, fixture::demoAccount().id,
                                                              photos(1, 1600).first(), u"event"_s);
                      }),
+        upload(Api::PictureUpload::ProfilePicture, u"a new profile picture"_s, u"accountapi.uploadProfilePic"_s,
+               [](Run &) { UserManager::defaultManager().uploadProfileImageWithImage(photos(1, 1600).first(), 1); }),
+        upload(Api::PictureUpload::ProfileScreenPicture, u"a new profile picture picked on the profile screen"_s,
+               u"accountapi.uploadProfilePic"_s,
+               [](Run &run) {
+                   auto member = EntityStore::shared().create<User>();
+                   member->uID = fixture::demoAccount().id;
+                   auto profile = std::make_unique<ProfilePageViewController>();
+                   profile->setCurrentUser(member);
+                   profile->resize(375, 667);
+                   profile->show();
+                   screentesting::PickerDouble picker;
+                   picker.pictures = photos(1, 1600);
+                   profile->profileButtonPressed();
+                   QCOMPARE(picker.sources.size(), 1);
+                   run.screen = std::move(profile);
+               }),
         parsed<NotificationList>(u"the bell's notifications, %1 rows"_s.arg(ListRows), u"Notification"_s,
                                  [] { return NotificationManager::notificationsOperation(); }),
         parsed<UserList>(u"the member's friends, %1 rows"_s.arg(ListRows), u"User"_s,
@@ -262,7 +304,8 @@ QList<Path> paths()
                  [&run](const QString &) { run.heard << u"sticker groups failed"_s; });
              QTRY_COMPARE(run.site->requestsFor(path).size(), 1);
              run.signOut();
-         }},
+         },
+         std::nullopt},
     };
 }
 
@@ -291,18 +334,26 @@ private slots:
         QTest::addColumn<int>("path");
         QTest::addColumn<int>("work");
         const QList<Path> all = paths();
-        for (Work work : MemberSession::works()) {
+        const auto addRows = [&all](Work work, std::optional<Api::PictureUpload> upload, const QString &what) {
             bool covered = false;
             for (int i = 0; i < all.size(); ++i) {
-                if (all.at(i).work != work)
+                if (all.at(i).work != work || (upload && all.at(i).upload != upload))
                     continue;
                 covered = true;
-                QTest::addRow("%s: %s", qPrintable(MemberSession::name(work)), qPrintable(all.at(i).name))
-                    << i << int(work);
+                QTest::addRow("%s: %s", qPrintable(what), qPrintable(all.at(i).name)) << i << int(work);
             }
-            // A kind of work nobody here starts yet is a row that says so.
+            // A kind of work (or an upload) nobody here starts yet is a row that says so.
             if (!covered)
-                QTest::addRow("%s: no path", qPrintable(MemberSession::name(work))) << -1 << int(work);
+                QTest::addRow("%s: no path", qPrintable(what)) << -1 << int(work);
+        };
+        for (Work work : MemberSession::works()) {
+            if (work != Work::EncodedPictures) {
+                addRows(work, std::nullopt, MemberSession::name(work));
+                continue;
+            }
+            // Every caller of the encoder names its upload: each one is a row of its own.
+            for (Api::PictureUpload upload : Api::pictureUploads())
+                addRows(work, upload, MemberSession::name(work) + u" for "_s + Api::name(upload));
         }
     }
 
@@ -383,6 +434,133 @@ private slots:
             return info.dir().entryList({info.fileName() + u".*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
         };
         QTRY_COMPARE(aside(), QStringList());
+    }
+
+    // A list parsed aside for a member who signs out meanwhile stops at its next record: the rest
+    // of a long list is not read for nobody.
+    void parseOfAnEndedSessionStops()
+    {
+        constexpr int Rows = 200000;
+        constexpr int SignOutAt = 1000;
+        QJsonArray rows;
+        for (int i = 0; i < Rows; ++i)
+            rows.append(QJsonObject{{u"id"_s, i}});
+        Api::Answer answer;
+        answer.output = rows;
+        QSemaphore reached;
+        QSemaphore signedOut;
+        std::atomic<int> read = 0;
+        const auto parse = [&](const Api::Answer &given) {
+            return JsonRead::listOf<QList<int>>(given.output,
+                                                [&](const QJsonObject &row) {
+                                                    if (++read == SignOutAt) {
+                                                        reached.release();
+                                                        signedOut.acquire();
+                                                    }
+                                                    return row.value(u"id"_s).toInt();
+                                                })
+                .value_or(QList<int>());
+        };
+        QObject asker;
+        bool heard = false;
+        Api::parseAside<QList<int>>(&asker, Api::currentSession(), answer, parse,
+                                    [&heard](const QList<int> &) { heard = true; });
+        QVERIFY(reached.tryAcquire(1, testsupport::EventTimeoutMs));
+        Api::endSession();
+        signedOut.release();
+        QTRY_VERIFY(asker.children().isEmpty()); // the parse's watcher is done
+        QVERIFY2(read <= SignOutAt + 1, qPrintable(u"%1 of %2 rows read"_s.arg(read).arg(Rows)));
+        QVERIFY(!heard);
+    }
+
+    // Pictures asked for before a sign-out that Qt's network layer had not sent yet (it sends six
+    // at a time to a host, the rest wait for a connection) are never sent: the site sees only the
+    // six already on their way.
+    void picturesWaitingAtSignOutAreNotSent()
+    {
+        QVERIFY(testsupport::quietSite(*m_site));
+        QTRY_VERIFY(ImageLoader::shared().isIdle());
+        signInFirst();
+        constexpr int Pictures = 20;
+        constexpr int SentAtOnce = 6;
+        bool released = false;
+        QStringList paths;
+        QObject asker;
+        int heard = 0;
+        for (int i = 0; i < Pictures; ++i) {
+            const QString file = u"waiting-%1"_s.arg(i);
+            const QUrl url(m_site->pictureUrl(file));
+            paths << url.path();
+            fixture::Response picture = fixture::Response::png(fixture::FixtureSite::makePicture(file));
+            picture.heldUntil = [&released] { return released; };
+            m_site->scriptNext(url.path(), picture);
+            ImageLoader::shared().load(url, &asker, [&heard](const QImage &) { ++heard; });
+        }
+        const auto sent = [&] {
+            qsizetype count = 0;
+            for (const QString &path : std::as_const(paths))
+                count += m_site->requestsFor(path).size();
+            return count;
+        };
+        QTRY_COMPARE(sent(), SentAtOnce);
+        SignOut::forgetMember();
+        QVERIFY(signInSecond());
+        released = true;
+        QTRY_VERIFY(testsupport::clientIdle() && m_site->isQuiet());
+        QTest::qWait(200); // wait-ok: everything came to rest; no picture of the first member may follow
+        QCOMPARE(sent(), SentAtOnce);
+        QCOMPARE(heard, 0);
+        for (const QString &path : std::as_const(paths))
+            m_site->forgetScripts(path);
+        m_site->forgetScripts(CheckKey);
+    }
+
+    // Sign-out empties the URL cache's disk part without deleting its files on the window's thread:
+    // the folder is set aside at once, the next member reads none of the answers kept, even while
+    // the files are still being deleted, and they are gone once a worker got to them.
+    void signOutSetsTheUrlCacheAside()
+    {
+        QVERIFY(testsupport::quietSite(*m_site));
+        QTemporaryDir folder;
+        auto *cache = new UrlCache(folder.filePath(u"urlcache"_s));
+        QNetworkAccessManager *network = HttpClient::shared().networkAccessManager();
+        network->setCache(cache);
+        const auto uninstalled = qScopeGuard([network] { network->setCache(nullptr); });
+        constexpr int Answers = 300;
+        QList<QUrl> urls;
+        for (int i = 0; i < Answers; ++i) {
+            const QUrl url(m_site->pictureUrl(u"kept-answer-%1"_s.arg(i)));
+            QNetworkCacheMetaData metaData;
+            metaData.setUrl(url);
+            metaData.setSaveToDisk(true);
+            QIODevice *device = cache->prepare(metaData);
+            QVERIFY(device);
+            device->write(QByteArray(512, 'p'));
+            cache->insert(device);
+            urls << url;
+        }
+        const auto filesUnder = [&folder] {
+            int count = 0;
+            QDirIterator files(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                files.next();
+                ++count;
+            }
+            return count;
+        };
+        QCOMPARE(filesUnder(), Answers);
+        {
+            // No worker may delete anything yet: what the next member finds is what sign-out left.
+            testsupport::PoolHeld held;
+            QVERIFY(held.holding());
+            SignOut::forgetMember();
+            for (const QUrl &url : std::as_const(urls)) {
+                QVERIFY(!cache->metaData(url).isValid());
+                QVERIFY(!std::unique_ptr<QIODevice>(cache->data(url)));
+            }
+            QVERIFY2(filesUnder() == Answers, "the answers' files were deleted on the window's thread");
+        }
+        QTRY_COMPARE(filesUnder(), 0);
     }
 
 private:

@@ -100,7 +100,8 @@ const QList<Act> &acts()
         act<PeopleRequests::Outcome>(
             "upload",
             [] {
-                const Api::Pictures picture = UserManager::profilePicture(testsupport::pattern(40, 40, 5));
+                const Api::Pictures picture =
+                    UserManager::profilePicture(Api::PictureUpload::ProfilePicture, testsupport::pattern(40, 40, 5));
                 return PeopleRequests::uploadProfilePictureOperation().withEncodedImage(
                     picture.name, picture.fileName,
                     ImageEncoding::encode(picture.images.first(), picture.format.constData(), picture.quality));

@@ -22,6 +22,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <utility>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -198,6 +199,31 @@ Offline::Offline()
 Offline::~Offline()
 {
     useSiteUrl(m_previous);
+}
+
+PoolHeld::PoolHeld()
+    : m_go(std::make_shared<QSemaphore>())
+    , m_threads(QThreadPool::globalInstance()->maxThreadCount())
+{
+    auto started = std::make_shared<QSemaphore>();
+    for (int i = 0; i < m_threads; ++i) {
+        QThreadPool::globalInstance()->start([started, go = m_go] {
+            started->release();
+            go->acquire();
+        });
+    }
+    m_holding = started->tryAcquire(m_threads, EventTimeoutMs);
+}
+
+PoolHeld::~PoolHeld()
+{
+    release();
+}
+
+void PoolHeld::release()
+{
+    if (m_threads > 0)
+        m_go->release(std::exchange(m_threads, 0));
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/appearance.h"
 
+#include <QSemaphore>
 #include <QString>
 #include <QTest>
 
@@ -85,6 +86,25 @@ public:
 
 private:
     QString m_previous;
+};
+
+// While it lives (or until `release()`), every thread of Qt's global pool waits: what the client
+// hands to a worker there has not begun.
+class PoolHeld
+{
+public:
+    PoolHeld();
+    ~PoolHeld();
+    PoolHeld(const PoolHeld &) = delete;
+    PoolHeld &operator=(const PoolHeld &) = delete;
+    // Whether every thread of the pool is held.
+    bool holding() const { return m_holding; }
+    void release();
+
+private:
+    std::shared_ptr<QSemaphore> m_go;
+    int m_threads = 0;
+    bool m_holding = false;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/imageloader.h"
 
 #include "platform/applifetime.h"
+#include "platform/asidefolder.h"
 #include "platform/httpclient.h"
 #include "platform/paths.h"
 #include "platform/sessionbounds.h"
@@ -18,6 +19,7 @@
 #include <QImageReader>
 #include <QMutex>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -31,8 +33,6 @@
 #include <utility>
 
 namespace {
-
-constexpr auto SetAsideMark = QLatin1StringView(".forgotten-");
 
 constexpr const char *TokenProperty = "_quorvia_imageToken";
 constexpr qint64 DiskCacheLimit = SessionBounds::of(SessionBounds::Held::PictureDisk).bytes;
@@ -154,32 +154,10 @@ void keepOnDisk(const QString &path, const QByteArray &bytes, MemberSession::Id 
     }
 }
 
-// The folders of earlier sign-outs that were set aside and not yet deleted (the client ended first).
-QStringList setAsideBeside(const QString &folder)
-{
-    const QFileInfo info(folder);
-    QStringList found;
-    const QStringList names = info.dir().entryList({info.fileName() + SetAsideMark + QLatin1Char('*')},
-                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString &name : names)
-        found << info.dir().filePath(name);
-    return found;
-}
-
 // An address that failed is remembered by a hash of a fixed size, whatever the address's length.
 QByteArray failureKey(const QByteArray &address)
 {
     return QCryptographicHash::hash(address, QCryptographicHash::Sha256);
-}
-
-void deleteFolders(const QStringList &folders)
-{
-    if (folders.isEmpty())
-        return;
-    QThreadPool::globalInstance()->start([folders] {
-        for (const QString &folder : folders)
-            QDir(folder).removeRecursively();
-    });
 }
 
 }
@@ -222,7 +200,7 @@ void ImageLoader::setDiskCacheFolder(const QString &folder)
     m_diskFolder = folder;
     QDir().mkpath(folder);
     m_diskBudget = std::make_shared<PictureFolderBudget>(folder);
-    deleteFolders(setAsideBeside(folder));
+    AsideFolder::deleteLeftovers(folder);
 }
 
 QString ImageLoader::diskCacheFolder() const
@@ -243,6 +221,16 @@ void ImageLoader::clearMemoryCache()
 
 void ImageLoader::forgetMember()
 {
+    // Fetches still waiting for a connection are not sent for a member who left: a long list's
+    // pictures would otherwise go out for many seconds, their answers landing nowhere.
+    for (auto it = m_unsent.begin(); it != m_unsent.end(); it = m_unsent.erase(it)) {
+        HttpClient::abandon(it.key());
+        const auto pending = m_waiting.constFind(it.value());
+        if (pending == m_waiting.cend())
+            continue;
+        MemberSession::lands(MemberSession::Work::LoadedPicture, pending->session); // counted as dropped
+        m_waiting.erase(pending);
+    }
     m_memory.clear();
     m_failed.clear();
     m_instead.clear();
@@ -250,22 +238,9 @@ void ImageLoader::forgetMember()
         return;
     // Set aside at once and deleted on a worker: the cache may hold hundreds of MiB in thousands of
     // files, which the window does not wait for. The next member starts with an empty folder.
-    const QString aside = m_diskFolder + SetAsideMark + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-        QLatin1Char('-') + QString::number(QRandomGenerator::global()->generate(), 36);
-    if (QFileInfo::exists(m_diskFolder) && !QDir().rename(m_diskFolder, aside)) {
-        qCWarning(lcUi) << "The picture cache could not be set aside; its files are deleted where they are";
-        const QString folder = m_diskFolder;
-        QThreadPool::globalInstance()->start([folder] {
-            QDir files(folder);
-            for (const QString &name : files.entryList(QDir::Files | QDir::Hidden))
-                files.remove(name);
-        });
-        m_diskBudget = std::make_shared<PictureFolderBudget>(m_diskFolder);
-        return;
-    }
+    AsideFolder::empty(m_diskFolder);
     QDir().mkpath(m_diskFolder);
     m_diskBudget = std::make_shared<PictureFolderBudget>(m_diskFolder);
-    deleteFolders({aside});
 }
 
 void ImageLoader::setMemoryCacheLimit(int kibibytes)
@@ -529,7 +504,13 @@ void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const
             });
         });
     };
-    m_http->get(url, this, std::move(callbacks), HttpClient::Expect::AnyBody, options);
+    QNetworkReply *reply = m_http->get(url, this, std::move(callbacks), HttpClient::Expect::AnyBody, options);
+    if (!reply)
+        return;
+    // Waiting for a connection to the host until Qt's network layer sends it (six at a time).
+    m_unsent.insert(reply, key);
+    connect(reply, &QNetworkReply::requestSent, this, [this, reply] { m_unsent.remove(reply); });
+    connect(reply, &QObject::destroyed, this, [this, reply] { m_unsent.remove(reply); });
 }
 
 void ImageLoader::arrived(const QByteArray &key, const QUrl &url, const QImage &image, const Make &make,

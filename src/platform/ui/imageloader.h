@@ -21,6 +21,7 @@ class PictureFolderBudget;
 class ImageView;
 class QAbstractButton;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // Loads pictures for views: the placeholder at once, the picture when it arrives. Pictures come
 // from memory, then from the disk cache (files named by a hash of the address under the cache
@@ -81,7 +82,7 @@ public:
     void clearMemoryCache();
     // The member signed out: every picture kept in memory or on disk goes, and so do the pictures
     // shown instead of others (showInstead). The disk cache folder is set aside at once and deleted
-    // on a worker; loads still on their way land nowhere.
+    // on a worker; loads still on their way land nowhere, and fetches not sent yet are not sent.
     void forgetMember();
     // Upper bound of the memory cache in KiB.
     void setMemoryCacheLimit(int kibibytes);
@@ -141,6 +142,8 @@ private:
     QCache<QByteArray, QImage> m_memory;
     QHash<QByteArray, QImage> m_instead;
     QHash<QByteArray, Pending> m_waiting;
+    // Fetches not sent yet (waiting for a connection), by the picture they are for.
+    QHash<QNetworkReply *, QByteArray> m_unsent;
     // Addresses whose picture failed (by their hash), with when they may be asked again.
     QHash<QByteArray, QDeadlineTimer> m_failed;
     QString m_diskFolder;

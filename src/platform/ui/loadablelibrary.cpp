@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPluginLoader>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace LoadableLibrary {
 
@@ -61,6 +63,31 @@ QObject *load(const QString &baseName)
     }
     qCWarning(lcUi).noquote() << file << "is nowhere in" << folders().join(QStringLiteral(", "));
     return nullptr;
+}
+
+void loadAside(const QString &baseName, QObject *context, std::function<void(QObject *root)> done)
+{
+    const auto finish = [baseName, context = QPointer<QObject>(context), done = std::move(done)] {
+        if (context)
+            done(load(baseName));
+    };
+    if (isLoaded(baseName)) {
+        QMetaObject::invokeMethod(context, finish, Qt::QueuedConnection);
+        return;
+    }
+    const QString file = QStringLiteral("lib%1.so").arg(baseName);
+    QStringList paths;
+    for (const QString &folder : folders())
+        paths << QDir(folder).filePath(file);
+    QThreadPool::globalInstance()->start([paths, finish] {
+        // The code only: the root object is made on the thread that uses it (`load`, which finds
+        // the library mapped and logs what went wrong, if anything did).
+        for (const QString &path : paths) {
+            if (QFileInfo::exists(path) && QPluginLoader(path).load())
+                break;
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), finish, Qt::QueuedConnection);
+    });
 }
 
 bool isLoaded(const QString &baseName)

@@ -71,6 +71,10 @@ public:
     virtual void presentRedirectWindow(const QString &title, const QUrl &url, const QUrl &redirectPrefix,
                                        std::function<void(const std::optional<QUrl> &)> finished) = 0;
 
+    // Starts the engine with the profiles pages are made in, so that the first page does not wait
+    // for it. Nothing is loaded and no page is made.
+    virtual void warmUp() = 0;
+
     // The member signed out: the site profile's cookies, storage and cache go with their session
     // (pages still open keep the old profile until they close), and the isolated profile's cookies.
     virtual void forgetSiteSession() = 0;
@@ -82,5 +86,5 @@ public:
     static void forgetSiteSessionIfLoaded();
 };
 
-#define QuorviaWebLibrary_iid "org.quorvia.WebLibrary/1"
+#define QuorviaWebLibrary_iid "org.quorvia.WebLibrary/2"
 Q_DECLARE_INTERFACE(WebLibrary, QuorviaWebLibrary_iid)

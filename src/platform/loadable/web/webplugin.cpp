@@ -520,6 +520,14 @@ std::unique_ptr<WebContent> WebPlugin::createContent(QWidget *parent, WebProfile
     return std::make_unique<ContentView>(parent, profile, std::move(events));
 }
 
+void WebPlugin::warmUp()
+{
+    // The first profile starts the engine itself (its processes, its network service). The site
+    // profile holds nothing of a member until a page with the login token opens in it.
+    profileFor(WebProfile::Site);
+    profileFor(WebProfile::Isolated);
+}
+
 void WebPlugin::forgetSiteSession()
 {
     isolatedProfile()->cookieStore()->deleteAllCookies();
