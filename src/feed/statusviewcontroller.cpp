@@ -395,6 +395,11 @@ QString StatusViewController::albumPrompt(const QString &albumName)
     return QStringLiteral("Posting to the album \u201c%1\u201d").arg(name);
 }
 
+QString StatusViewController::photosPrompt(int count)
+{
+    return QStringLiteral("Posting %1 photos").arg(count);
+}
+
 void StatusViewController::updatePrompt()
 {
     // What goes with the post shows in the empty text's place; it is a prompt, never posted, and
@@ -403,7 +408,7 @@ void StatusViewController::updatePrompt()
     if (m_selectedAlbumId != 0) {
         hint = albumPrompt(m_selectedAlbumName);
     } else if (m_chosenImages.size() >= 2) {
-        hint = QStringLiteral("Admin add a few photos");
+        hint = photosPrompt(int(m_chosenImages.size()));
     }
     m_commentTextView->setPrompt(hint);
 }

@@ -601,11 +601,16 @@ const ChatRowLayout &ChatViewController::layoutAt(int row)
 {
     const int memberId = m_currentUserId.toInt();
     // Rows of a page are the site's; a row added here is the chat's, or the member's own words.
+    // The chat server keeps the member's own words as they were typed, so its history shows them
+    // so too; a mail thread is the site's, stored in its form.
     const bool fromPage = m_conversation.at(row).added == 0;
-    return m_layouts.valueFor(m_conversation.at(row).message, [memberId, fromPage](const Message &message) {
+    const bool mail = m_mailMode;
+    return m_layouts.valueFor(m_conversation.at(row).message, [memberId, fromPage, mail](const Message &message) {
         const bool own = Conversation::isFrom(message, memberId);
         using Written = ChatRowLayout::Written;
-        return ChatRowLayout::make(message, own, fromPage ? Written::Stored : own ? Written::Here : Written::Relayed);
+        if (own && !(fromPage && mail))
+            return ChatRowLayout::make(message, own, Written::Here);
+        return ChatRowLayout::make(message, own, fromPage ? Written::Stored : Written::Relayed);
     });
 }
 

@@ -834,8 +834,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("album");
         QTest::addColumn<QString>("prompt");
-        QTest::addRow("pictures, typed") << QStringLiteral("Beach day") << false << "Admin add a few photos";
-        QTest::addRow("pictures, empty") << QString() << false << "Admin add a few photos";
+        QTest::addRow("pictures, typed") << QStringLiteral("Beach day") << false << "Posting 2 photos";
+        QTest::addRow("pictures, empty") << QString() << false << "Posting 2 photos";
         QTest::addRow("album, typed") << QStringLiteral("Beach day") << true
                                       << "Posting to the album \u201cTom & Jerry\u201d";
         QTest::addRow("album, empty") << QString() << true << "Posting to the album \u201cTom & Jerry\u201d";
