@@ -62,6 +62,16 @@ void StatusViewController::setWall(StatusViewController *screen, const QVariantM
     screen->setCurrentEventID(values.value(RouteKeys::CurrentEventID).toInt());
 }
 
+QString StatusViewController::formSubject() const
+{
+    // The wall posted to: the member's own, a friend's, a page's or an event's.
+    return QStringLiteral("%1/%2/%3/%4")
+        .arg(m_parentViewString)
+        .arg(m_currentUser ? m_currentUser->uID.value_or(0) : 0)
+        .arg(m_currentPageId)
+        .arg(m_currentEventID);
+}
+
 StatusViewController::WallKind StatusViewController::wallKind() const
 {
     if (m_parentViewString == FriendProfile)
@@ -605,7 +615,7 @@ void StatusViewController::postFailed(const QString &title, const QString &messa
 {
     setPosting(false);
     m_preparingLabel->hide();
-    if (Drafts::sendEnded(this, false))
+    if (Drafts::sendEnded(this, false, message))
         Alert::show(title, message, this);
 }
 

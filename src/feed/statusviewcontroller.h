@@ -116,6 +116,8 @@ public:
     // How long a multi-picture post shows the full bar before the composer closes.
     static constexpr int CloseDelayMs = 500;
 
+    QString formSubject() const override;
+
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -801,7 +801,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     const auto outcome = [guard = QPointer<ChatViewController>(this),
                           row = std::weak_ptr<Message>(message)](bool written) {
         if (guard)
-            Drafts::sendEnded(guard, written);
+            Drafts::sendEnded(guard, written, written ? QString() : Api::FailureNotice);
         const std::shared_ptr<Message> shown = row.lock();
         if (guard && shown)
             guard->markDelivery(shown.get(), written ? Conversation::Delivery::Sent : Conversation::Delivery::NotSent);
@@ -838,7 +838,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
         ? socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome)
         : socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
     if (!handed)
-        Drafts::sendEnded(this, false);
+        Drafts::sendEnded(this, false, Api::FailureNotice);
     return handed;
 }
 

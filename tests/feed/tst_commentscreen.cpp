@@ -749,7 +749,9 @@ private slots:
         if (fails) {
             // Told where the member is, by the notice whose click shows the screen again.
             QTRY_VERIFY(Notice::current(shown->navigation.get()));
-            QCOMPARE(Notice::current(shown->navigation.get())->text(), Drafts::NotSentNotice);
+            // Kept, saying why.
+            QVERIFY(Notice::current(shown->navigation.get())->isKept());
+            QVERIFY(Notice::current(shown->navigation.get())->text().startsWith(QStringLiteral("Not sent: ")));
             QCOMPARE(alerts.count(), 0);
         } else {
             QTRY_COMPARE(uploaded.count, 1);
