@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -117,6 +118,8 @@ public:
     ~Feed() override;
     std::vector<std::shared_ptr<Photo>> photoForFeed; // in creation order
     std::shared_ptr<ShareInfo> shareInfoForFeed;
+    // When the site said fDate, so that it shows aged as of when it is shown (Ages).
+    QDateTime fDateSaidAt;
     void addPhotoForFeedObject(const std::shared_ptr<Photo> &photo);
     void setShareInfoForFeed(const std::shared_ptr<ShareInfo> &shareInfo);
 };

@@ -175,7 +175,10 @@ void CommentPanel::sendButtonPressed()
 
 void CommentPanel::sendFailed(CommentThread::SendFailure failure)
 {
-    if (!Drafts::sendEnded(m_screen, false))
+    const QString why = failure == CommentThread::SendFailure::Refused || !m_networkFailureAlert
+        ? FailureText
+        : m_networkFailureAlert->message;
+    if (!Drafts::sendEnded(m_screen, false, why))
         return;
     if (failure == CommentThread::SendFailure::Refused)
         Alert::show(QString(), FailureText, m_screen);

@@ -348,7 +348,7 @@ void CommentViewController::sendButtonPressed()
             if (!self)
                 return;
             self->setSending(false);
-            if (Drafts::sendEnded(self, false))
+            if (Drafts::sendEnded(self, false, ServerDownText))
                 self->commentFailed(request);
         });
 }
@@ -398,7 +398,7 @@ void CommentViewController::commentSent(const Request &request)
 
 void CommentViewController::commentFailed(const Request &)
 {
-    Alert::show(QStringLiteral("Request Problem"), QStringLiteral("Server is down"), this);
+    Alert::show(QStringLiteral("Request Problem"), ServerDownText, this);
 }
 
 void CommentViewController::updateCommentLabelForCell()

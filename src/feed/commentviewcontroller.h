@@ -41,6 +41,7 @@ public:
     static int itemRowReduction();
     // The date a comment just sent shows until the list is loaded again.
     static inline const QString JustSentDate = QStringLiteral("A few seconds");
+    static inline const QString ServerDownText = QStringLiteral("Server is down");
 
     explicit CommentViewController(QWidget *parent = nullptr);
     ~CommentViewController() override;
@@ -88,6 +89,8 @@ public:
     void photoTappedWith(const QString &imageLink, const std::shared_ptr<Feed> &feed) override;
     void galleryTappedWithImages(const QStringList &images, int currentImageIndex,
                                  const std::shared_ptr<Feed> &currentFeed) override;
+
+    QString formSubject() const override { return m_itemType + QLatin1Char('/') + QString::number(m_itemID); }
 
 protected:
     void viewDidLoad() override;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/textmeasure.h"
 
+#include "core/ages.h"
 #include "platform/html.h"
 #include "platform/ui/textmeasure.h"
 
@@ -226,7 +227,7 @@ FeedPresentation FeedPresentation::make(const Feed &feed)
     // Cut before decoding too, so a huge text costs no more than one a label can show.
     p.title = TextMeasure::bounded(Html::plainText(TextMeasure::bounded(feed.fTitle.value_or(QString()))));
     p.status = TextMeasure::bounded(Html::typedText(TextMeasure::bounded(feed.fStatus.value_or(QString()))));
-    p.date = Html::plainText(feed.fDate.value_or(QString()));
+    p.date = Ages::asOf(Html::plainText(feed.fDate.value_or(QString())), feed.fDateSaidAt);
     p.linkContent = Html::plainText(feed.fLinkContent.value_or(QString()));
     if (const auto &share = feed.shareInfoForFeed) {
         p.shareTitle = Html::plainText(share->sUserFullName.value_or(QString())) + QLatin1Char(' ') +

@@ -4,6 +4,7 @@
 #include "core/global.h"
 #include "core/jsonread.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 using namespace Qt::Literals::StringLiterals;
@@ -183,6 +184,7 @@ std::shared_ptr<Feed> parseItem(const QJsonObject &item, Source source)
     else
         feed->fTitle = textOrEmpty(item, "title_phrase"_L1);
     feed->fDate = textOrEmpty(item, "time_phrase"_L1);
+    feed->fDateSaidAt = QDateTime::currentDateTimeUtc();
     feed->fIcon = textOrEmpty(item, "feed_icon"_L1);
     feed->fStatus = textOrEmpty(item, "feed_status"_L1).value_or(emptyText());
     feed->fLink = textOrEmpty(item, "feed_link"_L1).value_or(emptyText());

@@ -197,6 +197,16 @@ void ShareViewController::backButtonPressed()
         navigation->popViewController(true);
 }
 
+QString ShareViewController::formSubject() const
+{
+    if (m_currentFeed)
+        return m_currentFeed->fType.value_or(QString()) + QLatin1Char('/') +
+            QString::number(m_currentFeed->fItemID.value_or(0));
+    if (m_currentPostObj)
+        return m_currentPostObj->pTypeForReport + QLatin1Char('/') + QString::number(m_currentPostObj->pPostID);
+    return QStringLiteral("none");
+}
+
 void ShareViewController::doneButtonPressed()
 {
     if (!m_wallPage)
@@ -247,7 +257,7 @@ void ShareViewController::shareFailed()
 {
     // The comment stays in its field for another try.
     setSharing(false);
-    if (Drafts::sendEnded(this, false))
+    if (Drafts::sendEnded(this, false, Api::FailureNotice))
         Alert::show(QStringLiteral("Error"), Api::FailureNotice, this);
 }
 
@@ -267,25 +277,26 @@ void ShareViewController::shareFeedToYourWallSuccessfully(bool taken, const QStr
     if (!taken) {
         // The site's own words when it gave some; the usual reason when it gave none.
         const bool worded = !siteWords.isEmpty() && siteWords != Api::RefusedText;
-        if (Drafts::sendEnded(this, false))
-            Alert::show(QStringLiteral("Error"), worded ? siteWords : AlreadyAddedText, this);
+        const QString why = worded ? siteWords : AlreadyAddedText;
+        if (Drafts::sendEnded(this, false, why))
+            Alert::show(QStringLiteral("Error"), why, this);
         return;
     }
-    shared(true);
+    shared();
 }
 
 void ShareViewController::shareFeedOnFriendsWallSuccessfully(bool)
 {
     setSharing(false);
     Keyboard::dismiss(m_wallPage ? m_wallPage->commentTextField() : nullptr);
-    shared(false);
+    shared();
 }
 
-void ShareViewController::shared(bool onOwnWall)
+void ShareViewController::shared()
 {
-    // The member's own wall and the feed show the share at once, as they do a post.
-    if (onOwnWall)
-        PostOutcome::announce();
+    // The feed shows the share at once, as it does a post: on the member's own wall or a
+    // friend's, the member's feed has it.
+    PostOutcome::announce();
     // A share screen the member left goes; they are told where they are.
     const bool stillHere = Drafts::sendEnded(this, true);
     if (m_autoPopView && stillHere) {

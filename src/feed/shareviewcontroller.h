@@ -72,6 +72,8 @@ public:
     // DONE takes no click while a share is on its way.
     void setSharing(bool sharing);
 
+    QString formSubject() const override;
+
 protected:
     void viewDidLoad() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,8 +83,8 @@ private:
     void addPage(ViewController *page, const QRect &frame);
     void setTabColours(bool postChosen);
     void scrollTo(int offset);
-    // The site took the share; `onOwnWall`: on the member's wall, which shows it at once.
-    void shared(bool onOwnWall);
+    // The site took the share, on the member's wall or a friend's: the feed shows it at once.
+    void shared();
     // A failed or refused share: the member is told and can try again.
     void shareFailed();
 

@@ -62,6 +62,16 @@ void StatusViewController::setWall(StatusViewController *screen, const QVariantM
     screen->setCurrentEventID(values.value(RouteKeys::CurrentEventID).toInt());
 }
 
+QString StatusViewController::formSubject() const
+{
+    // The wall posted to: the member's own, a friend's, a page's or an event's.
+    return QStringLiteral("%1/%2/%3/%4")
+        .arg(m_parentViewString)
+        .arg(m_currentUser ? m_currentUser->uID.value_or(0) : 0)
+        .arg(m_currentPageId)
+        .arg(m_currentEventID);
+}
+
 StatusViewController::WallKind StatusViewController::wallKind() const
 {
     if (m_parentViewString == FriendProfile)
@@ -395,6 +405,11 @@ QString StatusViewController::albumPrompt(const QString &albumName)
     return QStringLiteral("Posting to the album \u201c%1\u201d").arg(name);
 }
 
+QString StatusViewController::photosPrompt(int count)
+{
+    return QStringLiteral("Posting %1 photos").arg(count);
+}
+
 void StatusViewController::updatePrompt()
 {
     // What goes with the post shows in the empty text's place; it is a prompt, never posted, and
@@ -403,7 +418,7 @@ void StatusViewController::updatePrompt()
     if (m_selectedAlbumId != 0) {
         hint = albumPrompt(m_selectedAlbumName);
     } else if (m_chosenImages.size() >= 2) {
-        hint = QStringLiteral("Admin add a few photos");
+        hint = photosPrompt(int(m_chosenImages.size()));
     }
     m_commentTextView->setPrompt(hint);
 }
@@ -600,7 +615,7 @@ void StatusViewController::postFailed(const QString &title, const QString &messa
 {
     setPosting(false);
     m_preparingLabel->hide();
-    if (Drafts::sendEnded(this, false))
+    if (Drafts::sendEnded(this, false, message))
         Alert::show(title, message, this);
 }
 

@@ -40,6 +40,8 @@ public:
     // The empty text's prompt once an album is chosen: the album the pictures go to, by its name
     // (which may well end in "album" itself).
     static QString albumPrompt(const QString &albumName);
+    // The prompt of an empty text that goes with `count` (two or more) pictures.
+    static QString photosPrompt(int count);
 
     enum class WallKind { Own, Friend, Page, Event };
 
@@ -113,6 +115,8 @@ public:
 
     // How long a multi-picture post shows the full bar before the composer closes.
     static constexpr int CloseDelayMs = 500;
+
+    QString formSubject() const override;
 
 protected:
     void viewDidLoad() override;

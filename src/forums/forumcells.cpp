@@ -1,5 +1,6 @@
 #include "forums/forumcells.h"
 
+#include "core/ages.h"
 #include "feed/feedimages.h"
 #include "platform/html.h"
 #include "platform/ui/button.h"
@@ -45,7 +46,7 @@ std::shared_ptr<ThreadRow> ThreadRow::prepare(const ThreadObject &thread)
     auto row = std::make_shared<ThreadRow>();
     row->thread = thread;
     row->title = Html::typedText(thread.tTitle);
-    row->phrase = Html::plainText(thread.tPhrase);
+    row->phrase = Ages::asOf(Html::plainText(thread.tPhrase), thread.tPhraseSaidAt);
     row->image = Html::decodeEntities(thread.userImageURL);
     return row;
 }

@@ -132,10 +132,10 @@ ForumManager &ForumComposerViewController::beginSending(ForumManagerDelegate *de
     return manager;
 }
 
-bool ForumComposerViewController::sendEnded(bool succeeded)
+bool ForumComposerViewController::sendEnded(bool succeeded, const QString &why)
 {
     setSending(false);
-    return Drafts::sendEnded(this, succeeded);
+    return Drafts::sendEnded(this, succeeded, why);
 }
 
 void ForumComposerViewController::tell(const QString &title, const QString &message, QWidget *field)

@@ -57,7 +57,7 @@ protected:
     // The answer came: the send button unlocks. Returns whether the member is still on the
     // composer; when they had left it, it goes on success, and on failure the shared notice offers
     // it again (Drafts::sendEnded), so the composer tells nothing itself.
-    bool sendEnded(bool succeeded);
+    bool sendEnded(bool succeeded, const QString &why = {});
     // An alert over this screen with one "OK". With `field` (the one the alert is about), OK puts
     // the cursor there, at the end of its text, with nothing selected: the next key adds to it.
     void tell(const QString &title, const QString &message, QWidget *field = nullptr);

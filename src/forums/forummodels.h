@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -32,8 +33,14 @@ struct ThreadObject
     qint32 tTotalPost = 0; // replies
     qint32 tTotalView = 0;
     QString userImageURL;
+    // When tPhrase was said, so that it ages as it shows (Ages); no part of what the thread is.
+    QDateTime tPhraseSaidAt;
 
-    bool operator==(const ThreadObject &) const = default;
+    bool operator==(const ThreadObject &other) const
+    {
+        return tTitle == other.tTitle && tPhrase == other.tPhrase && tThreadID == other.tThreadID &&
+            tTotalPost == other.tTotalPost && tTotalView == other.tTotalView && userImageURL == other.userImageURL;
+    }
 };
 
 // One post of a thread.

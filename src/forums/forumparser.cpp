@@ -38,6 +38,7 @@ ThreadObject parseThread(const QJsonObject &record)
     ThreadObject thread;
     thread.tTitle = JsonRead::text(record, "title"_L1).value_or(QStringLiteral("No title"));
     thread.tPhrase = JsonRead::textOr(record, "phrase"_L1);
+    thread.tPhraseSaidAt = QDateTime::currentDateTimeUtc();
     thread.tTotalPost = JsonRead::count(record, "total_post"_L1);
     thread.tTotalView = JsonRead::count(record, "total_view"_L1);
     thread.tThreadID = JsonRead::id(record, "thread_id"_L1);

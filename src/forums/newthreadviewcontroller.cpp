@@ -58,7 +58,7 @@ void NewThreadViewController::send()
 void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::optional<PostObject> &post)
 {
     if (!post) {
-        if (sendEnded(false))
+        if (sendEnded(false, TooSoonText))
             tell(SorryTitle, TooSoonText);
         return;
     }
@@ -72,6 +72,7 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
     thread.userImageURL = member ? member->uImage.value_or(QString()) : QString();
     thread.tPhrase =
         QStringLiteral("by %1, a few seconds").arg(member ? member->uFullName.value_or(QString()) : QString());
+    thread.tPhraseSaidAt = QDateTime::currentDateTimeUtc();
     emit threadAdded(m_forumID, thread);
     // The new thread takes the form's place: Back from it never finds the sent form again. A
     // member who left the form before the answer stays where they went.
@@ -89,6 +90,6 @@ void NewThreadViewController::addNewThreadSuccessfullyWithPostObj(const std::opt
 void NewThreadViewController::addNewThreadError(const QString &error)
 {
     qCInfo(lcForums).noquote() << "new thread in forum" << m_forumID << "failed:" << error;
-    if (sendEnded(false))
+    if (sendEnded(false, RetryText))
         tell(ErrorTitle, RetryText);
 }

@@ -19,6 +19,7 @@ public:
 
     void setForumID(qint32 forumId) { m_forumID = forumId; }
     qint32 forumID() const { return m_forumID; }
+    QString formSubject() const override { return QString::number(m_forumID); }
     CustomTextField *tfTitle() const { return m_tfTitle; }
 
     // ForumManagerDelegate

@@ -17,6 +17,7 @@ public:
 
     void setThreadID(qint32 threadId) { m_threadID = threadId; }
     qint32 threadID() const { return m_threadID; }
+    QString formSubject() const override { return QString::number(m_threadID); }
     void setQuote(const QString &quote) { m_quote = quote; }
     QString quote() const { return m_quote; }
 

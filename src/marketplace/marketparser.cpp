@@ -118,11 +118,19 @@ std::optional<double> ListingPrice::fromText(const QString &text, const QLocale 
             return value;
     }
     // A desktop member types a decimal comma whatever the locale ("12,5"). Three digits after it
-    // may as well group thousands ("1,234"): that is no price the site could be sent for sure.
+    // group thousands, as prices are written ("1,500").
     static const QRegularExpression decimalComma(QStringLiteral("^[+-]?\\d+,(\\d{1,2}|\\d{4,})$"));
     if (decimalComma.match(trimmed).hasMatch()) {
         bool ok = false;
         const double value = QLocale::c().toDouble(QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+        if (ok && std::isfinite(value))
+            return value;
+    }
+    // Thousands grouped the member's way or the usual way ("1,500", "1,234.50"); a misplaced
+    // separator ("1,2,5", "12,34,5") reads as no number.
+    for (const QLocale &reader : {locale, QLocale::c()}) {
+        bool ok = false;
+        const double value = reader.toDouble(trimmed, &ok);
         if (ok && std::isfinite(value))
             return value;
     }

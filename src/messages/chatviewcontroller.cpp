@@ -635,11 +635,16 @@ const ChatRowLayout &ChatViewController::layoutAt(int row)
 {
     const int memberId = m_currentUserId.toInt();
     // Rows of a page are the site's; a row added here is the chat's, or the member's own words.
+    // The chat server keeps the member's own words as they were typed, so its history shows them
+    // so too; a mail thread is the site's, stored in its form.
     const bool fromPage = m_conversation.at(row).added == 0;
-    return m_layouts.valueFor(m_conversation.at(row).message, [memberId, fromPage](const Message &message) {
+    const bool mail = m_mailMode;
+    return m_layouts.valueFor(m_conversation.at(row).message, [memberId, fromPage, mail](const Message &message) {
         const bool own = Conversation::isFrom(message, memberId);
         using Written = ChatRowLayout::Written;
-        return ChatRowLayout::make(message, own, fromPage ? Written::Stored : own ? Written::Here : Written::Relayed);
+        if (own && !(fromPage && mail))
+            return ChatRowLayout::make(message, own, Written::Here);
+        return ChatRowLayout::make(message, own, fromPage ? Written::Stored : Written::Relayed);
     });
 }
 
@@ -842,7 +847,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     const auto outcome = [guard = QPointer<ChatViewController>(this),
                           row = std::weak_ptr<Message>(message)](bool written) {
         if (guard)
-            Drafts::sendEnded(guard, written);
+            Drafts::sendEnded(guard, written, written ? QString() : Api::FailureNotice);
         const std::shared_ptr<Message> shown = row.lock();
         if (guard && shown)
             guard->markDelivery(shown.get(), written ? Conversation::Delivery::Sent : Conversation::Delivery::NotSent);
@@ -879,7 +884,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
         ? socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome)
         : socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
     if (!handed)
-        Drafts::sendEnded(this, false);
+        Drafts::sendEnded(this, false, Api::FailureNotice);
     return handed;
 }
 

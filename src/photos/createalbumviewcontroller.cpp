@@ -200,6 +200,6 @@ void CreateAlbumViewController::addUserAlbumError(const QString &error)
     qCWarning(lcPhotos).noquote() << "New album failed:" << error;
     setSending(false);
     // The form keeps what was entered for another try.
-    if (Drafts::sendEnded(this, false))
+    if (Drafts::sendEnded(this, false, Api::FailureNotice))
         Alert::show(QString(), Api::FailureNotice, this);
 }

@@ -23,6 +23,7 @@ public:
 
     explicit CreateAlbumViewController(QWidget *parent = nullptr);
     ~CreateAlbumViewController() override;
+    QString formSubject() const override { return QStringLiteral("new"); }
 
     CustomTextField *albumNameTextField() const { return m_albumNameTextField; }
     CustomTextView *descriptionTextView() const { return m_descriptionTextView; }

@@ -114,7 +114,8 @@ PhotoViewerController::PhotoViewerController(QWidget *parent)
             [this](CommentThread::SendFailure failure, const QString &error) {
                 // No answer: the text stays in the field to be sent again, as the viewer always did.
                 qCInfo(lcPhotos) << "the comment was not sent:" << error;
-                if (Drafts::sendEnded(this, false) && failure == CommentThread::SendFailure::Refused)
+                if (Drafts::sendEnded(this, false, CommentPanel::FailureText) &&
+                    failure == CommentThread::SendFailure::Refused)
                     Alert::show(QString(), CommentPanel::FailureText, this);
             });
 }

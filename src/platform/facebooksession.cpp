@@ -272,7 +272,18 @@ void FacebookSession::requestMe(QObject *context, std::function<void(const QVari
     // The token goes in a header, never in the address.
     options.headers = {{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()}};
     HttpClient::Callbacks callbacks;
-    callbacks.failure = [done](const HttpError &error) {
+    // A token the graph refuses (expired, revoked) is of no more use: it goes, and the session
+    // closes, so the next sign-in asks Facebook again instead of sending it once more.
+    const QPointer<FacebookSession> self(this);
+    const auto refused = [self] {
+        if (!self)
+            return;
+        SecretStore::shared().remove(TokenSecretKey);
+        self->close();
+    };
+    callbacks.failure = [done, refused](const HttpError &error) {
+        if (error.kind == HttpError::Kind::Status && (error.status == 400 || error.status == 401))
+            refused();
         if (error.kind == HttpError::Kind::NotJson) {
             done({}, QStringLiteral("The Facebook profile answer is not readable"));
             return;
@@ -282,7 +293,7 @@ void FacebookSession::requestMe(QObject *context, std::function<void(const QVari
                                                                   : error.description;
         done({}, QStringLiteral("The Facebook profile could not be loaded (%1)").arg(why));
     };
-    callbacks.success = [done](const HttpResponse &response) {
+    callbacks.success = [done, refused](const HttpResponse &response) {
         const QJsonDocument &document = response.json;
         if (!document.isObject()) {
             done({}, QStringLiteral("The Facebook profile answer is not readable"));
@@ -294,6 +305,7 @@ void FacebookSession::requestMe(QObject *context, std::function<void(const QVari
         const QJsonValue error = object.value(QLatin1String("error"));
         if (!error.isUndefined() && !error.isNull() && error != QJsonValue(false) && error != QJsonValue(QString())) {
             const QJsonValue code = error.toObject().value(QLatin1String("code"));
+            refused();
             done({},
                  code.isDouble() ? QStringLiteral("The Facebook profile was refused (code %1)").arg(code.toInteger())
                                  : QStringLiteral("The Facebook profile was refused"));

@@ -77,7 +77,8 @@ public:
     // The "me" request: {"id", "name", "email", "gender", "birthday"} of the open session's
     // member, or an error text. `context` bounds the callback's life. An answer past the ceiling
     // or not whole by the deadline fails, and so does one that carries an "error" (whatever its
-    // HTTP status) or names no member id.
+    // HTTP status) or names no member id. A refusal (an "error" in the answer, or HTTP 400 or 401)
+    // also forgets the cached token and closes the session.
     static constexpr qint64 MaximumGraphAnswerBytes = 256 * 1024;
     static constexpr int GraphDeadlineMs = 30 * 1000;
     void requestMe(QObject *context, std::function<void(const QVariantMap &me, const QString &error)> done);

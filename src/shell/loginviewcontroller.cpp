@@ -247,6 +247,8 @@ void LoginViewController::sessionStateChanged()
             m_activityIndicator->stopAnimating();
             setFacebookButtonEnabled(true);
             signInEnded();
+            // Told, not a silent stop: a refused token is gone by now, so another tap asks Facebook.
+            Alert::show(SignInFailedTitle, error, this);
             return;
         }
         auto *auth = new Auth(this);
@@ -360,7 +362,7 @@ void LoginViewController::getChatMessageKeyUnreachable(const QString &error)
 void LoginViewController::failedLoggingIn(const QString &message)
 {
     m_activityIndicator->stopAnimating();
-    Alert::show(QStringLiteral("Error when logging in"), message, this);
+    Alert::show(SignInFailedTitle, message, this);
     setFacebookButtonEnabled(true);
     signInEnded();
 }

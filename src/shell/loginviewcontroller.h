@@ -19,6 +19,7 @@ class LoginViewController : public BaseViewController, public AuthDelegate, publ
 {
     Q_OBJECT
 public:
+    static inline const QString SignInFailedTitle = QStringLiteral("Error when logging in");
     explicit LoginViewController(QWidget *parent = nullptr);
     ~LoginViewController() override;
 

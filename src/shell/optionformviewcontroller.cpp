@@ -233,7 +233,7 @@ void OptionFormViewController::added(const QString &notice)
 void OptionFormViewController::sendFailed(const QString &title, const QString &message)
 {
     setBusy(false);
-    if (Drafts::sendEnded(this, false))
+    if (Drafts::sendEnded(this, false, message))
         Alert::show(title, message, this);
 }
 

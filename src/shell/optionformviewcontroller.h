@@ -36,6 +36,8 @@ public:
     // The DONE action.
     void doneButtonPressed();
     bool isBusy() const { return m_busy; }
+    // A new listing or event: opening the form again brings back one whose send failed.
+    QString formSubject() const override { return QStringLiteral("new"); }
 
     // Pushes a chooser of `kind` marked at the row chosen last in it; none while the form is busy.
     ChooseOptionVC *pushToOptionViewWithType(int kind);

@@ -583,6 +583,22 @@ private slots:
         }
     }
 
+    // The item's age shows as of when the screen shows it, not as the feed had it when it loaded:
+    // an item the feed read as "2 hours ago" three hours since reads "5 hours ago", older than
+    // comments loaded now as "1 hour ago".
+    void theItemsAgeIsAsOfNow()
+    {
+        auto feed = item(61020, QStringLiteral("user_status"), 1);
+        feed->fDate = QStringLiteral("2 hours ago");
+        feed->fDateSaidAt = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);
+        QPointer<CommentViewController> screen;
+        const std::unique_ptr<Stack> stack = showWithOneComment(screen, feed);
+        QVERIFY(stack);
+        auto *cell = qobject_cast<CustomFeedCell *>(screen->commentTableView()->cellForRow(IndexPath{0, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->feedDate()->text(), QStringLiteral("5 hours ago"));
+    }
+
     void inputBarFollowsTheKeyboard()
     {
         auto *screen = new CommentViewController;
@@ -733,7 +749,9 @@ private slots:
         if (fails) {
             // Told where the member is, by the notice whose click shows the screen again.
             QTRY_VERIFY(Notice::current(shown->navigation.get()));
-            QCOMPARE(Notice::current(shown->navigation.get())->text(), Drafts::NotSentNotice);
+            // Kept, saying why.
+            QVERIFY(Notice::current(shown->navigation.get())->isKept());
+            QVERIFY(Notice::current(shown->navigation.get())->text().startsWith(QStringLiteral("Not sent: ")));
             QCOMPARE(alerts.count(), 0);
         } else {
             QTRY_COMPARE(uploaded.count, 1);

@@ -16,6 +16,7 @@
 #include "fixture-site/area_session.h"
 #include "platform/facebooksession.h"
 #include "platform/httpclient.h"
+#include "platform/notificationcenter.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 #include "platform/ui/alert.h"
@@ -307,7 +308,13 @@ private slots:
             page->didSelectRow(page->friendTableView(), IndexPath{0, row});
         QCOMPARE(page->selectedFriendDict().keys(),
                  (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")}));
+        // The feed hears of the share at once, as it does of an own-wall share or a post.
+        QObject feed;
+        int uploads = 0;
+        NotificationCenter::defaultCenter().addObserver(&feed, QStringLiteral("StatusUploaded"),
+                                                        [&uploads](const NamedNotification &) { ++uploads; });
         screen->doneButtonPressed();
+        QTRY_COMPARE(uploads, 1);
         // The forum screen shows the success.
         QTRY_COMPARE(alerts.count(), 2);
         QCOMPARE(alerts.last().title, QStringLiteral("Success"));

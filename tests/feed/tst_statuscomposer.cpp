@@ -417,7 +417,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsFor(method).size(), 1, testsupport::EventTimeoutMs);
             if (fails) {
                 QTRY_VERIFY(Notice::current(stack.navigation.get()));
-                QCOMPARE(Notice::current(stack.navigation.get())->text(), Drafts::NotSentNotice);
+                // Kept, saying why.
+                QVERIFY(Notice::current(stack.navigation.get())->isKept());
+                QVERIFY(Notice::current(stack.navigation.get())->text().startsWith(QStringLiteral("Not sent: ")));
             } else {
                 QTRY_COMPARE(uploaded.count, 1);
                 QTRY_VERIFY(!screen);
@@ -621,7 +623,9 @@ private slots:
         if (fails) {
             // Told where the member is, by the notice whose click shows the composer again.
             QTRY_VERIFY(Notice::current(stack.navigation.get()));
-            QCOMPARE(Notice::current(stack.navigation.get())->text(), Drafts::NotSentNotice);
+            // Kept, saying why.
+            QVERIFY(Notice::current(stack.navigation.get())->isKept());
+            QVERIFY(Notice::current(stack.navigation.get())->text().startsWith(QStringLiteral("Not sent: ")));
             QCOMPARE(alerts.count(), 0);
         } else {
             QTRY_COMPARE(uploaded.count, 1);
@@ -834,8 +838,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("album");
         QTest::addColumn<QString>("prompt");
-        QTest::addRow("pictures, typed") << QStringLiteral("Beach day") << false << "Admin add a few photos";
-        QTest::addRow("pictures, empty") << QString() << false << "Admin add a few photos";
+        QTest::addRow("pictures, typed") << QStringLiteral("Beach day") << false << "Posting 2 photos";
+        QTest::addRow("pictures, empty") << QString() << false << "Posting 2 photos";
         QTest::addRow("album, typed") << QStringLiteral("Beach day") << true
                                       << "Posting to the album \u201cTom & Jerry\u201d";
         QTest::addRow("album, empty") << QString() << true << "Posting to the album \u201cTom & Jerry\u201d";

@@ -111,7 +111,7 @@ private slots:
                 json("{'thread': [{'title': 'T', 'phrase': 'by A',"
                      "'total_post': '3', 'total_view': 17, 'thread_id': 9, 'user_image_path': 'http://x/p.png'}]}"))
                 .threads.first();
-        QCOMPARE(thread, (ThreadObject{"T", "by A", 9, 3, 17, "http://x/p.png"}));
+        QCOMPARE(thread, (ThreadObject{"T", "by A", 9, 3, 17, "http://x/p.png", {}}));
     }
 
     // "aFeed" decides the like state and the report type; the like state is read by the one truth

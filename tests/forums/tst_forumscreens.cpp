@@ -300,6 +300,11 @@ private slots:
         QCOMPARE(made.tTotalPost, 0);
         QCOMPARE(made.userImageURL, m_member->uImage.value());
         QCOMPARE(made.tPhrase, QStringLiteral("by %1, a few seconds").arg(m_member->uFullName.value()));
+        // Its age grows as the site's threads' do: shown three hours on, it reads so.
+        ThreadObject later = made;
+        later.tPhraseSaidAt = made.tPhraseSaidAt.addSecs(-3 * 3600);
+        QCOMPARE(ThreadRow::prepare(later)->phrase,
+                 QStringLiteral("by %1, 3 hours ago").arg(m_member->uFullName.value()));
         QCOMPARE(other->pager().count(), otherRows);
 
         // A reply in the new thread shows on its row once the member is back.

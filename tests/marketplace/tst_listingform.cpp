@@ -168,8 +168,11 @@ private slots:
         QTest::newRow("a decimal comma where the comma groups") << "en_US"
                                                                 << "12,5"
                                                                 << "12.500000";
-        QTest::newRow("a comma that may group thousands") << "en_US"
-                                                          << "1,234" << PriceAlert;
+        QTest::newRow("thousands grouped") << "en_US"
+                                           << "1,500"
+                                           << "1500.000000";
+        QTest::newRow("a misplaced separator") << "en_US"
+                                               << "1,2,5" << PriceAlert;
         QTest::newRow("text") << "en_US"
                               << "abc" << PriceAlert;
     }

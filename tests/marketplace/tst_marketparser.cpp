@@ -274,15 +274,21 @@ private slots:
         QTest::newRow("a decimal comma with cents") << "12,50"
                                                     << "en_US"
                                                     << "12.500000";
-        QTest::newRow("a comma that may group thousands") << "1,234"
-                                                          << "en_US"
-                                                          << "refused";
+        QTest::newRow("thousands grouped") << "1,500"
+                                           << "en_US"
+                                           << "1500.000000";
+        QTest::newRow("thousands grouped, one more group") << "1,234,567"
+                                                           << "en_US"
+                                                           << "1234567.000000";
+        QTest::newRow("a group of two digits") << "12,34,5"
+                                               << "en_US"
+                                               << "refused";
         QTest::newRow("two commas") << "1,2,5"
                                     << "en_US"
                                     << "refused";
-        QTest::newRow("grouped thousands") << "1,234.5"
-                                           << "en_US"
-                                           << "refused";
+        QTest::newRow("grouped thousands with cents") << "1,234.5"
+                                                      << "en_US"
+                                                      << "1234.500000";
         QTest::newRow("text") << "abc"
                               << "en_US"
                               << "refused";

@@ -332,6 +332,37 @@ private slots:
                  QStringLiteral("abc\ndef"));
     }
 
+    // What the member typed shows as typed, sent now or read back from the chat server's history
+    // (which keeps it as it was sent): a typed entity stays an entity.
+    void ownWordsReadBackAsTyped()
+    {
+        const QString typed = QStringLiteral("Tom &amp; Jerry <3");
+        const auto shownTexts = [](ChatViewController *screen) {
+            QStringList shown;
+            TableView *table = screen->messageTableView();
+            for (int row = 0; row < screen->numberOfRows(table, 0); ++row) {
+                table->scrollToRow(IndexPath{0, row}, TableView::ScrollPosition::Bottom, false);
+                if (auto *cell = qobject_cast<ChatMessageCell *>(table->cellForRow(IndexPath{0, row})))
+                    shown << cell->rowLayout().text;
+            }
+            return shown;
+        };
+        {
+            auto *screen = chatWith(Aiko);
+            Stack stack(screen);
+            QTRY_COMPARE(screen->conversation().size(), 6);
+            type(screen, typed);
+            screen->sendButtonPressed();
+            QTRY_COMPARE(sent("send:message").size(), 1);
+            QTRY_VERIFY(shownTexts(screen).contains(typed));
+        }
+        auto *again = chatWith(Aiko);
+        Stack stack(again);
+        QTRY_COMPARE(rest("history").size(), 2);
+        QTRY_VERIFY(rows(*again).contains(QStringLiteral("mine:") + typed));
+        QTRY_VERIFY2(shownTexts(again).contains(typed), qPrintable(shownTexts(again).join(QLatin1Char('|'))));
+    }
+
     // A message of several lines shows them all, the bar growing upward from where it stands,
     // up to four lines; past them the field scrolls with the thin bar. A send brings it back.
     void theFieldGrowsWithTheMessageThenScrolls()

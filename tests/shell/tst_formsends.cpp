@@ -305,12 +305,12 @@ private slots:
         *released = true;
         if (taken) {
             QTRY_VERIFY2(!screen, "a screen sent and left stayed after the site took it");
-            QVERIFY(!Notice::current(delegate.window()) ||
-                    Notice::current(delegate.window())->text() != Drafts::NotSentNotice);
+            QVERIFY(!Notice::current(delegate.window()) || !Notice::current(delegate.window())->isKept());
             QCOMPARE(alerts.count(), 0);
         } else {
-            QTRY_VERIFY(Notice::current(delegate.window()) &&
-                        Notice::current(delegate.window())->text() == Drafts::NotSentNotice);
+            QTRY_VERIFY(Notice::current(delegate.window()) && Notice::current(delegate.window())->isKept());
+            // It says why: the site's refusal or the shared failure text.
+            QVERIFY(Notice::current(delegate.window())->text().startsWith(QStringLiteral("Not sent: ")));
             QCOMPARE(alerts.count(), 0);
             QVERIFY(screen);
             QTest::mouseClick(Notice::current(delegate.window()), Qt::LeftButton);

@@ -561,26 +561,39 @@ private slots:
     }
 
     // The graph's "me" answer that is a refusal (inside a 200 too) or names no member signs
-    // nobody in: the site never hears "uid" empty, and the button takes presses again.
+    // nobody in: the site never hears "uid" empty, the member is told, and the button takes
+    // presses again. A refused token is dropped, so the next press asks Facebook again (its login
+    // dialog) and signs in; a token the graph took is kept.
     void facebookProfileWithoutAMember_data()
     {
         QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("refused");
         QTest::addRow("refusal inside a 200")
             << QByteArray(R"({"error": {"message": "Error validating access token.", "type": "OAuthException",)"
-                          R"( "code": 190}})");
-        QTest::addRow("refusal in words") << QByteArray(R"({"error": "Session expired.", "id": "100200300"})");
-        QTest::addRow("no id") << QByteArray(R"({"name": "Lena Vogt", "email": "lena@quorvia.test"})");
-        QTest::addRow("null id") << QByteArray(R"({"id": null, "name": "Lena Vogt"})");
-        QTest::addRow("empty id") << QByteArray(R"({"id": "", "name": "Lena Vogt"})");
-        QTest::addRow("id of a wrong kind") << QByteArray(R"({"id": {"value": 5}, "name": "Lena Vogt"})");
+                          R"( "code": 190}})")
+            << 200 << true;
+        QTest::addRow("refusal in words")
+            << QByteArray(R"({"error": "Session expired.", "id": "100200300"})") << 200 << true;
+        QTest::addRow("refusal with its status")
+            << QByteArray(R"({"error": {"message": "Session has expired.", "type": "OAuthException", "code": 190}})")
+            << 400 << true;
+        QTest::addRow("no id") << QByteArray(R"({"name": "Lena Vogt", "email": "lena@quorvia.test"})") << 200 << false;
+        QTest::addRow("null id") << QByteArray(R"({"id": null, "name": "Lena Vogt"})") << 200 << false;
+        QTest::addRow("empty id") << QByteArray(R"({"id": "", "name": "Lena Vogt"})") << 200 << false;
+        QTest::addRow("id of a wrong kind")
+            << QByteArray(R"({"id": {"value": 5}, "name": "Lena Vogt"})") << 200 << false;
     }
 
     void facebookProfileWithoutAMember()
     {
         QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(bool, refused);
         useFacebookStandIn();
         m_site->scriptNext(QStringLiteral("/facebook/graph/me"),
-                           fixture::Response::text(answer, 200, "application/json"));
+                           fixture::Response::text(answer, status, "application/json"));
+        RecordingAlertPresenter alerts;
         SignInWindow window;
         QSignalSpy opened(window.login, &LoginViewController::shellOpened);
         QTest::mouseClick(window.login->faceLoginButton(), Qt::LeftButton);
@@ -592,6 +605,27 @@ private slots:
         QCOMPARE(opened.count(), 0);
         QVERIFY(!window.shell());
         QVERIFY(!Settings::standard().boolForKey(QStringLiteral("isUserLoginCompleted")));
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, LoginViewController::SignInFailedTitle);
+        QVERIFY(!alerts.last().message.isEmpty());
+        QVERIFY(!alerts.last().message.contains(session::FacebookAccessToken));
+
+        FacebookSession &facebook = FacebookSessionController::shared().session();
+        QCOMPARE(SecretStore::shared().value(FacebookSession::TokenSecretKey).has_value(), !refused);
+        QCOMPARE(facebook.isOpen(), !refused);
+        if (refused) {
+            const auto dialogs = [this] {
+                return m_site->requestsFor(QStringLiteral("/facebook/dialog/oauth")).size();
+            };
+            const qsizetype asked = dialogs();
+            QVERIFY(asked >= 1);
+            alerts.tap(0);
+            QTest::mouseClick(window.login->faceLoginButton(), Qt::LeftButton);
+            QVERIFY(opened.wait(testsupport::EventTimeoutMs));
+            QCOMPARE_GT(dialogs(), asked);
+            QCOMPARE(SecretStore::shared().value(FacebookSession::TokenSecretKey), session::FacebookAccessToken);
+            return;
+        }
 
         // Nor does a sign-in asked for without an id ever leave.
         class Heard : public AuthDelegate

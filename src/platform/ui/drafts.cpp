@@ -30,6 +30,8 @@ const char *const SentTextProperty = "quorviaSentText";
 const char *const LeftProperty = "quorviaLeftWhileSending";
 // On a screen left while it was being sent, when one of its sends failed.
 const char *const FailedProperty = "quorviaFailedWhileLeft";
+// Beside it: why the site did not take it.
+const char *const FailedWhyProperty = "quorviaFailedWhy";
 
 // The question showing in a window (a child of it, so it goes with it), the scope it was last
 // asked for and the way off its Discard takes. A way off asked for while the question still shows
@@ -80,13 +82,30 @@ QList<QPointer<ViewController>> &keptScreens()
     return kept;
 }
 
-// How a screen left while it was being sent is shown again (a child of the screen).
+// How a screen left while it was being sent is shown again, and the notice that offers it (a child
+// of the screen, so the notice goes with the form).
 class LeftBehind : public QObject
 {
 public:
     using QObject::QObject;
+    ~LeftBehind() override
+    {
+        if (notice) {
+            notice->hide();
+            notice->deleteLater();
+        }
+    }
     std::function<void()> showAgain;
+    QPointer<Notice> notice;
 };
+
+// The forms kept after a failed send, oldest first.
+QList<QPointer<ViewController>> &failedForms()
+{
+    static QList<QPointer<ViewController>> failed;
+    failed.removeIf([](const QPointer<ViewController> &screen) { return !screen; });
+    return failed;
+}
 
 LeftBehind *leftBehindOf(QObject *screen)
 {
@@ -272,8 +291,11 @@ bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> sho
     if (screen->parentWidget() != holder)
         screen->setParent(holder);
     screen->setProperty(LeftProperty, true);
-    delete leftBehindOf(screen);
-    (new LeftBehind(screen))->showAgain = std::move(showAgain);
+    // A screen whose send failed while it slid away keeps the notice that offers it.
+    LeftBehind *left = leftBehindOf(screen);
+    if (!left)
+        left = new LeftBehind(screen);
+    left->showAgain = std::move(showAgain);
     if (!keptScreens().contains(screen))
         keptScreens().append(screen);
     return true;
@@ -281,6 +303,7 @@ bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> sho
 
 void forgetLeft()
 {
+    failedForms().clear();
     const QList<QPointer<ViewController>> kept = std::exchange(keptScreens(), {});
     for (const QPointer<ViewController> &screen : kept) {
         if (screen && screen->property(LeftProperty).toBool())
@@ -288,14 +311,16 @@ void forgetLeft()
     }
 }
 
-bool sendEnded(ViewController *screen, bool succeeded)
+bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
 {
     if (!screen)
         return false;
     // Left: kept out of sight, or still sliding away from its stack.
     const bool left = screen->property(LeftProperty).toBool() || screen->hasLeftStack();
-    if (!succeeded && left)
+    if (!succeeded && left) {
         screen->setProperty(FailedProperty, true);
+        screen->setProperty(FailedWhyProperty, why);
+    }
     if (const int sending = screen->property(SendingProperty).toInt(); sending > 1) {
         screen->setProperty(SendingProperty, sending - 1);
         return !left;
@@ -315,25 +340,93 @@ bool sendEnded(ViewController *screen, bool succeeded)
     }
     // The screen stays left (no draft in the member's way) until they ask to see it again.
     screen->setProperty(LeftProperty, true);
+    QList<QPointer<ViewController>> &keptSet = failedForms();
+    keptSet.removeAll(screen);
+    QString text = notSentText(screen->property(FailedWhyProperty).toString());
+    screen->setProperty(FailedWhyProperty, QVariant());
+    if (keptSet.size() >= KeptFormsCeiling) {
+        // The notice of the form that filled the set said this one would drop the oldest.
+        if (ViewController *oldest = keptSet.takeFirst()) {
+            oldest->hide();
+            oldest->deleteLater();
+        }
+        text += QLatin1Char(' ') + DroppedNote;
+    } else if (keptSet.size() + 1 == KeptFormsCeiling) {
+        text += QLatin1Char(' ') + KeptFullNote;
+    }
+    keptSet.append(screen);
     QPointer<ViewController> kept(screen);
-    Notice::showOver(NotSentNotice, screen, [kept] {
+    const auto open = [kept] {
         if (!kept)
             return;
         LeftBehind *left = leftBehindOf(kept);
         const std::function<void()> showAgain = left ? std::move(left->showAgain) : nullptr;
-        delete left;
         // (Still left while it goes back: a stack ending the slide that took it away keeps it.)
         if (showAgain) {
             showAgain();
         } else if (NavigationController *stack = stackInView(kept->window())) {
             stack->pushViewController(kept, true);
         }
-        if (kept) {
-            kept->setProperty(LeftProperty, QVariant());
-            delete leftBehindOf(kept);
-        }
-    });
+        if (kept)
+            takeBack(kept);
+    };
+    const auto dismiss = [kept] {
+        if (!kept)
+            return;
+        failedForms().removeAll(kept);
+        kept->deleteLater();
+    };
+    Notice *notice = Notice::keepOver(text, screen, open, dismiss);
+    if (LeftBehind *left = leftBehindOf(screen))
+        left->notice = notice;
+    else
+        (new LeftBehind(screen))->notice = notice;
     return false;
+}
+
+QString notSentText(const QString &why)
+{
+    const QString reason = why.trimmed();
+    if (reason.isEmpty())
+        return NotSentNotice;
+    const bool ended =
+        reason.endsWith(QLatin1Char('.')) || reason.endsWith(QLatin1Char('!')) || reason.endsWith(QLatin1Char('?'));
+    return QStringLiteral("Not sent: ") + reason + (ended ? QString() : QStringLiteral(".")) +
+        QStringLiteral(" Click here to see it again.");
+}
+
+QList<ViewController *> keptForms()
+{
+    QList<ViewController *> forms;
+    for (const QPointer<ViewController> &screen : failedForms())
+        forms.append(screen);
+    return forms;
+}
+
+ViewController *keptFormLike(const ViewController *opening)
+{
+    if (!opening)
+        return nullptr;
+    const QString subject = opening->formSubject();
+    for (const QPointer<ViewController> &screen : failedForms()) {
+        if (screen == opening)
+            return screen;
+        // A screen that names no subject is not a form offered back on opening.
+        if (screen && !subject.isNull() && screen->metaObject() == opening->metaObject() &&
+            screen->formSubject() == subject)
+            return screen;
+    }
+    return nullptr;
+}
+
+void takeBack(ViewController *screen)
+{
+    if (!screen)
+        return;
+    failedForms().removeAll(screen);
+    keptScreens().removeAll(screen);
+    screen->setProperty(LeftProperty, QVariant());
+    delete leftBehindOf(screen);
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -55,12 +56,29 @@ bool confirmLeaving(QWidget *scope, std::function<void()> leave);
 void sendStarted(ViewController *screen);
 bool isSending(const ViewController *screen);
 // The site answered what `screen` sent. Returns whether the member is still on the screen; when
-// they had left it, a kept screen that succeeded goes, and one that failed is told with the shared
-// notice over the window they are in, a click on which shows the screen again, with what they
-// typed and chose, on top of the stack they are in.
-bool sendEnded(ViewController *screen, bool succeeded);
+// they had left it, a kept screen that succeeded goes, and one that failed is told, with `why` (the
+// site's refusal or the shared failure text), by a kept notice over the window they are in: a
+// click on it shows the screen again, with what they typed and chose, on top of the stack they
+// are in; its × throws the form away. Opening the same form again (keptFormLike) brings it back
+// as well. At most KeptFormsCeiling failed forms are kept: the notice of the one that fills the
+// set says the next failure drops the oldest, and the one after says it was dropped.
+bool sendEnded(ViewController *screen, bool succeeded, const QString &why = {});
+inline constexpr int KeptFormsCeiling = 5;
 // Shown on the notice of a send that failed after the member left its screen.
 inline const QString NotSentNotice = QStringLiteral("Not sent. Click here to see it again.");
+inline const QString KeptFullNote = QStringLiteral("Unsent forms are full: the next failure drops the oldest.");
+inline const QString DroppedNote = QStringLiteral("The oldest unsent form was dropped.");
+// The notice's text for a send that failed for `why`.
+QString notSentText(const QString &why);
+// The forms kept after a failed send, oldest first.
+QList<ViewController *> keptForms();
+// For the stacks: the kept form that a screen about to be shown stands for (of its class, about
+// the same formSubject), else null. The stack shows the kept one instead, then hands it back to
+// the member by takeBack.
+ViewController *keptFormLike(const ViewController *opening);
+// `screen`, kept after a failed send, is the member's again: its notice goes, its text and
+// pictures are a draft once more.
+void takeBack(ViewController *screen);
 // For the containers: `screen`, being sent, was taken out of `holder` (a stack, a screen it was
 // shown in) or is about to go with it: it stays, hidden, as a child of `holder`, until its answer
 // comes. `showAgain` puts it back where it was; by default it goes on top of the stack in view.

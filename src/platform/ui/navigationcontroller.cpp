@@ -119,12 +119,23 @@ void NavigationController::pushViewController(ViewController *controller, bool a
 {
     if (!controller || m_stack.contains(controller))
         return;
+    // Opening a form whose send failed after the member left it brings that one back, with what
+    // they typed and chose.
+    ViewController *kept = Drafts::keptFormLike(controller);
+    if (kept && kept != controller) {
+        controller->deleteLater();
+        controller = kept;
+        if (m_stack.contains(controller))
+            return;
+    }
     finishTransition();
     ViewController *from = topViewController();
     adopt(controller);
     m_stack.append(controller);
     updateBar();
     transition(from, controller, Direction::Push, animated, {});
+    if (kept)
+        Drafts::takeBack(kept);
 }
 
 ViewController *NavigationController::popViewController(bool animated)

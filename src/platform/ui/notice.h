@@ -5,23 +5,38 @@
 #include <functional>
 
 // A short word that something the member did has finished ("Posted", "Shared"): a dark rounded
-// label near the bottom of the window that fades and goes by itself. One shows per window at a
-// time (a new one replaces it); it takes no focus, so nothing waits on it, and no clicks unless it
-// was given something to do on one.
+// label near the bottom of the window that fades and goes by itself. It takes no focus, so nothing
+// waits on it, and no clicks unless it was given something to do on one.
+//
+// A window shows one passing notice at a time; one asked for while another shows waits its turn
+// (at most WaitingCeiling wait; past that the oldest waiting word goes unsaid, a newer one being
+// due). A kept notice (a send that failed) never goes by itself and is never replaced: it stays,
+// below the passing ones, until the member opens it (a click on its text) or dismisses it (a
+// click on its ×).
 class Notice : public QLabel
 {
     Q_OBJECT
 public:
     static constexpr int ShownMs = 2000;
     static constexpr int FadeMs = 300;
+    static constexpr int WaitingCeiling = 4;
 
-    // Shows `text` over the window of `anchor`; null when there is no window to show it on.
+    // Shows `text` over the window of `anchor`, or queues it behind the passing notice showing
+    // there; null when there is no window to show it on.
     static Notice *showOver(const QString &text, QWidget *anchor);
-    // The same, shown longer, and a left click on it runs `clicked` and takes it away.
-    static constexpr int ClickableShownMs = 6000;
-    static Notice *showOver(const QString &text, QWidget *anchor, std::function<void()> clicked);
-    // The notice showing over `anchor`'s window, if any.
+    // A kept notice: a left click on its text runs `opened`, one on its × runs `dismissed`; either
+    // takes it away.
+    static Notice *keepOver(const QString &text, QWidget *anchor, std::function<void()> opened,
+                            std::function<void()> dismissed);
+    // The notice last asked for over `anchor`'s window and not gone yet (it may still be waiting
+    // its turn), if any.
     static Notice *current(QWidget *anchor);
+    // Every notice over `anchor`'s window, showing or waiting, oldest first.
+    static QList<Notice *> allOver(QWidget *anchor);
+
+    bool isKept() const { return m_kept; }
+    // Where a click dismisses a kept notice, in its own coordinates.
+    QRect dismissArea() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -29,8 +44,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit Notice(const QString &text, QWidget *window);
-    void place();
+    explicit Notice(const QString &text, QWidget *window, bool kept);
+    void showNow();
+    QSize sizeWithin(int maxWidth) const;
+    static void arrange(QWidget *window);
+    static void showNextWaiting(QWidget *window);
 
-    std::function<void()> m_clicked;
+    std::function<void()> m_opened;
+    std::function<void()> m_dismissed;
+    bool m_kept = false;
+    bool m_waiting = false;
 };

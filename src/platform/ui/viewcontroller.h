@@ -70,6 +70,10 @@ public:
     // does that before it goes Back. By default, what the screen registered with
     // KeyActions::escapeCloses and shows, else a screen shown inside is asked.
     virtual bool closeOpenList();
+    // What a form here is about (the item commented on, the wall posted to), so that opening the
+    // same form again brings back one whose send failed after the member left it (Drafts). Forms
+    // of one class about the same thing are one form. Null by default: not offered back so.
+    virtual QString formSubject() const { return {}; }
 
 signals:
     void titleChanged(const QString &title);

@@ -1,5 +1,6 @@
 // The short notice that a post or a share went through: it shows over the window of the screen
-// that asked, one at a time, never takes a click, and goes by itself.
+// that asked, one at a time, the others waiting their turn, never takes a click, and goes by
+// itself. A kept notice stays until it is opened or dismissed.
 #include "support/testsupport.h"
 
 #include "platform/ui/notice.h"
@@ -37,8 +38,8 @@ private slots:
         QCOMPARE(Notice::current(screen), nullptr);
     }
 
-    // A second notice replaces the first; a long text stays inside the window; a widget without
-    // a window gets none.
+    // A second notice waits its turn and shows when the first has gone; a long text stays inside
+    // the window; a widget without a window gets none.
     void oneAtATimeAndInside()
     {
         QWidget window;
@@ -46,13 +47,130 @@ private slots:
         window.show();
         QPointer<Notice> first = Notice::showOver(QStringLiteral("Posted"), &window);
         QPointer<Notice> second = Notice::showOver(QString(200, QLatin1Char('w')), &window);
-        QVERIFY(!first);
+        QVERIFY(first && first->isVisible());
+        QVERIFY(second && !second->isVisible());
         QCOMPARE(Notice::current(&window), second.data());
+        QTRY_VERIFY_WITH_TIMEOUT(!first, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(second->isVisible(), testsupport::EventTimeoutMs);
         QVERIFY(window.rect().contains(second->geometry()));
         window.resize(400, 600);
         QVERIFY(window.rect().contains(second->geometry()));
         QVERIFY(second->geometry().bottom() > 300);
         QCOMPARE(Notice::showOver(QStringLiteral("Posted"), nullptr), nullptr);
+    }
+
+    // At most WaitingCeiling words wait behind the one showing: past it the oldest waiting goes
+    // unsaid, and the newest still comes.
+    void theWaitingAreBounded()
+    {
+        QWidget window;
+        window.resize(320, 568);
+        window.show();
+        QPointer<Notice> showing = Notice::showOver(QStringLiteral("Posted"), &window);
+        QList<QPointer<Notice>> waiting;
+        for (int i = 0; i < Notice::WaitingCeiling + 2; ++i)
+            waiting.append(Notice::showOver(QStringLiteral("Shared %1").arg(i), &window));
+        QVERIFY(showing && showing->isVisible());
+        QCOMPARE(Notice::allOver(&window).size(), 1 + Notice::WaitingCeiling);
+        QVERIFY(!waiting.at(0) && !waiting.at(1));
+        QVERIFY(waiting.last());
+        QCOMPARE(Notice::current(&window), waiting.last().data());
+    }
+
+    // A kept notice stays until opened or dismissed: notices asked for after it show above it in
+    // their turn and go, it stays; a click on its text opens it, one on its × dismisses it.
+    void aKeptNoticeStaysUntilAnswered_data()
+    {
+        QTest::addColumn<bool>("dismiss");
+        QTest::addRow("opened") << false;
+        QTest::addRow("dismissed") << true;
+    }
+    void aKeptNoticeStaysUntilAnswered()
+    {
+        QFETCH(bool, dismiss);
+        QWidget window;
+        window.resize(320, 568);
+        window.show();
+        int opened = 0;
+        int dismissed = 0;
+        QPointer<Notice> kept = Notice::keepOver(
+            QStringLiteral("Not sent: Please try again. Click here to see it again."), &window, [&opened] { ++opened; },
+            [&dismissed] { ++dismissed; });
+        QVERIFY(kept && kept->isVisible() && kept->isKept());
+        QPointer<Notice> posted = Notice::showOver(QStringLiteral("Posted"), &window);
+        QPointer<Notice> shared = Notice::showOver(QStringLiteral("Shared"), &window);
+        QVERIFY(posted->isVisible());
+        QVERIFY(!shared->isVisible());
+        // Above the kept one, not over it.
+        QVERIFY(posted->geometry().bottom() < kept->geometry().top());
+        QTRY_VERIFY_WITH_TIMEOUT(!posted, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shared && shared->isVisible(), testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!shared, testsupport::EventTimeoutMs);
+        QVERIFY(kept && kept->isVisible());
+        QCOMPARE(opened + dismissed, 0);
+
+        const QPoint at = dismiss ? kept->dismissArea().center() : QPoint(kept->width() / 3, kept->height() / 2);
+        QTest::mouseClick(kept, Qt::LeftButton, {}, at);
+        QCOMPARE(opened, dismiss ? 0 : 1);
+        QCOMPARE(dismissed, dismiss ? 1 : 0);
+        QTRY_VERIFY(!kept);
+    }
+
+    // The text shows whole inside its dark box, a passing word and a kept notice of two lines
+    // alike: grabbed on a black window, no white of the text touches the box's ends.
+    void theTextFitsItsBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("a word") << QStringLiteral("Posted") << false;
+        QTest::addRow("a line") << QStringLiteral("Not sent. Click here to see it again.") << false;
+        QTest::addRow("kept, long") << QStringLiteral("Not sent: You have already added this recently. Click here to "
+                                                      "see it again.")
+                                    << true;
+    }
+    void theTextFitsItsBox()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, kept);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette black = window.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        window.setPalette(black);
+        window.resize(320, 568);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Notice *notice = kept ? Notice::keepOver(
+                                    text, &window, [] {}, [] {})
+                              : Notice::showOver(text, &window);
+        QVERIFY(notice && notice->isVisible());
+        const QRect box = notice->geometry();
+        const QImage shot = window.grab().toImage();
+        const auto white = [&shot](int x, int y) {
+            const QColor colour = shot.pixelColor(x, y);
+            return colour.red() > 150 && colour.green() > 150 && colour.blue() > 150;
+        };
+        int textPixels = 0;
+        constexpr int Edge = 6;
+        // Left of the ×, on a kept notice.
+        const int textRight = kept ? box.left() + notice->dismissArea().left() : box.right() - Edge;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= textRight; ++x) {
+                if (!white(x, y))
+                    continue;
+                ++textPixels;
+                QVERIFY2(x >= box.left() + Edge && x < textRight && y >= box.top() + 2 && y <= box.bottom() - 2,
+                         qPrintable(QStringLiteral("text at %1,%2 touches the box %3,%4 %5x%6")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(box.x())
+                                        .arg(box.y())
+                                        .arg(box.width())
+                                        .arg(box.height())));
+            }
+        }
+        QVERIFY(textPixels > 20);
+        QVERIFY(box.width() <= window.width() - 40);
     }
 
     // In a window larger than the phone's screen, the notice keeps to the phone's screen (long

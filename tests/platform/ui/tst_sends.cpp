@@ -20,9 +20,26 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString Typed = QStringLiteral("Lamp for sale");
+
+// A form screen about `subject` (a null subject: one not offered back on opening).
+class FormScreen : public ViewController
+{
+    Q_OBJECT
+public:
+    explicit FormScreen(const QString &subject)
+        : m_subject(subject)
+    {
+    }
+    QString formSubject() const override { return m_subject; }
+
+private:
+    QString m_subject;
+};
 
 // A form: a field and a Back button that Escape presses, asking first when the form holds a draft.
 struct Form
@@ -31,9 +48,9 @@ struct Form
     QPointer<QLineEdit> field;
     QPointer<Button> back;
 
-    explicit Form(NavigationController *navigation)
+    explicit Form(NavigationController *navigation, const QString &subject = {})
     {
-        screen = new ViewController;
+        screen = new FormScreen(subject);
         back = new Button(screen);
         back->setTitle(QStringLiteral("Back"));
         back->setGeometry(0, 20, 90, 44);
@@ -135,6 +152,7 @@ private slots:
         QVERIFY(notice);
         QCOMPARE(notice->text(), Drafts::NotSentNotice);
         QVERIFY(notice->isVisible());
+        QVERIFY(notice->isKept());
         QVERIFY(form.screen);
         QTest::mouseClick(notice, Qt::LeftButton);
         navigation.finishTransition();
@@ -274,6 +292,105 @@ private slots:
         QCOMPARE(windowLeaves, 1);
         // Only the latest way off was taken: the form is still on the stack.
         QCOMPARE(navigation.viewControllers().size(), 2);
+    }
+
+    // A failed send is never lost: its notice says why, stays while later notices come and go,
+    // and the form is brought back by its notice or by opening the same form again (not another
+    // one: another subject, or a screen that names none), with what was typed. Its × throws it away.
+    void aFailedFormStaysWithinReach_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("by its notice") << "notice";
+        QTest::addRow("by opening the form again") << "opening";
+        QTest::addRow("thrown away by its notice") << "dismiss";
+    }
+    void aFailedFormStaysWithinReach()
+    {
+        QFETCH(QString, how);
+        const QString why = QStringLiteral("You have already added this recently.");
+        RecordingAlertPresenter alerts;
+        Window window;
+        NavigationController &navigation = window.navigation;
+        Form form(&navigation, QStringLiteral("item 7"));
+        form.type();
+        Drafts::sendStarted(form.screen);
+        navigation.popViewController(false);
+        QVERIFY(!Drafts::sendEnded(form.screen, false, why));
+        QPointer<Notice> notice = Notice::current(&navigation);
+        QVERIFY(notice && notice->isKept());
+        QCOMPARE(notice->text(), Drafts::notSentText(why));
+        QVERIFY(notice->text().contains(why));
+
+        // Two more notices come and go; the failure stays.
+        QPointer<Notice> posted = Notice::showOver(QStringLiteral("Posted"), &navigation);
+        QPointer<Notice> shared = Notice::showOver(QStringLiteral("Shared"), &navigation);
+        QTRY_VERIFY_WITH_TIMEOUT(!posted && !shared, testsupport::EventTimeoutMs);
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY(form.screen);
+        QCOMPARE(Drafts::keptForms(), QList<ViewController *>{form.screen.data()});
+
+        if (how == QLatin1String("dismiss")) {
+            QTest::mouseClick(notice, Qt::LeftButton, {}, notice->dismissArea().center());
+            QTRY_VERIFY(!form.screen);
+            QVERIFY(Drafts::keptForms().isEmpty());
+            QCOMPARE(alerts.count(), 0);
+            return;
+        }
+        if (how == QLatin1String("notice")) {
+            QTest::mouseClick(notice, Qt::LeftButton);
+        } else {
+            // Another item's form, and a screen naming no subject, open as themselves.
+            Form other(&navigation, QStringLiteral("item 8"));
+            QCOMPARE(navigation.topViewController(), other.screen.data());
+            navigation.popViewController(false);
+            QPointer<ViewController> plain = new ViewController;
+            navigation.pushViewController(plain, false);
+            QCOMPARE(navigation.topViewController(), plain.data());
+            navigation.popViewController(false);
+            QVERIFY(notice);
+            QPointer<ViewController> fresh = new FormScreen(QStringLiteral("item 7"));
+            navigation.pushViewController(fresh, false);
+            QTRY_VERIFY(!fresh);
+        }
+        navigation.finishTransition();
+        QCOMPARE(navigation.topViewController(), form.screen.data());
+        QVERIFY(form.screen->isVisible());
+        QCOMPARE(form.field->text(), Typed);
+        QTRY_VERIFY(!notice);
+        QVERIFY(Drafts::keptForms().isEmpty());
+        // The member's draft once more.
+        QVERIFY(Drafts::heldIn(&navigation));
+    }
+
+    // Kept forms are bounded: the failure that fills the set says the next one drops the oldest,
+    // and the next one drops it and says so.
+    void keptFormsAreBounded()
+    {
+        Window window;
+        NavigationController &navigation = window.navigation;
+        QList<QPointer<ViewController>> failed;
+        QList<QPointer<Notice>> notices;
+        for (int i = 0; i <= Drafts::KeptFormsCeiling; ++i) {
+            Form form(&navigation, QStringLiteral("item %1").arg(i));
+            form.type();
+            Drafts::sendStarted(form.screen);
+            navigation.popViewController(false);
+            QVERIFY(!Drafts::sendEnded(form.screen, false, QStringLiteral("Please try again.")));
+            failed.append(form.screen);
+            notices.append(Notice::current(&navigation));
+        }
+        for (int i = 0; i < Drafts::KeptFormsCeiling - 1; ++i)
+            QCOMPARE(notices.at(i)->text(), Drafts::notSentText(QStringLiteral("Please try again.")));
+        QVERIFY(notices.at(Drafts::KeptFormsCeiling - 1)->text().endsWith(Drafts::KeptFullNote));
+        QVERIFY(notices.last()->text().endsWith(Drafts::DroppedNote));
+        QTRY_VERIFY(!failed.first());
+        QTRY_VERIFY(!notices.first());
+        QCOMPARE(Drafts::keptForms().size(), Drafts::KeptFormsCeiling);
+        for (int i = 1; i <= Drafts::KeptFormsCeiling; ++i)
+            QVERIFY(failed.at(i) && notices.at(i) && notices.at(i)->isVisible());
+        Drafts::forgetLeft();
+        QTRY_VERIFY(std::none_of(failed.cbegin(), failed.cend(), [](const auto &screen) { return screen; }));
+        QTRY_VERIFY(Notice::allOver(&navigation).isEmpty());
     }
 };
 
