@@ -188,6 +188,8 @@ void ShareStatusViewController::yourFriendWallBtnPressed()
     styleTarget(m_yourWallButton, false);
     styleTarget(m_friendWallButton, true);
     m_searchTextField->show();
+    // The friend's name is what the member types next.
+    m_searchTextField->setFocus(Qt::OtherFocusReason);
 }
 
 void ShareStatusViewController::searchWithString(const QString &text)

@@ -4,6 +4,7 @@
 #include "platform/ui/plainlabel.h"
 #include "platform/ui/textmeasure.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace {
@@ -73,6 +74,24 @@ void ChoiceList::choose(int row)
         return;
     setSelectedRow(row);
     emit chosen(row);
+}
+
+void ChoiceList::setVisible(bool visible)
+{
+    const bool opens = visible && isHidden();
+    const bool closes = !visible && !isHidden();
+    QWidget *focus = QApplication::focusWidget();
+    // Before the list hides: a hidden focus would pass on as by Tab, to whatever comes next.
+    if (closes && (focus == this || isAncestorOf(focus)) && m_focusBefore && m_focusBefore->isVisible() &&
+        m_focusBefore->isEnabled())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    TableView::setVisible(visible);
+    if (!opens || !isVisible())
+        return;
+    m_focusBefore = focus && focus->window() == window() ? focus : nullptr;
+    setFocus(Qt::OtherFocusReason);
+    if (m_selectedRow >= 0 && m_selectedRow < m_choices.size())
+        setCurrentRow({0, m_selectedRow});
 }
 
 int ChoiceList::numberOfRows(TableView *, int)

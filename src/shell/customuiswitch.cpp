@@ -2,6 +2,7 @@
 
 #include "platform/ui/animations.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,6 +55,7 @@ CustomUISwitch::CustomUISwitch(QWidget *parent)
     m_thumb = new Knob(this, m_container);
     m_thumb->raise();
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     layoutSubviews();
 }
 
@@ -222,6 +224,41 @@ void CustomUISwitch::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), m_layerCornerRadius, m_layerCornerRadius);
     p.fillPath(path, m_background);
+    if (hasFocus())
+        FocusRing::paint(p, QRectF(rect()), m_layerCornerRadius);
+}
+
+void CustomUISwitch::keyPressEvent(QKeyEvent *event)
+{
+    if (!FocusRing::isActivationKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void CustomUISwitch::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!FocusRing::isActivationKey(event)) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    // Toggled when the key is let go, as a tap is on release; a held key toggles once.
+    event->accept();
+    if (!event->isAutoRepeat() && m_keyActivation.accept(event))
+        tapped();
+}
+
+void CustomUISwitch::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CustomUISwitch::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void CustomUISwitch::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/focusring.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -8,7 +10,8 @@ class QLabel;
 
 // The drawn ON/OFF switch: a strip wider than the control holding "ON", the round knob and "OFF"
 // slides under it; background and knob colours blend between their on and off colours with the
-// position. A tap toggles it, a pan drags the knob and decides on release.
+// position. A tap toggles it, a pan drags the knob and decides on release. Tab reaches it (never a
+// click), it shows the focus ring, and Space or Return toggles it as a tap does.
 class CustomUISwitch : public QWidget
 {
     Q_OBJECT
@@ -72,6 +75,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void layoutSubviews();
@@ -96,4 +103,5 @@ private:
     qreal m_lastX = 0;
     bool m_pressed = false;
     bool m_panning = false;
+    FocusRing::KeyActivation m_keyActivation;
 };

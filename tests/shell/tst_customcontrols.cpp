@@ -4,6 +4,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/choicelist.h"
 #include "shell/custombutton.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +81,8 @@ private slots:
     void switchPanDecidesOnRelease();
     void switchWithoutTravelSnaps();
     void switchMouseDrivesIt();
+    void switchAnswersToKeys_data();
+    void switchAnswersToKeys();
     void blend_data();
     void blend();
     void highlightClearsBackgroundUntilNextUpdate();
@@ -209,6 +213,55 @@ void TestCustomControls::switchMouseDrivesIt()
     QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(60, 15));
     QVERIFY(s->isOn());
     QCOMPARE(changed.size(), 2);
+}
+
+// Tab reaches the switch, which shows the ring while it has the keyboard, and Space or Return
+// toggles it once however long the key is held.
+void TestCustomControls::switchAnswersToKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addRow("Space") << int(Qt::Key_Space);
+    QTest::addRow("Return") << int(Qt::Key_Return);
+}
+
+void TestCustomControls::switchAnswersToKeys()
+{
+    QFETCH(int, key);
+    QWidget parent;
+    parent.resize(200, 100);
+    auto *field = new QLineEdit(&parent);
+    field->setGeometry(0, 0, 100, 30);
+    CustomUISwitch *s = makeSwitch(&parent);
+    s->move(0, 40);
+    parent.show();
+    QApplication::setActiveWindow(&parent);
+    QVERIFY(QTest::qWaitForWindowActive(&parent));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), s);
+    const QImage shot = s->grab().toImage();
+    int ring = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            ring += (shot.pixel(x, y) & 0xffffff) == (FocusRing::color().rgb() & 0xffffff) ? 1 : 0;
+    }
+    QVERIFY2(ring >= s->width() + s->height(), "the switch with the keyboard shows no ring");
+
+    QSignalSpy changed(s, &CustomUISwitch::valueChanged);
+    const bool was = s->isOn();
+    const auto send = [s, key](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), repeat);
+        QApplication::sendEvent(s, &event);
+    };
+    // Held: the desktop repeats the key while it is down.
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(s->isOn(), !was);
 }
 
 void TestCustomControls::blend_data()

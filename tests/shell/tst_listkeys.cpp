@@ -7,17 +7,21 @@
 // a held Return sending one like.
 #include "apptesting.h"
 #include "catalogueroutes.h"
+#include "keystesting.h"
 #include "support/testsupport.h"
 
 #include "application.h"
 #include "core/routes.h"
 #include "feed/customfeedcell.h"
+#include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/socialshareviewcontroller.h"
+#include "feed/statusviewcontroller.h"
 #include "feed/twittercomposesheet.h"
 #include "fixture-site/area_blogs.h"
 #include "fixture-site/area_music.h"
 #include "fixture-site/fixturesite.h"
+#include "photos/createalbumviewcontroller.h"
 #include "platform/pushservice.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
@@ -28,16 +32,21 @@
 #include "platform/ui/keyactions.h"
 #include "platform/ui/tableview.h"
 #include "shell/appdelegate.h"
+#include "shell/choicelist.h"
 #include "shell/custompopupviewcontroller.h"
+#include "shell/customuiswitch.h"
 #include "shell/routeopener.h"
 #include "shell/topbarviewcontroller.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -47,6 +56,7 @@
 Q_DECLARE_METATYPE(Route)
 
 using namespace apptesting;
+using namespace keystesting;
 
 namespace {
 
@@ -149,16 +159,33 @@ bool isRinged(QWidget *widget, const QRect &area = {})
     return ringPixels(widget, box) >= box.width() + box.height();
 }
 
-QWidget *focus()
+// Pixels of `widget` that the ring changes so that the eye sees it: its grab while rings show
+// against its grab after a mouse press hid them. A ring of the button's own colour changes none.
+int visibleRingPixels(QWidget *widget)
 {
-    return QApplication::focusWidget();
+    QWidget elsewhere;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&elsewhere, &press);
+    const QImage plain = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(&elsewhere, &key);
+    const QImage ringed = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < ringed.height(); ++y) {
+        for (int x = 0; x < ringed.width(); ++x) {
+            const QRgb a = plain.pixel(x, y);
+            const QRgb b = ringed.pixel(x, y);
+            const int contrast = qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            count += contrast >= 120 ? 1 : 0;
+        }
+    }
+    return count;
 }
 
-// Tab from where the focus is until `target` has it, at most a dozen stops on.
-void tabUntil(QWidget *target)
+// The ring shows to the eye: at least the length of the widget's two sides stand out.
+bool ringShows(QWidget *widget)
 {
-    for (int i = 0; i < 12 && focus() != target; ++i)
-        QTest::keyClick(focus(), Qt::Key_Tab);
+    return visibleRingPixels(widget) >= widget->width() + widget->height();
 }
 
 int rowCount(const TableView *table)
@@ -169,30 +196,59 @@ int rowCount(const TableView *table)
     return rows;
 }
 
-// A field the member types into, outside a list.
-bool isTypingField(const QWidget *widget)
+// What a member sees and can act on in `screen`, found by kind and not by whether it takes Tab:
+// buttons, switches, fields, date and choice editors, and whatever else takes Tab (a tappable link
+// or picture); shown, enabled and taking clicks, outside lists (their rows take Tab themselves),
+// within what holds it, and anywhere in what a scroll area scrolls (rows below the fold).
+QList<QWidget *> controlsOf(QWidget *screen)
 {
-    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
-        if (qobject_cast<const TableView *>(w))
-            return false;
+    QList<QWidget *> controls;
+    for (QWidget *widget : screen->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<CustomUISwitch *>(widget) ||
+            isTypingField(widget) || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QComboBox *>(widget) ||
+            (widget->focusPolicy() & Qt::TabFocus);
+        if (!control || !widget->isVisible() || !widget->isEnabled() || widget->size().isEmpty())
+            continue;
+        bool reachable = true;
+        for (const QWidget *w = widget; reachable && w != screen; w = w->parentWidget()) {
+            const QWidget *holder = w->parentWidget();
+            // Parts of a list or of an editor (a field's clear button, a date's arrows) are not.
+            reachable = !w->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+                !qobject_cast<const TableView *>(holder) && !qobject_cast<const QAbstractSpinBox *>(holder) &&
+                !qobject_cast<const QComboBox *>(holder) && !qobject_cast<const QLineEdit *>(holder);
+            const auto *area = qobject_cast<const QAbstractScrollArea *>(holder ? holder->parentWidget() : nullptr);
+            if (reachable && !(area && area->viewport() == holder))
+                reachable = QRect(widget->mapTo(holder, QPoint()), widget->size()).intersects(holder->rect());
+        }
+        // A scroll area holding a form's parts is no control: what it holds is.
+        if (reachable && !qobject_cast<QAbstractScrollArea *>(widget))
+            controls.append(widget);
     }
-    return FocusRing::isTypingField(widget);
+    return controls;
 }
 
-QString nameOf(const QWidget *widget)
+// The choice lists of `screen`, each with the button that opens it; a list the test does not know
+// the button of comes with none, which fails its screen's row.
+QList<QPair<ChoiceList *, QAbstractButton *>> choiceListsOf(QWidget *screen)
 {
-    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("nothing");
+    QList<QPair<ChoiceList *, QAbstractButton *>> known;
+    if (auto *status = qobject_cast<StatusViewController *>(screen))
+        known.append({status->publicRangeTableView(), status->publicRangeButton()});
+    if (auto *album = qobject_cast<CreateAlbumViewController *>(screen)) {
+        known.append({album->albumPrivacyTableView(), album->albumPrivacyButton()});
+        known.append({album->commentPrivacyTableView(), album->commentPrivacyButton()});
+    }
+    QList<QPair<ChoiceList *, QAbstractButton *>> lists;
+    for (ChoiceList *list : screen->findChildren<ChoiceList *>()) {
+        const auto pair = std::find_if(known.cbegin(), known.cend(), [list](const auto &p) { return p.first == list; });
+        lists.append({list, pair == known.cend() ? nullptr : pair->second});
+    }
+    return lists;
 }
-
-enum class Overlay { MailPopUp, FriendPopUp, NotificationPopUp, ZoomedListingPicture, TwitterSheet };
 
 }
 
 Q_DECLARE_METATYPE(Overlay)
-
-namespace {
-
-}
 
 class TestListKeys : public QObject
 {
@@ -512,7 +568,9 @@ private slots:
 
     // Every form the catalogue opens has the keyboard in its first field; Tab goes from field to
     // field in reading order, a text area taking it as a move, before it reaches the bar's
-    // controls, and each control it stops at shows the ring.
+    // controls; it reaches every control the member sees (a switch, a row below the fold), each
+    // control it stops at shows a ring the eye can see, and a switch answers Space. Every choice
+    // list of the form works by keys (checkChoiceListsByKeys).
     void everyFormOpensInItsFirstField_data()
     {
         QTest::addColumn<Route>("route");
@@ -538,23 +596,37 @@ private slots:
                  qPrintable(QStringLiteral("opened with the keyboard in %1, not in its first field %2")
                                 .arg(nameOf(focus()), nameOf(fields.first()))));
 
-        // Tab on through the screen's controls.
+        // Tab on through the screen's controls. One step goes to the next control of the screen,
+        // null when it leaves the screen or comes back to one; a date's editor takes Tab from one
+        // part of the date to the next, and no step types into the field it leaves.
         QList<QWidget *> stops{focus()};
-        for (int i = 0; i < 30; ++i) {
-            QWidget *from = focus();
-            const QString text = textOf(from);
-            QTest::keyClick(from, Qt::Key_Tab);
-            QCOMPARE(textOf(from), text);
+        bool typed = false;
+        const auto step = [&stops, &typed, top](bool back) -> QWidget * {
             QWidget *now = focus();
-            // A date's editor takes Tab from one part of the date to the next.
-            if (now == from && qobject_cast<QAbstractSpinBox *>(now))
-                continue;
-            if (!now || !top->isAncestorOf(now) || stops.contains(now))
-                break;
+            for (int part = 0; part < 8 && now; ++part) {
+                QWidget *from = now;
+                const QString text = textOf(from);
+                QTest::keyClick(from, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+                typed = typed || textOf(from) != text;
+                now = focus();
+                if (now != from || !qobject_cast<QAbstractSpinBox *>(now))
+                    break;
+            }
+            return now && top->isAncestorOf(now) && !stops.contains(now) ? now : nullptr;
+        };
+        while (QWidget *now = stops.size() < 60 ? step(false) : nullptr) {
             stops.append(now);
-            QVERIFY2(isTypingField(now) || isRinged(now) || qobject_cast<TableView *>(now),
-                     qPrintable(QStringLiteral("Tab stops at %1 with no ring").arg(nameOf(now))));
+            // A date or choice editor shows the style's own focus frame, keys or not.
+            const bool editor = qobject_cast<QAbstractSpinBox *>(now) || qobject_cast<QComboBox *>(now);
+            QVERIFY2(isTypingField(now) || qobject_cast<TableView *>(now) || (editor ? isRinged(now) : ringShows(now)),
+                     qPrintable(QStringLiteral("Tab stops at %1 with no ring to be seen").arg(nameOf(now))));
+            if (auto *control = qobject_cast<CustomUISwitch *>(now)) {
+                const bool was = control->isOn();
+                QTest::keyClick(control, Qt::Key_Space);
+                QVERIFY2(control->isOn() != was, "Space left a switch as it was");
+            }
         }
+        QVERIFY2(!typed, "Tab typed into the field it left");
         QList<QWidget *> reached = stops;
         reached.removeIf([&fields](QWidget *stop) { return !fields.contains(stop); });
         const auto names = [](const QList<QWidget *> &widgets) {
@@ -565,6 +637,21 @@ private slots:
         };
         QVERIFY2(reached == fields,
                  qPrintable(QStringLiteral("Tab went %1; the fields are %2").arg(names(stops), names(fields))));
+        // What lies above the first field (the choice of a wall, a Back beside the field) Shift+Tab
+        // reaches from it.
+        fields.first()->setFocus(Qt::BacktabFocusReason);
+        while (QWidget *now = step(true))
+            stops.append(now);
+        QList<QWidget *> missed = controlsOf(top);
+        missed.removeIf([&stops](const QWidget *control) {
+            return std::any_of(stops.cbegin(), stops.cend(), [control](const QWidget *stop) {
+                return stop == control || control->isAncestorOf(stop);
+            });
+        });
+        QVERIFY2(
+            missed.isEmpty(),
+            qPrintable(
+                QStringLiteral("Tab and Shift+Tab went %1 and never reached %2").arg(names(stops), names(missed))));
         // No control of the bar (what holds the Back button) before the last field.
         const QAbstractButton *back = KeyActions::leavingButton(top);
         const QWidget *bar = back && back->parentWidget() != top ? back->parentWidget() : nullptr;
@@ -573,6 +660,58 @@ private slots:
             QVERIFY2(!bar->isAncestorOf(stops.at(i)),
                      qPrintable(QStringLiteral("Tab reaches %1 of the bar before the field %2")
                                     .arg(nameOf(stops.at(i)), nameOf(fields.last()))));
+        }
+        checkChoiceListsByKeys(top);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
+    // The choice lists of the form on top open by Return on their button with the keyboard on the
+    // row checked; Up and Down move, Return chooses, Escape closes keeping the choice, and the
+    // keyboard comes back to the form.
+    static void checkChoiceListsByKeys(ViewController *top)
+    {
+        // Presses come as quickly as a test sends them: each counts, as the member's would apart.
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(0);
+        const auto restore = qScopeGuard([hints, interval] { hints->setMouseDoubleClickInterval(interval); });
+        // Each run of keys, and where it leaves the choice: the rows stop at the list's ends, and
+        // Escape keeps the row checked.
+        const QList<QList<Qt::Key>> runs{{Qt::Key_Down, Qt::Key_Return},
+                                         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return},
+                                         {Qt::Key_Down, Qt::Key_Escape},
+                                         {Qt::Key_Up, Qt::Key_Return}};
+        for (const auto &[list, opener] : choiceListsOf(top)) {
+            QVERIFY2(opener, "a choice list whose button the test does not know");
+            // A wall that offers no choice (an event's) shows no button.
+            if (!opener->isVisible())
+                continue;
+            const int rows = int(list->choices().size());
+            QVERIFY(rows > 1);
+            for (const QList<Qt::Key> &keys : runs) {
+                tabUntil(opener);
+                QCOMPARE(focus(), opener);
+                const int checked = list->selectedRow();
+                QTest::keyClick(opener, Qt::Key_Return);
+                QVERIFY2(list->isVisible(), "Return on its button did not open the list");
+                QCOMPARE(focus(), list);
+                QVERIFY(list->currentRow() && list->currentRow()->row == checked);
+                QVERIFY(list->showsCurrentRow());
+                int row = checked;
+                for (Qt::Key key : keys) {
+                    QTest::keyClick(focus(), key);
+                    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+                        row = qBound(0, row + (key == Qt::Key_Down ? 1 : -1), rows - 1);
+                        QVERIFY(list->currentRow() && list->currentRow()->row == row);
+                    }
+                }
+                QVERIFY2(list->isHidden(), "the list stayed open");
+                QCOMPARE(list->selectedRow(), keys.last() == Qt::Key_Escape ? checked : row);
+                QVERIFY2(focus() && top->isAncestorOf(focus()) && !list->isAncestorOf(focus()),
+                         qPrintable(QStringLiteral("the keyboard went to %1").arg(nameOf(focus()))));
+            }
         }
     }
 
@@ -663,6 +802,43 @@ private slots:
         QVERIFY(testsupport::quietSite(*m_site));
     }
 
+    // Choosing to share on a friend's wall, by a click or by keys, puts the keyboard in the
+    // friend's name: what the member types next goes there, not into the message.
+    void aFriendsWallTakesTheFriendsName_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::addRow("click") << false;
+        QTest::addRow("keys") << true;
+    }
+
+    void aFriendsWallTakesTheFriendsName()
+    {
+        QFETCH(bool, byKeys);
+        Client client(*m_site);
+        // An item that may be posted again, so the share has its wall page.
+        const auto item = catalogueroutes::feedItem(QStringLiteral("user_status"), m_site->url());
+        item->fIsPostedEnabled = true;
+        QVERIFY(client.open(Routes::share(item)));
+        auto *share = qobject_cast<ShareViewController *>(KeyActions::screenOnTop(client.delegate.window()).screen);
+        QVERIFY(share);
+        ShareStatusViewController *wall = share->wallPage();
+        QVERIFY(wall);
+        QCOMPARE(focus(), wall->commentTextField());
+        if (byKeys) {
+            tabUntil(wall->friendWallButton());
+            QCOMPARE(focus(), wall->friendWallButton());
+            QTest::keyClick(focus(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(wall->friendWallButton(), Qt::LeftButton);
+        }
+        QVERIFY(wall->searchTextField()->isVisible());
+        QCOMPARE(focus(), wall->searchTextField());
+        QTest::keyClicks(focus(), QStringLiteral("Ali"));
+        QCOMPARE(wall->searchTextField()->text(), QStringLiteral("Ali"));
+        QCOMPARE(wall->commentTextField()->text(), QString());
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
     // A badge's pop-up opened by keys: Down rings its first row, Return opens that row and the
     // pop-up goes.
     void aPopUpsRowsWorkByKeys_data()
@@ -698,169 +874,6 @@ private slots:
     }
 
 private:
-    struct ScreenUnder
-    {
-        QPointer<ViewController> screen;
-        QPointer<NavigationController> stack;
-    };
-
-    // A fresh signed-in client with the home feed loaded.
-    struct Client
-    {
-        explicit Client(fixture::FixtureSite &site)
-            : site(site)
-            , delegate(&service)
-        {
-            storeSignedInMember();
-            delegate.didFinishLaunching();
-        }
-        bool open(const Route &route)
-        {
-            if (!QTest::qWaitForWindowExposed(delegate.window()) || !testsupport::quietSite(site))
-                return false;
-            delegate.window()->activateWindow();
-            ViewController *home = delegate.navigationController()->topViewController();
-            if (!home)
-                return false;
-            if (!RouteOpener::open(home, route))
-                return false;
-            if (route.presentation == Route::Presentation::Right)
-                shellOf(delegate.rootNavigationController())->showRightPanel(false);
-            settleTransitions();
-            return testsupport::quietSite(site);
-        }
-
-        void settleTransitions()
-        {
-            if (SidePanelController *container = shellOf(delegate.rootNavigationController()))
-                container->finishTransition();
-            // The centre's stack, or the one a route put in its place.
-            for (NavigationController *stack : delegate.window()->findChildren<NavigationController *>())
-                stack->finishTransition();
-            settle();
-        }
-
-        // The home feed's list, its first row in view made current by Down; null when that failed.
-        // Opened without the friend requests' pop-up, which would take the keys over the list.
-        TableView *homeFeedOnItsFirstRow()
-        {
-            TableView *table = open(Routes::homeFeed(false)) ? listOnTop() : nullptr;
-            if (!table)
-                return nullptr;
-            table->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(focus(), Qt::Key_Down);
-            return table->currentRow() ? table : nullptr;
-        }
-
-        // Lays `overlay` over the screen it belongs to, as a member opens it; null when that failed.
-        QWidget *openOverlay(Overlay overlay)
-        {
-            switch (overlay) {
-            case Overlay::MailPopUp:
-            case Overlay::FriendPopUp:
-            case Overlay::NotificationPopUp: {
-                if (!open(Routes::homeFeed(false)))
-                    return nullptr;
-                auto *bar = qobject_cast<TopBarViewController *>(KeyActions::screenOnTop(delegate.window()).screen);
-                if (!bar)
-                    return nullptr;
-                Button *button = overlay == Overlay::MailPopUp ? bar->mailButton()
-                    : overlay == Overlay::FriendPopUp          ? bar->friendButton()
-                                                               : bar->notificationButton();
-                // By keys: from the bar's first control, Tab to the badge, Return.
-                bar->sidebarButton()->setFocus(Qt::TabFocusReason);
-                tabUntil(button);
-                if (focus() != button)
-                    return nullptr;
-                QTest::keyClick(button, Qt::Key_Return);
-                settle();
-                return overlay == Overlay::MailPopUp  ? bar->popupForMessage()
-                    : overlay == Overlay::FriendPopUp ? bar->popupForFriendRequest()
-                                                      : bar->popupForNotification();
-            }
-            case Overlay::ZoomedListingPicture: {
-                if (!open(Routes::item(QStringLiteral("marketplace"), 700, QString())))
-                    return nullptr;
-                ViewController *listing = KeyActions::screenOnTop(delegate.window()).screen;
-                ImageView *picture = nullptr;
-                QTest::qWaitFor([&] { return (picture = tappablePictureIn(listing)) != nullptr; },
-                                testsupport::EventTimeoutMs);
-                if (!picture)
-                    return nullptr;
-                QTest::mouseClick(picture, Qt::LeftButton);
-                QTest::qWaitFor([this] { return delegate.window()->findChild<ImageZoomViewer *>() != nullptr; },
-                                testsupport::EventTimeoutMs);
-                return delegate.window()->findChild<ImageZoomViewer *>();
-            }
-            case Overlay::TwitterSheet: {
-                if (!open(Routes::share(catalogueroutes::feedItem(QStringLiteral("user_status"), site.url()))))
-                    return nullptr;
-                auto *share = qobject_cast<ShareViewController *>(KeyActions::screenOnTop(delegate.window()).screen);
-                if (!share)
-                    return nullptr;
-                share->socialPage()->shareOnTwitter();
-                return share->socialPage()->twitterSheet();
-            }
-            }
-            return nullptr;
-        }
-
-        // The screen under what lies over it, and the stack it is the top of.
-        ScreenUnder screenUnder() const
-        {
-            ScreenUnder under;
-            for (ViewController *screen = KeyActions::screenOnTop(delegate.window()).screen; screen;
-                 screen = screen->parentViewController()) {
-                if (qobject_cast<CustomPopUpViewController *>(screen))
-                    continue;
-                if (NavigationController *stack = screen->navigationController();
-                    stack && stack->topViewController() == screen) {
-                    under.screen = screen;
-                    under.stack = stack;
-                    break;
-                }
-            }
-            return under;
-        }
-
-        static ImageView *tappablePictureIn(QWidget *screen)
-        {
-            for (ImageView *view : screen->findChildren<ImageView *>()) {
-                if (view->isVisible() && view->isTapEnabled() && !view->image().isNull())
-                    return view;
-            }
-            return nullptr;
-        }
-
-        QString topScreenName() const
-        {
-            const ViewController *top = KeyActions::screenOnTop(delegate.window()).screen;
-            return top ? QString::fromLatin1(top->metaObject()->className()) : QString();
-        }
-
-        // The largest list shown on the screen on top that shows rows.
-        TableView *listOnTop() const
-        {
-            ViewController *top = KeyActions::screenOnTop(delegate.window()).screen;
-            if (!top)
-                return nullptr;
-            TableView *found = nullptr;
-            for (TableView *table : top->findChildren<TableView *>()) {
-                if (!table->isVisible() || table->indexPathsForVisibleRows().isEmpty())
-                    continue;
-                const auto area = [](const TableView *t) { return t->width() * t->height(); };
-                if (!found || area(table) > area(found))
-                    found = table;
-            }
-            return found;
-        }
-
-        fixture::FixtureSite &site;
-        PushService service;
-        AppDelegate delegate;
-        RecordingAlertPresenter alerts;
-    };
-
     // Items the site has, whose screens show their comment bars.
     static QList<QPair<QString, Route>> demoItems()
     {

@@ -1,6 +1,7 @@
 #include "platform/ui/alert.h"
 
 #include "platform/ui/animations.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/phonelayout.h"
 
 #include <QApplication>
@@ -229,9 +230,44 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
     if (focused && focused->window() == window->window())
         m_focusBefore = focused;
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::keepTabWithin(this);
     setFocus(Qt::OtherFocusReason);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepKeyboard(now); });
     Animations::animate(QStringLiteral("showAlert"), this, Animations::ViewState::opacity(0.0),
                         Animations::ViewState::opacity(1.0), Animations::DefaultDuration);
+}
+
+AlertOverlay *AlertOverlay::askingIn(const QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    // Raised as it shows, so the last of the window's children is the one in front.
+    const QObjectList children = window->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *alert = qobject_cast<AlertOverlay *>(*it);
+        if (alert && !alert->isHidden() && !alert->m_answered)
+            return alert;
+    }
+    return nullptr;
+}
+
+void AlertOverlay::keepKeyboard(QWidget *now)
+{
+    if (!now || now == this || isAncestorOf(now) || now->window() != window() || askingIn(window()) != this)
+        return;
+    // Another alert's buttons are that alert's.
+    for (const QWidget *w = now; w; w = w->parentWidget()) {
+        if (qobject_cast<const AlertOverlay *>(w))
+            return;
+    }
+    // What took the keyboard gets it once the alert is answered.
+    m_focusBefore = now;
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool AlertOverlay::focusNextPrevChild(bool next)
+{
+    return FocusRing::tabWithin(this, next);
 }
 
 void AlertOverlay::layoutBox()
@@ -249,6 +285,9 @@ void AlertOverlay::layoutBox()
 
 void AlertOverlay::choose(int index)
 {
+    if (m_answered)
+        return;
+    m_answered = true;
     emit answered(index);
     auto completion = std::move(m_completion);
     // The keyboard goes back to where the member was typing before the question, and before the
@@ -288,7 +327,8 @@ void AlertOverlay::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QWidget::keyPressEvent(event);
+    // Nothing under the question acts on a key meanwhile (a list's reload, a screen's Back).
+    event->accept();
 }
 
 void AlertOverlay::paintEvent(QPaintEvent *)

@@ -86,13 +86,18 @@ private:
 
 // The application's alert: a dimmed veil over the parent's window (over its phone screen when the
 // window draws one at its scale) with a centred box (alert) or buttons sliding up from the bottom
-// (action sheet). It never blocks the event loop. It takes the
-// keyboard focus while shown, so Escape cancels it as a desktop dialog would.
+// (action sheet). It never blocks the event loop. It keeps the keyboard until it is answered, so
+// Escape cancels it as a desktop dialog would: whatever takes the focus in its window meanwhile (a
+// screen pushed or arriving, a form's first field) hands it straight back and gets it once the
+// alert is answered; Tab goes round its buttons, and no key reaches what lies under it.
 class AlertOverlay : public QWidget
 {
     Q_OBJECT
 public:
     AlertOverlay(const AlertRequest &request, QWidget *window, AlertCompletion completion);
+
+    // The alert that holds `window`'s keyboard: the one shown over it last, or null.
+    static AlertOverlay *askingIn(const QWidget *window);
 
 signals:
     void answered(int buttonIndex);
@@ -104,14 +109,17 @@ protected:
     // Escape answers with the cancel button, when there is one; Return with the button that has
     // the focus, or else the default one.
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void layoutBox();
     void choose(int index);
+    void keepKeyboard(QWidget *now);
 
     AlertRequest m_request;
     AlertCompletion m_completion;
     QWidget *m_box = nullptr;
     // What had the keyboard when the alert came, given it back when the alert goes.
     QPointer<QWidget> m_focusBefore;
+    bool m_answered = false;
 };

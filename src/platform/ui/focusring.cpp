@@ -85,13 +85,19 @@ void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius)
     painter.setOpacity(1.0);
     // Unblended, so the ring keeps its colour on any background.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(color(), 2));
     painter.setBrush(Qt::NoBrush);
-    const QRectF ring = bounds.adjusted(1, 1, -1, -1);
-    if (cornerRadius > 1)
-        painter.drawRoundedRect(ring, cornerRadius - 1, cornerRadius - 1);
-    else
-        painter.drawRect(ring);
+    const auto draw = [&](const QColor &colour, int width, qreal inset) {
+        painter.setPen(QPen(colour, width));
+        const QRectF ring = bounds.adjusted(inset, inset, -inset, -inset);
+        if (cornerRadius > inset)
+            painter.drawRoundedRect(ring, cornerRadius - inset, cornerRadius - inset);
+        else
+            painter.drawRect(ring);
+    };
+    draw(color(), 2, 1);
+    // A white line inside it, so the ring shows on a button of its own colour (a blue send
+    // button) as on a white row.
+    draw(Qt::white, 1, 2.5);
     painter.restore();
 }
 

@@ -69,17 +69,27 @@ QList<QWidget *> tabStopsIn(const QWidget *root)
         QRect box;
     };
     std::vector<Stop> stops;
-    const QRect bounds = root->rect();
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled() ||
-            widget->focusProxy())
+            widget->focusProxy() || widget->size().isEmpty())
             continue;
         bool takesInput = true;
         for (const QWidget *w = widget; w && w != root; w = w->parentWidget())
             takesInput = takesInput && !w->testAttribute(Qt::WA_TransparentForMouseEvents);
-        const QRect box(widget->mapTo(root, QPoint(0, 0)), widget->size());
-        if (takesInput && !box.isEmpty() && bounds.intersects(box))
-            stops.push_back({widget, box});
+        // Inside each container up to the root (a panel slid aside is outside its container), but
+        // anywhere in what a scroll area scrolls: Tab scrolls to it.
+        bool inside = true;
+        for (const QWidget *w = widget; inside && w != root; w = w->parentWidget()) {
+            const QWidget *container = w->parentWidget();
+            const auto *area =
+                container ? qobject_cast<const QAbstractScrollArea *>(container->parentWidget()) : nullptr;
+            if (area && area->viewport() == container)
+                continue;
+            inside = container &&
+                QRect(widget->mapTo(container, QPoint(0, 0)), widget->size()).intersects(container->rect());
+        }
+        if (takesInput && inside)
+            stops.push_back({widget, QRect(widget->mapTo(root, QPoint(0, 0)), widget->size())});
     }
     std::sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) {
         return a.box.top() != b.box.top() ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
@@ -1271,6 +1281,11 @@ void TableView::revealRow(const IndexPath &path)
         setContentOffset(r.top());
     else if (r.bottom() > offset + h)
         setContentOffset(r.bottom() - h);
+}
+
+void TableView::setCurrentRow(const IndexPath &path)
+{
+    makeCurrent(path);
 }
 
 void TableView::makeCurrent(const IndexPath &path)

@@ -222,6 +222,8 @@ public:
 
     // The row the keyboard is on (see above); none until a key or a Tab into the list chose one.
     std::optional<IndexPath> currentRow() const { return m_current; }
+    // Puts the keyboard's row on `path` (a list that opens on its chosen row), in view and ringed.
+    void setCurrentRow(const IndexPath &path);
     // Whether the ring around the current row shows.
     bool showsCurrentRow() const;
 
@@ -342,6 +344,7 @@ private:
 };
 
 // The widgets of `root` that Tab reaches, in reading order: shown, enabled, taking Tab, within
-// root's bounds; line by line from the top (widgets whose heights overlap share a line), left to
-// right on a line.
+// root's bounds, where what a scroll area holds counts wherever it lies in what the area scrolls
+// (rows below the fold of a long form); line by line from the top (widgets whose heights overlap
+// share a line), left to right on a line.
 QList<QWidget *> tabStopsIn(const QWidget *root);

@@ -174,6 +174,54 @@ private slots:
             QTRY_VERIFY(window.findChildren<AlertOverlay *>().isEmpty());
     }
 
+    // An alert keeps the keyboard while it asks: a field that takes the focus meanwhile (a form
+    // opening in its first field) hands it back at once and gets it once the alert is answered; a
+    // second alert takes it from the first and gives it back as it is answered; no key reaches the
+    // field meanwhile.
+    void anAlertKeepsTheKeyboardUntilAnswered()
+    {
+        QWidget window;
+        window.resize(320, 568);
+        auto *field = new QLineEdit(&window);
+        field->setGeometry(10, 10, 200, 30);
+        activate(&window);
+        const auto holder = [] {
+            for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+                if (auto *alert = qobject_cast<AlertOverlay *>(w))
+                    return alert;
+            }
+            return static_cast<AlertOverlay *>(nullptr);
+        };
+        QList<int> answers;
+        Alert::show(QStringLiteral("First"), QString(), &window, QStringLiteral("OK"), {},
+                    [&answers](int) { answers.append(1); });
+        AlertOverlay *first = AlertOverlay::askingIn(&window);
+        QVERIFY(first);
+        field->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(holder(), first);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(holder(), first);
+        QCOMPARE(field->text(), QString());
+
+        Alert::show(QStringLiteral("Second"), QString(), &window, QStringLiteral("OK"), {},
+                    [&answers](int) { answers.append(2); });
+        AlertOverlay *second = AlertOverlay::askingIn(&window);
+        QVERIFY(second && second != first);
+        QCOMPARE(holder(), second);
+        field->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(holder(), second);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(answers, QList<int>{2});
+        QCOMPARE(holder(), first);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(answers, (QList<int>{2, 1}));
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QStringLiteral("abc"));
+        QCOMPARE(field->text(), QStringLiteral("abc"));
+    }
+
     void returnOnAButtonMovedToAnswersWithIt()
     {
         QWidget window;

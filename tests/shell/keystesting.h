@@ -1,0 +1,233 @@
+#pragma once
+
+// A fresh signed-in client for the keyboard suites, which open each screen of the route catalogue
+// from its own client and work it by keys; and the overlays it lays over a screen as a member does.
+#include "apptesting.h"
+#include "catalogueroutes.h"
+#include "support/testsupport.h"
+
+#include "core/routes.h"
+#include "feed/shareviewcontroller.h"
+#include "feed/socialshareviewcontroller.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/pushservice.h"
+#include "platform/ui/alert.h"
+#include "platform/ui/button.h"
+#include "platform/ui/focusring.h"
+#include "platform/ui/imageview.h"
+#include "platform/ui/imagezoomviewer.h"
+#include "platform/ui/keyactions.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/tableview.h"
+#include "shell/appdelegate.h"
+#include "shell/custompopupviewcontroller.h"
+#include "shell/routeopener.h"
+#include "shell/topbarviewcontroller.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+
+namespace keystesting {
+
+using namespace apptesting;
+
+inline QWidget *focus()
+{
+    return QApplication::focusWidget();
+}
+
+// Tab from where the focus is until `target` has it, at most a dozen stops on.
+inline void tabUntil(QWidget *target)
+{
+    for (int i = 0; i < 12 && focus() != target; ++i)
+        QTest::keyClick(focus(), Qt::Key_Tab);
+}
+
+// A field the member types into, outside a list.
+inline bool isTypingField(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<const TableView *>(w))
+            return false;
+    }
+    return FocusRing::isTypingField(widget);
+}
+
+inline QString nameOf(const QWidget *widget)
+{
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("nothing");
+}
+
+enum class Overlay { MailPopUp, FriendPopUp, NotificationPopUp, ZoomedListingPicture, TwitterSheet };
+
+struct ScreenUnder
+{
+    QPointer<ViewController> screen;
+    QPointer<NavigationController> stack;
+};
+
+// A fresh signed-in client with the home feed loaded.
+struct Client
+{
+    explicit Client(fixture::FixtureSite &site)
+        : site(site)
+        , delegate(&service)
+    {
+        storeSignedInMember();
+        delegate.didFinishLaunching();
+    }
+    // `duringPush` runs as the screen is on its way in, before its push has ended.
+    bool open(const Route &route, const std::function<void()> &duringPush = {})
+    {
+        if (!QTest::qWaitForWindowExposed(delegate.window()) || !testsupport::quietSite(site))
+            return false;
+        delegate.window()->activateWindow();
+        ViewController *home = delegate.navigationController()->topViewController();
+        if (!home)
+            return false;
+        if (!RouteOpener::open(home, route))
+            return false;
+        if (duringPush)
+            duringPush();
+        if (route.presentation == Route::Presentation::Right)
+            shellOf(delegate.rootNavigationController())->showRightPanel(false);
+        settleTransitions();
+        return testsupport::quietSite(site);
+    }
+
+    void settleTransitions()
+    {
+        if (SidePanelController *container = shellOf(delegate.rootNavigationController()))
+            container->finishTransition();
+        // The centre's stack, or the one a route put in its place.
+        for (NavigationController *stack : delegate.window()->findChildren<NavigationController *>())
+            stack->finishTransition();
+        settle();
+    }
+
+    // The home feed's list, its first row in view made current by Down; null when that failed.
+    // Opened without the friend requests' pop-up, which would take the keys over the list.
+    TableView *homeFeedOnItsFirstRow()
+    {
+        TableView *table = open(Routes::homeFeed(false)) ? listOnTop() : nullptr;
+        if (!table)
+            return nullptr;
+        table->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(focus(), Qt::Key_Down);
+        return table->currentRow() ? table : nullptr;
+    }
+
+    // Lays `overlay` over the screen it belongs to, as a member opens it; null when that failed.
+    QWidget *openOverlay(Overlay overlay)
+    {
+        switch (overlay) {
+        case Overlay::MailPopUp:
+        case Overlay::FriendPopUp:
+        case Overlay::NotificationPopUp: {
+            if (!open(Routes::homeFeed(false)))
+                return nullptr;
+            auto *bar = qobject_cast<TopBarViewController *>(KeyActions::screenOnTop(delegate.window()).screen);
+            if (!bar)
+                return nullptr;
+            Button *button = overlay == Overlay::MailPopUp ? bar->mailButton()
+                : overlay == Overlay::FriendPopUp          ? bar->friendButton()
+                                                           : bar->notificationButton();
+            // By keys: from the bar's first control, Tab to the badge, Return.
+            bar->sidebarButton()->setFocus(Qt::TabFocusReason);
+            tabUntil(button);
+            if (focus() != button)
+                return nullptr;
+            QTest::keyClick(button, Qt::Key_Return);
+            settle();
+            return overlay == Overlay::MailPopUp  ? bar->popupForMessage()
+                : overlay == Overlay::FriendPopUp ? bar->popupForFriendRequest()
+                                                  : bar->popupForNotification();
+        }
+        case Overlay::ZoomedListingPicture: {
+            if (!open(Routes::item(QStringLiteral("marketplace"), 700, QString())))
+                return nullptr;
+            ViewController *listing = KeyActions::screenOnTop(delegate.window()).screen;
+            ImageView *picture = nullptr;
+            QTest::qWaitFor([&] { return (picture = tappablePictureIn(listing)) != nullptr; },
+                            testsupport::EventTimeoutMs);
+            if (!picture)
+                return nullptr;
+            QTest::mouseClick(picture, Qt::LeftButton);
+            QTest::qWaitFor([this] { return delegate.window()->findChild<ImageZoomViewer *>() != nullptr; },
+                            testsupport::EventTimeoutMs);
+            return delegate.window()->findChild<ImageZoomViewer *>();
+        }
+        case Overlay::TwitterSheet: {
+            if (!open(Routes::share(catalogueroutes::feedItem(QStringLiteral("user_status"), site.url()))))
+                return nullptr;
+            auto *share = qobject_cast<ShareViewController *>(KeyActions::screenOnTop(delegate.window()).screen);
+            if (!share)
+                return nullptr;
+            share->socialPage()->shareOnTwitter();
+            return share->socialPage()->twitterSheet();
+        }
+        }
+        return nullptr;
+    }
+
+    // The screen under what lies over it, and the stack it is the top of.
+    ScreenUnder screenUnder() const
+    {
+        ScreenUnder under;
+        for (ViewController *screen = KeyActions::screenOnTop(delegate.window()).screen; screen;
+             screen = screen->parentViewController()) {
+            if (qobject_cast<CustomPopUpViewController *>(screen))
+                continue;
+            if (NavigationController *stack = screen->navigationController();
+                stack && stack->topViewController() == screen) {
+                under.screen = screen;
+                under.stack = stack;
+                break;
+            }
+        }
+        return under;
+    }
+
+    static ImageView *tappablePictureIn(QWidget *screen)
+    {
+        for (ImageView *view : screen->findChildren<ImageView *>()) {
+            if (view->isVisible() && view->isTapEnabled() && !view->image().isNull())
+                return view;
+        }
+        return nullptr;
+    }
+
+    QString topScreenName() const
+    {
+        const ViewController *top = KeyActions::screenOnTop(delegate.window()).screen;
+        return top ? QString::fromLatin1(top->metaObject()->className()) : QString();
+    }
+
+    // The largest list shown on the screen on top that shows rows.
+    TableView *listOnTop() const
+    {
+        ViewController *top = KeyActions::screenOnTop(delegate.window()).screen;
+        if (!top)
+            return nullptr;
+        TableView *found = nullptr;
+        for (TableView *table : top->findChildren<TableView *>()) {
+            if (!table->isVisible() || table->indexPathsForVisibleRows().isEmpty())
+                continue;
+            const auto area = [](const TableView *t) { return t->width() * t->height(); };
+            if (!found || area(table) > area(found))
+                found = table;
+        }
+        return found;
+    }
+
+    fixture::FixtureSite &site;
+    PushService service;
+    AppDelegate delegate;
+    RecordingAlertPresenter alerts;
+};
+
+}
