@@ -20,6 +20,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
 #include "platform/ui/focusring.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
@@ -115,6 +116,10 @@ void CommentViewController::viewDidLoad()
         moveInputBar(height() - InputBarHeight, note, QStringLiteral("Comment View Slide Down"));
     });
     m_topBar->raise();
+    HeightAnchors &anchors = HeightAnchors::of(this);
+    anchors.add({m_commentTableView}, HeightAnchors::Anchor::Stretch);
+    anchors.add({m_commentView}, HeightAnchors::Anchor::Bottom);
+    anchors.add({m_loadingIndicator, m_failureLabel}, HeightAnchors::Anchor::Middle);
 }
 
 void CommentViewController::moveInputBar(int y, const NamedNotification &note, const QString &animationName)

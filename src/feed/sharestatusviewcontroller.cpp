@@ -11,6 +11,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/pictures.h"
@@ -118,6 +119,9 @@ void ShareStatusViewController::loadSubView()
     m_friendTableView->setDelegate(this);
     m_friendTableView->setBackgroundColor(Qt::white);
     m_friendTableView->hide();
+    HeightAnchors &anchors = HeightAnchors::of(this);
+    anchors.add({m_friendTableView}, HeightAnchors::Anchor::Stretch);
+    anchors.add({m_commentView, m_commentTextField}, HeightAnchors::Anchor::Bottom);
 
     // The item shared sits under the search field's place; the friend list covers it while it shows.
     m_previewView = new QWidget(this);

@@ -16,6 +16,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
@@ -62,6 +63,9 @@ void ShareViewController::viewDidLoad()
     m_bottomView = new QWidget(this);
     m_bottomView->setGeometry(0, height() - TabBarHeight, width(), TabBarHeight);
     FeedTopBar::setBackgroundColor(m_bottomView, Qt::yellow);
+    HeightAnchors &anchors = HeightAnchors::of(this);
+    anchors.add({m_shareScrollView, m_pagesContent}, HeightAnchors::Anchor::Stretch);
+    anchors.add({m_bottomView}, HeightAnchors::Anchor::Bottom);
 
     const int w = m_shareScrollView->width();
     const int h = m_shareScrollView->height();
@@ -130,6 +134,7 @@ void ShareViewController::addPage(ViewController *page, const QRect &frame)
 {
     page->setParent(m_pagesContent);
     page->setGeometry(frame);
+    HeightAnchors::of(this).add({page}, HeightAnchors::Anchor::Stretch);
     addChildViewController(page, m_pagesContent);
     page->show();
 }

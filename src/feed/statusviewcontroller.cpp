@@ -12,6 +12,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/imageview.h"
@@ -208,6 +209,9 @@ void StatusViewController::viewDidLoad()
     m_publicRangeTableView->setBackgroundColor(Qt::white);
     m_publicRangeTableView->hide();
     connect(m_publicRangeTableView, &ChoiceList::chosen, this, &StatusViewController::privacyChosen);
+    HeightAnchors &anchors = HeightAnchors::of(this);
+    anchors.add({m_buttonView, m_publicRangeTableView}, HeightAnchors::Anchor::Bottom);
+    anchors.add({m_commentContainerView}, HeightAnchors::Anchor::Stretch);
 
     const FeedTopBar::TopBarParts bar =
         FeedTopBar::build(this, top, Phrases::decodedPhrase(QStringLiteral("accountapi.post_status")),

@@ -26,10 +26,17 @@ namespace {
 
 const QColor FactBackground(0xf0, 0xf0, 0xf0);
 constexpr int TitleHeight = 60;
+// The title's first line; a longer title takes the lines it needs.
+constexpr int TitleLineHeight = 20;
 constexpr int FactHeight = 40;
 constexpr int BarHeight = 37;
 
 using MarketText::textFont;
+
+QFont titleFont()
+{
+    return ShellStyle::boldSystemFont(15);
+}
 
 QString likeTitle(bool liked)
 {
@@ -45,7 +52,10 @@ ListtingViewInformationVC::ListtingViewInformationVC(QWidget *parent)
 {
     m_viewTitle = new QWidget(this);
     ShellStyle::setBackgroundColor(m_viewTitle, ShellStyle::color(QStringLiteral("272727")));
-    m_labelTitle = MarketText::label(m_viewTitle, ShellStyle::boldSystemFont(15), Qt::white);
+    // The title wraps: the listing screen is where it shows whole.
+    m_labelTitle = MarketText::label(m_viewTitle, titleFont(), Qt::white);
+    m_labelTitle->setWrap(TextLabel::Wrap::Anywhere);
+    m_labelTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_labelPrice =
         MarketText::label(m_viewTitle, ShellStyle::boldSystemFont(14), ShellStyle::color(QStringLiteral("2980B9")));
 
@@ -111,7 +121,11 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
 {
     m_text = Html::typedText(listing.lText);
     m_textHeight = MarketText::height(m_text, TextWidth);
-    m_labelTitle->setText(Html::typedText(listing.lTitle));
+    const QString title = Html::typedText(listing.lTitle);
+    m_labelTitle->setText(title);
+    // The lines past the first push the price and everything under the title bar down.
+    const int titleHeight = qCeil(TextMeasure::height(title, titleFont(), TextWidth));
+    m_titleExtra = qMax(0, titleHeight - TitleLineHeight);
     m_labelPrice->setText(ListingPrice::shownText(listing.lPrice, listing.lCurrency));
     m_labelPostedOn->setText(Html::plainText(listing.lTimeStamp));
     const QString category = Html::plainText(listing.category.value_or(QString())).trimmed();
@@ -122,7 +136,7 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
     // A part the listing leaves out leaves no blank; without either there is no "Location" row.
     QStringList location{Html::typedText(listing.lCity).trimmed(), Html::plainText(listing.lCountryName).trimmed()};
     location.removeAll(QString());
-    m_labelLocation->setText(location.join(QLatin1Char(' ')));
+    m_labelLocation->setText(location.join(QStringLiteral(", ")));
     m_labelLocation->parentWidget()->setHidden(location.isEmpty());
     m_labelText->setText(m_text);
     m_labelTotalLike->setText(QString::number(listing.totalLike));
@@ -146,7 +160,7 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
         cell->show();
         m_imageCells.append(cell);
     }
-    resize(320, heightFor(m_text) - hiddenFactsHeight() - hiddenStripHeight());
+    resize(320, heightFor(m_text) + m_titleExtra - hiddenFactsHeight() - hiddenStripHeight());
     layoutHeader();
 }
 
@@ -186,11 +200,12 @@ void ListtingViewInformationVC::layoutHeader()
 {
     const int w = width();
     const int th = qCeil(m_textHeight);
-    const int up = hiddenFactsHeight();
-    m_viewTitle->setGeometry(0, 0, w, TitleHeight);
-    m_labelTitle->setGeometry(10, 8, w - 20, 20);
-    m_labelPrice->setGeometry(10, 32, w - 20, 20);
-    int top = TitleHeight;
+    // Rows hidden move what follows up; the title's extra lines move it down.
+    const int up = hiddenFactsHeight() - m_titleExtra;
+    m_viewTitle->setGeometry(0, 0, w, TitleHeight + m_titleExtra);
+    m_labelTitle->setGeometry(10, 8, w - 20, TitleLineHeight + m_titleExtra);
+    m_labelPrice->setGeometry(10, 32 + m_titleExtra, w - 20, 20);
+    int top = TitleHeight + m_titleExtra;
     for (QWidget *row : std::as_const(m_factRows)) {
         if (row->isHidden())
             continue;

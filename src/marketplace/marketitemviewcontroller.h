@@ -70,6 +70,8 @@ private:
 
     QString m_text;
     qreal m_textHeight = 0;
+    // How much taller than one line the title is.
+    int m_titleExtra = 0;
     QWidget *m_viewTitle;
     TextLabel *m_labelTitle;
     TextLabel *m_labelPrice;

@@ -13,6 +13,7 @@
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/plainlabel.h"
@@ -160,6 +161,9 @@ void ChatFriendListViewController::viewDidLoad()
         m_offlineNotice = new ChatOfflineNotice(this);
         m_offlineNotice->setGeometry(left, tableY, w - left - 5, ChatOfflineNotice::Height);
     }
+    HeightAnchors &anchors = HeightAnchors::of(this);
+    anchors.add({m_friendTableView}, HeightAnchors::Anchor::Stretch);
+    anchors.add({m_activityIndicator}, HeightAnchors::Anchor::Middle);
 }
 
 void ChatFriendListViewController::viewWillAppear(bool animated)

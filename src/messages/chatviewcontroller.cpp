@@ -20,6 +20,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
@@ -164,6 +165,11 @@ void ChatViewController::viewDidLoad()
     if (m_commentView)
         m_commentView->raise();
     m_topBarView->raise();
+    HeightAnchors &anchors = HeightAnchors::of(this);
+    anchors.add({m_messageTableView}, HeightAnchors::Anchor::Stretch);
+    anchors.add({m_commentView, m_blockUserLabel, m_blockImageView, m_emoCategoryScrollView, m_emoTableView},
+                HeightAnchors::Anchor::Bottom);
+    anchors.add({m_activityIndicator, m_failureLabel}, HeightAnchors::Anchor::Middle);
 }
 
 void ChatViewController::buildTopBar()

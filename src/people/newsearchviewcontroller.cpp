@@ -7,6 +7,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
@@ -121,6 +122,9 @@ void NewSearchViewController::viewDidLoad()
     m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
     m_activityIndicator->centerAt(QPoint(w / 2, h / 2));
     m_activityIndicator->raise();
+    HeightAnchors &anchors = HeightAnchors::of(this);
+    anchors.add({m_searchAllTableView, m_searchMemberTableView}, HeightAnchors::Anchor::Stretch);
+    anchors.add({m_activityIndicator}, HeightAnchors::Anchor::Middle);
 
     m_currentSearchResults.clear();
     m_isAllResultShow = true;

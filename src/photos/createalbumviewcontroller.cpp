@@ -7,6 +7,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
@@ -57,6 +58,7 @@ void CreateAlbumViewController::viewDidLoad()
     content->resize(width(), height() - top);
     ShellStyle::setBackgroundColor(content, ShellStyle::color(QStringLiteral("dddddd")));
     m_albumScrollView->setWidget(content);
+    HeightAnchors::of(this).add({m_albumScrollView, content}, HeightAnchors::Anchor::Stretch);
 
     const int fieldWidth = width() - 2 * FieldLeft;
     m_albumNameTextField = new CustomTextField(content);

@@ -10,6 +10,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/failureclick.h"
 #include "shell/pagedlist.h"
@@ -45,6 +46,7 @@ void ListWorldAlbumViewController::viewDidLoad()
     const int top = StatusBarHeight + BarHeight;
     m_albumTableView = new TableView(this, TableView::Style::Plain);
     m_albumTableView->setGeometry(0, top, width(), height() - top);
+    HeightAnchors::of(this).add({m_albumTableView}, HeightAnchors::Anchor::Stretch);
     m_albumTableView->setDataSource(this);
     m_albumTableView->setDelegate(this);
     m_albumTableView->hide();

@@ -258,6 +258,39 @@ void PhotoViewerController::makePagesAround(int page)
     }
 }
 
+void PhotoViewerController::placeCommentPanel()
+{
+    // Over the photos above the keyboard, its input bar at its foot, however tall the screen is.
+    const int w = width();
+    const int top = m_frameForIOS7.y();
+    const int h = height() - top - m_panelKeyboardHeight;
+    m_commentView->setGeometry(0, top, w, h);
+    m_commentBackgroundView->setGeometry(0, h - PanelInputBarHeight - 20, w, PanelInputBarHeight);
+    if (m_commentTableView)
+        m_commentTableView->setGeometry(0, PanelHeaderHeight, w, h - PanelInputBarHeight - PanelHeaderHeight - 20);
+}
+
+void PhotoViewerController::resizeEvent(QResizeEvent *event)
+{
+    ViewController::resizeEvent(event);
+    // The photos, each page of them and the bar under them take the screen's height.
+    m_frameForIOS7 = rect().translated(0, StatusBarHeight);
+    if (!m_photoViewer)
+        return;
+    m_photoViewer->setGeometry(0, m_frameForIOS7.y(), width(), height() - m_frameForIOS7.y());
+    const QRect area = m_photoViewer->rect();
+    if (m_pager)
+        m_pager->setGeometry(area);
+    for (qsizetype i = 0; i < m_pageScrollViews.size(); ++i) {
+        if (PhotoZoomView *zoomView = m_pageScrollViews.at(i))
+            zoomView->setGeometry(m_pager ? QRect(int(i) * area.width(), 0, area.width(), area.height()) : area);
+    }
+    if (m_bottomView)
+        m_bottomView->setGeometry(0, area.height() - BottomBarHeight, area.width(), BottomBarHeight);
+    if (m_commentView && m_commentBackgroundView)
+        placeCommentPanel();
+}
+
 void PhotoViewerController::buildBottomBar()
 {
     const int w = m_photoViewer->width();
@@ -584,11 +617,10 @@ void PhotoViewerController::showCommentPanel(int keyboardHeight)
 {
     if (!m_commentView)
         return;
+    m_panelKeyboardHeight = keyboardHeight;
+    placeCommentPanel();
     const int w = width();
-    const int top = m_frameForIOS7.y();
-    const int h = height() - top - keyboardHeight;
-    m_commentView->setGeometry(0, top, w, h);
-    m_commentBackgroundView->setGeometry(0, h - PanelInputBarHeight - 20, w, PanelInputBarHeight);
+    const int h = m_commentView->height();
 
     if (!m_commentTableView) {
         auto *header = new QWidget(m_commentView);
@@ -612,7 +644,7 @@ void PhotoViewerController::showCommentPanel(int keyboardHeight)
         m_commentTableView->setDelegate(this);
         m_commentTableView->show();
     }
-    m_commentTableView->setGeometry(0, PanelHeaderHeight, w, h - PanelInputBarHeight - PanelHeaderHeight - 20);
+    placeCommentPanel();
     m_commentTableView->reloadData();
     Animations::animate(QStringLiteral("Show Comment View"), m_commentView, Animations::ViewState::zoom(0, 0.1),
                         Animations::ViewState::zoom(1, 1), CommentPanelAppearDuration);

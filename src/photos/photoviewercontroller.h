@@ -128,6 +128,7 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // The comment panel, when open, is closed by Escape before the viewer.
     bool closeOpenList() override;
@@ -152,6 +153,7 @@ private:
     void likeFailed(const std::shared_ptr<Photo> &photo, bool like);
     void keyboardWillShow(const NamedNotification &note);
     void showCommentPanel(int keyboardHeight);
+    void placeCommentPanel();
     void hideCommentPanel();
     void keyboardWillHide(const NamedNotification &note);
     void commentSent(const std::shared_ptr<Comment> &comment);
@@ -208,6 +210,8 @@ private:
     int m_keyboardSpeed = 0; // ms
     QPointer<QWidget> m_commentView;
     QPointer<QWidget> m_commentBackgroundView;
+    // The keyboard the comment panel was last placed above.
+    int m_panelKeyboardHeight = 0;
     QPointer<TableView> m_commentTableView;
     QPointer<QLineEdit> m_commentTextField;
     // What the member typed into a comment panel that closed, and the photo it was for.

@@ -43,8 +43,9 @@ public:
         setAutoFillBackground(true);
         // Beside the phone's screen when the window is wider or taller than a phone.
         setPalette(QPalette(QColor(0x2b, 0x2b, 0x2b)));
-        // The screens are laid out for a phone screen; a larger window shows that layout centred,
-        // a window shorter or narrower than a phone (on a small screen) scrolls it.
+        // The screens are laid out for a phone screen as tall as the window: a taller window shows
+        // more of every screen, a wider one shows the phone's width centred, and a window shorter or
+        // narrower than a phone (on a small screen) scrolls it.
         m_scroll = new QScrollArea(this);
         m_scroll->setObjectName(QStringLiteral("phoneScroll"));
         m_scroll->setFrameShape(QFrame::NoFrame);
@@ -148,9 +149,9 @@ private:
         const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
         const QSize room(width() - (shortWindow ? bar : 0), height() - (narrowWindow ? bar : 0));
         m_canvas->resize(room.expandedTo(phone));
-        m_phone->setGeometry(QRect(QPoint(qMax(0, (m_canvas->width() - phone.width()) / 2),
-                                          qMax(0, (m_canvas->height() - phone.height()) / 2)),
-                                   phone));
+        m_phone->setGeometry(QRect(QPoint(qMax(0, (m_canvas->width() - phone.width()) / 2), 0), phone));
+        if (m_root)
+            m_root->setGeometry(m_phone->rect());
         placeStrip();
     }
 

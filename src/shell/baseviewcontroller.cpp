@@ -45,22 +45,33 @@ void BaseViewController::viewWillDisappear(bool animated)
     ViewController::viewWillDisappear(animated);
 }
 
+void BaseViewController::resizeEvent(QResizeEvent *event)
+{
+    ViewController::resizeEvent(event);
+    placeContainer();
+    m_content->resize(size());
+}
+
+void BaseViewController::placeContainer()
+{
+    m_containerScrollView->setGeometry(0, 0, width(), qMax(0, height() - m_keyboardHeight));
+}
+
 void BaseViewController::keyboardDidShow(int height)
 {
     if (m_keyboardIsShown)
         return;
     m_keyboardIsShown = true;
-    QRect frame = m_containerScrollView->geometry();
-    frame.setHeight(frame.height() - height);
-    m_containerScrollView->setGeometry(frame);
+    m_keyboardHeight = height;
+    placeContainer();
 }
 
 void BaseViewController::keyboardDidHide(int height)
 {
+    Q_UNUSED(height);
     if (!m_keyboardIsShown)
         return;
     m_keyboardIsShown = false;
-    QRect frame = m_containerScrollView->geometry();
-    frame.setHeight(frame.height() + height);
-    m_containerScrollView->setGeometry(frame);
+    m_keyboardHeight = 0;
+    placeContainer();
 }

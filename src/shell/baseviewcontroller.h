@@ -4,8 +4,8 @@
 
 class QScrollArea;
 
-// A screen whose content sits in a scroll view that gets shorter while the keyboard is shown,
-// so the content can be scrolled above it. Return in a field only ends editing.
+// A screen whose content sits in a scroll view as large as the screen, shorter while the keyboard
+// is shown, so the content can be scrolled above it. Return in a field only ends editing.
 class BaseViewController : public ViewController
 {
     Q_OBJECT
@@ -22,9 +22,14 @@ protected:
     void viewWillDisappear(bool animated) override;
     void keyboardDidShow(int keyboardHeight);
     void keyboardDidHide(int keyboardHeight);
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The scroll view takes the screen above the keyboard.
+    void placeContainer();
+
     QScrollArea *m_containerScrollView;
     QWidget *m_content;
     bool m_keyboardIsShown = false;
+    int m_keyboardHeight = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/phrases.h"
 #include "platform/ui/activityindicator.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/plainlabel.h"
 #include "platform/ui/sidepanelcontroller.h"
@@ -68,6 +69,9 @@ void CategoryPanelViewController::viewDidLoad()
     m_activityIndicator->centerAt(m_categoryTableView->geometry().center());
     m_activityIndicator->startAnimating();
     m_activityIndicator->raise();
+    HeightAnchors &anchors = HeightAnchors::of(this);
+    anchors.add({m_categoryTableView}, HeightAnchors::Anchor::Stretch);
+    anchors.add({m_activityIndicator}, HeightAnchors::Anchor::Middle);
 
     loadCategories();
 }

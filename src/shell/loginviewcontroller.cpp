@@ -73,21 +73,16 @@ LoginViewController::~LoginViewController() = default;
 
 void LoginViewController::buildScreen()
 {
-    const int W = DefaultSize.width();
-    const int H = DefaultSize.height();
     QWidget *content = contentView();
 
     m_background = new ImageView(content);
     m_background->setImage(QStringLiteral("background1"));
-    m_background->setGeometry(0, 0, W, H);
 
-    QRect panel((W - PanelWidth) / 2, (H - 240) / 2, PanelWidth, PanelHeight);
     m_panel = new ImageView(m_background);
     m_panel->setImage(QStringLiteral("or"));
 
     m_logo = new ImageView(m_background);
     m_logo->setImage(QStringLiteral("logo_bar"));
-    m_logo->setGeometry((W - 223) / 2, panel.y() - 100, 223, 32);
 
     const int fbWidth = int(0.95 * PanelWidth) - 20;
     m_faceLoginButton = new Button(m_panel);
@@ -158,22 +153,40 @@ void LoginViewController::buildScreen()
     m_passwordField->setGeometry(17 + 35, 143 - shift, 246 - 30, 44);
     m_loginButton->setGeometry(17 + 80, PanelHeight - 44 - 35 - shift, 90, 40);
     m_forgotLabel->setGeometry((PanelWidth - 200) / 2, PanelHeight - 44 - 35 + 40 + 5 - shift, 200, 30);
-    panel.setHeight(facebook ? PanelHeight : PanelHeight - 70);
-    m_panel->setGeometry(panel);
-    m_signUpButton->setGeometry((W - 200) / 2, H - 60 - (facebook ? 0 : 49), 200, 30);
+    m_panel->resize(PanelWidth, facebook ? PanelHeight : PanelHeight - 70);
     m_faceLoginButton->setVisible(facebook);
     m_orLabel->setVisible(facebook);
 
     m_activityIndicator = new QVActivityIndicatorViewController(this);
-    m_activityIndicator->setGeometry(0, 0, W, H);
     m_activityIndicator->loadingLabel()->setText(Phrases::decodedPhrase(QStringLiteral("user.login_button")) +
                                                  QStringLiteral(" ..."));
 
     // Above the panel: a tap there ends editing.
     m_maskView = new QWidget(this);
-    m_maskView->setGeometry(0, 0, W, panel.y());
     m_maskView->installEventFilter(this);
     m_maskView->raise();
+    placeOnScreen();
+}
+
+void LoginViewController::placeOnScreen()
+{
+    // The panel in the middle of the screen, the logo over it and the sign-up at the bottom,
+    // however tall the screen is.
+    const int W = width();
+    const int H = height();
+    m_background->setGeometry(0, 0, W, H);
+    m_panel->move((W - PanelWidth) / 2, (H - 240) / 2);
+    m_logo->setGeometry((W - 223) / 2, m_panel->y() - 100, 223, 32);
+    m_signUpButton->setGeometry((W - 200) / 2, H - 60 - (m_faceLoginButton->isHidden() ? 49 : 0), 200, 30);
+    m_activityIndicator->setGeometry(0, 0, W, H);
+    m_maskView->setGeometry(0, 0, W, m_panel->y());
+}
+
+void LoginViewController::resizeEvent(QResizeEvent *event)
+{
+    BaseViewController::resizeEvent(event);
+    if (m_background)
+        placeOnScreen();
 }
 
 bool LoginViewController::eventFilter(QObject *watched, QEvent *event)

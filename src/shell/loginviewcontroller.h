@@ -60,10 +60,12 @@ signals:
 protected:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildScreen();
+    void placeOnScreen();
     void sessionStateChanged();
     void continueAfterRegistration();
     void openShell();

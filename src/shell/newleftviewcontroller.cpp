@@ -174,14 +174,13 @@ void NewLeftViewController::viewDidLoad()
     m_searchLabel->setGeometry(20, top + 10, 190, 20);
 
     m_table = new TableView(this);
-    m_table->setGeometry(0, top + 40, 255, height() - 60);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->setBackgroundColor(Qt::transparent);
     m_table->hide();
 
     m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::White, this);
-    m_activityIndicator->centerAt(QPoint(width() / 2 - 20, height() / 2));
+    placeList();
 
     // The menu takes no pull and no reload key (those are the list's beside it): a click asks again.
     m_failureLabel = plainLabel(this, systemFont(13), Qt::white);
@@ -195,6 +194,20 @@ void NewLeftViewController::viewDidLoad()
         if (self && !self->m_isLoaded)
             self->viewWillAppear(false);
     });
+}
+
+void NewLeftViewController::placeList()
+{
+    // The rows take the menu's height under the search bar, however tall the window is.
+    m_table->setGeometry(0, StatusBarHeight + 40, 255, height() - StatusBarHeight - 40);
+    m_activityIndicator->centerAt(QPoint(width() / 2 - 20, height() / 2));
+}
+
+void NewLeftViewController::resizeEvent(QResizeEvent *event)
+{
+    ViewController::resizeEvent(event);
+    if (m_table)
+        placeList();
 }
 
 void NewLeftViewController::viewWillAppear(bool animated)

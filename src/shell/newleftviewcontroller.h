@@ -70,11 +70,13 @@ signals:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     MenuRouting::Row rowFor(const IndexPath &path) const;
     void carryOut(const MenuRouting::MenuChoice &choice);
     void startSignOut();
+    void placeList();
     void finishSignOut();
     ViewController *makeRightPanel(const Route &route) const;
 

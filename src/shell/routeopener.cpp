@@ -2,6 +2,7 @@
 
 #include "platform/ui/drafts.h"
 #include "platform/ui/focusring.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "shell/logging.h"
@@ -128,6 +129,7 @@ ViewController *open(ViewController *from, const Route &route)
             return nullptr;
         from->addChildViewController(screen);
         screen->setGeometry(from->rect());
+        HeightAnchors::of(from).add({screen}, HeightAnchors::Anchor::Fill);
         screen->show();
         screen->raise();
         // What lies over the window has the keyboard at once (a viewer's arrows work without a

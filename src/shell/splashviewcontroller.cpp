@@ -38,8 +38,9 @@ QString SplashViewController::launchImageName(const QString &name, bool phoneIdi
 
 QImage SplashViewController::imageDependOnDeviceWithImageName(const QString &name) const
 {
-    // The client window is a phone screen of 320 x 568 points drawn at scale 2.
-    return Pictures::image(launchImageName(name, true, DefaultSize.height(), 2.0));
+    // The client window is a phone screen as tall as the window (568 points at least) drawn at
+    // scale 2.
+    return Pictures::image(launchImageName(name, true, qMax(height(), DefaultSize.height()), 2.0));
 }
 
 int SplashViewController::retryDelayMs(int failures)
@@ -105,8 +106,14 @@ void SplashViewController::viewDidLoad()
 void SplashViewController::resizeEvent(QResizeEvent *event)
 {
     ViewController::resizeEvent(event);
-    if (m_splashImageView)
-        m_splashImageView->setGeometry(rect());
+    if (!m_continueButton)
+        return;
+    // The picture fills the screen, the dots keep to its middle and the notice to its bottom.
+    m_splashImageView->setGeometry(rect());
+    m_unreachableLabel->setGeometry(20, height() - 110, width() - 40, 50);
+    m_continueButton->setGeometry((width() - 200) / 2, height() - 56, 200, 36);
+    if (m_dotAnimationView)
+        m_dotAnimationView->move(qRound((width() - 42) * 0.5), qRound((height() - 15) * 0.5) - 40);
 }
 
 void SplashViewController::requestSettings()

@@ -1,6 +1,7 @@
 #include "videos/videoplayerviewcontroller.h"
 
 #include "platform/ui/button.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/webview.h"
 #include "shell/shellstyle.h"
@@ -35,6 +36,7 @@ void VideoPlayerViewController::viewDidLoad()
     // The player page comes from outside the site: it runs apart from the member's session.
     m_playerView = new WebView(this, WebProfile::Isolated);
     m_playerView->setGeometry(0, StatusBarHeight + BarHeight, width(), height() - StatusBarHeight - BarHeight);
+    HeightAnchors::of(this).add({m_playerView}, HeightAnchors::Anchor::Stretch);
     connect(m_playerView, &WebView::didStartLoad, this, [] { qCDebug(lcVideos) << "Load State: loading"; });
     connect(m_playerView, &WebView::didFinishLoad, this, [] { qCDebug(lcVideos) << "Load State: Playable"; });
     connect(m_playerView, &WebView::didFailLoad, this,

@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(asked.param(QStringLiteral("type")), QStringLiteral("marketplace"));
         QCOMPARE(asked.param(QStringLiteral("page")), QStringLiteral("1"));
 
-        QCOMPARE(header->labelLocation()->text(), QStringLiteral("Graz Austria"));
+        QCOMPARE(header->labelLocation()->text(), QStringLiteral("Graz, Austria"));
         QVERIFY(header->collectionImage()->isVisibleTo(header));
         const int withPictures = header->height();
 
@@ -234,6 +234,52 @@ private slots:
         QCOMPARE(header->height(), withPictures - ListtingViewInformationVC::StripHeight - 1);
         QWidget *bar = header->buttonLike()->parentWidget();
         QVERIFY(bar->y() - header->labelText()->geometry().bottom() < 20);
+        QTRY_VERIFY(!screen->commentThread()->isLoading());
+    }
+
+    // The listing screen shows its title whole, over as many lines as it takes; the price sits
+    // under it in the title bar, and the facts, the description and the bar move down with it.
+    void theListingScreenShowsItsTitleWhole_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addRow("one line") << QStringLiteral("Bike");
+        QTest::addRow("three lines") << QStringLiteral(
+            "Vintage steel road bike with a leather saddle, new tyres, mudguards and a front basket for shopping");
+        QTest::addRow("one word longer than the line")
+            << QStringLiteral("Supercalifragilisticexpialidocious-bicycle-rack");
+    }
+    void theListingScreenShowsItsTitleWhole()
+    {
+        QFETCH(QString, title);
+        m_site->scriptNext(QStringLiteral("accountapi.getListing"),
+                           fixture::Response::output(QJsonObject{{"listing_id", "705"},
+                                                                 {"title", title},
+                                                                 {"price", "40"},
+                                                                 {"currency_id", "EUR"},
+                                                                 {"city", "Porto"},
+                                                                 {"country_name", "Belgium"},
+                                                                 {"description", "Rides well."}}));
+        std::unique_ptr<Hosted> host;
+        MarketItemViewController *screen = openListing(705, host);
+        QTRY_VERIFY(screen->headerView());
+        ListtingViewInformationVC *header = screen->headerView();
+        QTRY_VERIFY(header->isVisible());
+        TextLabel *label = header->labelTitle();
+        QCOMPARE(label->text(), title);
+        QCOMPARE(label->shownText(), title);
+        QVERIFY2(label->height() >= label->textSize().height(),
+                 qPrintable(QStringLiteral("%1 high for %2").arg(label->height()).arg(label->textSize().height())));
+        QWidget *bar = label->parentWidget();
+        QVERIFY(bar->rect().contains(label->geometry()));
+        QVERIFY(header->labelPrice()->y() > label->geometry().bottom());
+        QVERIFY(bar->rect().contains(header->labelPrice()->geometry()));
+        QWidget *firstFact = header->labelPostedOn()->parentWidget();
+        QVERIFY(firstFact->y() > bar->geometry().bottom());
+        QVERIFY(header->labelText()->y() > header->labelPostedBy()->parentWidget()->geometry().bottom());
+        const QWidget *counts = header->buttonLike()->parentWidget();
+        QVERIFY(counts->y() > header->labelText()->geometry().bottom());
+        QVERIFY(counts->y() + counts->height() / 2 < header->height());
+        QCOMPARE(header->labelLocation()->text(), QStringLiteral("Porto, Belgium"));
         QTRY_VERIFY(!screen->commentThread()->isLoading());
     }
 

@@ -510,6 +510,40 @@ private slots:
         QCOMPARE(container->height(), 568);
     }
 
+    // In a window taller than a phone the sign-in screen takes its height: the picture behind it
+    // fills it, the panel stays in the middle and the sign-up link at the foot; with the keyboard
+    // up, the content still scrolls above it.
+    void theScreenTakesTheWindowsHeight()
+    {
+        SignInWindow window;
+        QVERIFY(QTest::qWaitForWindowExposed(window.root.get()));
+        constexpr int Tall = 900;
+        const auto bottomGap = [&window] {
+            const QWidget *link = window.login->signUpButton();
+            return window.login->height() - link->mapTo(window.login, QPoint(0, link->height())).y();
+        };
+        const int gap = bottomGap();
+        const QWidget *panel = window.login->loginPanel();
+        const int panelMiddle = panel->mapTo(window.login, panel->rect().center()).y();
+        window.root->resize(320, Tall);
+        QTRY_COMPARE(window.login->height(), Tall);
+        QCOMPARE(window.login->containerScrollView()->height(), Tall);
+        QCOMPARE(window.login->contentView()->height(), Tall);
+        QCOMPARE(window.login->loginPanel()->parentWidget()->height(), Tall);
+        QCOMPARE(bottomGap(), gap);
+        QCOMPARE(panel->mapTo(window.login, panel->rect().center()).y(), panelMiddle + (Tall - 568) / 2);
+
+        NotificationCenter &center = NotificationCenter::defaultCenter();
+        const QVariantMap shown{{Keyboard::FrameBeginKey, QRect(0, Tall, 320, Keyboard::Height)}};
+        center.post(Keyboard::DidShowNotification, nullptr, shown);
+        QCOMPARE(window.login->containerScrollView()->height(), Tall - Keyboard::Height);
+        // The window changes while the keyboard is up: the content keeps above it.
+        window.root->resize(320, 700);
+        QTRY_COMPARE(window.login->containerScrollView()->height(), 700 - Keyboard::Height);
+        center.post(Keyboard::DidHideNotification, nullptr, shown);
+        QCOMPARE(window.login->containerScrollView()->height(), 700);
+    }
+
     // The Facebook session is still open when the sign-in screen shows (sign-out closes it, this
     // is a sign-in screen reached otherwise): a second sign-in goes on with it instead of waiting
     // for a change that never comes.

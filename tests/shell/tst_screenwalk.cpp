@@ -1,7 +1,10 @@
 // The whole client in one process: every route of the catalogue opened against the demo site the
 // way the shell opens it, its first answer painted and looked at as the member sees it (every row
 // in view on the screen, no line of text cut at its label's edge), scrolled to the end and back,
-// and closed.
+// and closed; and each opened in a frame of the smallest phone (568 points), then made as tall as
+// a desktop window (900 points) while it shows: what sat at the bottom is at the new bottom, what
+// waited below the screen still waits below it, no two parts that were apart overlap, and every
+// list shows more of its rows, every row in view painted.
 // Every module's screens run side by side here, so the sanitized twin of this suite is where two
 // modules' code that cannot live in one program (two types of one name) shows.
 #include "apptesting.h"
@@ -16,15 +19,95 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "platform/ui/tableview.h"
 #include "shell/routeopener.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QHash>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Route)
+
+namespace {
+
+constexpr int ShortHeight = 568;
+constexpr int TallHeight = 900;
+
+// A part of the screen that does not scroll with a list (bars, buttons, the lists themselves),
+// where it is in the frame.
+struct Piece
+{
+    QPointer<QWidget> widget;
+    QRect rect;
+};
+
+// What a list shows: how much of its view its rows cover, and whether more rows wait below.
+struct ListView
+{
+    QPointer<TableView> table;
+    int rowsHeight = 0;
+    bool moreBelow = false;
+};
+
+struct Layout
+{
+    QHash<QWidget *, Piece> pieces;
+    QList<ListView> lists;
+};
+
+QString nameOf(const QWidget *widget)
+{
+    const QString name = widget->objectName();
+    return QString::fromLatin1(widget->metaObject()->className()) +
+        (name.isEmpty() ? QString() : QLatin1Char(' ') + name);
+}
+
+QString describe(const QRect &rect)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+bool insideList(const QWidget *widget, const QWidget *frame)
+{
+    for (const QWidget *up = widget->parentWidget(); up && up != frame; up = up->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget());
+        if (area && area->viewport() == up)
+            return true;
+    }
+    return false;
+}
+
+Layout measure(QWidget *frame)
+{
+    Layout layout;
+    for (QWidget *widget : frame->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->width() == 0 || widget->height() == 0 || insideList(widget, frame))
+            continue;
+        layout.pieces.insert(widget, {widget, QRect(widget->mapTo(frame, QPoint()), widget->size())});
+        auto *table = qobject_cast<TableView *>(widget);
+        if (!table)
+            continue;
+        ListView list{table};
+        const QRect view = table->viewport()->rect();
+        for (const TableViewCell *cell : table->visibleCells()) {
+            if (cell->isVisible())
+                list.rowsHeight += cell->geometry().intersected(view).height();
+        }
+        list.moreBelow = table->verticalScrollBar()->value() < table->verticalScrollBar()->maximum();
+        layout.lists.append(list);
+    }
+    return layout;
+}
+
+bool related(const QWidget *a, const QWidget *b)
+{
+    return a->isAncestorOf(b) || b->isAncestorOf(a);
+}
+
+}
 
 class TestScreenWalk : public QObject
 {
@@ -83,6 +166,83 @@ private slots:
         }
 
         // Closed, with whatever it still waits for arriving after it is gone.
+        frame.container.reset();
+        apptesting::settle();
+        QVERIFY(answersArrive());
+    }
+
+    void everyScreenTakesTheWindowsHeight_data() { everyScreenOpensPaintsScrollsAndCloses_data(); }
+
+    void everyScreenTakesTheWindowsHeight()
+    {
+        QFETCH(Route, route);
+        looktesting::Frame frame;
+        SidePanelController *container = frame.container.get();
+        QCOMPARE(container->height(), ShortHeight);
+        QVERIFY(QTest::qWaitForWindowExposed(container));
+        QPointer<ViewController> screen = frame.open(route);
+        QVERIFY2(screen, "the route opens nothing");
+        QVERIFY(answersArrive());
+        QTRY_VERIFY2_WITH_TIMEOUT(looktesting::unpaintedRows(container).isEmpty(),
+                                  qPrintable(looktesting::unpaintedRows(container).join(QStringLiteral(", "))),
+                                  testsupport::EventTimeoutMs);
+        const Layout before = measure(container);
+
+        container->resize(container->width(), TallHeight);
+        QTRY_COMPARE(container->height(), TallHeight);
+        QVERIFY(answersArrive());
+        QVERIFY(screen);
+        apptesting::settle();
+        QTRY_VERIFY2_WITH_TIMEOUT(looktesting::unpaintedRows(container).isEmpty(),
+                                  qPrintable(looktesting::unpaintedRows(container).join(QStringLiteral(", "))),
+                                  testsupport::EventTimeoutMs);
+        const Layout after = measure(container);
+
+        QStringList faults;
+        for (const Piece &was : before.pieces) {
+            const auto now = after.pieces.constFind(was.widget.data());
+            if (!was.widget || now == after.pieces.constEnd())
+                continue;
+            const QRect &rect = now->rect;
+            const QString name =
+                nameOf(was.widget) + QLatin1Char(' ') + describe(was.rect) + QStringLiteral(" -> ") + describe(rect);
+            // What ended at the screen's bottom ends at the window's: a bar, an input bar, a list.
+            if (was.rect.y() < ShortHeight && was.rect.y() + was.rect.height() == ShortHeight &&
+                rect.y() + rect.height() != TallHeight)
+                faults << QStringLiteral("not at the bottom: ") + name;
+            // What waited below the screen (a panel the size of the keyboard) is still out of view.
+            if (was.rect.y() >= ShortHeight && rect.y() < TallHeight)
+                faults << QStringLiteral("in view from below: ") + name;
+        }
+        // No two parts apart at the phone's height overlap at the window's.
+        const QList<Piece> pieces = after.pieces.values();
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            for (qsizetype j = i + 1; j < pieces.size(); ++j) {
+                const Piece &a = pieces.at(i);
+                const Piece &b = pieces.at(j);
+                if (!a.widget || !b.widget || related(a.widget, b.widget) || !a.rect.intersects(b.rect))
+                    continue;
+                const Piece wasA = before.pieces.value(a.widget.data());
+                const Piece wasB = before.pieces.value(b.widget.data());
+                if (wasA.widget && wasB.widget && !wasA.rect.intersects(wasB.rect))
+                    faults << QStringLiteral("overlap: %1 %2 and %3 %4")
+                                  .arg(nameOf(a.widget), describe(a.rect), nameOf(b.widget), describe(b.rect));
+            }
+        }
+        // A list with rows below its view shows more of them.
+        for (const ListView &was : before.lists) {
+            if (!was.table || !was.moreBelow)
+                continue;
+            for (const ListView &now : after.lists) {
+                if (now.table == was.table && now.rowsHeight <= was.rowsHeight)
+                    faults << QStringLiteral("no more rows: %1 (%2 points of rows, then %3)")
+                                  .arg(nameOf(was.table))
+                                  .arg(was.rowsHeight)
+                                  .arg(now.rowsHeight);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+
         frame.container.reset();
         apptesting::settle();
         QVERIFY(answersArrive());

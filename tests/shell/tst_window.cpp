@@ -1,8 +1,8 @@
-// The application's window: the phone's screens keep their layout, centred, when the member makes
-// the window larger or maximises it, drawn at the scale the desktop gives the screen and nothing
-// more; the size is kept for the next start; other windows of the process are left as they are;
-// the window is made ready for web pages just before the first web screen, once; and closing it
-// ends the client, its other windows with it.
+// The application's window: the phone's screens keep its width, centred, and take the window's
+// height when the member makes the window larger or maximises it, drawn at the scale the desktop
+// gives the screen and nothing more; the size is kept for the next start; other windows of the
+// process are left as they are; the window is made ready for web pages just before the first web
+// screen, once; and closing it ends the client, its other windows with it.
 #include "apptesting.h"
 #include "support/testsupport.h"
 
@@ -87,7 +87,7 @@ private slots:
         forgetWindowSize();
     }
 
-    void screensKeepTheirLayoutInALargerWindow()
+    void screensTakeTheHeightOfALargerWindow()
     {
         AppDelegate delegate;
         QVERIFY(delegate.didFinishLaunching());
@@ -101,20 +101,22 @@ private slots:
         QVERIFY(!testsupport::isLibraryMapped(QStringLiteral("libQt6WebEngine")));
         QVERIFY(!hostSurface(window));
 
-        // Twice a phone: the same screens, centred, at the screen's own scale.
+        // Twice a phone: the screens as wide as a phone, centred, as tall as the window, at the
+        // screen's own scale.
         window->resize(Phone * 2);
-        QTRY_COMPARE(phoneIn(delegate), QRect(QPoint(160, 284), Phone));
+        QTRY_COMPARE(phoneIn(delegate), QRect(160, 0, Phone.width(), Phone.height() * 2));
         QVERIFY(near(window->devicePixelRatioF(), ratio));
-        QCOMPARE(delegate.statusStrip()->geometry(), QRect(160, 284, 320, ViewController::StatusBarHeight));
+        QCOMPARE(delegate.statusStrip()->geometry(), QRect(160, 0, 320, ViewController::StatusBarHeight));
         const QImage shot = window->grab().toImage();
         QCOMPARE(shot.size(), (QSizeF(Phone * 2) * ratio).toSize());
         QCOMPARE(shot.pixelColor(5, 5), Margin);
 
-        // Maximised: the phone in the middle of the screen's free area.
+        // Maximised: the phone in the middle of the screen's free area, from top to bottom.
         window->showMaximized();
         QTRY_VERIFY(window->isMaximized() && window->width() > Phone.width());
-        QTRY_COMPARE(phoneIn(delegate).center(), window->rect().center());
-        QCOMPARE(phoneIn(delegate).size(), Phone);
+        QTRY_COMPARE(phoneIn(delegate).center().x(), window->rect().center().x());
+        QTRY_COMPARE(phoneIn(delegate).size(), QSize(Phone.width(), qMax(Phone.height(), window->height())));
+        QCOMPARE(phoneIn(delegate).y(), 0);
 
         // Back down; no smaller than a phone.
         window->showNormal();
@@ -145,7 +147,7 @@ private slots:
             QTRY_COMPARE(window->size(), before);
             QTest::qWait(100); // wait-ok: the size came back; nothing may change it afterwards
             QCOMPARE(window->size(), before);
-            QCOMPARE(phoneIn(delegate), QRect(QPoint(40, 66), Phone));
+            QCOMPARE(phoneIn(delegate), QRect(QPoint(40, 0), QSize(Phone.width(), before.height())));
         }
         QCOMPARE(Settings::standard().objectForKey(QStringLiteral("windowSize")).toSize(), before);
         window->resize(before + QSize(0, 60));
@@ -180,11 +182,11 @@ private slots:
             QVERIFY2(overlay->rect().contains(box->geometry()),
                      qPrintable(QStringLiteral("%1 %2").arg(box->x()).arg(box->width())));
         }
-        // The window grows: the veils follow the phone.
-        window->resize(800, 568);
-        QTRY_COMPARE(window->size(), QSize(800, 568));
+        // The window grows, wider and taller: the veils follow the phone.
+        window->resize(800, 700);
+        QTRY_COMPARE(window->size(), QSize(800, 700));
         for (AlertOverlay *overlay : overlays)
-            QTRY_COMPARE(overlay->geometry(), QRect(240, 0, 320, 568));
+            QTRY_COMPARE(overlay->geometry(), QRect(240, 0, 320, 700));
         for (AlertOverlay *overlay : overlays)
             overlay->close();
     }
@@ -204,7 +206,7 @@ private slots:
             ViewController *window = next.window();
             QVERIFY(QTest::qWaitForWindowExposed(window));
             QCOMPARE(window->size(), QSize(480, 580));
-            QCOMPARE(phoneIn(next), QRect(QPoint(80, 6), Phone));
+            QCOMPARE(phoneIn(next), QRect(80, 0, Phone.width(), 580));
             window->showMaximized();
             QTRY_VERIFY(window->isMaximized());
         }
@@ -309,14 +311,14 @@ private slots:
         QTRY_COMPARE(window->size(), Phone * 2);
         QVERIFY(near(window->devicePixelRatioF(), ratio));
         const QRect phone = phoneIn(delegate);
-        QCOMPARE(phone, QRect(QPoint(160, 284), Phone));
-        // Drawn whole: margins round the phone's screen, and the screen's far corner drawn by it.
+        QCOMPARE(phone, QRect(160, 0, Phone.width(), Phone.height() * 2));
+        // Drawn whole: margins beside the phone's screen, and the screen's far corner drawn by it.
         const QImage shot = window->grab().toImage();
         QCOMPARE(shot.size(), (QSizeF(Phone * 2) * ratio).toSize());
         QCOMPARE(shot.pixelColor(2, 2), Margin);
         const QPoint corner = ((QPointF(phone.bottomRight()) - QPointF(2, 2)) * ratio).toPoint();
         QVERIFY(shot.pixelColor(corner) != Margin);
-        QCOMPARE(shot.pixelColor(((QPointF(phone.bottomRight()) + QPointF(4, 4)) * ratio).toPoint()), Margin);
+        QCOMPARE(shot.pixelColor(((QPointF(phone.bottomRight()) + QPointF(4, -2)) * ratio).toPoint()), Margin);
 
         // A second window: the size it asked for, at the screen's scale and no other.
         QWidget second;

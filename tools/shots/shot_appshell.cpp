@@ -3,6 +3,8 @@
 #include "shots.h"
 
 #include "application.h"
+#include "core/entitystore.h"
+#include "core/routes.h"
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
@@ -14,6 +16,7 @@
 #include "shell/appdelegate.h"
 #include "shell/loginviewcontroller.h"
 #include "shell/newleftviewcontroller.h"
+#include "shell/routeopener.h"
 #include "shell/sidepanelshell.h"
 #include "shell/splashviewcontroller.h"
 
@@ -72,19 +75,62 @@ QWidget *shellShot(shots::Context &context, bool menuOpen)
     return root;
 }
 
-// The window as a member leaves it after making it larger: the phone's screens centred between
-// dark margins.
-QWidget *wideWindowShot(shots::Context &context)
+// The window as a member leaves it after making it larger: the phone's screens as tall as the
+// window, centred between dark margins, the home feed showing more of its rows.
+AppDelegate *tallWindow(shots::Context &context)
 {
     signIn();
     // Kept until the tool ends: the tool deletes the window it photographs, and the delegate
     // would delete it a second time.
     auto *delegate = new AppDelegate;
     delegate->didFinishLaunching();
-    ViewController *window = delegate->window();
-    window->resize(900, 800);
+    delegate->window()->resize(1000, 900);
     context.settle(500);
-    return window;
+    return delegate;
+}
+
+QWidget *wideWindowShot(shots::Context &context)
+{
+    return tallWindow(context)->window();
+}
+
+// The tall window with `route` opened over the home feed, as a row or a button there opens it.
+QWidget *tallWindowWith(shots::Context &context, const Route &route)
+{
+    AppDelegate *delegate = tallWindow(context);
+    context.waitUntil([delegate] { return delegate->navigationController() != nullptr; });
+    NavigationController *navigation = delegate->navigationController();
+    RouteOpener::open(navigation->topViewController(), route);
+    navigation->finishTransition();
+    context.settle(1500);
+    return delegate->window();
+}
+
+std::shared_ptr<User> member(const fixture::DemoMember &demo)
+{
+    auto user = EntityStore::shared().create<User>();
+    user->uID = demo.id;
+    user->uFullName = demo.fullName;
+    return user;
+}
+
+// A conversation with the member's first friend, the post form and the list of the member's
+// friends, each filling the tall window.
+QWidget *tallConversationShot(shots::Context &context)
+{
+    const fixture::DemoMember *friendOf = fixture::demoFriendsOf(fixture::demoAccount().id).value(0);
+    return tallWindowWith(context, Routes::conversationWith(member(friendOf ? *friendOf : fixture::demoAccount())));
+}
+
+QWidget *tallFormShot(shots::Context &context)
+{
+    return tallWindowWith(context, Routes::statusComposer(member(fixture::demoAccount())));
+}
+
+QWidget *tallListShot(shots::Context &context)
+{
+    return tallWindowWith(context,
+                          Routes::memberList(QStringLiteral("FriendProfileView"), 0, fixture::demoAccount().id));
 }
 
 // The wide window with an action sheet open: the veil and the buttons stay on the phone.
@@ -120,5 +166,8 @@ shots::Registration shell(
     "app-shell", [](shots::Context &c) { return shellShot(c, false); }, 2500);
 shots::Registration wideWindow("app-window-wide", &wideWindowShot, 2500);
 shots::Registration wideWindowSheet("app-window-wide-sheet", &wideWindowSheetShot, 2500);
+shots::Registration tallConversation("app-window-tall-conversation", &tallConversationShot, 2500);
+shots::Registration tallForm("app-window-tall-form", &tallFormShot, 1500);
+shots::Registration tallList("app-window-tall-list", &tallListShot, 2500);
 
 }

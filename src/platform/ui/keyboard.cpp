@@ -2,6 +2,7 @@
 
 #include "platform/notificationcenter.h"
 #include "platform/ui/animations.h"
+#include "platform/ui/phonelayout.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QAbstractSpinBox>
@@ -75,12 +76,18 @@ void Keyboard::onFocusChanged(QWidget *old, QWidget *now)
         hide();
 }
 
+QSize Keyboard::phoneSize() const
+{
+    // The keyboard rises from the bottom of the phone's screen, which is the window's height.
+    return m_window ? PhoneLayout::rectIn(m_window).size() : ViewController::DefaultSize;
+}
+
 void Keyboard::show(QWidget *window)
 {
     if (m_visible || m_height == 0)
         return;
     m_window = window ? window : QApplication::activeWindow();
-    const QSize size = m_window ? m_window->size() : ViewController::DefaultSize;
+    const QSize size = phoneSize();
     m_visible = true;
     post(WillShowNotification, QRect(0, size.height(), size.width(), m_height),
          QRect(0, size.height() - m_height, size.width(), m_height));
@@ -90,7 +97,7 @@ void Keyboard::hide()
 {
     if (!m_visible)
         return;
-    const QSize size = m_window ? m_window->size() : ViewController::DefaultSize;
+    const QSize size = phoneSize();
     m_visible = false;
     post(WillHideNotification, QRect(0, size.height() - m_height, size.width(), m_height),
          QRect(0, size.height(), size.width(), m_height));

@@ -48,6 +48,8 @@ public:
     void hide();
 
 private:
+    // The size of the phone's screen in the window the keyboard shows in.
+    QSize phoneSize() const;
     Keyboard();
     void onFocusChanged(QWidget *old, QWidget *now);
     void post(const QString &name, const QRect &begin, const QRect &end);

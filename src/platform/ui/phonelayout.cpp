@@ -55,9 +55,8 @@ void PhoneLayout::restore()
 QRect PhoneLayout::layoutRect() const
 {
     const QSize area = m_window ? m_window->size() : m_layoutSize;
-    return QRect(QPoint(qMax(0, (area.width() - m_layoutSize.width()) / 2),
-                        qMax(0, (area.height() - m_layoutSize.height()) / 2)),
-                 m_layoutSize);
+    return QRect(QPoint(qMax(0, (area.width() - m_layoutSize.width()) / 2), 0),
+                 QSize(m_layoutSize.width(), qMax(area.height(), m_layoutSize.height())));
 }
 
 QRect PhoneLayout::rectIn(const QWidget *window)

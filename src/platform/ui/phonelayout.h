@@ -8,10 +8,11 @@
 
 class QWidget;
 
-// Keeps a top-level window laid out for a phone screen, a fixed size in points: the window may be
-// made larger or maximised, and the layout keeps its size, centred, between margins. On a screen
-// with less room than the phone the window takes the room there is, and its owner lets the phone
-// scroll within it (the window keeps room for that scroll bar beside the phone). It is drawn
+// Keeps a top-level window laid out for a phone screen: the phone's width in points, centred
+// between margins, and the window's height, at least the phone's (`layoutSize` is the smallest
+// phone). A taller window is a taller phone: its screens lay out against it and show more rows.
+// On a screen with less room than the phone the window takes the room there is, and its owner
+// lets the phone scroll within it (the window keeps room for that scroll bar beside the phone). It is drawn
 // at the scale the desktop gives the window's screen (a Wayland output's scale, QT_SCALE_FACTOR,
 // QT_SCREEN_SCALE_FACTORS), like every other window of the process. The window's size in points
 // and whether it was maximised are kept under `settingsKey` and given back by restore().
@@ -28,7 +29,8 @@ public:
     // The size kept from the last run, if any (a maximised window is shown maximised). Call before
     // the window is shown.
     void restore();
-    // Where the layout sits in the window: its size, centred.
+    // Where the layout sits in the window: the phone's width, centred, and the window's height
+    // (the phone's at least, from the top).
     QRect layoutRect() const;
     // The phone's screen in `window`: its layout where it keeps one, else the whole window. What
     // is laid over the phone's screen (an alert, a notice) goes there, not over the margins.

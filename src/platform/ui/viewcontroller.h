@@ -17,7 +17,7 @@ class ViewController : public QWidget
 {
     Q_OBJECT
 public:
-    // The client window is phone-sized; screens lay themselves out for it.
+    // The smallest phone screen: a screen lays itself out against its own size, not against this.
     static constexpr QSize DefaultSize{320, 568};
     // The band at the top that the phone's status bar covers; bars built in code start below it.
     static constexpr int StatusBarHeight = 20;

@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include "platform/ui/animations.h"
+#include "platform/ui/heightanchors.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 
@@ -62,6 +63,8 @@ private slots:
     void overlayCoversContainerAndLeaves();
     void tapOnUncoveredCentreBringsItBack();
     void panelsKeepTheLightPalette();
+    void partsFollowTheScreensHeight_data();
+    void partsFollowTheScreensHeight();
 };
 
 void TestContainers::navigationLifecycle_data()
@@ -364,6 +367,57 @@ void TestContainers::panelsKeepTheLightPalette()
     QCOMPARE(container.palette().color(QPalette::Window), QColor(0x23, 0x23, 0x23));
     QVERIFY(box->palette().color(QPalette::Base).lightness() > 200);
     QVERIFY(box->palette().color(QPalette::Text).lightness() < 100);
+}
+
+// A screen placed its parts once, for the phone's height; the window then changes its height, in
+// turns, some while the screen is hidden (where Qt hands the resizes over as one, without the old
+// size): the bar stays at the bottom, the list reaches down to it, the spinner keeps to the middle
+// without drifting a point per turn, and a screen laid over the whole takes it all.
+void TestContainers::partsFollowTheScreensHeight_data()
+{
+    QTest::addColumn<QList<int>>("heights");
+    QTest::addColumn<bool>("hidden");
+    QTest::addRow("taller") << QList<int>{900} << false;
+    QTest::addRow("taller, shorter, taller by odd steps") << QList<int>{901, 603, 777, 569, 900} << false;
+    QTest::addRow("while hidden") << QList<int>{700, 901} << true;
+}
+
+void TestContainers::partsFollowTheScreensHeight()
+{
+    QFETCH(QList<int>, heights);
+    QFETCH(bool, hidden);
+    constexpr int BarHeight = 49;
+    ViewController screen;
+    screen.resize(320, 568);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    auto *list = new QWidget(&screen);
+    list->setGeometry(0, 64, 320, 568 - 64 - BarHeight);
+    auto *bar = new QWidget(&screen);
+    bar->setGeometry(0, 568 - BarHeight, 320, BarHeight);
+    auto *spinner = new QWidget(&screen);
+    spinner->setGeometry(150, 568 / 2 - 10, 20, 20);
+    auto *cover = new QWidget(&screen);
+    cover->setGeometry(screen.rect());
+    HeightAnchors &anchors = HeightAnchors::of(&screen);
+    anchors.add({list}, HeightAnchors::Anchor::Stretch);
+    anchors.add({bar}, HeightAnchors::Anchor::Bottom);
+    anchors.add({spinner}, HeightAnchors::Anchor::Middle);
+    anchors.add({cover}, HeightAnchors::Anchor::Fill);
+    QCOMPARE(&HeightAnchors::of(&screen), &anchors);
+
+    if (hidden)
+        screen.hide();
+    for (int height : std::as_const(heights))
+        screen.resize(320, height);
+    if (hidden)
+        screen.show();
+    const int height = heights.last();
+    QTRY_COMPARE(screen.height(), height);
+    QCOMPARE(bar->geometry(), QRect(0, height - BarHeight, 320, BarHeight));
+    QCOMPARE(list->geometry(), QRect(0, 64, 320, height - 64 - BarHeight));
+    QCOMPARE(spinner->geometry(), QRect(150, height / 2 - 10, 20, 20));
+    QCOMPARE(cover->geometry(), QRect(0, 0, 320, height));
 }
 
 QUORVIA_TEST_MAIN(TestContainers)

@@ -182,7 +182,7 @@ private slots:
         new PhoneLayout(&window, QSize(320, 568), QStringLiteral("noticeTestWindow"));
         window.resize(900, 800);
         window.show();
-        const QRect phone(290, 116, 320, 568);
+        const QRect phone(290, 0, 320, 800);
         QCOMPARE(PhoneLayout::rectIn(&window), phone);
         Notice *notice = Notice::showOver(QString(200, QLatin1Char('w')), &window);
         QVERIFY2(phone.contains(notice->geometry()),
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(notice->geometry().bottom() > phone.center().y());
         QVERIFY(qAbs(notice->geometry().center().x() - phone.center().x()) <= 1);
         window.resize(1000, 700);
-        const QRect moved(340, 66, 320, 568);
+        const QRect moved(340, 0, 320, 700);
         QCOMPARE(PhoneLayout::rectIn(&window), moved);
         QVERIFY(moved.contains(notice->geometry()));
         QVERIFY(qAbs(notice->geometry().center().x() - moved.center().x()) <= 1);
