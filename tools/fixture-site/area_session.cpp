@@ -246,30 +246,28 @@ Response friendsPage(const FixtureSite &site, const Request &request)
                                    qMax(1, request.param(QStringLiteral("page")).toInt())));
 }
 
-QJsonArray membersMatching(const FixtureSite &site, const QString &text)
+// The friends of `memberId` whose names hold `text`.
+QJsonArray friendsMatching(const FixtureSite &site, int memberId, const QString &text)
 {
     QJsonArray found;
-    for (const DemoMember &member : demoMembers()) {
-        if (member.id != demoAccount().id && !text.isEmpty() && member.fullName.contains(text, Qt::CaseInsensitive))
-            found.append(memberRecord(site, member));
+    for (const DemoMember *member : demoFriendsOf(memberId, &site)) {
+        if (!text.isEmpty() && member->fullName.contains(text, Qt::CaseInsensitive))
+            found.append(memberRecord(site, *member));
     }
     return found;
 }
 
+// The share's search for a wall to share on: the signed-in member's friends, whose walls take it.
 Response searchFriend(const FixtureSite &site, const Request &request)
 {
-    return Response::output(membersMatching(site, request.param(QStringLiteral("search_for"))));
+    return Response::output(friendsMatching(site, demoAccount().id, request.param(QStringLiteral("search_for"))));
 }
 
 Response getSearchFriend(const FixtureSite &site, const Request &request)
 {
     // The chat's search looks among the member's friends only.
-    QJsonArray found;
-    const QString text = request.param(QStringLiteral("find"));
-    for (const DemoMember *member : demoFriendsOf(request.param(QStringLiteral("user_id")).toInt(), &site)) {
-        if (!text.isEmpty() && member->fullName.contains(text, Qt::CaseInsensitive))
-            found.append(memberRecord(site, *member));
-    }
+    const QJsonArray found =
+        friendsMatching(site, request.param(QStringLiteral("user_id")).toInt(), request.param(QStringLiteral("find")));
     // The site says "nothing found" with a text in place of the list.
     const QJsonValue results = found.isEmpty() ? QJsonValue(QStringLiteral("No friends found.")) : QJsonValue(found);
     return Response::output(QJsonObject{{QStringLiteral("aSearchResults"), results}});
