@@ -186,6 +186,33 @@ struct Demo
             .value(QLatin1StringView("output"))
             .toArray();
     }
+    // The site's sign-up form, sent as its page sends it.
+    QByteArray signUp(const QString &email, const QString &password) const
+    {
+        return post(QStringLiteral("index.php?do=/mobile/user/register/"),
+                    {{"full_name", "Ada Brook"}, {"email", email}, {"password", password}});
+    }
+    // The client's e-mail sign-in.
+    QJsonObject signIn(const QString &email, const QString &password) const
+    {
+        return QJsonDocument::fromJson(post(QStringLiteral("index.php?do=/accountapi/checkkey/"),
+                                            {{"email", email}, {"password", password}}))
+            .object();
+    }
+    QByteArray post(const QString &path, const Fields &fields) const
+    {
+        QUrlQuery form;
+        for (const auto &[key, value] : fields)
+            form.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        QNetworkRequest request(QUrl(url + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply *reply = network->post(request, form.query(QUrl::FullyEncoded).toUtf8());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(testsupport::EventTimeoutMs);
+        reply->deleteLater();
+        return reply->readAll();
+    }
     QJsonObject mailWith(int member) const
     {
         for (const QJsonValue &mail : output({{"method", "accountapi.getEmail"}, {"page", "1"}})
@@ -867,6 +894,19 @@ QList<Probe> postProbes()
                                              demo.noted.value(QStringLiteral("mail")).toInt() - 1,
                                      QStringLiteral("mail badge %1").arg(demo.badge(QStringLiteral("mail"))));
                    }});
+    probes.append({"/mobile/user/register/", "member signed up",
+                   [](Demo &demo) { demo.signUp(QStringLiteral("ada.brook@example.org"), QStringLiteral("kettle42")); },
+                   [](const Demo &demo) {
+                       const QJsonObject in =
+                           demo.signIn(QStringLiteral("ada.brook@example.org"), QStringLiteral("kettle42"));
+                       const QJsonObject wrong =
+                           demo.signIn(QStringLiteral("ada.brook@example.org"), QStringLiteral("kettle43"));
+                       return expect(in.value(QLatin1StringView("token")).isString() &&
+                                         !wrong.contains(QLatin1StringView("token")),
+                                     QStringLiteral("sign-in answers %1, with a wrong password %2")
+                                         .arg(QString::fromUtf8(QJsonDocument(in).toJson(QJsonDocument::Compact)),
+                                              QString::fromUtf8(QJsonDocument(wrong).toJson(QJsonDocument::Compact))));
+                   }});
     probes.append({"/chat/read/", "chat read",
                    [](Demo &demo) {
                        QUrlQuery query;
@@ -910,6 +950,7 @@ private slots:
     void theWallSearchFindsFriendsOnly();
     void aShareKeptBeforeStrangersWereRefusedStillLands();
     void aShareOfAShareCarriesThePictureShared();
+    void aSignUpIsKeptWithoutItsPassword();
 
 private:
     // A demo site on `folder`, what it kept there played back.
@@ -1325,6 +1366,25 @@ void TestDemoTruth::aShareOfAShareCarriesThePictureShared()
     const QJsonObject shareOfDemoShare = shareOnOwnWall(demoShare, QStringLiteral("Found this in my feed"));
     QVERIFY(!shareOfDemoShare.isEmpty());
     QCOMPARE(sharedPicture(shareOfDemoShare), sharedPicture(demoShare));
+    m_site.reset();
+}
+
+// The data folder keeps a member who signed up by their password's hash, never the password; a
+// sign-up refused (an address taken) is not kept.
+void TestDemoTruth::aSignUpIsKeptWithoutItsPassword()
+{
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    const Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    QVERIFY(demo.signUp(QStringLiteral("ada.brook@example.org"), QStringLiteral("kettle42")).contains("Welcome"));
+    QVERIFY(!demo.signUp(QStringLiteral("ada.brook@example.org"), QStringLiteral("kettle42")).contains("Welcome"));
+    QVERIFY(!demo.signUp(fixture::demoAccount().email, QStringLiteral("kettle42")).contains("Welcome"));
+    QFile kept(QDir(folder.path()).filePath(QStringLiteral("posts.jsonl")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray lines = kept.readAll();
+    QCOMPARE(lines.count('\n'), 1);
+    QVERIFY(!lines.contains("kettle42"));
+    QVERIFY(lines.contains(fixture::session::passwordHash(QStringLiteral("kettle42"))));
     m_site.reset();
 }
 
