@@ -273,14 +273,24 @@ void LoginViewController::sessionStateChanged()
     });
 }
 
+QString LoginViewController::passwordRequestLink()
+{
+    return Config::siteUrl() + QStringLiteral("index.php?do=/mobile/user/password/request/");
+}
+
+QString LoginViewController::signUpLink()
+{
+    return Config::siteUrl() + QStringLiteral("index.php?do=/mobile/user/register/");
+}
+
 void LoginViewController::forgetPassLabelTapped()
 {
-    pushSitePage(Config::siteUrl() + QStringLiteral("index.php?do=/mobile/user/password/request/"));
+    pushSitePage(passwordRequestLink());
 }
 
 void LoginViewController::signUpButtonPressed()
 {
-    pushSitePage(Config::siteUrl() + QStringLiteral("index.php?do=/mobile/user/register/"));
+    pushSitePage(signUpLink());
 }
 
 void LoginViewController::pushSitePage(const QString &link)

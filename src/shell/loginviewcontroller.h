@@ -27,6 +27,9 @@ public:
     void loginByFacebook();
     void forgetPassLabelTapped();
     void signUpButtonPressed();
+    // The site's pages that "Forgot password?" and "Sign Up" open.
+    static QString passwordRequestLink();
+    static QString signUpLink();
     void tapOutsideLoginView();
 
     // Sign-in, chat key.

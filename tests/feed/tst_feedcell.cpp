@@ -5,6 +5,7 @@
 #include "core/phrases.h"
 #include "feed/customfeedcell.h"
 #include "feed/feedlayout.h"
+#include "feed/feedparser.h"
 #include "feed/galleryviewcontroller.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
@@ -17,9 +18,15 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace {
 
@@ -268,6 +275,58 @@ private slots:
         // A reused cell showing an item without a shared one hides the box.
         cell->fillWithFeed(makeItem(), 0, &host, &host);
         QVERIFY(!box->isVisibleTo(cell.get()));
+    }
+
+    // The member shares a photo of the demo's feed, then shares that share: the second share's box
+    // shows the photo, as the first one's does, never an empty frame.
+    void aShareOfASharedPhotoShowsThePhoto()
+    {
+        QNetworkAccessManager network;
+        const auto api = [&](const QList<QPair<QString, QString>> &fields) {
+            QUrlQuery form;
+            for (const auto &[key, value] : fields)
+                form.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+            QNetworkRequest request(QUrl(m_site->url() + QStringLiteral("api.php")));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+            QNetworkReply *reply = network.post(request, form.query(QUrl::FullyEncoded).toUtf8());
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            finished.wait(testsupport::EventTimeoutMs);
+            reply->deleteLater();
+            return QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1StringView("output"));
+        };
+        const auto feedPage = [&] { return api({{"method", "accountapi.getFeed"}, {"page", "1"}}).toArray(); };
+        const auto share = [&](const std::shared_ptr<Feed> &item) {
+            api({{"method", "accountapi.postShare"},
+                 {"post_type", "1"},
+                 {"parent_module_id", item->fType.value_or(QString())},
+                 {"parent_feed_id", QString::number(item->fItemID.value_or(0))},
+                 {"post_content", "Passing it on"}});
+            return FeedParser::parseItems(feedPage(), FeedParser::Source::HomeFeed).first();
+        };
+        std::shared_ptr<Feed> photo;
+        for (const std::shared_ptr<Feed> &item : FeedParser::parseItems(feedPage(), FeedParser::Source::HomeFeed)) {
+            if (!photo && item->fType == QStringLiteral("photo") && !item->shareInfoForFeed &&
+                FeedLayout::imageLinks(*item).size() == 1)
+                photo = item;
+        }
+        QVERIFY(photo);
+        const std::shared_ptr<Feed> sharedPhoto = share(photo);
+        const std::shared_ptr<Feed> shareOfShare = share(sharedPhoto);
+        QVERIFY(shareOfShare->shareInfoForFeed);
+        QCOMPARE(shareOfShare->shareInfoForFeed->sType.value_or(QString()), QStringLiteral("photo"));
+
+        // What the box shows for a shared photo without a picture: the frame the member must not see.
+        Host host;
+        auto frameOnly = makeItem(QStringLiteral("user_status"), {}, QString(), QStringLiteral("photo"));
+        auto empty = cellFor(frameOnly, host);
+        empty->show();
+        QTRY_VERIFY(!empty->shareLargeImageView()->image().isNull());
+
+        auto cell = cellFor(shareOfShare, host);
+        cell->show();
+        ImageView *picture = cell->shareLargeImageView();
+        QVERIFY(picture->isVisibleTo(cell.get()));
+        QTRY_VERIFY(!picture->image().isNull() && picture->image() != empty->shareLargeImageView()->image());
     }
 
     // A long description beside a picture fills the lines its box holds and ends the last in an

@@ -300,14 +300,15 @@ private slots:
         QTRY_COMPARE(m_site->requestsFor(SearchFriend).size(), 1);
         QCOMPARE(m_site->requestsFor(SearchFriend).constFirst().param(QStringLiteral("search_for")),
                  QStringLiteral("an"));
-        QTRY_COMPARE(page->searchedFriends().size(), 4);
+        // The member's friends whose names hold it: Marco, Chloé and Beatriz.
+        QTRY_COMPARE(page->searchedFriends().size(), 3);
         QVERIFY(!page->friendTableView()->isHidden());
 
-        // Rows 0, 1 and 3 chosen, row 1 also unchosen and chosen again.
-        for (int row : {0, 1, 3, 1, 1})
+        // Rows 0 and 2 chosen, row 1 also unchosen and chosen again.
+        for (int row : {0, 1, 2, 1, 1})
             page->didSelectRow(page->friendTableView(), IndexPath{0, row});
         QCOMPARE(page->selectedFriendDict().keys(),
-                 (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")}));
+                 (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
         // The feed hears of the share at once, as it does of an own-wall share or a post.
         QObject feed;
         int uploads = 0;
@@ -331,13 +332,13 @@ private slots:
             ids << id.toString();
         ids.sort();
         QStringList expected;
-        for (int row : {0, 1, 3})
+        for (int row : {0, 1, 2})
             expected << QString::number(page->searchedFriends().at(row)->uID.value_or(0));
         expected.sort();
         QCOMPARE(ids, expected);
 
         // A new result forgets the choices; a result with nobody leaves no row on screen.
-        searchAndWait(page, QStringLiteral("Priya"));
+        searchAndWait(page, QStringLiteral("Marco"));
         QTRY_COMPARE(page->searchedFriends().size(), 1);
         QVERIFY(page->selectedFriendDict().isEmpty());
         QCOMPARE(page->friendTableView()->numberOfRows(0), 1);
@@ -394,6 +395,62 @@ private slots:
         QCOMPARE(page->commentTextField()->text(), QStringLiteral("Have a look"));
         QVERIFY(screen->doneButton()->isEnabled());
         QCOMPARE(m_site->requestsFor(PostShare).size(), 1);
+    }
+
+    // The demo's share paths as the member meets them: the own wall and a friend's wall are
+    // "Shared"; a wall the site does not take (a stranger, or a member it does not know, offered by
+    // a search answer older than the friendship's end) is refused, and the member is told so.
+    void shareTargetsAsTheSiteTakesThem_data()
+    {
+        QTest::addColumn<QString>("search"); // empty: the own wall
+        QTest::addColumn<int>("offered"); // > 0: the search answer names this member instead
+        QTest::addColumn<bool>("shared");
+        QTest::addRow("own wall") << QString() << 0 << true;
+        QTest::addRow("a friend's wall") << "Marco" << 0 << true;
+        QTest::addRow("a stranger's wall") << "Priya" << 4 << false;
+        QTest::addRow("an unknown member's wall") << "Nobody" << 999 << false;
+    }
+    void shareTargetsAsTheSiteTakesThem()
+    {
+        QFETCH(QString, search);
+        QFETCH(int, offered);
+        QFETCH(bool, shared);
+        RecordingAlertPresenter alerts;
+        auto *screen = new ShareViewController;
+        const bool ownWall = search.isEmpty();
+        if (ownWall)
+            screen->setCurrentFeed(item(4500, QStringLiteral("user_status"), true));
+        else
+            screen->setCurrentPostObj(SharedForumPost{88, QStringLiteral("forum_post"), 12});
+        // The forum screen shows the outcome.
+        screen->setAutoPopView(!ownWall);
+        Stack stack(screen);
+        ShareStatusViewController *page = screen->wallPage();
+        page->commentTextField()->setText(QStringLiteral("Have a look"));
+        if (!ownWall) {
+            if (offered > 0)
+                m_site->scriptNext(SearchFriend,
+                                   fixture::Response::output(QJsonArray{QJsonObject{
+                                       {QStringLiteral("user_id"), offered},
+                                       {QStringLiteral("full_name"), QString(search + QStringLiteral(" Someone"))}}}));
+            searchAndWait(page, search);
+            QTRY_COMPARE(page->searchedFriends().size(), 1);
+            page->didSelectRow(page->friendTableView(), IndexPath{0, 0});
+        }
+        screen->doneButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(PostShare).size(), 1);
+        if (ownWall && shared) {
+            QTRY_VERIFY(!stack.shows(screen));
+            QVERIFY(Notice::current(stack.top()));
+            QCOMPARE(Notice::current(stack.top())->text(), ShareViewController::SharedText);
+            return;
+        }
+        QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().message, shared ? QStringLiteral("Shared") : Api::FailureNotice);
+        if (!shared) {
+            QCOMPARE(stack.top(), screen);
+            QCOMPARE(page->commentTextField()->text(), QStringLiteral("Have a look"));
+        }
     }
 
     // Friends found are named as plain text: entities decoded, tags flattened, never drawn.
@@ -453,13 +510,14 @@ private slots:
         m_site->scriptNext(SearchFriend, slow);
         page->searchWithString(QStringLiteral("mar"));
         QTRY_COMPARE(m_site->requestsFor(SearchFriend).size(), 1);
-        page->searchWithString(QStringLiteral("aiko"));
+        page->searchWithString(QStringLiteral("chlo"));
         QTRY_COMPARE(page->searchedFriends().size(), 1);
         QTRY_COMPARE(page->searchedFriends().constFirst()->uFullName.value_or(QString()),
-                     QStringLiteral("Aiko Tanabe"));
+                     QStringLiteral("Chlo\u00e9 Marchand"));
         QTest::qWait(600);
         QCOMPARE(page->searchedFriends().size(), 1);
-        QCOMPARE(page->searchedFriends().constFirst()->uFullName.value_or(QString()), QStringLiteral("Aiko Tanabe"));
+        QCOMPARE(page->searchedFriends().constFirst()->uFullName.value_or(QString()),
+                 QStringLiteral("Chlo\u00e9 Marchand"));
     }
 
     void facebookParameters_data()

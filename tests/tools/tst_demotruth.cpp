@@ -186,6 +186,33 @@ struct Demo
             .value(QLatin1StringView("output"))
             .toArray();
     }
+    // The site's sign-up form, sent as its page sends it.
+    QByteArray signUp(const QString &email, const QString &password) const
+    {
+        return post(QStringLiteral("index.php?do=/mobile/user/register/"),
+                    {{"full_name", "Ada Brook"}, {"email", email}, {"password", password}});
+    }
+    // The client's e-mail sign-in.
+    QJsonObject signIn(const QString &email, const QString &password) const
+    {
+        return QJsonDocument::fromJson(post(QStringLiteral("index.php?do=/accountapi/checkkey/"),
+                                            {{"email", email}, {"password", password}}))
+            .object();
+    }
+    QByteArray post(const QString &path, const Fields &fields) const
+    {
+        QUrlQuery form;
+        for (const auto &[key, value] : fields)
+            form.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        QNetworkRequest request(QUrl(url + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply *reply = network->post(request, form.query(QUrl::FullyEncoded).toUtf8());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(testsupport::EventTimeoutMs);
+        reply->deleteLater();
+        return reply->readAll();
+    }
     QJsonObject mailWith(int member) const
     {
         for (const QJsonValue &mail : output({{"method", "accountapi.getEmail"}, {"page", "1"}})
@@ -581,9 +608,9 @@ QList<Probe> postProbes()
                    }});
     probes.append({"accountapi.postShare", "share on friends' walls",
                    [shareOf](Demo &demo) {
-                       // Marco and Lena are friends of the member; Aiko is not.
+                       // Marco and Lena are friends of the member.
                        demo.multipart(shareOf(QStringLiteral("2"), QStringLiteral("You will like this")) +
-                                      Fields{{"friends", "[\n    \"2\",\n    \"6\",\n    \"3\"\n]"}});
+                                      Fields{{"friends", "[\n    \"2\",\n    \"6\"\n]"}});
                    },
                    [=](const Demo &demo) {
                        QStringList walls;
@@ -867,6 +894,19 @@ QList<Probe> postProbes()
                                              demo.noted.value(QStringLiteral("mail")).toInt() - 1,
                                      QStringLiteral("mail badge %1").arg(demo.badge(QStringLiteral("mail"))));
                    }});
+    probes.append({"/mobile/user/register/", "member signed up",
+                   [](Demo &demo) { demo.signUp(QStringLiteral("ada.brook@example.org"), QStringLiteral("kettle42")); },
+                   [](const Demo &demo) {
+                       const QJsonObject in =
+                           demo.signIn(QStringLiteral("ada.brook@example.org"), QStringLiteral("kettle42"));
+                       const QJsonObject wrong =
+                           demo.signIn(QStringLiteral("ada.brook@example.org"), QStringLiteral("kettle43"));
+                       return expect(in.value(QLatin1StringView("token")).isString() &&
+                                         !wrong.contains(QLatin1StringView("token")),
+                                     QStringLiteral("sign-in answers %1, with a wrong password %2")
+                                         .arg(QString::fromUtf8(QJsonDocument(in).toJson(QJsonDocument::Compact)),
+                                              QString::fromUtf8(QJsonDocument(wrong).toJson(QJsonDocument::Compact))));
+                   }});
     probes.append({"/chat/read/", "chat read",
                    [](Demo &demo) {
                        QUrlQuery query;
@@ -905,6 +945,12 @@ private slots:
     void webPagesShowWhatTheyName_data();
     void webPagesShowWhatTheyName();
     void eventsLieAheadWithTheirOwners();
+    void sharesLandOnFriendsWallsOnly_data();
+    void sharesLandOnFriendsWallsOnly();
+    void theWallSearchFindsFriendsOnly();
+    void aShareKeptBeforeStrangersWereRefusedStillLands();
+    void aShareOfAShareCarriesThePictureShared();
+    void aSignUpIsKeptWithoutItsPassword();
 
 private:
     // A demo site on `folder`, what it kept there played back.
@@ -1165,6 +1211,180 @@ void TestDemoTruth::eventsLieAheadWithTheirOwners()
         }
     }
     QCOMPARE(seen, fixture::events::EventCount);
+    m_site.reset();
+}
+
+namespace {
+
+// The walls a share's text leads (the member's own is 1), among those of `members`.
+QList<int> wallsLedBy(const Demo &demo, const QString &text, const QList<int> &members)
+{
+    QList<int> walls;
+    for (const int member : members) {
+        const QJsonArray wall = demo.feed({{"user_id", QString::number(member)}});
+        const QJsonObject top = wall.first().toObject();
+        if (top.value(QLatin1StringView("feed_status")).toString() == text &&
+            top.value(QLatin1StringView("user_id")).toInt() == 1)
+            walls << member;
+    }
+    return walls;
+}
+
+}
+
+// A share goes on the member's own wall or on friends' walls; one that names anyone else (a stranger
+// or nobody at all) is refused as a whole, in an "error" the client reads, and lands nowhere.
+void TestDemoTruth::sharesLandOnFriendsWallsOnly_data()
+{
+    QTest::addColumn<QString>("friends"); // empty: the member's own wall
+    QTest::addColumn<QList<int>>("landsOn");
+    QTest::addRow("own wall") << QString() << QList<int>{1};
+    QTest::addRow("a friend's wall") << "[\"2\"]" << QList<int>{2};
+    QTest::addRow("two friends' walls") << "[\"2\", \"6\"]" << QList<int>{2, 6};
+    QTest::addRow("a stranger's wall") << "[\"3\"]" << QList<int>{};
+    QTest::addRow("a friend and a stranger") << "[\"2\", \"3\"]" << QList<int>{};
+    QTest::addRow("an unknown member") << "[\"999\"]" << QList<int>{};
+}
+
+void TestDemoTruth::sharesLandOnFriendsWallsOnly()
+{
+    QFETCH(QString, friends);
+    QFETCH(QList<int>, landsOn);
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    const Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    const QString text = QStringLiteral("Have a look at this");
+    Fields share{{"method", "accountapi.postShare"},
+                 {"post_type", friends.isEmpty() ? "1" : "2"},
+                 {"parent_module_id", "blog"},
+                 {"parent_feed_id", "501"},
+                 {"post_content", text}};
+    if (!friends.isEmpty())
+        share.append({QStringLiteral("friends"), friends});
+    const QJsonObject answer = friends.isEmpty() ? demo.answer(share) : demo.multipart(share);
+    const QJsonValue error = answer.value(QLatin1StringView("output"))[QLatin1StringView("error")];
+    QCOMPARE(error.isString(), landsOn.isEmpty());
+    QCOMPARE(wallsLedBy(demo, text, {1, 2, 3, 6}), landsOn);
+    if (landsOn.isEmpty())
+        QVERIFY(demo.feed().first()[QLatin1StringView("feed_status")].toString() != text);
+
+    // A refused share is not kept: the restarted site has it nowhere either.
+    QVERIFY(serve(folder.path()));
+    const Demo again{&m_network, m_site.get(), m_site->url(), {}};
+    QCOMPARE(wallsLedBy(again, text, {1, 2, 3, 6}), landsOn);
+    m_site.reset();
+}
+
+// The wall search of the share offers the member's friends only, whose walls take a share.
+void TestDemoTruth::theWallSearchFindsFriendsOnly()
+{
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    const Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    const QJsonArray found = demo.output({{"method", "accountapi.searchFriend"}, {"search_for", "a"}}).toArray();
+    QList<int> ids;
+    for (const QJsonValue &member : found)
+        ids << member[QLatin1StringView("user_id")].toInt();
+    QList<int> friends;
+    for (const fixture::DemoMember *member : fixture::demoFriendsOf(1, m_site.get())) {
+        if (member->fullName.contains(QLatin1Char('a'), Qt::CaseInsensitive))
+            friends << member->id;
+    }
+    std::sort(ids.begin(), ids.end());
+    std::sort(friends.begin(), friends.end());
+    QVERIFY(!friends.isEmpty());
+    QCOMPARE(ids, friends);
+    // A stranger the whole site knows by that name is not offered.
+    QVERIFY(demo.output({{"method", "accountapi.searchFriend"}, {"search_for", "Aiko"}}).toArray().isEmpty());
+    m_site.reset();
+}
+
+// A data folder from before strangers' walls were refused keeps what its share did then: it landed on
+// the friends' walls it named.
+void TestDemoTruth::aShareKeptBeforeStrangersWereRefusedStillLands()
+{
+    QTemporaryDir folder;
+    QFile kept(QDir(folder.path()).filePath(QStringLiteral("posts.jsonl")));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    // Sent a minute ago, so that it leads the walls it landed on.
+    const QByteArray at = QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs).toLatin1();
+    kept.write(R"({"verb":"POST","at":")" + at +
+               R"(","path":"/api.php","params":{)"
+               R"("method":"accountapi.postShare","post_type":"2","parent_module_id":"blog","parent_feed_id":"501",)"
+               R"("post_content":"Kept from before","friends":"[\"2\", \"3\", \"6\"]"}})"
+               "\n");
+    kept.close();
+    QVERIFY(serve(folder.path()));
+    const Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    QCOMPARE(wallsLedBy(demo, QStringLiteral("Kept from before"), {2, 3, 6}), (QList<int>{2, 6}));
+    m_site.reset();
+}
+
+// A share of a share (of a photo the member shared, or of a share in the demo data) carries the
+// picture of the item shared, as the share it was made from does: a share has none of its own.
+void TestDemoTruth::aShareOfAShareCarriesThePictureShared()
+{
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    const Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    const auto typeOf = [](const QJsonObject &item) {
+        return item.value(QLatin1StringView("quorvia"))[QLatin1StringView("type_id")].toString();
+    };
+    const auto shareOnOwnWall = [&](const QJsonObject &item, const QString &comment) {
+        demo.answer({{"method", "accountapi.postShare"},
+                     {"post_type", "1"},
+                     {"parent_module_id", typeOf(item)},
+                     {"parent_feed_id", item.value(QLatin1StringView("item_id")).toVariant().toString()},
+                     {"post_content", comment}});
+        const QJsonObject made = demo.feed().first().toObject();
+        return made.value(QLatin1StringView("feed_status")) == comment ? made : QJsonObject();
+    };
+    const auto sharedPicture = [](const QJsonObject &item) {
+        return item.value(QLatin1StringView("share_feed"))[QLatin1StringView("feed_image")].toString();
+    };
+    QJsonObject photo;
+    QJsonObject demoShare;
+    for (int page = 1; page < 10 && (photo.isEmpty() || demoShare.isEmpty()); ++page) {
+        for (const QJsonValue &value : demo.feed({{"page", QString::number(page)}})) {
+            const QJsonObject item = value.toObject();
+            if (photo.isEmpty() && typeOf(item) == QLatin1StringView("photo") &&
+                item.value(QLatin1StringView("feed_image")).toArray().size() == 1)
+                photo = item;
+            if (demoShare.isEmpty() && !sharedPicture(item).isEmpty())
+                demoShare = item;
+        }
+    }
+    QVERIFY(!photo.isEmpty());
+    QVERIFY(!demoShare.isEmpty());
+    const QString picture = photo.value(QLatin1StringView("feed_image")).toArray().first().toString();
+
+    const QJsonObject sharedPhoto = shareOnOwnWall(photo, QStringLiteral("Look at this light"));
+    QCOMPARE(sharedPicture(sharedPhoto), picture);
+    const QJsonObject shareOfShare = shareOnOwnWall(sharedPhoto, QStringLiteral("Passing it on"));
+    QVERIFY(!shareOfShare.isEmpty());
+    QCOMPARE(sharedPicture(shareOfShare), picture);
+    const QJsonObject shareOfDemoShare = shareOnOwnWall(demoShare, QStringLiteral("Found this in my feed"));
+    QVERIFY(!shareOfDemoShare.isEmpty());
+    QCOMPARE(sharedPicture(shareOfDemoShare), sharedPicture(demoShare));
+    m_site.reset();
+}
+
+// The data folder keeps a member who signed up by their password's hash, never the password; a
+// sign-up refused (an address taken) is not kept.
+void TestDemoTruth::aSignUpIsKeptWithoutItsPassword()
+{
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    const Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    QVERIFY(demo.signUp(QStringLiteral("ada.brook@example.org"), QStringLiteral("kettle42")).contains("Welcome"));
+    QVERIFY(!demo.signUp(QStringLiteral("ada.brook@example.org"), QStringLiteral("kettle42")).contains("Welcome"));
+    QVERIFY(!demo.signUp(fixture::demoAccount().email, QStringLiteral("kettle42")).contains("Welcome"));
+    QFile kept(QDir(folder.path()).filePath(QStringLiteral("posts.jsonl")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray lines = kept.readAll();
+    QCOMPARE(lines.count('\n'), 1);
+    QVERIFY(!lines.contains("kettle42"));
+    QVERIFY(lines.contains(fixture::session::passwordHash(QStringLiteral("kettle42"))));
     m_site.reset();
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -197,9 +198,13 @@ private slots:
     void badgesCountWhatIsUnseen();
     void aShareShowsWhatWasShared();
     void aChatIsItsMailThread();
+    void aFriendsAnswerFitsWhatWasSaid_data();
+    void aFriendsAnswerFitsWhatWasSaid();
 
 private:
     QJsonObject getJson(const QString &query);
+    // A demo site keeping its posts in `posts`, its port written to `portFile` for a chat server.
+    bool serveDemo(const QString &posts, const QString &portFile);
     // Every page of a member's friend list, by id.
     QSet<int> friendIdsOf(int memberId);
     // A multipart POST as the client sends uploads: the "method" field, then one "image" file part.
@@ -1072,6 +1077,17 @@ void TestFixtureSite::aShareShowsWhatWasShared()
              qPrintable(headline));
 }
 
+bool TestFixtureSite::serveDemo(const QString &posts, const QString &portFile)
+{
+    m_site = std::make_unique<FixtureSite>();
+    if (!m_site->listen())
+        return false;
+    m_site->installDemoData();
+    QFile file(portFile);
+    return m_site->keepPosts(posts, fixture::demoPostMethods()) &&
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray::number(m_site->port())) > 0;
+}
+
 // A chat of the demo account is its mail thread on the demo site: what the member says and what the
 // friend answers (a few words of their own, not to every line) are filed in the thread and its inbox
 // row, the chat's history reads the thread, and a site started again on its data folder has them.
@@ -1080,15 +1096,7 @@ void TestFixtureSite::aChatIsItsMailThread()
     QTemporaryDir dir;
     const QString posts = dir.filePath(QStringLiteral("posts.jsonl"));
     const QString portFile = dir.filePath(QStringLiteral("site-port"));
-    const auto serveDemo = [&] {
-        m_site = std::make_unique<FixtureSite>();
-        if (!m_site->listen())
-            return false;
-        m_site->installDemoData();
-        QFile file(portFile);
-        return m_site->keepPosts(posts, fixture::demoPostMethods()) &&
-            file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray::number(m_site->port())) > 0;
-    };
+    const auto serveDemo = [&] { return this->serveDemo(posts, portFile); };
     const int me = fixture::demoAccount().id;
     const int marco = 2;
     const auto threadWithMarco = [&] {
@@ -1182,6 +1190,57 @@ void TestFixtureSite::aChatIsItsMailThread()
     QCOMPARE(threadLines().mid(0, beforeSticker.size()), beforeSticker);
     for (const QString &line : threadLines())
         QVERIFY2(!line.endsWith(QStringLiteral(": ")), qPrintable(line));
+}
+
+// A friend who is not connected answers the member's first line in a few words that fit it: a
+// greeting with a greeting, a question never with a goodbye, thanks with a welcome.
+void TestFixtureSite::aFriendsAnswerFitsWhatWasSaid_data()
+{
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("fits"); // the answer matches this, case aside
+    QTest::addColumn<QString>("never"); // and never this
+    const QString goodbye = QStringLiteral("bye|see you|talk soon|night");
+    QTest::addRow("greeting") << "Hello Marco!"
+                              << "^(hi|hey|hello)\\b" << goodbye;
+    QTest::addRow("question") << "Are we still on for Saturday?"
+                              << "" << goodbye + QStringLiteral("|^(hi|hey|hello)\\b");
+    QTest::addRow("thanks") << "Thanks for the photos!"
+                            << "welcome|any time|glad" << goodbye;
+    QTest::addRow("goodbye") << "Off to bed, good night" << goodbye << "^(hi|hey|hello)\\b";
+}
+
+void TestFixtureSite::aFriendsAnswerFitsWhatWasSaid()
+{
+    QFETCH(QString, said);
+    QFETCH(QString, fits);
+    QFETCH(QString, never);
+    QTemporaryDir dir;
+    const QString portFile = dir.filePath(QStringLiteral("site-port"));
+    QVERIFY(serveDemo(dir.filePath(QStringLiteral("posts.jsonl")), portFile));
+    testsupport::ChatServer chat;
+    testsupport::ChatServer::Options options;
+    options.replies = true;
+    options.sitePortFile = portFile;
+    QVERIFY(chat.start(options));
+    const int me = fixture::demoAccount().id;
+    const int marco = 2;
+    QVERIFY(chat.command({{"cmd", "say"}, {"from", me}, {"to", marco}, {"text", said}}).value("ok").toBool());
+    const auto lastLine = [&] {
+        std::unique_ptr<QNetworkReply> reply(m_network->get(QNetworkRequest(
+            QUrl(chat.url() +
+                 QStringLiteral("/demo-chat-key/chat/get/?from=%1&to=%2&size=100&page=1").arg(me).arg(marco)))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(testsupport::EventTimeoutMs))
+            return QJsonObject();
+        return QJsonDocument::fromJson(reply->readAll())["logs"].toArray().last().toObject();
+    };
+    QTRY_COMPARE(lastLine().value("from").toInt(), marco);
+    const QString answer = lastLine().value("text").toString();
+    QVERIFY2(QRegularExpression(fits, QRegularExpression::CaseInsensitiveOption).match(answer).hasMatch(),
+             qPrintable(answer));
+    QVERIFY2(!QRegularExpression(never, QRegularExpression::CaseInsensitiveOption).match(answer).hasMatch(),
+             qPrintable(answer));
+    chat.stop();
 }
 
 QTEST_GUILESS_MAIN(TestFixtureSite)

@@ -593,25 +593,40 @@ function fileOnSite(from, to, text, sticker) {
 
 // ---- saying something ---------------------------------------------------------------------------------
 
-// What a member who is not connected may answer: a few words.
+// What a member who is not connected may answer: a few words that fit what was said to them (a
+// greeting, a goodbye, thanks, a question, anything else), checked in that order.
 const replies = [
-  'Ha, true!', 'Sounds good to me.', 'Oh nice, tell me more later.', 'Sure, why not?',
-  "On the bus, I'll write when I'm home.", 'Yes, that works.', 'Thanks! Talk soon.',
-  'Haha, I knew you would say that.', "Let me check and I'll get back to you.", 'Perfect.',
+  [/^\s*(hi|hello|hey|hiya|good (morning|afternoon|evening))\b/i,
+    ['Hi! How are you?', 'Hey, good to hear from you!', 'Hello! What are you up to?']],
+  [/\b(bye|see you|talk (soon|later)|good ?night|gotta go)\b/i,
+    ['Bye! Talk soon.', 'See you!', 'Night, speak tomorrow.']],
+  [/\b(thanks|thank you|cheers)\b/i, ["You're welcome!", 'Any time.', 'Glad I could help.']],
+  [/\?\s*$/,
+    ["Good question. Let me check and I'll get back to you.", 'I think so, yes.',
+      "Not sure yet, I'll tell you tomorrow.", 'Hmm, maybe. What do you think?']],
+  [/[\s\S]*/,
+    ['Ha, true!', 'Sounds good to me.', 'Oh nice, tell me more later.', "On the bus, I'll write when I'm home.",
+      'Haha, I knew you would say that.', 'Perfect.']],
 ];
+
+// The few words that fit `text`.
+function repliesTo(text) {
+  return replies.find(([said]) => said.test(text))[1];
+}
 const stickerReplies = ['Ha, love it!', 'That one is so you.', ':)'];
 
 // Now and then a member who is not connected answers: two lines in three of the conversation get a
-// short reply after a moment of typing, never the one they gave last.
+// short reply after a moment of typing, fitting what was said and never one they gave before.
 function replyTo(from, to, text) {
   if (!options.replies || socketsOf(to).size > 0) return;
   const conversation = state.logs.filter((l) => isPair(l, from, to));
   const count = conversation.filter((l) => String(l.from) === String(from)).length;
   if (count % 3 === 0) return;
-  const pool = text === undefined ? stickerReplies : replies;
-  const last = conversation.reverse().find((l) => String(l.from) === String(to));
+  const pool = text === undefined ? stickerReplies : repliesTo(text);
+  // Never the words they gave before, while the pool has others.
+  const given = new Set(conversation.filter((l) => String(l.from) === String(to)).map((l) => l.text));
   let reply = pool[(to * 7 + count) % pool.length];
-  if (last && last.text === reply) reply = pool[(to * 7 + count + 1) % pool.length];
+  for (let i = 1; i < pool.length && given.has(reply); ++i) reply = pool[(to * 7 + count + i) % pool.length];
   setTimeout(() => emitTo(from, 'receive:composing', { userId: to }), 400);
   setTimeout(() => {
     state.logs.push({ id: state.nextLogId++, from: to, to: from, text: reply });

@@ -851,14 +851,28 @@ Item sharedItem(FeedState &state, const Request &request, int wallOwner)
         shared.insert(QStringLiteral("feed_title"), title.isEmpty() ? owner : title);
         shared.insert(QStringLiteral("feed_content"), json.value(QLatin1StringView("feed_status")));
         shared.insert(QStringLiteral("full_name"), owner);
+        // A share has no picture of its own: a share of it carries the picture of what it shared.
         const QJsonArray images = json.value(QLatin1StringView("feed_image")).toArray();
+        const QJsonValue sharedPicture =
+            json.value(QLatin1StringView("share_feed")).toObject().value(QLatin1StringView("feed_image"));
         if (!images.isEmpty())
             shared.insert(QStringLiteral("feed_image"), images.first());
+        else if (sharedPicture.isString())
+            shared.insert(QStringLiteral("feed_image"), sharedPicture);
     } else {
         shared.insert(QStringLiteral("feed_title"), worthSharing(module));
     }
     item.insert(QStringLiteral("share_feed"), shared);
     return Item{item, Wall{QString(), wallOwner}};
+}
+
+// Why a share to the wall of `memberId` is refused: they are no friend of the member's, or nobody.
+QString notAFriend(int memberId)
+{
+    const DemoMember *member = fixture::demoMember(memberId);
+    return member
+        ? QStringLiteral("You can share only on your friends' walls, and %1 is not your friend.").arg(member->fullName)
+        : QStringLiteral("There is no such member to share with.");
 }
 
 Response postShare(FeedState &state, const FixtureSite &site, const Request &request)
@@ -876,8 +890,16 @@ Response postShare(FeedState &state, const FixtureSite &site, const Request &req
                 return badRequest(QStringLiteral("\"friends\" holds a value that is not a text"));
             // Only the member's friends' walls take it; nobody else's, and no wall twice.
             const int friendId = id.toString().toInt();
-            if (fixture::demoAreFriends(MemberId, friendId, &site) && !walls.contains(friendId))
-                walls.append(friendId);
+            if (fixture::demoAreFriends(MemberId, friendId, &site)) {
+                if (!walls.contains(friendId))
+                    walls.append(friendId);
+            } else if (!request.replayed) {
+                // The member is told, and nothing lands on any wall. A share kept before the site
+                // refused strangers still lands on its friends' walls.
+                Response refused = Response::output(QJsonObject{{QStringLiteral("error"), notAFriend(friendId)}});
+                refused.changedNothing = true;
+                return refused;
+            }
         }
         // On each friend's wall, and so in the feed.
         for (const int wall : std::as_const(walls))

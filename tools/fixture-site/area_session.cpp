@@ -19,8 +19,10 @@
 #include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariant>
@@ -82,12 +84,32 @@ Response signInAnswer(const FixtureSite &site, const QString &token, int userId)
     return Response::json(answer);
 }
 
+// The signed-up members of a site, as a list of maps (a site property).
+constexpr const char *SignedUpProperty = "demoSignedUpMembers";
+// Signed-up members are numbered after every member of the demo data.
+constexpr int FirstSignedUpId = 101;
+
+DemoMember signedUpFrom(const QVariantMap &kept)
+{
+    const int id = kept.value(QStringLiteral("id")).toInt();
+    return {id, kept.value(QStringLiteral("fullName")).toString(), kept.value(QStringLiteral("userName")).toString(),
+            kept.value(QStringLiteral("email")).toString(), QStringLiteral("pictures/member-%1.png").arg(id)};
+}
+
 Response checkKey(const FixtureSite &site, const Request &request)
 {
     const DemoMember &account = demoAccount();
-    if (request.param(QStringLiteral("email")) == account.email &&
-        request.param(QStringLiteral("password")) == demoPassword())
+    const QString email = request.param(QStringLiteral("email"));
+    if (email == account.email && request.param(QStringLiteral("password")) == demoPassword())
         return signInAnswer(site, session::LoginToken, account.id);
+    for (const QVariant &kept : site.property(SignedUpProperty).toList()) {
+        const QVariantMap member = kept.toMap();
+        if (member.value(QStringLiteral("email")).toString().compare(email, Qt::CaseInsensitive) == 0 &&
+            member.value(QStringLiteral("passwordHash")).toByteArray() ==
+                session::passwordHash(request.param(QStringLiteral("password"))))
+            return signInAnswer(site, session::signedUpToken(member.value(QStringLiteral("id")).toInt()),
+                                member.value(QStringLiteral("id")).toInt());
+    }
     return Response::json(QJsonObject{{QStringLiteral("phrases"), demoPhrases()},
                                       {QStringLiteral("error"), QStringLiteral("Invalid email or password.")}});
 }
@@ -136,11 +158,13 @@ QJsonObject profileInfo(int memberId)
         {QStringLiteral("Membership"), QStringLiteral("Registered User")}};
 }
 
-// The member answer: the demo account gets modules, pages and counters.
+// The member answer: the demo account gets modules, pages and counters, and so does a member who
+// signed up, who signs in the same way.
 Response userInfo(const FixtureSite &site, const Request &request)
 {
     const int id = request.param(QStringLiteral("user_id")).toInt();
-    const DemoMember *member = demoMember(id);
+    const std::optional<DemoMember> signedUp = session::signedUpMember(site, id);
+    const DemoMember *member = signedUp ? &*signedUp : demoMember(id);
     if (!member)
         return Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{}}});
     const QString picture = absolute(site, member->picture);
@@ -166,7 +190,7 @@ Response userInfo(const FixtureSite &site, const Request &request)
         {QStringLiteral("info"), profileInfo(member->id)},
     };
     QJsonObject answer;
-    if (member->id == demoAccount().id || member->id == session::FacebookMemberId) {
+    if (member->id == demoAccount().id || member->id == session::FacebookMemberId || signedUp) {
         const QString base = site.url();
         QJsonObject modules;
         const char *const entries[][4] = {
@@ -246,30 +270,28 @@ Response friendsPage(const FixtureSite &site, const Request &request)
                                    qMax(1, request.param(QStringLiteral("page")).toInt())));
 }
 
-QJsonArray membersMatching(const FixtureSite &site, const QString &text)
+// The friends of `memberId` whose names hold `text`.
+QJsonArray friendsMatching(const FixtureSite &site, int memberId, const QString &text)
 {
     QJsonArray found;
-    for (const DemoMember &member : demoMembers()) {
-        if (member.id != demoAccount().id && !text.isEmpty() && member.fullName.contains(text, Qt::CaseInsensitive))
-            found.append(memberRecord(site, member));
+    for (const DemoMember *member : demoFriendsOf(memberId, &site)) {
+        if (!text.isEmpty() && member->fullName.contains(text, Qt::CaseInsensitive))
+            found.append(memberRecord(site, *member));
     }
     return found;
 }
 
+// The share's search for a wall to share on: the signed-in member's friends, whose walls take it.
 Response searchFriend(const FixtureSite &site, const Request &request)
 {
-    return Response::output(membersMatching(site, request.param(QStringLiteral("search_for"))));
+    return Response::output(friendsMatching(site, demoAccount().id, request.param(QStringLiteral("search_for"))));
 }
 
 Response getSearchFriend(const FixtureSite &site, const Request &request)
 {
     // The chat's search looks among the member's friends only.
-    QJsonArray found;
-    const QString text = request.param(QStringLiteral("find"));
-    for (const DemoMember *member : demoFriendsOf(request.param(QStringLiteral("user_id")).toInt(), &site)) {
-        if (!text.isEmpty() && member->fullName.contains(text, Qt::CaseInsensitive))
-            found.append(memberRecord(site, *member));
-    }
+    const QJsonArray found =
+        friendsMatching(site, request.param(QStringLiteral("user_id")).toInt(), request.param(QStringLiteral("find")));
     // The site says "nothing found" with a text in place of the list.
     const QJsonValue results = found.isEmpty() ? QJsonValue(QStringLiteral("No friends found.")) : QJsonValue(found);
     return Response::output(QJsonObject{{QStringLiteral("aSearchResults"), results}});
@@ -350,6 +372,66 @@ Response facebookMe(const Request &request)
                                       {QStringLiteral("gender"), QStringLiteral("female")},
                                       {QStringLiteral("birthday"), QStringLiteral("04/12/1990")}});
 }
+
+}
+
+std::optional<DemoMember> session::signedUpMember(const FixtureSite &site, int id)
+{
+    for (const QVariant &kept : site.property(SignedUpProperty).toList()) {
+        if (kept.toMap().value(QStringLiteral("id")).toInt() == id)
+            return signedUpFrom(kept.toMap());
+    }
+    return std::nullopt;
+}
+
+std::optional<DemoMember> session::signedUpMember(const FixtureSite &site, const QString &email)
+{
+    for (const QVariant &kept : site.property(SignedUpProperty).toList()) {
+        if (kept.toMap().value(QStringLiteral("email")).toString().compare(email, Qt::CaseInsensitive) == 0)
+            return signedUpFrom(kept.toMap());
+    }
+    return std::nullopt;
+}
+
+QByteArray session::passwordHash(const QString &password)
+{
+    return QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+QString session::signedUpToken(int id)
+{
+    return QStringLiteral("fixture-member-token-%1").arg(id);
+}
+
+QString session::signUp(FixtureSite &site, const QString &fullName, const QString &email,
+                        const QByteArray &passwordHash)
+{
+    static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (fullName.trimmed().isEmpty())
+        return QStringLiteral("Please tell us your name.");
+    if (!address.match(email.trimmed()).hasMatch())
+        return QStringLiteral("Please give an e-mail address we can write to.");
+    if (passwordHash.isEmpty())
+        return QStringLiteral("Please choose a password of at least six characters.");
+    bool taken = signedUpMember(site, email.trimmed()).has_value();
+    for (const QList<DemoMember> *list : {&demoMembers(), &demoQuietMembers()}) {
+        for (const DemoMember &member : *list)
+            taken = taken || member.email.compare(email.trimmed(), Qt::CaseInsensitive) == 0;
+    }
+    if (taken)
+        return QStringLiteral("A member already signs in with %1.").arg(email.trimmed());
+    QVariantList members = site.property(SignedUpProperty).toList();
+    const int id = FirstSignedUpId + int(members.size());
+    members.append(QVariantMap{{QStringLiteral("id"), id},
+                               {QStringLiteral("fullName"), fullName.simplified()},
+                               {QStringLiteral("userName"), email.trimmed().section(QLatin1Char('@'), 0, 0)},
+                               {QStringLiteral("email"), email.trimmed()},
+                               {QStringLiteral("passwordHash"), passwordHash}});
+    site.setProperty(SignedUpProperty, members);
+    return {};
+}
+
+namespace {
 
 void install(FixtureSite &site)
 {

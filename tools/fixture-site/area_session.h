@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // The fixed values of the session area, for tests that check what the client stored or sent.
 namespace fixture::session {
@@ -27,4 +30,23 @@ namespace fixture::session {
 inline constexpr char UnseenNotificationsProperty[] = "unseenNotifications";
 inline constexpr char UnseenFriendRequestsProperty[] = "unseenFriendRequests";
 inline constexpr char UnreadMailProperty[] = "unreadMail";
+}
+
+namespace fixture {
+struct DemoMember;
+}
+
+namespace fixture::session {
+// The members the demo's sign-up form made on `site`, after its own: each signs in with the e-mail
+// and password signed up with (the site keeps the password's SHA-256 only), and the member answer
+// knows them.
+std::optional<DemoMember> signedUpMember(const FixtureSite &site, int id);
+std::optional<DemoMember> signedUpMember(const FixtureSite &site, const QString &email);
+// Makes a member on `site`; the reason, in the site's words, when the form does not make one.
+// `passwordHash` is the SHA-256 of the password.
+QString signUp(FixtureSite &site, const QString &fullName, const QString &email, const QByteArray &passwordHash);
+// How the site keeps a password: its SHA-256, in hex.
+QByteArray passwordHash(const QString &password);
+// The login token a signed-up member is signed in with.
+QString signedUpToken(int id);
 }

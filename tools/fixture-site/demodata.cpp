@@ -36,6 +36,8 @@ QStringList demoPostMethods()
         methods.append(QStringLiteral("accountapi.") + QLatin1StringView(method));
     // The chat server reports a conversation read.
     methods.append(QStringLiteral("/chat/read/"));
+    // A member signs up on the site's page.
+    methods.append(QStringLiteral("/mobile/user/register/"));
     return methods;
 }
 

@@ -511,7 +511,12 @@ QByteArray keptLine(const Request &request)
     const QStringList secrets{QStringLiteral("token"), QStringLiteral("secret")};
     QJsonObject params;
     for (auto it = request.params.cbegin(); it != request.params.cend(); ++it) {
-        if (!secrets.contains(it.key()))
+        // A password is kept as the site keeps it, by its hash.
+        if (it.key() == QLatin1StringView("password"))
+            params.insert(
+                QStringLiteral("password_sha256"),
+                QString::fromLatin1(QCryptographicHash::hash(it.value().toUtf8(), QCryptographicHash::Sha256).toHex()));
+        else if (!secrets.contains(it.key()))
             params.insert(it.key(), it.value());
     }
     QJsonArray parts;
