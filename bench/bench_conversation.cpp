@@ -1,5 +1,6 @@
 // A conversation of 2,000 messages (texts of mixed length and stickers, from both members),
-// answered as one history page by the fixture site: the time per frame while scrolling through it
+// answered as one history page by the fixture site, of which the screen keeps its window of the
+// newest (Conversation::MaxRows): the time per frame while scrolling through them
 // (scroll step + repaint, in the main thread's processor time), the time from an incoming
 // "receive:message" to its row painted, and the memory the process holds. The baseline is a bare
 // list of the same size, scroll bar, row count and scroll distance (scrolling.h), in turn with it
@@ -119,13 +120,14 @@ int main(int argc, char *argv[])
 
     QElapsedTimer load;
     load.start();
-    while (screen->conversation().size() < MessageCount && load.elapsed() < 30000)
+    const int rows = std::min(MessageCount, int(Conversation::MaxRows));
+    while (screen->conversation().size() < rows && load.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (screen->conversation().size() < MessageCount) {
+    if (screen->conversation().size() < rows) {
         std::fprintf(stderr, "the conversation did not load\n");
         return 1;
     }
-    std::printf("conversation of %d messages loaded and laid out: %lld ms\n", MessageCount,
+    std::printf("conversation of %d messages loaded, its %d newest kept and laid out: %lld ms\n", MessageCount, rows,
                 static_cast<long long>(load.elapsed()));
 
     TableView &table = *screen->messageTableView();
@@ -136,7 +138,7 @@ int main(int argc, char *argv[])
     // with a picture at hand on every eleventh row as the stickers are, scrolled in turn with it.
     bench::ListShape shape;
     shape.size = table.size();
-    shape.rows = MessageCount;
+    shape.rows = rows;
     shape.distance = table.verticalScrollBar()->maximum();
     shape.pictureEvery = 11;
     bench::BareList bare(shape);

@@ -19,9 +19,8 @@
 // screens' entities are theirs to keep. A file another program holds (busy, locked), a full disk
 // or an I/O error leaves the file as it is: the entities stay pending and the write is tried again
 // later, less often after each failure, while at most `MaxPending` entities (`MaxPendingBytes` of
-// text) wait. Only a file that
-// is not a database, is corrupt or has columns that cannot be mapped is set aside. Nothing here
-// touches the network.
+// text) wait. Only a file that is not a database, is corrupt or has columns that cannot be mapped
+// is set aside. Nothing here touches the network.
 class EntityStore
 {
 public:

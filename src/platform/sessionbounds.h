@@ -22,6 +22,7 @@ enum class AtCeiling {
     CutWithEllipsis, // what is beyond the ceiling is cut and "…" shown in its place
     WriteNow, // what waits is written out at once, not at the next batch
     StopReading, // nothing more is read from the peer until the holder is drained
+    RefuseNewest, // what comes is refused (a send is told it did not leave)
 };
 
 enum class Held {
@@ -33,6 +34,7 @@ enum class Held {
     UrlCacheMemory,
     UrlCacheDisk,
     ChatInbox,
+    ChatEventsWaiting,
     ConversationRows,
     MessageText,
     Arrivals,
@@ -68,6 +70,8 @@ inline constexpr Bound Table[] = {
     {Held::UrlCacheDisk, "URL cache on disk", 0, 20 * MiB, AtCeiling::TrimOldest},
     // Received chat text not yet decoded; reading stops well before it (see socketio::Client).
     {Held::ChatInbox, "chat inbox", 0, 8 * MiB, AtCeiling::StopReading},
+    // Events the member sent while the chat connection was being set up.
+    {Held::ChatEventsWaiting, "chat events waiting for the connection", 200, 16 * MiB, AtCeiling::RefuseNewest},
     {Held::ConversationRows, "open conversation's rows", 200, 4 * MiB, AtCeiling::PageOut},
     {Held::MessageText, "one message's text", 5000, 2 * 5000, AtCeiling::CutWithEllipsis},
     // Rows received and not yet shown: more than a window of them would be paged out at once.

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonObject>
 #include <QNetworkCacheMetaData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -237,6 +238,28 @@ class TestSessionBounds : public QObject
         client.disconnectFromHost();
     }
 
+    // Events the member sends while the chat server has not answered the handshake yet.
+    void fillChatEventsWaiting(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        testsupport::ScriptedChatPeer peer;
+        QVERIFY(peer.listen());
+        peer.failHandshakes(1, testsupport::ScriptedChatPeer::Handshake::NeverAnswered);
+        socketio::Client client;
+        client.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+        QTRY_COMPARE(peer.handshakes(), 1);
+        const QString text(64 * 1024, QLatin1Char('e'));
+        int refused = 0;
+        for (qint64 i = 0; i < 2 * bound.count; ++i) {
+            if (!client.emitEvent(QStringLiteral("send:message"), {QJsonObject{{"message", text}}}))
+                ++refused;
+            filled.held(client.eventsWaiting(), client.eventBytesWaiting());
+        }
+        QVERIFY(refused > 0);
+        filled.offeredCount = 2 * bound.count;
+        filled.offeredBytes = 2 * bound.count * text.size() * 2;
+        client.disconnectFromHost();
+    }
+
     // Received rows past the window, then own rows heavy enough to pass its bytes.
     void fillConversationRows(const SessionBounds::Bound &bound, Filled &filled)
     {
@@ -406,6 +429,9 @@ private slots:
             break;
         case Held::ChatInbox:
             fillChatInbox(bound, filled);
+            break;
+        case Held::ChatEventsWaiting:
+            fillChatEventsWaiting(bound, filled);
             break;
         case Held::ConversationRows:
             fillConversationRows(bound, filled);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -26,7 +27,8 @@ namespace {
 
 const QString WebSocketTransport = QStringLiteral("websocket");
 const QString PollingTransport = QStringLiteral("xhr-polling");
-constexpr int MaxPendingEvents = 200;
+constexpr qsizetype MaxPendingEvents = SessionBounds::of(SessionBounds::Held::ChatEventsWaiting).count;
+constexpr qint64 MaxPendingEventBytes = SessionBounds::of(SessionBounds::Held::ChatEventsWaiting).bytes;
 // The read buffer of a websocket that stops reading: the socket takes no more from the network
 // while it holds a byte it cannot make a whole frame of.
 constexpr qint64 PausedReadBytes = 1;
@@ -691,13 +693,16 @@ bool Client::emitEvent(const QString &name, const QJsonArray &args, Outcome outc
         sendRaw(encodeEvent(++m_nextAckId, name, args), std::move(outcome));
         return true;
     case State::Handshaking:
-    case State::Opening:
-        if (m_pendingEvents.size() >= MaxPendingEvents) {
+    case State::Opening: {
+        const qint64 bytes = (name.size() + QJsonDocument(args).toJson(QJsonDocument::Compact).size()) * 2;
+        if (m_pendingEvents.size() >= MaxPendingEvents || m_pendingEventBytes + bytes > MaxPendingEventBytes) {
             qCWarning(lcSocketIo).noquote() << "dropped event" << name << ": too many waiting for the connection";
             return false;
         }
-        m_pendingEvents.append({name, args, std::move(outcome)});
+        m_pendingEvents.append({name, args, std::move(outcome), bytes});
+        m_pendingEventBytes += bytes;
         return true;
+    }
     case State::Disconnected:
         break;
     }
@@ -708,6 +713,7 @@ bool Client::emitEvent(const QString &name, const QJsonArray &args, Outcome outc
 void Client::flushQueue()
 {
     const auto pending = std::exchange(m_pendingEvents, {});
+    m_pendingEventBytes = 0;
     for (const PendingEvent &event : pending) {
         // An earlier one may have failed the connection (a server that reads nothing).
         if (m_state != State::Connected) {
@@ -727,6 +733,7 @@ void Client::dropPendingEvents()
     if (!m_pendingEvents.isEmpty())
         qCInfo(lcSocketIo) << "dropped" << m_pendingEvents.size() << "events that waited for the connection";
     m_pendingEvents.clear();
+    m_pendingEventBytes = 0;
     tell(outcomes, false);
 }
 

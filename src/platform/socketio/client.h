@@ -121,6 +121,9 @@ public:
     qint64 bytesHeld() const { return m_http->bytesHeld(); }
     // The text of messages received and not yet decoded, in bytes.
     qint64 inboxBytes() const { return m_inboxBytes; }
+    // Events emitted while the connection is being set up, waiting for it, and their bytes.
+    int eventsWaiting() const { return int(m_pendingEvents.size()); }
+    qint64 eventBytesWaiting() const { return m_pendingEventBytes; }
 
 signals:
     void connected();
@@ -181,8 +184,10 @@ private:
         QString name;
         QJsonArray args;
         Outcome outcome;
+        qint64 bytes = 0; // of its name and arguments as text
     };
     QList<PendingEvent> m_pendingEvents;
+    qint64 m_pendingEventBytes = 0;
     int m_connectTimeout = 10000;
     int m_maximumSilenceMs = MaximumServerSilenceMs;
 
