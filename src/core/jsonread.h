@@ -62,7 +62,6 @@ public:
     const_iterator begin() const { return {m_array.begin(), m_array.end()}; }
     const_iterator end() const { return {m_array.end(), m_array.end()}; }
     qsizetype sizeAtMost() const { return m_array.size(); }
-    // No object in it (an array of other values holds none).
     bool isEmpty() const { return begin() == end(); }
     // Every object, at once.
     operator QList<QJsonObject>() const;
