@@ -218,7 +218,7 @@ QList<QWidget *> controlsOf(QWidget *screen)
                 !qobject_cast<const QComboBox *>(holder) && !qobject_cast<const QLineEdit *>(holder);
             const auto *area = qobject_cast<const QAbstractScrollArea *>(holder ? holder->parentWidget() : nullptr);
             if (reachable && !(area && area->viewport() == holder))
-                reachable = QRect(widget->mapTo(holder, QPoint()), widget->size()).intersects(holder->rect());
+                reachable = w->geometry().intersects(holder->rect());
         }
         // A scroll area holding a form's parts is no control: what it holds is.
         if (reachable && !qobject_cast<QAbstractScrollArea *>(widget))
@@ -639,6 +639,7 @@ private slots:
                  qPrintable(QStringLiteral("Tab went %1; the fields are %2").arg(names(stops), names(fields))));
         // What lies above the first field (the choice of a wall, a Back beside the field) Shift+Tab
         // reaches from it.
+        const qsizetype forward = stops.size();
         fields.first()->setFocus(Qt::BacktabFocusReason);
         while (QWidget *now = step(true))
             stops.append(now);
@@ -652,14 +653,19 @@ private slots:
             missed.isEmpty(),
             qPrintable(
                 QStringLiteral("Tab and Shift+Tab went %1 and never reached %2").arg(names(stops), names(missed))));
-        // No control of the bar (what holds the Back button) before the last field.
+        // No control of the bar (what holds the Back button) before the last control of the form
+        // Tab reaches, below the fold too.
         const QAbstractButton *back = KeyActions::leavingButton(top);
         const QWidget *bar = back && back->parentWidget() != top ? back->parentWidget() : nullptr;
-        const qsizetype lastField = stops.indexOf(fields.last());
-        for (qsizetype i = 0; bar && i < lastField; ++i) {
+        qsizetype lastOfForm = 0;
+        for (const QWidget *control : controlsOf(top)) {
+            if (!bar || !bar->isAncestorOf(control))
+                lastOfForm = qMax(lastOfForm, stops.first(forward).indexOf(control));
+        }
+        for (qsizetype i = 0; bar && i < lastOfForm; ++i) {
             QVERIFY2(!bar->isAncestorOf(stops.at(i)),
-                     qPrintable(QStringLiteral("Tab reaches %1 of the bar before the field %2")
-                                    .arg(nameOf(stops.at(i)), nameOf(fields.last()))));
+                     qPrintable(QStringLiteral("Tab reaches %1 of the bar before %2 of the form")
+                                    .arg(nameOf(stops.at(i)), nameOf(stops.at(lastOfForm)))));
         }
         checkChoiceListsByKeys(top);
         if (QTest::currentTestFailed())
