@@ -275,6 +275,12 @@ private slots:
         // And forms (a search for fields that found none would pass every row).
         qInfo("forms: %s", qPrintable(m_forms.join(QStringLiteral(", "))));
         QVERIFY(m_forms.size() >= 10);
+        // And choice lists: the status composer's privacy, the page composer's "post as" and
+        // Create Album's two.
+        qInfo("choice lists: %s", qPrintable(m_choiceLists.join(QStringLiteral(", "))));
+        for (const char *form : {"status composer", "status composer, own page", "new album"})
+            QVERIFY2(m_choiceLists.contains(QLatin1String(form)), form);
+        QCOMPARE(m_choiceLists.count(QStringLiteral("new album")), 2);
     }
 
     void everyListWorksFromTheKeyboard_data()
@@ -578,6 +584,14 @@ private slots:
             QTest::addRow("%s", qPrintable(name)) << route;
         for (const auto &[name, route] : demoItems())
             QTest::addRow("%s", qPrintable(name)) << route;
+        // A page the member owns: its composer offers to post as the page or as the member.
+        auto page = EntityStore::shared().create<Page>();
+        page->pID = 4;
+        page->pOwnerId = fixture::demoAccount().id;
+        page->pTitle = QStringLiteral("Harbour Bakery");
+        auto member = EntityStore::shared().create<User>();
+        member->uID = fixture::demoAccount().id;
+        QTest::addRow("status composer, own page") << Routes::pageStatusComposer(page, member);
     }
 
     void everyFormOpensInItsFirstField()
@@ -676,7 +690,7 @@ private slots:
     // The choice lists of the form on top open by Return on their button with the keyboard on the
     // row checked; Up and Down move, Return chooses, Escape closes keeping the choice, and the
     // keyboard comes back to the form.
-    static void checkChoiceListsByKeys(ViewController *top)
+    void checkChoiceListsByKeys(ViewController *top)
     {
         // Presses come as quickly as a test sends them: each counts, as the member's would apart.
         QStyleHints *hints = QGuiApplication::styleHints();
@@ -694,6 +708,7 @@ private slots:
             // A wall that offers no choice (an event's) shows no button.
             if (!opener->isVisible())
                 continue;
+            m_choiceLists.append(QString::fromLatin1(QTest::currentDataTag()));
             const int rows = int(list->choices().size());
             QVERIFY(rows > 1);
             for (const QList<Qt::Key> &keys : runs) {
@@ -910,6 +925,7 @@ private:
     QStringList m_lists;
     QStringList m_listsWithActions;
     QStringList m_forms;
+    QStringList m_choiceLists;
 };
 
 QUORVIA_TEST_MAIN(TestListKeys)
