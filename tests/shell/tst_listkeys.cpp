@@ -218,7 +218,7 @@ QList<QWidget *> controlsOf(QWidget *screen)
                 !qobject_cast<const QComboBox *>(holder) && !qobject_cast<const QLineEdit *>(holder);
             const auto *area = qobject_cast<const QAbstractScrollArea *>(holder ? holder->parentWidget() : nullptr);
             if (reachable && !(area && area->viewport() == holder))
-                reachable = QRect(widget->mapTo(holder, QPoint()), widget->size()).intersects(holder->rect());
+                reachable = w->geometry().intersects(holder->rect());
         }
         // A scroll area holding a form's parts is no control: what it holds is.
         if (reachable && !qobject_cast<QAbstractScrollArea *>(widget))
@@ -275,6 +275,12 @@ private slots:
         // And forms (a search for fields that found none would pass every row).
         qInfo("forms: %s", qPrintable(m_forms.join(QStringLiteral(", "))));
         QVERIFY(m_forms.size() >= 10);
+        // And choice lists: the status composer's privacy, the page composer's "post as" and
+        // Create Album's two.
+        qInfo("choice lists: %s", qPrintable(m_choiceLists.join(QStringLiteral(", "))));
+        for (const char *form : {"status composer", "status composer, own page", "new album"})
+            QVERIFY2(m_choiceLists.contains(QLatin1String(form)), form);
+        QCOMPARE(m_choiceLists.count(QStringLiteral("new album")), 2);
     }
 
     void everyListWorksFromTheKeyboard_data()
@@ -578,6 +584,14 @@ private slots:
             QTest::addRow("%s", qPrintable(name)) << route;
         for (const auto &[name, route] : demoItems())
             QTest::addRow("%s", qPrintable(name)) << route;
+        // A page the member owns: its composer offers to post as the page or as the member.
+        auto page = EntityStore::shared().create<Page>();
+        page->pID = 4;
+        page->pOwnerId = fixture::demoAccount().id;
+        page->pTitle = QStringLiteral("Harbour Bakery");
+        auto member = EntityStore::shared().create<User>();
+        member->uID = fixture::demoAccount().id;
+        QTest::addRow("status composer, own page") << Routes::pageStatusComposer(page, member);
     }
 
     void everyFormOpensInItsFirstField()
@@ -639,6 +653,7 @@ private slots:
                  qPrintable(QStringLiteral("Tab went %1; the fields are %2").arg(names(stops), names(fields))));
         // What lies above the first field (the choice of a wall, a Back beside the field) Shift+Tab
         // reaches from it.
+        const qsizetype forward = stops.size();
         fields.first()->setFocus(Qt::BacktabFocusReason);
         while (QWidget *now = step(true))
             stops.append(now);
@@ -652,14 +667,19 @@ private slots:
             missed.isEmpty(),
             qPrintable(
                 QStringLiteral("Tab and Shift+Tab went %1 and never reached %2").arg(names(stops), names(missed))));
-        // No control of the bar (what holds the Back button) before the last field.
+        // No control of the bar (what holds the Back button) before the last control of the form
+        // Tab reaches, below the fold too.
         const QAbstractButton *back = KeyActions::leavingButton(top);
         const QWidget *bar = back && back->parentWidget() != top ? back->parentWidget() : nullptr;
-        const qsizetype lastField = stops.indexOf(fields.last());
-        for (qsizetype i = 0; bar && i < lastField; ++i) {
+        qsizetype lastOfForm = 0;
+        for (const QWidget *control : controlsOf(top)) {
+            if (!bar || !bar->isAncestorOf(control))
+                lastOfForm = qMax(lastOfForm, stops.first(forward).indexOf(control));
+        }
+        for (qsizetype i = 0; bar && i < lastOfForm; ++i) {
             QVERIFY2(!bar->isAncestorOf(stops.at(i)),
-                     qPrintable(QStringLiteral("Tab reaches %1 of the bar before the field %2")
-                                    .arg(nameOf(stops.at(i)), nameOf(fields.last()))));
+                     qPrintable(QStringLiteral("Tab reaches %1 of the bar before %2 of the form")
+                                    .arg(nameOf(stops.at(i)), nameOf(stops.at(lastOfForm)))));
         }
         checkChoiceListsByKeys(top);
         if (QTest::currentTestFailed())
@@ -670,7 +690,7 @@ private slots:
     // The choice lists of the form on top open by Return on their button with the keyboard on the
     // row checked; Up and Down move, Return chooses, Escape closes keeping the choice, and the
     // keyboard comes back to the form.
-    static void checkChoiceListsByKeys(ViewController *top)
+    void checkChoiceListsByKeys(ViewController *top)
     {
         // Presses come as quickly as a test sends them: each counts, as the member's would apart.
         QStyleHints *hints = QGuiApplication::styleHints();
@@ -688,6 +708,7 @@ private slots:
             // A wall that offers no choice (an event's) shows no button.
             if (!opener->isVisible())
                 continue;
+            m_choiceLists.append(QString::fromLatin1(QTest::currentDataTag()));
             const int rows = int(list->choices().size());
             QVERIFY(rows > 1);
             for (const QList<Qt::Key> &keys : runs) {
@@ -904,6 +925,7 @@ private:
     QStringList m_lists;
     QStringList m_listsWithActions;
     QStringList m_forms;
+    QStringList m_choiceLists;
 };
 
 QUORVIA_TEST_MAIN(TestListKeys)

@@ -85,8 +85,7 @@ QList<QWidget *> tabStopsIn(const QWidget *root)
                 container ? qobject_cast<const QAbstractScrollArea *>(container->parentWidget()) : nullptr;
             if (area && area->viewport() == container)
                 continue;
-            inside = container &&
-                QRect(widget->mapTo(container, QPoint(0, 0)), widget->size()).intersects(container->rect());
+            inside = container && w->geometry().intersects(container->rect());
         }
         if (takesInput && inside)
             stops.push_back({widget, QRect(widget->mapTo(root, QPoint(0, 0)), widget->size())});
