@@ -50,6 +50,15 @@ QWidget *signInShot(shots::Context &)
     return rootOf(new LoginViewController);
 }
 
+// The sign-in screen in a window taller than a phone: the panel in the middle, the sign-up link at
+// the foot.
+QWidget *tallSignInShot(shots::Context &context)
+{
+    QWidget *root = signInShot(context);
+    root->resize(ViewController::DefaultSize.width(), 900);
+    return root;
+}
+
 void signIn()
 {
     Application::registerScreens();
@@ -160,6 +169,7 @@ QWidget *networkActivityShot(shots::Context &context)
 shots::Registration splash("app-splash", &splashShot, 100);
 shots::Registration networkActivity("app-network-activity", &networkActivityShot, 600);
 shots::Registration signInScreen("app-sign-in", &signInShot, 300);
+shots::Registration tallSignInScreen("app-sign-in-tall", &tallSignInShot, 300);
 shots::Registration menu(
     "app-menu", [](shots::Context &c) { return shellShot(c, true); }, 2000);
 shots::Registration shell(
