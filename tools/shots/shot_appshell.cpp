@@ -84,6 +84,10 @@ QWidget *shellShot(shots::Context &context, bool menuOpen)
     return root;
 }
 
+// The demo site's first mail thread, and the member it is with.
+constexpr qint32 FirstThreadId = 40;
+constexpr qint32 FirstThreadMember = 2;
+
 // The window as a member leaves it after making it larger: the phone's screens as tall as the
 // window, centred between dark margins, the home feed showing more of its rows.
 AppDelegate *tallWindow(shots::Context &context)
@@ -123,12 +127,16 @@ std::shared_ptr<User> member(const fixture::DemoMember &demo)
     return user;
 }
 
-// A conversation with the member's first friend, the post form and the list of the member's
-// friends, each filling the tall window.
+// A conversation (the member's first mail thread, read from the site), the post form and the list
+// of the member's friends, each filling the tall window.
 QWidget *tallConversationShot(shots::Context &context)
 {
-    const fixture::DemoMember *friendOf = fixture::demoFriendsOf(fixture::demoAccount().id).value(0);
-    return tallWindowWith(context, Routes::conversationWith(member(friendOf ? *friendOf : fixture::demoAccount())));
+    auto mail = EntityStore::shared().create<Mail>();
+    mail->mThreadID = FirstThreadId;
+    mail->mUserID = FirstThreadMember;
+    if (const fixture::DemoMember *member = fixture::demoMember(FirstThreadMember))
+        mail->mUserName = member->fullName;
+    return tallWindowWith(context, Routes::conversation(mail, true));
 }
 
 QWidget *tallFormShot(shots::Context &context)
