@@ -28,6 +28,9 @@ const QColor FactBackground(0xf0, 0xf0, 0xf0);
 constexpr int TitleHeight = 60;
 // The title's first line; a longer title takes the lines it needs.
 constexpr int TitleLineHeight = 20;
+// The title's width in the narrowest header, the phone's list less its margins and the title's:
+// measured there, it has room for its lines in any header.
+constexpr int TitleWidth = 320 - 2 * 5 - 20;
 constexpr int FactHeight = 40;
 constexpr int BarHeight = 37;
 
@@ -124,7 +127,7 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
     const QString title = Html::typedText(listing.lTitle);
     m_labelTitle->setText(title);
     // The lines past the first push the price and everything under the title bar down.
-    const int titleHeight = qCeil(TextMeasure::height(title, titleFont(), TextWidth));
+    const int titleHeight = qCeil(TextMeasure::height(title, titleFont(), TitleWidth));
     m_titleExtra = qMax(0, titleHeight - TitleLineHeight);
     m_labelPrice->setText(ListingPrice::shownText(listing.lPrice, listing.lCurrency));
     m_labelPostedOn->setText(Html::plainText(listing.lTimeStamp));

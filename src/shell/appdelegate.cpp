@@ -41,7 +41,7 @@ public:
     {
         setWindowTitle(QStringLiteral("Quorvia"));
         setAutoFillBackground(true);
-        // Beside the phone's screen when the window is wider or taller than a phone.
+        // Beside the phone's screen when the window is wider than a phone.
         setPalette(QPalette(QColor(0x2b, 0x2b, 0x2b)));
         // The screens are laid out for a phone screen as tall as the window: a taller window shows
         // more of every screen, a wider one shows the phone's width centred, and a window shorter or
@@ -142,12 +142,13 @@ private:
     void placePhone()
     {
         m_scroll->setGeometry(rect());
-        const QSize phone = m_layout->layoutRect().size();
         // The scroll bars take room only when the window is smaller than the phone.
-        const bool shortWindow = height() < phone.height();
-        const bool narrowWindow = width() < phone.width();
+        const bool shortWindow = height() < DefaultSize.height();
+        const bool narrowWindow = width() < DefaultSize.width();
         const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
         const QSize room(width() - (shortWindow ? bar : 0), height() - (narrowWindow ? bar : 0));
+        // As tall as the room the window has (a sideways bar takes its part), a phone's at least.
+        const QSize phone(DefaultSize.width(), qMax(DefaultSize.height(), room.height()));
         m_canvas->resize(room.expandedTo(phone));
         m_phone->setGeometry(QRect(QPoint(qMax(0, (m_canvas->width() - phone.width()) / 2), 0), phone));
         if (m_root)

@@ -20,7 +20,10 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/tableview.h"
+#include "shell/loginviewcontroller.h"
 #include "shell/routeopener.h"
+#include "shell/sidepanelshell.h"
+#include "shell/splashviewcontroller.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -107,6 +110,56 @@ bool related(const QWidget *a, const QWidget *b)
     return a->isAncestorOf(b) || b->isAncestorOf(a);
 }
 
+// What the member would see go wrong between `before` (the phone's height) and `after` (the
+// window's), each fault a line naming the part.
+QStringList tallerFaults(const Layout &before, const Layout &after)
+{
+    QStringList faults;
+    for (const Piece &was : before.pieces) {
+        const auto now = after.pieces.constFind(was.widget.data());
+        if (!was.widget || now == after.pieces.constEnd())
+            continue;
+        const QRect &rect = now->rect;
+        const QString name =
+            nameOf(was.widget) + QLatin1Char(' ') + describe(was.rect) + QStringLiteral(" -> ") + describe(rect);
+        // What ended at the screen's bottom ends at the window's: a bar, an input bar, a list.
+        if (was.rect.y() < ShortHeight && was.rect.y() + was.rect.height() == ShortHeight &&
+            rect.y() + rect.height() != TallHeight)
+            faults << QStringLiteral("not at the bottom: ") + name;
+        // What waited below the screen (a panel the size of the keyboard) is still out of view.
+        if (was.rect.y() >= ShortHeight && rect.y() < TallHeight)
+            faults << QStringLiteral("in view from below: ") + name;
+    }
+    // No two parts apart at the phone's height overlap at the window's.
+    const QList<Piece> pieces = after.pieces.values();
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        for (qsizetype j = i + 1; j < pieces.size(); ++j) {
+            const Piece &a = pieces.at(i);
+            const Piece &b = pieces.at(j);
+            if (!a.widget || !b.widget || related(a.widget, b.widget) || !a.rect.intersects(b.rect))
+                continue;
+            const Piece wasA = before.pieces.value(a.widget.data());
+            const Piece wasB = before.pieces.value(b.widget.data());
+            if (wasA.widget && wasB.widget && !wasA.rect.intersects(wasB.rect))
+                faults << QStringLiteral("overlap: %1 %2 and %3 %4")
+                              .arg(nameOf(a.widget), describe(a.rect), nameOf(b.widget), describe(b.rect));
+        }
+    }
+    // A list with rows below its view shows more of them.
+    for (const ListView &was : before.lists) {
+        if (!was.table || !was.moreBelow)
+            continue;
+        for (const ListView &now : after.lists) {
+            if (now.table == was.table && now.rowsHeight <= was.rowsHeight)
+                faults << QStringLiteral("no more rows: %1 (%2 points of rows, then %3)")
+                              .arg(nameOf(was.table))
+                              .arg(was.rowsHeight)
+                              .arg(now.rowsHeight);
+        }
+    }
+    return faults;
+}
+
 }
 
 class TestScreenWalk : public QObject
@@ -182,65 +235,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(container));
         QPointer<ViewController> screen = frame.open(route);
         QVERIFY2(screen, "the route opens nothing");
-        QVERIFY(answersArrive());
-        QTRY_VERIFY2_WITH_TIMEOUT(looktesting::unpaintedRows(container).isEmpty(),
-                                  qPrintable(looktesting::unpaintedRows(container).join(QStringLiteral(", "))),
-                                  testsupport::EventTimeoutMs);
+        QVERIFY(shownWhole(container));
         const Layout before = measure(container);
 
         container->resize(container->width(), TallHeight);
         QTRY_COMPARE(container->height(), TallHeight);
-        QVERIFY(answersArrive());
         QVERIFY(screen);
-        apptesting::settle();
-        QTRY_VERIFY2_WITH_TIMEOUT(looktesting::unpaintedRows(container).isEmpty(),
-                                  qPrintable(looktesting::unpaintedRows(container).join(QStringLiteral(", "))),
-                                  testsupport::EventTimeoutMs);
+        QVERIFY(shownWhole(container));
         const Layout after = measure(container);
 
-        QStringList faults;
-        for (const Piece &was : before.pieces) {
-            const auto now = after.pieces.constFind(was.widget.data());
-            if (!was.widget || now == after.pieces.constEnd())
-                continue;
-            const QRect &rect = now->rect;
-            const QString name =
-                nameOf(was.widget) + QLatin1Char(' ') + describe(was.rect) + QStringLiteral(" -> ") + describe(rect);
-            // What ended at the screen's bottom ends at the window's: a bar, an input bar, a list.
-            if (was.rect.y() < ShortHeight && was.rect.y() + was.rect.height() == ShortHeight &&
-                rect.y() + rect.height() != TallHeight)
-                faults << QStringLiteral("not at the bottom: ") + name;
-            // What waited below the screen (a panel the size of the keyboard) is still out of view.
-            if (was.rect.y() >= ShortHeight && rect.y() < TallHeight)
-                faults << QStringLiteral("in view from below: ") + name;
-        }
-        // No two parts apart at the phone's height overlap at the window's.
-        const QList<Piece> pieces = after.pieces.values();
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            for (qsizetype j = i + 1; j < pieces.size(); ++j) {
-                const Piece &a = pieces.at(i);
-                const Piece &b = pieces.at(j);
-                if (!a.widget || !b.widget || related(a.widget, b.widget) || !a.rect.intersects(b.rect))
-                    continue;
-                const Piece wasA = before.pieces.value(a.widget.data());
-                const Piece wasB = before.pieces.value(b.widget.data());
-                if (wasA.widget && wasB.widget && !wasA.rect.intersects(wasB.rect))
-                    faults << QStringLiteral("overlap: %1 %2 and %3 %4")
-                                  .arg(nameOf(a.widget), describe(a.rect), nameOf(b.widget), describe(b.rect));
-            }
-        }
-        // A list with rows below its view shows more of them.
-        for (const ListView &was : before.lists) {
-            if (!was.table || !was.moreBelow)
-                continue;
-            for (const ListView &now : after.lists) {
-                if (now.table == was.table && now.rowsHeight <= was.rowsHeight)
-                    faults << QStringLiteral("no more rows: %1 (%2 points of rows, then %3)")
-                                  .arg(nameOf(was.table))
-                                  .arg(was.rowsHeight)
-                                  .arg(now.rowsHeight);
-            }
-        }
+        const QStringList faults = tallerFaults(before, after);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
 
         frame.container.reset();
@@ -248,8 +252,62 @@ private slots:
         QVERIFY(answersArrive());
     }
 
+    // The screens the catalogue does not open: the splash and the sign-in screen a newcomer meets
+    // first, and the menu in the shell's left panel.
+    void screensOutsideTheCatalogueTakeTheWindowsHeight_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const char *screen : {"splash", "sign-in", "menu"})
+            QTest::addRow("%s", screen) << QString::fromLatin1(screen);
+    }
+
+    void screensOutsideTheCatalogueTakeTheWindowsHeight()
+    {
+        QFETCH(QString, screen);
+        std::unique_ptr<ViewController> frame;
+        if (screen == QLatin1String("menu")) {
+            const SidePanelShell shell = SidePanelShell::build();
+            frame.reset(shell.container);
+            shell.container->showLeftPanel(false);
+            shell.container->finishTransition();
+        } else {
+            auto *first = screen == QLatin1String("splash") ? static_cast<ViewController *>(new SplashViewController)
+                                                            : new LoginViewController;
+            auto *root = new NavigationController(first);
+            root->setNavigationBarHidden(true);
+            frame.reset(root);
+        }
+        frame->resize(ViewController::DefaultSize);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        QVERIFY(shownWhole(frame.get()));
+        const Layout before = measure(frame.get());
+        frame->resize(frame->width(), TallHeight);
+        QVERIFY(shownWhole(frame.get()));
+        const QStringList faults = tallerFaults(before, measure(frame.get()));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+
+        frame.reset();
+        apptesting::settle();
+        QVERIFY(answersArrive());
+    }
+
 private:
     bool answersArrive() { return m_calls->arrive(); }
+
+    // Its answers in and every row in view painted.
+    bool shownWhole(QWidget *frame)
+    {
+        if (!answersArrive())
+            return false;
+        apptesting::settle();
+        if (QTest::qWaitFor([frame] { return looktesting::unpaintedRows(frame).isEmpty(); },
+                            testsupport::EventTimeoutMs))
+            return true;
+        qWarning().noquote() << "rows in view not painted:"
+                             << looktesting::unpaintedRows(frame).join(QStringLiteral(", "));
+        return false;
+    }
 
     std::unique_ptr<fixture::FixtureSite> m_site;
     std::unique_ptr<looktesting::ApiCalls> m_calls;

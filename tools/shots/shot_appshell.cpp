@@ -50,6 +50,15 @@ QWidget *signInShot(shots::Context &)
     return rootOf(new LoginViewController);
 }
 
+// The sign-in screen in a window taller than a phone: the panel in the middle, the sign-up link at
+// the foot.
+QWidget *tallSignInShot(shots::Context &context)
+{
+    QWidget *root = signInShot(context);
+    root->resize(ViewController::DefaultSize.width(), 900);
+    return root;
+}
+
 void signIn()
 {
     Application::registerScreens();
@@ -74,6 +83,10 @@ QWidget *shellShot(shots::Context &context, bool menuOpen)
     }
     return root;
 }
+
+// The demo site's first mail thread, and the member it is with.
+constexpr qint32 FirstThreadId = 40;
+constexpr qint32 FirstThreadMember = 2;
 
 // The window as a member leaves it after making it larger: the phone's screens as tall as the
 // window, centred between dark margins, the home feed showing more of its rows.
@@ -114,12 +127,16 @@ std::shared_ptr<User> member(const fixture::DemoMember &demo)
     return user;
 }
 
-// A conversation with the member's first friend, the post form and the list of the member's
-// friends, each filling the tall window.
+// A conversation (the member's first mail thread, read from the site), the post form and the list
+// of the member's friends, each filling the tall window.
 QWidget *tallConversationShot(shots::Context &context)
 {
-    const fixture::DemoMember *friendOf = fixture::demoFriendsOf(fixture::demoAccount().id).value(0);
-    return tallWindowWith(context, Routes::conversationWith(member(friendOf ? *friendOf : fixture::demoAccount())));
+    auto mail = EntityStore::shared().create<Mail>();
+    mail->mThreadID = FirstThreadId;
+    mail->mUserID = FirstThreadMember;
+    if (const fixture::DemoMember *member = fixture::demoMember(FirstThreadMember))
+        mail->mUserName = member->fullName;
+    return tallWindowWith(context, Routes::conversation(mail, true));
 }
 
 QWidget *tallFormShot(shots::Context &context)
@@ -160,6 +177,7 @@ QWidget *networkActivityShot(shots::Context &context)
 shots::Registration splash("app-splash", &splashShot, 100);
 shots::Registration networkActivity("app-network-activity", &networkActivityShot, 600);
 shots::Registration signInScreen("app-sign-in", &signInShot, 300);
+shots::Registration tallSignInScreen("app-sign-in-tall", &tallSignInShot, 300);
 shots::Registration menu(
     "app-menu", [](shots::Context &c) { return shellShot(c, true); }, 2000);
 shots::Registration shell(

@@ -12,10 +12,11 @@ class QWidget;
 // between margins, and the window's height, at least the phone's (`layoutSize` is the smallest
 // phone). A taller window is a taller phone: its screens lay out against it and show more rows.
 // On a screen with less room than the phone the window takes the room there is, and its owner
-// lets the phone scroll within it (the window keeps room for that scroll bar beside the phone). It is drawn
-// at the scale the desktop gives the window's screen (a Wayland output's scale, QT_SCALE_FACTOR,
-// QT_SCREEN_SCALE_FACTORS), like every other window of the process. The window's size in points
-// and whether it was maximised are kept under `settingsKey` and given back by restore().
+// lets the phone scroll within it (the window keeps room for that scroll bar beside the phone).
+// It is drawn at the scale the desktop gives the window's screen (a Wayland output's scale,
+// QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS), like every other window of the process. The window's
+// size in points and whether it was maximised are kept under `settingsKey` and given back by
+// restore().
 class PhoneLayout : public QObject
 {
     Q_OBJECT
