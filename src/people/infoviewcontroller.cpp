@@ -65,8 +65,16 @@ void InfoViewController::loadInfoForUser(const std::shared_ptr<User> &user)
     const User &member = user ? *user : empty;
     const std::optional<QString> values[] = {member.uGender, member.uBirthday, member.uLastLogin, member.uMemberSince,
                                              member.uMembership};
-    for (int i = 0; i < 5; ++i)
-        m_values.at(i)->setText(Indent + Html::plainText(values[i].value_or(QString())));
+    // A member's box shows the facts the site gave: a row with nothing to say (the profile views and
+    // RSS subscribers, which no answer holds, or a fact left empty) is left out, not shown empty.
+    m_shownRows.clear();
+    for (int i = 0; i < 5; ++i) {
+        const QString value = Html::plainText(values[i].value_or(QString()));
+        m_values.at(i)->setText(Indent + value);
+        if (!user || !value.trimmed().isEmpty())
+            m_shownRows.append(i);
+    }
+    layoutBox();
 }
 
 void InfoViewController::loadInfoForPage()
@@ -75,6 +83,10 @@ void InfoViewController::loadInfoForPage()
     showBox();
     for (QLabel *value : std::as_const(m_values))
         value->setText(QString());
+    m_shownRows.clear();
+    for (int i = 0; i < RowCount; ++i)
+        m_shownRows.append(i);
+    layoutBox();
 }
 
 void InfoViewController::showFailure(std::function<void()> retry)
@@ -113,13 +125,19 @@ void InfoViewController::resizeEvent(QResizeEvent *event)
 
 void InfoViewController::layoutBox()
 {
+    if (!m_box)
+        return;
     const int boxWidth = width() - 2 * BoxMargin;
-    m_box->setGeometry(BoxMargin, BoxMargin, boxWidth, TitleHeight + RowCount * RowHeight + 6);
+    const int rows = int(m_shownRows.size());
+    m_box->setGeometry(BoxMargin, BoxMargin, boxWidth, TitleHeight + rows * RowHeight + 6);
     m_failure->setGeometry(BoxMargin, BoxMargin, boxWidth, TitleHeight + RowCount * RowHeight + 6);
     m_title->setGeometry(10, 0, boxWidth - 20, TitleHeight);
     const int half = boxWidth / 2;
     for (int i = 0; i < RowCount; ++i) {
-        const int y = TitleHeight + i * RowHeight;
+        const qsizetype place = m_shownRows.indexOf(i);
+        m_titles.at(i)->setVisible(place >= 0);
+        m_values.at(i)->setVisible(place >= 0);
+        const int y = TitleHeight + int(qMax<qsizetype>(place, 0)) * RowHeight;
         m_titles.at(i)->setGeometry(0, y, half, RowHeight);
         m_values.at(i)->setGeometry(half, y, boxWidth - half - 4, RowHeight);
     }

@@ -20,9 +20,11 @@ public:
 
     explicit InfoViewController(QWidget *parent = nullptr);
 
-    // Fills gender, age, last login, member since and membership; the other two keep their text.
+    // Fills gender, age, last login, member since and membership, and shows only the rows of
+    // those the member has (all five before the member's data came); the other two rows, which no
+    // answer fills, are not shown.
     void loadInfoForUser(const std::shared_ptr<User> &user);
-    // Blanks all seven values.
+    // Blanks all seven values, every row shown.
     void loadInfoForPage();
     // The person's data did not load: the panel says so in place of the box, and a click on the
     // text asks again (`retry`). Filling the panel shows the box again.
@@ -49,6 +51,8 @@ private:
     QLabel *m_title = nullptr;
     QList<QLabel *> m_titles;
     QList<QLabel *> m_values;
+    // The rows shown, in order, by index: all seven until a member fills the box.
+    QList<int> m_shownRows{0, 1, 2, 3, 4, 5, 6};
     QLabel *m_failure = nullptr;
     std::function<void()> m_retry;
 };

@@ -87,7 +87,7 @@ private slots:
     {
         QTest::addColumn<QList<int>>("chosen");
         QTest::addColumn<QStringList>("sent");
-        QTest::addRow("three friends") << QList<int>{5, 12, 7} << QStringList{"12", "5", "7"};
+        QTest::addRow("three friends") << QList<int>{5, 12, 13} << QStringList{"12", "13", "5"};
         QTest::addRow("none chosen") << QList<int>{} << QStringList{};
         QTest::addRow("a friend without an id is left out") << QList<int>{-1, 8} << QStringList{"8"};
     }

@@ -74,6 +74,61 @@ private slots:
         QCOMPARE(values.at(4)->text(), QStringLiteral("   "));
     }
 
+    // A member's box lists the facts the site gave, one row after another, and no row without
+    // one: never the profile views or RSS subscribers no answer holds. Before the member's data
+    // came the five rows wait; a page's box keeps its seven.
+    void rowsShownAreTheFactsGiven_data()
+    {
+        QTest::addColumn<int>("given"); // 0: a page; 1: no member yet; 2: every fact; 3: some facts
+        QTest::addColumn<QStringList>("shown");
+        const QStringList five{"Gender", "Age", "Last Login", "Member Since", "Membership & Plan"};
+        QTest::addRow("a page") << 0 << five + QStringList{"Profile Views", "RSS Subscribers"};
+        QTest::addRow("no member yet") << 1 << five;
+        QTest::addRow("every fact") << 2 << five;
+        QTest::addRow("some facts, blanks left out") << 3 << QStringList{"Gender", "Member Since"};
+    }
+    void rowsShownAreTheFactsGiven()
+    {
+        QFETCH(int, given);
+        QFETCH(QStringList, shown);
+        InfoViewController panel;
+        panel.resize(320, 400);
+        panel.show();
+        auto member = EntityStore::shared().create<User>();
+        member->uGender = QStringLiteral("Female");
+        member->uMemberSince = QStringLiteral("March 2012");
+        if (given == 2) {
+            member->uBirthday = QStringLiteral("34");
+            member->uLastLogin = QStringLiteral("Today");
+            member->uMembership = QStringLiteral("Registered User");
+        } else {
+            member->uBirthday = QStringLiteral(" ");
+            member->uLastLogin = QString();
+        }
+        if (given == 0)
+            panel.loadInfoForPage();
+        else
+            panel.loadInfoForUser(given == 1 ? nullptr : member);
+        QStringList titles;
+        int bottom = panel.viewTitleLabel()->geometry().bottom();
+        for (int row = 0; row < InfoViewController::RowCount; ++row) {
+            QLabel *title = panel.titleLabels().at(row);
+            QCOMPARE(panel.valueLabels().at(row)->isVisibleTo(&panel), title->isVisibleTo(&panel));
+            if (!title->isVisibleTo(&panel))
+                continue;
+            titles << title->text().trimmed();
+            // One under another, each right under the last, inside the box.
+            QCOMPARE(title->y(), bottom + 1);
+            QCOMPARE(panel.valueLabels().at(row)->y(), title->y());
+            bottom = title->geometry().bottom();
+            if (given >= 2)
+                QVERIFY(!panel.valueLabels().at(row)->text().trimmed().isEmpty());
+        }
+        QCOMPARE(titles, shown);
+        QVERIFY(bottom < panel.infoTableView()->height());
+        QVERIFY(panel.infoTableView()->height() - bottom < 40);
+    }
+
     // A page blanks all seven; a member after it fills five and leaves the last two blank.
     void pageThenMember()
     {

@@ -221,6 +221,10 @@ void TestDemoPages::thePasswordRequestSaysWhereTheLinkWent_data()
     QTest::addRow("nobody's address") << QStringLiteral("nobody@example.org")
                                       << QStringLiteral("No member signs in with nobody@example.org");
     QTest::addRow("no address") << QString() << QStringLiteral("No member signs in with an empty address");
+    // What was typed comes back as text, never as markup.
+    QTest::addRow("markup typed") << QStringLiteral("<script>x()</script>@example.org")
+                                  << QStringLiteral(
+                                         "No member signs in with &lt;script&gt;x()&lt;/script&gt;@example.org");
 }
 
 void TestDemoPages::thePasswordRequestSaysWhereTheLinkWent()
@@ -234,6 +238,7 @@ void TestDemoPages::thePasswordRequestSaysWhereTheLinkWent()
     const ServedPage sent = post(page, {{QStringLiteral("email"), email}});
     QCOMPARE(sent.status, 200);
     QVERIFY2(sent.html.contains(told), qPrintable(sent.html));
+    QVERIFY(!sent.html.contains(QLatin1StringView("<script")));
 }
 
 // The sign-up page makes a member who signs in with the client at once, with the password chosen

@@ -3,6 +3,7 @@
 // operation the demo keeps in its data folder is tried: a kept operation without a probe here fails.
 #include "fixture-site/area_events.h"
 #include "fixture-site/area_forums.h"
+#include "fixture-site/area_pages.h"
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/demostore.h"
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -951,6 +953,7 @@ private slots:
     void aShareKeptBeforeStrangersWereRefusedStillLands();
     void aShareOfAShareCarriesThePictureShared();
     void aSignUpIsKeptWithoutItsPassword();
+    void itemsReadAsMembersWroteThem();
 
 private:
     // A demo site on `folder`, what it kept there played back.
@@ -1385,6 +1388,71 @@ void TestDemoTruth::aSignUpIsKeptWithoutItsPassword()
     QCOMPARE(lines.count('\n'), 1);
     QVERIFY(!lines.contains("kettle42"));
     QVERIFY(lines.contains(fixture::session::passwordHash(QStringLiteral("kettle42"))));
+    m_site.reset();
+}
+
+// What the demo's members wrote reads as theirs: every song and every album has words of its own,
+// a thread opens with what its title asks or tells (no reply's welcome or thanks), every video has
+// the member who posted it, and a post on a page names a page its writer does not run.
+void TestDemoTruth::itemsReadAsMembersWroteThem()
+{
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path()));
+    const Demo demo{&m_network, m_site.get(), m_site->url(), {}};
+    QHash<QString, QStringList> texts; // by type
+    QMap<QString, QStringList> faults; // by kind
+    for (const fixture::DemoItem &item : fixture::DemoStore::of(*m_site).items()) {
+        if (item.type == QLatin1StringView("music_song") || item.type == QLatin1StringView("music_album")) {
+            if (!item.text.isEmpty() && texts[item.type].contains(item.text))
+                faults[item.type]
+                    << QStringLiteral("%1 \"%2\" says \"%3\" as another does").arg(item.type, item.title, item.text);
+            texts[item.type] << item.text;
+        }
+        static const QRegularExpression reply(QStringLiteral("welcome|thanks everyone|^\\+1$|solved"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (item.type == QLatin1StringView("forum") && !item.title.isEmpty() &&
+            !item.title.contains(QLatin1StringView("welcome"), Qt::CaseInsensitive) &&
+            reply.match(item.text).hasMatch())
+            faults[item.type] << QStringLiteral("thread \"%1\" opens with \"%2\"").arg(item.title, item.text);
+        if (item.type == QLatin1StringView("video") && !fixture::demoMember(item.owner))
+            faults[item.type] << QStringLiteral("video \"%1\" has no member").arg(item.title);
+    }
+    QVERIFY(texts.value(QStringLiteral("music_song")).size() > 20);
+    QVERIFY(texts.value(QStringLiteral("music_album")).size() >= 3);
+    for (int page = 1; page <= 3; ++page) {
+        for (const QJsonValue &video :
+             demo.output({{"method", "accountapi.getVideos"}, {"page", QString::number(page)}}).toArray()) {
+            if (!video[QLatin1StringView("full_name")].isString())
+                faults[QStringLiteral("video answer")]
+                    << QStringLiteral("video \"%1\" names nobody").arg(video[QLatin1StringView("title")].toString());
+        }
+    }
+    // Posts on pages in the feed, as their headline names the page.
+    int pagePosts = 0;
+    for (int page = 1; page <= 30; ++page) {
+        for (const QJsonValue &value : demo.feed({{"page", QString::number(page)}})) {
+            const QJsonObject item = value.toObject();
+            if (item.value(QLatin1StringView("quorvia"))[QLatin1StringView("type_id")] !=
+                QLatin1StringView("pages_comment"))
+                continue;
+            ++pagePosts;
+            const QString headline = item.value(QLatin1StringView("title_phrase")).toString();
+            bool named = false;
+            for (int id = 1; id <= fixture::pages::PageCount; ++id) {
+                if (headline.endsWith(QStringLiteral(" wrote on %1.").arg(fixture::pages::pageTitle(id))))
+                    named = fixture::pages::pageOwner(id) != item.value(QLatin1StringView("user_id")).toInt();
+            }
+            if (!named)
+                faults[QStringLiteral("page post")]
+                    << QStringLiteral("\"%1\" names no page its writer does not run").arg(headline);
+        }
+    }
+    QVERIFY(pagePosts > 0);
+    // Each kind that fails, with how often and its first case.
+    QStringList told;
+    for (auto kind = faults.cbegin(); kind != faults.cend(); ++kind)
+        told << QStringLiteral("%1 x%2, first: %3").arg(kind.key()).arg(kind->size()).arg(kind->first());
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
     m_site.reset();
 }
 

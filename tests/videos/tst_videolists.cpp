@@ -268,7 +268,7 @@ private slots:
         VideoListViewController *list = shell.list;
         QTRY_COMPARE(rows(list), 10);
         QCOMPARE(list->rowAt(3)->video.vPhoto, QString());
-        QCOMPARE(list->rowAt(3)->phrase, QStringLiteral("4 days ago")); // no poster's name
+        QCOMPARE(list->rowAt(3)->phrase, QStringLiteral("by Priya Raman   4 days ago"));
         list->didSelectRow(list->tableView(), IndexPath{2, 0});
         shell.navigation->finishTransition();
         auto *video = qobject_cast<VideoItemViewController *>(shell.navigation->topViewController());

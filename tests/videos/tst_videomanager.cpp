@@ -130,9 +130,9 @@ private slots:
         QVERIFY(first.vPhoto.startsWith(m_site->url()));
         QCOMPARE(first.vVideoURL, std::nullopt); // "video_url" is null in lists
         QCOMPARE(first.vYoutubeURL, std::nullopt);
-        // The one the site keeps without a thumbnail or a poster's name.
+        // The one the site keeps without a thumbnail, posted by a member all the same.
         QCOMPARE(recorder.videos->at(3).vPhoto, QString());
-        QCOMPARE(recorder.videos->at(3).vFullname, std::nullopt);
+        QCOMPARE(recorder.videos->at(3).vFullname, QStringLiteral("Priya Raman"));
     }
 
     void answersWithoutAList()

@@ -366,14 +366,19 @@ QJsonObject demoItem(FeedState &state, int index, int kind)
                         minutes);
         item.insert(QStringLiteral("no_share"), QJsonValue::Null);
         break;
-    default:
+    default: {
+        // A visitor's post on a page someone else runs, which the headline names.
+        int page = 2 + index % (fixture::pages::PageCount - 1);
+        if (fixture::pages::pageOwner(page) == author.id)
+            page = page % fixture::pages::PageCount + 1;
         item = baseItem(state, author, QStringLiteral("pages_comment"),
-                        QStringLiteral("<a href=\"#\">%1</a> wrote on a page.").arg(name),
-                        worded({"Great place, friendly staff", "Lovely evening, thank you all!",
+                        QStringLiteral("<a href=\"#\">%1</a> wrote on %2.").arg(name, fixture::pages::pageTitle(page)),
+                        worded({"Great place, friendly staff.", "Booked a table for Friday, can't wait!",
                                 "Will you be open on the holiday?", "Best coffee in town, hands down."},
                                index / DemoKindCount),
                         minutes);
         break;
+    }
     }
     const bool liked = index % 5 == 0;
     if (item.value(QLatin1StringView("feed_total_like")).isDouble()) {

@@ -10,6 +10,7 @@
 #include "fixture-site/fixturesite.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -152,6 +153,72 @@ QJsonObject threadRecord(const FixtureSite &site, const Thread &thread)
     return record;
 }
 
+// What a thread's starter wrote first: the thread's own question or greeting, by its title.
+QString openingPost(const QString &title, bool hello)
+{
+    static const QHash<QString, const char *> openers{
+        {"Dark mode for the site?",
+         "The white pages are hard on the eyes at night. Is a dark mode planned, or is "
+         "there a setting I missed?"},
+        {"Greetings from Istanbul",
+         "Hi everyone! I moved here from Istanbul last spring and finally joined. I cook, "
+         "I cycle, and I am always up for a walk by the water."},
+        {"Can&#039;t log in after the update",
+         "Since the update this morning the app says my password is wrong, but "
+         "it works on the website. Anyone else?"},
+        {"Sharing a whole album with friends",
+         "Is there a way to share a whole album with a few friends at once, "
+         "instead of photo by photo?"},
+        {"Hello from the fjords",
+         "Hello! Ingrid here, writing from a very rainy fjord. Looking forward to the photo "
+         "threads."},
+        {"Videos won&#039;t play on my tablet",
+         "Videos just show a black box on my tablet. Photos are fine. What "
+         "should I check?"},
+        {"Weekend hike photos",
+         "We walked the ridge trail on Saturday, ten of us and one very happy dog. Photos are in "
+         "my album, come and have a look!"},
+        {"How do I report a fake profile?",
+         "Someone is using a friend's pictures under another name. Where do I report "
+         "the profile?"},
+        {"Just joined, a baker from Lyon",
+         "Bonjour! I bake bread for a living and I am new in town. Happy to swap "
+         "recipes."},
+        {"Event reminders arrive twice", "I get every event reminder twice, a minute apart. Is that a setting?"},
+        {"Tips for better phone photos at night",
+         "My night shots of the harbour come out grainy. What works for you "
+         "with a phone?"},
+        {"Music uploads: which formats work?", "Which audio formats can I upload? My WAV files are refused."},
+        {"Hello from Lisbon &amp; around",
+         "Hello! Marco here, between Lisbon and the coast most weekends. Say "
+         "hello if you row or run."},
+        {"New here: a drummer from Porto", "Hi all, drummer from Porto looking for people to jam with."},
+        {"Sync keeps failing", "My phone stops syncing after an hour or so. Restarting helps for a while. Ideas?"},
+        {"Where do I change my notification sounds?", "The default sound is driving me mad. Where can I change it?"},
+        {"Hi all, Dana here", "Hi all, Dana here! I take too many photos of the harbour and bake on Sundays."},
+        {"Photos upload sideways from my phone", "Every photo I upload from my phone ends up sideways. Is it me?"},
+        {"Anyone up for a coffee meetup by the harbour?",
+         "Saturday morning, the kiosk by the pier? Say if you are in."},
+        {"How do I leave a page I liked by mistake?", "I liked a page by mistake and cannot find how to undo it."},
+        {"Looking for a running partner, Saturday mornings", "Easy pace, about 8 km along the river. Anyone?"},
+        {"Can I move photos from one album to another?", "I put some photos in the wrong album. Can I move them?"},
+        {"Best bakeries in the old town?",
+         "Visitors are coming next week. Which bakery in the old town should we "
+         "not miss?"},
+        {"Friend requests stuck on \"pending\"",
+         "I sent two friend requests last week and both still say pending. "
+         "Did they get lost?"},
+        {"Book club: what should we read next?", "We finished the last one. Suggestions for next month?"},
+        {"Chat says offline though I am signed in",
+         "My friends see me as offline in chat even though I am signed in. "
+         "Any idea why?"},
+        {"Thanks for the warm welcome!", "Thank you all for the kind words last week. I already feel at home here."},
+    };
+    if (const auto opener = openers.constFind(title); opener != openers.cend())
+        return QString::fromUtf8(*opener);
+    return hello ? QStringLiteral("Hi everyone, glad to be here!") : QStringLiteral("Has anyone else seen this?");
+}
+
 Thread &addThread(ForumState &state, int id, int forum, const QString &title, int starter, int postCount,
                   int minutesAgo = 0)
 {
@@ -162,21 +229,36 @@ Thread &addThread(ForumState &state, int id, int forum, const QString &title, in
     thread.starter = starter;
     thread.minutesAgo = minutesAgo;
     thread.views = 10 + (id * 13) % 200;
-    const char *const lines[] = {
-        "Has anyone tried this with the newer firmware? Mine keeps resetting after an hour.",
-        "Thanks &amp; welcome! Glad to see more people from the coast here.",
+    // Replies fit where the thread is: welcomes in the introductions, answers anywhere else.
+    const bool hello = forum == SubForumWithThreads;
+    const char *const welcomes[] = {
+        "Welcome! Glad to see more people from the coast here.",
+        "Hi and welcome aboard. The Sunday walks are a good way to meet everyone.",
+        "Welcome! Say hello at the next meetup, we are a friendly bunch.",
+        "Great to have you here!",
+        "Welcome :) The photo threads are worth a look.",
+    };
+    const char *const answers[] = {
         "I had the same problem. Clearing the cache and restarting fixed it for me.",
         "Short answer: yes. Long answer: it depends on how often you sync, and whether the "
         "desktop app is open at the same time as the phone.",
         "+1",
         "Could you post a screenshot? It's hard to tell what is going on from the description.",
+        "Same here since last week. Following this thread.",
         "Marking this as solved, thanks everyone.",
     };
     for (int i = 0; i < postCount; ++i) {
         Post post;
         post.id = id == LongThread ? FirstPostOfLongThread + i : id * 100 + i;
         post.author = i == 0 ? starter : 1 + (id + i * 5) % 12;
-        post.text = QString::fromUtf8(lines[(id + i) % std::size(lines)]);
+        // The thread opens with what its starter asked or told; the last answer to a question may
+        // close it.
+        if (i == 0)
+            post.text = openingPost(title, hello);
+        else if (hello)
+            post.text = QString::fromUtf8(welcomes[(id + i) % std::size(welcomes)]);
+        else
+            post.text = QString::fromUtf8(answers[(id + i) % (std::size(answers) - (i + 1 < postCount ? 1 : 0))]);
         // A liked post counts the member's like.
         post.likes = (i * 3 + id) % 7 + (i % 4 == 1 ? 1 : 0);
         post.feed = likedFeed(i % 4 == 1);

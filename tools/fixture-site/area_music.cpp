@@ -111,25 +111,30 @@ QString durationText(int seconds)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-// What its poster wrote under a song.
-QString songNote(int id)
+// What its poster wrote under a song: a single has words of its own; an album's track says where
+// it stands on the album, with a remark of the album's.
+QString songNote(int id, const QString &albumName = {}, const QStringList &remarks = {})
 {
-    static const char *const notes[] = {
+    static const char *const singles[] = {
         "Recorded at home, one take.",        "Written on the night train.",   "A song for my grandmother.",
         "First try with the new microphone.", "Live at the harbour festival.", "Demo version, lyrics may change.",
     };
-    return QString::fromUtf8(notes[id % std::size(notes)]);
+    if (albumName.isEmpty())
+        return QString::fromUtf8(singles[id % std::size(singles)]);
+    const int track = id % 100;
+    const QString remark = remarks.isEmpty() ? QString() : QLatin1Char(' ') + remarks.at(track % remarks.size());
+    return QStringLiteral("Track %1 of %2.%3").arg(track).arg(albumName, remark);
 }
 
 // A song as its answer holds it, its moment kept for its "time_stamp" (fixture::keepMoment).
 QJsonObject songJson(const MusicState &state, int id, const QString &title, int owner, int albumId, int seconds,
-                     int likes, bool liked)
+                     int likes, bool liked, const QString &note)
 {
     const fixture::DemoMember *member = fixture::demoMember(owner);
     QJsonObject json{
         {QStringLiteral("song_id"), QString::number(id)},
         {QStringLiteral("title"), title},
-        {QStringLiteral("short_text"), songNote(id)},
+        {QStringLiteral("short_text"), note},
         {QStringLiteral("user_id"), owner},
         {QStringLiteral("user_image_path"), member ? QString(QStringLiteral("site:") + member->picture) : QString()},
         {QStringLiteral("album_id"), albumId ? QJsonValue(albumId) : QJsonValue(QJsonValue::Null)},
@@ -155,6 +160,7 @@ void fillDemo(MusicState &state)
         return QStringLiteral("%1 %2").arg(QString::fromLatin1(words[n % 14]), QString::fromLatin1(endings[n % 7]));
     };
     // Albums first, so their songs can name them.
+    // Each album as its owner describes it, with a few remarks its tracks' notes draw on.
     const struct
     {
         int id;
@@ -162,11 +168,27 @@ void fillDemo(MusicState &state)
         int owner;
         int tracks;
         bool liked;
-    } albums[] = {{LongAlbumId, "Morning Sessions", 2, LongAlbumTracks, true},
-                  {ShortAlbumId, "Night &amp; Day", MemberId, 12, false},
-                  {EmptyAlbumId, "Unreleased", 3, 0, false},
-                  {PlainAlbumId, "Harbour Lights", 4, 3, false},
-                  {EntityAlbumId, "Caf&eacute; &amp; Tea", MemberId, 2, false}};
+        const char *about;
+        QStringList remarks;
+    } albums[] = {
+        {LongAlbumId,
+         "Morning Sessions",
+         2,
+         LongAlbumTracks,
+         true,
+         "Every Sunday morning for a year I recorded whatever I was playing over coffee. These are the keepers.",
+         {"Coffee still hot.", "Rain on the skylight.", "The neighbour's dog joins in.",
+          "Played twice, kept the second.", "Slow and sleepy.", "Window open, birds included."}},
+        {ShortAlbumId,
+         "Night &amp; Day",
+         MemberId,
+         12,
+         false,
+         "Twelve songs, half written after midnight and half at lunch breaks. Guess which is which.",
+         {"A night one.", "A day one.", "Half and half."}},
+        {EmptyAlbumId, "Unreleased", 3, 0, false, "Songs that are not ready yet. Soon!", {}},
+        {PlainAlbumId, "Harbour Lights", 4, 3, false, "", {"With the harbour choir.", "Just voice and guitar."}},
+        {EntityAlbumId, "Caf&eacute; &amp; Tea", MemberId, 2, false, "", {"Friday set.", "Saturday set."}}};
     for (const auto &album : albums) {
         const fixture::DemoMember *owner = fixture::demoMember(album.owner);
         state.albums.append({QJsonObject{
@@ -174,7 +196,7 @@ void fillDemo(MusicState &state)
             {QStringLiteral("name"), QString::fromUtf8(album.name)},
             {QStringLiteral("user_id"), album.owner},
             {QStringLiteral("full_name"), owner ? owner->fullName : QString()},
-            {QStringLiteral("text"), QStringLiteral("Recorded live, one take each.")},
+            {QStringLiteral("text"), QString::fromUtf8(album.about)},
             {QStringLiteral("total_track"), album.tracks},
             {QStringLiteral("total_play"), album.id * 53},
             {QStringLiteral("total_like"), album.id % 5},
@@ -186,8 +208,6 @@ void fillDemo(MusicState &state)
         fixture::keepMoment(json, daysBefore(state, (album.id - 9) * 7));
         if (album.id == EmptyAlbumId)
             json.insert(QStringLiteral("is_liked"), QJsonValue::Null);
-        if (album.id == PlainAlbumId)
-            json.insert(QStringLiteral("text"), QString());
         if (album.id == EntityAlbumId) {
             json.insert(QStringLiteral("full_name"), QStringLiteral("Ana &amp; The Lanterns"));
             json.insert(QStringLiteral("text"),
@@ -197,14 +217,15 @@ void fillDemo(MusicState &state)
         for (int t = 0; t < album.tracks; ++t) {
             const int id = album.id * 100 + t + 1;
             const int seconds = 3 + (t % 6);
-            state.songs.append({songJson(state, id, title(id), album.owner, album.id, seconds, t % 9, t % 4 == 1),
+            state.songs.append({songJson(state, id, title(id), album.owner, album.id, seconds, t % 9, t % 4 == 1,
+                                         songNote(id, QString::fromUtf8(album.name), album.remarks)),
                                 1 + t % int(genres().size())});
         }
     }
     // Singles, one of them with entities in its texts.
     for (int n = 0; n < 6; ++n) {
         const int id = 400 + n;
-        QJsonObject json = songJson(state, id, title(id + 3), 1 + (n * 5) % 12, 0, 4 + n, n * 2, n == 2);
+        QJsonObject json = songJson(state, id, title(id + 3), 1 + (n * 5) % 12, 0, 4 + n, n * 2, n == 2, songNote(id));
         if (n == 0) {
             json.insert(QStringLiteral("title"), QStringLiteral("Rock &amp; Roll &quot;Live&quot;"));
             json.insert(QStringLiteral("short_text"), QStringLiteral("Caf&eacute; session"));
@@ -215,7 +236,7 @@ void fillDemo(MusicState &state)
     }
 
     const auto special = [&state](int id, const QString &title, const QString &path, const QString &duration) {
-        QJsonObject json = songJson(state, id, title, 2, 0, 2, 4, false);
+        QJsonObject json = songJson(state, id, title, 2, 0, 2, 4, false, songNote(id));
         json.insert(QStringLiteral("song_path"), path);
         json.insert(QStringLiteral("duration"), duration);
         state.special.append({json, 0});
@@ -327,7 +348,7 @@ QJsonObject songById(const MusicState &state, int id)
                 return song.json;
         }
     }
-    return songJson(state, id, QStringLiteral("Song %1").arg(id), 1 + id % 12, 0, 4, id % 6, false);
+    return songJson(state, id, QStringLiteral("Song %1").arg(id), 1 + id % 12, 0, 4, id % 6, false, songNote(id));
 }
 
 Response audio(const QByteArray &wav)

@@ -231,6 +231,11 @@ QString pages::pageTitle(int pageId)
     return titleOf(pageId);
 }
 
+int pages::pageOwner(int pageId)
+{
+    return ownerOf(pageId);
+}
+
 std::optional<Response> pages::deleteWallItem(const Request &request)
 {
     const int itemId = request.param(QStringLiteral("item_id")).toInt();

@@ -34,6 +34,8 @@ inline const QString LikeRefusal = QStringLiteral("You cannot like this page.");
 QList<int> memberIdsOf(int pageId, const FixtureSite *site = nullptr);
 // A page's title, as the site writes it.
 QString pageTitle(int pageId);
+// The member who runs a page.
+int pageOwner(int pageId);
 // One page's "accountapi.getItem" answer.
 Response pageItem(const FixtureSite &site, const Request &request);
 // A wall page for a page's feed callback (a request of "accountapi.getFeed" whose callback names

@@ -299,7 +299,7 @@ const QList<Quiz> &quizzes()
 // The order a question shows its choices in: the right one not always first.
 int shownChoice(int question, int shown)
 {
-    return (shown + question) % 3;
+    return (shown + question + 1) % 3;
 }
 
 Response quizPage(const FixtureSite &site, const Request &request, const QString &path)

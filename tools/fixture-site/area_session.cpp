@@ -10,6 +10,9 @@
 //                       expects); unset: session::ChatServerSecret.
 //   "refuseProfilePicture"  true: the site turns every new profile picture down.
 //
+// A member made by the sign-up page (see signUp()) signs in with the e-mail and password given
+// there, and the member answer knows them.
+//
 // Members stand with the demo account as demoRelation() says (friend, stranger, asked, with or
 // without a cover), friends by the one friendship table the friend lists read too; member RefusingMemberId turns friend
 // requests down. "accountapi.getLikes" answers a page's members. A member's "total_friend" and a page's "total_like"

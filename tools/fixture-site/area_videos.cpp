@@ -129,10 +129,8 @@ void fillDemo(VideoState &state)
         ++id;
         ++index;
     }
-    // One without a thumbnail, whose poster's name the site does not know.
-    QJsonObject &plain = state.videos[3].json;
-    plain.insert(QStringLiteral("photo"), QJsonValue::Null);
-    plain.insert(QStringLiteral("full_name"), QJsonValue::Null);
+    // One without a thumbnail.
+    state.videos[3].json.insert(QStringLiteral("photo"), QJsonValue::Null);
 }
 
 // The videos the item screen's playback is tried on, by id. They are not listed.

@@ -1,6 +1,7 @@
 #include "fixture-site/fixturesite.h"
 
-#include <QCryptographicHash>
+#include "fixture-site/area_session.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -513,9 +514,7 @@ QByteArray keptLine(const Request &request)
     for (auto it = request.params.cbegin(); it != request.params.cend(); ++it) {
         // A password is kept as the site keeps it, by its hash.
         if (it.key() == QLatin1StringView("password"))
-            params.insert(
-                QStringLiteral("password_sha256"),
-                QString::fromLatin1(QCryptographicHash::hash(it.value().toUtf8(), QCryptographicHash::Sha256).toHex()));
+            params.insert(QStringLiteral("password_sha256"), QString::fromLatin1(session::passwordHash(it.value())));
         else if (!secrets.contains(it.key()))
             params.insert(it.key(), it.value());
     }
