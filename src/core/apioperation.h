@@ -100,7 +100,7 @@ inline QJsonValue listIn(const QJsonValue &output, const QString &under = {})
 }
 
 // Whether an operation's result is a list of rows: a QList or a vector, one that may be absent
-// (see `listed`), or a page of a list (rows and their total) whose type says so with
+// (see `listed`), an item holding lists, or a page of a list (rows and their total) whose type says so with
 // `static constexpr bool IsListPage = true`. The answer of a list can be huge: from
 // `HttpClient::LargeAnswerBytes` on, it is parsed on a worker thread and the entities it made join
 // the store on the main thread (see `parseAside`), so the window keeps drawing. Every operation of
@@ -118,6 +118,12 @@ template<class T, class A> struct IsListType<std::vector<T, A>> : std::true_type
 template<class T> struct IsListType<std::optional<T>> : IsListType<T>
 {
 };
+// One item whose answer carries lists of its own (a member and the pages of their menu): its
+// type says so with `static constexpr bool HoldsLists = true`, and its parser makes the item.
+template<class T> struct IsListType<std::shared_ptr<T>> : std::bool_constant < requires
+{
+    requires T::HoldsLists;
+} > {};
 template<class T>
 concept ListResult = IsListType<T>::value || requires
 {
@@ -252,6 +258,17 @@ template<class List> Operation<std::optional<List>> listed(const Operation<List>
                                                   return std::nullopt;
                                               return operation.parse(answer);
                                           });
+}
+
+// The same request read one step further: `then` turns the parsed result into what the caller
+// keeps (a list's rows), where the answer is parsed, so the rows of a large answer are made on the
+// worker too and the window only takes them. Like a parser, `then` makes values and entities,
+// nothing else.
+template<class Result, class Then> auto readOn(const Operation<Result> &operation, Then then)
+{
+    using Next = std::invoke_result_t<Then, const Result &>;
+    return Operation<Next>(operation.request(),
+                           [operation, then](const Answer &answer) { return then(operation.parse(answer)); });
 }
 
 // A result for operations whose answer carries nothing the caller reads.

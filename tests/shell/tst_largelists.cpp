@@ -1,8 +1,11 @@
 // Every list the client reads is parsed off the window's thread once its answer is large, whatever
 // screen asks for it. The walk opens every route of the catalogue against the demo site, whose
 // every list answer is made long (its rows repeated past the size from which answers are read
-// aside); each such answer that reaches its parser must be parsed on a worker, never on the
-// window's thread. A screen or list operation added later is walked without editing this test.
+// aside, and past the rows a table measures at once); each such answer that reaches its parser
+// must be parsed on a worker, never on the window's thread, and a module's list takes its rows as
+// its table measures them: the turn that lands the list has not worked out every row. A screen or
+// list operation added later is walked without editing this test. The member's answer, a single
+// item holding the list of their pages, is read aside as well when that list is long.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "looktesting.h"
@@ -11,6 +14,12 @@
 #include "core/routes.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/httpclient.h"
+#include "platform/settings.h"
+#include "platform/slicedadoption.h"
+#include "platform/ui/tableview.h"
+#include "shell/menurouting.h"
+#include "shell/modulelistviewcontroller.h"
+#include "shell/newleftviewcontroller.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -19,6 +28,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -71,19 +81,29 @@ QString rowsKey(const QJsonValue &output, bool *isList)
     return key;
 }
 
-// The list answer `body` with its rows repeated until it is past the size read aside.
+// As many rows as a long list has here: more than a table measures at once beyond the rows in
+// view, and a few slices more.
+constexpr qsizetype LongRows = TableView::MeasureAtOnceRows + 4 * SlicedAdoption::SliceRows;
+
+// `rows` repeated until they are past the size read aside and LongRows rows.
+QJsonArray repeated(const QJsonArray &once)
+{
+    QJsonArray rows = once;
+    const qsizetype target = HttpClient::LargeAnswerBytes * 5 / 4;
+    const qsizetype perRound = std::max<qsizetype>(1, QJsonDocument(once).toJson(QJsonDocument::Compact).size());
+    for (qsizetype size = perRound; size < target || rows.size() < LongRows; size += perRound) {
+        for (const QJsonValue &row : once)
+            rows.append(row);
+    }
+    return rows;
+}
+
+// The list answer `body` with its rows repeated (see `repeated`).
 QByteArray lengthened(const QJsonObject &answer, const QString &key)
 {
     QJsonObject whole = answer;
     const QJsonValue output = whole.value("output"_L1);
-    QJsonArray rows = key.isEmpty() ? output.toArray() : output.toObject().value(key).toArray();
-    const QJsonArray once = rows;
-    const qsizetype target = HttpClient::LargeAnswerBytes * 5 / 4;
-    const qsizetype perRound = std::max<qsizetype>(1, QJsonDocument(once).toJson(QJsonDocument::Compact).size());
-    for (qsizetype size = perRound; size < target; size += perRound) {
-        for (const QJsonValue &row : once)
-            rows.append(row);
-    }
+    const QJsonArray rows = repeated(key.isEmpty() ? output.toArray() : output.toObject().value(key).toArray());
     if (key.isEmpty()) {
         whole.insert("output"_L1, rows);
     } else {
@@ -111,6 +131,18 @@ private slots:
             if (request.path != "/api.php"_L1 || response.status != 200)
                 return;
             const QJsonDocument document = QJsonDocument::fromJson(response.body);
+            if (request.method() == MemberMethod) {
+                // The member's pages, as the menu lists them.
+                QJsonObject whole = document.object();
+                QJsonObject output = whole.value("output"_L1).toObject();
+                const QJsonArray pages = output.value("sidebar_item"_L1).toArray();
+                if (pages.isEmpty())
+                    return;
+                output.insert("sidebar_item"_L1, repeated(pages));
+                whole.insert("output"_L1, output);
+                response.body = QJsonDocument(whole).toJson(QJsonDocument::Compact);
+                return;
+            }
             bool isList = false;
             const QString key = rowsKey(document.object().value("output"_L1), &isList);
             if (!isList)
@@ -147,6 +179,28 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(frame.container.get()));
         QPointer<ViewController> screen = frame.open(route);
         QVERIFY2(screen, "the route opens nothing");
+        // What a module's list had worked out in the turn its long list landed in its table.
+        struct Landed
+        {
+            qsizetype rows = 0;
+            qsizetype measured = 0;
+        };
+        QList<std::shared_ptr<std::optional<Landed>>> landings;
+        QList<ModuleListViewController *> lists = screen->findChildren<ModuleListViewController *>();
+        if (auto *list = qobject_cast<ModuleListViewController *>(screen.data()))
+            lists << list;
+        for (ModuleListViewController *list : std::as_const(lists)) {
+            TableView *table = list->tableView();
+            QVERIFY2(table, "a module's list without its table");
+            auto landed = std::make_shared<std::optional<Landed>>();
+            landings << landed;
+            // The first slice of a reload sets the scroll range, in the turn of the reload.
+            connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, list, [list, table, landed] {
+                const int rows = list->numberOfSections(table);
+                if (!*landed && rows >= LongRows)
+                    *landed = Landed{rows, list->measuredRowCount()};
+            });
+        }
         QVERIFY(m_calls->arrive());
         // Every long list the screen was sent reaches its parser, and each is parsed aside.
         QTRY_VERIFY2_WITH_TIMEOUT(parsedAll(), qPrintable(missing()), testsupport::EventTimeoutMs);
@@ -156,12 +210,37 @@ private slots:
                 onMain << it.key();
         }
         QVERIFY2(onMain.isEmpty(), qPrintable(u"parsed on the window's thread: "_s + onMain.join(u", "_s)));
+        // A module's long list lands with only the rows its table measured at once worked out.
+        for (const auto &landed : std::as_const(landings)) {
+            QTRY_VERIFY2_WITH_TIMEOUT(landed->has_value(), "the long list never landed in its table",
+                                      testsupport::EventTimeoutMs);
+            QVERIFY2(
+                (*landed)->measured < (*landed)->rows,
+                qPrintable(
+                    u"every row worked out in one turn: %1 of %2"_s.arg((*landed)->measured).arg((*landed)->rows)));
+        }
         frame.container.reset();
         apptesting::settle();
         QVERIFY(m_calls->arrive());
     }
 
+    // The menu on a member's answer naming a long list of their pages: the answer is read aside,
+    // and the menu lists every page.
+    void theMenuTakesALongListOfPagesAside()
+    {
+        parsedWhere.clear();
+        NewLeftViewController menu;
+        menu.resize(ViewController::DefaultSize);
+        menu.show();
+        QTRY_VERIFY_WITH_TIMEOUT(parsedWhere.contains(MemberMethod), testsupport::EventTimeoutMs);
+        QCOMPARE(parsedWhere.value(MemberMethod), QStringList{u"aside"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(menu.sideBarTableView()->numberOfRows(MenuRouting::Pages) >= LongRows,
+                                 testsupport::EventTimeoutMs);
+        QVERIFY(m_calls->arrive());
+    }
+
 private:
+    static inline const QString MemberMethod = u"accountapi.getUserInfo"_s;
     bool parsedAll() const
     {
         return std::all_of(m_lengthened.cbegin(), m_lengthened.cend(),

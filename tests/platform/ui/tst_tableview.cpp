@@ -542,12 +542,20 @@ void TestTableView::longListsAreMeasuredInSlices()
     const qreal place = t.table.contentOffset();
     t.table.reloadData();
     QCOMPARE(t.table.contentOffset(), place);
-    // A move to a row not measured yet lands there.
+    // A move to a row far below those measured does not measure the list down to it in its turn:
+    // it waits, through a reload that keeps the row, for the slices to reach the row, and lands
+    // there.
     bar->setValue(0);
     t.table.reloadData();
     QVERIFY(!allMeasured());
     const IndexPath last{sectionCount - 1, rowsPerSection - 1};
     t.table.scrollToRow(last, TableView::ScrollPosition::Bottom, false);
+    QVERIFY(!allMeasured());
+    QCOMPARE(t.table.pendingScrollRow(), std::optional<IndexPath>(last));
+    t.table.reloadData();
+    QCOMPARE(t.table.pendingScrollRow(), std::optional<IndexPath>(last));
+    QTRY_VERIFY_WITH_TIMEOUT(!t.table.pendingScrollRow(), 60000);
+    QVERIFY(allMeasured());
     QCOMPARE(t.table.contentOffset() + t.table.viewport()->height(), t.table.rectForRow(last).bottom());
 }
 
