@@ -302,6 +302,8 @@ TableView::TableView(QWidget *parent, Style style)
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
         if (action == QAbstractSlider::SliderNoAction)
             return;
+        // The member moved the list: a move still waiting for its row is not made over theirs.
+        m_pendingScroll.reset();
         QScrollBar *bar = verticalScrollBar();
         // Once the move has landed: the loading strip changes the range, and a range changed
         // during the action would throw the move away, leaving the end of the list out of reach.

@@ -203,8 +203,8 @@ public:
 
     // A row within a slice of those measured is measured now and moved to; one further down a
     // list still being measured is moved to once the table's slices have reached it, so the move
-    // never measures a long list in one turn. Another move drops a move waiting, and so does a
-    // reload that leaves no such row.
+    // never measures a long list in one turn. Another move, or the member's own (wheel, keys, scroll
+    // bar), drops a move waiting, and so does a reload that leaves no such row.
     void scrollToRow(const IndexPath &path, ScrollPosition position, bool animated);
     // Where a move waits for its row to be measured.
     std::optional<IndexPath> pendingScrollRow() const;

@@ -557,6 +557,16 @@ void TestTableView::longListsAreMeasuredInSlices()
     QTRY_VERIFY_WITH_TIMEOUT(!t.table.pendingScrollRow(), 60000);
     QVERIFY(allMeasured());
     QCOMPARE(t.table.contentOffset() + t.table.viewport()->height(), t.table.rectForRow(last).bottom());
+    // The member's own move meanwhile is not undone by a move that was waiting.
+    bar->setValue(0);
+    t.table.reloadData();
+    t.table.scrollToRow(last, TableView::ScrollPosition::Bottom, false);
+    QVERIFY(t.table.pendingScrollRow());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QVERIFY(!t.table.pendingScrollRow());
+    const qreal theirs = t.table.contentOffset();
+    QTRY_VERIFY_WITH_TIMEOUT(allMeasured(), 60000);
+    QCOMPARE(t.table.contentOffset(), theirs);
 }
 
 // Rows added at the end of the last section (its last row replaced, as a conversation's typing row
