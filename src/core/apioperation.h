@@ -100,7 +100,7 @@ inline QJsonValue listIn(const QJsonValue &output, const QString &under = {})
 }
 
 // Whether an operation's result is a list of rows: a QList or a vector, one that may be absent
-// (see `listed`), an item holding lists, or a page of a list (rows and their total) whose type says so with
+// (see `listed`), or a page of a list (rows and their total) whose type says so with
 // `static constexpr bool IsListPage = true`. The answer of a list can be huge: from
 // `HttpClient::LargeAnswerBytes` on, it is parsed on a worker thread and the entities it made join
 // the store on the main thread (see `parseAside`), so the window keeps drawing. Every operation of
@@ -118,12 +118,6 @@ template<class T, class A> struct IsListType<std::vector<T, A>> : std::true_type
 template<class T> struct IsListType<std::optional<T>> : IsListType<T>
 {
 };
-// One item whose answer carries lists of its own (a member and the pages of their menu): its
-// type says so with `static constexpr bool HoldsLists = true`, and its parser makes the item.
-template<class T> struct IsListType<std::shared_ptr<T>> : std::bool_constant < requires
-{
-    requires T::HoldsLists;
-} > {};
 template<class T>
 concept ListResult = IsListType<T>::value || requires
 {

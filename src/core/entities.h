@@ -90,8 +90,6 @@ class User : public Entity
 {
 public:
     QUORVIA_DECLARE_ENTITY(User, QUORVIA_USER_ATTRIBUTES)
-    // A member's answer names their modules and pages: a long one is read aside.
-    static constexpr bool HoldsLists = true;
     ~User() override;
     // Relationships in use, kept in the order the entities were added.
     std::vector<std::shared_ptr<Module>> moduleForUser;

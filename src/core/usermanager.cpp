@@ -132,6 +132,11 @@ UserDelegate *UserManager::delegate() const
     return m_delegate.get();
 }
 
+std::shared_ptr<User> UserManager::user() const
+{
+    return m_user;
+}
+
 QString UserManager::convertLinkToMobileLink(const QString &link)
 {
     return Routes::convertLinkToMobileLink(link);
@@ -201,17 +206,15 @@ UserList UserManager::friendsFrom(const QJsonValue &records, FriendSource source
     return friends;
 }
 
-Api::Operation<std::shared_ptr<User>> UserManager::userInfoOperation(qint32 userId)
+Api::Operation<std::shared_ptr<User>> UserManager::userInfoOperation(qint32 userId, const std::shared_ptr<User> &user)
 {
     // An answer without the member (no "user_id" at all: a notice) is a failure, never a blank
-    // member, and so is one about another member; the member is the one asked for. The member is
-    // made by the parse, which a large answer (a long list of pages) has on a worker thread.
+    // member, and so is one about another member; the member is the one asked for.
     return Api::Operation<std::shared_ptr<User>>(
                QStringLiteral("accountapi.getUserInfo"),
                {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}},
                Api::WithoutOutput::Success,
-               [userId](const Api::Answer &answer) {
-                   auto user = EntityStore::shared().create<User>();
+               [user, userId](const Api::Answer &answer) {
                    fillUser(*user, answer.document.object());
                    user->uID = userId;
                    return user;
@@ -252,7 +255,11 @@ Api::Operation<UserList> UserManager::memberSearchOperation(qint32 userId, const
 
 void UserManager::userInfoFromWebserviceWith(qint32 userId)
 {
-    Api::send<UserDelegate, std::shared_ptr<User>>(userInfoOperation(userId), requestContext(), m_delegate.capture(),
+    // The entity exists from now on, whatever the answer; this request fills this one.
+    auto user = EntityStore::shared().create<User>();
+    m_user = user;
+    Api::send<UserDelegate, std::shared_ptr<User>>(userInfoOperation(userId, user), requestContext(),
+                                                   m_delegate.capture(),
                                                    &UserDelegate::getUserInfoFromWebserviceSuccessfullyWith,
                                                    Api::description(&UserDelegate::getUserInfoFromWebserviceError));
 }

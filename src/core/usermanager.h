@@ -41,6 +41,9 @@ public:
     void setDelegate(UserDelegate *delegate);
     UserDelegate *delegate() const;
 
+    // The member entity of the most recent member request.
+    std::shared_ptr<User> user() const;
+
     void userInfoFromWebserviceWith(qint32 userId);
     void getAllFriendsWithUserId(qint32 userId, qint32 page);
     void getAllFriendsWithSearchString(const QString &searchString);
@@ -55,7 +58,7 @@ public:
     static Api::Operation<QString> profilePictureOperation(qint32 editProfile);
 
     // The operations behind them, for callers that take the answer themselves.
-    static Api::Operation<std::shared_ptr<User>> userInfoOperation(qint32 userId);
+    static Api::Operation<std::shared_ptr<User>> userInfoOperation(qint32 userId, const std::shared_ptr<User> &user);
     static Api::Operation<UserList> friendsOperation(qint32 userId, qint32 page);
     static Api::Operation<UserList> friendsByTextOperation(const QString &searchString);
     static Api::Operation<UserList> memberSearchOperation(qint32 userId, const QString &searchString);
@@ -75,4 +78,5 @@ public:
 private:
     UserManager() = default;
     DelegateSlot<UserDelegate> m_delegate;
+    std::shared_ptr<User> m_user;
 };

@@ -376,8 +376,9 @@ void ChatViewController::loadConversation()
 void ChatViewController::startPushEntry()
 {
     const int generation = m_generation;
+    // The entity exists from now on, whatever the answer; the answer fills it.
     Api::call<std::shared_ptr<User>>(
-        UserManager::userInfoOperation(m_notificationFriendId), this,
+        UserManager::userInfoOperation(m_notificationFriendId, EntityStore::shared().create<User>()), this,
         [this, generation](const std::shared_ptr<User> &user) { memberArrived(generation, user); },
         [this, generation](const Api::Error &) { memberFailed(generation); });
 }

@@ -85,8 +85,9 @@ void FriendProfileViewController::viewWillAppear(bool animated)
 
 void FriendProfileViewController::loadMember()
 {
+    auto user = EntityStore::shared().create<User>();
     Api::call<std::shared_ptr<User>>(
-        UserManager::userInfoOperation(m_currentUserId), this,
+        UserManager::userInfoOperation(m_currentUserId, user), this,
         [this](const std::shared_ptr<User> &member) { memberArrived(member); },
         [this](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Member data failed:" << error.description;

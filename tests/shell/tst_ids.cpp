@@ -77,7 +77,8 @@ const QMap<QString, ItemRead> &itemReads()
         {u"member"_s,
          {u"accountapi.getUserInfo"_s, u"user_id"_s,
           [](QObject *asker, Heard heard) {
-              readItem<std::shared_ptr<User>>(UserManager::userInfoOperation(42), asker, heard,
+              readItem<std::shared_ptr<User>>(UserManager::userInfoOperation(42, EntityStore::shared().create<User>()),
+                                              asker, heard,
                                               [](const std::shared_ptr<User> &user) { return user->uID.value_or(0); });
           }}},
         {u"page"_s,
@@ -536,7 +537,7 @@ private slots:
         if (what == u"member"_s) {
             m_site->scriptNext(u"accountapi.getUserInfo"_s, fixture::Response::json(QJsonObject{{"output", output}}));
             Api::call<std::shared_ptr<User>>(
-                UserManager::userInfoOperation(42), &asker,
+                UserManager::userInfoOperation(42, EntityStore::shared().create<User>()), &asker,
                 [&read](const std::shared_ptr<User> &user) { read = user->uID.value_or(-2); }, fail);
         } else {
             m_site->scriptNext(u"accountapi.getItem"_s, fixture::Response::json(QJsonObject{{"output", output}}));

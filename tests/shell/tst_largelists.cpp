@@ -4,8 +4,7 @@
 // aside, and past the rows a table measures at once); each such answer that reaches its parser
 // must be parsed on a worker, never on the window's thread, and a module's list takes its rows as
 // its table measures them: the turn that lands the list has not worked out every row. A screen or
-// list operation added later is walked without editing this test. The member's answer, a single
-// item holding the list of their pages, is read aside as well when that list is long.
+// list operation added later is walked without editing this test.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "looktesting.h"
@@ -14,12 +13,9 @@
 #include "core/routes.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/httpclient.h"
-#include "platform/settings.h"
 #include "platform/slicedadoption.h"
 #include "platform/ui/tableview.h"
-#include "shell/menurouting.h"
 #include "shell/modulelistviewcontroller.h"
-#include "shell/newleftviewcontroller.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -131,18 +127,6 @@ private slots:
             if (request.path != "/api.php"_L1 || response.status != 200)
                 return;
             const QJsonDocument document = QJsonDocument::fromJson(response.body);
-            if (request.method() == MemberMethod) {
-                // The member's pages, as the menu lists them.
-                QJsonObject whole = document.object();
-                QJsonObject output = whole.value("output"_L1).toObject();
-                const QJsonArray pages = output.value("sidebar_item"_L1).toArray();
-                if (pages.isEmpty())
-                    return;
-                output.insert("sidebar_item"_L1, repeated(pages));
-                whole.insert("output"_L1, output);
-                response.body = QJsonDocument(whole).toJson(QJsonDocument::Compact);
-                return;
-            }
             bool isList = false;
             const QString key = rowsKey(document.object().value("output"_L1), &isList);
             if (!isList)
@@ -224,23 +208,7 @@ private slots:
         QVERIFY(m_calls->arrive());
     }
 
-    // The menu on a member's answer naming a long list of their pages: the answer is read aside,
-    // and the menu lists every page.
-    void theMenuTakesALongListOfPagesAside()
-    {
-        parsedWhere.clear();
-        NewLeftViewController menu;
-        menu.resize(ViewController::DefaultSize);
-        menu.show();
-        QTRY_VERIFY_WITH_TIMEOUT(parsedWhere.contains(MemberMethod), testsupport::EventTimeoutMs);
-        QCOMPARE(parsedWhere.value(MemberMethod), QStringList{u"aside"_s});
-        QTRY_VERIFY_WITH_TIMEOUT(menu.sideBarTableView()->numberOfRows(MenuRouting::Pages) >= LongRows,
-                                 testsupport::EventTimeoutMs);
-        QVERIFY(m_calls->arrive());
-    }
-
 private:
-    static inline const QString MemberMethod = u"accountapi.getUserInfo"_s;
     bool parsedAll() const
     {
         return std::all_of(m_lengthened.cbegin(), m_lengthened.cend(),
