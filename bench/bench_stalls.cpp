@@ -1,7 +1,9 @@
 // The longest stall of the main thread while the member does what used to freeze the window: an
 // album post of four 4000 x 3000 pictures, a photo post of one, sign-out and quit while another
 // process holds the store file, sign-in while another holds the settings file, a 100,000-item answer and a
-// 100,000-entry notifications list in the bell, the Pages list on 100,000 pages and an item's 100,000 comments. A
+// 100,000-entry notifications list in the bell, the Pages list on 100,000 pages and an item's 100,000 comments, the
+// menu naming 100,000 of the member's pages, the blog, video and listing lists on 100,000 rows each, and the comment
+// screen on 100,000 comments with its move to the last one. A
 // stall is the processor time the main thread spends between two ticks of a 1-ms timer (the clock's gap is printed
 // beside it, and for the waits on the locked file it is the figure that counts). The baseline is the longest turn of
 // a bare event loop ticking the same timer in this process, over as long. Budget: no stall over 50 ms.
@@ -11,15 +13,19 @@
 
 #include "benchprocess.h"
 #include "benchsite.h"
+#include "blogs/blogviewcontroller.h"
 #include "core/apioperation.h"
 #include "core/auth.h"
 #include "core/entitystore.h"
 #include "core/notificationmanager.h"
 #include "core/phrases.h"
+#include "core/sessionstate.h"
+#include "feed/commentviewcontroller.h"
 #include "feed/feedmanager.h"
 #include "feed/statusmanager.h"
 #include "harness.h"
 #include "longestturn.h"
+#include "marketplace/marketplaceviewcontroller.h"
 #include "messages/chatviewcontroller.h"
 #include "people/pageviewcontroller.h"
 #include "platform/propertylist.h"
@@ -30,9 +36,11 @@
 #include "platform/ui/webview.h"
 #include "platform/ui/webwarmup.h"
 #include "shell/appdelegate.h"
+#include "shell/newleftviewcontroller.h"
 #include "shell/notificationviewcontroller.h"
 #include "shell/signout.h"
 #include "shell/webviewcontroller.h"
+#include "videos/videolistviewcontroller.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -616,6 +624,168 @@ Stall launchWithPhrases()
     delegate.reset();
     return stall;
 }
+// Turns the loop until `table` holds `rows` sections and has measured them all, then half a second
+// more: a long list is measured a slice per turn, and every turn of that counts.
+std::function<bool()> tableFilled(const std::function<TableView *()> &table, int rows, QElapsedTimer &after)
+{
+    return [table, rows, &after] {
+        TableView *shown = table();
+        if (!after.isValid() && shown && shown->numberOfSections() >= rows && !shown->isMeasuringRows())
+            after.start();
+        return after.isValid() && after.elapsed() > 500;
+    };
+}
+
+void scriptAnswer(fixture::FixtureSite &site, const QString &method, const QJsonDocument &answer)
+{
+    QMetaObject::invokeMethod(
+        &site, [&] { site.scriptNext(method, fixture::Response::json(answer)); }, Qt::BlockingQueuedConnection);
+}
+
+// A module's tabbed list (`Screen`) opened on an answer of `Items` rows to `method`, until every
+// row is in its table and a while after.
+template<class Screen> Stall moduleList(fixture::FixtureSite &site, const QString &method, const QJsonDocument &answer)
+{
+    scriptAnswer(site, method, answer);
+    Screen screen;
+    screen.resize(375, 667);
+    QElapsedTimer after;
+    double shown = 0;
+    const Stall stall = longestTurn(
+        [&] {
+            const double cpu = bench::threadCpuMs();
+            screen.show();
+            shown = bench::threadCpuMs() - cpu;
+        },
+        tableFilled([&] { return screen.tableView(); }, Items, after));
+    std::printf("  the screen shown in %.1f ms\n", shown);
+    if (!after.isValid())
+        std::printf("  (the list did not show every row)\n");
+    std::printf("  longest turn ended at %.0f ms\n", stall.at);
+    return stall;
+}
+
+// The menu on a member's answer naming `Items` of their pages, until every page is in its table
+// and a while after.
+Stall menuPages(fixture::FixtureSite &site, const QJsonDocument &answer)
+{
+    scriptAnswer(site, QStringLiteral("accountapi.getUserInfo"), answer);
+    NewLeftViewController menu;
+    menu.resize(320, 667);
+    QElapsedTimer after;
+    const auto filled = [&] {
+        TableView *table = menu.sideBarTableView();
+        if (!after.isValid() && table && table->numberOfRows(MenuRouting::Pages) >= Items && !table->isMeasuringRows())
+            after.start();
+        return after.isValid() && after.elapsed() > 500;
+    };
+    const Stall stall = longestTurn([&] { menu.show(); }, filled);
+    if (!after.isValid())
+        std::printf("  (the menu did not show every page)\n");
+    SessionState::shared().forgetMember();
+    return stall;
+}
+
+// The comment screen of an item opened on an answer of `Items` comments, until it has moved to the
+// last comment and a while after.
+Stall commentScreen(fixture::FixtureSite &site, const QJsonDocument &answer)
+{
+    scriptAnswer(site, QStringLiteral("accountapi.getFeedComments"), answer);
+    auto feed = EntityStore::shared().create<Feed>();
+    feed->fID = 42;
+    feed->fItemID = 42;
+    feed->fType = QStringLiteral("photo");
+    feed->fNumberComments = Items;
+    feed->fStatus = QStringLiteral("A photo with many comments");
+    auto *screen = new CommentViewController;
+    screen->setCurrentFeed(feed);
+    screen->setItemID(42);
+    NavigationController navigation(new ViewController);
+    navigation.resize(375, 667);
+    navigation.show();
+    QElapsedTimer after;
+    const Stall stall = longestTurn(
+        [&] {
+            navigation.pushViewController(screen, false);
+            navigation.finishTransition();
+        },
+        [&] {
+            TableView *table = screen->commentTableView();
+            const int sections = table ? table->numberOfSections() : 0;
+            if (!after.isValid() && sections >= Items && !table->isMeasuringRows() && !table->pendingScrollRow() &&
+                table->contentOffset() > 0 && table->indexPathsForVisibleRows().contains(IndexPath{sections - 1, 0}))
+                after.start();
+            return after.isValid() && after.elapsed() > 500;
+        });
+    if (!after.isValid())
+        std::printf("  (the screen did not move to the last comment)\n");
+    return stall;
+}
+
+// The long lists beside the Pages list: the menu's pages, the blog, video and listing lists, and
+// the comment screen with its move to the last comment.
+void longLists(fixture::FixtureSite &site, const QJsonDocument &pages, const QJsonDocument &comments)
+{
+    const qint32 member = fixture::demoAccount().id;
+    Settings::standard().setInteger(QStringLiteral("userID"), member);
+    QJsonArray sidebar;
+    for (const QJsonValue &page : pages.object().value(QStringLiteral("output")).toArray()) {
+        QJsonObject item = page.toObject();
+        item.insert(QStringLiteral("icon_image"), item.take(QStringLiteral("user_image_path")));
+        sidebar.append(item);
+    }
+    const QJsonDocument userInfo(QJsonObject{{"output",
+                                              QJsonObject{{"user_id", member},
+                                                          {"full_name", "Ada Lindqvist"},
+                                                          {"appMod", QJsonObject()},
+                                                          {"sidebar_item", sidebar}}}});
+    measure(
+        {"the menu on a member's answer naming 100,000 of their pages", 2, [&] { return menuPages(site, userInfo); }});
+
+    const QString text = QStringLiteral("Walked the coast path from the harbour to the lighthouse &amp; back, "
+                                        "with the wind at our backs and a long stop at the cafe on the cliff.");
+    const QJsonDocument blogs = listAnswer([&](int i) {
+        return QJsonObject{{"blog_id", i},
+                           {"title", QStringLiteral("A walk on the coast, part %1").arg(i)},
+                           {"time_stamp", "2 hours ago"},
+                           {"text", text},
+                           {"user_image_path", "http://127.0.0.1:9/pictures/avatar-2.png"},
+                           {"total_like", i % 30},
+                           {"total_comment", i % 7}};
+    });
+    measure({"the blog list on an answer of 100,000 entries", 2,
+             [&] { return moduleList<BlogViewController>(site, QStringLiteral("accountapi.getBlogs"), blogs); }});
+    const QJsonDocument videos = listAnswer([&](int i) {
+        return QJsonObject{{"id", i},
+                           {"title", QStringLiteral("Harbour &amp; lighthouse at dusk, take %1 of the evening").arg(i)},
+                           {"full_name", "Ada Lindqvist"},
+                           {"time_stamp", "2 hours ago"},
+                           {"photo", "http://127.0.0.1:9/pictures/video.png"},
+                           {"total_like", i % 30},
+                           {"total_comment", i % 7}};
+    });
+    measure({"the video list on an answer of 100,000 videos", 2, [&] {
+                 return moduleList<VideoListViewController>(site, QStringLiteral("accountapi.getVideos"), videos);
+             }});
+    const QJsonDocument listings = listAnswer([&](int i) {
+        return QJsonObject{{"listing_id", i},
+                           {"title", QStringLiteral("Bicycle &amp; trailer, number %1").arg(i)},
+                           {"price", "120.00"},
+                           {"currency_id", "EUR"},
+                           {"full_name", "Ada Lindqvist"},
+                           {"time_stamp", "2 hours ago"},
+                           {"user_image_path", "http://127.0.0.1:9/pictures/avatar-2.png"},
+                           {"text", text},
+                           {"total_like", i % 30},
+                           {"total_comment", i % 7}};
+    });
+    measure({"the listing list on an answer of 100,000 listings", 2, [&] {
+                 return moduleList<MarketPlaceViewController>(site, QStringLiteral("accountapi.getListings"), listings);
+             }});
+    measure({"the comment screen on 100,000 comments, moved to the last", 2,
+             [&] { return commentScreen(site, comments); }});
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -813,6 +983,7 @@ int main(int argc, char *argv[])
                            {"user_image", "http://127.0.0.1:9/pictures/avatar-2.png"}};
     });
     measure({"an item's 100,000 comments", 2, [&] { return commentsAnswer(site, comments, store); }});
+    longLists(site, pages, comments);
 
     for (const auto &[title, frame] : {std::pair{"a chat server that floods pings", QByteArray("2::")},
                                        std::pair{"a chat server that floods tiny frames (noops)", QByteArray("8::")}}) {

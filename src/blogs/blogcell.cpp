@@ -49,30 +49,35 @@ BlogRow BlogRow::of(const std::shared_ptr<BlogFeed> &blog, bool whole)
     BlogRow row;
     row.blog = blog;
     row.whole = whole;
+    row.id = blog ? blog->bID.value_or(0) : 0;
+    return std::move(row.measured());
+}
+
+void BlogRow::measure()
+{
     if (!blog)
-        return row;
-    row.id = blog->bID.value_or(0);
-    row.title = Html::plainText(blog->bTitle.value_or(QString()));
-    row.date = blog->bDate.value_or(QString());
-    row.content = Html::plainText(blog->bContent.value_or(QString()));
+        return;
+    title = Html::plainText(blog->bTitle.value_or(QString()));
+    date = blog->bDate.value_or(QString());
+    content = Html::plainText(blog->bContent.value_or(QString()));
     // A list row shows three lines; a longer text ends in an ellipsis on the third.
     if (!whole)
-        row.content = TextMeasure::elidedLines(row.content, textFont(), BlogCell::ContentWidth, 3);
-    row.titleSize = measuredTitle(row.title);
-    row.contentHeight = whole ? qCeil(TextMeasure::height(row.content, textFont(), BlogCell::ContentWidth)) + 3
-                              : qCeil(3 * BlogCell::lineHeight()) + 3;
-    row.height = titleViewHeight(row.titleSize) + row.contentHeight + 5 + BlogCell::BottomHeight +
-        (whole ? BlogCell::LikeBarHeight : 0);
-    return row;
+        content = TextMeasure::elidedLines(content, textFont(), BlogCell::ContentWidth, 3);
+    titleSize = measuredTitle(title);
+    contentHeight = whole ? qCeil(TextMeasure::height(content, textFont(), BlogCell::ContentWidth)) + 3
+                          : qCeil(3 * BlogCell::lineHeight()) + 3;
+    height =
+        titleViewHeight(titleSize) + contentHeight + 5 + BlogCell::BottomHeight + (whole ? BlogCell::LikeBarHeight : 0);
 }
 
 QList<std::shared_ptr<BlogRow>> BlogRow::prepare(const QList<std::shared_ptr<BlogFeed>> &blogs)
 {
-    QList<std::shared_ptr<BlogRow>> rows;
-    rows.reserve(blogs.size());
-    for (const std::shared_ptr<BlogFeed> &blog : blogs)
-        rows.append(std::make_shared<BlogRow>(of(blog, false)));
-    return rows;
+    return unmeasured(blogs, [](const std::shared_ptr<BlogFeed> &blog) {
+        auto row = std::make_shared<BlogRow>();
+        row->blog = blog;
+        row->id = blog ? blog->bID.value_or(0) : 0;
+        return row;
+    });
 }
 
 BlogCell::BlogCell(QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entities.h"
+#include "platform/ui/measuredrow.h"
 #include "platform/ui/tableview.h"
 
 #include <QList>
@@ -13,9 +14,9 @@ class Button;
 class ImageView;
 class QLabel;
 
-// A blog entry with what its cell shows, decoded and measured once per answer, so scrolling and
+// A blog entry with what its cell shows, decoded and measured once per row, so scrolling and
 // laying out only hand texts and numbers over.
-struct BlogRow
+struct BlogRow : MeasuredRow<BlogRow>
 {
     std::shared_ptr<BlogFeed> blog;
     qint32 id = 0;
@@ -29,7 +30,9 @@ struct BlogRow
 
     // `whole`: as the entry screen shows it; otherwise as a list row.
     static BlogRow of(const std::shared_ptr<BlogFeed> &blog, bool whole);
+    // List rows, worked out as the table measures them.
     static QList<std::shared_ptr<BlogRow>> prepare(const QList<std::shared_ptr<BlogFeed>> &blogs);
+    void measure();
 };
 
 // The cell of one blog entry. In lists it shows the picture, title, date, three clipped lines of the

@@ -23,15 +23,12 @@ BlogListViewController::Declaration BlogListViewController::declaration()
     declaration.chrome.sectionHeaderHeight = 15;
     declaration.chrome.firstSectionHeaderHeight = 0;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
-        Api::call<std::optional<BlogParser::BlogPage>>(
+        answerWith(
             Api::listed(BlogManager::blogPageOperation(BlogManager::signedInUserId(), kindOfTab(request.tab),
                                                        request.category, request.page)),
-            asker,
-            [reply](const std::optional<BlogParser::BlogPage> &page) {
-                if (!page)
-                    reply.answeredWithoutList();
-                else
-                    reply.answered(BlogRow::prepare(page->blogs), page->total);
+            asker, reply,
+            [](const std::optional<BlogParser::BlogPage> &page) {
+                return page ? RowsPage{BlogRow::prepare(page->blogs), page->total} : RowsPage{};
             },
             [reply](const Api::Error &error) {
                 qCInfo(lcBlogs).noquote() << "blogs failed:" << error.description;

@@ -254,6 +254,17 @@ template<class List> Operation<std::optional<List>> listed(const Operation<List>
                                           });
 }
 
+// The same request read one step further: `then` turns the parsed result into what the caller
+// keeps (a list's rows), where the answer is parsed, so the rows of a large answer are made on the
+// worker too and the window only takes them. Like a parser, `then` makes values and entities,
+// nothing else.
+template<class Result, class Then> auto readOn(const Operation<Result> &operation, Then then)
+{
+    using Next = std::invoke_result_t<Then, const Result &>;
+    return Operation<Next>(operation.request(),
+                           [operation, then](const Answer &answer) { return then(operation.parse(answer)); });
+}
+
 // A result for operations whose answer carries nothing the caller reads.
 struct Done
 {

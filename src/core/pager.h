@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -177,6 +178,15 @@ public:
     void setIdentity(std::function<qint64(const Item &)> identity) { m_identity = std::move(identity); }
     Pager(const Pager &) = delete;
     Pager &operator=(const Pager &) = delete;
+    ~Pager() override
+    {
+        for (auto &[tab, rows] : m_rows)
+            letGo(std::move(rows));
+    }
+    // From this many rows on, rows the pager lets go of (the list goes, a tab starts over, a page
+    // replaces them) are freed on a worker thread: freeing a long list's rows would take the
+    // window's thread a long turn.
+    static constexpr qsizetype FreedAsideRows = 1000;
 
     // The rows of the tab shown.
     const Items &items() const { return m_rows[tab()]; }
@@ -232,7 +242,7 @@ protected:
             context.release()->deleteLater();
     }
     void abandon(const Ticket &ticket) override { takeContext(ticket).reset(); }
-    void clearRows(int tab) override { m_rows[tab].clear(); }
+    void clearRows(int tab) override { letGo(std::exchange(m_rows[tab], Items())); }
     qsizetype countOf(int tab) const override
     {
         const auto it = m_rows.find(tab);
@@ -243,7 +253,7 @@ protected:
         Items &rows = m_rows[ticket.tab];
         TabState &state = stateOf(ticket.tab);
         if (replace) {
-            rows = m_page;
+            letGo(std::exchange(rows, m_page));
             state.siteRows = m_page.size();
             return;
         }
@@ -255,6 +265,12 @@ protected:
     }
 
 private:
+    static void letGo(Items &&rows)
+    {
+        if (rows.size() < FreedAsideRows)
+            return;
+        QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows = Items(); });
+    }
     bool shownAlready(const Items &rows, const std::shared_ptr<Item> &item) const
     {
         const qint64 id = m_identity && item ? m_identity(*item) : 0;

@@ -22,13 +22,11 @@ EventListBase::Declaration EventListBase::declaration()
     declaration.chrome.emptyText = NoEventText;
     declaration.chrome.sectionHeaderHeight = 10;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
-        Api::call<EventParser::EventPage>(
-            EventManager::eventPageOperation(viewOfTab(request.tab), request.category, request.page), asker,
-            [reply](const EventParser::EventPage &page) {
-                if (!page.events)
-                    reply.answeredWithoutList();
-                else
-                    reply.answered(EventRow::prepare(*page.events), page.total);
+        answerWith(
+            EventManager::eventPageOperation(viewOfTab(request.tab), request.category, request.page), asker, reply,
+            [](const EventParser::EventPage &page) {
+                return RowsPage{page.events ? std::optional(EventRow::prepare(*page.events)) : std::nullopt,
+                                page.total};
             },
             [reply](const Api::Error &error) {
                 qCInfo(lcEvents).noquote() << "events failed:" << error.description;

@@ -46,21 +46,25 @@ EventRow EventRow::of(const EventObject &event)
 {
     EventRow row;
     row.event = event;
+    return std::move(row.measured());
+}
+
+void EventRow::measure()
+{
     // Measured once here, so filling a row while scrolling measures nothing.
-    row.title = QFontMetrics(rowTitleFont()).elidedText(Html::typedText(event.eTitle), Qt::ElideRight, TextWidth);
-    row.postedBy = QStringLiteral("by %1").arg(Html::plainText(event.eNameUser));
-    row.startDate = QStringLiteral("%1 %2").arg(Html::plainText(event.eStartDate), Html::plainText(event.eTimePhrase));
-    row.description = Html::typedText(event.eDescription);
-    return row;
+    title = QFontMetrics(rowTitleFont()).elidedText(Html::typedText(event.eTitle), Qt::ElideRight, TextWidth);
+    postedBy = QStringLiteral("by %1").arg(Html::plainText(event.eNameUser));
+    startDate = QStringLiteral("%1 %2").arg(Html::plainText(event.eStartDate), Html::plainText(event.eTimePhrase));
+    description = Html::typedText(event.eDescription);
 }
 
 QList<std::shared_ptr<EventRow>> EventRow::prepare(const EventList &events)
 {
-    QList<std::shared_ptr<EventRow>> rows;
-    rows.reserve(events.size());
-    for (const EventObject &event : events)
-        rows.append(std::make_shared<EventRow>(of(event)));
-    return rows;
+    return unmeasured(events, [](const EventObject &event) {
+        auto row = std::make_shared<EventRow>();
+        row->event = event;
+        return row;
+    });
 }
 
 EventListCell::EventListCell(QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events/eventmodels.h"
+#include "platform/ui/measuredrow.h"
 #include "platform/ui/tableview.h"
 
 #include <QList>
@@ -13,9 +14,9 @@ class ImageView;
 class QLabel;
 class TextLabel;
 
-// An event with what its cell shows, decoded once per answer. The like state lives here, as a
+// An event with what its cell shows, decoded once per row. The like state lives here, as a
 // boolean and a count, and follows what the site took.
-struct EventRow
+struct EventRow : MeasuredRow<EventRow>
 {
     EventObject event;
     QString title; // decoded
@@ -25,7 +26,9 @@ struct EventRow
     bool likePending = false; // a like or unlike of this row is on its way
 
     static EventRow of(const EventObject &event);
+    // List rows, worked out as the table measures them.
     static QList<std::shared_ptr<EventRow>> prepare(const EventList &events);
+    void measure();
 };
 
 // The row of the event lists: picture, title, owner, start, the description, the like count and

@@ -26,14 +26,23 @@ QString counted(const QString &caption, int count)
 
 } // namespace
 
-std::shared_ptr<ForumRow> ForumRow::prepare(const ForumObject &forum)
+std::shared_ptr<ForumRow> ForumRow::unmeasured(const ForumObject &forum)
 {
     auto row = std::make_shared<ForumRow>();
     row->forum = forum;
-    row->name = Html::plainText(forum.fName);
-    row->threadTitle = Html::typedText(forum.fThreadTitle);
-    row->phrase = Html::plainText(forum.fPhrase);
     return row;
+}
+
+std::shared_ptr<ForumRow> ForumRow::prepare(const ForumObject &forum)
+{
+    return measuredNow(unmeasured(forum));
+}
+
+void ForumRow::measure()
+{
+    name = Html::plainText(forum.fName);
+    threadTitle = Html::typedText(forum.fThreadTitle);
+    phrase = Html::plainText(forum.fPhrase);
 }
 
 qreal ForumRow::rowHeight() const
@@ -41,14 +50,31 @@ qreal ForumRow::rowHeight() const
     return forum.fTotalThread != 0 ? 106 : 80;
 }
 
-std::shared_ptr<ThreadRow> ThreadRow::prepare(const ThreadObject &thread)
+std::shared_ptr<ThreadRow> ThreadRow::unmeasured(const ThreadObject &thread)
 {
     auto row = std::make_shared<ThreadRow>();
     row->thread = thread;
-    row->title = Html::typedText(thread.tTitle);
-    row->phrase = Ages::asOf(Html::plainText(thread.tPhrase), thread.tPhraseSaidAt);
-    row->image = Html::decodeEntities(thread.userImageURL);
     return row;
+}
+
+std::shared_ptr<ThreadRow> ThreadRow::prepare(const ThreadObject &thread)
+{
+    return measuredNow(unmeasured(thread));
+}
+
+void ThreadRow::measure()
+{
+    title = Html::typedText(thread.tTitle);
+    phrase = Ages::asOf(Html::plainText(thread.tPhrase), thread.tPhraseSaidAt);
+    image = Html::decodeEntities(thread.userImageURL);
+}
+
+void ForumListRow::measure()
+{
+    if (forum)
+        forum->measured();
+    if (thread)
+        thread->measured();
 }
 
 QList<std::shared_ptr<ForumListRow>> ForumListRow::forums(const ForumList &forums)
@@ -58,13 +84,13 @@ QList<std::shared_ptr<ForumListRow>> ForumListRow::forums(const ForumList &forum
         // A forum with sub-forums is a section of them under its name; one without is its own row.
         if (!forum.fSubForumArray || forum.fSubForumArray->isEmpty()) {
             auto row = std::make_shared<ForumListRow>();
-            row->forum = ForumRow::prepare(forum);
+            row->forum = ForumRow::unmeasured(forum);
             rows.append(row);
             continue;
         }
         for (const ForumObject &sub : *forum.fSubForumArray) {
             auto row = std::make_shared<ForumListRow>();
-            row->forum = ForumRow::prepare(sub);
+            row->forum = ForumRow::unmeasured(sub);
             if (&sub == &forum.fSubForumArray->first())
                 row->header = Html::plainText(forum.fName);
             rows.append(row);
@@ -85,7 +111,7 @@ QList<std::shared_ptr<ForumListRow>> ForumListRow::threads(const ThreadList &thr
     rows.reserve(threads.size());
     for (const ThreadObject &thread : threads) {
         auto row = std::make_shared<ForumListRow>();
-        row->thread = ThreadRow::prepare(thread);
+        row->thread = ThreadRow::unmeasured(thread);
         rows.append(row);
     }
     return rows;

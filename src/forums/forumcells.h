@@ -2,6 +2,7 @@
 
 #include "forums/forummodels.h"
 #include "forums/forumparser.h"
+#include "platform/ui/measuredrow.h"
 #include "platform/ui/tableview.h"
 #include "shell/forumbaseviewcontroller.h"
 
@@ -14,20 +15,23 @@ class ImageView;
 class TextLabel;
 
 // A forum or sub-forum as a list shows it, its texts decoded once.
-struct ForumRow
+struct ForumRow : MeasuredRow<ForumRow>
 {
     ForumObject forum;
     QString name;
     QString threadTitle;
     QString phrase;
 
+    // The row decoded; `unmeasured` leaves that to the table's measure.
     static std::shared_ptr<ForumRow> prepare(const ForumObject &forum);
+    static std::shared_ptr<ForumRow> unmeasured(const ForumObject &forum);
+    void measure();
     // 106 with a latest thread to show, 80 without.
     qreal rowHeight() const;
 };
 
 // A thread as a list shows it, its texts decoded once.
-struct ThreadRow
+struct ThreadRow : MeasuredRow<ThreadRow>
 {
     static constexpr int RowHeight = 88;
 
@@ -36,12 +40,15 @@ struct ThreadRow
     QString phrase;
     QString image;
 
+    // The row decoded; `unmeasured` leaves that to the table's measure.
     static std::shared_ptr<ThreadRow> prepare(const ThreadObject &thread);
+    static std::shared_ptr<ThreadRow> unmeasured(const ThreadObject &thread);
+    void measure();
 };
 
 // A row of the forum lists: a forum (or sub-forum) or a thread. `header` is the forum's name over
 // the first of its sub-forums on the forum home.
-struct ForumListRow
+struct ForumListRow : MeasuredRow<ForumListRow>
 {
     std::shared_ptr<ForumRow> forum;
     std::shared_ptr<ThreadRow> thread;
@@ -52,6 +59,7 @@ struct ForumListRow
     qint32 threadId() const { return thread ? thread->thread.tThreadID : 0; }
     // A thread screen opened from the row told its replies (`comments`): the row shows them.
     void takeCounts(const ItemCounts &counts);
+    void measure();
     static QList<std::shared_ptr<ForumListRow>> forums(const ForumList &forums);
     static QList<std::shared_ptr<ForumListRow>> threads(const ThreadList &threads);
     // A page of threads to a list's reply; a page without a list keeps the rows shown.

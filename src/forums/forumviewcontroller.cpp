@@ -30,18 +30,21 @@ ForumViewController::Declaration ForumViewController::declaration()
         };
         if (request.tab == 0) {
             // The forums come whole: their number is the total, so the end asks for nothing more.
-            Api::call<ForumList>(
-                ForumManager::forumsOperation(), asker,
-                [reply](const ForumList &forums) {
+            answerWith(
+                ForumManager::forumsOperation(), asker, reply,
+                [](const ForumList &forums) {
                     const auto rows = ForumListRow::forums(forums);
-                    reply.answered(rows, rows.size());
+                    return RowsPage{rows, rows.size()};
                 },
                 failed);
             return;
         }
-        Api::call<std::optional<ForumParser::ThreadPage>>(
+        answerWith(
             Api::listed(ForumManager::threadsOperation(kindOfTab(request.tab), request.page), ForumParser::ListKey),
-            asker, [reply](const std::optional<ForumParser::ThreadPage> &page) { ForumListRow::answer(reply, page); },
+            asker, reply,
+            [](const std::optional<ForumParser::ThreadPage> &page) {
+                return page ? RowsPage{ForumListRow::threads(page->threads), page->total} : RowsPage{};
+            },
             failed);
     };
     declaration.cellIdentifier = ForumCell::ReuseIdentifier;
@@ -69,7 +72,7 @@ ForumViewController::ForumViewController(QWidget *parent)
 TableViewCell *ForumViewController::cellForRow(TableView *table, const IndexPath &path)
 {
     const std::shared_ptr<ForumListRow> row = rowAt(path.section);
-    return ForumCells::cellFor(table, row ? *row : ForumListRow(), this);
+    return ForumCells::cellFor(table, row ? row->measured() : ForumListRow(), this);
 }
 
 qreal ForumViewController::heightForHeader(TableView *, int section)

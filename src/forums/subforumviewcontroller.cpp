@@ -114,7 +114,7 @@ void SubForumViewController::fetch(const PagerBase::Ticket &ticket, const Pager<
                 QList<std::shared_ptr<ForumListRow>> rows;
                 for (const ForumObject &forum : forums) {
                     auto row = std::make_shared<ForumListRow>();
-                    row->forum = ForumRow::prepare(forum);
+                    row->forum = ForumRow::unmeasured(forum);
                     rows.append(row);
                 }
                 reply.answered(rows, rows.size());
@@ -180,13 +180,14 @@ int SubForumViewController::numberOfRows(TableView *, int)
 TableViewCell *SubForumViewController::cellForRow(TableView *table, const IndexPath &path)
 {
     const std::shared_ptr<ForumListRow> row = m_pager->at(path.row);
-    return ForumCells::cellFor(table, row ? *row : ForumListRow(), this);
+    return ForumCells::cellFor(table, row ? row->measured() : ForumListRow(), this);
 }
 
 qreal SubForumViewController::heightForRow(TableView *, const IndexPath &path)
 {
+    // The table measures a long list a slice per turn: each row is worked out here, once.
     const std::shared_ptr<ForumListRow> row = m_pager->at(path.row);
-    return row ? row->rowHeight() : 0;
+    return row ? row->measured().rowHeight() : 0;
 }
 
 void SubForumViewController::didSelectRow(TableView *table, const IndexPath &path)

@@ -57,23 +57,27 @@ std::shared_ptr<ListingRow> ListingRow::prepare(const ListingMarket &listing)
 {
     auto row = std::make_shared<ListingRow>();
     row->listing = listing;
-    row->title = Html::typedText(listing.lTitle);
-    row->price = ListingPrice::shownText(listing.lPrice, listing.lCurrency);
-    row->postedBy = QStringLiteral("by ") + Html::plainText(listing.lFullname);
-    row->timeStamp = Html::plainText(listing.lTimeStamp);
-    row->text = Html::typedText(listing.lText);
-    row->textHeight = MarketPlaceCell::textHeight(row->text);
-    row->height = MarketPlaceCell::rowHeight(row->textHeight);
-    return row;
+    return measuredNow(std::move(row));
+}
+
+void ListingRow::measure()
+{
+    title = Html::typedText(listing.lTitle);
+    price = ListingPrice::shownText(listing.lPrice, listing.lCurrency);
+    postedBy = QStringLiteral("by ") + Html::plainText(listing.lFullname);
+    timeStamp = Html::plainText(listing.lTimeStamp);
+    text = Html::typedText(listing.lText);
+    textHeight = MarketPlaceCell::textHeight(text);
+    height = MarketPlaceCell::rowHeight(textHeight);
 }
 
 QList<std::shared_ptr<ListingRow>> ListingRow::prepare(const ListingList &listings)
 {
-    QList<std::shared_ptr<ListingRow>> rows;
-    rows.reserve(listings.size());
-    for (const ListingMarket &listing : listings)
-        rows.append(prepare(listing));
-    return rows;
+    return unmeasured(listings, [](const ListingMarket &listing) {
+        auto row = std::make_shared<ListingRow>();
+        row->listing = listing;
+        return row;
+    });
 }
 
 qreal MarketPlaceCell::textHeight(const QString &decodedText)

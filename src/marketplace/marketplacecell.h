@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marketplace/marketmodels.h"
+#include "platform/ui/measuredrow.h"
 #include "platform/ui/tableview.h"
 
 #include <QColor>
@@ -28,9 +29,9 @@ qreal height(const QString &decodedText, int width);
 std::pair<TextLabel *, TextLabel *> counts(QWidget *bar);
 }
 
-// One listing as the list shows it, prepared once per answer: the texts decoded and the
+// One listing as the list shows it, prepared once per row: the texts decoded and the
 // description measured, so a row is filled and sized without any work while scrolling.
-struct ListingRow
+struct ListingRow : MeasuredRow<ListingRow>
 {
     ListingMarket listing;
     QString title; // decoded
@@ -42,7 +43,9 @@ struct ListingRow
     qreal height = 0;
 
     static std::shared_ptr<ListingRow> prepare(const ListingMarket &listing);
+    // List rows, worked out as the table measures them.
     static QList<std::shared_ptr<ListingRow>> prepare(const ListingList &listings);
+    void measure();
 };
 
 // A listing row: the header with the poster's picture, title, price, poster and time, the

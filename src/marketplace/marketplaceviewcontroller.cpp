@@ -25,13 +25,11 @@ MarketPlaceViewController::Declaration MarketPlaceViewController::declaration()
     // The chat-friend list is this list's right panel.
     declaration.chrome.showsSearchButton = true;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
-        Api::call<MarketParser::ListingPage>(
-            MarketPlaceManager::listingPageOperation(kindOfTab(request.tab), request.page), asker,
-            [reply](const MarketParser::ListingPage &page) {
-                if (!page.listings)
-                    reply.answeredWithoutList();
-                else
-                    reply.answered(ListingRow::prepare(*page.listings), page.total);
+        answerWith(
+            MarketPlaceManager::listingPageOperation(kindOfTab(request.tab), request.page), asker, reply,
+            [](const MarketParser::ListingPage &page) {
+                return RowsPage{page.listings ? std::optional(ListingRow::prepare(*page.listings)) : std::nullopt,
+                                page.total};
             },
             [reply](const Api::Error &error) {
                 qCInfo(lcMarketplace).noquote() << "Listings failed:" << error.description;

@@ -8,13 +8,14 @@
 
 QList<std::shared_ptr<SongRow>> SongRow::prepare(const SongList &songs)
 {
-    QList<std::shared_ptr<SongRow>> rows;
-    rows.reserve(songs.size());
-    for (const std::shared_ptr<SongObject> &song : songs) {
-        if (song)
-            rows.append(std::make_shared<SongRow>(SongRow{song}));
-    }
-    return rows;
+    return unmeasured(songs, [](const std::shared_ptr<SongObject> &song) {
+        std::shared_ptr<SongRow> row;
+        if (song) {
+            row = std::make_shared<SongRow>();
+            row->song = song;
+        }
+        return row;
+    });
 }
 
 AllSongsCell::AllSongsCell(QWidget *parent)

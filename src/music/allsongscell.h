@@ -1,6 +1,7 @@
 #pragma once
 
 #include "music/musicmodels.h"
+#include "platform/ui/measuredrow.h"
 #include "platform/ui/tableview.h"
 
 #include <QList>
@@ -15,11 +16,12 @@ class QWidget;
 
 // A song of a list. The song object is the list's own, shared with the song screen opened from
 // the row, so counts changed there show here; its texts arrive decoded, so a row needs no work.
-struct SongRow
+struct SongRow : MeasuredRow<SongRow>
 {
     std::shared_ptr<SongObject> song;
 
     static QList<std::shared_ptr<SongRow>> prepare(const SongList &songs);
+    void measure() { }
 };
 
 // The row of the song lists: the poster's picture, the title, the short text, the time and the

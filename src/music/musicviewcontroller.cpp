@@ -22,15 +22,12 @@ SongListViewController::Declaration SongListViewController::declaration()
     declaration.chrome.sectionHeaderHeight = 15;
     declaration.chrome.firstSectionHeaderHeight = 5;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
-        Api::call<SongPage>(
+        answerWith(
             MusicManager::songsOperation(MusicManager::signedInUserId(), request.page, kindOfTab(request.tab),
                                          QStringLiteral("song"), request.category),
-            asker,
-            [reply](const SongPage &page) {
-                if (!page.songs)
-                    reply.answeredWithoutList();
-                else
-                    reply.answered(SongRow::prepare(*page.songs), page.total);
+            asker, reply,
+            [](const SongPage &page) {
+                return RowsPage{page.songs ? std::optional(SongRow::prepare(*page.songs)) : std::nullopt, page.total};
             },
             [reply](const Api::Error &error) {
                 qCInfo(lcMusic).noquote() << "songs failed:" << error.description;

@@ -20,14 +20,11 @@ constexpr int TextLeft = PictureSize + 12;
 
 QList<std::shared_ptr<PageRow>> PageRow::prepare(const QList<std::shared_ptr<Page>> &pages)
 {
-    QList<std::shared_ptr<PageRow>> rows;
-    rows.reserve(pages.size());
-    for (const std::shared_ptr<Page> &page : pages) {
+    return unmeasured(pages, [](const std::shared_ptr<Page> &page) {
         auto row = std::make_shared<PageRow>();
         row->page = page;
-        rows.append(row);
-    }
-    return rows;
+        return row;
+    });
 }
 
 void PageRow::decode() const

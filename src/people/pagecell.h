@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entities.h"
+#include "platform/ui/measuredrow.h"
 #include "platform/ui/tableview.h"
 
 #include <QList>
@@ -48,9 +49,9 @@ private:
 // A page of the page list with what its row shows, worked out once per row (and once more per row
 // width) so scrolling only hands texts over: the title decoded, on up to two lines, the second
 // ending in an ellipsis when it is longer; the category as the site sent it. The work is done when
-// the table first measures the row (`measure()`), which it does a slice of rows per turn of the
+// the table first measures the row (`measured()`), which it does a slice of rows per turn of the
 // event loop, so a list of any length joins the table without holding the window.
-struct PageRow
+struct PageRow : MeasuredRow<PageRow>
 {
     std::shared_ptr<Page> page;
 

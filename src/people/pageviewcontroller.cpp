@@ -66,13 +66,18 @@ void PageViewController::layoutContent()
 
 void PageViewController::fetch(const PagePager::Ticket &ticket, const PagePager::Reply &reply)
 {
-    Api::call<std::optional<PageList>>(
-        Api::listed(PageManager::pagesOperation(ticket.page)), reply.context(),
-        [reply](const std::optional<PageList> &pages) {
-            if (!pages)
+    using Rows = std::optional<QList<std::shared_ptr<PageRow>>>;
+    // The rows are made where the answer is parsed: on a worker for a long list.
+    Api::call<Rows>(
+        Api::readOn(
+            Api::listed(PageManager::pagesOperation(ticket.page)),
+            [](const std::optional<PageList> &pages) { return pages ? Rows(PageRow::prepare(*pages)) : Rows(); }),
+        reply.context(),
+        [reply](const Rows &rows) {
+            if (!rows)
                 reply.answeredWithoutList();
             else
-                reply.answered(PageRow::prepare(*pages));
+                reply.answered(*rows);
         },
         [reply](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Page list failed:" << error.description;
@@ -104,7 +109,7 @@ qreal PageViewController::heightForRow(TableView *, const IndexPath &path)
 {
     // The table measures a long list a slice per turn: each row's texts are worked out here, once.
     if (const std::shared_ptr<PageRow> row = m_pager.at(path.section))
-        row->measure();
+        row->measured();
     return PageCell::RowHeight;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/apioperation.h"
 #include "core/pager.h"
 #include "core/routes.h"
+#include "platform/ui/measuredrow.h"
 #include "platform/ui/tableview.h"
 #include "shell/forumbaseviewcontroller.h"
 #include "shell/modulebaseviewcontroller.h"
@@ -10,10 +12,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class ActivityIndicator;
 class CategoryPanelViewController;
@@ -81,6 +85,9 @@ public:
     // A screen a row opened tells its item's counts: the rows of that item take them, where the
     // list says how (ModuleList's `takeCounts`).
     virtual void takeItemCounts(const ItemCounts & /*counts*/) { }
+    // How many rows of the tab shown have had what their cells show worked out: a row
+    // is, when the table first measures or shows it (see `MeasuredRow`).
+    virtual qsizetype measuredRowCount() const = 0;
 
     // TableViewDataSource / TableViewDelegate: one section per row, a clear header above each.
     int numberOfSections(TableView *table) override;
@@ -156,10 +163,13 @@ private:
 };
 
 // A module's list of rows of type `Row`, stated as data. `Row` is the module's prepared row: the
-// site's record with what its cell shows already decoded and measured, made once per answer, so
-// scrolling never parses, decodes or measures.
+// site's record with what its cell shows decoded and measured once per row, when the table first
+// measures it (a `MeasuredRow`), so neither the answer's turn nor scrolling decodes or measures.
 template<class Row> class ModuleList : public ModuleListViewController
 {
+    static_assert(std::is_base_of_v<MeasuredRow<Row>, Row>,
+                  "a module's rows work out what they show as the table measures them");
+
 public:
     using Rows = QList<std::shared_ptr<Row>>;
 
@@ -179,6 +189,31 @@ public:
         typename Pager<Row>::Reply m_reply;
     };
 
+    // A page of rows as `answerWith` makes them: none when the answer held no list.
+    struct RowsPage
+    {
+        static constexpr bool IsListPage = true;
+        std::optional<Rows> rows;
+        std::optional<qint64> total;
+    };
+    // Sends `operation` and answers `reply` with the page `makeRows(result)` makes of its result.
+    // The rows are made where the answer is parsed (on a worker for a large one), so the turn that
+    // lands a long list only hands it over; the table works each row out as it measures it.
+    template<class Result, class MakeRows>
+    static void answerWith(const Api::Operation<Result> &operation, QObject *asker, const Reply &reply,
+                           MakeRows makeRows, std::function<void(const Api::Error &)> failed)
+    {
+        Api::call<RowsPage>(
+            Api::readOn(operation, [makeRows](const Result &result) -> RowsPage { return makeRows(result); }), asker,
+            [reply](const RowsPage &page) {
+                if (!page.rows)
+                    reply.answeredWithoutList();
+                else
+                    reply.answered(*page.rows, page.total);
+            },
+            std::move(failed));
+    }
+
     struct Declaration
     {
         Chrome chrome;
@@ -189,7 +224,8 @@ public:
         QString cellIdentifier;
         std::function<TableViewCell *()> makeCell;
         std::function<void(TableViewCell *cell, const Row &row)> fillCell;
-        // The row's height, from what the row cached.
+        // The row's height, from what the row cached. This, `fillCell` and `route` get the row
+        // measured; `itemId` and `takeCounts` get any row and read or change its record only.
         std::function<qreal(const Row &row)> rowHeight;
         // Where a tap on the row leads; nothing when absent.
         std::function<std::optional<Route>(const Row &row)> route;
@@ -235,13 +271,19 @@ public:
         if (!cell)
             cell = m_declaration.makeCell();
         if (const std::shared_ptr<Row> row = m_pager.at(path.section))
-            m_declaration.fillCell(cell, *row);
+            m_declaration.fillCell(cell, row->measured());
         return cell;
     }
     qreal heightForRow(TableView *, const IndexPath &path) override
     {
+        // The table measures a long list a slice per turn: each row is worked out here, once.
         const std::shared_ptr<Row> row = m_pager.at(path.section);
-        return row ? m_declaration.rowHeight(*row) : 0;
+        return row ? m_declaration.rowHeight(row->measured()) : 0;
+    }
+    qsizetype measuredRowCount() const override
+    {
+        return std::count_if(m_pager.items().cbegin(), m_pager.items().cend(),
+                             [](const std::shared_ptr<Row> &row) { return row->isMeasured(); });
     }
 
 protected:
@@ -252,7 +294,7 @@ protected:
         const std::shared_ptr<Row> row = m_pager.at(section);
         if (!row || !m_declaration.route)
             return std::nullopt;
-        return m_declaration.route(*row);
+        return m_declaration.route(row->measured());
     }
 
 private:

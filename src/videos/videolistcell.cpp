@@ -46,21 +46,25 @@ VideoRow VideoRow::of(const VideoObject &video)
 {
     VideoRow row;
     row.video = video;
+    return std::move(row.measured());
+}
+
+void VideoRow::measure()
+{
     // The row has room for two lines of title; a longer one ends the second in an ellipsis.
-    row.title = TextMeasure::elidedLines(Html::plainText(video.vTitle), titleFont(), TextWidth, TitleLines);
-    row.phrase = phraseLine(video, phraseFont(), TextWidth);
-    row.totalLike = QString::number(video.vTotalLike);
-    row.totalComment = QString::number(video.vTotalComment);
-    return row;
+    title = TextMeasure::elidedLines(Html::plainText(video.vTitle), titleFont(), TextWidth, TitleLines);
+    phrase = phraseLine(video, phraseFont(), TextWidth);
+    totalLike = QString::number(video.vTotalLike);
+    totalComment = QString::number(video.vTotalComment);
 }
 
 QList<std::shared_ptr<VideoRow>> VideoRow::prepare(const VideoList &videos)
 {
-    QList<std::shared_ptr<VideoRow>> rows;
-    rows.reserve(videos.size());
-    for (const VideoObject &video : videos)
-        rows.append(std::make_shared<VideoRow>(of(video)));
-    return rows;
+    return unmeasured(videos, [](const VideoObject &video) {
+        auto row = std::make_shared<VideoRow>();
+        row->video = video;
+        return row;
+    });
 }
 
 VideoListCell::VideoListCell(QWidget *parent)

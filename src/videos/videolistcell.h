@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/measuredrow.h"
 #include "platform/ui/tableview.h"
 #include "videos/videomodels.h"
 
@@ -12,9 +13,9 @@
 class ImageView;
 class QLabel;
 
-// A video of a list with what its row shows, worked out once per answer so scrolling only hands
+// A video of a list with what its row shows, worked out once per row so scrolling only hands
 // texts over.
-struct VideoRow
+struct VideoRow : MeasuredRow<VideoRow>
 {
     VideoObject video;
     QString title; // entity-decoded
@@ -25,7 +26,9 @@ struct VideoRow
     static VideoRow of(const VideoObject &video);
     // "by <poster>   <time>" on one line of the given width.
     static QString phraseLine(const VideoObject &video, const QFont &font, int width);
+    // List rows, worked out as the table measures them.
     static QList<std::shared_ptr<VideoRow>> prepare(const VideoList &videos);
+    void measure();
 };
 
 // The row of both video lists: thumbnail, title, by-line and the like and comment counts.

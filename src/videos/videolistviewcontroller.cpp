@@ -20,13 +20,11 @@ VideoListViewController::Declaration VideoListViewController::declaration()
     declaration.chrome.emptyText = NoVideoText;
     declaration.chrome.sectionHeaderHeight = 10;
     declaration.fetch = [](const Request &request, QObject *asker, const Reply &reply) {
-        Api::call<VideoParser::VideoPage>(
-            VideoManager::videoPageOperation(kindOfTab(request.tab), request.category, request.page), asker,
-            [reply](const VideoParser::VideoPage &page) {
-                if (!page.videos)
-                    reply.answeredWithoutList();
-                else
-                    reply.answered(VideoRow::prepare(*page.videos), page.total);
+        answerWith(
+            VideoManager::videoPageOperation(kindOfTab(request.tab), request.category, request.page), asker, reply,
+            [](const VideoParser::VideoPage &page) {
+                return RowsPage{page.videos ? std::optional(VideoRow::prepare(*page.videos)) : std::nullopt,
+                                page.total};
             },
             [reply](const Api::Error &error) {
                 qCInfo(lcVideos).noquote() << "videos failed:" << error.description;

@@ -48,8 +48,9 @@ inline QString rowsKey(const QJsonValue &output, bool *isList)
     return key;
 }
 
-// The list answer `body` with its rows repeated until it is past the size read aside.
-inline QByteArray lengthened(const QJsonObject &answer, const QString &key)
+// The list answer `body` with its rows repeated until it is past the size read aside, and holds at
+// least `atLeastRows` rows.
+inline QByteArray lengthened(const QJsonObject &answer, const QString &key, qsizetype atLeastRows = 0)
 {
     QJsonObject whole = answer;
     const QJsonValue output = whole.value("output"_L1);
@@ -57,7 +58,7 @@ inline QByteArray lengthened(const QJsonObject &answer, const QString &key)
     const QJsonArray once = rows;
     const qsizetype target = HttpClient::LargeAnswerBytes * 5 / 4;
     const qsizetype perRound = std::max<qsizetype>(1, QJsonDocument(once).toJson(QJsonDocument::Compact).size());
-    for (qsizetype size = perRound; size < target; size += perRound) {
+    for (qsizetype size = perRound; size < target || rows.size() < atLeastRows; size += perRound) {
         for (const QJsonValue &row : once)
             rows.append(row);
     }
@@ -71,10 +72,12 @@ inline QByteArray lengthened(const QJsonObject &answer, const QString &key)
     return QJsonDocument(whole).toJson(QJsonDocument::Compact);
 }
 
-// Every list answer the site's API gives is made long; `made` hears the method of each.
-inline void lengthenEveryList(fixture::FixtureSite &site, std::function<void(const QString &method)> made)
+// Every list answer the site's API gives is made long (see `lengthened`); `made` hears the method
+// of each.
+inline void lengthenEveryList(fixture::FixtureSite &site, std::function<void(const QString &method)> made,
+                              qsizetype atLeastRows = 0)
 {
-    site.setShaper([made = std::move(made)](const fixture::Request &request, fixture::Response &response) {
+    site.setShaper([made = std::move(made), atLeastRows](const fixture::Request &request, fixture::Response &response) {
         if (request.path != "/api.php"_L1 || response.status != 200)
             return;
         const QJsonDocument document = QJsonDocument::fromJson(response.body);
@@ -82,7 +85,7 @@ inline void lengthenEveryList(fixture::FixtureSite &site, std::function<void(con
         const QString key = rowsKey(document.object().value("output"_L1), &isList);
         if (!isList)
             return;
-        response.body = lengthened(document.object(), key);
+        response.body = lengthened(document.object(), key, atLeastRows);
         if (made)
             made(request.method());
     });

@@ -1,8 +1,10 @@
 // Every list the client reads is parsed off the window's thread once its answer is large, whatever
 // screen asks for it. The walk opens every route of the catalogue against the demo site, whose
 // every list answer is made long (its rows repeated past the size from which answers are read
-// aside); each such answer that reaches its parser must be parsed on a worker, never on the
-// window's thread. A screen or list operation added later is walked without editing this test.
+// aside, and past the rows a table measures at once); each such answer that reaches its parser
+// must be parsed on a worker, never on the window's thread, and a module's list takes its rows as
+// its table measures them: the turn that lands the list has not worked out every row. A screen or
+// list operation added later is walked without editing this test.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "longanswers.h"
@@ -12,6 +14,9 @@
 #include "core/routes.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/httpclient.h"
+#include "platform/slicedadoption.h"
+#include "platform/ui/tableview.h"
+#include "shell/modulelistviewcontroller.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -20,12 +25,21 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Route)
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// As many rows as a long list has here: more than a table measures at once beyond the rows in
+// view, and a few slices more.
+constexpr qsizetype LongRows = TableView::MeasureAtOnceRows + 4 * SlicedAdoption::SliceRows;
+
+}
 
 class TestLargeLists : public QObject
 {
@@ -40,7 +54,7 @@ private slots:
         longanswers::lengthenEveryList(*m_site, [this](const QString &method) {
             m_lengthened.insert(method);
             m_walked.insert(method);
-        });
+        }, LongRows);
         m_calls = std::make_unique<looktesting::ApiCalls>(m_site.get());
     }
 
@@ -69,6 +83,28 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(frame.container.get()));
         QPointer<ViewController> screen = frame.open(route);
         QVERIFY2(screen, "the route opens nothing");
+        // What a module's list had worked out in the turn its long list landed in its table.
+        struct Landed
+        {
+            qsizetype rows = 0;
+            qsizetype measured = 0;
+        };
+        QList<std::shared_ptr<std::optional<Landed>>> landings;
+        QList<ModuleListViewController *> lists = screen->findChildren<ModuleListViewController *>();
+        if (auto *list = qobject_cast<ModuleListViewController *>(screen.data()))
+            lists << list;
+        for (ModuleListViewController *list : std::as_const(lists)) {
+            TableView *table = list->tableView();
+            QVERIFY2(table, "a module's list without its table");
+            auto landed = std::make_shared<std::optional<Landed>>();
+            landings << landed;
+            // The first slice of a reload sets the scroll range, in the turn of the reload.
+            connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, list, [list, table, landed] {
+                const int rows = list->numberOfSections(table);
+                if (!*landed && rows >= LongRows)
+                    *landed = Landed{rows, list->measuredRowCount()};
+            });
+        }
         QVERIFY(m_calls->arrive());
         // Every long list the screen was sent reaches its parser, and each is parsed aside.
         QTRY_VERIFY2_WITH_TIMEOUT(parsedAll(), qPrintable(missing()), testsupport::EventTimeoutMs);
@@ -78,6 +114,15 @@ private slots:
                 onMain << it.key();
         }
         QVERIFY2(onMain.isEmpty(), qPrintable(u"parsed on the window's thread: "_s + onMain.join(u", "_s)));
+        // A module's long list lands with only the rows its table measured at once worked out.
+        for (const auto &landed : std::as_const(landings)) {
+            QTRY_VERIFY2_WITH_TIMEOUT(landed->has_value(), "the long list never landed in its table",
+                                      testsupport::EventTimeoutMs);
+            QVERIFY2(
+                (*landed)->measured < (*landed)->rows,
+                qPrintable(
+                    u"every row worked out in one turn: %1 of %2"_s.arg((*landed)->measured).arg((*landed)->rows)));
+        }
         frame.container.reset();
         apptesting::settle();
         QVERIFY(m_calls->arrive());

@@ -32,9 +32,14 @@
 
 namespace {
 
-struct Row
+struct Row : MeasuredRow<Row>
 {
+    explicit Row(int id = 0)
+        : id(id)
+    {
+    }
     int id = 0;
+    void measure() { }
 };
 
 using Rows = QList<std::shared_ptr<Row>>;

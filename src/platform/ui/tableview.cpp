@@ -311,6 +311,8 @@ TableView::TableView(QWidget *parent, Style style)
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
         if (action == QAbstractSlider::SliderNoAction)
             return;
+        // The member moved the list: a move still waiting for its row is not made over theirs.
+        m_pendingScroll.reset();
         QScrollBar *bar = verticalScrollBar();
         // Once the move has landed: the loading strip changes the range, and a range changed
         // during the action would throw the move away, leaving the end of the list out of reach.
@@ -505,6 +507,11 @@ void TableView::rebuildLayout()
     }
     m_sections.clear();
     m_sections.reserve(size_t(sectionCount));
+    // A move waiting for its row still goes there when the reload keeps the row.
+    if (m_pendingScroll &&
+        (m_pendingScroll->path.section >= sectionCount ||
+         m_pendingScroll->path.row >= m_rowCounts[size_t(m_pendingScroll->path.section)]))
+        m_pendingScroll.reset();
     m_openSection = -1;
     m_measuredHeight = 0;
     // The rows down to the end of the view are measured at once, so a reload keeps the member's
@@ -521,6 +528,11 @@ void TableView::rebuildLayout()
         [this](qsizetype) {
             updateScrollRange();
             layoutVisible();
+            if (m_pendingScroll && !rectForRow(m_pendingScroll->path).isNull()) {
+                const PendingScroll pending = *m_pendingScroll;
+                m_pendingScroll.reset();
+                scrollToRow(pending.path, pending.position, pending.animated);
+            }
         });
 }
 
@@ -1003,10 +1015,16 @@ void TableView::setContentOffset(qreal offset, bool animated)
 
 void TableView::scrollToRow(const IndexPath &path, ScrollPosition position, bool animated)
 {
-    // A row not measured yet is measured now, with the rows above it, so the move lands there.
+    m_pendingScroll.reset();
+    // A row a slice away is measured now, with the rows above it, so the move lands there; one
+    // further down waits for the slices to reach it.
     if (isMeasuringRows() && rectForRow(path).isNull()) {
-        while (rectForRow(path).isNull() && measureRows(SlicedAdoption::SliceRows) > 0) { }
+        measureRows(SlicedAdoption::SliceRows);
         updateScrollRange();
+        if (rectForRow(path).isNull() && isMeasuringRows()) {
+            m_pendingScroll = PendingScroll{path, position, animated};
+            return;
+        }
     }
     const QRectF r = rectForRow(path);
     if (r.isNull())
@@ -1031,6 +1049,11 @@ void TableView::scrollToRow(const IndexPath &path, ScrollPosition position, bool
         break;
     }
     setContentOffset(offset, animated);
+}
+
+std::optional<IndexPath> TableView::pendingScrollRow() const
+{
+    return m_pendingScroll ? std::optional<IndexPath>(m_pendingScroll->path) : std::nullopt;
 }
 
 void TableView::addPullToRefresh(std::function<void()> handler)

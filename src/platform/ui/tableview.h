@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <compare>
 #include <functional>
@@ -200,7 +201,13 @@ public:
     void selectRow(const IndexPath &path, bool animated = false, ScrollPosition position = ScrollPosition::None);
     void deselectRow(const IndexPath &path, bool animated = false);
 
+    // A row within a slice of those measured is measured now and moved to; one further down a
+    // list still being measured is moved to once the table's slices have reached it, so the move
+    // never measures a long list in one turn. Another move, or the member's own (wheel, keys, scroll
+    // bar), drops a move waiting, and so does a reload that leaves no such row.
     void scrollToRow(const IndexPath &path, ScrollPosition position, bool animated);
+    // Where a move waits for its row to be measured.
+    std::optional<IndexPath> pendingScrollRow() const;
     qreal contentHeight() const;
     qreal contentOffset() const;
     void setContentOffset(qreal offset, bool animated = false);
@@ -256,8 +263,11 @@ private:
         qreal top = 0;
         qreal header = 0;
         qreal footer = 0;
-        std::vector<qreal> rowTops; // absolute content y of each row
-        std::vector<qreal> rowHeights;
+        // Absolute content y of each row, and its height. A section of one row (a list of
+        // thousands of one-row sections) keeps them in place: no allocation per row to make, and
+        // none to free and tidy up after when the list goes.
+        QVarLengthArray<qreal, 1> rowTops;
+        QVarLengthArray<qreal, 1> rowHeights;
         qreal bottom = 0;
     };
 
@@ -303,6 +313,13 @@ private:
     // While rows are measured: every section's row count at the reload, the section whose rows
     // are measured now (or -1 between sections) and the height measured so far.
     SlicedAdoption *m_measuring = nullptr;
+    struct PendingScroll
+    {
+        IndexPath path;
+        ScrollPosition position;
+        bool animated;
+    };
+    std::optional<PendingScroll> m_pendingScroll;
     std::vector<int> m_rowCounts;
     int m_openSection = -1;
     qreal m_measuredHeight = 0;

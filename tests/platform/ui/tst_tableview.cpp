@@ -543,13 +543,31 @@ void TestTableView::longListsAreMeasuredInSlices()
     const qreal place = t.table.contentOffset();
     t.table.reloadData();
     QCOMPARE(t.table.contentOffset(), place);
-    // A move to a row not measured yet lands there.
+    // A move to a row far below those measured does not measure the list down to it in its turn:
+    // it waits, through a reload that keeps the row, for the slices to reach the row, and lands
+    // there.
     bar->setValue(0);
     t.table.reloadData();
     QVERIFY(!allMeasured());
     const IndexPath last{sectionCount - 1, rowsPerSection - 1};
     t.table.scrollToRow(last, TableView::ScrollPosition::Bottom, false);
+    QVERIFY(!allMeasured());
+    QCOMPARE(t.table.pendingScrollRow(), std::optional<IndexPath>(last));
+    t.table.reloadData();
+    QCOMPARE(t.table.pendingScrollRow(), std::optional<IndexPath>(last));
+    QTRY_VERIFY_WITH_TIMEOUT(!t.table.pendingScrollRow(), 60000);
+    QVERIFY(allMeasured());
     QCOMPARE(t.table.contentOffset() + t.table.viewport()->height(), t.table.rectForRow(last).bottom());
+    // The member's own move meanwhile is not undone by a move that was waiting.
+    bar->setValue(0);
+    t.table.reloadData();
+    t.table.scrollToRow(last, TableView::ScrollPosition::Bottom, false);
+    QVERIFY(t.table.pendingScrollRow());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QVERIFY(!t.table.pendingScrollRow());
+    const qreal theirs = t.table.contentOffset();
+    QTRY_VERIFY_WITH_TIMEOUT(allMeasured(), 60000);
+    QCOMPARE(t.table.contentOffset(), theirs);
 }
 
 // Rows added at the end of the last section (its last row replaced, as a conversation's typing row
