@@ -358,7 +358,6 @@ Stall chatBurst(const fixture::FixtureSite &site, bool stickers)
     settle.start();
     while (settle.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const int before = screen->conversation().size();
     const QString sticker = site.pictureUrl(QStringLiteral("sticker-burst"));
     QElapsedTimer after;
     return longestTurn(
@@ -372,7 +371,9 @@ Stall chatBurst(const fixture::FixtureSite &site, bool stickers)
             }
         },
         [&] {
-            if (!after.isValid() && screen->conversation().size() >= before + Burst)
+            // The conversation keeps a window of its newest rows: the burst is in once nothing
+            // waits to be shown.
+            if (!after.isValid() && screen->arrivals().isEmpty())
                 after.start();
             return after.isValid() && after.elapsed() > 500;
         });
