@@ -316,24 +316,27 @@ void TestWebViewWithBack::escapeGoesToThePageFirst_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("titleAfterFirstEscape"); // empty: the first Escape goes Back
     QTest::addColumn<bool>("composing");
-    QTest::addRow("page without a use for it") << "pages/escape-unused.html" << QString() << false;
+    QTest::addColumn<bool>("held"); // the first Escape comes up well after it went down
+    QTest::addRow("page without a use for it") << "pages/escape-unused.html" << QString() << false << false;
     QTest::addRow("listener that cancels it") << "pages/escape-used.html"
-                                              << "used 1" << false;
+                                              << "used 1" << false << false;
     QTest::addRow("listener that only stops it") << "pages/escape-stopped.html"
-                                                 << "used 1" << false;
+                                                 << "used 1" << false << false;
     QTest::addRow("listener of the key's release") << "pages/escape-keyup.html"
-                                                   << "used 1" << false;
-    QTest::addRow("listener for other keys") << "pages/escape-other-keys.html" << QString() << false;
+                                                   << "used 1" << false << false;
+    QTest::addRow("listener of a late release") << "pages/escape-keyup.html"
+                                                << "used 1" << false << true;
+    QTest::addRow("listener for other keys") << "pages/escape-other-keys.html" << QString() << false << false;
     QTest::addRow("handler in the markup") << "pages/escape-inline.html"
-                                           << "used 1" << false;
+                                           << "used 1" << false << false;
     QTest::addRow("search field it empties") << "pages/escape-search.html"
-                                             << "cleared" << false;
+                                             << "cleared" << false << false;
     QTest::addRow("modal dialog") << "pages/escape-dialog.html"
-                                  << "closed" << false;
-    QTest::addRow("dialog open, not modal") << "pages/escape-open-dialog.html" << QString() << false;
+                                  << "closed" << false << false;
+    QTest::addRow("dialog open, not modal") << "pages/escape-open-dialog.html" << QString() << false << false;
     QTest::addRow("input method composing") << "pages/escape-composing.html"
-                                            << "composing" << true;
-    QTest::addRow("failed page") << "pages/broken.html" << QString() << false;
+                                            << "composing" << true << false;
+    QTest::addRow("failed page") << "pages/broken.html" << QString() << false << false;
 }
 
 void TestWebViewWithBack::escapeGoesToThePageFirst()
@@ -341,6 +344,7 @@ void TestWebViewWithBack::escapeGoesToThePageFirst()
     QFETCH(QString, path);
     QFETCH(QString, titleAfterFirstEscape);
     QFETCH(bool, composing);
+    QFETCH(bool, held);
     ActiveStack stack;
     QVERIFY(stack.isActive());
     ViewController *root = stack.root;
@@ -370,7 +374,15 @@ void TestWebViewWithBack::escapeGoesToThePageFirst()
         return;
     }
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    if (held) {
+        // What the page does on the key's release decides, however late the release comes (a
+        // busy machine's is late too).
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::qWait(1500); // wait-ok: the member holds the key down this long
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
     if (!titleAfterFirstEscape.isEmpty()) {
         // The page had the key and used it: the member stays on the page.
         QTRY_COMPARE(title(), titleAfterFirstEscape);

@@ -347,7 +347,6 @@ private:
         note(observer.takeRecords());
         observer.disconnect();
         current = null;
-        clearTimeout(key.timer);
         var active = document.activeElement;
         if (key.used || key.down.defaultPrevented || (key.up && key.up.defaultPrevented) || key.composing ||
             active !== key.active || valueOf(active) !== key.value || !!document.fullscreenElement)
@@ -382,8 +381,12 @@ private:
             active: document.activeElement, value: valueOf(document.activeElement)
         };
         observer.observe(document, { subtree: true, childList: true, attributes: true });
-        // A key whose release never comes here (the focus left the page) is decided a moment later.
-        current.timer = setTimeout(decide, 1000);
+    }, true);
+    // A key whose release never comes here is decided when the focus leaves the page, not after a
+    // while: a busy machine may bring the release (and an input method's word with it) late.
+    addEventListener('blur', function (event) {
+        if (event.target === window && current)
+            decide();
     }, true);
     addEventListener('keyup', function (event) {
         if (!event.isTrusted || event.key !== 'Escape' || !current)
