@@ -99,6 +99,16 @@ template<class Member> bool setOrUnset(Member &member, const QVariant &value)
     return assign(member, value);
 }
 
+qint64 textBytesOf(const std::optional<QString> &text)
+{
+    return text ? text->size() * qint64(sizeof(QChar)) : 0;
+}
+
+template<class Value> qint64 textBytesOf(const std::optional<Value> &)
+{
+    return 0;
+}
+
 template<class Child> void detachFrom(std::vector<std::shared_ptr<Child>> &list, const Child *child)
 {
     list.erase(std::remove_if(list.begin(), list.end(), [child](const auto &item) { return item.get() == child; }),
@@ -116,6 +126,7 @@ template<class Child> void detachFrom(std::vector<std::shared_ptr<Child>> &list,
         return setOrUnset(name, value);
 
 #define QUORVIA_APPEND_ATTRIBUTE(kind, name) list.append(toVariant(name));
+#define QUORVIA_ADD_TEXT_BYTES(kind, name) bytes += textBytesOf(name);
 
 #define QUORVIA_DEFINE_ENTITY(Type, ATTRIBUTES)                                                                        \
     QVariantList Type::values() const                                                                                  \
@@ -124,6 +135,12 @@ template<class Child> void detachFrom(std::vector<std::shared_ptr<Child>> &list,
         list.reserve(qsizetype(attributes().size()));                                                                  \
         ATTRIBUTES(QUORVIA_APPEND_ATTRIBUTE)                                                                           \
         return list;                                                                                                   \
+    }                                                                                                                  \
+    qint64 Type::textBytes() const                                                                                     \
+    {                                                                                                                  \
+        qint64 bytes = 0;                                                                                              \
+        ATTRIBUTES(QUORVIA_ADD_TEXT_BYTES)                                                                             \
+        return bytes;                                                                                                  \
     }                                                                                                                  \
     const std::vector<AttributeDescription> &Type::attributes() const                                                  \
     {                                                                                                                  \

@@ -35,6 +35,8 @@ public:
     virtual bool setValueForKey(const QString &key, const QVariant &value) = 0;
     // Every attribute's value in the order of attributes(); unset ones as invalid QVariants.
     virtual QVariantList values() const = 0;
+    // The bytes its texts hold (two a character), what a large answer makes it weigh in memory.
+    virtual qint64 textBytes() const = 0;
 
     qint64 storeId = 0; // row id in the store file, 0 until first saved
 };
@@ -53,6 +55,7 @@ public:
     QVariant valueForKey(const QString &key) const override;                                                           \
     bool setValueForKey(const QString &key, const QVariant &value) override;                                           \
     QVariantList values() const override;                                                                              \
+    qint64 textBytes() const override;                                                                                 \
     static const char *staticEntityName()                                                                              \
     {                                                                                                                  \
         return #Type;                                                                                                  \

@@ -832,8 +832,13 @@ struct EntityStore::Private
     size_t dropped = 0;
     // What was pending after it was last looked over for superseded entities.
     size_t compactedAt = 0;
-    // Both children of the application, gone with it.
+    // The text bytes of `pending`'s first `measured` entities. Entities are filled after they are
+    // made, so they are weighed on the next turn of the event loop.
+    qint64 pendingBytes = 0;
+    size_t measured = 0;
+    // All three children of the application, gone with it.
     QPointer<QTimer> timer;
+    QPointer<QTimer> weighing;
     QPointer<StoreWriter> writer;
     QPointer<SlicedAdoption> joining;
 
@@ -851,6 +856,12 @@ struct EntityStore::Private
     void keepForLater();
     void dropSuperseded();
     void bound();
+    bool due() const;
+    static QTimer *ensureTimer(QPointer<QTimer> &held, const std::function<void()> &fired);
+    void measure();
+    void weighTurn();
+    void eraseFront(size_t count);
+    void forgetMeasure();
 };
 
 namespace {
@@ -915,31 +926,85 @@ void EntityStore::Private::joinAll()
     join(arriving.size());
 }
 
+// A single-shot timer of the application's, made the first time it is needed.
+QTimer *EntityStore::Private::ensureTimer(QPointer<QTimer> &held, const std::function<void()> &fired)
+{
+    if (!held) {
+        held = new QTimer(QCoreApplication::instance());
+        held->setSingleShot(true);
+        QObject::connect(held, &QTimer::timeout, held, fired);
+    }
+    return held;
+}
+
+bool EntityStore::Private::due() const
+{
+    return pending.size() >= EntityStore::BatchSize || (catchingUp && !pending.empty()) ||
+        pendingBytes >= EntityStore::BatchBytes;
+}
+
+// Weighs the entities added since the last turn.
+void EntityStore::Private::measure()
+{
+    if (measured > pending.size())
+        forgetMeasure();
+    for (; measured < pending.size(); ++measured)
+        pendingBytes += pending[measured]->textBytes();
+}
+
+void EntityStore::Private::forgetMeasure()
+{
+    pendingBytes = 0;
+    measured = 0;
+}
+
+// The first `count` pending entities leave (to the writer, or left out).
+void EntityStore::Private::eraseFront(size_t count)
+{
+    count = std::min(count, pending.size());
+    const size_t weighed = std::min(count, measured);
+    for (size_t i = 0; i < weighed; ++i)
+        pendingBytes -= pending[i]->textBytes();
+    pendingBytes = std::max<qint64>(0, pendingBytes);
+    measured -= weighed;
+    pending.erase(pending.begin(), pending.begin() + qsizetype(count));
+}
+
+// A turn after entities were made: a batch heavy in bytes is written now rather than at the next
+// BatchSize, and while the file cannot be written what is kept stays within its bytes.
+void EntityStore::Private::weighTurn()
+{
+    measure();
+    if (waiting)
+        bound();
+    else
+        schedule();
+}
+
 // A write starts once the event loop turns again, when the parser that made the entities has
 // filled them.
 void EntityStore::Private::schedule()
 {
-    const bool due = pending.size() >= EntityStore::BatchSize || (catchingUp && !pending.empty());
-    if (waiting || !writing.empty() || !due || !onMainThreadWithApp())
+    if (!onMainThreadWithApp())
         return;
-    if (!timer) {
-        timer = new QTimer(QCoreApplication::instance());
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, timer, [this] { turn(); });
-    }
-    if (!timer->isActive())
+    if (measured < pending.size() && !ensureTimer(weighing, [this] { weighTurn(); })->isActive())
+        weighing->start(0);
+    if (waiting || !writing.empty() || !due())
+        return;
+    if (!ensureTimer(timer, [this] { turn(); })->isActive())
         timer->start(0);
 }
 
 void EntityStore::Private::turn()
 {
+    measure();
     if (!writing.empty())
         return; // the job's end starts the next
     if (waiting) {
         waiting = false;
         catchingUp = !pending.empty();
     }
-    if (pending.size() >= EntityStore::BatchSize || (catchingUp && !pending.empty()))
+    if (due())
         startJob();
 }
 
@@ -956,7 +1021,7 @@ void EntityStore::Private::startJob()
         return;
     const size_t count = std::min(pending.size(), EntityStore::WriteSize);
     writing.assign(pending.begin(), pending.begin() + qsizetype(count));
-    pending.erase(pending.begin(), pending.begin() + qsizetype(count));
+    eraseFront(count);
     writingSerial = thread->start(takeValues(writing, store->filePath()));
     if (joining)
         joining->resume();
@@ -996,6 +1061,9 @@ void EntityStore::Private::apply(std::vector<std::shared_ptr<Entity>> entities, 
     // Row ids handed out inside the rolled-back transaction mean nothing.
     for (const auto &entity : entities)
         entity->storeId = 0;
+    for (const auto &entity : entities)
+        pendingBytes += entity->textBytes();
+    measured += entities.size();
     pending.insert(pending.begin(), std::make_move_iterator(entities.begin()), std::make_move_iterator(entities.end()));
     keepForLater();
 }
@@ -1011,11 +1079,7 @@ void EntityStore::Private::keepForLater()
     if (!onMainThreadWithApp())
         return;
     waiting = true;
-    if (!timer) {
-        timer = new QTimer(QCoreApplication::instance());
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, timer, [this] { turn(); });
-    }
+    ensureTimer(timer, [this] { turn(); });
     const int delay = std::min(LastRetryMs, FirstRetryMs << std::min(failures - 1, 6));
     timer->start(delay);
 }
@@ -1043,16 +1107,29 @@ void EntityStore::Private::dropSuperseded()
     }
     std::reverse(kept.begin(), kept.end());
     pending.swap(kept);
+    forgetMeasure();
+    measure();
 }
 
-// While the file cannot be written, the oldest entities beyond `MaxPending` are left out of the
-// store (the screens keep theirs): a full disk does not grow the process without end.
+// While the file cannot be written, the oldest entities beyond `MaxPending` or `MaxPendingBytes`
+// are left out of the store (the screens keep theirs): a full disk does not grow the process
+// without end.
 void EntityStore::Private::bound()
 {
-    if (pending.size() <= EntityStore::MaxPending)
+    size_t excess = 0;
+    if (pending.size() > EntityStore::MaxPending)
+        excess = pending.size() - (EntityStore::MaxPending - EntityStore::BatchSize);
+    // The bytes known so far, of the entities weighed; the rest are weighed on the next turn.
+    qint64 bytes = pendingBytes;
+    for (size_t i = 0; i < excess && i < measured; ++i)
+        bytes -= pending[i]->textBytes();
+    if (bytes > EntityStore::MaxPendingBytes) {
+        for (; bytes > EntityStore::MaxPendingBytes - EntityStore::BatchBytes && excess < measured; ++excess)
+            bytes -= pending[excess]->textBytes();
+    }
+    if (excess == 0)
         return;
-    const size_t excess = pending.size() - (EntityStore::MaxPending - EntityStore::BatchSize);
-    pending.erase(pending.begin(), pending.begin() + qsizetype(excess));
+    eraseFront(excess);
     if (dropped == 0)
         qCWarning(lcStore) << "Store file cannot be written; the oldest entities are left out of it";
     dropped += excess;
@@ -1088,6 +1165,7 @@ EntityStore::EntityStore()
 EntityStore::~EntityStore()
 {
     delete d->timer.data();
+    delete d->weighing.data();
     delete d->joining.data();
     if (d->writer)
         d->writer->finished = nullptr;
@@ -1151,6 +1229,16 @@ bool EntityStore::hasChanges() const
     return !d->pending.empty() || !d->writing.empty() || !d->arriving.empty();
 }
 
+qint64 EntityStore::pendingBytes() const
+{
+    qint64 bytes = 0;
+    for (const auto &entity : d->pending)
+        bytes += entity->textBytes();
+    for (const auto &entity : d->arriving)
+        bytes += entity->textBytes();
+    return bytes;
+}
+
 int EntityStore::pendingCount() const
 {
     return int(d->pending.size() + d->writing.size() + d->arriving.size());
@@ -1199,7 +1287,9 @@ bool EntityStore::save()
     d->joinAll();
     if (d->pending.empty())
         return true;
-    const bool saved = d->writeNow(std::exchange(d->pending, {}), filePath());
+    std::vector<std::shared_ptr<Entity>> taken = std::exchange(d->pending, {});
+    d->forgetMeasure();
+    const bool saved = d->writeNow(std::move(taken), filePath());
     if (saved) {
         d->catchingUp = false;
         if (d->waiting) {
@@ -1225,6 +1315,7 @@ bool EntityStore::saveBeforeEnd()
         return false;
     qCInfo(lcStore) << "Store kept" << unsaved.size() << "entities for the next write";
     d->pending.clear();
+    d->forgetMeasure();
     return true;
 }
 
@@ -1236,6 +1327,7 @@ void EntityStore::forgetAll()
     d->writing.clear();
     d->writingSerial = 0;
     d->pending.clear();
+    d->forgetMeasure();
     if (d->joining)
         d->joining->stop();
     d->arriving.clear();

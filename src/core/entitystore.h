@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entities.h"
+#include "platform/sessionbounds.h"
 
 #include <QString>
 
@@ -9,15 +10,16 @@
 
 // The one main-thread object-store context. Managers create entities here; nothing fetches or
 // deletes them. The store writes the entities made since its last save to the store file
-// ("Quorvia3.sqlite" in the documents folder) as they come: once `BatchSize` are pending and the
-// event loop turns, their values are taken and a thread of the store's own writes them, through a
-// connection of its own, in transactions of up to `WriteSize`; `save()` writes the rest and waits
-// (a bounded time).
+// ("Quorvia3.sqlite" in the documents folder) as they come: once `BatchSize` are pending, or their
+// texts hold `BatchBytes`, and the event loop turns, their values are taken and a thread of the
+// store's own writes them, through a connection of its own, in transactions of up to `WriteSize`;
+// `save()` writes the rest and waits (a bounded time).
 // The window never waits for the file. A record stored under its id (a member's uID, a feed item's
 // fID, ...) is updated rather than added again, so a long session keeps one row per record; the
 // screens' entities are theirs to keep. A file another program holds (busy, locked), a full disk
 // or an I/O error leaves the file as it is: the entities stay pending and the write is tried again
-// later, less often after each failure, while at most `MaxPending` entities wait. Only a file that
+// later, less often after each failure, while at most `MaxPending` entities (`MaxPendingBytes` of
+// text) wait. Only a file that
 // is not a database, is corrupt or has columns that cannot be mapped is set aside. Nothing here
 // touches the network.
 class EntityStore
@@ -25,13 +27,15 @@ class EntityStore
 public:
     static EntityStore &shared();
 
-    // Pending entities that start a write from the event loop.
-    static constexpr size_t BatchSize = 500;
+    // Pending entities, or bytes of their texts, that start a write from the event loop.
+    static constexpr size_t BatchSize = size_t(SessionBounds::of(SessionBounds::Held::StoreBatch).count);
+    static constexpr qint64 BatchBytes = SessionBounds::of(SessionBounds::Held::StoreBatch).bytes;
     // The most entities one transaction writes.
     static constexpr size_t WriteSize = 2000;
     // The most entities kept pending while the file cannot be written; the oldest beyond it are
     // left out of the file.
-    static constexpr size_t MaxPending = 20000;
+    static constexpr size_t MaxPending = size_t(SessionBounds::of(SessionBounds::Held::StoreKept).count);
+    static constexpr qint64 MaxPendingBytes = SessionBounds::of(SessionBounds::Held::StoreKept).bytes;
 
     EntityStore();
     ~EntityStore();
@@ -58,6 +62,8 @@ public:
     // Entities inserted since the last successful save (those being written among them); of
     // several of one record that a failed save kept, only the last made.
     int pendingCount() const;
+    // The bytes of the texts of the entities not yet handed to the writer.
+    qint64 pendingBytes() const;
     // Whether the last write failed and the next waits for its time (the event loop starts no
     // write before it).
     bool isWaitingToRetry() const;

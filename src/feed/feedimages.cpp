@@ -1,6 +1,7 @@
 #include "feed/feedimages.h"
 
 #include "core/global.h"
+#include "platform/sessionbounds.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
@@ -23,9 +24,9 @@ namespace {
 constexpr const char *WantedProperty = "_quorvia_feedPicture";
 
 // Some thirty screens of row pictures.
-constexpr int CacheLimitKiB = 32 * 1024;
+constexpr int CacheLimitKiB = int(SessionBounds::of(SessionBounds::Held::RowPictures).bytes / SessionBounds::KiB);
 // The placeholders and tinted icons rows are drawn with: a few dozen names and sizes.
-constexpr int ArtworkLimitKiB = 4 * 1024;
+constexpr int ArtworkLimitKiB = int(SessionBounds::of(SessionBounds::Held::RowArtwork).bytes / SessionBounds::KiB);
 
 QCache<QString, QImage> &cache()
 {
@@ -221,6 +222,16 @@ void clearCache()
 int cacheCost()
 {
     return int(cache().totalCost() + artwork().totalCost());
+}
+
+int pictureCost()
+{
+    return int(cache().totalCost());
+}
+
+int artworkCost()
+{
+    return int(artwork().totalCost());
 }
 
 int cacheLimit()

@@ -53,6 +53,9 @@ QLabel *captionedCount(QWidget *parent, const QString &picture, const QPoint &at
 void clearCache();
 // Kept pictures and artwork, in KiB, and the most that is kept.
 int cacheCost();
+// Kept pictures, and kept artwork, in KiB.
+int pictureCost();
+int artworkCost();
 int cacheLimit();
 
 }

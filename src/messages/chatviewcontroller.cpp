@@ -121,8 +121,10 @@ void ChatViewController::viewDidLoad()
     m_messageTableView->setDelegate(this);
     m_messageTableView->viewport()->installEventFilter(this);
     m_messageTableView->hide();
-    if (!m_mailMode)
+    if (!m_mailMode) {
         m_messageTableView->addPullToRefresh([this] { insertRowAtTop(); });
+        connect(m_messageTableView, &TableView::scrolled, this, &ChatViewController::askNewestWhenAtEnd);
+    }
 
     m_activityIndicator = new ActivityIndicator(ActivityIndicator::Style::Gray, this);
     m_activityIndicator->centerAt(m_messageTableView->geometry().center());
@@ -383,18 +385,28 @@ void ChatViewController::startPushEntry()
         [this, generation](const Api::Error &) { memberFailed(generation); });
 }
 
-void ChatViewController::requestHistory(int size, const QString &mid)
+void ChatViewController::requestHistory(int size, const QString &mid, int page)
 {
     const int generation = m_generation;
     // Rows sent or received from now on are newer than the page asked for.
     const quint64 since = m_conversation.mark();
+    // An older page is one a pull asked for; it goes in front of the row that was first then.
+    const bool older = !mid.isEmpty() || page > 1;
+    std::weak_ptr<Message> first;
+    if (older && !m_conversation.isEmpty())
+        first = m_conversation.at(0).message;
     // "from" is always the signed-in member: the history is only asked for one's own talks.
     m_chatRequests.track(Api::call<MessageList>(
-        ChatManager::historyOperation(m_currentUserId, m_friendId, size, 1, mid), m_chatRequests.context(),
-        [this, mid, since](const MessageList &messages) { historyArrived(mid, messages, since); },
-        [this, mid, generation](const Api::Error &error) {
+        ChatManager::historyOperation(m_currentUserId, m_friendId, size, page, mid), m_chatRequests.context(),
+        [this, older, first, since](const MessageList &messages) {
+            if (older)
+                olderPageArrived(first, messages);
+            else
+                historyArrived(messages, since);
+        },
+        [this, older, generation](const Api::Error &error) {
             qCInfo(lcMessages).noquote() << "history not loaded:" << error.fullDescription;
-            historyFailed(!mid.isEmpty(), generation);
+            historyFailed(older, generation);
         }));
 }
 
@@ -451,17 +463,25 @@ void ChatViewController::requestStickers(qint32 groupId)
         [failed](const Api::Error &) { failed(); }));
 }
 
-void ChatViewController::historyArrived(const QString &mid, const MessageList &messages, quint64 since)
+void ChatViewController::olderPageArrived(const std::weak_ptr<Message> &first, const MessageList &messages)
 {
-    if (!mid.isEmpty()) {
-        m_pullsOutstanding = qMax(0, m_pullsOutstanding - 1);
-        // A page older than a row that is no longer the oldest (the rows were replaced since)
-        // would land in the wrong place.
-        if (!messages.isEmpty() && m_conversation.oldestMessageId() == mid) {
-            m_conversation.prependOlder(messages);
-            reloadMessages();
-        }
-    } else if (!messages.isEmpty()) {
+    m_pullsOutstanding = qMax(0, m_pullsOutstanding - 1);
+    // A page older than a row that is no longer the first (the rows were replaced since) would
+    // land in the wrong place.
+    const std::shared_ptr<Message> wasFirst = first.lock();
+    if (!messages.isEmpty() && wasFirst && !m_conversation.isEmpty() && m_conversation.at(0).message == wasFirst) {
+        m_conversation.prependOlder(messages);
+        reloadMessages();
+    }
+    if (m_pullsOutstanding == 0)
+        m_messageTableView->stopRefreshAnimation();
+    finishLoading();
+}
+
+void ChatViewController::historyArrived(const MessageList &messages, quint64 since)
+{
+    m_askingNewest = false;
+    if (!messages.isEmpty()) {
         takeArrivals();
         m_conversation.replaceAll(messages, since);
         m_layouts.clear();
@@ -472,8 +492,22 @@ void ChatViewController::historyArrived(const QString &mid, const MessageList &m
     finishLoading();
 }
 
+// Rows that left the window for older ones come back once the member is at the end again.
+void ChatViewController::askNewestWhenAtEnd()
+{
+    if (m_conversation.newerPagedOut() == 0 || m_askingNewest || chatMemberId() <= 0)
+        return;
+    const qreal end = m_messageTableView->contentHeight() - m_messageTableView->viewport()->height();
+    if (m_messageTableView->contentOffset() < end - 1)
+        return;
+    m_askingNewest = true;
+    requestHistory(FirstPageSize, QString());
+}
+
 void ChatViewController::historyFailed(bool older, int generation)
 {
+    if (!older)
+        m_askingNewest = false;
     if (older) {
         m_pullsOutstanding = qMax(0, m_pullsOutstanding - 1);
         if (m_pullsOutstanding == 0)
@@ -693,12 +727,23 @@ void ChatViewController::didSelectRow(TableView *table, const IndexPath &path)
 
 void ChatViewController::reloadMessages()
 {
+    letGoOfDropped();
     m_messageTableView->reloadData();
     // Rows shown (an event or a send before the first answer, or after a failed one) are in view.
     if (!m_conversation.isEmpty()) {
         m_messageTableView->show();
         m_failureLabel->hide();
     }
+}
+
+bool ChatViewController::letGoOfDropped()
+{
+    const MessageList dropped = m_conversation.takeDropped();
+    for (const std::shared_ptr<Message> &message : dropped) {
+        m_layouts.remove(message.get());
+        m_sentStickers.remove(message.get());
+    }
+    return !dropped.isEmpty();
 }
 
 void ChatViewController::scrollToLastRow(bool animated)
@@ -721,8 +766,9 @@ void ChatViewController::insertRowAtTop()
     }
     m_currentUserId = QString::number(Settings::standard().integerForKey(QStringLiteral("userID")));
     m_friendId = QString::number(friendNumber());
-    const QString mid = m_conversation.oldestMessageId();
-    if (mid.isEmpty()) {
+    takeArrivals();
+    const std::optional<Conversation::OlderPage> older = m_conversation.olderPage(PageSize);
+    if (!older) {
         // Nothing shown came from the server (or nothing is shown): the newest page, which
         // holds whatever was sent from here.
         requestHistory(m_conversation.isEmpty() ? FirstPageSize : PageSize, QString());
@@ -730,7 +776,7 @@ void ChatViewController::insertRowAtTop()
         return;
     }
     ++m_pullsOutstanding;
-    requestHistory(PageSize, mid);
+    requestHistory(older->size, older->mid, older->page);
 }
 
 // ---- sending --------------------------------------------------------------------------------------
@@ -912,6 +958,10 @@ void ChatViewController::receiveStickerWithStickerUrl(const QString &stickerUrl,
 void ChatViewController::appendIncoming(const std::shared_ptr<Message> &message)
 {
     m_typingRowTimer.stop();
+    Conversation::cutText(*message);
+    // More than a window of them would push each other out of it as they are shown.
+    if (m_arrivals.size() >= MaxArrivals)
+        m_arrivals.remove(0, m_arrivals.size() - MaxArrivals + 1);
     m_arrivals.append(message);
     if (std::exchange(m_arrivalsDue, true))
         return;
@@ -923,7 +973,10 @@ void ChatViewController::showArrivals()
     m_arrivalsDue = false;
     if (m_arrivals.isEmpty())
         return;
-    const int from = moveArrivals(ArrivalRowsPerTurn);
+    int from = moveArrivals(ArrivalRowsPerTurn);
+    // Rows that left at the start move every row up.
+    if (letGoOfDropped())
+        from = 0;
     m_messageTableView->reloadRowsFrom(0, from);
     m_messageTableView->show();
     m_failureLabel->hide();

@@ -60,6 +60,12 @@ public:
     static constexpr int TypingRowLifetimeMs = 6000;
     // Rows received that one turn of the event loop adds to the conversation; more wait their turn.
     static constexpr int ArrivalRowsPerTurn = 100;
+    // Rows received and not yet shown, at most; past it the oldest go (they would leave the
+    // window as soon as they were shown).
+    static constexpr qsizetype MaxArrivals = SessionBounds::of(SessionBounds::Held::Arrivals).count;
+    static_assert(MaxArrivals * SessionBounds::of(SessionBounds::Held::MessageText).bytes <=
+                      SessionBounds::of(SessionBounds::Held::Arrivals).bytes,
+                  "arrivals are cut texts: their count bounds their bytes");
     static inline const QString PushFailureTitle = QStringLiteral("Server Connection Problem");
     static inline const QString PushFailureMessage = QStringLiteral("Calm down and try");
 
@@ -80,6 +86,8 @@ public:
     // The mode the views were built in.
     bool isMailMode() const { return m_mailMode; }
     const Conversation &conversation() const { return m_conversation; }
+    // Rows received and not yet shown.
+    const QList<std::shared_ptr<Message>> &arrivals() const { return m_arrivals; }
     QString currentUserId() const { return m_currentUserId; }
     QString friendId() const { return m_friendId; }
     // A pull for older messages is on its way.
@@ -149,14 +157,18 @@ private:
     void buildStickerPanel();
     void loadConversation();
     void startPushEntry();
-    void requestHistory(int size, const QString &mid);
+    void requestHistory(int size, const QString &mid, int page = 1);
     void requestThread(qint32 threadId);
     void requestStickerGroups();
     void requestStickers(qint32 groupId);
 
-    // Answers, filed under what asked: `mid` is empty for the newest page, else the message an
-    // older page ends before; `generation` is the load that asked.
-    void historyArrived(const QString &mid, const MessageList &messages, quint64 since);
+    // Answers, filed under what asked: the newest page, or an older page that goes in front of the
+    // row that was first when it was asked for; `generation` is the load that asked.
+    void historyArrived(const MessageList &messages, quint64 since);
+    void olderPageArrived(const std::weak_ptr<Message> &first, const MessageList &messages);
+    void askNewestWhenAtEnd();
+    // Lets go of what was kept for rows that left the window; true when any did.
+    bool letGoOfDropped();
     void historyFailed(bool older, int generation);
     void threadArrived(const MessageList &messages, quint64 since);
     void memberArrived(int generation, const std::shared_ptr<User> &user);
@@ -224,6 +236,8 @@ private:
     QString m_currentUserId;
     QString m_friendId;
     int m_pullsOutstanding = 0;
+    // The newest page is on its way again, for rows an older page pushed out.
+    bool m_askingNewest = false;
     // The newest page failed and nothing is shown: "could not be loaded" stands.
     bool m_historyFailed = false;
     int m_generation = 0;

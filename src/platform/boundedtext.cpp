@@ -2,10 +2,15 @@
 
 QString TextMeasure::bounded(const QString &text)
 {
-    if (text.size() <= MaxShownLength)
+    return bounded(text, MaxShownLength);
+}
+
+QString TextMeasure::bounded(const QString &text, qsizetype maxLength)
+{
+    if (text.size() <= maxLength)
         return text;
-    qsizetype cut = MaxShownLength;
-    if (text.at(cut - 1).isHighSurrogate())
+    qsizetype cut = maxLength;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
         --cut; // never half a character
     return text.left(cut) + QChar(0x2026);
 }

@@ -9,4 +9,6 @@ constexpr qsizetype MaxShownLength = 5000;
 // `text` itself when it is no longer than MaxShownLength; else its start, cut between two
 // characters, with "…" after it.
 QString bounded(const QString &text);
+// The same, cut at `maxLength` characters.
+QString bounded(const QString &text, qsizetype maxLength);
 }

@@ -9,6 +9,11 @@
 
 namespace {
 
+// The most one answer takes of the disk part (a larger one is kept in memory only), and what its
+// address and headers take beside it at most.
+constexpr qint64 MaxDiskEntryBytes = UrlCache::DiskCapacity / 10;
+constexpr qint64 DiskEntryHeaderBytes = 64 * 1024;
+
 bool hasSecretQuery(const QUrl &url)
 {
     const QString query = url.query(QUrl::FullyDecoded) + url.path(QUrl::FullyDecoded);
@@ -55,7 +60,8 @@ QNetworkDiskCache *UrlCache::disk() const
         // Setting its folder makes the disk cache's whole tree of folders.
         m_disk = std::make_unique<QNetworkDiskCache>();
         m_disk->setCacheDirectory(m_diskFolder);
-        m_disk->setMaximumCacheSize(DiskCapacity);
+        // Qt's disk cache trims once an entry has taken it past its maximum: room is left for one.
+        m_disk->setMaximumCacheSize(DiskCapacity - MaxDiskEntryBytes - DiskEntryHeaderBytes);
     }
     return m_disk.get();
 }
@@ -138,7 +144,7 @@ void UrlCache::insert(QIODevice *device)
     delete device;
     if (bytes.size() <= MemoryCapacity)
         m_memory.insert(metaData.url(), new Entry{metaData, bytes}, bytes.size());
-    if (!isDiskCacheable(metaData.url()))
+    if (!isDiskCacheable(metaData.url()) || bytes.size() > MaxDiskEntryBytes)
         return;
     if (QIODevice *file = disk()->prepare(metaData)) {
         file->write(bytes);

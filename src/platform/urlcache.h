@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sessionbounds.h"
+
 #include <QAbstractNetworkCache>
 #include <QCache>
 #include <QNetworkCacheMetaData>
@@ -10,13 +12,14 @@ class QNetworkDiskCache;
 
 // The shared URL cache: 8 MiB in memory, 20 MiB on disk. Answers of the site's API (and of the
 // chat server), and any address that carries a login token or a secret, are kept in memory only:
-// they hold member data, and their addresses hold the token.
+// they hold member data, and their addresses hold the token. An answer over a tenth of the disk
+// part stays in memory only.
 class UrlCache : public QAbstractNetworkCache
 {
     Q_OBJECT
 public:
-    static constexpr qint64 MemoryCapacity = 8388608;
-    static constexpr qint64 DiskCapacity = 20971520;
+    static constexpr qint64 MemoryCapacity = SessionBounds::of(SessionBounds::Held::UrlCacheMemory).bytes;
+    static constexpr qint64 DiskCapacity = SessionBounds::of(SessionBounds::Held::UrlCacheDisk).bytes;
 
     // `diskFolder` empty: "urlcache" under the application's cache folder.
     explicit UrlCache(const QString &diskFolder = {}, QObject *parent = nullptr);

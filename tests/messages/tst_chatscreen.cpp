@@ -550,13 +550,17 @@ private slots:
         const QJsonObject reply = m_server.command(
             cmd("emit", {{"member", Me}, {"name", name}, {"args", QJsonArray{argument}}, {"times", Burst}}));
         QCOMPARE(reply.value("delivered").toInt(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->conversation().size(), 6 + Burst, testsupport::EventTimeoutMs);
-        QTRY_VERIFY(table->cellForRow(IndexPath{0, 6 + Burst - 1}));
+        emitToMe("receive:message", {{"userId", Marco}, {"message", "last"}});
+        // The conversation keeps its window of the newest rows.
+        const int kept = int(Conversation::MaxRows);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(*screen).last(), QStringLiteral("theirs:last"), testsupport::EventTimeoutMs);
+        QTRY_VERIFY(table->cellForRow(IndexPath{0, kept - 1}));
         turns.stop();
         QVERIFY2(mostInATurn <= 2 * ChatViewController::ArrivalRowsPerTurn,
                  qPrintable(QStringLiteral("%1 rows measured in one turn").arg(mostInATurn)));
-        QCOMPARE(table->numberOfRows(0), 6 + Burst);
-        QCOMPARE(rows(*screen).mid(6), QStringList(Burst, shown));
+        QCOMPARE(screen->conversation().size(), kept);
+        QCOMPARE(table->numberOfRows(0), kept);
+        QCOMPARE(rows(*screen).first(kept - 1), QStringList(kept - 1, shown));
     }
 
     // Stickers come one after another while the rows before them show one whose picture failed:
@@ -610,6 +614,65 @@ private slots:
         QTRY_COMPARE(screen->conversation().size(), 6);
         QCOMPARE(rows(*screen).first(), QStringLiteral("theirs:old 4"));
         QCOMPARE(rows(*screen).last(), QStringLiteral("mine:latest"));
+    }
+
+    // A member floods the open conversation: it keeps a window of the newest rows and a long
+    // message cut with "…"; the rows it let go come back through the history when the member
+    // pulls for them (they carry no id: the page is counted from the newest), and the newest come
+    // back once the member is at the end again.
+    void aFloodKeepsAWindowOfTheNewestRows()
+    {
+        constexpr int Flooder = 7;
+        auto *screen = chatWith(Flooder);
+        Stack stack(screen);
+        QTRY_COMPARE(rest("history").size(), 1);
+        QTRY_VERIFY(!screen->activityIndicator()->isAnimating());
+        const int window = int(Conversation::MaxRows);
+        const int flood = window + 50;
+        const int longOne = flood - 3;
+        const QString longText = QStringLiteral("a long message ").repeated(60000);
+        for (int i = 0; i < flood; ++i) {
+            const QString text = i == longOne ? longText : QStringLiteral("flood %1").arg(i);
+            QVERIFY(m_server.command(cmd("say", {{"from", Flooder}, {"to", Me}, {"text", text}})).value("ok").toBool());
+        }
+        const QString last = QStringLiteral("theirs:flood %1").arg(flood - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(*screen).last(), last, testsupport::EventTimeoutMs);
+        QCOMPARE(screen->conversation().size(), window);
+        QCOMPARE(screen->messageTableView()->numberOfRows(0), window);
+        QCOMPARE(rows(*screen).first(), QStringLiteral("theirs:flood %1").arg(flood - window));
+
+        // The long message is kept cut, and its row shows where it was cut.
+        const int longRow = window - 3;
+        const Message &cut = *screen->conversation().at(longRow).message;
+        QCOMPARE(cut.mText->size(), Conversation::MaxTextLength);
+        QVERIFY(longText.startsWith(cut.mText->chopped(1)));
+        QVERIFY(ChatRowLayout::make(cut, false, ChatRowLayout::Written::Relayed).text.endsWith(QChar(0x2026)));
+        TableView *table = screen->messageTableView();
+        table->scrollToRow(IndexPath{0, longRow}, TableView::ScrollPosition::Bottom, false);
+        QTRY_VERIFY(table->cellForRow(IndexPath{0, longRow}));
+        const QImage shot = table->cellForRow(IndexPath{0, longRow})->grab().toImage();
+        QVERIFY(!shot.isNull());
+
+        // Pulled for at the top: the five rows before the window, counted back from the newest.
+        table->setContentOffset(0);
+        screen->insertRowAtTop();
+        QVERIFY(screen->shouldViewMoreMessage());
+        QTRY_VERIFY(!screen->shouldViewMoreMessage());
+        QCOMPARE(rest("history").last().value("query").toObject(),
+                 (QJsonObject{{"from", "1"}, {"to", "7"}, {"size", "5"}, {"page", QString::number(window / 5 + 1)}}));
+        QCOMPARE(rows(*screen).first(), QStringLiteral("theirs:flood %1").arg(flood - window - 5));
+        QCOMPARE(screen->conversation().size(), window);
+        QCOMPARE(screen->conversation().newerPagedOut(), 5);
+        QCOMPARE(rows(*screen).last(), QStringLiteral("theirs:flood %1").arg(flood - 6));
+
+        // Back at the end: the newest page again.
+        const qsizetype asked = rest("history").size();
+        table->scrollToRow(IndexPath{0, screen->conversation().size() - 1}, TableView::ScrollPosition::Bottom, false);
+        QTRY_COMPARE(rest("history").size(), asked + 1);
+        QCOMPARE(rest("history").last().value("query").toObject(),
+                 (QJsonObject{{"from", "1"}, {"to", "7"}, {"size", "10"}, {"page", "1"}}));
+        QTRY_COMPARE(rows(*screen).last(), last);
+        QCOMPARE(screen->conversation().newerPagedOut(), 0);
     }
 
     void aPullWithoutServerRowsAsksForTheNewestPage()

@@ -334,15 +334,7 @@ private slots:
         if (transport == QLatin1String("websocket")) {
             QVERIFY(peer.listen());
             port = peer.port();
-            peer.setScript([frame = testsupport::ScriptedChatPeer::frame(0x1, event)](QTcpSocket *socket) {
-                socket->write(testsupport::ScriptedChatPeer::frame(0x1, "1::"));
-                const auto more = [socket, frame] {
-                    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 << 20)
-                        socket->write(frame);
-                };
-                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
-                more();
-            });
+            peer.setScript(testsupport::ScriptedChatPeer::flood(event));
         } else {
             // Each poll brings two such messages, all a poll answer may hold.
             const QString message = QString::fromUtf8(event);

@@ -76,6 +76,19 @@ QByteArray ScriptedChatPeer::frame(quint8 opcode, const QByteArray &payload, boo
     return bytes;
 }
 
+ScriptedChatPeer::Script ScriptedChatPeer::flood(const QByteArray &event)
+{
+    return [frame = ScriptedChatPeer::frame(0x1, event)](QTcpSocket *socket) {
+        socket->write(ScriptedChatPeer::frame(0x1, "1::"));
+        const auto more = [socket, frame] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 << 20)
+                socket->write(frame);
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    };
+}
+
 void ScriptedChatPeer::stream(QTcpSocket *socket, qint64 total, const std::function<QByteArray(qint64)> &wrap)
 {
     static constexpr qint64 Chunk = 64 * 1024;

@@ -48,6 +48,9 @@ public:
     static QByteArray frame(quint8 opcode, const QByteArray &payload, bool fin = true, bool masked = false);
     // A frame's header alone, announcing `length` bytes of payload.
     static QByteArray frameHeader(quint8 opcode, quint64 length, bool fin = true);
+    // A script that says "connected" and then writes `event` (a socket.io packet) in a frame again
+    // and again, as fast as the connection takes it.
+    static Script flood(const QByteArray &event);
     // Writes `total` bytes of 'a' as the socket drains, never holding much of it in memory.
     static void stream(QTcpSocket *socket, qint64 total, const std::function<QByteArray(qint64 chunk)> &wrap = {});
 

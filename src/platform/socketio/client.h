@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/httpclient.h"
+#include "platform/sessionbounds.h"
 #include "platform/socketio/packet.h"
 
 #include <QAbstractSocket>
@@ -78,8 +79,9 @@ public:
     // The text of messages received and not yet decoded (two bytes a character) past which
     // reading stops. What the websocket had already read when it stopped, or the poll answer
     // that passed it, still joins: the inbox never holds more than InboxCeilingBytes.
-    static constexpr qint64 MaxInboxBytes = 4 * MaxMessageBytes;
-    static constexpr qint64 InboxCeilingBytes = MaxInboxBytes + 2 * std::max(ReadSliceBytes, MaxPollingBytes);
+    static constexpr qint64 InboxCeilingBytes = SessionBounds::of(SessionBounds::Held::ChatInbox).bytes;
+    static constexpr qint64 MaxInboxBytes = InboxCeilingBytes - 2 * std::max(ReadSliceBytes, MaxPollingBytes);
+    static_assert(MaxInboxBytes >= MaxMessageBytes, "the inbox takes at least one message before it stops reading");
     // The longest the client waits on a poll, or on a silent websocket, whatever the server says.
     static constexpr int MaximumServerSilenceMs = 60 * 1000;
 

@@ -3,6 +3,7 @@
 #include "platform/applifetime.h"
 #include "platform/httpclient.h"
 #include "platform/paths.h"
+#include "platform/sessionbounds.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/uilogging.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSaveFile>
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <list>
 #include <utility>
 
 namespace {
@@ -32,7 +35,8 @@ namespace {
 constexpr auto SetAsideMark = QLatin1StringView(".forgotten-");
 
 constexpr const char *TokenProperty = "_quorvia_imageToken";
-constexpr qint64 DiskCacheLimit = 200LL * 1024 * 1024;
+constexpr qint64 DiskCacheLimit = SessionBounds::of(SessionBounds::Held::PictureDisk).bytes;
+constexpr qint64 DiskCacheFiles = SessionBounds::of(SessionBounds::Held::PictureDisk).count;
 constexpr int TransferTimeout = 60000;
 
 QImage decode(const QByteArray &bytes)
@@ -52,37 +56,102 @@ QImage decode(const QByteArray &bytes)
     return image;
 }
 
-// Keeps the disk cache under its limit, dropping the least recently written files first.
-void trimFolder(const QString &folder)
-{
-    QDir dir(folder);
-    QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
-    qint64 total = 0;
-    for (const QFileInfo &f : files)
-        total += f.size();
-    for (const QFileInfo &f : files) {
-        if (total <= DiskCacheLimit)
-            break;
-        total -= f.size();
-        QFile::remove(f.absoluteFilePath());
-    }
 }
+
+// What the picture folder holds, oldest written first. Each picture makes its room before it is
+// written, so the folder stays within its ceiling at every moment, not only after a trim. The
+// folder is listed once, on a worker, when the first picture of the session is written to it: a
+// launch lists nothing. Used on the decoding threads only.
+class PictureFolderBudget
+{
+public:
+    explicit PictureFolderBudget(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+
+    // Drops the oldest files until `bytes` more fit under `path`, and counts them there.
+    void makeRoom(const QString &path, qint64 bytes)
+    {
+        QMutexLocker lock(&m_mutex);
+        listOnce();
+        take(path);
+        while (!m_order.empty() && (m_total + bytes > DiskCacheLimit || qint64(m_order.size()) + 1 > DiskCacheFiles)) {
+            QFile::remove(m_order.front().path);
+            take(m_order.front().path);
+        }
+        m_order.push_back({path, bytes});
+        m_where.insert(path, std::prev(m_order.end()));
+        m_total += bytes;
+    }
+
+    // The file meant for `path` was not kept after all.
+    void forget(const QString &path)
+    {
+        QMutexLocker lock(&m_mutex);
+        take(path);
+    }
+
+private:
+    struct File
+    {
+        QString path;
+        qint64 bytes = 0;
+    };
+
+    void listOnce()
+    {
+        if (std::exchange(m_listed, true))
+            return;
+        const QFileInfoList files =
+            QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+        for (const QFileInfo &file : files) {
+            m_order.push_back({file.absoluteFilePath(), file.size()});
+            m_where.insert(m_order.back().path, std::prev(m_order.end()));
+            m_total += file.size();
+        }
+    }
+
+    void take(const QString &path)
+    {
+        const auto found = m_where.constFind(path);
+        if (found == m_where.cend())
+            return;
+        m_total -= (*found)->bytes;
+        m_order.erase(*found);
+        m_where.erase(found);
+    }
+
+    QMutex m_mutex;
+    const QString m_folder;
+    bool m_listed = false;
+    std::list<File> m_order;
+    QHash<QString, std::list<File>::iterator> m_where;
+    qint64 m_total = 0;
+};
+
+namespace {
 
 // Keeps a fetched picture on disk. It is written beside its place and moved into it only while the
 // member's session goes on: a sign-out sets the folder aside after ending the session, so a file
 // begun before that lands, if at all, in the folder set aside, never in the next member's.
-void keepOnDisk(const QString &path, const QByteArray &bytes, MemberSession::Id session)
+void keepOnDisk(const QString &path, const QByteArray &bytes, MemberSession::Id session, PictureFolderBudget &budget)
 {
+    budget.makeRoom(path, bytes.size());
     QFile part(path + QStringLiteral(".part-") + QString::number(QRandomGenerator::global()->generate64(), 36));
-    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        budget.forget(path);
         return;
+    }
     const bool whole = part.write(bytes) == bytes.size();
     part.close();
     // A plain rename by path (POSIX replaces a file in its way): once the folder was set aside,
     // the part is no longer where this path says, and nothing moves.
     if (!whole || !MemberSession::lands(MemberSession::Work::WrittenFile, session) ||
-        std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         part.remove();
+        budget.forget(path);
+    }
 }
 
 // The folders of earlier sign-outs that were set aside and not yet deleted (the client ended first).
@@ -95,6 +164,12 @@ QStringList setAsideBeside(const QString &folder)
     for (const QString &name : names)
         found << info.dir().filePath(name);
     return found;
+}
+
+// An address that failed is remembered by a hash of a fixed size, whatever the address's length.
+QByteArray failureKey(const QByteArray &address)
+{
+    return QCryptographicHash::hash(address, QCryptographicHash::Sha256);
 }
 
 void deleteFolders(const QStringList &folders)
@@ -127,7 +202,7 @@ ImageLoader::ImageLoader(QObject *parent)
     // Pictures are public files: no cookies ride along, and redirects may not downgrade to http.
     m_network->setCookieJar(nullptr);
     m_http->setTimeout(TransferTimeout);
-    m_memory.setMaxCost(64 * 1024);
+    m_memory.setMaxCost(qsizetype(SessionBounds::of(SessionBounds::Held::PictureMemory).bytes / SessionBounds::KiB));
     m_decoders.setMaxThreadCount(qBound(1, QThread::idealThreadCount() / 2, 3));
     m_decoders.setThreadPriority(QThread::LowPriority);
     setDiskCacheFolder(AppPaths::cacheDir() + QStringLiteral("/images"));
@@ -146,7 +221,7 @@ void ImageLoader::setDiskCacheFolder(const QString &folder)
 {
     m_diskFolder = folder;
     QDir().mkpath(folder);
-    m_trimPending = true;
+    m_diskBudget = std::make_shared<PictureFolderBudget>(folder);
     deleteFolders(setAsideBeside(folder));
 }
 
@@ -185,9 +260,11 @@ void ImageLoader::forgetMember()
             for (const QString &name : files.entryList(QDir::Files | QDir::Hidden))
                 files.remove(name);
         });
+        m_diskBudget = std::make_shared<PictureFolderBudget>(m_diskFolder);
         return;
     }
     QDir().mkpath(m_diskFolder);
+    m_diskBudget = std::make_shared<PictureFolderBudget>(m_diskFolder);
     deleteFolders({aside});
 }
 
@@ -216,15 +293,25 @@ bool ImageLoader::isInMemory(const QUrl &url) const
     return m_memory.contains(url.toEncoded());
 }
 
+int ImageLoader::failuresKept() const
+{
+    return int(m_failed.size());
+}
+
+qint64 ImageLoader::memoryCacheBytes() const
+{
+    return qint64(m_memory.totalCost()) * SessionBounds::KiB;
+}
+
 bool ImageLoader::isRememberedAsFailed(const QUrl &url) const
 {
-    const auto failed = m_failed.constFind(url.toEncoded());
+    const auto failed = m_failed.constFind(failureKey(url.toEncoded()));
     return failed != m_failed.cend() && !failed->hasExpired();
 }
 
 bool ImageLoader::refuseFailed(const QByteArray &key, quint64 token, QObject *target, Completion &completion)
 {
-    const auto failed = m_failed.constFind(key);
+    const auto failed = m_failed.constFind(failureKey(key));
     if (failed == m_failed.cend())
         return false;
     if (failed->hasExpired()) {
@@ -429,11 +516,10 @@ void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const
     };
     callbacks.success = [this, key, url, path = diskCachePath(url), make, session](const HttpResponse &response) {
         QPointer<ImageLoader> self(this);
-        const QString trim = std::exchange(m_trimPending, false) ? m_diskFolder : QString();
-        m_decoders.start([self, key, url, bytes = response.body, path, trim, make, session] {
+        m_decoders.start([self, key, url, bytes = response.body, path, budget = m_diskBudget, make, session] {
             QImage image = decode(bytes);
             if (!image.isNull()) {
-                keepOnDisk(path, bytes, session);
+                keepOnDisk(path, bytes, session, *budget);
                 if (make)
                     image = make(image);
             }
@@ -441,9 +527,6 @@ void ImageLoader::fetchFromNetwork(const QByteArray &key, const QUrl &url, const
                 if (self)
                     self->arrived(key, url, image, make, session);
             });
-            // After the picture went on its way: it does not wait for the listing.
-            if (!trim.isEmpty())
-                trimFolder(trim);
         });
     };
     m_http->get(url, this, std::move(callbacks), HttpClient::Expect::AnyBody, options);
@@ -488,7 +571,7 @@ void ImageLoader::rememberFailure(const QByteArray &address)
                                             [](const QDeadlineTimer &a, const QDeadlineTimer &b) { return a < b; }));
         }
     }
-    m_failed.insert(address, QDeadlineTimer(FailureMemoryMs));
+    m_failed.insert(failureKey(address), QDeadlineTimer(FailureMemoryMs));
 }
 
 void ImageLoader::finish(const QByteArray &key, const QImage &image, bool keep, Session session)

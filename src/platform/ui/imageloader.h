@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/membersession.h"
+#include "platform/sessionbounds.h"
 
 #include <QCache>
 #include <QDeadlineTimer>
@@ -12,9 +13,11 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class HttpClient;
+class PictureFolderBudget;
 class ImageView;
 class QAbstractButton;
 class QNetworkAccessManager;
@@ -64,7 +67,7 @@ public:
     static constexpr int PictureDeadlineMs = 60 * 1000;
     static constexpr int FailureMemoryMs = 60 * 1000;
     // The most failed addresses remembered; past it the oldest are forgotten.
-    static constexpr int MaximumFailuresKept = 1000;
+    static constexpr int MaximumFailuresKept = int(SessionBounds::of(SessionBounds::Held::FailedPictures).count);
     // The answer bytes of pictures under way held right now.
     qint64 bytesHeld() const;
     // A deadline tighter than PictureDeadlineMs, for pictures asked from now on.
@@ -86,6 +89,13 @@ public:
     bool isInMemory(const QUrl &url) const;
     // Whether `url` failed within FailureMemoryMs, so it is not asked again yet.
     bool isRememberedAsFailed(const QUrl &url) const;
+    // How many failed addresses are remembered, each by a hash of FailureKeyBytes.
+    int failuresKept() const;
+    static constexpr int FailureKeyBytes = 32;
+    static_assert(MaximumFailuresKept * FailureKeyBytes <=
+                  SessionBounds::of(SessionBounds::Held::FailedPictures).bytes);
+    // The pictures kept in memory, in bytes.
+    qint64 memoryCacheBytes() const;
     // True when no picture is on its way: none being read from disk, fetched, decoded or shaped.
     bool isIdle() const { return m_waiting.isEmpty() && m_shaping == 0; }
     // From now on the picture of each of `urls` is `picture` (the member's new profile picture,
@@ -131,12 +141,11 @@ private:
     QCache<QByteArray, QImage> m_memory;
     QHash<QByteArray, QImage> m_instead;
     QHash<QByteArray, Pending> m_waiting;
-    // Addresses whose picture failed, with when they may be asked again.
+    // Addresses whose picture failed (by their hash), with when they may be asked again.
     QHash<QByteArray, QDeadlineTimer> m_failed;
     QString m_diskFolder;
-    // The folder is brought under its limit once, after the first picture written to it: a start
-    // (or a session that writes nothing) does not list it.
-    bool m_trimPending = false;
+    // What the folder holds, kept within its row of the table as pictures are written to it.
+    std::shared_ptr<PictureFolderBudget> m_diskBudget;
     // Decoding runs on a few low-priority threads of its own, so pictures arriving while the member
     // scrolls never take a core from the thread that paints. Last member: waits for its work first.
     QThreadPool m_decoders;

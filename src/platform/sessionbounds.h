@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <iterator>
+
+// Everything a member's session keeps (caches, queues, kept sets) has a ceiling here, in count and
+// in bytes, and says what happens at it. A holder reads its ceiling from this table and nowhere
+// else, so a server, a long session or a large answer makes the client drop or page what it holds,
+// never grow. tests/shell/tst_sessionbounds.cpp fills every row past its ceiling.
+//
+// To add a row: a value at the end of `Held`, its row at the same place in `Table` (the
+// static_assert below checks the order), the holder reading `SessionBounds::of(Held::...)`, and a
+// way to fill it in the test (the test fails on a row it cannot fill).
+namespace SessionBounds {
+
+enum class AtCeiling {
+    TrimOldest, // the oldest (least recently used) entries go
+    PageOut, // the oldest rows go and are asked for again when the member scrolls back to them
+    CutWithEllipsis, // what is beyond the ceiling is cut and "…" shown in its place
+    WriteNow, // what waits is written out at once, not at the next batch
+    StopReading, // nothing more is read from the peer until the holder is drained
+};
+
+enum class Held {
+    PictureMemory,
+    RowPictures,
+    RowArtwork,
+    PictureDisk,
+    FailedPictures,
+    UrlCacheMemory,
+    UrlCacheDisk,
+    ChatInbox,
+    ConversationRows,
+    MessageText,
+    Arrivals,
+    StoreBatch,
+    StoreKept,
+};
+
+struct Bound
+{
+    Held held;
+    const char *name;
+    // The most entries held (characters, for a text); 0 when only the bytes are counted (every
+    // entry costs some, so the bytes bound the count too).
+    qint64 count;
+    // The most bytes held: a text's characters are two bytes each, a picture in memory its pixels,
+    // a file its size.
+    qint64 bytes;
+    AtCeiling atCeiling;
+};
+
+constexpr qint64 KiB = 1024;
+constexpr qint64 MiB = 1024 * KiB;
+
+inline constexpr Bound Table[] = {
+    {Held::PictureMemory, "pictures in memory", 0, 64 * MiB, AtCeiling::TrimOldest},
+    // Pictures shaped for the feed's rows, and the placeholders and tinted icons rows are drawn with.
+    {Held::RowPictures, "row pictures in memory", 0, 32 * MiB, AtCeiling::TrimOldest},
+    {Held::RowArtwork, "row artwork in memory", 0, 4 * MiB, AtCeiling::TrimOldest},
+    {Held::PictureDisk, "picture disk cache", 20000, 200 * MiB, AtCeiling::TrimOldest},
+    // Addresses are kept as a hash of 32 bytes each.
+    {Held::FailedPictures, "failed picture addresses", 1000, 1000 * 32, AtCeiling::TrimOldest},
+    {Held::UrlCacheMemory, "URL cache in memory", 0, 8 * MiB, AtCeiling::TrimOldest},
+    {Held::UrlCacheDisk, "URL cache on disk", 0, 20 * MiB, AtCeiling::TrimOldest},
+    // Received chat text not yet decoded; reading stops well before it (see socketio::Client).
+    {Held::ChatInbox, "chat inbox", 0, 8 * MiB, AtCeiling::StopReading},
+    {Held::ConversationRows, "open conversation's rows", 200, 4 * MiB, AtCeiling::PageOut},
+    {Held::MessageText, "one message's text", 5000, 2 * 5000, AtCeiling::CutWithEllipsis},
+    // Rows received and not yet shown: more than a window of them would be paged out at once.
+    {Held::Arrivals, "arrivals waiting to be shown", 200, 4 * MiB, AtCeiling::TrimOldest},
+    {Held::StoreBatch, "store entities waiting for a write", 500, 4 * MiB, AtCeiling::WriteNow},
+    // While the store file cannot be written.
+    {Held::StoreKept, "store entities kept for a failed write", 20000, 64 * MiB, AtCeiling::TrimOldest},
+};
+
+constexpr std::size_t size()
+{
+    return std::size(Table);
+}
+
+constexpr bool inOrder()
+{
+    for (std::size_t i = 0; i < std::size(Table); ++i) {
+        if (std::size_t(Table[i].held) != i || Table[i].bytes <= 0 || Table[i].count < 0)
+            return false;
+    }
+    return true;
+}
+static_assert(inOrder(), "every row sits at its Held value's place and has a byte ceiling");
+
+constexpr const Bound &of(Held held)
+{
+    return Table[std::size_t(held)];
+}
+
+// Whether `count` entries of `bytes` are within the row's ceilings.
+constexpr bool holds(const Bound &bound, qint64 count, qint64 bytes)
+{
+    return bytes <= bound.bytes && (bound.count == 0 || count <= bound.count);
+}
+
+// "trim oldest", "page out", ...: for logs and benchmarks.
+QString describe(AtCeiling atCeiling);
+
+} // namespace SessionBounds

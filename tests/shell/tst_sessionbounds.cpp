@@ -1,0 +1,443 @@
+// The table of bounds, walked from the code: every row is filled past its ceiling, in count or in
+// bytes, through the holder itself (pictures through the loader against the site, chat text through
+// the socket, entities through the store), and what the holder keeps stays within the row.
+#include "core/entities.h"
+#include "core/entitystore.h"
+#include "feed/feedimages.h"
+#include "fixture-site/fixturesite.h"
+#include "messages/chatviewcontroller.h"
+#include "messages/conversation.h"
+#include "platform/sessionbounds.h"
+#include "platform/socketio/client.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/imageview.h"
+#include "platform/urlcache.h"
+#include "support/scriptedchatpeer.h"
+#include "support/testimages.h"
+#include "support/testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QNetworkCacheMetaData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using SessionBounds::Held;
+
+namespace {
+
+// What a row was offered, and the most it held meanwhile.
+struct Filled
+{
+    qint64 offeredCount = 0;
+    qint64 offeredBytes = 0;
+    qint64 heldCount = 0;
+    qint64 heldBytes = 0;
+
+    void held(qint64 count, qint64 bytes)
+    {
+        heldCount = std::max(heldCount, count);
+        heldBytes = std::max(heldBytes, bytes);
+    }
+};
+
+// The files under `folder` (all levels), and their bytes.
+std::pair<qint64, qint64> folderUse(const QString &folder)
+{
+    qint64 count = 0;
+    qint64 bytes = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        ++count;
+        bytes += files.fileInfo().size();
+    }
+    return {count, bytes};
+}
+
+std::shared_ptr<Message> messageWith(const QString &text, const QString &from = QStringLiteral("2"))
+{
+    auto message = std::make_shared<Message>();
+    message->mText = text;
+    message->mFrom = from;
+    message->mTo = QStringLiteral("1");
+    return message;
+}
+
+} // namespace
+
+class TestSessionBounds : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::FixtureSite> m_site;
+    QByteArray m_bigPicture; // 1024 x 1024: 4 MiB decoded
+    QByteArray m_noisePicture; // a file of some 5 MiB
+
+    // Loads each address through `loader` and waits for all of them; `each` runs after each lands.
+    void loadAll(ImageLoader &loader, const QList<QUrl> &urls, const std::function<void()> &each = {})
+    {
+        QObject target;
+        for (const QUrl &url : urls) {
+            bool landed = false;
+            loader.load(url, &target, [&landed](const QImage &) { landed = true; });
+            QTRY_VERIFY(landed);
+            if (each)
+                each();
+        }
+    }
+
+    QList<QUrl> addresses(const QString &path, int count)
+    {
+        QList<QUrl> urls;
+        for (int i = 0; i < count; ++i)
+            urls << QUrl(m_site->url() + path + QStringLiteral("?n=%1").arg(i));
+        return urls;
+    }
+
+    void fillPictureMemory(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        ImageLoader loader;
+        QTemporaryDir disk;
+        loader.setDiskCacheFolder(disk.path());
+        const int count = int(bound.bytes / (4 * SessionBounds::MiB)) + 4;
+        loadAll(loader, addresses(QStringLiteral("bounds/big.png"), count),
+                [&] { filled.held(0, loader.memoryCacheBytes()); });
+        filled.offeredCount = count;
+        filled.offeredBytes = qint64(count) * 4 * SessionBounds::MiB;
+    }
+
+    void fillRowPictures(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        FeedImages::clearCache();
+        ImageView view;
+        view.resize(300, 300);
+        // 300 x 300 pixels of four bytes each, made from each picture.
+        const qint64 each = 300 * 300 * 4;
+        const int count = int(bound.bytes / each) + 10;
+        for (const QUrl &url : addresses(QStringLiteral("bounds/small.png"), count)) {
+            FeedImages::load(&view, url.toString(), QString(), FeedImages::Appearance::Plain);
+            QTRY_VERIFY2(FeedImages::isAtHand(url.toString(), view.size()), qPrintable(url.toString()));
+            filled.held(0, qint64(FeedImages::pictureCost()) * SessionBounds::KiB);
+        }
+        filled.offeredCount = count;
+        filled.offeredBytes = qint64(count) * each;
+    }
+
+    void fillRowArtwork(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        FeedImages::clearCache();
+        qint64 offered = 0;
+        for (int side = 20; offered <= 2 * bound.bytes; ++side) {
+            FeedImages::tinted(QStringLiteral("photo_like"), QSize(side, side), Qt::white);
+            offered += qint64(side) * side * 4;
+            filled.held(0, qint64(FeedImages::artworkCost()) * SessionBounds::KiB);
+            ++filled.offeredCount;
+        }
+        filled.offeredBytes = offered;
+    }
+
+    void fillPictureDisk(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        ImageLoader loader;
+        QTemporaryDir disk;
+        // An earlier session's files, just within the bytes and past the count: sparse, so they
+        // take no room on the machine's disk.
+        const qint64 kept = bound.count + 100;
+        const qint64 fileBytes = (bound.bytes - 8 * SessionBounds::MiB) / kept;
+        for (qint64 i = 0; i < kept; ++i) {
+            QFile file(disk.filePath(QStringLiteral("earlier-%1").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(fileBytes));
+        }
+        loader.setDiskCacheFolder(disk.path());
+        const QList<QUrl> urls = addresses(QStringLiteral("bounds/noise.png"), 8);
+        loadAll(loader, urls, [&] {
+            const auto [count, bytes] = folderUse(disk.path());
+            filled.held(count, bytes);
+        });
+        QVERIFY(QFileInfo::exists(loader.diskCachePath(urls.last())));
+        filled.offeredCount = kept + urls.size();
+        filled.offeredBytes = kept * fileBytes + urls.size() * m_noisePicture.size();
+    }
+
+    void fillFailedPictures(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        ImageLoader loader;
+        QTemporaryDir disk;
+        loader.setDiskCacheFolder(disk.path());
+        const QList<QUrl> urls = addresses(QStringLiteral("bounds/missing.png"), int(bound.count) + 50);
+        // One view each: a view hears only of the last picture it asked for.
+        std::vector<std::unique_ptr<QObject>> views;
+        int landed = 0;
+        for (const QUrl &url : urls) {
+            views.push_back(std::make_unique<QObject>());
+            loader.load(url, views.back().get(), [&landed](const QImage &) { ++landed; });
+        }
+        QTRY_COMPARE(landed, urls.size());
+        QVERIFY(loader.isRememberedAsFailed(urls.last()));
+        filled.offeredCount = urls.size();
+        filled.held(loader.failuresKept(), qint64(loader.failuresKept()) * ImageLoader::FailureKeyBytes);
+    }
+
+    // Answers of a public address go to memory and to disk alike.
+    void fillUrlCache(Held held, const SessionBounds::Bound &bound, Filled &filled)
+    {
+        QTemporaryDir folder;
+        UrlCache cache(folder.path());
+        const QByteArray answer(SessionBounds::MiB, 'x');
+        const int count = int(2 * bound.bytes / answer.size());
+        for (int i = 0; i < count; ++i) {
+            QNetworkCacheMetaData meta;
+            meta.setUrl(QUrl(QStringLiteral("http://127.0.0.1:9/files/%1.bin").arg(i)));
+            meta.setSaveToDisk(true);
+            QIODevice *device = cache.prepare(meta);
+            QVERIFY(device);
+            device->write(answer);
+            cache.insert(device);
+            if (held == Held::UrlCacheMemory)
+                filled.held(0, cache.memoryCacheSize());
+            else
+                filled.held(0, folderUse(cache.diskFolder()).second);
+        }
+        filled.offeredCount = count;
+        filled.offeredBytes = qint64(count) * answer.size();
+    }
+
+    // A chat server that writes messages of just under a MiB as fast as the connection takes them.
+    void fillChatInbox(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        const QByteArray event = QStringLiteral(R"(5:::{"name":"receive:message","args":[{"message":"%1"}]})")
+                                     .arg(QString(1'000'000, QLatin1Char('a')))
+                                     .toUtf8();
+        testsupport::ScriptedChatPeer peer;
+        QVERIFY(peer.listen());
+        peer.setScript(testsupport::ScriptedChatPeer::flood(event));
+        socketio::Client client;
+        client.setTransports({QStringLiteral("websocket")});
+        int received = 0;
+        connect(&client, &socketio::Client::eventReceived, this, [&received] { ++received; });
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { filled.held(0, client.inboxBytes()); });
+        watch.start(0);
+        client.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+        const int wanted = int(2 * bound.bytes / (2 * 1'000'000)) + 2;
+        QTRY_VERIFY(received >= wanted);
+        watch.stop();
+        filled.offeredCount = received;
+        filled.offeredBytes = qint64(received) * 2 * 1'000'000;
+        client.disconnectFromHost();
+    }
+
+    // Received rows past the window, then own rows heavy enough to pass its bytes.
+    void fillConversationRows(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        Conversation conversation;
+        const QString text(512, QLatin1Char('r'));
+        for (qint64 i = 0; i < 2 * bound.count; ++i) {
+            conversation.append(messageWith(text));
+            filled.held(conversation.size(), conversation.bytes());
+        }
+        filled.offeredCount = 2 * bound.count;
+        filled.offeredBytes = 2 * bound.count * text.size() * 2;
+        // What the member typed is kept whole: rows sent push the oldest out by their bytes.
+        const QString typed(SessionBounds::MiB / 2, QLatin1Char('t'));
+        while (filled.offeredBytes <= 2 * bound.bytes + 2 * bound.count * text.size() * 2) {
+            conversation.insertOwn(messageWith(typed, QStringLiteral("1")), Conversation::Delivery::Sent);
+            filled.held(conversation.size(), conversation.bytes());
+            ++filled.offeredCount;
+            filled.offeredBytes += typed.size() * 2;
+        }
+        QCOMPARE(conversation.rows().last().message->mText->size(), typed.size());
+    }
+
+    // A history page and a live row, each with a text of a MiB.
+    void fillMessageText(const SessionBounds::Bound &, Filled &filled)
+    {
+        const QString huge(SessionBounds::MiB, QLatin1Char('h'));
+        Conversation conversation;
+        conversation.replaceAll({messageWith(huge)});
+        auto live = messageWith(huge);
+        Conversation::cutText(*live);
+        conversation.append(live);
+        for (const Conversation::Row &row : conversation.rows()) {
+            const QString kept = row.message->mText.value_or(QString());
+            QVERIFY(kept.endsWith(QChar(0x2026)));
+            filled.held(kept.size(), kept.size() * 2);
+        }
+        filled.offeredCount = huge.size();
+        filled.offeredBytes = huge.size() * 2;
+    }
+
+    // Messages received in one turn, before the screen shows any.
+    void fillArrivals(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        ChatViewController screen;
+        auto friendMember = std::make_shared<User>();
+        friendMember->uID = 2;
+        screen.setCurrentFriend(friendMember);
+        const QString text(64 * 1024, QLatin1Char('a'));
+        const qint64 count = 2 * bound.count;
+        // Their turn to be shown comes after the screen is gone.
+        for (qint64 i = 0; i < count; ++i) {
+            screen.receiveMessageWithMessageContent(text, 2);
+            qint64 bytes = 0;
+            for (const auto &message : screen.arrivals())
+                bytes += message->textBytes();
+            filled.held(screen.arrivals().size(), bytes);
+        }
+        filled.offeredCount = count;
+        filled.offeredBytes = count * text.size() * 2;
+    }
+
+    // Fewer entities than a batch, with texts heavy enough to pass its bytes.
+    void fillStoreBatch(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        QTemporaryDir folder;
+        EntityStore &store = EntityStore::shared();
+        store.setFilePath(folder.filePath(QStringLiteral("bounds.sqlite")));
+        const QString text(64 * 1024, QLatin1Char('s'));
+        const qint64 count = 2 * bound.bytes / (text.size() * 2);
+        QVERIFY(count < bound.count);
+        for (qint64 i = 0; i < count; ++i)
+            store.create<Message>()->mText = text;
+        filled.offeredCount = count;
+        filled.offeredBytes = count * text.size() * 2;
+        // Written from the event loop, not kept for the next batch.
+        QTRY_VERIFY(store.pendingBytes() < bound.bytes && store.pendingCount() < bound.count);
+        filled.held(store.pendingCount(), store.pendingBytes());
+        QVERIFY(store.save());
+    }
+
+    // Entities kept while the file cannot be written.
+    void fillStoreKept(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        QTemporaryDir folder;
+        QFile blocker(folder.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        EntityStore &store = EntityStore::shared();
+        store.setFilePath(folder.filePath(QStringLiteral("not-a-folder/bounds.sqlite")));
+        const auto restore = qScopeGuard([&] {
+            store.forgetAll();
+            store.setFilePath({});
+        });
+        for (size_t i = 0; i < EntityStore::BatchSize; ++i)
+            store.create<Message>()->mText = QStringLiteral("first");
+        QTRY_VERIFY(store.isWaitingToRetry());
+        // Entities are weighed on the turn after they were made (their parser fills them first):
+        // what is held is looked at after each such turn.
+        const QString text(SessionBounds::MiB / 2, QLatin1Char('k'));
+        const qint64 count = 2 * bound.bytes / (text.size() * 2);
+        for (qint64 i = 0; i < count; i += 8) {
+            for (qint64 j = i; j < std::min(count, i + 8); ++j)
+                store.create<Message>()->mText = text;
+            QTRY_VERIFY(store.pendingBytes() <= bound.bytes);
+            filled.held(store.pendingCount(), store.pendingBytes());
+        }
+        QVERIFY(store.isWaitingToRetry());
+        filled.offeredCount = count + qint64(EntityStore::BatchSize);
+        filled.offeredBytes = count * text.size() * 2;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_site = testsupport::startSite(false);
+        QVERIFY(m_site);
+        m_bigPicture = testsupport::png(testsupport::pattern(1024, 1024, 7));
+        m_noisePicture = testsupport::png(testsupport::noise(1100));
+        const QByteArray big = m_bigPicture;
+        const QByteArray noise = m_noisePicture;
+        const QByteArray small = testsupport::png(testsupport::pattern(300, 300, 3));
+        m_site->onPath(QStringLiteral("/bounds/big.png"),
+                       [big](const fixture::Request &) { return fixture::Response::png(big); });
+        m_site->onPath(QStringLiteral("/bounds/noise.png"),
+                       [noise](const fixture::Request &) { return fixture::Response::png(noise); });
+        m_site->onPath(QStringLiteral("/bounds/small.png"),
+                       [small](const fixture::Request &) { return fixture::Response::png(small); });
+        m_site->onPath(QStringLiteral("/bounds/missing.png"),
+                       [](const fixture::Request &) { return fixture::Response::text("gone", 404); });
+    }
+
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
+
+    void everyRowHoldsPastItsCeiling_data()
+    {
+        QTest::addColumn<int>("row");
+        for (const SessionBounds::Bound &bound : SessionBounds::Table)
+            QTest::addRow("%s", bound.name) << int(bound.held);
+    }
+
+    void everyRowHoldsPastItsCeiling()
+    {
+        QFETCH(int, row);
+        const SessionBounds::Bound &bound = SessionBounds::Table[row];
+        Filled filled;
+        // Every row of the table has its way to be filled here: a row added without one fails
+        // the build (the switch names every value).
+        switch (bound.held) {
+        case Held::PictureMemory:
+            fillPictureMemory(bound, filled);
+            break;
+        case Held::RowPictures:
+            fillRowPictures(bound, filled);
+            break;
+        case Held::RowArtwork:
+            fillRowArtwork(bound, filled);
+            break;
+        case Held::PictureDisk:
+            fillPictureDisk(bound, filled);
+            break;
+        case Held::FailedPictures:
+            fillFailedPictures(bound, filled);
+            break;
+        case Held::UrlCacheMemory:
+        case Held::UrlCacheDisk:
+            fillUrlCache(bound.held, bound, filled);
+            break;
+        case Held::ChatInbox:
+            fillChatInbox(bound, filled);
+            break;
+        case Held::ConversationRows:
+            fillConversationRows(bound, filled);
+            break;
+        case Held::MessageText:
+            fillMessageText(bound, filled);
+            break;
+        case Held::Arrivals:
+            fillArrivals(bound, filled);
+            break;
+        case Held::StoreBatch:
+            fillStoreBatch(bound, filled);
+            break;
+        case Held::StoreKept:
+            fillStoreKept(bound, filled);
+            break;
+        }
+        if (QTest::currentTestFailed())
+            return;
+        const QString figures =
+            QStringLiteral("offered %1 entries, %2 bytes; held %3 entries, %4 bytes; ceiling %5, %6")
+                .arg(filled.offeredCount)
+                .arg(filled.offeredBytes)
+                .arg(filled.heldCount)
+                .arg(filled.heldBytes)
+                .arg(bound.count)
+                .arg(bound.bytes);
+        QVERIFY2((bound.count > 0 && filled.offeredCount > bound.count) || filled.offeredBytes > bound.bytes,
+                 qPrintable(QStringLiteral("not filled past its ceiling: ") + figures));
+        QVERIFY2(SessionBounds::holds(bound, filled.heldCount, filled.heldBytes), qPrintable(figures));
+    }
+};
+
+QUORVIA_TEST_MAIN(TestSessionBounds)
+#include "tst_sessionbounds.moc"
