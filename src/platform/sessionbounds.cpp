@@ -13,6 +13,8 @@ QString SessionBounds::describe(AtCeiling atCeiling)
         return QStringLiteral("write now");
     case AtCeiling::StopReading:
         return QStringLiteral("stop reading");
+    case AtCeiling::DropOldestTold:
+        return QStringLiteral("drop oldest, told before");
     }
     return {};
 }

@@ -286,8 +286,11 @@ private slots:
         QVERIFY(testsupport::quietSite(*m_site));
         settle();
         const std::optional<Send> send = sendOf(screen);
-        if (!send)
-            QSKIP("the screen sends nothing typed here (a live chat's message goes over the chat connection)");
+        if (!send && !itemOnSite)
+            QSKIP("its item, the catalogue's 42, is not on the fixture site: the screen shows no comment panel");
+        if (auto *chat = qobject_cast<ChatViewController *>(screen); !send && chat && !chat->isMailMode())
+            QSKIP("a live chat's message goes over the chat connection, which the test client has not");
+        QVERIFY2(send, "the screen sends nothing this test knows how to send");
         // A screen that leads nowhere back (the root of the centre) is not left by a key.
         if (!KeyActions::leavingButton(screen))
             QSKIP("the screen is the root of the centre: no key leaves it");
