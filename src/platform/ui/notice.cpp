@@ -185,6 +185,8 @@ void Notice::arrange(QWidget *window)
             order.append(notice);
     }
     for (Notice *notice : std::as_const(order)) {
+        // Measured in the font it is drawn in, whatever style reaches it from above.
+        notice->ensurePolished();
         const QSize size = notice->sizeWithin(phone.width() - 2 * SideMargin);
         notice->setGeometry(phone.x() + (phone.width() - size.width()) / 2, qMax(phone.y(), bottom - size.height()),
                             size.width(), size.height());
