@@ -394,6 +394,7 @@ bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
         failedForms().removeAll(kept);
         kept->deleteLater();
     };
+    screen->formKept(true);
     Notice *notice = Notice::keepOver(text, screen, open, dismiss);
     if (LeftBehind *left = leftBehindOf(screen))
         left->notice = notice;
@@ -454,6 +455,7 @@ void takeBack(ViewController *screen)
     keptScreens().removeAll(screen);
     screen->setProperty(LeftProperty, QVariant());
     delete leftBehindOf(screen);
+    screen->formKept(false);
 }
 
 }
