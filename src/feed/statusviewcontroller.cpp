@@ -28,6 +28,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString StatusUploaded = QStringLiteral("StatusUploaded");
@@ -71,6 +73,36 @@ QString StatusViewController::formSubject() const
         .arg(m_currentUser ? m_currentUser->uID.value_or(0) : 0)
         .arg(m_currentPageId)
         .arg(m_currentEventID);
+}
+
+void StatusViewController::formKept(bool kept)
+{
+    if (kept) {
+        // Out of sight, the pictures wait as the files they were read from, not as pixels; a
+        // picture taken with the camera has no file and stays.
+        QStringList files;
+        for (const QImage &image : std::as_const(m_chosenImages))
+            files << ImagePicker::fileOf(image);
+        if (files.isEmpty() || files.contains(QString()))
+            return;
+        m_keptPictureFiles = files;
+        m_chosenImages.clear();
+        return;
+    }
+    if (m_keptPictureFiles.isEmpty())
+        return;
+    const QStringList files = std::exchange(m_keptPictureFiles, {});
+    m_readingKeptPictures = true;
+    updateDoneButton();
+    QPointer<StatusViewController> self(this);
+    ImagePicker::loadAside(files, int(files.size()), this, [self](const QList<QImage> &images) {
+        if (!self)
+            return;
+        self->m_readingKeptPictures = false;
+        self->m_chosenImages = images;
+        self->updatePrompt();
+        self->updateDoneButton();
+    });
 }
 
 StatusViewController::WallKind StatusViewController::wallKind() const
@@ -288,7 +320,8 @@ void StatusViewController::viewWillAppear(bool animated)
 
 void StatusViewController::updateDoneButton()
 {
-    FeedTopBar::setDoneEnabled(m_doneButton, !m_posting && (!statusText().isEmpty() || !m_chosenImages.isEmpty()));
+    FeedTopBar::setDoneEnabled(
+        m_doneButton, !m_posting && !m_readingKeptPictures && (!statusText().isEmpty() || !m_chosenImages.isEmpty()));
 }
 
 void StatusViewController::publicRangeButtonPressed()
@@ -490,7 +523,7 @@ void StatusViewController::doneButtonPressed()
     StatusManager &manager = StatusManager::defaultManager();
     const QString text = statusText();
     const QList<QImage> images = m_chosenImages;
-    if (m_posting || (text.isEmpty() && images.isEmpty()))
+    if (m_posting || m_readingKeptPictures || (text.isEmpty() && images.isEmpty()))
         return;
     // One post at a time: a repeat click while it is on its way would post it twice.
     setPosting(true);

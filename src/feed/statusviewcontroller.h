@@ -117,6 +117,7 @@ public:
     static constexpr int CloseDelayMs = 500;
 
     QString formSubject() const override;
+    void formKept(bool kept) override;
 
 protected:
     void viewDidLoad() override;
@@ -154,6 +155,10 @@ private:
     qint32 m_currentEventID = 0;
 
     QList<QImage> m_chosenImages;
+    // The files of the chosen pictures while the composer is kept after a failed post, and
+    // whether they are being read back.
+    QStringList m_keptPictureFiles;
+    bool m_readingKeptPictures = false;
     qint32 m_selectedAlbumId = 0;
     QString m_selectedAlbumName;
     float m_progressPercentage = 0;

@@ -15,6 +15,8 @@ QString SessionBounds::describe(AtCeiling atCeiling)
         return QStringLiteral("stop reading");
     case AtCeiling::RefuseNewest:
         return QStringLiteral("refuse the newest");
+    case AtCeiling::DropOldestTold:
+        return QStringLiteral("drop oldest, told before");
     }
     return {};
 }

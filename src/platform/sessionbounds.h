@@ -23,6 +23,7 @@ enum class AtCeiling {
     WriteNow, // what waits is written out at once, not at the next batch
     StopReading, // nothing more is read from the peer until the holder is drained
     RefuseNewest, // what comes is refused (a send is told it did not leave)
+    DropOldestTold, // the oldest goes, and the member was told before it did
 };
 
 enum class Held {
@@ -40,6 +41,8 @@ enum class Held {
     Arrivals,
     StoreBatch,
     StoreKept,
+    KeptForms,
+    NoticesWaiting,
 };
 
 struct Bound
@@ -79,6 +82,11 @@ inline constexpr Bound Table[] = {
     {Held::StoreBatch, "store entities waiting for a write", 500, 4 * MiB, AtCeiling::WriteNow},
     // While the store file cannot be written.
     {Held::StoreKept, "store entities kept for a failed write", 20000, 64 * MiB, AtCeiling::TrimOldest},
+    // Forms whose send failed after the member left them, weighed by the text they hold; the
+    // notice of the one that fills the set says the next failure drops the oldest.
+    {Held::KeptForms, "kept forms", 5, 4 * MiB, AtCeiling::DropOldestTold},
+    // Passing notices waiting behind the one showing, weighed by their text.
+    {Held::NoticesWaiting, "notices waiting", 4, 64 * KiB, AtCeiling::TrimOldest},
 };
 
 constexpr std::size_t size()

@@ -14,6 +14,7 @@
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/imagepicker.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/notice.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTemporaryDir>
 
 using screentesting::Stack;
 using screentesting::UploadedCounter;
@@ -584,6 +586,66 @@ private slots:
             << QString() << 2 << "accountapi.addMultiPhoto" << true << true;
         QTest::addRow("page, text, failed, sliding away")
             << StatusViewController::PageProfile << 0 << "accountapi.updateStatus" << true << true;
+    }
+
+    // A composer kept after a failed post holds its pictures as the files they were read from,
+    // not as pixels, and has them back, in order, when the member opens it again.
+    void aKeptComposerHoldsItsPicturesAsFiles()
+    {
+        QTemporaryDir folder;
+        QStringList files;
+        for (int i = 0; i < 3; ++i) {
+            files << folder.filePath(QStringLiteral("picked-%1.png").arg(i));
+            QVERIFY(screentesting::picture(qRgb(60 * i, 90, 160)).save(files.last()));
+        }
+        // The library read from files, as the machine's picker reads them.
+        class FilePicker : public ImagePicker::Backend
+        {
+        public:
+            explicit FilePicker(const QStringList &files)
+                : m_files(files)
+            {
+                ImagePicker::setBackend(this);
+            }
+            ~FilePicker() override { ImagePicker::setBackend(nullptr); }
+            bool isSourceAvailable(ImagePicker::Source) override { return true; }
+            void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Picked picked) override
+            {
+                ImagePicker::loadAside(m_files, maxCount, qApp,
+                                       [picked](const QList<QImage> &images) { picked(images, int(images.size())); });
+            }
+
+        private:
+            QStringList m_files;
+        } picker(files);
+        RecordingAlertPresenter alerts;
+        QPointer<StatusViewController> screen = composer(QString());
+        Stack stack(screen);
+        screen->photoButtonPressed();
+        alerts.tap(0);
+        QTRY_COMPARE(screen->chosenImages().size(), 3);
+        screen->commentTextView()->setPlainText(QStringLiteral("Three at the lake"));
+        fixture::Response down = fixture::Response::text("down", 500);
+        down.delayMs = 400;
+        m_site->scriptNext(QStringLiteral("accountapi.addMultiPhoto"), down);
+        screen->doneButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.addMultiPhoto")).size(), 1);
+        stack.navigation->popViewController(false);
+        stack.navigation->finishTransition();
+        QTRY_VERIFY(Notice::current(stack.navigation.get()) && Notice::current(stack.navigation.get())->isKept());
+        QVERIFY(screen);
+        QVERIFY(Drafts::keptForms().contains(screen.data()));
+        QVERIFY2(screen->chosenImages().isEmpty(), "a kept composer holds its pictures' pixels");
+
+        QTest::mouseClick(Notice::current(stack.navigation.get()), Qt::LeftButton);
+        stack.navigation->finishTransition();
+        QCOMPARE(stack.top(), screen.data());
+        QTRY_COMPARE(screen->chosenImages().size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(ImagePicker::fileOf(screen->chosenImages().at(i)), files.at(i));
+        QCOMPARE(screen->statusText(), QStringLiteral("Three at the lake"));
+        QTRY_VERIFY(screen->doneButton()->isEnabled());
+        QVERIFY(testsupport::quietSite(*m_site));
     }
 
     void outcomeAfterTheComposerIsGone()

@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -175,6 +176,23 @@ bool sendsTyped(const QObject *screen)
         qobject_cast<const ChatViewController *>(screen);
 }
 
+// The comments `screen` lists (a comment screen's, or the comment panel's of an item screen), as
+// they were typed; nothing when it lists none.
+std::optional<QStringList> listedComments(ViewController *screen)
+{
+    CommentList comments;
+    if (auto *list = qobject_cast<CommentViewController *>(screen))
+        comments = list->newComments();
+    else if (auto *panel = screen->findChild<CommentPanel *>(); panel && panel->thread())
+        comments = panel->thread()->comments();
+    else
+        return std::nullopt;
+    QStringList texts;
+    for (const std::shared_ptr<Comment> &comment : comments)
+        texts << comment->cContent.value_or(QString());
+    return texts;
+}
+
 // Types into every text field of `screen` the member can type into; the fields typed into.
 QList<QPointer<QWidget>> typeInto(ViewController *screen)
 {
@@ -217,13 +235,31 @@ private slots:
     {
         QTest::addColumn<Route>("route");
         QTest::addColumn<bool>("taken");
-        for (const auto &[name, route] : catalogueroutes::everyRouteAndDemoItem(m_site->url())) {
+        // Whether the item the route names is one the site has: the catalogue's own item 42 is
+        // none, so a screen that loads it by its id shows no comment bar (the demo item rows send
+        // from those screens).
+        QTest::addColumn<bool>("itemOnSite");
+        // The catalogue's status, taking comments and shares as the site's items do: its comment
+        // and share screens send (the site files a comment under any item).
+        const std::shared_ptr<Feed> status = catalogueroutes::feedItem(QStringLiteral("user_status"), m_site->url());
+        status->fIsCommentEnabled = true;
+        status->fIsShareEnabled = true;
+        status->fIsLikeEnabled = true;
+        status->fIsPostedEnabled = true;
+        const QHash<QString, Route> open{{QStringLiteral("comments"), Routes::comments(status)},
+                                         {QStringLiteral("share"), Routes::share(status)}};
+        const QStringList byCatalogueId{QStringLiteral("item "), QStringLiteral("feed row "),
+                                        QStringLiteral("notification "), QStringLiteral("comments by id")};
+        for (const auto &[name, catalogued] : catalogueroutes::everyRouteAndDemoItem(m_site->url())) {
+            const Route route = open.value(name, catalogued);
             // Only the screens that send what was typed: each row starts a whole client.
             const std::unique_ptr<QObject> made(ScreenFactory::shared().make(route.request()));
             if (!sendsTyped(made.get()))
                 continue;
-            QTest::addRow("%s, taken", qPrintable(name)) << route << true;
-            QTest::addRow("%s, refused", qPrintable(name)) << route << false;
+            const bool onSite = std::none_of(byCatalogueId.cbegin(), byCatalogueId.cend(),
+                                             [&name](const QString &prefix) { return name.startsWith(prefix); });
+            QTest::addRow("%s, taken", qPrintable(name)) << route << true << onSite;
+            QTest::addRow("%s, refused", qPrintable(name)) << route << false << onSite;
         }
     }
 
@@ -232,6 +268,7 @@ private slots:
     {
         QFETCH(Route, route);
         QFETCH(bool, taken);
+        QFETCH(bool, itemOnSite);
         SignedInClient client;
         AppDelegate &delegate = client.delegate;
         ViewController *home = client.start(*m_site);
@@ -249,14 +286,19 @@ private slots:
         QVERIFY(testsupport::quietSite(*m_site));
         settle();
         const std::optional<Send> send = sendOf(screen);
-        if (!send)
-            return;
+        if (!send && !itemOnSite)
+            QSKIP("its item, the catalogue's 42, is not on the fixture site: the screen shows no comment panel");
+        if (auto *chat = qobject_cast<ChatViewController *>(screen); !send && chat && !chat->isMailMode())
+            QSKIP("a live chat's message goes over the chat connection, which the test client has not");
+        QVERIFY2(send, "the screen sends nothing this test knows how to send");
         // A screen that leads nowhere back (the root of the centre) is not left by a key.
         if (!KeyActions::leavingButton(screen))
-            return;
+            QSKIP("the screen is the root of the centre: no key leaves it");
         const QList<QPointer<QWidget>> typed = typeInto(screen);
-        if (typed.isEmpty())
-            return;
+        if (typed.isEmpty() && !itemOnSite)
+            QSKIP("its item, the catalogue's 42, is not on the fixture site: the screen shows no comment bar");
+        QVERIFY2(!typed.isEmpty(), "the screen shows no field to type into");
+        const bool listsComments = listedComments(screen).has_value();
         if (send->choose) {
             send->choose();
             if (QTest::currentTestFailed())
@@ -285,7 +327,7 @@ private slots:
         // named, nobody to share with) says so and sends nothing: no send to leave.
         QTRY_VERIFY(m_site->requestsFor(send->method).size() > before || alerts.count() > 0);
         if (m_site->requestsFor(send->method).size() == before)
-            return;
+            QSKIP(qPrintable(QStringLiteral("the form sends nothing: %1").arg(alerts.last().message)));
         QCOMPARE(m_site->requestsFor(send->method).size(), before + 1);
         QCOMPARE(alerts.count(), 0);
         if (taken)
@@ -307,6 +349,15 @@ private slots:
             QTRY_VERIFY2(!screen, "a screen sent and left stayed after the site took it");
             QVERIFY(!Notice::current(delegate.window()) || !Notice::current(delegate.window())->isKept());
             QCOMPARE(alerts.count(), 0);
+            // A comment shows in the list it came from: the item's comments, opened again.
+            if (listsComments) {
+                QPointer<ViewController> again =
+                    RouteOpener::open(delegate.navigationController()->topViewController(), route);
+                QVERIFY(again);
+                delegate.navigationController()->finishTransition();
+                QTRY_VERIFY_WITH_TIMEOUT(listedComments(again).value_or(QStringList()).contains(Typed),
+                                         testsupport::EventTimeoutMs);
+            }
         } else {
             QTRY_VERIFY(Notice::current(delegate.window()) && Notice::current(delegate.window())->isKept());
             // It says why: the site's refusal or the shared failure text.

@@ -9,8 +9,12 @@
 #include "messages/conversation.h"
 #include "platform/sessionbounds.h"
 #include "platform/socketio/client.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/viewcontroller.h"
 #include "platform/urlcache.h"
 #include "support/scriptedchatpeer.h"
 #include "support/testimages.h"
@@ -22,6 +26,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QNetworkCacheMetaData>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -371,6 +376,57 @@ class TestSessionBounds : public QObject
         filled.offeredBytes = count * text.size() * 2;
     }
 
+    // Forms whose send failed after the member left them, each holding a third of the bytes: the
+    // set keeps to its ceiling in count and bytes, the oldest dropped first.
+    void fillKeptForms(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        NavigationController navigation(new ViewController);
+        navigation.resize(ViewController::DefaultSize);
+        navigation.show();
+        QString line(79, QLatin1Char('t'));
+        line += QLatin1Char('\n');
+        const QString text = line.repeated(int(bound.bytes / 2 / 3 / line.size()));
+        const qint64 count = bound.count + 3;
+        for (qint64 i = 0; i < count; ++i) {
+            auto *form = new ViewController;
+            (new QPlainTextEdit(form))->setPlainText(text);
+            navigation.pushViewController(form, false);
+            Drafts::sendStarted(form);
+            navigation.popViewController(false);
+            navigation.finishTransition();
+            QVERIFY(!Drafts::sendEnded(form, false, QStringLiteral("Please try again.")));
+            filled.held(Drafts::keptForms().size(), Drafts::keptFormsBytes());
+        }
+        QVERIFY(!Drafts::keptForms().isEmpty());
+        filled.offeredCount = count;
+        filled.offeredBytes = count * text.size() * 2;
+        Drafts::forgetLeft();
+    }
+
+    // Passing notices asked for while one shows, every other one long: those waiting keep to the
+    // ceiling in count and bytes, the newest always among them.
+    void fillNoticesWaiting(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        QWidget window;
+        window.resize(ViewController::DefaultSize);
+        window.show();
+        Notice::showOver(QStringLiteral("Posted"), &window);
+        const QString longText(int(bound.bytes / 2 / 3), QLatin1Char('n'));
+        const qint64 count = bound.count + 3;
+        for (qint64 i = 0; i < count; ++i) {
+            const QString text = i % 2 ? longText : QStringLiteral("Shared %1").arg(i);
+            QPointer<Notice> newest = Notice::showOver(text, &window);
+            QVERIFY(newest);
+            filled.offeredBytes += text.size() * 2;
+            qint64 bytes = 0;
+            const QList<Notice *> waiting = Notice::waitingOver(&window);
+            for (const Notice *notice : waiting)
+                bytes += notice->text().size() * 2;
+            filled.held(waiting.size(), bytes);
+        }
+        filled.offeredCount = count;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -447,6 +503,12 @@ private slots:
             break;
         case Held::StoreKept:
             fillStoreKept(bound, filled);
+            break;
+        case Held::KeptForms:
+            fillKeptForms(bound, filled);
+            break;
+        case Held::NoticesWaiting:
+            fillNoticesWaiting(bound, filled);
             break;
         }
         if (QTest::currentTestFailed())

@@ -1,5 +1,6 @@
 #include "platform/ui/drafts.h"
 
+#include "platform/boundedtext.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
@@ -22,6 +23,8 @@ const char *const NotADraftProperty = "quorviaNotADraft";
 const char *const KeepsDraftProperty = "quorviaKeepsDraft";
 // Set while the way off a screen whose draft the member threw away is under way.
 const char *const DiscardedProperty = "quorviaDraftDiscarded";
+// The most of a failure's reason a notice shows.
+constexpr qsizetype MaxReasonLength = 300;
 // On a screen from sendStarted to sendEnded.
 const char *const SendingProperty = "quorviaSending";
 // On a field of a screen being sent: the text it held when the send started.
@@ -136,6 +139,15 @@ QList<QWidget *> textFieldsIn(ViewController *screen)
             fields.append(widget);
     }
     return fields;
+}
+
+// What the text fields of `screen` hold, in bytes.
+qint64 textBytesOf(ViewController *screen)
+{
+    qint64 bytes = 0;
+    for (const QWidget *field : textFieldsIn(screen))
+        bytes += textOf(field).size() * 2;
+    return bytes;
 }
 
 // The stack in view in `window` that a screen shown again goes on top of: the innermost one
@@ -344,12 +356,18 @@ bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
     keptSet.removeAll(screen);
     QString text = notSentText(screen->property(FailedWhyProperty).toString());
     screen->setProperty(FailedWhyProperty, QVariant());
-    if (keptSet.size() >= KeptFormsCeiling) {
+    bool dropped = false;
+    const qint64 bytes = textBytesOf(screen);
+    while (!keptSet.isEmpty() &&
+           (keptSet.size() >= KeptFormsCeiling || keptFormsBytes() + bytes > KeptFormsBytesCeiling)) {
         // The notice of the form that filled the set said this one would drop the oldest.
         if (ViewController *oldest = keptSet.takeFirst()) {
             oldest->hide();
             oldest->deleteLater();
         }
+        dropped = true;
+    }
+    if (dropped) {
         text += QLatin1Char(' ') + DroppedNote;
     } else if (keptSet.size() + 1 == KeptFormsCeiling) {
         text += QLatin1Char(' ') + KeptFullNote;
@@ -376,6 +394,7 @@ bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
         failedForms().removeAll(kept);
         kept->deleteLater();
     };
+    screen->formKept(true);
     Notice *notice = Notice::keepOver(text, screen, open, dismiss);
     if (LeftBehind *left = leftBehindOf(screen))
         left->notice = notice;
@@ -386,13 +405,22 @@ bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
 
 QString notSentText(const QString &why)
 {
-    const QString reason = why.trimmed();
+    // Site words can be long: the notice shows their start.
+    const QString reason = TextMeasure::bounded(why.trimmed(), MaxReasonLength);
     if (reason.isEmpty())
         return NotSentNotice;
     const bool ended =
         reason.endsWith(QLatin1Char('.')) || reason.endsWith(QLatin1Char('!')) || reason.endsWith(QLatin1Char('?'));
     return QStringLiteral("Not sent: ") + reason + (ended ? QString() : QStringLiteral(".")) +
         QStringLiteral(" Click here to see it again.");
+}
+
+qint64 keptFormsBytes()
+{
+    qint64 bytes = 0;
+    for (const QPointer<ViewController> &screen : failedForms())
+        bytes += textBytesOf(screen);
+    return bytes;
 }
 
 QList<ViewController *> keptForms()
@@ -427,6 +455,7 @@ void takeBack(ViewController *screen)
     keptScreens().removeAll(screen);
     screen->setProperty(LeftProperty, QVariant());
     delete leftBehindOf(screen);
+    screen->formKept(false);
 }
 
 }

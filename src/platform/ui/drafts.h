@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sessionbounds.h"
+
 #include <QList>
 #include <QString>
 
@@ -60,18 +62,21 @@ bool isSending(const ViewController *screen);
 // site's refusal or the shared failure text), by a kept notice over the window they are in: a
 // click on it shows the screen again, with what they typed and chose, on top of the stack they
 // are in; its × throws the form away. Opening the same form again (keptFormLike) brings it back
-// as well. At most KeptFormsCeiling failed forms are kept: the notice of the one that fills the
-// set says the next failure drops the oldest, and the one after says it was dropped.
+// as well. Failed forms are kept within the table of bounds' "kept forms" (KeptFormsCeiling, and
+// the text they hold): the notice of the one that fills the set says the next failure drops the
+// oldest, and the one after says it was dropped. `why` is cut where no notice could show it.
 bool sendEnded(ViewController *screen, bool succeeded, const QString &why = {});
-inline constexpr int KeptFormsCeiling = 5;
+inline constexpr int KeptFormsCeiling = int(SessionBounds::of(SessionBounds::Held::KeptForms).count);
+inline constexpr qint64 KeptFormsBytesCeiling = SessionBounds::of(SessionBounds::Held::KeptForms).bytes;
 // Shown on the notice of a send that failed after the member left its screen.
 inline const QString NotSentNotice = QStringLiteral("Not sent. Click here to see it again.");
 inline const QString KeptFullNote = QStringLiteral("Unsent forms are full: the next failure drops the oldest.");
 inline const QString DroppedNote = QStringLiteral("The oldest unsent form was dropped.");
 // The notice's text for a send that failed for `why`.
 QString notSentText(const QString &why);
-// The forms kept after a failed send, oldest first.
+// The forms kept after a failed send, oldest first, and the bytes of the text they hold.
 QList<ViewController *> keptForms();
+qint64 keptFormsBytes();
 // For the stacks: the kept form that a screen about to be shown stands for (of its class, about
 // the same formSubject), else null. The stack shows the kept one instead, then hands it back to
 // the member by takeBack.

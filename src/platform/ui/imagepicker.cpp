@@ -114,6 +114,15 @@ void setBackend(Backend *b)
     installed() = b;
 }
 
+namespace {
+const QString FileKey = QStringLiteral("quorviaFile");
+}
+
+QString fileOf(const QImage &image)
+{
+    return image.text(FileKey);
+}
+
 QList<QImage> loadInOrder(const QStringList &paths, int maxCount)
 {
     QList<QImage> images;
@@ -123,8 +132,10 @@ QList<QImage> loadInOrder(const QStringList &paths, int maxCount)
         QImageReader reader(path);
         reader.setAutoTransform(true);
         QImage image = reader.read();
-        if (!image.isNull())
-            images.append(image);
+        if (image.isNull())
+            continue;
+        image.setText(FileKey, path);
+        images.append(image);
     }
     return images;
 }

@@ -51,6 +51,8 @@ using ThumbnailReady = std::function<void(int index, const QImage &thumbnail)>;
 void thumbnailsAside(const QList<QImage> &images, const QSize &size, qreal ratio, QObject *context,
                      ThumbnailReady ready);
 
+// The file `image` was read from by loadInOrder, or nothing (a picture taken, or made).
+QString fileOf(const QImage &image);
 // The pictures of the first `maxCount` readable files, in the order given.
 QList<QImage> loadInOrder(const QStringList &paths, int maxCount);
 // The same, read on a worker thread; `completion` runs on the thread of `context`, unless the

@@ -43,7 +43,14 @@ Notice *Notice::showOver(const QString &text, QWidget *anchor)
         return notice;
     }
     notice->m_waiting = true;
-    while (waiting.size() >= WaitingCeiling)
+    waiting.append(notice);
+    const auto bytes = [&waiting] {
+        qint64 sum = 0;
+        for (const Notice *word : std::as_const(waiting))
+            sum += word->text().size() * 2;
+        return sum;
+    };
+    while (waiting.size() > 1 && (waiting.size() > WaitingCeiling || bytes() > WaitingBytesCeiling))
         delete waiting.takeFirst();
     return notice;
 }
@@ -68,6 +75,13 @@ QList<Notice *> Notice::allOver(QWidget *anchor)
 {
     QWidget *window = anchor ? anchor->window() : nullptr;
     return window ? window->findChildren<Notice *>(QString(), Qt::FindDirectChildrenOnly) : QList<Notice *>();
+}
+
+QList<Notice *> Notice::waitingOver(QWidget *anchor)
+{
+    QList<Notice *> waiting = allOver(anchor);
+    waiting.removeIf([](const Notice *notice) { return !notice->m_waiting; });
+    return waiting;
 }
 
 Notice *Notice::current(QWidget *anchor)
@@ -171,6 +185,8 @@ void Notice::arrange(QWidget *window)
             order.append(notice);
     }
     for (Notice *notice : std::as_const(order)) {
+        // Measured in the font it is drawn in, whatever style reaches it from above.
+        notice->ensurePolished();
         const QSize size = notice->sizeWithin(phone.width() - 2 * SideMargin);
         notice->setGeometry(phone.x() + (phone.width() - size.width()) / 2, qMax(phone.y(), bottom - size.height()),
                             size.width(), size.height());

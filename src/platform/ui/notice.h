@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sessionbounds.h"
+
 #include <QLabel>
 
 #include <functional>
@@ -9,8 +11,8 @@
 // waits on it, and no clicks unless it was given something to do on one.
 //
 // A window shows one passing notice at a time; one asked for while another shows waits its turn
-// (at most WaitingCeiling wait; past that the oldest waiting word goes unsaid, a newer one being
-// due). A kept notice (a send that failed) never goes by itself and is never replaced: it stays,
+// (within the table of bounds' "notices waiting"; past it the oldest waiting word goes unsaid, a
+// newer one being due). A kept notice (a send that failed) never goes by itself and is never replaced: it stays,
 // below the passing ones, until the member opens it (a click on its text) or dismisses it (a
 // click on its ×).
 class Notice : public QLabel
@@ -19,7 +21,8 @@ class Notice : public QLabel
 public:
     static constexpr int ShownMs = 2000;
     static constexpr int FadeMs = 300;
-    static constexpr int WaitingCeiling = 4;
+    static constexpr int WaitingCeiling = int(SessionBounds::of(SessionBounds::Held::NoticesWaiting).count);
+    static constexpr qint64 WaitingBytesCeiling = SessionBounds::of(SessionBounds::Held::NoticesWaiting).bytes;
 
     // Shows `text` over the window of `anchor`, or queues it behind the passing notice showing
     // there; null when there is no window to show it on.
@@ -33,6 +36,8 @@ public:
     static Notice *current(QWidget *anchor);
     // Every notice over `anchor`'s window, showing or waiting, oldest first.
     static QList<Notice *> allOver(QWidget *anchor);
+    // The notices waiting their turn over `anchor`'s window, oldest first.
+    static QList<Notice *> waitingOver(QWidget *anchor);
 
     bool isKept() const { return m_kept; }
     // Where a click dismisses a kept notice, in its own coordinates.

@@ -74,6 +74,9 @@ public:
     // same form again brings back one whose send failed after the member left it (Drafts). Forms
     // of one class about the same thing are one form. Null by default: not offered back so.
     virtual QString formSubject() const { return {}; }
+    // A form whose send failed after the member left it is kept out of sight (true) until the
+    // member has it back (false): meanwhile it may hold its pictures as the files they came from.
+    virtual void formKept(bool kept) { Q_UNUSED(kept); }
 
 signals:
     void titleChanged(const QString &title);
