@@ -51,10 +51,13 @@ private slots:
         m_site = looktesting::startDemo();
         QVERIFY(m_site);
         m_parsedWhere = std::make_unique<longanswers::ParsedWhere>();
-        longanswers::lengthenEveryList(*m_site, [this](const QString &method) {
-            m_lengthened.insert(method);
-            m_walked.insert(method);
-        }, LongRows);
+        longanswers::lengthenEveryList(
+            *m_site,
+            [this](const QString &method) {
+                m_lengthened.insert(method);
+                m_walked.insert(method);
+            },
+            LongRows);
         m_calls = std::make_unique<looktesting::ApiCalls>(m_site.get());
     }
 

@@ -555,7 +555,8 @@ void TestTableView::longListsAreMeasuredInSlices()
     QCOMPARE(t.table.pendingScrollRow(), std::optional<IndexPath>(last));
     t.table.reloadData();
     QCOMPARE(t.table.pendingScrollRow(), std::optional<IndexPath>(last));
-    QTRY_VERIFY_WITH_TIMEOUT(!t.table.pendingScrollRow(), 60000);
+    QVERIFY(testsupport::waitForSteps([&t] { return !t.table.pendingScrollRow(); },
+                                      [&t] { return qint64(t.table.numberOfSections()); }));
     QVERIFY(allMeasured());
     QCOMPARE(t.table.contentOffset() + t.table.viewport()->height(), t.table.rectForRow(last).bottom());
     // The member's own move meanwhile is not undone by a move that was waiting.
@@ -566,7 +567,7 @@ void TestTableView::longListsAreMeasuredInSlices()
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QVERIFY(!t.table.pendingScrollRow());
     const qreal theirs = t.table.contentOffset();
-    QTRY_VERIFY_WITH_TIMEOUT(allMeasured(), 60000);
+    QVERIFY(testsupport::waitForSteps(allMeasured, [&t] { return qint64(t.table.numberOfSections()); }));
     QCOMPARE(t.table.contentOffset(), theirs);
 }
 
