@@ -232,9 +232,15 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
     setFocusPolicy(Qt::StrongFocus);
     FocusRing::keepTabWithin(this);
     setFocus(Qt::OtherFocusReason);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepKeyboard(now); });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepKeyboard(now); });
     Animations::animate(QStringLiteral("showAlert"), this, Animations::ViewState::opacity(0.0),
                         Animations::ViewState::opacity(1.0), Animations::DefaultDuration);
+}
+
+AlertOverlay::~AlertOverlay()
+{
+    disconnect(m_focusWatch);
 }
 
 AlertOverlay *AlertOverlay::askingIn(const QWidget *window)

@@ -95,6 +95,7 @@ class AlertOverlay : public QWidget
     Q_OBJECT
 public:
     AlertOverlay(const AlertRequest &request, QWidget *window, AlertCompletion completion);
+    ~AlertOverlay() override;
 
     // The alert that holds `window`'s keyboard: the one shown over it last, or null.
     static AlertOverlay *askingIn(const QWidget *window);
@@ -121,5 +122,8 @@ private:
     QWidget *m_box = nullptr;
     // What had the keyboard when the alert came, given it back when the alert goes.
     QPointer<QWidget> m_focusBefore;
+    // Watches the application's focus; let go before QWidget's destructor moves the focus away,
+    // when this is no longer an alert.
+    QMetaObject::Connection m_focusWatch;
     bool m_answered = false;
 };
