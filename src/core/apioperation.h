@@ -57,6 +57,12 @@ struct Answer
 };
 
 template<class Result> using Parser = std::function<Result(const Answer &)>;
+// A parse in two steps, for a result that is an entity made before the request was sent (a member
+// and the lists of their menu): the reading runs where the answer is parsed (on a worker for a
+// large answer), makes the lists' entities and values and touches nothing that exists already; the
+// step it returns runs on the main thread and moves what was read into the entity.
+template<class Result> using Filler = std::function<Result()>;
+template<class Result> using StagedParser = std::function<Filler<Result>(const Answer &)>;
 
 // The member's session (platform/membersession.h). Every request belongs to the session in which
 // it was made (when its operation was built, that is when the member acted): once that session has
@@ -84,6 +90,7 @@ struct Request
     QString unprepared; // why a part could not be made; the request is then not sent
     QStringList fieldOrder; // POST fields named here go first, in this order; the rest by name
     bool parsedAside = false; // a large answer is parsed on a worker thread (see `ListResult`)
+    bool staged = false; // read in two steps (see `Operation::staged`)
     Verdict verdict = Verdict::Shared;
     bool needsItem = false; // see `needingItem()`
     QString itemIdKey; // see `needingItem()`
@@ -143,6 +150,9 @@ public:
         : m_request(request)
         , m_parse(std::move(parse))
     {
+        // Another reading of a staged request fills its entity in the parse: on the main thread.
+        if (m_request.staged)
+            m_request.parsedAside = m_request.staged = false;
         m_request.parsedAside = m_request.parsedAside || ListResult<Result>;
     }
 
@@ -233,12 +243,26 @@ public:
         return *this;
     }
 
+    // An operation read in two steps (see `StagedParser`); like a list's, a large answer is read
+    // aside, and only the filling step runs on the main thread.
+    static Operation staged(const QString &method, const ApiParams &params, WithoutOutput withoutOutput,
+                            StagedParser<Result> read)
+    {
+        Operation operation(method, params, withoutOutput, [read](const Answer &answer) { return read(answer)(); });
+        operation.m_staged = std::move(read);
+        operation.m_request.parsedAside = operation.m_request.staged = true;
+        return operation;
+    }
+
     const Request &request() const { return m_request; }
     Result parse(const Answer &answer) const { return m_parse(answer); }
+    // The two steps of a staged operation; empty for any other.
+    const StagedParser<Result> &stagedParse() const { return m_staged; }
 
 private:
     Request m_request;
     Parser<Result> m_parse;
+    StagedParser<Result> m_staged;
 };
 
 // The same request read for whether it brought a list (see `listIn`): absent when the list is not
@@ -357,10 +381,19 @@ QNetworkReply *call(const Operation<Result> &operation, QObject *asker, std::fun
     const Session session = operation.request().session;
     return dispatch(
         operation.request(), asker,
-        [parse = std::move(parse), done = std::move(done), aside, asker, session,
+        [parse = std::move(parse), staged = operation.stagedParse(), done = std::move(done), aside, asker, session,
          method = operation.request().method](const Answer &answer) {
             if (answer.body.size() >= HttpClient::LargeAnswerBytes) {
                 noteLargeAnswer(method, answer.body.size(), aside);
+                if (aside && staged) {
+                    // Read aside, filled here: the entity the result is belongs to this thread.
+                    parseAside<Filler<Result>>(asker, session, answer, staged, [done](const Filler<Result> &fill) {
+                        const Result result = fill();
+                        if (done)
+                            done(result);
+                    });
+                    return;
+                }
                 if (aside) {
                     // The session may end while the answer is read aside: then nobody hears of it.
                     parseAside<Result>(asker, session, answer, parse, done);
@@ -411,8 +444,9 @@ QNetworkReply *send(const Operation<Result> &operation, QObject *manager, const 
         },
         std::move(onProgress));
     // A list whose parser only makes entities is not downloaded for nobody: once its delegate is
-    // gone (a closed screen), the transfer ends with the next bytes.
-    if (reply && operation.request().parsedAside) {
+    // gone (a closed screen), the transfer ends with the next bytes. A staged answer fills an
+    // entity others may hold, so it is read whoever asked.
+    if (reply && operation.request().parsedAside && !operation.stagedParse()) {
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, delegate] {
             if (!delegate->get())
                 HttpClient::abandon(reply);

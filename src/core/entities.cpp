@@ -207,6 +207,41 @@ void User::addPageForUserObject(const std::shared_ptr<Page> &page)
     pageForUser.push_back(page);
 }
 
+namespace {
+
+// Moves `taken` into `held` (an owner's relationship) as `add` would one by one: whole when the
+// owner holds none yet and none of them has an owner.
+template<class Item, class Add>
+void takeInto(std::vector<std::shared_ptr<Item>> &held, std::vector<std::shared_ptr<Item>> &&taken, User *owner,
+              User *Item::*back, Add add)
+{
+    const bool whole = held.empty() &&
+        std::all_of(taken.cbegin(), taken.cend(), [back](const auto &item) { return item && !((*item).*back); });
+    if (!whole) {
+        for (const auto &item : taken)
+            add(item);
+        taken.clear();
+        return;
+    }
+    for (const auto &item : taken)
+        (*item).*back = owner;
+    held = std::move(taken);
+}
+
+}
+
+void User::takeModules(std::vector<std::shared_ptr<Module>> &&modules)
+{
+    takeInto(moduleForUser, std::move(modules), this, &Module::userForModule,
+             [this](const std::shared_ptr<Module> &module) { addModuleForUserObject(module); });
+}
+
+void User::takePages(std::vector<std::shared_ptr<Page>> &&pages)
+{
+    takeInto(pageForUser, std::move(pages), this, &Page::userForPage,
+             [this](const std::shared_ptr<Page> &page) { addPageForUserObject(page); });
+}
+
 Feed::~Feed()
 {
     for (const auto &photo : photoForFeed)

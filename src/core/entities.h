@@ -101,6 +101,10 @@ public:
     // Adding an entity that belongs to another owner moves it here (the inverse stays exact).
     void addModuleForUserObject(const std::shared_ptr<Module> &module);
     void addPageForUserObject(const std::shared_ptr<Page> &page);
+    // Takes a list read for this member as added one by one, moving it whole when there is none
+    // yet (a long list read aside joins in one move, not a search per entity).
+    void takeModules(std::vector<std::shared_ptr<Module>> &&modules);
+    void takePages(std::vector<std::shared_ptr<Page>> &&pages);
 };
 
 #define QUORVIA_FEED_ATTRIBUTES(X)                                                                                     \

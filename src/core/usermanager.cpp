@@ -77,11 +77,21 @@ void fillCover(User &user, const QJsonObject &output)
         user.uCoverImageUrl = JsonRead::text(cover.toObject(), QStringLiteral("1024"));
 }
 
-void addModules(User &user, const QJsonObject &output)
+// What a member's answer lists (their modules and the pages of their menu), read where the answer
+// is parsed: entities of their own, not yet the member's.
+struct MemberLists
 {
+    std::vector<std::shared_ptr<Module>> modules;
+    std::vector<std::shared_ptr<Page>> pages;
+};
+
+std::vector<std::shared_ptr<Module>> readModules(const QJsonObject &output)
+{
+    std::vector<std::shared_ptr<Module>> read;
     const QJsonValue appMod = output.value(QStringLiteral("appMod"));
     const QJsonObject modules = appMod.isObject() ? appMod.toObject() : QJsonObject();
     qCDebug(lcCore, "==================User Module  %d==================//", int(modules.size()));
+    read.reserve(size_t(modules.size()));
     for (auto it = modules.begin(); it != modules.end(); ++it) {
         if (!it.value().isObject())
             continue;
@@ -93,20 +103,62 @@ void addModules(User &user, const QJsonObject &output)
         module->mImage = JsonRead::text(entry, QStringLiteral("icon"), QStringLiteral("icon"));
         module->mLocalIconName = JsonRead::text(entry, QStringLiteral("mobile_icon"), QStringLiteral("icon"));
         module->mModuleName = JsonRead::text(entry, QStringLiteral("module"), QStringLiteral("module"));
-        user.addModuleForUserObject(module);
+        read.push_back(std::move(module));
     }
+    return read;
 }
 
-void addPages(User &user, const QJsonObject &output)
+std::vector<std::shared_ptr<Page>> readPages(const QJsonObject &output)
 {
+    std::vector<std::shared_ptr<Page>> read;
     for (const QJsonObject &element : JsonRead::objects(output.value(QStringLiteral("sidebar_item")))) {
         auto page = EntityStore::shared().create<Page>();
         page->pID = JsonRead::id(element, QLatin1StringView("page_id"));
         page->pTitle = JsonRead::text(element, QStringLiteral("title"), QString());
         page->pCategory = JsonRead::text(element, QStringLiteral("category_name"), QString());
         page->pImageUrl = JsonRead::text(element, QStringLiteral("icon_image"), QString());
-        user.addPageForUserObject(page);
+        read.push_back(std::move(page));
     }
+    return read;
+}
+
+QJsonObject outputOf(const QJsonObject &answer)
+{
+    const QJsonValue output = answer.value(QStringLiteral("output"));
+    return output.isObject() ? output.toObject() : QJsonObject();
+}
+
+MemberLists readLists(const QJsonObject &answer)
+{
+    const QJsonObject output = outputOf(answer);
+    return MemberLists{readModules(output), readPages(output)};
+}
+
+// The member's own values (no list among them): a few keys, read where the member is filled.
+void fillValues(User &user, const QJsonObject &answer)
+{
+    const QJsonObject output = outputOf(answer);
+    // Null, missing or unreadable: 0, never another member's id.
+    user.uID = JsonRead::id(output, QLatin1StringView("user_id"));
+    user.uName = JsonRead::text(output, QStringLiteral("user_name"), QStringLiteral("admin"));
+    user.uFullName = JsonRead::text(output, QStringLiteral("full_name"), QStringLiteral("full name"));
+    user.uEmail = JsonRead::text(output, QStringLiteral("email"), QStringLiteral("email"));
+    user.uIsFriend = JsonRead::truth(output, QStringLiteral("is_friend"));
+    user.uIsFriendRequested = JsonRead::truth(output, QStringLiteral("is_friend_request"));
+    user.uNumberMutualFriends = JsonRead::integer(output, QStringLiteral("total_friend"), 0).value_or(0);
+    user.uImage = JsonRead::text(output, QStringLiteral("photo_75px_square"), QStringLiteral("image"));
+    user.uImage100 = JsonRead::text(output, QStringLiteral("photo_120px_square"), QStringLiteral("image"));
+    user.uImage150 = user.uImage100;
+    user.uImage200 = JsonRead::text(output, QStringLiteral("photo_200px_square"), QStringLiteral("image"));
+    fillCover(user, output);
+    fillInfo(user, output);
+    fillCounters(user, answer);
+}
+
+void takeLists(User &user, MemberLists &&lists)
+{
+    user.takeModules(std::move(lists.modules));
+    user.takePages(std::move(lists.pages));
 }
 
 QString textOr(const QJsonObject &object, const QString &key, const QString &fallback)
@@ -155,25 +207,8 @@ QString UserManager::mobileModuleLink(const QString &link)
 
 void UserManager::fillUser(User &user, const QJsonObject &answer)
 {
-    const QJsonValue outputValue = answer.value(QStringLiteral("output"));
-    const QJsonObject output = outputValue.isObject() ? outputValue.toObject() : QJsonObject();
-    // Null, missing or unreadable: 0, never another member's id.
-    user.uID = JsonRead::id(output, QLatin1StringView("user_id"));
-    user.uName = JsonRead::text(output, QStringLiteral("user_name"), QStringLiteral("admin"));
-    user.uFullName = JsonRead::text(output, QStringLiteral("full_name"), QStringLiteral("full name"));
-    user.uEmail = JsonRead::text(output, QStringLiteral("email"), QStringLiteral("email"));
-    user.uIsFriend = JsonRead::truth(output, QStringLiteral("is_friend"));
-    user.uIsFriendRequested = JsonRead::truth(output, QStringLiteral("is_friend_request"));
-    user.uNumberMutualFriends = JsonRead::integer(output, QStringLiteral("total_friend"), 0).value_or(0);
-    user.uImage = JsonRead::text(output, QStringLiteral("photo_75px_square"), QStringLiteral("image"));
-    user.uImage100 = JsonRead::text(output, QStringLiteral("photo_120px_square"), QStringLiteral("image"));
-    user.uImage150 = user.uImage100;
-    user.uImage200 = JsonRead::text(output, QStringLiteral("photo_200px_square"), QStringLiteral("image"));
-    fillCover(user, output);
-    fillInfo(user, output);
-    fillCounters(user, answer);
-    addModules(user, output);
-    addPages(user, output);
+    fillValues(user, answer);
+    takeLists(user, readLists(answer));
 }
 
 UserList UserManager::friendsFrom(const QJsonValue &records, FriendSource source, bool mailMode)
@@ -209,15 +244,21 @@ UserList UserManager::friendsFrom(const QJsonValue &records, FriendSource source
 Api::Operation<std::shared_ptr<User>> UserManager::userInfoOperation(qint32 userId, const std::shared_ptr<User> &user)
 {
     // An answer without the member (no "user_id" at all: a notice) is a failure, never a blank
-    // member, and so is one about another member; the member is the one asked for.
-    return Api::Operation<std::shared_ptr<User>>(
+    // member, and so is one about another member; the member is the one asked for. Its lists are
+    // read where the answer is parsed (aside when long); the entity made when it was asked is
+    // filled on its own thread, taking what was read.
+    return Api::Operation<std::shared_ptr<User>>::staged(
                QStringLiteral("accountapi.getUserInfo"),
                {{QStringLiteral("user_id"), number(userId)}, {QStringLiteral("login"), QStringLiteral("true")}},
                Api::WithoutOutput::Success,
-               [user, userId](const Api::Answer &answer) {
-                   fillUser(*user, answer.document.object());
-                   user->uID = userId;
-                   return user;
+               [user, userId](const Api::Answer &answer) -> Api::Filler<std::shared_ptr<User>> {
+                   auto lists = std::make_shared<MemberLists>(readLists(answer.document.object()));
+                   return [user, userId, lists, answer = answer.document.object()] {
+                       fillValues(*user, answer);
+                       takeLists(*user, std::move(*lists));
+                       user->uID = userId;
+                       return user;
+                   };
                })
         .needingItem(QLatin1StringView("user_id"), userId);
 }

@@ -110,6 +110,11 @@ void loadPicture(ImageView *view, const std::optional<QString> &url)
 
 }
 
+void MenuPageRow::measure()
+{
+    title = Html::plainText(page->pTitle.value_or(QString()));
+}
+
 NewLeftViewController::NewLeftViewController(QWidget *parent)
     : ViewController(parent)
 {
@@ -246,7 +251,11 @@ void NewLeftViewController::getUserInfoFromWebserviceSuccessfullyWith(const std:
     std::stable_sort(m_currentModules.begin(), m_currentModules.end(), [](const auto &a, const auto &b) {
         return a->mName.value_or(QString()) < b->mName.value_or(QString());
     });
-    m_currentPages = user->pageForUser;
+    // Only the rows are made here; each works its title out as the table measures it.
+    m_pageRows.clear();
+    m_pageRows.reserve(user->pageForUser.size());
+    for (const auto &page : user->pageForUser)
+        m_pageRows.emplace_back().page = page;
     m_table->setTableFooterView(nullptr);
     m_failureLabel->hide();
     m_table->reloadData();
@@ -285,7 +294,7 @@ int NewLeftViewController::numberOfRows(TableView *, int section)
     case MenuRouting::Modules:
         return int(m_currentModules.size());
     case MenuRouting::Pages:
-        return int(m_currentPages.size());
+        return int(m_pageRows.size());
     case MenuRouting::Settings:
         return 4;
     default:
@@ -295,12 +304,14 @@ int NewLeftViewController::numberOfRows(TableView *, int section)
 
 qreal NewLeftViewController::heightForRow(TableView *, const IndexPath &path)
 {
+    if (path.section == MenuRouting::Pages && path.row >= 0 && size_t(path.row) < m_pageRows.size())
+        m_pageRows[size_t(path.row)].measured();
     return path.section == MenuRouting::Account ? 94 : 43;
 }
 
 qreal NewLeftViewController::heightForHeader(TableView *, int section)
 {
-    if (section == MenuRouting::Pages && m_currentPages.empty())
+    if (section == MenuRouting::Pages && m_pageRows.empty())
         return 0;
     return HeaderHeight;
 }
@@ -359,9 +370,9 @@ TableViewCell *NewLeftViewController::cellForRow(TableView *table, const IndexPa
         break;
     }
     case MenuRouting::Pages: {
-        const auto &page = m_currentPages.at(size_t(path.row));
-        loadPicture(cell->picture, page->pImageUrl);
-        text = Html::plainText(page->pTitle.value_or(QString()));
+        MenuPageRow &row = m_pageRows.at(size_t(path.row)).measured();
+        loadPicture(cell->picture, row.page->pImageUrl);
+        text = row.title;
         break;
     }
     case MenuRouting::Settings: {
@@ -390,8 +401,8 @@ MenuRouting::Row NewLeftViewController::rowFor(const IndexPath &path) const
         const auto &module = m_currentModules.at(size_t(path.row));
         row.moduleName = module->mModuleName.value_or(QString());
         row.moduleLink = module->mLink.value_or(QString());
-    } else if (path.section == MenuRouting::Pages && path.row >= 0 && size_t(path.row) < m_currentPages.size()) {
-        row.pageId = m_currentPages.at(size_t(path.row))->pID.value_or(0);
+    } else if (path.section == MenuRouting::Pages && path.row >= 0 && size_t(path.row) < m_pageRows.size()) {
+        row.pageId = m_pageRows.at(size_t(path.row)).page->pID.value_or(0);
     }
     return row;
 }

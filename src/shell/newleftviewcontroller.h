@@ -2,6 +2,7 @@
 
 #include "core/auth.h"
 #include "core/usermanager.h"
+#include "platform/ui/measuredrow.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
 #include "shell/menurouting.h"
@@ -16,6 +17,15 @@ class ActivityIndicator;
 #include "shell/qvactivityindicatorviewcontroller.h"
 class ImageView;
 class QLabel;
+
+// A row of the menu's PAGES section: its page as the member's answer gave it, and the title its
+// cell shows, worked out as the table measures the row (a member may name thousands of pages).
+struct MenuPageRow : MeasuredRow<MenuPageRow>
+{
+    std::shared_ptr<Page> page;
+    QString title; // plain text
+    void measure();
+};
 
 // The shell's left panel: the member, the two favourites (news feed, mail), the member's
 // modules sorted by name, the member's pages and the account rows. Choosing a row replaces the
@@ -53,7 +63,7 @@ public:
     TableView *sideBarTableView() const { return m_table; }
     IndexPath indexViewSelected() const { return m_indexViewSelected; }
     const std::vector<std::shared_ptr<Module>> &currentModules() const { return m_currentModules; }
-    const std::vector<std::shared_ptr<Page>> &currentPages() const { return m_currentPages; }
+    const std::vector<MenuPageRow> &pageRows() const { return m_pageRows; }
     bool isLoaded() const { return m_isLoaded; }
     bool isUserInfoUpdated() const { return m_isUserInfoUpdated; }
     ActivityIndicator *activityIndicator() const { return m_activityIndicator; }
@@ -90,7 +100,7 @@ private:
     QStringList m_favouriteNameArray;
     QStringList m_favouriteImageArray;
     std::vector<std::shared_ptr<Module>> m_currentModules;
-    std::vector<std::shared_ptr<Page>> m_currentPages;
+    std::vector<MenuPageRow> m_pageRows;
     std::shared_ptr<User> m_currentUser;
     bool m_isLoaded = false;
     bool m_isUserInfoUpdated = false;

@@ -1,6 +1,7 @@
 // Member data against the fixture site: the member answer's mapping, friend lists, the three
 // changing requests, and which delegate hears which answer.
 #include "core/config.h"
+#include "core/entitystore.h"
 #include "core/sessionstate.h"
 #include "core/usermanager.h"
 #include "fixture-site/fixturesite.h"
@@ -14,7 +15,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +68,44 @@ public:
     void uploadProfileError(const QString &error) override { recordFailure(QStringLiteral("uploadError"), error); }
 };
 
+// Where the client parsed each large answer to `method` ("aside" or "on the main thread"), as its
+// core log says, while this lives.
+class ParsedWhere
+{
+public:
+    explicit ParsedWhere(const QString &method)
+    {
+        s_method = method;
+        s_seen.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvia.core.debug=true"));
+        s_forwarded = qInstallMessageHandler(&listen);
+    }
+    ~ParsedWhere()
+    {
+        qInstallMessageHandler(s_forwarded);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QStringList seen() const { return s_seen; }
+
+private:
+    static void listen(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        static const QRegularExpression line(
+            QStringLiteral("^(\\S+) of \\d+ bytes parsed (aside|on the main thread)$"));
+        const QRegularExpressionMatch match = line.match(message);
+        if (type == QtDebugMsg && match.hasMatch()) {
+            if (match.captured(1) == s_method)
+                s_seen << match.captured(2);
+            return;
+        }
+        if (type != QtDebugMsg || qstrcmp(context.category, "quorvia.core") != 0)
+            s_forwarded(type, context, message);
+    }
+    static inline QString s_method;
+    static inline QStringList s_seen;
+    static inline QtMessageHandler s_forwarded = nullptr;
+};
+
 QVariant attribute(const Entity &entity, const char *name)
 {
     return entity.valueForKey(QLatin1String(name));
@@ -104,6 +147,46 @@ private slots:
         QCOMPARE(list.back()->uID, Items);
         QCOMPARE(list.back()->uFullName, QStringLiteral("Friend %1").arg(Items));
         QVERIFY(landed.turnsWhileParsed > 0);
+    }
+
+    // A member naming thousands of pages: the answer is read aside while the event loop turns and
+    // fills the entity made when it was asked, its modules and pages in order, each knowing its
+    // member, as a short answer does.
+    void longMemberAnswerIsReadAsideIntoTheAskedEntity()
+    {
+        constexpr int Pages = 20000;
+        QJsonArray pages;
+        for (int i = 1; i <= Pages; ++i)
+            pages.append(QJsonObject{{"page_id", i}, {"title", QStringLiteral("Page %1").arg(i)}});
+        const QJsonObject modules{{"blog", QJsonObject{{"phrase", "Blogs"}, {"module", "blog"}}},
+                                  {"video", QJsonObject{{"phrase", "Videos"}, {"module", "video"}}}};
+        const QJsonObject output{{"user_id", 17}, {"full_name", "Dana"}, {"appMod", modules}, {"sidebar_item", pages}};
+        m_site->scriptNext(QStringLiteral("accountapi.getUserInfo"),
+                           Response::json(QJsonObject{{"output", output},
+                                                      {"quorvia", QJsonObject{{"notify", QJsonObject{{"mail", 3}}}}}}));
+        pages = {};
+
+        const ParsedWhere where(QStringLiteral("accountapi.getUserInfo"));
+        const std::shared_ptr<User> asked = EntityStore::shared().create<User>();
+        const auto landed = testsupport::landAnswer(UserManager::userInfoOperation(17, asked));
+        QVERIFY(!landed.failed);
+        QVERIFY(landed.result);
+        QCOMPARE(*landed.result, asked);
+        QCOMPARE(where.seen(), QStringList{QStringLiteral("aside")});
+        QVERIFY(landed.turnsWhileParsed > 0);
+
+        QCOMPARE(asked->uID, 17);
+        QCOMPARE(asked->uFullName, QStringLiteral("Dana"));
+        QCOMPARE(asked->uNumberMails, 3);
+        QCOMPARE(int(asked->moduleForUser.size()), 2);
+        for (const auto &module : asked->moduleForUser)
+            QCOMPARE(module->userForModule, asked.get());
+        QCOMPARE(int(asked->pageForUser.size()), Pages);
+        QCOMPARE(asked->pageForUser.front()->pID, 1);
+        QCOMPARE(asked->pageForUser.back()->pID, Pages);
+        QCOMPARE(asked->pageForUser.back()->pTitle, QStringLiteral("Page %1").arg(Pages));
+        QVERIFY(std::all_of(asked->pageForUser.cbegin(), asked->pageForUser.cend(),
+                            [&asked](const auto &page) { return page->userForPage == asked.get(); }));
     }
 
     void fullMemberAnswer()

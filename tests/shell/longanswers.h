@@ -48,20 +48,26 @@ inline QString rowsKey(const QJsonValue &output, bool *isList)
     return key;
 }
 
-// The list answer `body` with its rows repeated until it is past the size read aside, and holds at
-// least `atLeastRows` rows.
-inline QByteArray lengthened(const QJsonObject &answer, const QString &key, qsizetype atLeastRows = 0)
+// `once` repeated until it is past the size read aside and holds at least `atLeastRows` rows.
+inline QJsonArray repeated(const QJsonArray &once, qsizetype atLeastRows = 0)
 {
-    QJsonObject whole = answer;
-    const QJsonValue output = whole.value("output"_L1);
-    QJsonArray rows = key.isEmpty() ? output.toArray() : output.toObject().value(key).toArray();
-    const QJsonArray once = rows;
+    QJsonArray rows = once;
     const qsizetype target = HttpClient::LargeAnswerBytes * 5 / 4;
     const qsizetype perRound = std::max<qsizetype>(1, QJsonDocument(once).toJson(QJsonDocument::Compact).size());
     for (qsizetype size = perRound; size < target || rows.size() < atLeastRows; size += perRound) {
         for (const QJsonValue &row : once)
             rows.append(row);
     }
+    return rows;
+}
+
+// The list answer `body` with its rows repeated (see `repeated`).
+inline QByteArray lengthened(const QJsonObject &answer, const QString &key, qsizetype atLeastRows = 0)
+{
+    QJsonObject whole = answer;
+    const QJsonValue output = whole.value("output"_L1);
+    const QJsonArray rows =
+        repeated(key.isEmpty() ? output.toArray() : output.toObject().value(key).toArray(), atLeastRows);
     if (key.isEmpty()) {
         whole.insert("output"_L1, rows);
     } else {

@@ -111,7 +111,7 @@ private slots:
         NewLeftViewController *menu = menuOf(container);
         QTRY_VERIFY_WITH_TIMEOUT(menu->isUserInfoUpdated(), testsupport::EventTimeoutMs);
         QVERIFY(!menu->currentModules().empty());
-        QCOMPARE(menu->currentPages().size(), size_t(2));
+        QCOMPARE(menu->pageRows().size(), size_t(2));
         container->showCenterPanel(false);
 
         // The notifications.

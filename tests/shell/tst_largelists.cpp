@@ -4,7 +4,9 @@
 // aside, and past the rows a table measures at once); each such answer that reaches its parser
 // must be parsed on a worker, never on the window's thread, and a module's list takes its rows as
 // its table measures them: the turn that lands the list has not worked out every row. A screen or
-// list operation added later is walked without editing this test.
+// list operation added later is walked without editing this test. The member's answer, a single
+// item holding the list of their pages, is read aside as well when that list is long, and the
+// menu works its page rows out as its table measures them.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "longanswers.h"
@@ -16,7 +18,9 @@
 #include "platform/httpclient.h"
 #include "platform/slicedadoption.h"
 #include "platform/ui/tableview.h"
+#include "shell/menurouting.h"
 #include "shell/modulelistviewcontroller.h"
+#include "shell/newleftviewcontroller.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -28,6 +32,10 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 Q_DECLARE_METATYPE(Route)
 
@@ -51,13 +59,30 @@ private slots:
         m_site = looktesting::startDemo();
         QVERIFY(m_site);
         m_parsedWhere = std::make_unique<longanswers::ParsedWhere>();
-        longanswers::lengthenEveryList(
-            *m_site,
-            [this](const QString &method) {
-                m_lengthened.insert(method);
-                m_walked.insert(method);
-            },
-            LongRows);
+        m_site->setShaper([this](const fixture::Request &request, fixture::Response &response) {
+            if (request.path != "/api.php"_L1 || response.status != 200)
+                return;
+            const QJsonDocument document = QJsonDocument::fromJson(response.body);
+            if (request.method() == MemberMethod) {
+                // The member's pages, as the menu lists them.
+                QJsonObject whole = document.object();
+                QJsonObject output = whole.value("output"_L1).toObject();
+                const QJsonArray pages = output.value("sidebar_item"_L1).toArray();
+                if (pages.isEmpty())
+                    return;
+                output.insert("sidebar_item"_L1, longanswers::repeated(pages, LongRows));
+                whole.insert("output"_L1, output);
+                response.body = QJsonDocument(whole).toJson(QJsonDocument::Compact);
+                return;
+            }
+            bool isList = false;
+            const QString key = longanswers::rowsKey(document.object().value("output"_L1), &isList);
+            if (!isList)
+                return;
+            response.body = longanswers::lengthened(document.object(), key, LongRows);
+            m_lengthened.insert(request.method());
+            m_walked.insert(request.method());
+        });
         m_calls = std::make_unique<looktesting::ApiCalls>(m_site.get());
     }
 
@@ -131,7 +156,41 @@ private slots:
         QVERIFY(m_calls->arrive());
     }
 
+    // The menu on a member's answer naming a long list of their pages: the answer is read aside, the
+    // turn that lands it in the menu has not worked out every page row, and every page is listed.
+    void theMenuTakesALongListOfPagesAside()
+    {
+        m_parsedWhere->seen.clear();
+        NewLeftViewController menu;
+        menu.resize(ViewController::DefaultSize);
+        std::optional<std::pair<qsizetype, qsizetype>> landed; // rows and rows measured
+        const auto measuredRows = [&menu] {
+            const auto &rows = menu.pageRows();
+            return qsizetype(
+                std::count_if(rows.cbegin(), rows.cend(), [](const auto &row) { return row.isMeasured(); }));
+        };
+        menu.show();
+        TableView *table = menu.sideBarTableView();
+        QVERIFY(table);
+        // The first slice of a reload sets the scroll range, in the turn of the reload.
+        connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, &menu, [&] {
+            const qsizetype rows = qsizetype(menu.pageRows().size());
+            if (!landed && rows >= LongRows)
+                landed = std::make_pair(rows, measuredRows());
+        });
+        QTRY_VERIFY(m_parsedWhere->seen.contains(MemberMethod));
+        QCOMPARE(m_parsedWhere->seen.value(MemberMethod), QStringList{u"aside"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(landed.has_value(), testsupport::EventTimeoutMs);
+        QVERIFY2(
+            landed->second < landed->first,
+            qPrintable(u"every page row worked out in one turn: %1 of %2"_s.arg(landed->second).arg(landed->first)));
+        QTRY_VERIFY_WITH_TIMEOUT(table->numberOfRows(MenuRouting::Pages) >= LongRows, testsupport::EventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(measuredRows(), landed->first, testsupport::EventTimeoutMs);
+        QVERIFY(m_calls->arrive());
+    }
+
 private:
+    static inline const QString MemberMethod = u"accountapi.getUserInfo"_s;
     bool parsedAll() const
     {
         return std::all_of(m_lengthened.cbegin(), m_lengthened.cend(),
