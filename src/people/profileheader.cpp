@@ -118,9 +118,9 @@ PageLikeChange pageLikeToggled(qint32 likeId, qint32 loadedLikeId)
 
 QString locationLine(const User &member)
 {
-    // The place follows after a space; a member without one gets no line rather than a bare "Lives in".
+    // The place follows after a space; a member without one gets no line rather than a bare "Live in".
     const QString place = Html::plainText(member.uLocation.value_or(QString())).trimmed();
-    return place.isEmpty() ? QString() : QStringLiteral("Lives in ") + place;
+    return place.isEmpty() ? QString() : QStringLiteral("Live in ") + place;
 }
 
 QString ageLine(const User &member)

@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(header->statusButton()->y(), postY);
         QCOMPARE(header->sharePhotoButton()->y(), postY);
         QCOMPARE(header->userNameLabel()->text(), fixture::demoAccount().fullName);
-        QCOMPARE(header->locationLabel()->text(), QStringLiteral("Lives in Lisbon"));
+        QCOMPARE(header->locationLabel()->text(), QStringLiteral("Live in Lisbon"));
         QCOMPARE(header->birthdayLabel()->text(), QStringLiteral("May 4"));
         // The age line is tall enough for its font, clear of the post buttons under it.
         const QRect age = header->birthdayLabel()->geometry();

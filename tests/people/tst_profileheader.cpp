@@ -137,7 +137,7 @@ private slots:
     {
         User member;
         member.uLocation = QStringLiteral("Porto &amp; Braga");
-        QCOMPARE(ProfileHeader::locationLine(member), QStringLiteral("Lives in Porto & Braga"));
+        QCOMPARE(ProfileHeader::locationLine(member), QStringLiteral("Live in Porto & Braga"));
         QCOMPARE(ProfileHeader::locationLine(User()), QString());
         member.uLocation = QStringLiteral("  ");
         QCOMPARE(ProfileHeader::locationLine(member), QString());
