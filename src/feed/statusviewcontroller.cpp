@@ -16,6 +16,7 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keptpictures.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pictures.h"
@@ -27,8 +28,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-
-#include <utility>
 
 namespace {
 
@@ -77,32 +76,16 @@ QString StatusViewController::formSubject() const
 
 void StatusViewController::formKept(bool kept)
 {
-    if (kept) {
-        // Out of sight, the pictures wait as the files they were read from, not as pixels; a
-        // picture taken with the camera has no file and stays.
-        QStringList files;
-        for (const QImage &image : std::as_const(m_chosenImages))
-            files << ImagePicker::fileOf(image);
-        if (files.isEmpty() || files.contains(QString()))
-            return;
-        m_keptPictureFiles = files;
-        m_chosenImages.clear();
-        return;
-    }
-    if (m_keptPictureFiles.isEmpty())
-        return;
-    const QStringList files = std::exchange(m_keptPictureFiles, {});
-    m_readingKeptPictures = true;
-    updateDoneButton();
-    QPointer<StatusViewController> self(this);
-    ImagePicker::loadAside(files, int(files.size()), this, [self](const QList<QImage> &images) {
-        if (!self)
-            return;
-        self->m_readingKeptPictures = false;
-        self->m_chosenImages = images;
-        self->updatePrompt();
-        self->updateDoneButton();
+    KeptPictures::follow(this, kept, m_chosenImages, [this](const QList<QImage> &pictures) {
+        m_chosenImages = pictures;
+        Drafts::setKeepsDraft(this, !pictures.isEmpty());
+        // Pictures from files were picked from the library (a photo taken has none and stays).
+        showImages(m_chosenImages, false);
+        updatePrompt();
+        updateDoneButton();
     });
+    // DONE waits while they are read back.
+    updateDoneButton();
 }
 
 StatusViewController::WallKind StatusViewController::wallKind() const
@@ -320,8 +303,9 @@ void StatusViewController::viewWillAppear(bool animated)
 
 void StatusViewController::updateDoneButton()
 {
-    FeedTopBar::setDoneEnabled(
-        m_doneButton, !m_posting && !m_readingKeptPictures && (!statusText().isEmpty() || !m_chosenImages.isEmpty()));
+    FeedTopBar::setDoneEnabled(m_doneButton,
+                               !m_posting && !KeptPictures::readingBack(this) &&
+                                   (!statusText().isEmpty() || !m_chosenImages.isEmpty()));
 }
 
 void StatusViewController::publicRangeButtonPressed()
@@ -523,7 +507,7 @@ void StatusViewController::doneButtonPressed()
     StatusManager &manager = StatusManager::defaultManager();
     const QString text = statusText();
     const QList<QImage> images = m_chosenImages;
-    if (m_posting || m_readingKeptPictures || (text.isEmpty() && images.isEmpty()))
+    if (m_posting || KeptPictures::readingBack(this) || (text.isEmpty() && images.isEmpty()))
         return;
     // One post at a time: a repeat click while it is on its way would post it twice.
     setPosting(true);

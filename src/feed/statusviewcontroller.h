@@ -155,10 +155,6 @@ private:
     qint32 m_currentEventID = 0;
 
     QList<QImage> m_chosenImages;
-    // The files of the chosen pictures while the composer is kept after a failed post, and
-    // whether they are being read back.
-    QStringList m_keptPictureFiles;
-    bool m_readingKeptPictures = false;
     qint32 m_selectedAlbumId = 0;
     QString m_selectedAlbumName;
     float m_progressPercentage = 0;

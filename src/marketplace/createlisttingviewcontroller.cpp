@@ -9,6 +9,7 @@
 #include "platform/ui/imagepicker.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/imagezoomviewer.h"
+#include "platform/ui/keptpictures.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/customtextfield.h"
 #include "shell/customtextview.h"
@@ -174,6 +175,11 @@ void CreateListtingViewController::addNewListtingError(const QString &error)
 {
     qCInfo(lcMarketplace).noquote() << "A new listing was not added:" << error;
     sendFailed(QStringLiteral("Error"), QStringLiteral("Please try again."));
+}
+
+void CreateListtingViewController::formKept(bool kept)
+{
+    KeptPictures::follow(this, kept, m_arrayImages, [this](const QList<QImage> &pictures) { setPhotos(pictures); });
 }
 
 void CreateListtingViewController::photoButtonPessed()

@@ -64,6 +64,8 @@ public:
     QScrollArea *collecionView() const { return m_collecionView; }
     QList<ImageView *> photoViews() const { return m_photoViews; }
 
+    void formKept(bool kept) override;
+
     // MarketPlaceManagerDelegate
     void preparedPhotos(int done, int total) override;
     void updateProcessWithPercentage(double fraction) override;

@@ -4,6 +4,7 @@
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
+#include "platform/ui/keptpictures.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
@@ -115,7 +116,8 @@ void OptionFormViewController::viewWillDisappear(bool animated)
 
 void OptionFormViewController::doneButtonPressed()
 {
-    if (m_busy)
+    // A form brought back after a failed send goes with its pictures, once they are read again.
+    if (m_busy || KeptPictures::readingBack(this))
         return;
     if (const std::optional<QString> failure = firstFailingCheck()) {
         Alert::show(QString(), *failure, this);

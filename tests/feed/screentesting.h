@@ -157,12 +157,20 @@ public:
     {
         sources << source;
         maxCounts << maxCount;
+        if (!files.isEmpty() && source == ImagePicker::Source::PhotoLibrary) {
+            ImagePicker::loadAside(files, maxCount, qApp,
+                                   [picked](const QList<QImage> &images) { picked(images, int(images.size())); });
+            return;
+        }
         const QList<QImage> held = pictures.mid(0, maxCount);
         picked(held, chosen.value_or(int(held.size())));
     }
 
     bool hasCamera = true;
     QList<QImage> pictures;
+    // When set, the library reads these files, as the machine's picker does (the pictures then
+    // know their files), and `pictures` is what the camera takes.
+    QStringList files;
     // How many the member chose, when more than the picker holds (the pictures are the first ones).
     std::optional<int> chosen;
     QList<ImagePicker::Source> sources;

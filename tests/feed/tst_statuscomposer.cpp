@@ -599,25 +599,8 @@ private slots:
             QVERIFY(screentesting::picture(qRgb(60 * i, 90, 160)).save(files.last()));
         }
         // The library read from files, as the machine's picker reads them.
-        class FilePicker : public ImagePicker::Backend
-        {
-        public:
-            explicit FilePicker(const QStringList &files)
-                : m_files(files)
-            {
-                ImagePicker::setBackend(this);
-            }
-            ~FilePicker() override { ImagePicker::setBackend(nullptr); }
-            bool isSourceAvailable(ImagePicker::Source) override { return true; }
-            void pick(ImagePicker::Source, int maxCount, QWidget *, ImagePicker::Picked picked) override
-            {
-                ImagePicker::loadAside(m_files, maxCount, qApp,
-                                       [picked](const QList<QImage> &images) { picked(images, int(images.size())); });
-            }
-
-        private:
-            QStringList m_files;
-        } picker(files);
+        screentesting::PickerDouble picker;
+        picker.files = files;
         RecordingAlertPresenter alerts;
         QPointer<StatusViewController> screen = composer(QString());
         Stack stack(screen);

@@ -1,18 +1,27 @@
 #pragma once
 
 // Helpers of the shell's tests: a member signed in on the fixture site, the pieces of a shell.
+#include "application.h"
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/fixturesite.h"
+#include "platform/pushservice.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
+#include "platform/ui/animations.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/sidepanelcontroller.h"
+#include "shell/appdelegate.h"
 #include "shell/newleftviewcontroller.h"
+#include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextEdit>
+
+#include <memory>
 
 namespace apptesting {
 
@@ -76,5 +85,32 @@ inline void settle()
         QCoreApplication::processEvents();
     }
 }
+
+// The fixture site the suites that start whole clients share, with the client's screens registered
+// and its slides instant; null when the site did not start.
+inline std::unique_ptr<fixture::FixtureSite> startClientSite()
+{
+    Animations::setDurationScale(0);
+    std::unique_ptr<fixture::FixtureSite> site = testsupport::startSite();
+    Application::registerScreens();
+    return site;
+}
+
+// A fresh client with the demo member signed in.
+struct SignedInClient
+{
+    const bool stored = (storeSignedInMember(), true);
+    PushService service;
+    AppDelegate delegate{&service};
+
+    // Launches it to its home feed, once the site is quiet; null when it did not get there.
+    ViewController *start(fixture::FixtureSite &site)
+    {
+        delegate.didFinishLaunching();
+        if (!QTest::qWaitForWindowExposed(delegate.window()) || !testsupport::quietSite(site))
+            return nullptr;
+        return delegate.navigationController()->topViewController();
+    }
+};
 
 }

@@ -6,9 +6,7 @@
 #include "keystesting.h"
 #include "support/testsupport.h"
 
-#include "application.h"
 #include "platform/ui/alert.h"
-#include "platform/ui/animations.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/tableview.h"
 
@@ -40,10 +38,8 @@ class TestAlertKeys : public QObject
 private slots:
     void initTestCase()
     {
-        Animations::setDurationScale(0);
-        m_site = testsupport::startSite();
+        m_site = startClientSite();
         QVERIFY(m_site);
-        Application::registerScreens();
     }
 
     void cleanupTestCase() { testsupport::stopSite(m_site); }

@@ -7,7 +7,6 @@
 #include "catalogueroutes.h"
 #include "support/testsupport.h"
 
-#include "application.h"
 #include "core/routes.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/socialshareviewcontroller.h"
@@ -17,7 +16,6 @@
 #include "fixture-site/fixturesite.h"
 #include "platform/pushservice.h"
 #include "platform/ui/alert.h"
-#include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
 #include "platform/ui/keyactions.h"
@@ -78,10 +76,8 @@ class TestDrafts : public QObject
 private slots:
     void initTestCase()
     {
-        Animations::setDurationScale(0);
-        m_site = testsupport::startSite();
+        m_site = startClientSite();
         QVERIFY(m_site);
-        Application::registerScreens();
     }
 
     void cleanupTestCase()

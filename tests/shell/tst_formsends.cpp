@@ -11,7 +11,6 @@
 #include "support/testsupport.h"
 
 #include "../marketplace/markettesting.h"
-#include "application.h"
 #include "core/routes.h"
 #include "core/screenfactory.h"
 #include "feed/commentpanel.h"
@@ -28,7 +27,6 @@
 #include "photos/createalbumviewcontroller.h"
 #include "platform/pushservice.h"
 #include "platform/ui/alert.h"
-#include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
 #include "platform/ui/keyactions.h"
@@ -85,20 +83,7 @@ std::optional<Send> sendOf(ViewController *screen)
     if (auto *listing = qobject_cast<CreateListtingViewController *>(screen)) {
         QPointer<CreateListtingViewController> form(listing);
         return Send{QStringLiteral("accountapi.addListing"), [form] { form->doneButtonPressed(); },
-                    [form] {
-                        form->tfPrice()->selectAll();
-                        QTest::keyClicks(form->tfPrice(), QStringLiteral("12"));
-                        for (const int kind :
-                             {ChooseOptionVC::MarketplaceCategory, ChooseOptionVC::Currency, ChooseOptionVC::Country}) {
-                            ChooseOptionVC *chooser = form->pushToOptionViewWithType(kind);
-                            QVERIFY(chooser);
-                            form->navigationController()->finishTransition();
-                            QVERIFY(QTest::qWaitFor([chooser] { return !chooser->rows().isEmpty(); },
-                                                    testsupport::EventTimeoutMs));
-                            chooser->didSelectRow(chooser->optionTableView(), IndexPath{0, 0});
-                            form->navigationController()->finishTransition();
-                        }
-                    }};
+                    [form] { markettesting::chooseListingNeeds(form); }};
     }
     if (auto *form = qobject_cast<OptionFormViewController *>(screen)) {
         QPointer<OptionFormViewController> guard(form);
@@ -146,23 +131,6 @@ std::optional<Send> sendOf(ViewController *screen)
     }
     return std::nullopt;
 }
-
-// A fresh client with the demo member signed in.
-struct SignedInClient
-{
-    const bool stored = (storeSignedInMember(), true);
-    PushService service;
-    AppDelegate delegate{&service};
-
-    // Launches it to its home feed, once the site is quiet; null when it did not get there.
-    ViewController *start(fixture::FixtureSite &site)
-    {
-        delegate.didFinishLaunching();
-        if (!QTest::qWaitForWindowExposed(delegate.window()) || !testsupport::quietSite(site))
-            return nullptr;
-        return delegate.navigationController()->topViewController();
-    }
-};
 
 // Whether `screen` is one of the kinds that send what the member typed (those sendOf() knows),
 // before it is shown.
@@ -217,10 +185,8 @@ class TestFormSends : public QObject
 private slots:
     void initTestCase()
     {
-        Animations::setDurationScale(0);
-        m_site = testsupport::startSite();
+        m_site = startClientSite();
         QVERIFY(m_site);
-        Application::registerScreens();
     }
 
     void cleanupTestCase()

@@ -10,7 +10,6 @@
 #include "keystesting.h"
 #include "support/testsupport.h"
 
-#include "application.h"
 #include "core/routes.h"
 #include "feed/customfeedcell.h"
 #include "feed/sharestatusviewcontroller.h"
@@ -24,7 +23,6 @@
 #include "photos/createalbumviewcontroller.h"
 #include "platform/pushservice.h"
 #include "platform/ui/alert.h"
-#include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/focusring.h"
 #include "platform/ui/imageview.h"
@@ -257,10 +255,8 @@ class TestListKeys : public QObject
 private slots:
     void initTestCase()
     {
-        Animations::setDurationScale(0);
-        m_site = testsupport::startSite();
+        m_site = startClientSite();
         QVERIFY(m_site);
-        Application::registerScreens();
     }
 
     void cleanupTestCase()

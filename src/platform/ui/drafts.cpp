@@ -2,6 +2,7 @@
 
 #include "platform/boundedtext.h"
 #include "platform/ui/alert.h"
+#include "platform/ui/keptpictures.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/viewcontroller.h"
@@ -141,10 +142,10 @@ QList<QWidget *> textFieldsIn(ViewController *screen)
     return fields;
 }
 
-// What the text fields of `screen` hold, in bytes.
-qint64 textBytesOf(ViewController *screen)
+// What `screen`, kept, holds of the member's: the text of its fields and its pictures put aside.
+qint64 keptBytesOf(ViewController *screen)
 {
-    qint64 bytes = 0;
+    qint64 bytes = KeptPictures::bytesOf(screen);
     for (const QWidget *field : textFieldsIn(screen))
         bytes += textOf(field).size() * 2;
     return bytes;
@@ -357,7 +358,9 @@ bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
     QString text = notSentText(screen->property(FailedWhyProperty).toString());
     screen->setProperty(FailedWhyProperty, QVariant());
     bool dropped = false;
-    const qint64 bytes = textBytesOf(screen);
+    // Its pictures wait as their files from now on: what it holds is counted so.
+    screen->formKept(true);
+    const qint64 bytes = keptBytesOf(screen);
     while (!keptSet.isEmpty() &&
            (keptSet.size() >= KeptFormsCeiling || keptFormsBytes() + bytes > KeptFormsBytesCeiling)) {
         // The notice of the form that filled the set said this one would drop the oldest.
@@ -394,7 +397,6 @@ bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
         failedForms().removeAll(kept);
         kept->deleteLater();
     };
-    screen->formKept(true);
     Notice *notice = Notice::keepOver(text, screen, open, dismiss);
     if (LeftBehind *left = leftBehindOf(screen))
         left->notice = notice;
@@ -419,7 +421,7 @@ qint64 keptFormsBytes()
 {
     qint64 bytes = 0;
     for (const QPointer<ViewController> &screen : failedForms())
-        bytes += textBytesOf(screen);
+        bytes += keptBytesOf(screen);
     return bytes;
 }
 

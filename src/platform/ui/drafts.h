@@ -63,8 +63,9 @@ bool isSending(const ViewController *screen);
 // click on it shows the screen again, with what they typed and chose, on top of the stack they
 // are in; its × throws the form away. Opening the same form again (keptFormLike) brings it back
 // as well. Failed forms are kept within the table of bounds' "kept forms" (KeptFormsCeiling, and
-// the text they hold): the notice of the one that fills the set says the next failure drops the
-// oldest, and the one after says it was dropped. `why` is cut where no notice could show it.
+// the text and pictures they hold: KeptPictures): the notice of the one that fills the set says
+// the next failure drops the oldest, and the one after says it was dropped. `why` is cut where no
+// notice could show it.
 bool sendEnded(ViewController *screen, bool succeeded, const QString &why = {});
 inline constexpr int KeptFormsCeiling = int(SessionBounds::of(SessionBounds::Held::KeptForms).count);
 inline constexpr qint64 KeptFormsBytesCeiling = SessionBounds::of(SessionBounds::Held::KeptForms).bytes;
@@ -74,7 +75,8 @@ inline const QString KeptFullNote = QStringLiteral("Unsent forms are full: the n
 inline const QString DroppedNote = QStringLiteral("The oldest unsent form was dropped.");
 // The notice's text for a send that failed for `why`.
 QString notSentText(const QString &why);
-// The forms kept after a failed send, oldest first, and the bytes of the text they hold.
+// The forms kept after a failed send, oldest first, and the bytes of what they hold of the
+// member's: the text of their fields and their pictures as kept (KeptPictures).
 QList<ViewController *> keptForms();
 qint64 keptFormsBytes();
 // For the stacks: the kept form that a screen about to be shown stands for (of its class, about
