@@ -79,8 +79,8 @@ void StatusViewController::formKept(bool kept)
     KeptPictures::follow(this, kept, m_chosenImages, [this](const QList<QImage> &pictures) {
         m_chosenImages = pictures;
         Drafts::setKeepsDraft(this, !pictures.isEmpty());
-        // Pictures from files were picked from the library (a photo taken has none and stays).
-        showImages(m_chosenImages, false);
+        // A photo taken, the only one with no file, shows centred, as when it was taken.
+        showImages(m_chosenImages, pictures.size() == 1 && ImagePicker::fileOf(pictures.constFirst()).isEmpty());
         updatePrompt();
         updateDoneButton();
     });

@@ -698,7 +698,8 @@ private slots:
         stack.navigation->finishTransition();
         QCOMPARE(stack.top(), screen.data());
         QCOMPARE(screen->statusText(), QStringLiteral("Sent on the way out"));
-        QCOMPARE(screen->chosenImages().size(), pictureCount);
+        // Pictures kept aside come back once read again.
+        QTRY_COMPARE(screen->chosenImages().size(), pictureCount);
     }
 
     void pickers()

@@ -12,6 +12,7 @@
 #include "platform/ui/drafts.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/keptpictures.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/viewcontroller.h"
@@ -376,30 +377,45 @@ class TestSessionBounds : public QObject
         filled.offeredBytes = count * text.size() * 2;
     }
 
-    // Forms whose send failed after the member left them, each holding a third of the bytes: the
-    // set keeps to its ceiling in count and bytes, the oldest dropped first.
+    // Forms whose send failed after the member left them, each holding a third of the bytes, half
+    // in its text and half in a photo taken (no file to hold it as): the set keeps to its ceiling
+    // in count and bytes, the oldest dropped first.
     void fillKeptForms(const SessionBounds::Bound &bound, Filled &filled)
     {
+        class PhotoForm : public ViewController
+        {
+        public:
+            QList<QImage> photos;
+            void formKept(bool kept) override
+            {
+                KeptPictures::follow(this, kept, photos, [this](const QList<QImage> &shown) { photos = shown; });
+            }
+        };
         NavigationController navigation(new ViewController);
         navigation.resize(ViewController::DefaultSize);
         navigation.show();
         QString line(79, QLatin1Char('t'));
         line += QLatin1Char('\n');
-        const QString text = line.repeated(int(bound.bytes / 2 / 3 / line.size()));
+        const QString text = line.repeated(int(bound.bytes / 2 / 6 / line.size()));
+        const QImage photo(256, int(bound.bytes / 6 / 4 / 256), QImage::Format_RGB32);
+        const qint64 perForm = text.size() * 2 + photo.sizeInBytes();
         const qint64 count = bound.count + 3;
         for (qint64 i = 0; i < count; ++i) {
-            auto *form = new ViewController;
+            auto *form = new PhotoForm;
             (new QPlainTextEdit(form))->setPlainText(text);
+            form->photos = {photo};
             navigation.pushViewController(form, false);
             Drafts::sendStarted(form);
             navigation.popViewController(false);
             navigation.finishTransition();
             QVERIFY(!Drafts::sendEnded(form, false, QStringLiteral("Please try again.")));
-            filled.held(Drafts::keptForms().size(), Drafts::keptFormsBytes());
+            // Weighed here, not by the set's own measure: a photo it forgot to weigh counts.
+            const qint64 kept = Drafts::keptForms().size();
+            filled.held(kept, kept * perForm);
         }
         QVERIFY(!Drafts::keptForms().isEmpty());
         filled.offeredCount = count;
-        filled.offeredBytes = count * text.size() * 2;
+        filled.offeredBytes = count * perForm;
         Drafts::forgetLeft();
     }
 

@@ -58,15 +58,14 @@ void follow(ViewController *form, bool kept, const QList<QImage> &current,
         return;
     Holder *holder = holderOf(form);
     if (kept) {
+        if (current.isEmpty())
+            return;
+        // A photo taken is held here too, so that what the kept form holds is counted in one place.
         QList<Aside> aside;
-        bool fromFiles = false;
         for (const QImage &picture : current) {
             const QString file = ImagePicker::fileOf(picture);
-            fromFiles = fromFiles || !file.isEmpty();
             aside.append(file.isEmpty() ? Aside{{}, picture} : Aside{file, {}});
         }
-        if (!fromFiles)
-            return;
         if (!holder)
             holder = new Holder(form);
         holder->pictures = std::move(aside);
