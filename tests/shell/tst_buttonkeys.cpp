@@ -125,13 +125,14 @@ private slots:
     {
         for (const char *scheme : {"http", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-        // The table pressed buttons, some of which send and some push a screen (a table that
-        // found none would pass every row).
-        qInfo("buttons pressed: %d on %d screens, %d sending, %d pushing", m_pressed, int(m_screens.size()), m_sending,
-              m_pushing);
+        // The table pressed buttons, some of which send, some push a screen and some open the
+        // picker (a table that found none would pass every row).
+        qInfo("buttons pressed: %d on %d screens, %d sending, %d pushing, %d opening the picker", m_pressed,
+              int(m_screens.size()), m_sending, m_pushing, m_picking);
         QVERIFY(m_screens.size() >= 30);
         QVERIFY(m_sending >= 5);
         QVERIFY(m_pushing >= 10);
+        QVERIFY(m_picking >= 3);
     }
 
     void everyButtonAnswersItsKeysAsAClick_data()
@@ -168,6 +169,7 @@ private slots:
             }
             ++m_pressed;
             m_sending += clicked->requests.isEmpty() ? 0 : 1;
+            m_picking += clicked->picked.isEmpty() ? 0 : 1;
             m_pushing += clicked->top != m_lastUntouchedTop ? 1 : 0;
         }
     }
@@ -229,6 +231,17 @@ private:
                 holdThenPressAgain(button.data(), *key);
             else
                 QTest::mouseClick(button, Qt::LeftButton);
+            // A sheet of choices the press raised (a picture from the library or the camera) is
+            // answered with its first choice, so what that opens (the picker) is compared too.
+            for (int sheets = 0; sheets < 3; ++sheets) {
+                const QList<RecordingAlertPresenter::Shown> &shown = session.client.alerts.shown();
+                const auto open =
+                    std::find_if(shown.crbegin(), shown.crend(), [](const auto &s) { return !s.answered; });
+                if (open == shown.crend() || open->request.kind != AlertRequest::Kind::ActionSheet ||
+                    open->request.otherButtons.isEmpty())
+                    break;
+                session.client.alerts.tap(0);
+            }
             const auto now = [&] { return effectOf(session, before, button, int(clicks.size())); };
             const auto differs = [&](const Effect &effect) {
                 return QStringLiteral("%1 on %2 did: %3\n   a click did: %4")
@@ -321,7 +334,8 @@ private:
         }
         effect.shown.removeDuplicates();
         for (const RecordingAlertPresenter::Shown &alert : session.client.alerts.shown())
-            effect.alerts.append(alert.request.title + QLatin1Char('/') + alert.request.message);
+            effect.alerts.append(alert.request.title + QLatin1Char('/') + alert.request.message + QLatin1Char('/') +
+                                 alert.request.buttonTitles().join(QLatin1Char('|')));
         effect.picked = session.picker.opened;
         effect.links = m_links;
         effect.clicks = clicks;
@@ -353,6 +367,7 @@ private:
     int m_pressed = 0;
     int m_sending = 0;
     int m_pushing = 0;
+    int m_picking = 0;
 };
 
 QUORVIA_TEST_MAIN(TestButtonKeys)
