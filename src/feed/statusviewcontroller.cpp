@@ -635,7 +635,11 @@ void StatusViewController::postStatusForPageErrorWith(const QString &message)
 void StatusViewController::postFailed(const QString &title, const QString &message)
 {
     setPosting(false);
+    // Nothing is on its way any more, here or in the form brought back after the member left it.
     m_preparingLabel->hide();
+    m_progressBar->hide();
+    m_progressBar->setProgress(0);
+    m_progressPercentage = 0;
     if (Drafts::sendEnded(this, false, message))
         Alert::show(title, message, this);
 }

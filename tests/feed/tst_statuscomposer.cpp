@@ -560,6 +560,9 @@ private slots:
         QCOMPARE(uploaded.count, 0);
         QCOMPARE(screen->statusText(), QStringLiteral("Kept after a failure"));
         QCOMPARE(screen->chosenImages().size(), pictureCount);
+        // Nothing is on its way any more: no bar tells of the upload that failed.
+        QVERIFY(screen->progressBar()->isHidden());
+        QVERIFY(screen->preparingLabel()->isHidden());
     }
 
     // The member goes back while the post is on its way and the composer is gone when the site

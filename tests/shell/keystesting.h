@@ -22,11 +22,21 @@
 #include "platform/ui/tableview.h"
 #include "shell/appdelegate.h"
 #include "shell/custompopupviewcontroller.h"
+#include "shell/customuiswitch.h"
 #include "shell/routeopener.h"
 #include "shell/topbarviewcontroller.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QTest>
 
 #include <functional>
@@ -60,6 +70,65 @@ inline bool isTypingField(const QWidget *widget)
 inline QString nameOf(const QWidget *widget)
 {
     return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("nothing");
+}
+
+inline void sendKey(QWidget *to, QEvent::Type type, Qt::Key key, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), autoRepeat);
+    QApplication::sendEvent(to, &event);
+}
+
+// A key held down (the repeats a desktop sends while it is held), then pressed again at once.
+inline void holdThenPressAgain(const QPointer<QWidget> &target, Qt::Key key)
+{
+    // "At once" on any machine: a slow one (a sanitized build) may take longer between the two
+    // presses than the desktop's double-click interval, after which a second press is a press.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(testsupport::EventTimeoutMs);
+    const auto restore = qScopeGuard([hints, interval] { hints->setMouseDoubleClickInterval(interval); });
+    sendKey(target, QEvent::KeyPress, key);
+    for (int i = 0; i < 3 && target; ++i) {
+        sendKey(target, QEvent::KeyRelease, key, true);
+        sendKey(target, QEvent::KeyPress, key, true);
+    }
+    if (target)
+        sendKey(target, QEvent::KeyRelease, key);
+    if (target && target->isVisible()) {
+        sendKey(target, QEvent::KeyPress, key);
+        sendKey(target, QEvent::KeyRelease, key);
+    }
+}
+
+// What a member sees and can act on in `screen`, found by kind and not by whether it takes Tab:
+// buttons, switches, fields, date and choice editors, and whatever else takes Tab (a tappable link
+// or picture); shown, enabled and taking clicks, outside lists (their rows take Tab themselves),
+// within what holds it, and anywhere in what a scroll area scrolls (rows below the fold).
+inline QList<QWidget *> controlsOf(QWidget *screen)
+{
+    QList<QWidget *> controls;
+    for (QWidget *widget : screen->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<CustomUISwitch *>(widget) ||
+            isTypingField(widget) || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QComboBox *>(widget) ||
+            (widget->focusPolicy() & Qt::TabFocus);
+        if (!control || !widget->isVisible() || !widget->isEnabled() || widget->size().isEmpty())
+            continue;
+        bool reachable = true;
+        for (const QWidget *w = widget; reachable && w != screen; w = w->parentWidget()) {
+            const QWidget *holder = w->parentWidget();
+            // Parts of a list or of an editor (a field's clear button, a date's arrows) are not.
+            reachable = !w->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+                !qobject_cast<const TableView *>(holder) && !qobject_cast<const QAbstractSpinBox *>(holder) &&
+                !qobject_cast<const QComboBox *>(holder) && !qobject_cast<const QLineEdit *>(holder);
+            const auto *area = qobject_cast<const QAbstractScrollArea *>(holder ? holder->parentWidget() : nullptr);
+            if (reachable && !(area && area->viewport() == holder))
+                reachable = w->geometry().intersects(holder->rect());
+        }
+        // A scroll area holding a form's parts is no control: what it holds is.
+        if (reachable && !qobject_cast<QAbstractScrollArea *>(widget))
+            controls.append(widget);
+    }
+    return controls;
 }
 
 enum class Overlay { MailPopUp, FriendPopUp, NotificationPopUp, ZoomedListingPicture, TwitterSheet };

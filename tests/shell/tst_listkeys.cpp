@@ -109,34 +109,6 @@ private:
     TableViewDelegate *m_inner;
 };
 
-void send(QWidget *to, QEvent::Type type, Qt::Key key, bool autoRepeat = false)
-{
-    QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), autoRepeat);
-    QApplication::sendEvent(to, &event);
-}
-
-// A key held down (the repeats a desktop sends while it is held), then pressed again at once.
-void holdThenPressAgain(const QPointer<QWidget> &target, Qt::Key key)
-{
-    // "At once" on any machine: a slow one (a sanitized build) may take longer between the two
-    // presses than the desktop's double-click interval, after which a second press is a press.
-    QStyleHints *hints = QGuiApplication::styleHints();
-    const int interval = hints->mouseDoubleClickInterval();
-    hints->setMouseDoubleClickInterval(testsupport::EventTimeoutMs);
-    const auto restore = qScopeGuard([hints, interval] { hints->setMouseDoubleClickInterval(interval); });
-    send(target, QEvent::KeyPress, key);
-    for (int i = 0; i < 3 && target; ++i) {
-        send(target, QEvent::KeyRelease, key, true);
-        send(target, QEvent::KeyPress, key, true);
-    }
-    if (target)
-        send(target, QEvent::KeyRelease, key);
-    if (target && target->isVisible()) {
-        send(target, QEvent::KeyPress, key);
-        send(target, QEvent::KeyRelease, key);
-    }
-}
-
 // How many of `widget`'s pixels have the focus ring's colour, as drawn on screen.
 int ringPixels(QWidget *widget, const QRect &area = {})
 {
@@ -192,37 +164,6 @@ int rowCount(const TableView *table)
     for (int section = 0; section < table->numberOfSections(); ++section)
         rows += table->numberOfRows(section);
     return rows;
-}
-
-// What a member sees and can act on in `screen`, found by kind and not by whether it takes Tab:
-// buttons, switches, fields, date and choice editors, and whatever else takes Tab (a tappable link
-// or picture); shown, enabled and taking clicks, outside lists (their rows take Tab themselves),
-// within what holds it, and anywhere in what a scroll area scrolls (rows below the fold).
-QList<QWidget *> controlsOf(QWidget *screen)
-{
-    QList<QWidget *> controls;
-    for (QWidget *widget : screen->findChildren<QWidget *>()) {
-        const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<CustomUISwitch *>(widget) ||
-            isTypingField(widget) || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QComboBox *>(widget) ||
-            (widget->focusPolicy() & Qt::TabFocus);
-        if (!control || !widget->isVisible() || !widget->isEnabled() || widget->size().isEmpty())
-            continue;
-        bool reachable = true;
-        for (const QWidget *w = widget; reachable && w != screen; w = w->parentWidget()) {
-            const QWidget *holder = w->parentWidget();
-            // Parts of a list or of an editor (a field's clear button, a date's arrows) are not.
-            reachable = !w->testAttribute(Qt::WA_TransparentForMouseEvents) &&
-                !qobject_cast<const TableView *>(holder) && !qobject_cast<const QAbstractSpinBox *>(holder) &&
-                !qobject_cast<const QComboBox *>(holder) && !qobject_cast<const QLineEdit *>(holder);
-            const auto *area = qobject_cast<const QAbstractScrollArea *>(holder ? holder->parentWidget() : nullptr);
-            if (reachable && !(area && area->viewport() == holder))
-                reachable = w->geometry().intersects(holder->rect());
-        }
-        // A scroll area holding a form's parts is no control: what it holds is.
-        if (reachable && !qobject_cast<QAbstractScrollArea *>(widget))
-            controls.append(widget);
-    }
-    return controls;
 }
 
 // The choice lists of `screen`, each with the button that opens it; a list the test does not know

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
 
@@ -23,6 +24,9 @@ namespace {
 
 // The exit status of a demo site whose data folder another running demo site holds.
 constexpr int DataDirInUse = 3;
+
+// How late a refusal asked for with --refuse-next comes: long enough to send and leave the form.
+constexpr int RefusalDelayMs = 5000;
 
 // The demo's "now" a data folder keeps: the demo data counts its ages back from it, so a restarted
 // demo's items go on ageing alongside what the member posted since. One ISO 8601 UTC line, written on
@@ -76,8 +80,14 @@ int serve(const QStringList &arguments)
                        "folder, and have them back on the next start. One demo site at a time uses a folder: a "
                        "second one ends with status 3."),
         QStringLiteral("DIR"));
+    const QCommandLineOption refuseOption(
+        QStringLiteral("refuse-next"),
+        QStringLiteral("Refuse the next request of this API method (e.g. accountapi.updateStatus), the refusal "
+                       "coming a few seconds late, so a member can see what the client does with a send refused "
+                       "after they left its form. May be given more than once."),
+        QStringLiteral("METHOD"));
     parser.addOptions({portOption, demoOption, portFileOption, configDirOption, verboseOption, chatServerOption,
-                       chatSecretOption, dataDirOption});
+                       chatSecretOption, dataDirOption, refuseOption});
     parser.process(arguments);
 
     bool portOk = false;
@@ -122,6 +132,14 @@ int serve(const QStringList &arguments)
             std::fprintf(stderr, "fixture site: cannot keep posts in %s\n", qPrintable(file));
             return 1;
         }
+    }
+    for (const QString &method : parser.values(refuseOption)) {
+        fixture::Response refusal = fixture::Response::json(
+            QJsonObject{{QStringLiteral("error"), QStringLiteral("Posting is paused for a moment. Try again later.")}});
+        refusal.delayMs = RefusalDelayMs;
+        // A refused post is not kept, so it does not come back on the next start.
+        refusal.changedNothing = true;
+        site->scriptNext(method, refusal);
     }
     if (parser.isSet(chatServerOption))
         site->setProperty("chatServer", parser.value(chatServerOption));

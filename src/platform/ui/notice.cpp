@@ -1,9 +1,12 @@
 #include "platform/ui/notice.h"
 
 #include "platform/ui/animations.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/phonelayout.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QInputMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -112,6 +115,14 @@ Notice::Notice(const QString &text, QWidget *window, bool kept)
     m_kept = kept;
     // Notices follow the window's size, and close ranks as one goes.
     window->installEventFilter(this);
+    // And move off the line the member types on, as the keyboard goes from field to field and the
+    // text cursor from line to line.
+    const auto follow = [this] {
+        if (isVisible())
+            arrange(parentWidget());
+    };
+    connect(qApp, &QApplication::focusChanged, this, follow);
+    connect(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged, this, follow);
     QPointer<QWidget> guardedWindow(window);
     connect(
         this, &QObject::destroyed, window,
@@ -184,12 +195,31 @@ void Notice::arrange(QWidget *window)
         if (!notice->isKept() && !notice->m_waiting && !notice->isHidden())
             order.append(notice);
     }
+    QList<QSize> sizes;
+    int total = 0;
     for (Notice *notice : std::as_const(order)) {
         // Measured in the font it is drawn in, whatever style reaches it from above.
         notice->ensurePolished();
-        const QSize size = notice->sizeWithin(phone.width() - 2 * SideMargin);
-        notice->setGeometry(phone.x() + (phone.width() - size.width()) / 2, qMax(phone.y(), bottom - size.height()),
-                            size.width(), size.height());
+        sizes.append(notice->sizeWithin(phone.width() - 2 * SideMargin));
+        total += sizes.last().height() + Gap;
+    }
+    // A kept notice stays until it is answered: it never hides what the member is typing. Over the
+    // field with the keyboard (a tall one: over its line with the text cursor), the notices go
+    // just above it.
+    if (QWidget *field = QApplication::focusWidget();
+        field && field->window() == window && field->isVisible() && FocusRing::isTypingField(field)) {
+        QRect typed(field->mapTo(window, QPoint()), field->size());
+        if (typed.height() > 2 * Height) {
+            const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            typed = QRect(field->mapTo(window, cursor.topLeft()), cursor.size()).adjusted(0, -Gap, 0, Gap);
+        }
+        if (typed.top() < bottom && typed.bottom() > bottom - total)
+            bottom = typed.top() - Gap;
+    }
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const QSize size = sizes.at(i);
+        order.at(i)->setGeometry(phone.x() + (phone.width() - size.width()) / 2,
+                                 qMax(phone.y(), bottom - size.height()), size.width(), size.height());
         bottom -= size.height() + Gap;
     }
 }

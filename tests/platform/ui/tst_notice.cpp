@@ -6,6 +6,9 @@
 #include "platform/ui/notice.h"
 #include "platform/ui/phonelayout.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -198,6 +201,64 @@ private slots:
         QCOMPARE(PhoneLayout::rectIn(&window), moved);
         QVERIFY(moved.contains(notice->geometry()));
         QVERIFY(qAbs(notice->geometry().center().x() - moved.center().x()) <= 1);
+    }
+
+    // A kept notice, which stays until answered, never hides what the member types: over the field
+    // with the keyboard near the bottom (a share's message) it shows above the field, over a tall
+    // text area above the line with the text cursor; the keyboard gone to a field higher up, it is
+    // back at the bottom.
+    void aNoticeLeavesTheTypedLineInSight_data()
+    {
+        QTest::addColumn<bool>("tall");
+        QTest::addRow("one-line field at the bottom") << false;
+        QTest::addRow("text area, cursor on its last line") << true;
+    }
+    void aNoticeLeavesTheTypedLineInSight()
+    {
+        QFETCH(bool, tall);
+        QWidget window;
+        window.resize(320, 568);
+        auto *top = new QLineEdit(&window);
+        top->setGeometry(10, 80, 300, 36);
+        QWidget *field = nullptr;
+        if (tall) {
+            auto *area = new QPlainTextEdit(&window);
+            area->setGeometry(10, 130, 300, 360);
+            area->setPlainText(QStringLiteral("line\n").repeated(30) + QStringLiteral("the last line"));
+            area->moveCursor(QTextCursor::End);
+            field = area;
+        } else {
+            auto *line = new QLineEdit(QStringLiteral("Lovely colours"), &window);
+            line->setGeometry(10, 480, 300, 36);
+            field = line;
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        const auto typedLine = [field, &window] {
+            const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            return QRect(field->mapTo(&window, QPoint(0, cursor.top())), QSize(field->width(), cursor.height()));
+        };
+
+        QPointer<Notice> kept = Notice::keepOver(
+            QStringLiteral("Not sent: Please try again. Click here to see it again."), &window, {}, {});
+        QPointer<Notice> posted = Notice::showOver(QStringLiteral("Posted"), &window);
+        QVERIFY(kept && posted);
+        for (const Notice *notice : {kept.data(), posted.data()}) {
+            QVERIFY2(!notice->geometry().intersects(typedLine()), qPrintable(notice->text()));
+            QVERIFY(window.rect().contains(notice->geometry()));
+        }
+        if (!tall)
+            QVERIFY(!kept->geometry().intersects(field->geometry()));
+
+        // The keyboard up in the other field: the notice is near the bottom again.
+        top->setFocus();
+        QVERIFY(kept->geometry().bottom() > window.height() - 100);
+        // And back, typing on: still clear of the line.
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral(" at dusk"));
+        QVERIFY(!kept->geometry().intersects(typedLine()));
     }
 
     // A click where the notice shows reaches what is under it.
