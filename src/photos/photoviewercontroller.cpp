@@ -101,7 +101,7 @@ PhotoViewerController::PhotoViewerController(QWidget *parent)
             m_sendButton->setEnabled(!sending);
         // The comment on its way is no draft: closing asks nothing, and the answer still comes here.
         if (sending)
-            Drafts::sendStarted(this);
+            Drafts::sendStarted(this, m_commentTextField ? m_commentTextField->text() : QString());
     });
     connect(m_comments, &CommentThread::commentSent, this, &PhotoViewerController::commentSent);
     connect(m_comments, &CommentThread::pageFailed, this, [this](const QString &error) {
@@ -214,6 +214,31 @@ void PhotoViewerController::loadData(const QStringList &imageLinks, int imageInd
                                 self->setControlsShown(true, ControlsFadeInDuration);
                         });
     setFocus();
+    // Its photo known: a comment on it that failed after the member left another viewer comes back.
+    Drafts::offerBack(this);
+}
+
+QString PhotoViewerController::formSubject() const
+{
+    // The photo the comment panel is about, else the one shown.
+    const std::shared_ptr<Photo> &photo = m_commentedPhoto ? m_commentedPhoto : m_currentPhoto;
+    const qint32 id = photo ? photo->pID.value_or(0) : 0;
+    return id > 0 ? QString::number(id) : QString();
+}
+
+bool PhotoViewerController::takeUnsentText(const QString &text)
+{
+    if (!canActOnCurrentPhoto())
+        return false;
+    // Kept as the panel keeps what it held when it closed, and the panel opens with it.
+    m_keptComment = text;
+    m_keptCommentPhoto = m_currentPhoto;
+    Drafts::setKeepsDraft(this, true);
+    QTimer::singleShot(0, this, [this] {
+        if (!m_commentView && isVisible())
+            commentLabelTapped();
+    });
+    return true;
 }
 
 PhotoZoomView *PhotoViewerController::makeZoomView(QWidget *parent, const QRect &frame, const QString &link,

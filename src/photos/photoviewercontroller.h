@@ -113,6 +113,11 @@ public:
     void sendButtonPressed();
     void commentViewDoneButtonPressed();
 
+    // The comment panel's form is about a photo: a comment that failed after the member left comes
+    // back in the panel of a viewer opened again on that photo.
+    QString formSubject() const override;
+    bool takeUnsentText(const QString &text) override;
+
     // TableViewDataSource / TableViewDelegate
     int numberOfSections(TableView *table) override;
     int numberOfRows(TableView *table, int section) override;

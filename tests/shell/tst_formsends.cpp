@@ -239,6 +239,8 @@ private slots:
         // none, so a screen that loads it by its id shows no comment bar (the demo item rows send
         // from those screens).
         QTest::addColumn<bool>("itemOnSite");
+        // How a refused send comes back: by its notice, or by opening the screen again as before.
+        QTest::addColumn<bool>("openedAgain");
         // The catalogue's status, taking comments and shares as the site's items do: its comment
         // and share screens send (the site files a comment under any item).
         const std::shared_ptr<Feed> status = catalogueroutes::feedItem(QStringLiteral("user_status"), m_site->url());
@@ -258,8 +260,9 @@ private slots:
                 continue;
             const bool onSite = std::none_of(byCatalogueId.cbegin(), byCatalogueId.cend(),
                                              [&name](const QString &prefix) { return name.startsWith(prefix); });
-            QTest::addRow("%s, taken", qPrintable(name)) << route << true << onSite;
-            QTest::addRow("%s, refused", qPrintable(name)) << route << false << onSite;
+            QTest::addRow("%s, taken", qPrintable(name)) << route << true << onSite << false;
+            QTest::addRow("%s, refused", qPrintable(name)) << route << false << onSite << false;
+            QTest::addRow("%s, refused, opened again", qPrintable(name)) << route << false << onSite << true;
         }
     }
 
@@ -269,6 +272,7 @@ private slots:
         QFETCH(Route, route);
         QFETCH(bool, taken);
         QFETCH(bool, itemOnSite);
+        QFETCH(bool, openedAgain);
         SignedInClient client;
         AppDelegate &delegate = client.delegate;
         ViewController *home = client.start(*m_site);
@@ -364,6 +368,10 @@ private slots:
             QVERIFY(Notice::current(delegate.window())->text().startsWith(QStringLiteral("Not sent: ")));
             QCOMPARE(alerts.count(), 0);
             QVERIFY(screen);
+            if (openedAgain) {
+                openAgainAndSend(delegate, route, screen, *send);
+                return;
+            }
             QTest::mouseClick(Notice::current(delegate.window()), Qt::LeftButton);
             settle();
             delegate.navigationController()->finishTransition();
@@ -441,6 +449,65 @@ private slots:
     }
 
 private:
+    // `left` failed after the member left it: opening `route` again shows what they typed where
+    // they type it, tells them it is what was not sent, and lets go of the failed screen's notice;
+    // sent from there, it reaches the site once.
+    void openAgainAndSend(AppDelegate &delegate, const Route &route, const QPointer<ViewController> &left,
+                          const Send &firstSend)
+    {
+        QWidget *window = delegate.window();
+        QVERIFY(RouteOpener::open(delegate.navigationController()->topViewController(), route));
+        delegate.navigationController()->finishTransition();
+        settle();
+        // The screen shown with the text: a fresh one where the form is a part of the screen (its
+        // comment or message bar), the kept form itself where the form is the whole screen.
+        QPointer<ViewController> shown;
+        const auto textBack = [&shown, window] {
+            for (QWidget *field : window->findChildren<QWidget *>()) {
+                if (isTextInput(field) && field->isVisible() && textOf(field).contains(Typed) &&
+                    Drafts::typedInto(field)) {
+                    for (QWidget *w = field; w && !shown; w = w->parentWidget()) {
+                        if (sendsTyped(w))
+                            shown = qobject_cast<ViewController *>(w);
+                    }
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto told = [window] {
+            const QList<Notice *> notices = Notice::allOver(window);
+            return std::any_of(notices.cbegin(), notices.cend(),
+                               [](const Notice *notice) { return notice->text() == Drafts::OfferedBackNotice; });
+        };
+        QTRY_VERIFY2(textBack(), "what was typed is not back where the member types");
+        QVERIFY2(told(), "the member is not told the text is what was not sent");
+        const auto keptNotice = [window] {
+            const QList<Notice *> notices = Notice::allOver(window);
+            return std::any_of(notices.cbegin(), notices.cend(), [](const Notice *notice) { return notice->isKept(); });
+        };
+        QTRY_VERIFY2(!keptNotice(), "the notice of the failed send stayed");
+        if (shown != left)
+            QTRY_VERIFY2(!left, "the failed screen stayed beside the one opened again");
+        QVERIFY(Drafts::keptForms().isEmpty());
+
+        // Sent again from there: the site has it once.
+        QVERIFY(shown);
+        const std::optional<Send> send = sendOf(shown);
+        QVERIFY(send);
+        // (What was chosen came back with it.)
+        QCOMPARE(send->method, firstSend.method);
+        // Once the screen opened again has what it loads (a conversation by push, its member).
+        QVERIFY(testsupport::quietSite(*m_site));
+        const qsizetype before = m_site->requestsFor(send->method).size();
+        send->press();
+        QTRY_COMPARE(m_site->requestsFor(send->method).size(), before + 1);
+        QTRY_VERIFY(!shown || !Drafts::isSending(shown));
+        settle();
+        QCOMPARE(m_site->requestsFor(send->method).size(), before + 1);
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
     std::unique_ptr<fixture::FixtureSite> m_site;
     QStringList m_sentFrom;
 };
