@@ -234,10 +234,7 @@ bool PhotoViewerController::takeUnsentText(const QString &text)
     m_keptComment = text;
     m_keptCommentPhoto = m_currentPhoto;
     Drafts::setKeepsDraft(this, true);
-    QTimer::singleShot(0, this, [this] {
-        if (!m_commentView && isVisible())
-            commentLabelTapped();
-    });
+    openKeptComment();
     return true;
 }
 
@@ -478,7 +475,17 @@ void PhotoViewerController::viewWillAppear(bool animated)
     if (m_closing) {
         m_closing = false;
         Animations::setAlpha(this, 1.0);
+        openKeptComment();
     }
+}
+
+void PhotoViewerController::openKeptComment()
+{
+    // Once shown: the panel opens with what the member typed on this photo.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_commentView && isVisible() && !m_keptComment.isEmpty() && m_keptCommentPhoto == m_currentPhoto)
+            commentLabelTapped();
+    });
 }
 
 void PhotoViewerController::doneButtonPressed()
@@ -695,7 +702,8 @@ void PhotoViewerController::hideCommentPanel()
         return;
     // The panel shrinks away with the keyboard; the next tap on the comment word builds a new one,
     // with what the member typed here.
-    if (Drafts::typedInto(m_commentTextField)) {
+    // So is a comment on its way: should it fail after the member closed the viewer, it is theirs.
+    if (Drafts::typedInto(m_commentTextField) || (m_comments->isSending() && !m_commentTextField->text().isEmpty())) {
         m_keptComment = m_commentTextField->text();
         m_keptCommentPhoto = m_commentedPhoto;
         Drafts::setKeepsDraft(this, true);
@@ -751,6 +759,10 @@ void PhotoViewerController::commentSent(const std::shared_ptr<Comment> &comment)
     // What the member typed since sending stays.
     if (m_commentTextField && m_commentTextField->text().toHtmlEscaped() == comment->cContent.value_or(QString()))
         m_commentTextField->clear();
+    if (m_keptComment.toHtmlEscaped() == comment->cContent.value_or(QString())) {
+        m_keptComment.clear();
+        Drafts::setKeepsDraft(this, false);
+    }
     if (m_commentTableView)
         scrollCommentsToEnd();
 }

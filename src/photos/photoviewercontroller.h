@@ -139,6 +139,8 @@ protected:
     bool closeOpenList() override;
 
 private:
+    // Opens the comment panel, once the viewer shows, when it keeps a comment for the photo shown.
+    void openKeptComment();
     // A comment row's texts, decoded, and its height, worked out once per comment.
     struct CommentRow
     {

@@ -527,7 +527,8 @@ bool offerBack(ViewController *opening)
         screen->hide();
         screen->deleteLater();
     }
-    Notice::showOver(OfferedBackNotice, opening);
+    // Told once the screen is in its window (an overlay loads before it is laid over it).
+    QTimer::singleShot(0, opening, [opening] { Notice::showOver(OfferedBackNotice, opening); });
     return true;
 }
 
