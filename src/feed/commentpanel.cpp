@@ -50,7 +50,7 @@ CommentPanel::CommentPanel(ViewController *screen, TableView *table, CommentThre
         m_sendButton->setEnabled(!sending);
         // The comment on its way is no draft: leaving asks nothing, and the answer still comes here.
         if (sending)
-            Drafts::sendStarted(m_screen);
+            Drafts::sendStarted(m_screen, m_commentTextField->text());
     });
     connect(m_thread, &CommentThread::commentSent, this, &CommentPanel::commentSent);
     connect(m_thread, &CommentThread::sendFailedBy, this,

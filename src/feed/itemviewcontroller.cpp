@@ -3,6 +3,7 @@
 #include "core/apiverdict.h"
 #include "core/phrases.h"
 #include "feed/commentpanel.h"
+#include "platform/ui/drafts.h"
 #include "platform/ui/focusring.h"
 #include "platform/ui/notice.h"
 #include "shell/failureclick.h"
@@ -180,6 +181,21 @@ void ItemViewController::showHeader(bool shown)
         m_table->setTableHeaderView(shown ? m_header.data() : nullptr);
 }
 
+QString ItemViewController::formSubject() const
+{
+    if (!m_thread || m_thread->itemId() == 0)
+        return {};
+    return m_shape.itemType + QLatin1Char('/') + QString::number(m_thread->itemId());
+}
+
+bool ItemViewController::takeUnsentText(const QString &text)
+{
+    if (!m_panel || !m_panel->commentView()->isEnabled())
+        return false;
+    Drafts::typeBack(m_panel->commentTextField(), text);
+    return true;
+}
+
 void ItemViewController::itemArrived(const Item &item)
 {
     m_itemKnown = true;
@@ -210,6 +226,9 @@ void ItemViewController::itemArrived(const Item &item)
         m_thread->setTotal(item.comments.value_or(-1));
         m_table->reloadData();
         m_thread->start();
+        // A comment on it that failed after the member left another screen of it comes back.
+        if (writable)
+            Drafts::offerBack(this);
     }
     tellCounts();
     emit itemShown();

@@ -116,6 +116,10 @@ public:
     QWidget *viewForHeader(TableView *table, int section) override;
     void didSelectRow(TableView *table, const IndexPath &path) override;
 
+    // The comment bar's form is about the item, once it is known.
+    QString formSubject() const override;
+    bool takeUnsentText(const QString &text) override;
+
 signals:
     // The item arrived and the screen shows it.
     void itemShown();

@@ -600,6 +600,23 @@ qint32 ChatViewController::friendNumber() const
     return m_notificationFriendId;
 }
 
+QString ChatViewController::formSubject() const
+{
+    // A conversation is about the member written to, by mail or by chat.
+    const qint32 member = m_mailMode && m_currentMail ? m_currentMail->mUserID.value_or(0) : friendNumber();
+    if (member <= 0)
+        return {};
+    return (m_mailMode ? QStringLiteral("mail/") : QStringLiteral("chat/")) + QString::number(member);
+}
+
+bool ChatViewController::takeUnsentText(const QString &text)
+{
+    if (!m_commentTextView)
+        return false;
+    Drafts::typeBack(m_commentTextView, text);
+    return true;
+}
+
 qint32 ChatViewController::chatMemberId() const
 {
     // The chat connection addresses the member shown, by that member's own id.
@@ -865,7 +882,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
             return false;
         }
         // The thread is not sent: the site files the mail itself.
-        Drafts::sendStarted(this);
+        Drafts::sendStarted(this, message->mText.value_or(QString()));
         Api::call<Api::Done>(
             MessageManager::sendMailOperation(m_friendId, message->mText.value_or(QString())), this,
             [outcome](const Api::Done &) {
@@ -884,7 +901,7 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     }
     SocketClient &socket = SocketClient::defaultManager();
     socket.setSocketClientDelegate(this);
-    Drafts::sendStarted(this);
+    Drafts::sendStarted(this, message->mText.value_or(QString()));
     const std::optional<qint32> sticker = m_sentStickers.find(message);
     const bool handed = sticker
         ? socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome)

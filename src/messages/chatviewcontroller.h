@@ -140,6 +140,11 @@ public:
     qreal heightForRow(TableView *table, const IndexPath &path) override;
     void didSelectRow(TableView *table, const IndexPath &path) override;
 
+    // A conversation's message bar is its form: a message that failed after the member left comes
+    // back in it when the conversation with the same member opens again.
+    QString formSubject() const override;
+    bool takeUnsentText(const QString &text) override;
+
     // SocketClientDelegate
     void receiveComposingFromChatUserId(qint32 userId) override;
     void receiveMessageWithMessageContent(const QString &content, qint32 userId) override;

@@ -101,7 +101,7 @@ PhotoViewerController::PhotoViewerController(QWidget *parent)
             m_sendButton->setEnabled(!sending);
         // The comment on its way is no draft: closing asks nothing, and the answer still comes here.
         if (sending)
-            Drafts::sendStarted(this);
+            Drafts::sendStarted(this, m_commentTextField ? m_commentTextField->text() : QString());
     });
     connect(m_comments, &CommentThread::commentSent, this, &PhotoViewerController::commentSent);
     connect(m_comments, &CommentThread::pageFailed, this, [this](const QString &error) {
@@ -214,6 +214,28 @@ void PhotoViewerController::loadData(const QStringList &imageLinks, int imageInd
                                 self->setControlsShown(true, ControlsFadeInDuration);
                         });
     setFocus();
+    // Its photo known: a comment on it that failed after the member left another viewer comes back.
+    Drafts::offerBack(this);
+}
+
+QString PhotoViewerController::formSubject() const
+{
+    // The photo the comment panel is about, else the one shown.
+    const std::shared_ptr<Photo> &photo = m_commentedPhoto ? m_commentedPhoto : m_currentPhoto;
+    const qint32 id = photo ? photo->pID.value_or(0) : 0;
+    return id > 0 ? QString::number(id) : QString();
+}
+
+bool PhotoViewerController::takeUnsentText(const QString &text)
+{
+    if (!canActOnCurrentPhoto())
+        return false;
+    // Kept as the panel keeps what it held when it closed, and the panel opens with it.
+    m_keptComment = text;
+    m_keptCommentPhoto = m_currentPhoto;
+    Drafts::setKeepsDraft(this, true);
+    openKeptComment();
+    return true;
 }
 
 PhotoZoomView *PhotoViewerController::makeZoomView(QWidget *parent, const QRect &frame, const QString &link,
@@ -453,7 +475,17 @@ void PhotoViewerController::viewWillAppear(bool animated)
     if (m_closing) {
         m_closing = false;
         Animations::setAlpha(this, 1.0);
+        openKeptComment();
     }
+}
+
+void PhotoViewerController::openKeptComment()
+{
+    // Once shown: the panel opens with what the member typed on this photo.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_commentView && isVisible() && !m_keptComment.isEmpty() && m_keptCommentPhoto == m_currentPhoto)
+            commentLabelTapped();
+    });
 }
 
 void PhotoViewerController::doneButtonPressed()
@@ -670,7 +702,8 @@ void PhotoViewerController::hideCommentPanel()
         return;
     // The panel shrinks away with the keyboard; the next tap on the comment word builds a new one,
     // with what the member typed here.
-    if (Drafts::typedInto(m_commentTextField)) {
+    // So is a comment on its way: should it fail after the member closed the viewer, it is theirs.
+    if (Drafts::typedInto(m_commentTextField) || (m_comments->isSending() && !m_commentTextField->text().isEmpty())) {
         m_keptComment = m_commentTextField->text();
         m_keptCommentPhoto = m_commentedPhoto;
         Drafts::setKeepsDraft(this, true);
@@ -726,6 +759,10 @@ void PhotoViewerController::commentSent(const std::shared_ptr<Comment> &comment)
     // What the member typed since sending stays.
     if (m_commentTextField && m_commentTextField->text().toHtmlEscaped() == comment->cContent.value_or(QString()))
         m_commentTextField->clear();
+    if (m_keptComment.toHtmlEscaped() == comment->cContent.value_or(QString())) {
+        m_keptComment.clear();
+        Drafts::setKeepsDraft(this, false);
+    }
     if (m_commentTableView)
         scrollCommentsToEnd();
 }

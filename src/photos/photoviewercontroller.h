@@ -113,6 +113,11 @@ public:
     void sendButtonPressed();
     void commentViewDoneButtonPressed();
 
+    // The comment panel's form is about a photo: a comment that failed after the member left comes
+    // back in the panel of a viewer opened again on that photo.
+    QString formSubject() const override;
+    bool takeUnsentText(const QString &text) override;
+
     // TableViewDataSource / TableViewDelegate
     int numberOfSections(TableView *table) override;
     int numberOfRows(TableView *table, int section) override;
@@ -134,6 +139,8 @@ protected:
     bool closeOpenList() override;
 
 private:
+    // Opens the comment panel, once the viewer shows, when it keeps a comment for the photo shown.
+    void openKeptComment();
     // A comment row's texts, decoded, and its height, worked out once per comment.
     struct CommentRow
     {

@@ -1,6 +1,7 @@
 #include "shell/routeopener.h"
 
 #include "platform/ui/drafts.h"
+#include "platform/ui/focusreturn.h"
 #include "platform/ui/focusring.h"
 #include "platform/ui/heightanchors.h"
 #include "platform/ui/navigationcontroller.h"
@@ -127,6 +128,10 @@ ViewController *open(ViewController *from, const Route &route)
         ViewController *screen = makeScreen(route);
         if (!screen || !from)
             return nullptr;
+        // Tab goes round the overlay's controls, never to the screens under it, and the keyboard
+        // goes back where it was when the overlay goes.
+        FocusRing::keepTabWithin(screen);
+        FocusReturn::overlaid(screen);
         from->addChildViewController(screen);
         screen->setGeometry(from->rect());
         HeightAnchors::of(from).add({screen}, HeightAnchors::Anchor::Fill);

@@ -1,10 +1,11 @@
 // A form being sent is no draft. Every screen of the route catalogue that sends what the member
-// typed (a form, a composer, a comment bar, a conversation) is filled, sent while the site holds
-// its answer, and left by Escape: no question, and the screen lives on out of sight. When the site
-// takes it, the screen goes; when the site refuses it, the shared notice tells the member where
-// they are, and its click shows the form again with what they typed. The screens come from the
-// catalogue and their sends from the parts they are made of, so a form added later is covered here
-// without a new line.
+// typed (a form, a composer, a comment bar, a conversation, the photo viewer's comment) is filled,
+// sent while the site holds its answer, and left by Escape: no question, and the screen lives on
+// out of sight. When the site takes it, the screen goes; when the site refuses it, the shared
+// notice tells the member where they are, and its click shows the form again with what they typed;
+// opening the screen again the way it was opened brings what they typed back where they type it,
+// and sent from there it reaches the site once. The screens come from the catalogue and their sends
+// from the parts they are made of, so a form added later is covered here without a new line.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "support/testimages.h"
@@ -25,6 +26,7 @@
 #include "marketplace/marketplaceviewcontroller.h"
 #include "messages/chatviewcontroller.h"
 #include "photos/createalbumviewcontroller.h"
+#include "photos/photoviewercontroller.h"
 #include "platform/pushservice.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -67,6 +69,8 @@ struct Send
     std::function<void()> press;
     // Fills what a plain typing cannot (the choices a listing needs); empty when typing is enough.
     std::function<void()> choose;
+    // Opens the part the member types into (the photo viewer's comment panel), when it is closed.
+    std::function<void()> open;
 };
 
 bool isTextInput(const QWidget *widget)
@@ -124,6 +128,16 @@ std::optional<Send> sendOf(ViewController *screen)
                     [guard] { QTest::keyClick(guard->commentTextField(), Qt::Key_Return); },
                     {}};
     }
+    if (auto *viewer = qobject_cast<PhotoViewerController *>(screen)) {
+        QPointer<PhotoViewerController> guard(viewer);
+        return Send{QStringLiteral("accountapi.comment"),
+                    [guard] { guard->sendButtonPressed(); },
+                    {},
+                    [guard] {
+                        if (!guard->commentView())
+                            guard->commentLabelTapped();
+                    }};
+    }
     // A live chat's message goes over the chat connection, which the test client has not.
     if (auto *chat = qobject_cast<ChatViewController *>(screen); chat && chat->isMailMode()) {
         QPointer<ChatViewController> guard(chat);
@@ -141,7 +155,7 @@ bool sendsTyped(const QObject *screen)
         qobject_cast<const StatusViewController *>(screen) || qobject_cast<const ShareViewController *>(screen) ||
         qobject_cast<const CreateAlbumViewController *>(screen) ||
         qobject_cast<const CommentViewController *>(screen) || qobject_cast<const ItemViewController *>(screen) ||
-        qobject_cast<const ChatViewController *>(screen);
+        qobject_cast<const ChatViewController *>(screen) || qobject_cast<const PhotoViewerController *>(screen);
 }
 
 // The comments `screen` lists (a comment screen's, or the comment panel's of an item screen), as
@@ -159,6 +173,16 @@ std::optional<QStringList> listedComments(ViewController *screen)
     for (const std::shared_ptr<Comment> &comment : comments)
         texts << comment->cContent.value_or(QString());
     return texts;
+}
+
+// A field shown in `scope` that holds what the test typed, as the member's own text; null if none.
+QWidget *fieldWithTyped(QWidget *scope)
+{
+    for (QWidget *field : scope->findChildren<QWidget *>()) {
+        if (isTextInput(field) && field->isVisible() && textOf(field).contains(Typed) && Drafts::typedInto(field))
+            return field;
+    }
+    return nullptr;
 }
 
 // Types into every text field of `screen` the member can type into; the fields typed into.
@@ -205,6 +229,8 @@ private slots:
         // none, so a screen that loads it by its id shows no comment bar (the demo item rows send
         // from those screens).
         QTest::addColumn<bool>("itemOnSite");
+        // How a refused send comes back: by its notice, or by opening the screen again as before.
+        QTest::addColumn<bool>("openedAgain");
         // The catalogue's status, taking comments and shares as the site's items do: its comment
         // and share screens send (the site files a comment under any item).
         const std::shared_ptr<Feed> status = catalogueroutes::feedItem(QStringLiteral("user_status"), m_site->url());
@@ -212,8 +238,16 @@ private slots:
         status->fIsShareEnabled = true;
         status->fIsLikeEnabled = true;
         status->fIsPostedEnabled = true;
-        const QHash<QString, Route> open{{QStringLiteral("comments"), Routes::comments(status)},
-                                         {QStringLiteral("share"), Routes::share(status)}};
+        // Its photo, and a list's, named by an id, so the viewer's comment panel opens on them.
+        status->photoForFeed.front()->pID = 901;
+        auto listed = EntityStore::shared().create<Photo>();
+        listed->pID = 902;
+        const QStringList pictures{QStringLiteral("a")};
+        const QHash<QString, Route> open{
+            {QStringLiteral("comments"), Routes::comments(status)},
+            {QStringLiteral("share"), Routes::share(status)},
+            {QStringLiteral("photo viewer"), Routes::photoViewer(status, pictures, 0)},
+            {QStringLiteral("photo viewer on a list"), Routes::photoViewer(pictures, 0, {listed})}};
         const QStringList byCatalogueId{QStringLiteral("item "), QStringLiteral("feed row "),
                                         QStringLiteral("notification "), QStringLiteral("comments by id")};
         for (const auto &[name, catalogued] : catalogueroutes::everyRouteAndDemoItem(m_site->url())) {
@@ -224,8 +258,9 @@ private slots:
                 continue;
             const bool onSite = std::none_of(byCatalogueId.cbegin(), byCatalogueId.cend(),
                                              [&name](const QString &prefix) { return name.startsWith(prefix); });
-            QTest::addRow("%s, taken", qPrintable(name)) << route << true << onSite;
-            QTest::addRow("%s, refused", qPrintable(name)) << route << false << onSite;
+            QTest::addRow("%s, taken", qPrintable(name)) << route << true << onSite << false;
+            QTest::addRow("%s, refused", qPrintable(name)) << route << false << onSite << false;
+            QTest::addRow("%s, refused, opened again", qPrintable(name)) << route << false << onSite << true;
         }
     }
 
@@ -235,6 +270,7 @@ private slots:
         QFETCH(Route, route);
         QFETCH(bool, taken);
         QFETCH(bool, itemOnSite);
+        QFETCH(bool, openedAgain);
         SignedInClient client;
         AppDelegate &delegate = client.delegate;
         ViewController *home = client.start(*m_site);
@@ -260,6 +296,10 @@ private slots:
         // A screen that leads nowhere back (the root of the centre) is not left by a key.
         if (!KeyActions::leavingButton(screen))
             QSKIP("the screen is the root of the centre: no key leaves it");
+        if (send->open) {
+            send->open();
+            settle();
+        }
         const QList<QPointer<QWidget>> typed = typeInto(screen);
         if (typed.isEmpty() && !itemOnSite)
             QSKIP("its item, the catalogue's 42, is not on the fixture site: the screen shows no comment bar");
@@ -300,11 +340,14 @@ private slots:
             m_sentFrom.append(QString::fromLatin1(screen->metaObject()->className()));
 
         // Left while the site holds the answer: nothing asked, the screen out of sight but alive.
-        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : screen.data();
-        QTest::keyClick(focus, Qt::Key_Escape);
-        settle();
-        delegate.navigationController()->finishTransition();
-        settle();
+        // (Escape closes what is open on it first: the photo viewer's comment panel.)
+        for (int i = 0; i < 3 && screen && screen->isVisible(); ++i) {
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : screen.data();
+            QTest::keyClick(focus, Qt::Key_Escape);
+            settle();
+            delegate.navigationController()->finishTransition();
+            settle();
+        }
         QCOMPARE(alerts.count(), 0);
         QVERIFY2(screen, "the screen went with its send");
         QVERIFY2(!screen->isVisible(), "Escape did not leave the screen being sent");
@@ -330,17 +373,19 @@ private slots:
             QVERIFY(Notice::current(delegate.window())->text().startsWith(QStringLiteral("Not sent: ")));
             QCOMPARE(alerts.count(), 0);
             QVERIFY(screen);
+            if (openedAgain) {
+                openAgainAndSend(delegate, route, screen, *send);
+                return;
+            }
             QTest::mouseClick(Notice::current(delegate.window()), Qt::LeftButton);
             settle();
             delegate.navigationController()->finishTransition();
             settle();
             QTRY_VERIFY(screen->isVisible());
             // What was typed is there again (a conversation's message shows as its row).
-            if (!qobject_cast<ChatViewController *>(screen)) {
-                QVERIFY(std::any_of(typed.cbegin(), typed.cend(), [](const QPointer<QWidget> &field) {
-                    return field && textOf(field).contains(Typed);
-                }));
-            }
+            // (The photo viewer's comment panel, closed by Escape, opens again with it.)
+            if (!qobject_cast<ChatViewController *>(screen))
+                QTRY_VERIFY(fieldWithTyped(screen));
         }
         QVERIFY(testsupport::quietSite(*m_site));
     }
@@ -407,6 +452,60 @@ private slots:
     }
 
 private:
+    // `left` failed after the member left it: opening `route` again shows what they typed where
+    // they type it, tells them it is what was not sent, and lets go of the failed screen's notice;
+    // sent from there, it reaches the site once.
+    void openAgainAndSend(AppDelegate &delegate, const Route &route, const QPointer<ViewController> &left,
+                          const Send &firstSend)
+    {
+        QWidget *window = delegate.window();
+        QVERIFY(RouteOpener::open(delegate.navigationController()->topViewController(), route));
+        delegate.navigationController()->finishTransition();
+        settle();
+        // The screen shown with the text: a fresh one where the form is a part of the screen (its
+        // comment or message bar), the kept form itself where the form is the whole screen.
+        QPointer<ViewController> shown;
+        const auto textBack = [&shown, window] {
+            QWidget *field = fieldWithTyped(window);
+            for (QWidget *w = field; w && !shown; w = w->parentWidget()) {
+                if (sendsTyped(w))
+                    shown = qobject_cast<ViewController *>(w);
+            }
+            return field != nullptr;
+        };
+        const auto told = [window] {
+            const QList<Notice *> notices = Notice::allOver(window);
+            return std::any_of(notices.cbegin(), notices.cend(),
+                               [](const Notice *notice) { return notice->text() == Drafts::OfferedBackNotice; });
+        };
+        QTRY_VERIFY2(textBack(), "what was typed is not back where the member types");
+        QTRY_VERIFY2(told(), "the member is not told the text is what was not sent");
+        const auto keptNotice = [window] {
+            const QList<Notice *> notices = Notice::allOver(window);
+            return std::any_of(notices.cbegin(), notices.cend(), [](const Notice *notice) { return notice->isKept(); });
+        };
+        QTRY_VERIFY2(!keptNotice(), "the notice of the failed send stayed");
+        if (shown != left)
+            QTRY_VERIFY2(!left, "the failed screen stayed beside the one opened again");
+        QVERIFY(Drafts::keptForms().isEmpty());
+
+        // Sent again from there: the site has it once.
+        QVERIFY(shown);
+        const std::optional<Send> send = sendOf(shown);
+        QVERIFY(send);
+        // (What was chosen came back with it.)
+        QCOMPARE(send->method, firstSend.method);
+        // Once the screen opened again has what it loads (a conversation by push, its member).
+        QVERIFY(testsupport::quietSite(*m_site));
+        const qsizetype before = m_site->requestsFor(send->method).size();
+        send->press();
+        QTRY_COMPARE(m_site->requestsFor(send->method).size(), before + 1);
+        QTRY_VERIFY(!shown || !Drafts::isSending(shown));
+        settle();
+        QCOMPARE(m_site->requestsFor(send->method).size(), before + 1);
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
     std::unique_ptr<fixture::FixtureSite> m_site;
     QStringList m_sentFrom;
 };

@@ -760,6 +760,59 @@ private slots:
         QVERIFY(testsupport::quietSite(*m_site));
     }
 
+    // Every screen the catalogue lays over the window (the search, the photo viewer, the video
+    // player): Tab and Shift+Tab go round its own controls, never to the screen beneath, and
+    // Escape closes it, the keyboard going back to the row it was on.
+    void aRouteOverlayKeepsTabAndGivesTheKeysBack_data()
+    {
+        QTest::addColumn<Route>("route");
+        for (const auto &[name, route] : catalogueroutes::everyRoute(m_site->url())) {
+            if (route.presentation == Route::Presentation::Overlay && RouteOpener::canMakeScreen(route))
+                QTest::addRow("%s", qPrintable(name)) << route;
+        }
+    }
+
+    void aRouteOverlayKeepsTabAndGivesTheKeysBack()
+    {
+        QFETCH(Route, route);
+        Client client(*m_site);
+        QPointer<TableView> list = client.homeFeedOnItsFirstRow();
+        QVERIFY(list);
+        QCOMPARE(focus(), list.data());
+        ViewController *under = KeyActions::screenOnTop(client.delegate.window()).screen;
+        QVERIFY(under);
+        QPointer<ViewController> laid = RouteOpener::open(under, route);
+        QVERIFY(laid);
+        client.settleTransitions();
+        const auto inside = [&laid] { return laid && focus() && (focus() == laid || laid->isAncestorOf(focus())); };
+        QTRY_VERIFY2(inside(), qPrintable(QStringLiteral("the keyboard is in %1").arg(nameOf(focus()))));
+        qsizetype stops = 0;
+        for (QWidget *w : laid->findChildren<QWidget *>()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                ++stops;
+        }
+        // Round it more than once each way.
+        for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+            for (qsizetype i = 0; i < stops + 3; ++i) {
+                QTest::keyClick(focus(), Qt::Key_Tab, modifier);
+                QVERIFY2(inside(),
+                         qPrintable(QStringLiteral("%1 went to %2 under the overlay")
+                                        .arg(modifier == Qt::NoModifier ? "Tab" : "Shift+Tab")
+                                        .arg(nameOf(focus()))));
+            }
+        }
+        // Escape closes what is open in it first (the viewer's comment panel), then the overlay.
+        for (int i = 0; i < 3 && laid && laid->isVisible(); ++i) {
+            QTest::keyClick(focus(), Qt::Key_Escape);
+            settle();
+        }
+        QTRY_VERIFY2(!laid || !laid->isVisible(), "Escape left the overlay open");
+        client.settleTransitions();
+        QVERIFY(list);
+        QCOMPARE(focus(), list.data());
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
     // Choosing to share on a friend's wall, by a click or by keys, puts the keyboard in the
     // friend's name: what the member types next goes there, not into the message.
     void aFriendsWallTakesTheFriendsName_data()

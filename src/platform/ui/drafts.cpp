@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -36,6 +37,11 @@ const char *const LeftProperty = "quorviaLeftWhileSending";
 const char *const FailedProperty = "quorviaFailedWhileLeft";
 // Beside it: why the site did not take it.
 const char *const FailedWhyProperty = "quorviaFailedWhy";
+// On a screen whose form is a part of it: the texts of its sends on their way, oldest first (a
+// send of no text, a sticker, holds an empty one), and those that failed after the member left.
+const char *const OnTheWayProperty = "quorviaTextsOnTheWay";
+const char *const UnsentProperty = "quorviaUnsentTexts";
+const char *const FormPartProperty = "quorviaFormIsPart";
 
 // The question showing in a window (a child of it, so it goes with it), the scope it was last
 // asked for and the way off its Discard takes. A way off asked for while the question still shows
@@ -148,6 +154,8 @@ qint64 keptBytesOf(ViewController *screen)
     qint64 bytes = KeptPictures::bytesOf(screen);
     for (const QWidget *field : textFieldsIn(screen))
         bytes += textOf(field).size() * 2;
+    for (const QString &unsent : screen->property(UnsentProperty).toStringList())
+        bytes += unsent.size() * 2;
     return bytes;
 }
 
@@ -290,6 +298,15 @@ void sendStarted(ViewController *screen)
         field->setProperty(SentTextProperty, textOf(field));
 }
 
+void sendStarted(ViewController *screen, const QString &sentText)
+{
+    if (!screen)
+        return;
+    screen->setProperty(FormPartProperty, true);
+    screen->setProperty(OnTheWayProperty, screen->property(OnTheWayProperty).toStringList() << sentText);
+    sendStarted(screen);
+}
+
 bool isSending(const ViewController *screen)
 {
     return screen && screen->property(SendingProperty).toInt() > 0;
@@ -333,6 +350,13 @@ bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
     if (!succeeded && left) {
         screen->setProperty(FailedProperty, true);
         screen->setProperty(FailedWhyProperty, why);
+    }
+    // Its answers come in the order the sends went.
+    if (QStringList onTheWay = screen->property(OnTheWayProperty).toStringList(); !onTheWay.isEmpty()) {
+        const QString text = onTheWay.takeFirst();
+        screen->setProperty(OnTheWayProperty, onTheWay.isEmpty() ? QVariant() : QVariant(onTheWay));
+        if (!succeeded && left && !text.isEmpty())
+            screen->setProperty(UnsentProperty, screen->property(UnsentProperty).toStringList() << text);
     }
     if (const int sending = screen->property(SendingProperty).toInt(); sending > 1) {
         screen->setProperty(SendingProperty, sending - 1);
@@ -441,18 +465,81 @@ ViewController *keptFormLike(const ViewController *opening)
     for (const QPointer<ViewController> &screen : failedForms()) {
         if (screen == opening)
             return screen;
-        // A screen that names no subject is not a form offered back on opening.
-        if (screen && !subject.isNull() && screen->metaObject() == opening->metaObject() &&
-            screen->formSubject() == subject)
+        // A screen that names no subject is not a form offered back on opening, and one whose
+        // form is a part of it gives its text to the screen opened (offerBack).
+        if (screen && !subject.isNull() && !screen->property(FormPartProperty).toBool() &&
+            screen->metaObject() == opening->metaObject() && screen->formSubject() == subject)
             return screen;
     }
     return nullptr;
+}
+
+void typeBack(QWidget *field, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // Inserted, not set: an edit the field can undo is what counts as typed.
+    if (auto *line = qobject_cast<QLineEdit *>(field)) {
+        line->end(false);
+        line->insert(line->text().isEmpty() ? text : QLatin1Char(' ') + text);
+        return;
+    }
+    QTextDocument *document = nullptr;
+    if (auto *area = qobject_cast<QTextEdit *>(field))
+        document = area->document();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        document = plain->document();
+    if (!document)
+        return;
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(document->isEmpty() ? text : QLatin1Char('\n') + text);
+    if (auto *area = qobject_cast<QTextEdit *>(field))
+        area->setTextCursor(cursor);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        plain->setTextCursor(cursor);
+}
+
+bool offerBack(ViewController *opening)
+{
+    const QString subject = opening ? opening->formSubject() : QString();
+    if (subject.isNull())
+        return false;
+    QStringList texts;
+    QList<ViewController *> given;
+    for (const QPointer<ViewController> &screen : failedForms()) {
+        // (One still sending keeps its answer's way back.)
+        if (!screen || screen == opening || isSending(screen) || screen->metaObject() != opening->metaObject() ||
+            screen->formSubject() != subject)
+            continue;
+        const QStringList unsent = screen->property(UnsentProperty).toStringList();
+        if (unsent.isEmpty())
+            continue;
+        texts += unsent;
+        given.append(screen);
+    }
+    if (texts.isEmpty() || !opening->takeUnsentText(texts.join(QLatin1Char('\n'))))
+        return false;
+    // Its text lives on in the screen opened: the kept one, with its notice and whatever it would
+    // send again (a conversation's retry row), goes.
+    for (ViewController *screen : std::as_const(given)) {
+        failedForms().removeAll(screen);
+        keptScreens().removeAll(screen);
+        delete leftBehindOf(screen);
+        screen->hide();
+        screen->deleteLater();
+    }
+    // Told once the screen is in its window (an overlay loads before it is laid over it).
+    QTimer::singleShot(0, opening, [opening] { Notice::showOver(OfferedBackNotice, opening); });
+    return true;
 }
 
 void takeBack(ViewController *screen)
 {
     if (!screen)
         return;
+    // What failed shows in the screen itself (its field, a conversation's rows).
+    screen->setProperty(UnsentProperty, QVariant());
     failedForms().removeAll(screen);
     keptScreens().removeAll(screen);
     screen->setProperty(LeftProperty, QVariant());

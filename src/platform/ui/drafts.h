@@ -56,6 +56,11 @@ bool confirmLeaving(QWidget *scope, std::function<void()> leave);
 // question. A way off does not end the send: the stack that lets go of a screen being sent keeps
 // it, hidden (keepLeft), so its answer still reaches it and, through it, the list that opened it.
 void sendStarted(ViewController *screen);
+// The same for a screen whose form is a part of it (a conversation's message bar, an item's comment
+// bar, the photo viewer's comment), with `sentText`, what this send carries. A failed send of such
+// a screen left meanwhile is offered back by offerBack in the same screen opened again, rather
+// than by showing the kept one (whose other contents may be out of date by then).
+void sendStarted(ViewController *screen, const QString &sentText);
 bool isSending(const ViewController *screen);
 // The site answered what `screen` sent. Returns whether the member is still on the screen; when
 // they had left it, a kept screen that succeeded goes, and one that failed is told, with `why` (the
@@ -83,6 +88,18 @@ qint64 keptFormsBytes();
 // the same formSubject), else null. The stack shows the kept one instead, then hands it back to
 // the member by takeBack.
 ViewController *keptFormLike(const ViewController *opening);
+// For the screens whose form is a part of them: `opening` (of the class and formSubject of kept
+// screens whose sends failed) takes back the text those sends carried, through its
+// ViewController::takeUnsentText, and the kept screens go with their notices, so nothing of them
+// can be sent twice. The member is told (OfferedBackNotice). Called as the screen loads, and again
+// by a screen that knows its subject only later (an item screen once its item arrived). Returns
+// whether anything came back.
+bool offerBack(ViewController *opening);
+// Puts `text` at the end of `field` (a text field or area) as if the member typed it there, so that
+// it is their draft: a screen's takeUnsentText uses it.
+void typeBack(QWidget *field, const QString &text);
+// Shown over a screen opened again with what failed to go from it.
+inline const QString OfferedBackNotice = QStringLiteral("This was not sent: it is back here to send again.");
 // `screen`, kept after a failed send, is the member's again: its notice goes, its text and
 // pictures are a draft once more.
 void takeBack(ViewController *screen);

@@ -4,11 +4,40 @@
 #include "platform/ui/viewcontroller.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 
 namespace FocusReturn {
 namespace {
+
+// Gives the focus back to `before` when the overlay it watches hides.
+class BackFromOverlay : public QObject
+{
+public:
+    BackFromOverlay(QWidget *overlay, QWidget *focus)
+        : QObject(overlay)
+        , before(focus)
+    {
+        overlay->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched == parent() && before && before->isVisible() &&
+            before->isEnabled()) {
+            const QWidget *focus = QApplication::focusWidget();
+            if (!focus || focus == watched || static_cast<QWidget *>(watched)->isAncestorOf(focus) ||
+                !focus->isVisible())
+                before->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> before;
+};
 
 QHash<const ViewController *, QPointer<QWidget>> &leftIn()
 {
@@ -29,6 +58,13 @@ void leave(ViewController *screen)
             focus = list;
     }
     leftIn().insert(screen, focus);
+}
+
+void overlaid(QWidget *overlay)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (overlay && focus && focus != overlay && !overlay->isAncestorOf(focus))
+        new BackFromOverlay(overlay, focus);
 }
 
 void comeBack(ViewController *screen)

@@ -1,5 +1,6 @@
 #pragma once
 
+class QWidget;
 class ViewController;
 
 // Where the keyboard was in a screen that another covers (a screen pushed over it, a side panel
@@ -12,5 +13,8 @@ namespace FocusReturn {
 void leave(ViewController *screen);
 // Gives the focus back where it was in `screen`, while that is still shown.
 void comeBack(ViewController *screen);
+// `overlay` is being laid over the window: the keyboard goes back where it is now once the overlay
+// goes out of sight, when that is still shown.
+void overlaid(QWidget *overlay);
 
 }

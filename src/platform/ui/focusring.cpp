@@ -135,6 +135,11 @@ void keepTabWithin(QWidget *scope)
         scope->setProperty(TabScopeProperty, true);
 }
 
+bool keepsTabWithin(const QWidget *scope)
+{
+    return scope && scope->property(TabScopeProperty).toBool();
+}
+
 QWidget *tabScopeOf(const QWidget *widget)
 {
     for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {

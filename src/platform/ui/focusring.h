@@ -32,6 +32,8 @@ void markBar(QWidget *bar);
 // Tab and Shift+Tab go round the controls of `scope` (a pop-up or a sheet laid over the screens)
 // and never leave it for the screen under it. The scope's focusNextPrevChild() calls tabWithin().
 void keepTabWithin(QWidget *scope);
+// Whether `scope` was told to keep Tab within it.
+bool keepsTabWithin(const QWidget *scope);
 // The nearest scope around `widget` that Tab keeps within, or null.
 QWidget *tabScopeOf(const QWidget *widget);
 // Moves the focus to the next (or previous) control of `scope` in reading order, round from its

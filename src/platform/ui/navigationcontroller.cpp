@@ -7,6 +7,7 @@
 #include "platform/ui/focusreturn.h"
 #include "platform/ui/focusring.h"
 #include "platform/ui/keyactions.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/plainlabel.h"
 
 #include <QApplication>
@@ -134,8 +135,10 @@ void NavigationController::pushViewController(ViewController *controller, bool a
     m_stack.append(controller);
     updateBar();
     transition(from, controller, Direction::Push, animated, {});
-    if (kept)
+    if (kept) {
         Drafts::takeBack(kept);
+        Notice::showOver(Drafts::OfferedBackNotice, kept);
+    }
 }
 
 ViewController *NavigationController::popViewController(bool animated)

@@ -1,6 +1,7 @@
 #include "platform/ui/viewcontroller.h"
 
 #include "platform/ui/drafts.h"
+#include "platform/ui/focusring.h"
 #include "platform/ui/keyactions.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/navigationcontroller.h"
@@ -38,6 +39,18 @@ void ViewController::loadViewIfNeeded()
         return;
     m_viewLoaded = true;
     viewDidLoad();
+    // Its fields exist now: what failed to go from this screen's like after the member left comes
+    // back in them.
+    Drafts::offerBack(this);
+}
+
+bool ViewController::focusNextPrevChild(bool next)
+{
+    // A screen laid over the window keeps Tab among its own controls (while it shows: one going
+    // out of sight lets the focus leave as usual).
+    if (isVisible() && FocusRing::keepsTabWithin(this))
+        return FocusRing::tabWithin(this, next);
+    return QWidget::focusNextPrevChild(next);
 }
 
 NavigationController *ViewController::navigationController() const

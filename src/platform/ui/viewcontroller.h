@@ -77,6 +77,15 @@ public:
     // A form whose send failed after the member left it is kept out of sight (true) until the
     // member has it back (false): meanwhile it may hold its pictures as the files they came from.
     virtual void formKept(bool kept) { Q_UNUSED(kept); }
+    // A screen whose form is a part of it (a message bar, a comment bar) puts `text`, which failed
+    // to go from another screen of its class about the same formSubject after the member left it,
+    // where the member types, and says whether it took it (Drafts::offerBack). By default it does
+    // not: the whole screen is the form, and the kept one is shown instead.
+    virtual bool takeUnsentText(const QString &text)
+    {
+        Q_UNUSED(text);
+        return false;
+    }
 
 signals:
     void titleChanged(const QString &title);
@@ -94,6 +103,8 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Tab stays among the screen's controls where it was told to (FocusRing::keepTabWithin).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class NavigationController;
