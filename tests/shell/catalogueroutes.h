@@ -100,10 +100,10 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("photo composer"), Routes::photoComposer(member));
     add(QStringLiteral("photo composer, own profile"), Routes::photoComposer(member, true));
     add(QStringLiteral("photo composer, friend"), Routes::friendPhotoComposer(member));
-    // The demo account's own page and event, whose walls the composers post on.
+    // Another member's page and the demo account's own event, whose walls the composers post on.
     auto page = EntityStore::shared().create<Page>();
-    page->pID = fixture::pages::OwnPageId;
-    page->pOwnerId = fixture::pages::pageOwner(fixture::pages::OwnPageId);
+    page->pID = fixture::pages::OtherPageId;
+    page->pOwnerId = fixture::pages::pageOwner(fixture::pages::OtherPageId);
     const qint32 event = fixture::events::WallEventId;
     const qint32 eventOwner = fixture::demoAccount().id;
     add(QStringLiteral("photo composer, page"), Routes::pagePhotoComposer(page, member));

@@ -268,15 +268,15 @@ bool listShows(ViewController *screen, const QString &text)
     return false;
 }
 
-// Types into every text field of `screen` the member can type into; the fields typed into.
-QList<QPointer<QWidget>> typeInto(ViewController *screen)
+// Types `text` into every text field of `screen` the member can type into; the fields typed into.
+QList<QPointer<QWidget>> typeInto(ViewController *screen, const QString &text = Typed)
 {
     QList<QPointer<QWidget>> typed;
     for (QWidget *widget : screen->findChildren<QWidget *>()) {
         if (!isTextInput(widget) || !widget->isVisible() || !widget->isEnabled())
             continue;
         widget->setFocus();
-        QTest::keyClicks(widget, Typed);
+        QTest::keyClicks(widget, text);
         if (Drafts::typedInto(widget))
             typed.append(widget);
     }
@@ -363,7 +363,10 @@ private slots:
         // A screen that leads nowhere back (the root of the centre) is not left by a key.
         if (!KeyActions::leavingButton(screen))
             QSKIP("the screen is the root of the centre: no key leaves it");
-        const QList<QPointer<QWidget>> typed = typeInto(screen);
+        // Every row's own words: the site keeps what earlier rows sent, so a list showing one of
+        // theirs proves nothing of this one.
+        const QString words = QStringLiteral("%1 no. %2").arg(Typed).arg(++m_rows);
+        const QList<QPointer<QWidget>> typed = typeInto(screen, words);
         QVERIFY2(!typed.isEmpty(), "the screen shows no field to type into");
         if (send->choose) {
             send->choose();
@@ -425,7 +428,7 @@ private slots:
                 settle();
             }
             QTRY_VERIFY2_WITH_TIMEOUT(
-                shown && listShows(shown, Typed),
+                shown && listShows(shown, words),
                 qPrintable(QStringLiteral("%1 shows nothing sent")
                                .arg(shown ? QString::fromLatin1(shown->metaObject()->className()) : QString())),
                 testsupport::EventTimeoutMs);
@@ -442,8 +445,8 @@ private slots:
             QTRY_VERIFY(screen->isVisible());
             // What was typed is there again (a conversation's message shows as its row).
             if (!qobject_cast<ChatViewController *>(screen)) {
-                QVERIFY(std::any_of(typed.cbegin(), typed.cend(), [](const QPointer<QWidget> &field) {
-                    return field && textOf(field).contains(Typed);
+                QVERIFY(std::any_of(typed.cbegin(), typed.cend(), [&words](const QPointer<QWidget> &field) {
+                    return field && textOf(field).contains(words);
                 }));
             }
         }
@@ -514,6 +517,7 @@ private slots:
 private:
     std::unique_ptr<fixture::FixtureSite> m_site;
     QStringList m_sentFrom;
+    int m_rows = 0;
 };
 
 QUORVIA_TEST_MAIN(TestFormSends)
