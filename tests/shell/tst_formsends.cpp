@@ -1,10 +1,10 @@
 // A form being sent is no draft. Every screen of the route catalogue that sends what the member
 // typed (a form, a composer, a comment bar, a conversation) is filled, sent while the site holds
 // its answer, and left by Escape: no question, and the screen lives on out of sight. When the site
-// takes it, the screen goes; when the site refuses it, the shared notice tells the member where
-// they are, and its click shows the form again with what they typed. The screens come from the
-// catalogue and their sends from the parts they are made of, so a form added later is covered here
-// without a new line.
+// takes it, the screen goes and what was sent shows in the rows of the list it went to; when the
+// site refuses it, the shared notice tells the member where they are, and its click shows the form
+// again with what they typed. The screens come from the catalogue and their sends from the parts
+// they are made of, so a form added later is covered here without a new line.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "support/testimages.h"
@@ -182,9 +182,9 @@ bool sendsTyped(const QObject *screen)
 }
 
 // Where what was sent from `route` by `method` shows: the list the member opens again to find it
-// (the item's comments, the conversation or the inbox, the wall it was posted on, the forum's threads, the
-// thread's posts, the album, event and listing lists). None: the screen the member returns to,
-// the home feed, which shows what the member posted or shared on their own wall.
+// (the item's comments, the conversation or the inbox, the wall it was posted on, the forum's
+// threads, the thread's posts, the album, event and listing lists). None: the screen the member
+// returns to, the home feed, which shows what the member posted or shared on their own wall.
 Route shownIn(const Route &route, const QString &method, const QString &site)
 {
     const QVariantMap &values = route.values;
