@@ -172,7 +172,9 @@ private:
             if (!NetworkActivity::shared().isBusy())
                 mark->stopAnimating();
         });
-        connect(&NetworkActivity::shared(), &NetworkActivity::busyChanged, m_activityMark,
+        // Held by the timer, a member: the window's children go after its members, and one may
+        // still start a request as it goes (a feed cell sends the like it was holding back).
+        connect(&NetworkActivity::shared(), &NetworkActivity::busyChanged, &m_activityLinger,
                 [this](bool busy) { showActivity(busy); });
         showActivity(NetworkActivity::shared().isBusy());
     }

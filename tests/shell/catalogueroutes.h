@@ -5,8 +5,15 @@
 #include "core/entitystore.h"
 #include "core/routes.h"
 #include "fixture-site/area_blogs.h"
+#include "fixture-site/area_events.h"
+#include "fixture-site/area_feed.h"
+#include "fixture-site/area_forums.h"
+#include "fixture-site/area_mail.h"
 #include "fixture-site/area_music.h"
+#include "fixture-site/area_pages.h"
+#include "fixture-site/demodata.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -15,13 +22,45 @@
 
 namespace catalogueroutes {
 
+// The fixture site's listings and videos are numbered from these.
+inline constexpr qint32 FirstListingId = 700;
+inline constexpr qint32 FirstVideoId = 800;
+
+// The item of `type` the catalogue names: one the fixture site holds, so that its screen shows it
+// and acts on it (its comments listed and posted) as a member's would. 42 for a type the site
+// answers under any id.
+inline qint32 itemId(const QString &type)
+{
+    static const QHash<QString, qint32> ids{
+        {QStringLiteral("user_status"), fixture::feed::StatusId},
+        {QStringLiteral("photo"), fixture::feed::PhotoId},
+        {QStringLiteral("link"), fixture::feed::LinkId},
+        {QStringLiteral("feed_comment"), fixture::feed::wallPostId()},
+        {QStringLiteral("event"), fixture::events::WallEventId},
+        {QStringLiteral("marketplace"), FirstListingId},
+        {QStringLiteral("music_album"), fixture::music::ShortAlbumId},
+        {QStringLiteral("video"), FirstVideoId},
+        {QStringLiteral("forum"), fixture::forums::LongThread},
+        {QStringLiteral("forum_post"), fixture::forums::FirstPostOfLongThread},
+        {QStringLiteral("blog"), fixture::blogs::FirstBlogId},
+        {QStringLiteral("pages"), fixture::pages::OtherPageId},
+    };
+    return ids.value(type, 42);
+}
+
 inline std::shared_ptr<Feed> feedItem(const QString &type, const QString &site)
 {
     auto feed = EntityStore::shared().create<Feed>();
+    const qint32 id = itemId(type);
     feed->fType = type;
-    feed->fItemID = 42;
+    feed->fItemID = id;
     feed->fFriendID = 7;
-    feed->fLink = site + QStringLiteral("index.php?do=/") + type + QStringLiteral("/42/");
+    // As the site's items come: open to likes, comments and shares.
+    feed->fIsLikeEnabled = true;
+    feed->fIsCommentEnabled = true;
+    feed->fIsShareEnabled = true;
+    feed->fIsPostedEnabled = true;
+    feed->fLink = site + QStringLiteral("index.php?do=/%1/%2/").arg(type).arg(id);
     feed->addPhotoForFeedObject(EntityStore::shared().create<Photo>());
     return feed;
 }
@@ -33,8 +72,8 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
     auto member = EntityStore::shared().create<User>();
     member->uID = 3;
     auto mail = EntityStore::shared().create<Mail>();
-    mail->mUserID = 8;
-    mail->mThreadID = 5;
+    mail->mUserID = fixture::mail::FirstThreadMember;
+    mail->mThreadID = fixture::mail::FirstThreadId;
     const auto status = feedItem(QStringLiteral("user_status"), site);
 
     add(QStringLiteral("web page"), Routes::webPage(site + QStringLiteral("x/")));
@@ -46,25 +85,31 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("friends of a member"), Routes::memberList(QStringLiteral("FriendProfileView"), 0, 7));
     add(QStringLiteral("members of a page"), Routes::memberList(QStringLiteral("PageView"), 4, 0));
     add(QStringLiteral("comments"), Routes::comments(status));
-    add(QStringLiteral("comments by id"), Routes::itemComments(42, QStringLiteral("photo")));
+    add(QStringLiteral("comments by id"),
+        Routes::itemComments(itemId(QStringLiteral("photo")), QStringLiteral("photo")));
     add(QStringLiteral("share"), Routes::share(status));
     add(QStringLiteral("photo viewer"), Routes::photoViewer(status, {QStringLiteral("a")}, 0));
     add(QStringLiteral("photo viewer on a list"), Routes::photoViewer({QStringLiteral("a")}, 0, {}));
     add(QStringLiteral("conversation, mail mode"), Routes::conversation(mail, true));
     add(QStringLiteral("conversation, chat mode"), Routes::conversation(mail, false));
-    add(QStringLiteral("conversation by push"), Routes::conversation(8, 5));
+    add(QStringLiteral("conversation by push"),
+        Routes::conversation(fixture::mail::FirstThreadMember, fixture::mail::FirstThreadId));
     add(QStringLiteral("status composer"), Routes::statusComposer(member));
     add(QStringLiteral("status composer, friend"), Routes::statusComposer(member, WallKinds::FriendProfile));
     add(QStringLiteral("conversation from a profile"), Routes::conversationWith(member));
     add(QStringLiteral("photo composer"), Routes::photoComposer(member));
     add(QStringLiteral("photo composer, own profile"), Routes::photoComposer(member, true));
     add(QStringLiteral("photo composer, friend"), Routes::friendPhotoComposer(member));
-    add(QStringLiteral("photo composer, page"),
-        Routes::pagePhotoComposer(EntityStore::shared().create<Page>(), member));
-    add(QStringLiteral("photo composer, event"), Routes::eventPhotoComposer(6, 0, member));
-    add(QStringLiteral("status composer, page"),
-        Routes::pageStatusComposer(EntityStore::shared().create<Page>(), member));
-    add(QStringLiteral("status composer, event"), Routes::eventStatusComposer(6, 0, member));
+    // Another member's page and the demo account's own event, whose walls the composers post on.
+    auto page = EntityStore::shared().create<Page>();
+    page->pID = fixture::pages::OtherPageId;
+    page->pOwnerId = fixture::pages::pageOwner(fixture::pages::OtherPageId);
+    const qint32 event = fixture::events::WallEventId;
+    const qint32 eventOwner = fixture::demoAccount().id;
+    add(QStringLiteral("photo composer, page"), Routes::pagePhotoComposer(page, member));
+    add(QStringLiteral("photo composer, event"), Routes::eventPhotoComposer(event, eventOwner, member));
+    add(QStringLiteral("status composer, page"), Routes::pageStatusComposer(page, member));
+    add(QStringLiteral("status composer, event"), Routes::eventStatusComposer(event, eventOwner, member));
     add(QStringLiteral("album picker"), Routes::albumPicker());
     add(QStringLiteral("new album"), Routes::newAlbum());
     add(QStringLiteral("report"), Routes::report(*status));
@@ -103,11 +148,12 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
     }
     add(QStringLiteral("album photos"), Routes::albumPhotos(301, QStringLiteral("Trip")));
     for (const QString &type : Routes::itemTypes()) {
-        add(QStringLiteral("item ") + type, Routes::item(type, 42, site + QStringLiteral("item/42/")));
+        const qint32 id = itemId(type);
+        add(QStringLiteral("item ") + type, Routes::item(type, id, site + QStringLiteral("item/%1/").arg(id)));
         add(QStringLiteral("feed row ") + type, Routes::feedRow(feedItem(type, site)));
         Notification notification;
         notification.nItemType = type;
-        notification.nItemID = 42;
+        notification.nItemID = id;
         add(QStringLiteral("notification ") + type, Routes::notification(notification));
     }
     for (const QString &type : {QStringLiteral("friend"), QStringLiteral("pages_comment")})

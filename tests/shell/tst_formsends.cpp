@@ -1,11 +1,12 @@
 // A form being sent is no draft. Every screen of the route catalogue that sends what the member
 // typed (a form, a composer, a comment bar, a conversation, the photo viewer's comment) is filled,
 // sent while the site holds its answer, and left by Escape: no question, and the screen lives on
-// out of sight. When the site takes it, the screen goes; when the site refuses it, the shared
-// notice tells the member where they are, and its click shows the form again with what they typed;
-// opening the screen again the way it was opened brings what they typed back where they type it,
-// and sent from there it reaches the site once. The screens come from the catalogue and their sends
-// from the parts they are made of, so a form added later is covered here without a new line.
+// out of sight. When the site takes it, the screen goes and what was sent shows in the rows of the
+// list it went to; when the site refuses it, the shared notice tells the member where they are,
+// and its click shows the form again with what they typed; opening the screen again the way it
+// was opened brings what they typed back where they type it, and sent from there it reaches the
+// site once. The screens come from the catalogue and their sends from the parts they are made of,
+// so a form added later is covered here without a new line.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "support/testimages.h"
@@ -14,6 +15,7 @@
 #include "../marketplace/markettesting.h"
 #include "core/routes.h"
 #include "core/screenfactory.h"
+#include "events/eventitemviewcontroller.h"
 #include "feed/commentpanel.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/itemviewcontroller.h"
@@ -24,6 +26,7 @@
 #include "forums/forumcomposerviewcontroller.h"
 #include "marketplace/createlisttingviewcontroller.h"
 #include "marketplace/marketplaceviewcontroller.h"
+#include "messages/chatcells.h"
 #include "messages/chatviewcontroller.h"
 #include "photos/createalbumviewcontroller.h"
 #include "photos/photoviewercontroller.h"
@@ -38,6 +41,7 @@
 #include "shell/customtextfield.h"
 #include "shell/optionformviewcontroller.h"
 #include "shell/routeopener.h"
+#include "shell/textlabel.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -45,10 +49,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -158,42 +164,112 @@ bool sendsTyped(const QObject *screen)
         qobject_cast<const ChatViewController *>(screen) || qobject_cast<const PhotoViewerController *>(screen);
 }
 
-// The comments `screen` lists (a comment screen's, or the comment panel's of an item screen), as
-// they were typed; nothing when it lists none.
-std::optional<QStringList> listedComments(ViewController *screen)
+// Where what was sent from `route` by `method` shows: the list the member opens again to find it
+// (the item's comments, the conversation or the inbox, the wall it was posted on, the forum's
+// threads, the thread's posts, the album, event and listing lists). None: the screen the member
+// returns to, the home feed, which shows what the member posted or shared on their own wall.
+Route shownIn(const Route &route, const QString &method, const QString &site)
 {
-    CommentList comments;
-    if (auto *list = qobject_cast<CommentViewController *>(screen))
-        comments = list->newComments();
-    else if (auto *panel = screen->findChild<CommentPanel *>(); panel && panel->thread())
-        comments = panel->thread()->comments();
-    else
-        return std::nullopt;
-    QStringList texts;
-    for (const std::shared_ptr<Comment> &comment : comments)
-        texts << comment->cContent.value_or(QString());
-    return texts;
+    const QVariantMap &values = route.values;
+    if (method == QLatin1StringView("accountapi.comment"))
+        return route;
+    // A conversation opened on its thread shows it again; one opened with a member alone starts
+    // anew, and the thread the message went to leads the inbox.
+    if (method == QLatin1StringView("accountapi.sendEmail")) {
+        return values.contains(RouteKeys::CurrentMail) || values.value(RouteKeys::NotificationThreadId).toInt() > 0
+            ? route
+            : Routes::inbox();
+    }
+    if (method == QLatin1StringView("accountapi.updateStatus")) {
+        const QString wall = values.value(RouteKeys::ParentViewString).toString();
+        if (wall == WallKinds::FriendProfile) {
+            const auto member = values.value(RouteKeys::CurrentUser).value<std::shared_ptr<User>>();
+            return Routes::profile(member ? member->uID.value_or(0) : 0);
+        }
+        if (wall == WallKinds::PageProfile)
+            return Routes::page(values.value(RouteKeys::CurrentPageId).toInt());
+        if (wall == WallKinds::EventStatus)
+            return Routes::item(QStringLiteral("event"), values.value(RouteKeys::CurrentEventID).toInt(), QString());
+        return {};
+    }
+    if (method == QLatin1StringView("accountapi.addAlbum"))
+        return Routes::module(QStringLiteral("photo"), site).center;
+    if (method == QLatin1StringView("accountapi.addListing"))
+        return Routes::module(QStringLiteral("marketplace"), site).center;
+    if (method == QLatin1StringView("accountapi.postEvent"))
+        return Routes::module(QStringLiteral("event"), site).center;
+    if (method == QLatin1StringView("accountapi.addThread"))
+        return Routes::subForum(values.value(RouteKeys::ForumID).toInt());
+    if (method == QLatin1StringView("accountapi.addPost"))
+        return Routes::forumThread(values.value(RouteKeys::ThreadID).toInt());
+    return {};
 }
 
-// A field shown in `scope` that holds what the test typed, as the member's own text; null if none.
-QWidget *fieldWithTyped(QWidget *scope)
+// A field shown in `scope` that holds `text`, as the member's own text; null if none.
+QWidget *fieldWithTyped(QWidget *scope, const QString &text)
 {
     for (QWidget *field : scope->findChildren<QWidget *>()) {
-        if (isTextInput(field) && field->isVisible() && textOf(field).contains(Typed) && Drafts::typedInto(field))
+        if (isTextInput(field) && field->isVisible() && textOf(field).contains(text) && Drafts::typedInto(field))
             return field;
     }
     return nullptr;
 }
 
-// Types into every text field of `screen` the member can type into; the fields typed into.
-QList<QPointer<QWidget>> typeInto(ViewController *screen)
+// Whether a row of a list on `screen` reads `text`, as the member finds it: the rows in view, then
+// each row loaded (the first hundred) scrolled into view in turn, their labels read (a
+// conversation's message row paints the text it laid out). Asked again, it looks further down a
+// paged list.
+bool listShows(ViewController *screen, const QString &text)
+{
+    const auto reads = [&text](const TableViewCell *cell) {
+        if (const auto *message = qobject_cast<const ChatMessageCell *>(cell))
+            return message->rowLayout().text.contains(text);
+        const QList<QLabel *> labels = cell->findChildren<QLabel *>();
+        const QList<TextLabel *> textLabels = cell->findChildren<TextLabel *>();
+        return std::any_of(
+                   labels.cbegin(), labels.cend(),
+                   [&](const QLabel *label) { return label->isVisibleTo(cell) && label->text().contains(text); }) ||
+            std::any_of(textLabels.cbegin(), textLabels.cend(), [&](const TextLabel *label) {
+                   return label->isVisibleTo(cell) && label->text().contains(text);
+               });
+    };
+    const QList<TableView *> tables = screen->findChildren<TableView *>();
+    for (TableView *table : tables) {
+        const QList<TableViewCell *> inView = table->visibleCells();
+        if (table->isVisible() && std::any_of(inView.cbegin(), inView.cend(), reads))
+            return true;
+    }
+    constexpr int MostRows = 100;
+    for (TableView *table : tables) {
+        if (!table->isVisible())
+            continue;
+        // Rows a move brings in (an older page of a conversation) wait for the next look.
+        QList<IndexPath> loaded;
+        for (int section = 0; section < table->numberOfSections(); ++section) {
+            for (int row = 0; row < table->numberOfRows(section) && loaded.size() < MostRows; ++row)
+                loaded.append(IndexPath{section, row});
+        }
+        for (const IndexPath &path : std::as_const(loaded)) {
+            table->scrollToRow(path, TableView::ScrollPosition::None, false);
+            if (const TableViewCell *cell = table->cellForRow(path); cell && reads(cell))
+                return true;
+        }
+        // Not among them: the member drags the scroll bar to the end, which asks for the next
+        // page of a paged list (a reply at the end of a long thread).
+        table->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    }
+    return false;
+}
+
+// Types `text` into every text field of `screen` the member can type into; the fields typed into.
+QList<QPointer<QWidget>> typeInto(ViewController *screen, const QString &text = Typed)
 {
     QList<QPointer<QWidget>> typed;
     for (QWidget *widget : screen->findChildren<QWidget *>()) {
         if (!isTextInput(widget) || !widget->isVisible() || !widget->isEnabled())
             continue;
         widget->setFocus();
-        QTest::keyClicks(widget, Typed);
+        QTest::keyClicks(widget, text);
         if (Drafts::typedInto(widget))
             typed.append(widget);
     }
@@ -225,10 +301,6 @@ private slots:
     {
         QTest::addColumn<Route>("route");
         QTest::addColumn<bool>("taken");
-        // Whether the item the route names is one the site has: the catalogue's own item 42 is
-        // none, so a screen that loads it by its id shows no comment bar (the demo item rows send
-        // from those screens).
-        QTest::addColumn<bool>("itemOnSite");
         // How a refused send comes back: by its notice, or by opening the screen again as before.
         QTest::addColumn<bool>("openedAgain");
         // The catalogue's status, taking comments and shares as the site's items do: its comment
@@ -248,19 +320,15 @@ private slots:
             {QStringLiteral("share"), Routes::share(status)},
             {QStringLiteral("photo viewer"), Routes::photoViewer(status, pictures, 0)},
             {QStringLiteral("photo viewer on a list"), Routes::photoViewer(pictures, 0, {listed})}};
-        const QStringList byCatalogueId{QStringLiteral("item "), QStringLiteral("feed row "),
-                                        QStringLiteral("notification "), QStringLiteral("comments by id")};
-        for (const auto &[name, catalogued] : catalogueroutes::everyRouteAndDemoItem(m_site->url())) {
+        for (const auto &[name, catalogued] : catalogueroutes::everyRoute(m_site->url())) {
             const Route route = open.value(name, catalogued);
             // Only the screens that send what was typed: each row starts a whole client.
             const std::unique_ptr<QObject> made(ScreenFactory::shared().make(route.request()));
             if (!sendsTyped(made.get()))
                 continue;
-            const bool onSite = std::none_of(byCatalogueId.cbegin(), byCatalogueId.cend(),
-                                             [&name](const QString &prefix) { return name.startsWith(prefix); });
-            QTest::addRow("%s, taken", qPrintable(name)) << route << true << onSite << false;
-            QTest::addRow("%s, refused", qPrintable(name)) << route << false << onSite << false;
-            QTest::addRow("%s, refused, opened again", qPrintable(name)) << route << false << onSite << true;
+            QTest::addRow("%s, taken", qPrintable(name)) << route << true << false;
+            QTest::addRow("%s, refused", qPrintable(name)) << route << false << false;
+            QTest::addRow("%s, refused, opened again", qPrintable(name)) << route << false << true;
         }
     }
 
@@ -269,7 +337,6 @@ private slots:
     {
         QFETCH(Route, route);
         QFETCH(bool, taken);
-        QFETCH(bool, itemOnSite);
         QFETCH(bool, openedAgain);
         SignedInClient client;
         AppDelegate &delegate = client.delegate;
@@ -287,9 +354,22 @@ private slots:
         delegate.navigationController()->finishTransition();
         QVERIFY(testsupport::quietSite(*m_site));
         settle();
+        bool sentFromList = false;
+        // An event's screen takes nothing typed itself: the member posts on its wall through the
+        // composer its button opens, and finds the post on the wall they come back to.
+        if (auto *event = qobject_cast<EventItemViewController *>(screen)) {
+            QTRY_VERIFY(event->offersPosting());
+            event->statusButtonPressed();
+            delegate.navigationController()->finishTransition();
+            screen = delegate.navigationController()->topViewController();
+            QVERIFY(screen != event);
+            sentFromList = true;
+            QVERIFY(testsupport::quietSite(*m_site));
+            settle();
+        }
         const std::optional<Send> send = sendOf(screen);
-        if (!send && !itemOnSite)
-            QSKIP("its item, the catalogue's 42, is not on the fixture site: the screen shows no comment panel");
+        // Where the member finds what they sent; none: the screen they return to.
+        const Route list = send && !sentFromList ? shownIn(route, send->method, m_site->url()) : Route();
         if (auto *chat = qobject_cast<ChatViewController *>(screen); !send && chat && !chat->isMailMode())
             QSKIP("a live chat's message goes over the chat connection, which the test client has not");
         QVERIFY2(send, "the screen sends nothing this test knows how to send");
@@ -300,11 +380,11 @@ private slots:
             send->open();
             settle();
         }
-        const QList<QPointer<QWidget>> typed = typeInto(screen);
-        if (typed.isEmpty() && !itemOnSite)
-            QSKIP("its item, the catalogue's 42, is not on the fixture site: the screen shows no comment bar");
+        // Every row's own words: the site keeps what earlier rows sent, so a list showing one of
+        // theirs proves nothing of this one.
+        const QString words = QStringLiteral("%1 no. %2").arg(Typed).arg(++m_rows);
+        const QList<QPointer<QWidget>> typed = typeInto(screen, words);
         QVERIFY2(!typed.isEmpty(), "the screen shows no field to type into");
-        const bool listsComments = listedComments(screen).has_value();
         if (send->choose) {
             send->choose();
             if (QTest::currentTestFailed())
@@ -358,15 +438,25 @@ private slots:
             QTRY_VERIFY2(!screen, "a screen sent and left stayed after the site took it");
             QVERIFY(!Notice::current(delegate.window()) || !Notice::current(delegate.window())->isKept());
             QCOMPARE(alerts.count(), 0);
-            // A comment shows in the list it came from: the item's comments, opened again.
-            if (listsComments) {
-                QPointer<ViewController> again =
-                    RouteOpener::open(delegate.navigationController()->topViewController(), route);
-                QVERIFY(again);
+            // What was sent shows in the list it came from: the screen the member is back on, or
+            // the list opened again.
+            QPointer<ViewController> shown = delegate.navigationController()->topViewController();
+            if (list.isValid()) {
+                shown = RouteOpener::open(shown, list);
+                QVERIFY(shown);
                 delegate.navigationController()->finishTransition();
-                QTRY_VERIFY_WITH_TIMEOUT(listedComments(again).value_or(QStringList()).contains(Typed),
-                                         testsupport::EventTimeoutMs);
+                settle();
+                // (The photo viewer shows its comments in its panel, opened as the member does.)
+                if (const std::optional<Send> again = sendOf(shown); again && again->open) {
+                    again->open();
+                    settle();
+                }
             }
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                shown && listShows(shown, words),
+                qPrintable(QStringLiteral("%1 shows nothing sent")
+                               .arg(shown ? QString::fromLatin1(shown->metaObject()->className()) : QString())),
+                testsupport::EventTimeoutMs);
         } else {
             QTRY_VERIFY(Notice::current(delegate.window()) && Notice::current(delegate.window())->isKept());
             // It says why: the site's refusal or the shared failure text.
@@ -374,7 +464,7 @@ private slots:
             QCOMPARE(alerts.count(), 0);
             QVERIFY(screen);
             if (openedAgain) {
-                openAgainAndSend(delegate, route, screen, *send);
+                openAgainAndSend(delegate, route, screen, *send, words);
                 return;
             }
             QTest::mouseClick(Notice::current(delegate.window()), Qt::LeftButton);
@@ -385,7 +475,7 @@ private slots:
             // What was typed is there again (a conversation's message shows as its row).
             // (The photo viewer's comment panel, closed by Escape, opens again with it.)
             if (!qobject_cast<ChatViewController *>(screen))
-                QTRY_VERIFY(fieldWithTyped(screen));
+                QTRY_VERIFY(fieldWithTyped(screen, words));
         }
         QVERIFY(testsupport::quietSite(*m_site));
     }
@@ -456,7 +546,7 @@ private:
     // they type it, tells them it is what was not sent, and lets go of the failed screen's notice;
     // sent from there, it reaches the site once.
     void openAgainAndSend(AppDelegate &delegate, const Route &route, const QPointer<ViewController> &left,
-                          const Send &firstSend)
+                          const Send &firstSend, const QString &words)
     {
         QWidget *window = delegate.window();
         QVERIFY(RouteOpener::open(delegate.navigationController()->topViewController(), route));
@@ -465,8 +555,8 @@ private:
         // The screen shown with the text: a fresh one where the form is a part of the screen (its
         // comment or message bar), the kept form itself where the form is the whole screen.
         QPointer<ViewController> shown;
-        const auto textBack = [&shown, window] {
-            QWidget *field = fieldWithTyped(window);
+        const auto textBack = [&shown, window, &words] {
+            QWidget *field = fieldWithTyped(window, words);
             for (QWidget *w = field; w && !shown; w = w->parentWidget()) {
                 if (sendsTyped(w))
                     shown = qobject_cast<ViewController *>(w);
@@ -508,6 +598,7 @@ private:
 
     std::unique_ptr<fixture::FixtureSite> m_site;
     QStringList m_sentFrom;
+    int m_rows = 0;
 };
 
 QUORVIA_TEST_MAIN(TestFormSends)

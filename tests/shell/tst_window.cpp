@@ -8,6 +8,7 @@
 
 #include "application.h"
 #include "fixture-site/fixturesite.h"
+#include "platform/networkactivity.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/loadablelibrary.h"
@@ -29,6 +30,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+
+#include <memory>
 
 using namespace apptesting;
 
@@ -189,6 +192,28 @@ private slots:
             QTRY_COMPARE(overlay->geometry(), QRect(240, 0, 320, 700));
         for (AlertOverlay *overlay : overlays)
             overlay->close();
+    }
+
+    // A window taken down while its last screens start a request as they go (a cell sending the
+    // like it held back) is not told of it: its activity mark has gone with it.
+    void requestsStartedAsTheWindowGoesReachNoMark()
+    {
+        auto delegate = std::make_unique<AppDelegate>();
+        QVERIFY(delegate->didFinishLaunching());
+        QVERIFY(QTest::qWaitForWindowExposed(delegate->window()));
+        struct Leaving : QWidget
+        {
+            using QWidget::QWidget;
+            ~Leaving() override
+            {
+                NetworkActivity::shared().begin();
+                NetworkActivity::shared().end();
+            }
+        };
+        new Leaving(delegate->window());
+        const int before = NetworkActivity::shared().running();
+        delegate.reset();
+        QCOMPARE(NetworkActivity::shared().running(), before);
     }
 
     void sizeIsKeptForTheNextStart()

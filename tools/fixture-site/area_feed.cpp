@@ -5,6 +5,7 @@
 // Stored items name their pictures "pic:<name>" and site links "site:<path>"; both become full
 // addresses when an answer is written, because the site's port is known only once it listens.
 
+#include "fixture-site/area_feed.h"
 #include "fixture-site/area_blogs.h"
 #include "fixture-site/area_events.h"
 #include "fixture-site/area_forums.h"
@@ -77,7 +78,7 @@ struct FeedState
     QHash<QString, QPair<QByteArray, QByteArray>> uploads; // name -> (content type, bytes)
     QHash<QString, QByteArray> scaled; // "<name>/<long side>" -> the upload at that size
     int nextFeedId = 9000;
-    int nextItemId = 50000;
+    int nextItemId = fixture::feed::FirstItemId;
     int nextCommentId = 1;
 };
 
@@ -425,7 +426,25 @@ void appendOlderPosts(FeedState &state)
     guide.insert(QStringLiteral("feed_content"), QStringLiteral("Strokes, turns and the rules of the river."));
     guide.insert(QStringLiteral("feed_image"), QJsonArray{pic(QStringLiteral("link-rowing"))});
     add(guide);
+    // A friend's post on the demo account's wall.
+    const DemoMember &me = fixture::demoAccount();
+    QJsonObject thanks =
+        baseItem(state, marco, QStringLiteral("feed_comment"),
+                 QStringLiteral("<a href=\"#\">%1</a> wrote on %2&#039;s wall.").arg(marco.fullName, me.fullName),
+                 QStringLiteral("Thanks for lending me the tent, it held up in the storm!"), oldest + 6 * 60);
+    Q_ASSERT(thanks.value(QLatin1StringView("item_id")).toInt() == fixture::feed::wallPostId());
+    state.items.append(Item{thanks, Wall{QString(), me.id}});
 }
+
+} // namespace
+
+int fixture::feed::wallPostId()
+{
+    // After the demo items and the four older posts before it.
+    return FirstItemId + DemoItemCount + 4;
+}
+
+namespace {
 
 void fillDemo(FeedState &state)
 {

@@ -2,6 +2,7 @@
 // In chat mode a thread is read over the chat server, which tells the site: a site given a chat
 // server ("chatServer" property) tells that server where to report reads when it first lists the
 // inbox, and marks a thread read when the server reports it (with the chat secret).
+#include "fixture-site/area_mail.h"
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
 #include "fixture-site/demostore.h"
@@ -60,7 +61,7 @@ struct MailThread
 struct MailState
 {
     QList<MailThread> threads; // newest activity first
-    int nextThreadId = 40;
+    int nextThreadId = fixture::mail::FirstThreadId;
     QString chatServerTold; // the chat server that knows where to report reads
     QPointer<QNetworkAccessManager> network;
 };
