@@ -153,8 +153,9 @@ private slots:
                 qPrintable(
                     u"every row worked out in one turn: %1 of %2"_s.arg((*landed)->measured).arg((*landed)->rows)));
         }
-        // Closing the screen frees no more than a slice of its long lists' rows in the close's turn:
-        // the rest are handed over and freed a slice per turn, every one of them in the end.
+        // Closing the screen hands its long lists' rows over rather than freeing them in the close's
+        // turn (a slice's worth of slack for rows a table shows beside its list): they are freed a
+        // slice per turn, every one of them in the end.
         QTRY_VERIFY_WITH_TIMEOUT(measuredAll(frame), testsupport::EventTimeoutMs);
         const qsizetype held = longRowsIn(frame);
         const qsizetype waitingBefore = SlicedRelease::waiting();
@@ -164,7 +165,7 @@ private slots:
         const qsizetype handedOver = SlicedRelease::waiting() - waitingBefore;
         QVERIFY2(
             handedOver >= held - SlicedAdoption::SliceRows,
-            qPrintable(u"the close freed %1 of %2 rows of long lists in its turn"_s.arg(held - handedOver).arg(held)));
+            qPrintable(u"the close let go of %1 of %2 rows of long lists at once"_s.arg(held - handedOver).arg(held)));
         QTRY_COMPARE_WITH_TIMEOUT(SlicedRelease::waiting(), 0, testsupport::EventTimeoutMs);
         QVERIFY(SlicedRelease::mostInATurn() <= SlicedAdoption::SliceRows);
         apptesting::settle();
@@ -206,7 +207,8 @@ private slots:
         // Closed, the menu lets go of its page rows a slice per turn.
         const qsizetype waitingBefore = SlicedRelease::waiting();
         owned.reset();
-        QVERIFY(SlicedRelease::waiting() - waitingBefore >= landed->first - SlicedAdoption::SliceRows);
+        QVERIFY2(SlicedRelease::waiting() - waitingBefore >= landed->first - SlicedAdoption::SliceRows,
+                 "the menu let go of its page rows at once");
         QTRY_COMPARE_WITH_TIMEOUT(SlicedRelease::waiting(), 0, testsupport::EventTimeoutMs);
     }
 
