@@ -727,7 +727,6 @@ Stall commentScreen(fixture::FixtureSite &site, const QJsonDocument &answer)
     feed->fStatus = QStringLiteral("A photo with many comments");
     auto *screen = new CommentViewController;
     screen->setCurrentFeed(feed);
-    screen->setItemID(42);
     auto owned = std::make_unique<NavigationController>(new ViewController);
     NavigationController &navigation = *owned;
     navigation.resize(375, 667);
