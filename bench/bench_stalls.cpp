@@ -3,7 +3,8 @@
 // process holds the store file, sign-in while another holds the settings file, a 100,000-item answer and a
 // 100,000-entry notifications list in the bell, the Pages list on 100,000 pages and an item's 100,000 comments, the
 // menu naming 100,000 of the member's pages, the blog, video and listing lists on 100,000 rows each, and the comment
-// screen on 100,000 comments with its move to the last one. A
+// screen on 100,000 comments with its move to the last one (each long list's screen also closed, until its rows are
+// freed). A
 // stall is the processor time the main thread spends between two ticks of a 1-ms timer (the clock's gap is printed
 // beside it, and for the waits on the locked file it is the figure that counts). The baseline is the longest turn of
 // a bare event loop ticking the same timer in this process, over as long. Budget: no stall over 50 ms.
@@ -30,6 +31,7 @@
 #include "people/pageviewcontroller.h"
 #include "platform/propertylist.h"
 #include "platform/settings.h"
+#include "platform/slicedrelease.h"
 #include "platform/socketio/client.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
@@ -434,6 +436,27 @@ QJsonDocument listAnswer(const std::function<QJsonObject(int)> &record)
     return QJsonDocument(QJsonObject{{"output", items}});
 }
 
+// `opened`, and the turns after `close` lets go of the screen's long list, until every row it held
+// is freed and a while after: the longer turn of the two, the time of both.
+Stall andClosed(Stall opened, const std::function<void()> &close)
+{
+    QElapsedTimer after;
+    const Stall closed = longestTurn(close, [&] {
+        if (!after.isValid() && SlicedRelease::waiting() == 0)
+            after.start();
+        return after.isValid() && after.elapsed() > 500;
+    });
+    std::printf("  closing it: longest turn %.1f ms (clock %.1f ms), rows freed after %.0f ms\n", closed.cpu,
+                closed.clock, closed.lasted - 500);
+    if (closed.cpu > opened.cpu) {
+        opened.cpu = closed.cpu;
+        opened.at = opened.lasted + closed.at;
+    }
+    opened.clock = std::max(opened.clock, closed.clock);
+    opened.lasted += closed.lasted;
+    return opened;
+}
+
 // The Pages list opened on an answer of `Items` pages, until every row is in the table and a
 // while after (the table measures a long list a slice per turn).
 Stall pagesList(fixture::FixtureSite &site, const QJsonDocument &answer)
@@ -441,7 +464,8 @@ Stall pagesList(fixture::FixtureSite &site, const QJsonDocument &answer)
     QMetaObject::invokeMethod(
         &site, [&] { site.scriptNext(QStringLiteral("accountapi.getAllPage"), fixture::Response::json(answer)); },
         Qt::BlockingQueuedConnection);
-    PageViewController pages;
+    auto owned = std::make_unique<PageViewController>();
+    PageViewController &pages = *owned;
     pages.resize(375, 667);
     QElapsedTimer after;
     const Stall stall = longestTurn([&] { pages.show(); },
@@ -454,7 +478,7 @@ Stall pagesList(fixture::FixtureSite &site, const QJsonDocument &answer)
                                     });
     if (!after.isValid())
         std::printf("  (the list did not show every page)\n");
-    return stall;
+    return andClosed(stall, [&] { owned.reset(); });
 }
 
 // An item's comments read from an answer of `Items` comments, until they are at hand.
@@ -644,11 +668,12 @@ void scriptAnswer(fixture::FixtureSite &site, const QString &method, const QJson
 }
 
 // A module's tabbed list (`Screen`) opened on an answer of `Items` rows to `method`, until every
-// row is in its table and a while after.
+// row is in its table and a while after, then closed.
 template<class Screen> Stall moduleList(fixture::FixtureSite &site, const QString &method, const QJsonDocument &answer)
 {
     scriptAnswer(site, method, answer);
-    Screen screen;
+    auto owned = std::make_unique<Screen>();
+    Screen &screen = *owned;
     screen.resize(375, 667);
     QElapsedTimer after;
     double shown = 0;
@@ -663,15 +688,16 @@ template<class Screen> Stall moduleList(fixture::FixtureSite &site, const QStrin
     if (!after.isValid())
         std::printf("  (the list did not show every row)\n");
     std::printf("  longest turn ended at %.0f ms\n", stall.at);
-    return stall;
+    return andClosed(stall, [&] { owned.reset(); });
 }
 
 // The menu on a member's answer naming `Items` of their pages, until every page is in its table
-// and a while after.
+// and a while after, then closed.
 Stall menuPages(fixture::FixtureSite &site, const QJsonDocument &answer)
 {
     scriptAnswer(site, QStringLiteral("accountapi.getUserInfo"), answer);
-    NewLeftViewController menu;
+    auto owned = std::make_unique<NewLeftViewController>();
+    NewLeftViewController &menu = *owned;
     menu.resize(320, 667);
     QElapsedTimer after;
     const auto filled = [&] {
@@ -683,12 +709,13 @@ Stall menuPages(fixture::FixtureSite &site, const QJsonDocument &answer)
     const Stall stall = longestTurn([&] { menu.show(); }, filled);
     if (!after.isValid())
         std::printf("  (the menu did not show every page)\n");
+    const Stall closed = andClosed(stall, [&] { owned.reset(); });
     SessionState::shared().forgetMember();
-    return stall;
+    return closed;
 }
 
 // The comment screen of an item opened on an answer of `Items` comments, until it has moved to the
-// last comment and a while after.
+// last comment and a while after, then closed.
 Stall commentScreen(fixture::FixtureSite &site, const QJsonDocument &answer)
 {
     scriptAnswer(site, QStringLiteral("accountapi.getFeedComments"), answer);
@@ -700,8 +727,8 @@ Stall commentScreen(fixture::FixtureSite &site, const QJsonDocument &answer)
     feed->fStatus = QStringLiteral("A photo with many comments");
     auto *screen = new CommentViewController;
     screen->setCurrentFeed(feed);
-    screen->setItemID(42);
-    NavigationController navigation(new ViewController);
+    auto owned = std::make_unique<NavigationController>(new ViewController);
+    NavigationController &navigation = *owned;
     navigation.resize(375, 667);
     navigation.show();
     QElapsedTimer after;
@@ -720,7 +747,7 @@ Stall commentScreen(fixture::FixtureSite &site, const QJsonDocument &answer)
         });
     if (!after.isValid())
         std::printf("  (the screen did not move to the last comment)\n");
-    return stall;
+    return andClosed(stall, [&] { owned.reset(); });
 }
 
 // The long lists beside the Pages list: the menu's pages, the blog, video and listing lists, and

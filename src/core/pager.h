@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/slicedrelease.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -183,10 +184,6 @@ public:
         for (auto &[tab, rows] : m_rows)
             letGo(std::move(rows));
     }
-    // From this many rows on, rows the pager lets go of (the list goes, a tab starts over, a page
-    // replaces them) are freed on a worker thread: freeing a long list's rows would take the
-    // window's thread a long turn.
-    static constexpr qsizetype FreedAsideRows = 1000;
 
     // The rows of the tab shown.
     const Items &items() const { return m_rows[tab()]; }
@@ -265,12 +262,9 @@ protected:
     }
 
 private:
-    static void letGo(Items &&rows)
-    {
-        if (rows.size() < FreedAsideRows)
-            return;
-        QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows = Items(); });
-    }
+    // Rows the pager lets go of (the list goes, a tab starts over, a page replaces them): a long
+    // list's are freed a slice per turn.
+    static void letGo(Items &&rows) { SlicedRelease::letGo(std::move(rows)); }
     bool shownAlready(const Items &rows, const std::shared_ptr<Item> &item) const
     {
         const qint64 id = m_identity && item ? m_identity(*item) : 0;

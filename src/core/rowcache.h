@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/slicedrelease.h"
+
 #include <QHash>
+#include <QList>
 
 #include <memory>
 #include <optional>
@@ -13,6 +16,11 @@
 template<typename Object, typename Value> class RowCache
 {
 public:
+    RowCache() = default;
+    RowCache(const RowCache &) = delete;
+    RowCache &operator=(const RowCache &) = delete;
+    ~RowCache() { letGoOfValues(); }
+
     // The value kept for `object`, made with `make(*object)` when none is kept for it. The value
     // lives apart from the table, so the reference stays good while other rows are added (a
     // cell's resize may measure more rows before the caller is done with it); it lasts until this
@@ -43,10 +51,26 @@ public:
     }
 
     void remove(const Object *object) { m_entries.remove(object); }
-    void clear() { m_entries.clear(); }
+    void clear() { letGoOfValues(); }
     int size() const { return int(m_entries.size()); }
 
 private:
+    // The values were made on the window's thread as the rows were measured: a long list's go a
+    // slice per turn (`SlicedRelease`), the table of entries at once.
+    void letGoOfValues()
+    {
+        if (m_entries.size() < SlicedRelease::SlicedFrom) {
+            m_entries.clear();
+            return;
+        }
+        QList<std::shared_ptr<const Value>> values;
+        values.reserve(m_entries.size());
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            values.append(std::move(it->value));
+        m_entries.clear();
+        SlicedRelease::letGo(std::move(values));
+    }
+
     struct Entry
     {
         std::weak_ptr<Object> object;

@@ -5,6 +5,7 @@
 #include "feed/feedmanager.h"
 #include "feed/logging.h"
 #include "platform/html.h"
+#include "platform/slicedrelease.h"
 
 #include <QJsonObject>
 
@@ -16,13 +17,18 @@ CommentThread::CommentThread(OlderPages olderPages, QObject *parent)
 {
 }
 
+CommentThread::~CommentThread()
+{
+    SlicedRelease::letGo(std::move(m_comments));
+}
+
 void CommentThread::setItem(qint32 itemId, const QString &type)
 {
     if (itemId == m_itemId && type == m_type)
         return;
     m_itemId = itemId;
     m_type = type;
-    m_comments.clear();
+    SlicedRelease::letGo(std::exchange(m_comments, {}));
     m_echoesSinceStart.clear();
     m_page = 0;
     m_failed = false;
@@ -104,7 +110,7 @@ void CommentThread::pageArrived(const PageRequest &request, const CommentList &c
     m_loading.reset();
     emit loadingChanged(false);
     if (request.startsOver) {
-        m_comments = comments;
+        SlicedRelease::letGo(std::exchange(m_comments, comments));
         // The site may have read the page before it took a comment sent meanwhile: that echo stays.
         for (const std::shared_ptr<Comment> &echo : std::as_const(m_echoesSinceStart)) {
             const auto plain = [](const std::optional<QString> &text) {

@@ -37,6 +37,7 @@ public:
     static inline const QString EmptyTextAlert = QStringLiteral("Add some text to your comment.");
 
     explicit CommentThread(OlderPages olderPages, QObject *parent = nullptr);
+    ~CommentThread() override;
 
     // The item the comments belong to; a new item drops the rows. Id 0 (the site named none)
     // asks and sends nothing.

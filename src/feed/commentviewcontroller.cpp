@@ -14,6 +14,7 @@
 #include "feed/previouscommentcell.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
@@ -59,6 +60,7 @@ CommentViewController::CommentViewController(QWidget *parent)
 CommentViewController::~CommentViewController()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    SlicedRelease::letGo(std::move(m_newComments));
 }
 
 void CommentViewController::viewDidLoad()
@@ -150,7 +152,7 @@ void CommentViewController::viewWillAppear(bool animated)
     ++m_generation;
     m_currentPage = 1;
     m_isPreviousLabelTapped = false;
-    m_newComments.clear();
+    SlicedRelease::letGo(std::exchange(m_newComments, {}));
     m_commentTableView->hide();
     m_failureLabel->hide();
     m_loadingIndicator->startAnimating();
@@ -224,7 +226,7 @@ void CommentViewController::itemLoaded(const Request &request, const std::shared
     setCurrentFeed(feed);
     updateCommentBar(true);
     m_currentPage = 1;
-    m_newComments.clear();
+    SlicedRelease::letGo(std::exchange(m_newComments, {}));
     requestCommentPage(1, false);
 }
 

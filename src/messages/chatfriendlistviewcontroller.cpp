@@ -10,6 +10,7 @@
 #include "messages/logging.h"
 #include "platform/html.h"
 #include "platform/settings.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
@@ -76,7 +77,10 @@ ChatFriendListViewController::ChatFriendListViewController(QWidget *parent)
     connect(&m_searchTimer, &QTimer::timeout, this, [this] { searchWithString(m_currentSearchString); });
 }
 
-ChatFriendListViewController::~ChatFriendListViewController() = default;
+ChatFriendListViewController::~ChatFriendListViewController()
+{
+    SlicedRelease::letGo(std::move(m_currentFriends));
+}
 
 void ChatFriendListViewController::viewDidLoad()
 {
@@ -170,7 +174,7 @@ void ChatFriendListViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     loadViewIfNeeded();
-    m_currentFriends.clear();
+    SlicedRelease::letGo(std::exchange(m_currentFriends, {}));
     m_shownNames.clear();
     m_page = 1;
     m_friendTableView->reloadData();
@@ -232,7 +236,7 @@ void ChatFriendListViewController::friendsAnswered(const UserList &friends, bool
     // Page 1 (a load or a pull) replaces whatever is listed, search results included, even with
     // an empty list: the site says the member has no friends now.
     if (replaces) {
-        m_currentFriends.clear();
+        SlicedRelease::letGo(std::exchange(m_currentFriends, {}));
         m_shownNames.clear();
         m_page = 1;
     }
@@ -294,7 +298,7 @@ void ChatFriendListViewController::searchWithString(const QString &text)
 
 void ChatFriendListViewController::searchAnswered(const UserList &friends)
 {
-    m_currentFriends = friends;
+    SlicedRelease::letGo(std::exchange(m_currentFriends, friends));
     m_shownNames.clear();
     if (friends.empty()) {
         m_noFriendLabel->setText(NoFriendText);

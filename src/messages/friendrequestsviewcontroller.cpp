@@ -6,6 +6,7 @@
 #include "core/sessionstate.h"
 #include "feed/feedimages.h"
 #include "platform/html.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/clickguard.h"
@@ -118,6 +119,11 @@ FriendRequestsViewController::FriendRequestsViewController(QWidget *parent)
     ShellStyle::setBackgroundColor(this, Qt::white);
 }
 
+FriendRequestsViewController::~FriendRequestsViewController()
+{
+    SlicedRelease::letGo(std::move(m_friendRequestArray));
+}
+
 void FriendRequestsViewController::viewDidLoad()
 {
     const int w = width();
@@ -148,7 +154,7 @@ void FriendRequestsViewController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     loadViewIfNeeded();
     // The table forgets the old rows with the list.
-    m_friendRequestArray.clear();
+    SlicedRelease::letGo(std::exchange(m_friendRequestArray, {}));
     m_friendRequestTable->reloadData();
     // Each load has its own manager, so its answer reaches only this screen.
     auto *manager = new FriendRequestManager(this);
@@ -164,12 +170,12 @@ void FriendRequestsViewController::getFriendRequestSuccessWith(const FriendReque
     m_confirmed.clear();
     m_shownNames.clear();
     if (!requests.isEmpty()) {
-        m_friendRequestArray = requests;
+        SlicedRelease::letGo(std::exchange(m_friendRequestArray, requests));
         m_friendRequestTable->reloadData();
         m_friendRequestTable->show();
         m_noFriendRequestLabel->hide();
     } else {
-        m_friendRequestArray.clear();
+        SlicedRelease::letGo(std::exchange(m_friendRequestArray, {}));
         m_friendRequestTable->reloadData();
         m_noFriendRequestLabel->setText(Phrases::decodedPhrase(QStringLiteral("friend.no_new_requests")));
         m_noFriendRequestLabel->show();

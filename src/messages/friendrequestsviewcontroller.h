@@ -76,6 +76,7 @@ public:
     static inline const QString ConfirmedTitle = QStringLiteral("Confirmed");
 
     explicit FriendRequestsViewController(QWidget *parent = nullptr);
+    ~FriendRequestsViewController() override;
 
     void setDelegate(FriendRequestViewControllerDelegate *delegate) { m_delegate = delegate; }
     FriendRequestViewControllerDelegate *delegate() const { return m_delegate.get(); }

@@ -8,6 +8,7 @@
 #include "photos/logging.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/heightanchors.h"
@@ -26,7 +27,10 @@ ListWorldAlbumViewController::ListWorldAlbumViewController(QWidget *parent)
     resize(DefaultSize);
 }
 
-ListWorldAlbumViewController::~ListWorldAlbumViewController() = default;
+ListWorldAlbumViewController::~ListWorldAlbumViewController()
+{
+    SlicedRelease::letGo(std::move(m_listAlbums));
+}
 
 void ListWorldAlbumViewController::viewDidLoad()
 {
@@ -85,7 +89,7 @@ void ListWorldAlbumViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     // Afresh on every appearance: back from the form the new album is listed, and nothing twice.
-    m_listAlbums.clear();
+    SlicedRelease::letGo(std::exchange(m_listAlbums, {}));
     m_albumTableView->reloadData();
     load();
 }
@@ -111,7 +115,7 @@ void ListWorldAlbumViewController::albumsArrived(const QList<std::shared_ptr<Alb
     m_albumTableView->setTableFooterView(nullptr);
     m_albumTableView->setVisible(!albums.isEmpty());
     m_noAlbumLabel->setVisible(albums.isEmpty());
-    m_listAlbums = albums;
+    SlicedRelease::letGo(std::exchange(m_listAlbums, albums));
     m_albumTableView->reloadData();
     m_albumTableView->stopRefreshAnimation();
     m_activityIndicator->stopAnimating();

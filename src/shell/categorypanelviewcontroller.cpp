@@ -1,6 +1,7 @@
 #include "shell/categorypanelviewcontroller.h"
 
 #include "core/phrases.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/heightanchors.h"
 #include "platform/ui/imageview.h"
@@ -49,6 +50,11 @@ CategoryPanelViewController::CategoryPanelViewController(const QString &titlePhr
 {
 }
 
+CategoryPanelViewController::~CategoryPanelViewController()
+{
+    SlicedRelease::letGo(std::move(m_arrayCategory));
+}
+
 void CategoryPanelViewController::setLeadingRows(const QString &titlePhrase, const QStringList &rowPhrases)
 {
     m_leadingTitlePhrase = titlePhrase;
@@ -84,7 +90,7 @@ void CategoryPanelViewController::showCategories(const std::optional<CategoryLis
         return;
     }
     m_failed = false;
-    m_arrayCategory = *categories;
+    SlicedRelease::letGo(std::exchange(m_arrayCategory, *categories));
     m_activityIndicator->stopAnimating();
     if (m_arrayCategory.isEmpty() && !m_showsEmptyTable)
         return;

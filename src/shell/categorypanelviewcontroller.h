@@ -29,6 +29,7 @@ public:
 
     // `titlePhrase`: the phrase key of the title above the rows ("video.categories").
     explicit CategoryPanelViewController(const QString &titlePhrase, QWidget *parent = nullptr);
+    ~CategoryPanelViewController() override;
 
     // Fixed rows above the categories, under the title `titlePhrase`, each showing a phrase. They
     // show with the categories, once the categories have arrived. Set before the view loads.

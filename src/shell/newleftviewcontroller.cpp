@@ -6,6 +6,7 @@
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/drafts.h"
@@ -127,6 +128,7 @@ NewLeftViewController::~NewLeftViewController()
         m_table->setDataSource(nullptr);
         m_table->setDelegate(nullptr);
     }
+    SlicedRelease::letGo(std::move(m_pageRows));
 }
 
 QString NewLeftViewController::sectionTitle(int section)
@@ -252,7 +254,7 @@ void NewLeftViewController::getUserInfoFromWebserviceSuccessfullyWith(const std:
         return a->mName.value_or(QString()) < b->mName.value_or(QString());
     });
     // Only the rows are made here; each works its title out as the table measures it.
-    m_pageRows.clear();
+    SlicedRelease::letGo(std::exchange(m_pageRows, {}));
     m_pageRows.reserve(user->pageForUser.size());
     for (const auto &page : user->pageForUser)
         m_pageRows.emplace_back().page = page;

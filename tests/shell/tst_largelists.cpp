@@ -3,10 +3,11 @@
 // every list answer is made long (its rows repeated past the size from which answers are read
 // aside, and past the rows a table measures at once); each such answer that reaches its parser
 // must be parsed on a worker, never on the window's thread, and a module's list takes its rows as
-// its table measures them: the turn that lands the list has not worked out every row. A screen or
+// its table measures them: the turn that lands the list has not worked out every row. Closing the
+// screen lets go of its long lists a slice per turn, and every row goes in the end. A screen or
 // list operation added later is walked without editing this test. The member's answer, a single
 // item holding the list of their pages, is read aside as well when that list is long, and the
-// menu works its page rows out as its table measures them.
+// menu works its page rows out as its table measures them and lets go of them the same way.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "longanswers.h"
@@ -17,6 +18,7 @@
 #include "fixture-site/fixturesite.h"
 #include "platform/httpclient.h"
 #include "platform/slicedadoption.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/tableview.h"
 #include "shell/menurouting.h"
 #include "shell/modulelistviewcontroller.h"
@@ -151,7 +153,21 @@ private slots:
                 qPrintable(
                     u"every row worked out in one turn: %1 of %2"_s.arg((*landed)->measured).arg((*landed)->rows)));
         }
+        // Closing the screen hands its long lists' rows over rather than freeing them in the close's
+        // turn (a slice's worth of slack for rows a table shows beside its list): they are freed a
+        // slice per turn, every one of them in the end.
+        QTRY_VERIFY_WITH_TIMEOUT(measuredAll(frame), testsupport::EventTimeoutMs);
+        const qsizetype held = longRowsIn(frame);
+        const qsizetype waitingBefore = SlicedRelease::waiting();
         frame.container.reset();
+        // Screens the frame let go of later (`deleteLater`) go with it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qsizetype handedOver = SlicedRelease::waiting() - waitingBefore;
+        QVERIFY2(
+            handedOver >= held - SlicedAdoption::SliceRows,
+            qPrintable(u"the close let go of %1 of %2 rows of long lists at once"_s.arg(held - handedOver).arg(held)));
+        QTRY_COMPARE_WITH_TIMEOUT(SlicedRelease::waiting(), 0, testsupport::EventTimeoutMs);
+        QVERIFY(SlicedRelease::mostInATurn() <= SlicedAdoption::SliceRows);
         apptesting::settle();
         QVERIFY(m_calls->arrive());
     }
@@ -161,7 +177,8 @@ private slots:
     void theMenuTakesALongListOfPagesAside()
     {
         m_parsedWhere->seen.clear();
-        NewLeftViewController menu;
+        auto owned = std::make_unique<NewLeftViewController>();
+        NewLeftViewController &menu = *owned;
         menu.resize(ViewController::DefaultSize);
         std::optional<std::pair<qsizetype, qsizetype>> landed; // rows and rows measured
         const auto measuredRows = [&menu] {
@@ -187,10 +204,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(table->numberOfRows(MenuRouting::Pages) >= LongRows, testsupport::EventTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(measuredRows(), landed->first, testsupport::EventTimeoutMs);
         QVERIFY(m_calls->arrive());
+        // Closed, the menu lets go of its page rows a slice per turn.
+        const qsizetype waitingBefore = SlicedRelease::waiting();
+        owned.reset();
+        QVERIFY2(SlicedRelease::waiting() - waitingBefore >= landed->first - SlicedAdoption::SliceRows,
+                 "the menu let go of its page rows at once");
+        QTRY_COMPARE_WITH_TIMEOUT(SlicedRelease::waiting(), 0, testsupport::EventTimeoutMs);
     }
 
 private:
     static inline const QString MemberMethod = u"accountapi.getUserInfo"_s;
+    static QList<TableView *> tablesOf(const looktesting::Frame &frame)
+    {
+        return frame.container ? frame.container->findChildren<TableView *>() : QList<TableView *>();
+    }
+    // Every table has worked out all its rows (their texts made, as the member scrolls to them).
+    static bool measuredAll(const looktesting::Frame &frame)
+    {
+        const QList<TableView *> tables = tablesOf(frame);
+        return std::none_of(tables.cbegin(), tables.cend(), [](TableView *table) { return table->isMeasuringRows(); });
+    }
+    // The items of the frame's tables that show a long list: a list shows an item a section (a
+    // feed item's rows under it) or a row of one section.
+    static qsizetype longRowsIn(const looktesting::Frame &frame)
+    {
+        qsizetype held = 0;
+        for (TableView *table : tablesOf(frame)) {
+            qsizetype items = table->numberOfSections();
+            for (int section = 0; section < table->numberOfSections(); ++section)
+                items = std::max<qsizetype>(items, table->numberOfRows(section));
+            if (items >= LongRows)
+                held += items;
+        }
+        return held;
+    }
     bool parsedAll() const
     {
         return std::all_of(m_lengthened.cbegin(), m_lengthened.cend(),
