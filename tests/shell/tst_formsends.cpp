@@ -4,7 +4,8 @@
 // takes it, the screen goes; when the site refuses it, the shared notice tells the member where
 // they are, and its click shows the form again with what they typed. The screens come from the
 // catalogue and their sends from the parts they are made of, so a form added later is covered here
-// without a new line.
+// without a new line. Each send taken by the site is also read again where it shows (the list it
+// went to, its screen opened again): what the member typed shows as typed.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "support/testimages.h"
@@ -14,16 +15,21 @@
 #include "application.h"
 #include "core/routes.h"
 #include "core/screenfactory.h"
+#include "feed/commentcell.h"
 #include "feed/commentpanel.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/itemviewcontroller.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
+#include "fixture-site/area_forums.h"
+#include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "forums/forumcomposerviewcontroller.h"
+#include "forums/threadviewcontroller.h"
 #include "marketplace/createlisttingviewcontroller.h"
 #include "marketplace/marketplaceviewcontroller.h"
+#include "messages/chatcells.h"
 #include "messages/chatviewcontroller.h"
 #include "photos/createalbumviewcontroller.h"
 #include "platform/pushservice.h"
@@ -38,13 +44,16 @@
 #include "shell/customtextfield.h"
 #include "shell/optionformviewcontroller.h"
 #include "shell/routeopener.h"
+#include "shell/textlabel.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -52,6 +61,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(Route)
@@ -193,19 +203,126 @@ std::optional<QStringList> listedComments(ViewController *screen)
     return texts;
 }
 
-// Types into every text field of `screen` the member can type into; the fields typed into.
-QList<QPointer<QWidget>> typeInto(ViewController *screen)
+// Types a line as a member does: keys for ASCII, the input method's commit for what keys cannot
+// type (accents, symbols).
+void typeLine(QWidget *field, const QString &line)
+{
+    qsizetype from = 0;
+    while (from < line.size()) {
+        const bool ascii = line.at(from).unicode() < 128;
+        qsizetype to = from;
+        while (to < line.size() && (line.at(to).unicode() < 128) == ascii)
+            ++to;
+        const QString run = line.mid(from, to - from);
+        if (ascii) {
+            QTest::keyClicks(field, run);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(run);
+            QApplication::sendEvent(field, &commit);
+        }
+        from = to;
+    }
+}
+
+// Types `text` into every text field of `screen` the member can type into; the fields typed into.
+// A text area takes each line break as Shift+Return (Return alone sends a conversation's message);
+// a one-line field takes it as a blank.
+QList<QPointer<QWidget>> typeInto(ViewController *screen, const QString &text = Typed)
 {
     QList<QPointer<QWidget>> typed;
     for (QWidget *widget : screen->findChildren<QWidget *>()) {
         if (!isTextInput(widget) || !widget->isVisible() || !widget->isEnabled())
             continue;
         widget->setFocus();
-        QTest::keyClicks(widget, Typed);
+        const bool lines = qobject_cast<QPlainTextEdit *>(widget);
+        const QStringList parts = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0 && lines)
+                QTest::keyClick(widget, Qt::Key_Return, Qt::ShiftModifier);
+            else if (i > 0)
+                QTest::keyClick(widget, Qt::Key_Space);
+            typeLine(widget, parts.at(i));
+        }
         if (Drafts::typedInto(widget))
             typed.append(widget);
     }
     return typed;
+}
+
+// Every text `screen` shows: its labels' and the drawn texts of its conversation rows.
+QStringList shownTexts(const QWidget *screen)
+{
+    QStringList texts;
+    for (const QLabel *label : screen->findChildren<QLabel *>())
+        texts << label->text();
+    for (const TextLabel *label : screen->findChildren<TextLabel *>())
+        texts << label->text();
+    for (const ChatMessageCell *row : screen->findChildren<ChatMessageCell *>())
+        texts << row->rowLayout().text;
+    return texts;
+}
+
+// The comments `screen` lists, each as the shared comment cell shows it: those below a long
+// item's fold too.
+QStringList shownComments(ViewController *screen)
+{
+    QStringList texts;
+    for (const QString &comment : listedComments(screen).value_or(QStringList())) {
+        CommentCell cell;
+        cell.setComment(QString(), comment, QString(), QString());
+        texts << cell.commentLabel()->text();
+    }
+    return texts;
+}
+
+// Where what a send of `method` carried shows again once the site took it: the screen to look
+// at, opened over `top` (the screen it was sent from was opened by `sentFrom`); null for a method
+// that sends nothing the member typed.
+using ReadBack = std::function<ViewController *(ViewController *top, const Route &sentFrom, const QString &site)>;
+const QHash<QString, ReadBack> &readBacks()
+{
+    const auto opening = [](std::function<Route(const Route &, const QString &)> where) {
+        return [where](ViewController *top, const Route &sentFrom, const QString &site) {
+            return RouteOpener::open(top, where(sentFrom, site));
+        };
+    };
+    const ReadBack homeFeed = opening([](const Route &, const QString &) { return Routes::homeFeed(); });
+    const ReadBack again = opening([](const Route &sentFrom, const QString &) { return sentFrom; });
+    const auto module = [&opening](const char *name) {
+        return opening([name](const Route &, const QString &site) {
+            return Routes::module(QString::fromLatin1(name), site + QStringLiteral("module/")).center;
+        });
+    };
+    static const QHash<QString, ReadBack> table{
+        {QStringLiteral("accountapi.updateStatus"), homeFeed},
+        {QStringLiteral("accountapi.addPhoto"), homeFeed},
+        {QStringLiteral("accountapi.addMultiPhoto"), homeFeed},
+        {QStringLiteral("accountapi.postShare"), homeFeed},
+        {QStringLiteral("accountapi.comment"), again},
+        // The inbox's row of the conversation shows its latest line.
+        {QStringLiteral("accountapi.sendEmail"),
+         opening([](const Route &, const QString &) { return Routes::inbox(); })},
+        // A reply shows in its thread; a new thread is opened by the client once the site took it.
+        {QStringLiteral("accountapi.addPost"), opening([](const Route &sentFrom, const QString &) {
+             return Routes::forumThread(sentFrom.request().values.value(RouteKeys::ThreadID).toInt());
+         })},
+        {QStringLiteral("accountapi.addThread"),
+         [](ViewController *top, const Route &, const QString &) -> ViewController * {
+             QTest::qWaitFor(
+                 [top] {
+                     return qobject_cast<ThreadViewController *>(top->navigationController()->topViewController());
+                 },
+                 testsupport::EventTimeoutMs);
+             return top->navigationController()->topViewController();
+         }},
+        {QStringLiteral("accountapi.addAlbum"), opening([](const Route &, const QString &) {
+             return Routes::albums(Routes::PhotoViews::Profile, fixture::demoAccount().id, 0);
+         })},
+        {QStringLiteral("accountapi.addListing"), module("marketplace")},
+        {QStringLiteral("accountapi.postEvent"), module("event")},
+    };
+    return table;
 }
 
 }
@@ -227,6 +344,8 @@ private slots:
     {
         testsupport::stopSite(m_site);
         qInfo("screens sent from: %s", qPrintable(m_sentFrom.join(QStringLiteral(", "))));
+        m_readBack.removeDuplicates();
+        qInfo("sends read back: %s", qPrintable(m_readBack.join(QStringLiteral(", "))));
         // Every kind of send was reached (a search for forms that found none would pass every row).
         QVERIFY(m_sentFrom.size() >= 8);
     }
@@ -239,27 +358,9 @@ private slots:
         // none, so a screen that loads it by its id shows no comment bar (the demo item rows send
         // from those screens).
         QTest::addColumn<bool>("itemOnSite");
-        // The catalogue's status, taking comments and shares as the site's items do: its comment
-        // and share screens send (the site files a comment under any item).
-        const std::shared_ptr<Feed> status = catalogueroutes::feedItem(QStringLiteral("user_status"), m_site->url());
-        status->fIsCommentEnabled = true;
-        status->fIsShareEnabled = true;
-        status->fIsLikeEnabled = true;
-        status->fIsPostedEnabled = true;
-        const QHash<QString, Route> open{{QStringLiteral("comments"), Routes::comments(status)},
-                                         {QStringLiteral("share"), Routes::share(status)}};
-        const QStringList byCatalogueId{QStringLiteral("item "), QStringLiteral("feed row "),
-                                        QStringLiteral("notification "), QStringLiteral("comments by id")};
-        for (const auto &[name, catalogued] : catalogueroutes::everyRouteAndDemoItem(m_site->url())) {
-            const Route route = open.value(name, catalogued);
-            // Only the screens that send what was typed: each row starts a whole client.
-            const std::unique_ptr<QObject> made(ScreenFactory::shared().make(route.request()));
-            if (!sendsTyped(made.get()))
-                continue;
-            const bool onSite = std::none_of(byCatalogueId.cbegin(), byCatalogueId.cend(),
-                                             [&name](const QString &prefix) { return name.startsWith(prefix); });
-            QTest::addRow("%s, taken", qPrintable(name)) << route << true << onSite;
-            QTest::addRow("%s, refused", qPrintable(name)) << route << false << onSite;
+        for (const SendingRoute &sending : sendingRoutes()) {
+            QTest::addRow("%s, taken", qPrintable(sending.name)) << sending.route << true << sending.itemOnSite;
+            QTest::addRow("%s, refused", qPrintable(sending.name)) << sending.route << false << sending.itemOnSite;
         }
     }
 
@@ -269,27 +370,17 @@ private slots:
         QFETCH(Route, route);
         QFETCH(bool, taken);
         QFETCH(bool, itemOnSite);
-        SignedInClient client;
-        AppDelegate &delegate = client.delegate;
-        ViewController *home = client.start(*m_site);
-        QVERIFY(home);
-        RecordingAlertPresenter alerts;
-
-        QPointer<ViewController> screen = RouteOpener::open(home, route);
-        QVERIFY2(screen, "the route opens nothing");
-        if (SidePanelController *container = shellOf(delegate.rootNavigationController());
-            container && route.presentation == Route::Presentation::Right)
-            container->showRightPanel(false);
-        if (SidePanelController *container = shellOf(delegate.rootNavigationController()))
-            container->finishTransition();
-        delegate.navigationController()->finishTransition();
-        QVERIFY(testsupport::quietSite(*m_site));
-        settle();
-        const std::optional<Send> send = sendOf(screen);
-        if (!send && !itemOnSite)
+        Row row;
+        QVERIFY2(startAt(row, route),
+                 "the client did not start, the route opens nothing, or the site never went quiet");
+        if (!row.send && !itemOnSite)
             QSKIP("its item, the catalogue's 42, is not on the fixture site: the screen shows no comment panel");
-        if (auto *chat = qobject_cast<ChatViewController *>(screen); !send && chat && !chat->isMailMode())
+        if (row.isLiveChat())
             QSKIP("a live chat's message goes over the chat connection, which the test client has not");
+        AppDelegate &delegate = row.client.delegate;
+        RecordingAlertPresenter &alerts = row.alerts;
+        QPointer<ViewController> &screen = row.screen;
+        const std::optional<Send> &send = row.send;
         QVERIFY2(send, "the screen sends nothing this test knows how to send");
         // A screen that leads nowhere back (the root of the centre) is not left by a key.
         if (!KeyActions::leavingButton(screen))
@@ -379,6 +470,88 @@ private slots:
         QVERIFY(testsupport::quietSite(*m_site));
     }
 
+    void readBackAsTyped_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QString>("typed");
+        // What the site keeps in its own form and the client decodes once: an entity typed is
+        // text, a tag typed is text, quotes and a "<" with no tag are text.
+        const QList<QPair<const char *, QString>> texts{
+            {"marks", QStringLiteral("Tom & Jerry &amp; <b>x</b> a < b \"q\" it's Caf\u00e9 \u2615")},
+            {"blanks", QStringLiteral("  two  spaces  ")},
+            {"lines", QStringLiteral("first line\nsecond line")},
+        };
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            for (const SendingRoute &sending : sendingRoutes(qint32(9000 + i))) {
+                if (sending.itemOnSite)
+                    QTest::addRow("%s, %s", qPrintable(sending.name), texts.at(i).first)
+                        << sending.route << texts.at(i).second;
+            }
+        }
+    }
+
+    // What the member typed, sent to the site and read again where it shows (the list it went
+    // to, the screen it was sent from opened again), shows as typed: every send of the route
+    // catalogue's screens.
+    void readBackAsTyped()
+    {
+        QFETCH(Route, route);
+        QFETCH(QString, typed);
+        Row row;
+        QVERIFY2(startAt(row, route),
+                 "the client did not start, the route opens nothing, or the site never went quiet");
+        if (row.isLiveChat())
+            QSKIP("a live chat's message goes over the chat connection: the chat screen's own test reads it back");
+        const std::optional<Send> &send = row.send;
+        QVERIFY2(send, "the screen sends nothing this test knows how to send");
+        AppDelegate &delegate = row.client.delegate;
+        RecordingAlertPresenter &alerts = row.alerts;
+        ViewController *screen = row.screen;
+        const ReadBack readBack = readBacks().value(send->method);
+        QVERIFY2(readBack, qPrintable(QStringLiteral("nothing reads back what %1 sends").arg(send->method)));
+        const QList<QPointer<QWidget>> fields = typeInto(screen, typed);
+        QVERIFY2(!fields.isEmpty(), "the screen shows no field to type into");
+        // A text area keeps the lines; a one-line field holds them as one.
+        const bool lines = std::any_of(fields.cbegin(), fields.cend(), [](const QPointer<QWidget> &field) {
+            return qobject_cast<QPlainTextEdit *>(field.data());
+        });
+        const QString expected = lines ? typed : QString(typed).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (send->choose) {
+            send->choose();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const qsizetype before = m_site->requestsFor(send->method).size();
+        alerts.clear();
+        send->press();
+        QTRY_VERIFY(m_site->requestsFor(send->method).size() > before || alerts.count() > 0);
+        if (m_site->requestsFor(send->method).size() == before)
+            QSKIP(qPrintable(QStringLiteral("the form sends nothing: %1").arg(alerts.last().message)));
+        QVERIFY(testsupport::quietSite(*m_site));
+        settle();
+        delegate.navigationController()->finishTransition();
+        QVERIFY2(alerts.count() == 0, qPrintable(alerts.count() ? alerts.last().message : QString()));
+
+        ViewController *top = delegate.navigationController()->topViewController();
+        QPointer<ViewController> shown = readBack(top, route, m_site->url());
+        QVERIFY2(shown, "nothing opened where the text shows");
+        delegate.navigationController()->finishTransition();
+        const auto showsTyped = [&shown, &expected] {
+            settle();
+            return shown && (shownTexts(shown) + shownComments(shown)).filter(expected).size() > 0;
+        };
+        const QString firstWords = expected.simplified().section(QLatin1Char(' '), 0, 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            showsTyped(),
+            qPrintable(
+                QStringLiteral("\"%1\" is not shown; shown: \"%2\"")
+                    .arg(expected,
+                         shown ? shownTexts(shown).filter(firstWords).join(QStringLiteral("\" | \"")) : QString())),
+            testsupport::EventTimeoutMs);
+        m_readBack.append(send->method);
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
     // The listing form opened from the marketplace list, with large photos, DONE, then Escape
     // while the site holds the answer: no question, and the list shows the listing once the site
     // answers, though the form is out of sight.
@@ -441,8 +614,89 @@ private slots:
     }
 
 private:
+    // A screen of the route catalogue that sends what the member typed.
+    struct SendingRoute
+    {
+        QString name;
+        Route route;
+        bool itemOnSite;
+    };
+
+    // `itemId` names the status the comment and share screens are about: the site takes one share
+    // of an item on the member's wall.
+    QList<SendingRoute> sendingRoutes(qint32 itemId = 42) const
+    {
+        // The catalogue's status, taking comments and shares as the site's items do: its comment
+        // and share screens send (the site files a comment under any item).
+        const std::shared_ptr<Feed> status = catalogueroutes::feedItem(QStringLiteral("user_status"), m_site->url());
+        status->fItemID = itemId;
+        status->fIsCommentEnabled = true;
+        status->fIsShareEnabled = true;
+        status->fIsLikeEnabled = true;
+        status->fIsPostedEnabled = true;
+        // The reply composer of a short thread: a reply to it shows on the thread's first page.
+        const QHash<QString, Route> open{
+            {QStringLiteral("comments"), Routes::comments(status)},
+            {QStringLiteral("share"), Routes::share(status)},
+            {QStringLiteral("reply composer"), Routes::replyComposer(fixture::forums::ShortThread, QString())}};
+        const QStringList byCatalogueId{QStringLiteral("item "), QStringLiteral("feed row "),
+                                        QStringLiteral("notification "), QStringLiteral("comments by id")};
+        QList<SendingRoute> sending;
+        for (const auto &[name, catalogued] : catalogueroutes::everyRouteAndDemoItem(m_site->url())) {
+            const Route route = open.value(name, catalogued);
+            // Only the screens that send what was typed: each row starts a whole client.
+            const std::unique_ptr<QObject> made(ScreenFactory::shared().make(route.request()));
+            if (!sendsTyped(made.get()))
+                continue;
+            const bool onSite = std::none_of(byCatalogueId.cbegin(), byCatalogueId.cend(),
+                                             [&name](const QString &prefix) { return name.startsWith(prefix); });
+            sending.append({name, route, onSite});
+        }
+        return sending;
+    }
+
+    // The client of one data row, the alerts it raises, the screen it opened and what that sends.
+    struct Row
+    {
+        SignedInClient client;
+        RecordingAlertPresenter alerts;
+        QPointer<ViewController> screen;
+        std::optional<Send> send;
+
+        // A live chat's message goes over the chat connection, not to the site.
+        bool isLiveChat() const
+        {
+            auto *chat = qobject_cast<ChatViewController *>(screen.data());
+            return !send && chat && !chat->isMailMode();
+        }
+    };
+
+    // Starts the row's client to its home feed and opens `route` over it as the member would, once
+    // the site is quiet; false when it did not get there.
+    bool startAt(Row &row, const Route &route)
+    {
+        AppDelegate &delegate = row.client.delegate;
+        ViewController *home = row.client.start(*m_site);
+        ViewController *screen = home ? RouteOpener::open(home, route) : nullptr;
+        if (!screen)
+            return false;
+        if (SidePanelController *container = shellOf(delegate.rootNavigationController());
+            container && route.presentation == Route::Presentation::Right)
+            container->showRightPanel(false);
+        if (SidePanelController *container = shellOf(delegate.rootNavigationController()))
+            container->finishTransition();
+        delegate.navigationController()->finishTransition();
+        if (!testsupport::quietSite(*m_site))
+            return false;
+        settle();
+        row.screen = screen;
+        row.send = sendOf(screen);
+        return true;
+    }
+
     std::unique_ptr<fixture::FixtureSite> m_site;
     QStringList m_sentFrom;
+    QStringList m_readBack;
 };
 
 QUORVIA_TEST_MAIN(TestFormSends)
