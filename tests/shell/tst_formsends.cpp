@@ -482,7 +482,7 @@ private slots:
             {"lines", QStringLiteral("first line\nsecond line")},
         };
         for (qsizetype i = 0; i < texts.size(); ++i) {
-            for (const SendingRoute &sending : sendingRoutes(qint32(9000 + i))) {
+            for (const SendingRoute &sending : sendingRoutes(qint32(i + 1))) {
                 if (sending.itemOnSite)
                     QTest::addRow("%s, %s", qPrintable(sending.name), texts.at(i).first)
                         << sending.route << texts.at(i).second;
@@ -527,11 +527,27 @@ private slots:
         QTRY_VERIFY(m_site->requestsFor(send->method).size() > before || alerts.count() > 0);
         if (m_site->requestsFor(send->method).size() == before)
             QSKIP(qPrintable(QStringLiteral("the form sends nothing: %1").arg(alerts.last().message)));
+        // A share that names no wall (a forum post's, which has no wall page) lands nowhere.
+        const fixture::Request sent = m_site->requestsFor(send->method).constLast();
         QVERIFY(testsupport::quietSite(*m_site));
+        if (sent.param(QStringLiteral("post_type")) == u"2" && sent.param(QStringLiteral("friends")) == u"[]")
+            QSKIP("the share named no wall: nothing shows its message");
         settle();
         delegate.navigationController()->finishTransition();
-        QVERIFY2(alerts.count() == 0, qPrintable(alerts.count() ? alerts.last().message : QString()));
+        // What the screen told of the outcome, if it told it by an alert, which the member answers.
+        const QString told = alerts.count() ? alerts.last().message : QString();
+        if (alerts.count()) {
+            alerts.tap(0);
+            settle();
+            delegate.navigationController()->finishTransition();
+        }
 
+        // Looked for from the home feed the row started from, once the member left the form if it
+        // stayed (a forum post's share tells "Shared" and stays).
+        if (delegate.navigationController()->topViewController() == row.screen) {
+            delegate.navigationController()->popToRootViewController(false);
+            settle();
+        }
         ViewController *top = delegate.navigationController()->topViewController();
         QPointer<ViewController> shown = readBack(top, route, m_site->url());
         QVERIFY2(shown, "nothing opened where the text shows");
@@ -544,9 +560,10 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(
             showsTyped(),
             qPrintable(
-                QStringLiteral("\"%1\" is not shown; shown: \"%2\"")
+                QStringLiteral("\"%1\" is not shown (told: \"%3\"); shown: \"%2\"")
                     .arg(expected,
-                         shown ? shownTexts(shown).filter(firstWords).join(QStringLiteral("\" | \"")) : QString())),
+                         shown ? shownTexts(shown).filter(firstWords).join(QStringLiteral("\" | \"")) : QString(),
+                         told)),
             testsupport::EventTimeoutMs);
         m_readBack.append(send->method);
         QVERIFY(testsupport::quietSite(*m_site));
@@ -622,14 +639,14 @@ private:
         bool itemOnSite;
     };
 
-    // `itemId` names the status the comment and share screens are about: the site takes one share
-    // of an item on the member's wall.
-    QList<SendingRoute> sendingRoutes(qint32 itemId = 42) const
+    // Each `variant` has a status and a forum post of its own for the comment and share screens:
+    // the site takes one share of an item.
+    QList<SendingRoute> sendingRoutes(qint32 variant = 0) const
     {
         // The catalogue's status, taking comments and shares as the site's items do: its comment
         // and share screens send (the site files a comment under any item).
         const std::shared_ptr<Feed> status = catalogueroutes::feedItem(QStringLiteral("user_status"), m_site->url());
-        status->fItemID = itemId;
+        status->fItemID = 42 + variant;
         status->fIsCommentEnabled = true;
         status->fIsShareEnabled = true;
         status->fIsLikeEnabled = true;
@@ -638,7 +655,10 @@ private:
         const QHash<QString, Route> open{
             {QStringLiteral("comments"), Routes::comments(status)},
             {QStringLiteral("share"), Routes::share(status)},
-            {QStringLiteral("reply composer"), Routes::replyComposer(fixture::forums::ShortThread, QString())}};
+            {QStringLiteral("reply composer"), Routes::replyComposer(fixture::forums::ShortThread, QString())},
+            {QStringLiteral("share a post"),
+             Routes::sharePost(fixture::forums::FirstPostOfLongThread + variant, QStringLiteral("forum_post"),
+                               fixture::forums::LongThread)}};
         const QStringList byCatalogueId{QStringLiteral("item "), QStringLiteral("feed row "),
                                         QStringLiteral("notification "), QStringLiteral("comments by id")};
         QList<SendingRoute> sending;
