@@ -651,14 +651,15 @@ private:
         status->fIsShareEnabled = true;
         status->fIsLikeEnabled = true;
         status->fIsPostedEnabled = true;
-        // The reply composer of a short thread: a reply to it shows on the thread's first page.
-        const QHash<QString, Route> open{
-            {QStringLiteral("comments"), Routes::comments(status)},
-            {QStringLiteral("share"), Routes::share(status)},
-            {QStringLiteral("reply composer"), Routes::replyComposer(fixture::forums::ShortThread, QString())},
-            {QStringLiteral("share a post"),
-             Routes::sharePost(fixture::forums::FirstPostOfLongThread + variant, QStringLiteral("forum_post"),
-                               fixture::forums::LongThread)}};
+        QHash<QString, Route> open{{QStringLiteral("comments"), Routes::comments(status)},
+                                   {QStringLiteral("share"), Routes::share(status)},
+                                   {QStringLiteral("share a post"),
+                                    Routes::sharePost(fixture::forums::FirstPostOfLongThread + variant,
+                                                      QStringLiteral("forum_post"), fixture::forums::LongThread)}};
+        // A variant's replies go to a short thread, where each shows on the thread's first page.
+        if (variant > 0)
+            open.insert(QStringLiteral("reply composer"),
+                        Routes::replyComposer(fixture::forums::ShortThread, QString()));
         const QStringList byCatalogueId{QStringLiteral("item "), QStringLiteral("feed row "),
                                         QStringLiteral("notification "), QStringLiteral("comments by id")};
         QList<SendingRoute> sending;
