@@ -259,7 +259,8 @@ private slots:
         const std::shared_ptr<PostRow> reply = screen->pager().at(1);
         QCOMPARE(reply->post.pPhrase, QStringLiteral("A few seconds"));
         QCOMPARE(reply->post.userImageURL, m_member->uImage.value());
-        QCOMPARE(reply->text, QStringLiteral("Thanks & see you"));
+        // Shown as typed: the entity the member wrote is text.
+        QCOMPARE(reply->text, QStringLiteral("Thanks &amp; see you"));
         QCOMPARE(other->pager().count(), 6);
 
         // A reply named for another thread is not taken.

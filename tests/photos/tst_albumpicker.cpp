@@ -264,10 +264,14 @@ private slots:
 
         stack.navigation->finishTransition();
         QTRY_COMPARE(picker->listAlbums().size(), before + 1);
-        QTRY_COMPARE(picker->listAlbums().constFirst()->alName.value_or(QString()), QStringLiteral("Trip & co"));
+        // The site keeps the name in its form; the picker shows it as typed.
+        const auto shownName = [picker] {
+            return Html::typedText(picker->listAlbums().constFirst()->alName.value_or(QString()));
+        };
+        QTRY_COMPARE(shownName(), QStringLiteral("Trip & co"));
         QTest::qWait(100);
         QCOMPARE(picker->listAlbums().size(), before + 1);
-        QCOMPARE(picker->listAlbums().constFirst()->alName.value_or(QString()), QStringLiteral("Trip & co"));
+        QCOMPARE(shownName(), QStringLiteral("Trip & co"));
     }
 
     // What the member makes shows where they look: the picker lists the albums of the member's

@@ -6,7 +6,9 @@
 // and its click shows the form again with what they typed; opening the screen again the way it
 // was opened brings what they typed back where they type it, and sent from there it reaches the
 // site once. The screens come from the catalogue and their sends from the parts they are made of,
-// so a form added later is covered here without a new line.
+// so a form added later is covered here without a new line. Each send taken by the site is also
+// read again where it shows (the list it went to, its screen opened again): what the member typed
+// shows as typed.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "support/testimages.h"
@@ -16,14 +18,18 @@
 #include "core/routes.h"
 #include "core/screenfactory.h"
 #include "events/eventitemviewcontroller.h"
+#include "feed/commentcell.h"
 #include "feed/commentpanel.h"
 #include "feed/commentviewcontroller.h"
 #include "feed/itemviewcontroller.h"
 #include "feed/sharestatusviewcontroller.h"
 #include "feed/shareviewcontroller.h"
 #include "feed/statusviewcontroller.h"
+#include "fixture-site/area_forums.h"
+#include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "forums/forumcomposerviewcontroller.h"
+#include "forums/threadviewcontroller.h"
 #include "marketplace/createlisttingviewcontroller.h"
 #include "marketplace/marketplaceviewcontroller.h"
 #include "messages/chatcells.h"
@@ -48,6 +54,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +65,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(Route)
@@ -261,7 +269,31 @@ bool listShows(ViewController *screen, const QString &text)
     return false;
 }
 
+// Types a line as a member does: keys for ASCII, the input method's commit for what keys cannot
+// type (accents, symbols).
+void typeLine(QWidget *field, const QString &line)
+{
+    qsizetype from = 0;
+    while (from < line.size()) {
+        const bool ascii = line.at(from).unicode() < 128;
+        qsizetype to = from;
+        while (to < line.size() && (line.at(to).unicode() < 128) == ascii)
+            ++to;
+        const QString run = line.mid(from, to - from);
+        if (ascii) {
+            QTest::keyClicks(field, run);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(run);
+            QApplication::sendEvent(field, &commit);
+        }
+        from = to;
+    }
+}
+
 // Types `text` into every text field of `screen` the member can type into; the fields typed into.
+// A text area takes each line break as Shift+Return (Return alone sends a conversation's message);
+// a one-line field takes it as a blank.
 QList<QPointer<QWidget>> typeInto(ViewController *screen, const QString &text = Typed)
 {
     QList<QPointer<QWidget>> typed;
@@ -269,11 +301,98 @@ QList<QPointer<QWidget>> typeInto(ViewController *screen, const QString &text = 
         if (!isTextInput(widget) || !widget->isVisible() || !widget->isEnabled())
             continue;
         widget->setFocus();
-        QTest::keyClicks(widget, text);
+        const bool lines = qobject_cast<QPlainTextEdit *>(widget);
+        const QStringList parts = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0 && lines)
+                QTest::keyClick(widget, Qt::Key_Return, Qt::ShiftModifier);
+            else if (i > 0)
+                QTest::keyClick(widget, Qt::Key_Space);
+            typeLine(widget, parts.at(i));
+        }
         if (Drafts::typedInto(widget))
             typed.append(widget);
     }
     return typed;
+}
+
+// Every text `screen` shows: its labels' and the drawn texts of its conversation rows.
+QStringList shownTexts(const QWidget *screen)
+{
+    QStringList texts;
+    for (const QLabel *label : screen->findChildren<QLabel *>())
+        texts << label->text();
+    for (const TextLabel *label : screen->findChildren<TextLabel *>())
+        texts << label->text();
+    for (const ChatMessageCell *row : screen->findChildren<ChatMessageCell *>())
+        texts << row->rowLayout().text;
+    return texts;
+}
+
+// The comments `screen` lists, each as the shared comment cell shows it: those below a long
+// item's fold too.
+QStringList shownComments(ViewController *screen)
+{
+    QStringList texts;
+    for (const QString &comment : listedComments(screen).value_or(QStringList())) {
+        CommentCell cell;
+        cell.setComment(QString(), comment, QString(), QString());
+        texts << cell.commentLabel()->text();
+    }
+    return texts;
+}
+
+// Where what a send of `method` carried shows again once the site took it: the screen to look
+// at, opened over `top` (the screen it was sent from was opened by `sentFrom`); null for a method
+// that sends nothing the member typed.
+using ReadBack = std::function<ViewController *(ViewController *top, const Route &sentFrom, const QString &site)>;
+const QHash<QString, ReadBack> &readBacks()
+{
+    const auto opening = [](std::function<Route(const Route &, const QString &)> where) {
+        return [where](ViewController *top, const Route &sentFrom, const QString &site) {
+            return RouteOpener::open(top, where(sentFrom, site));
+        };
+    };
+    const ReadBack homeFeed = opening([](const Route &, const QString &) { return Routes::homeFeed(); });
+    const ReadBack again = opening([](const Route &sentFrom, const QString &) { return sentFrom; });
+    const auto module = [&opening](const char *name) {
+        return opening([name](const Route &, const QString &site) {
+            return Routes::module(QString::fromLatin1(name), site + QStringLiteral("module/")).center;
+        });
+    };
+    static const QHash<QString, ReadBack> table{
+        // A post on a friend's, a page's or an event's wall shows there; on the member's own, in the feed.
+        {QStringLiteral("accountapi.updateStatus"), opening([](const Route &sentFrom, const QString &site) {
+             const Route wall = shownIn(sentFrom, QStringLiteral("accountapi.updateStatus"), site);
+             return wall.isValid() ? wall : Routes::homeFeed();
+         })},
+        {QStringLiteral("accountapi.addPhoto"), homeFeed},
+        {QStringLiteral("accountapi.addMultiPhoto"), homeFeed},
+        {QStringLiteral("accountapi.postShare"), homeFeed},
+        {QStringLiteral("accountapi.comment"), again},
+        // The inbox's row of the conversation shows its latest line.
+        {QStringLiteral("accountapi.sendEmail"),
+         opening([](const Route &, const QString &) { return Routes::inbox(); })},
+        // A reply shows in its thread; a new thread is opened by the client once the site took it.
+        {QStringLiteral("accountapi.addPost"), opening([](const Route &sentFrom, const QString &) {
+             return Routes::forumThread(sentFrom.request().values.value(RouteKeys::ThreadID).toInt());
+         })},
+        {QStringLiteral("accountapi.addThread"),
+         [](ViewController *top, const Route &, const QString &) -> ViewController * {
+             QTest::qWaitFor(
+                 [top] {
+                     return qobject_cast<ThreadViewController *>(top->navigationController()->topViewController());
+                 },
+                 testsupport::EventTimeoutMs);
+             return top->navigationController()->topViewController();
+         }},
+        {QStringLiteral("accountapi.addAlbum"), opening([](const Route &, const QString &) {
+             return Routes::albums(Routes::PhotoViews::Profile, fixture::demoAccount().id, 0);
+         })},
+        {QStringLiteral("accountapi.addListing"), module("marketplace")},
+        {QStringLiteral("accountapi.postEvent"), module("event")},
+    };
+    return table;
 }
 
 }
@@ -293,6 +412,8 @@ private slots:
     {
         testsupport::stopSite(m_site);
         qInfo("screens sent from: %s", qPrintable(m_sentFrom.join(QStringLiteral(", "))));
+        m_readBack.removeDuplicates();
+        qInfo("sends read back: %s", qPrintable(m_readBack.join(QStringLiteral(", "))));
         // Every kind of send was reached (a search for forms that found none would pass every row).
         QVERIFY(m_sentFrom.size() >= 8);
     }
@@ -303,32 +424,10 @@ private slots:
         QTest::addColumn<bool>("taken");
         // How a refused send comes back: by its notice, or by opening the screen again as before.
         QTest::addColumn<bool>("openedAgain");
-        // The catalogue's status, taking comments and shares as the site's items do: its comment
-        // and share screens send (the site files a comment under any item).
-        const std::shared_ptr<Feed> status = catalogueroutes::feedItem(QStringLiteral("user_status"), m_site->url());
-        status->fIsCommentEnabled = true;
-        status->fIsShareEnabled = true;
-        status->fIsLikeEnabled = true;
-        status->fIsPostedEnabled = true;
-        // Its photo, and a list's, named by an id, so the viewer's comment panel opens on them.
-        status->photoForFeed.front()->pID = 901;
-        auto listed = EntityStore::shared().create<Photo>();
-        listed->pID = 902;
-        const QStringList pictures{QStringLiteral("a")};
-        const QHash<QString, Route> open{
-            {QStringLiteral("comments"), Routes::comments(status)},
-            {QStringLiteral("share"), Routes::share(status)},
-            {QStringLiteral("photo viewer"), Routes::photoViewer(status, pictures, 0)},
-            {QStringLiteral("photo viewer on a list"), Routes::photoViewer(pictures, 0, {listed})}};
-        for (const auto &[name, catalogued] : catalogueroutes::everyRoute(m_site->url())) {
-            const Route route = open.value(name, catalogued);
-            // Only the screens that send what was typed: each row starts a whole client.
-            const std::unique_ptr<QObject> made(ScreenFactory::shared().make(route.request()));
-            if (!sendsTyped(made.get()))
-                continue;
-            QTest::addRow("%s, taken", qPrintable(name)) << route << true << false;
-            QTest::addRow("%s, refused", qPrintable(name)) << route << false << false;
-            QTest::addRow("%s, refused, opened again", qPrintable(name)) << route << false << true;
+        for (const SendingRoute &sending : sendingRoutes()) {
+            QTest::addRow("%s, taken", qPrintable(sending.name)) << sending.route << true << false;
+            QTest::addRow("%s, refused", qPrintable(sending.name)) << sending.route << false << false;
+            QTest::addRow("%s, refused, opened again", qPrintable(sending.name)) << sending.route << false << true;
         }
     }
 
@@ -338,22 +437,12 @@ private slots:
         QFETCH(Route, route);
         QFETCH(bool, taken);
         QFETCH(bool, openedAgain);
-        SignedInClient client;
-        AppDelegate &delegate = client.delegate;
-        ViewController *home = client.start(*m_site);
-        QVERIFY(home);
-        RecordingAlertPresenter alerts;
-
-        QPointer<ViewController> screen = RouteOpener::open(home, route);
-        QVERIFY2(screen, "the route opens nothing");
-        if (SidePanelController *container = shellOf(delegate.rootNavigationController());
-            container && route.presentation == Route::Presentation::Right)
-            container->showRightPanel(false);
-        if (SidePanelController *container = shellOf(delegate.rootNavigationController()))
-            container->finishTransition();
-        delegate.navigationController()->finishTransition();
-        QVERIFY(testsupport::quietSite(*m_site));
-        settle();
+        Row row;
+        QVERIFY2(startAt(row, route),
+                 "the client did not start, the route opens nothing, or the site never went quiet");
+        AppDelegate &delegate = row.client.delegate;
+        RecordingAlertPresenter &alerts = row.alerts;
+        QPointer<ViewController> screen = row.screen;
         bool sentFromList = false;
         // An event's screen takes nothing typed itself: the member posts on its wall through the
         // composer its button opens, and finds the post on the wall they come back to.
@@ -480,6 +569,106 @@ private slots:
         QVERIFY(testsupport::quietSite(*m_site));
     }
 
+    void readBackAsTyped_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QString>("typed");
+        // What the site keeps in its own form and the client decodes once: an entity typed is
+        // text, a tag typed is text, quotes and a "<" with no tag are text.
+        const QList<QPair<const char *, QString>> texts{
+            {"marks", QStringLiteral("Tom & Jerry &amp; <b>x</b> a < b \"q\" it's Caf\u00e9 \u2615")},
+            {"blanks", QStringLiteral("  two  spaces  ")},
+            {"lines", QStringLiteral("first line\nsecond line")},
+        };
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            for (const SendingRoute &sending : sendingRoutes(qint32(i + 1))) {
+                QTest::addRow("%s, %s", qPrintable(sending.name), texts.at(i).first)
+                    << sending.route << texts.at(i).second;
+            }
+        }
+    }
+
+    // What the member typed, sent to the site and read again where it shows (the list it went
+    // to, the screen it was sent from opened again), shows as typed: every send of the route
+    // catalogue's screens.
+    void readBackAsTyped()
+    {
+        QFETCH(Route, route);
+        QFETCH(QString, typed);
+        Row row;
+        QVERIFY2(startAt(row, route),
+                 "the client did not start, the route opens nothing, or the site never went quiet");
+        if (row.isLiveChat())
+            QSKIP("a live chat's message goes over the chat connection: the chat screen's own test reads it back");
+        if (qobject_cast<EventItemViewController *>(row.screen.data()))
+            QSKIP("an event's wall is posted to through the status composer, whose rows read it back");
+        const std::optional<Send> &send = row.send;
+        QVERIFY2(send, "the screen sends nothing this test knows how to send");
+        AppDelegate &delegate = row.client.delegate;
+        RecordingAlertPresenter &alerts = row.alerts;
+        ViewController *screen = row.screen;
+        const ReadBack readBack = readBacks().value(send->method);
+        QVERIFY2(readBack, qPrintable(QStringLiteral("nothing reads back what %1 sends").arg(send->method)));
+        const QList<QPointer<QWidget>> fields = typeInto(screen, typed);
+        QVERIFY2(!fields.isEmpty(), "the screen shows no field to type into");
+        // A text area keeps the lines; a one-line field holds them as one.
+        const bool lines = std::any_of(fields.cbegin(), fields.cend(), [](const QPointer<QWidget> &field) {
+            return qobject_cast<QPlainTextEdit *>(field.data());
+        });
+        const QString expected = lines ? typed : QString(typed).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (send->choose) {
+            send->choose();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const qsizetype before = m_site->requestsFor(send->method).size();
+        alerts.clear();
+        send->press();
+        QTRY_VERIFY(m_site->requestsFor(send->method).size() > before || alerts.count() > 0);
+        if (m_site->requestsFor(send->method).size() == before)
+            QSKIP(qPrintable(QStringLiteral("the form sends nothing: %1").arg(alerts.last().message)));
+        // A share that names no wall (a forum post's, which has no wall page) lands nowhere.
+        const fixture::Request sent = m_site->requestsFor(send->method).constLast();
+        QVERIFY(testsupport::quietSite(*m_site));
+        if (sent.param(QStringLiteral("post_type")) == u"2" && sent.param(QStringLiteral("friends")) == u"[]")
+            QSKIP("the share named no wall: nothing shows its message");
+        settle();
+        delegate.navigationController()->finishTransition();
+        // What the screen told of the outcome, if it told it by an alert, which the member answers.
+        const QString told = alerts.count() ? alerts.last().message : QString();
+        if (alerts.count()) {
+            alerts.tap(0);
+            settle();
+            delegate.navigationController()->finishTransition();
+        }
+
+        // Looked for from the home feed the row started from, once the member left the form if it
+        // stayed (a forum post's share tells "Shared" and stays).
+        if (delegate.navigationController()->topViewController() == row.screen) {
+            delegate.navigationController()->popToRootViewController(false);
+            settle();
+        }
+        ViewController *top = delegate.navigationController()->topViewController();
+        QPointer<ViewController> shown = readBack(top, route, m_site->url());
+        QVERIFY2(shown, "nothing opened where the text shows");
+        delegate.navigationController()->finishTransition();
+        const auto showsTyped = [&shown, &expected] {
+            settle();
+            return shown && (shownTexts(shown) + shownComments(shown)).filter(expected).size() > 0;
+        };
+        const QString firstWords = expected.simplified().section(QLatin1Char(' '), 0, 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            showsTyped(),
+            qPrintable(
+                QStringLiteral("\"%1\" is not shown (told: \"%3\"); shown: \"%2\"")
+                    .arg(expected,
+                         shown ? shownTexts(shown).filter(firstWords).join(QStringLiteral("\" | \"")) : QString(),
+                         told)),
+            testsupport::EventTimeoutMs);
+        m_readBack.append(send->method);
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
+
     // The listing form opened from the marketplace list, with large photos, DONE, then Escape
     // while the site holds the answer: no question, and the list shows the listing once the site
     // answers, though the form is out of sight.
@@ -542,6 +731,95 @@ private slots:
     }
 
 private:
+    // A screen of the route catalogue that sends what the member typed.
+    struct SendingRoute
+    {
+        QString name;
+        Route route;
+    };
+
+    // Each `variant` has a status and a forum post of its own for the comment and share screens:
+    // the site takes one share of an item.
+    QList<SendingRoute> sendingRoutes(qint32 variant = 0) const
+    {
+        // The catalogue's status, taking comments and shares as the site's items do: its comment
+        // and share screens send (the site files a comment under any item).
+        const std::shared_ptr<Feed> status = catalogueroutes::feedItem(QStringLiteral("user_status"), m_site->url());
+        if (variant > 0)
+            status->fItemID = 42 + variant;
+        status->fIsCommentEnabled = true;
+        status->fIsShareEnabled = true;
+        status->fIsLikeEnabled = true;
+        status->fIsPostedEnabled = true;
+        // Its photo, and a list's, named by an id, so the viewer's comment panel opens on them.
+        status->photoForFeed.front()->pID = 901;
+        auto listed = EntityStore::shared().create<Photo>();
+        listed->pID = 902;
+        const QStringList pictures{QStringLiteral("a")};
+        QHash<QString, Route> open{
+            {QStringLiteral("comments"), Routes::comments(status)},
+            {QStringLiteral("share"), Routes::share(status)},
+            {QStringLiteral("photo viewer"), Routes::photoViewer(status, pictures, 0)},
+            {QStringLiteral("photo viewer on a list"), Routes::photoViewer(pictures, 0, {listed})}};
+        // A variant's replies go to a short thread, where each shows on the thread's first page,
+        // and it shares a forum post of its own (the site takes one share of an item).
+        if (variant > 0) {
+            open.insert(QStringLiteral("reply composer"),
+                        Routes::replyComposer(fixture::forums::ShortThread, QString()));
+            open.insert(QStringLiteral("share a post"),
+                        Routes::sharePost(fixture::forums::FirstPostOfLongThread + variant,
+                                          QStringLiteral("forum_post"), fixture::forums::LongThread));
+        }
+        QList<SendingRoute> sending;
+        for (const auto &[name, catalogued] : catalogueroutes::everyRoute(m_site->url())) {
+            const Route route = open.value(name, catalogued);
+            // Only the screens that send what was typed: each row starts a whole client.
+            const std::unique_ptr<QObject> made(ScreenFactory::shared().make(route.request()));
+            if (sendsTyped(made.get()))
+                sending.append({name, route});
+        }
+        return sending;
+    }
+
+    // The client of one data row, the alerts it raises, the screen it opened and what that sends.
+    struct Row
+    {
+        SignedInClient client;
+        RecordingAlertPresenter alerts;
+        QPointer<ViewController> screen;
+        std::optional<Send> send;
+
+        // A live chat's message goes over the chat connection, not to the site.
+        bool isLiveChat() const
+        {
+            auto *chat = qobject_cast<ChatViewController *>(screen.data());
+            return !send && chat && !chat->isMailMode();
+        }
+    };
+
+    // Starts the row's client to its home feed and opens `route` over it as the member would, once
+    // the site is quiet; false when it did not get there.
+    bool startAt(Row &row, const Route &route)
+    {
+        AppDelegate &delegate = row.client.delegate;
+        ViewController *home = row.client.start(*m_site);
+        ViewController *screen = home ? RouteOpener::open(home, route) : nullptr;
+        if (!screen)
+            return false;
+        if (SidePanelController *container = shellOf(delegate.rootNavigationController());
+            container && route.presentation == Route::Presentation::Right)
+            container->showRightPanel(false);
+        if (SidePanelController *container = shellOf(delegate.rootNavigationController()))
+            container->finishTransition();
+        delegate.navigationController()->finishTransition();
+        if (!testsupport::quietSite(*m_site))
+            return false;
+        settle();
+        row.screen = screen;
+        row.send = sendOf(screen);
+        return true;
+    }
+
     // `left` failed after the member left it: opening `route` again shows what they typed where
     // they type it, tells them it is what was not sent, and lets go of the failed screen's notice;
     // sent from there, it reaches the site once.
@@ -599,6 +877,7 @@ private:
     std::unique_ptr<fixture::FixtureSite> m_site;
     QStringList m_sentFrom;
     int m_rows = 0;
+    QStringList m_readBack;
 };
 
 QUORVIA_TEST_MAIN(TestFormSends)

@@ -469,9 +469,10 @@ QList<Probe> likeProbes()
                 if (more.size() < 10)
                     break;
             }
+            // Kept in the site's form, as every text it sends: the "&" as "&amp;".
             const QJsonObject last = comments.last().toObject();
             return expect(comments.size() == demo.noted.value(QStringLiteral("list")).toInt() + 1 &&
-                              last.value(QLatin1StringView("text")) == text &&
+                              last.value(QLatin1StringView("text")) == fixture::storedForm(text) &&
                               last.value(QLatin1StringView("time_phrase")) == fixture::timePhrase(0),
                           QStringLiteral("%1 %2 lists %3 comments, the last \"%4\" (%5)")
                               .arg(readable.type)

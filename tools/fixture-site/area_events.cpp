@@ -420,16 +420,17 @@ Response postEvent(EventState &state, const Request &request)
     int category = request.param(QStringLiteral("category")).toInt();
     if (category < 1 || category > int(categories().size()))
         category = 0;
-    QJsonObject json =
-        record(id, title, QString(), MemberId, qMax(category, 1), int(state.events.size()), state.now.addDays(7));
+    QJsonObject json = record(id, fixture::storedForm(title), QString(), MemberId, qMax(category, 1),
+                              int(state.events.size()), state.now.addDays(7));
     if (category == 0)
         json.insert(QStringLiteral("categories"), QString());
     // The event as the member entered it: its own date, place and words, no likes or comments yet,
     // and its creator attending.
     for (const char *key : {"location", "address", "city"})
-        json.insert(QString::fromLatin1(key), request.param(QString::fromLatin1(key)));
-    json.insert(QStringLiteral("description_parsed"), request.param(QStringLiteral("content")));
-    json.insert(QStringLiteral("description"), request.param(QStringLiteral("content")));
+        json.insert(QString::fromLatin1(key), fixture::storedForm(request.param(QString::fromLatin1(key))));
+    const QString description = fixture::storedForm(request.param(QStringLiteral("content")));
+    json.insert(QStringLiteral("description_parsed"), description);
+    json.insert(QStringLiteral("description"), description);
     const QDateTime start = sentMoment(request.param(QStringLiteral("start_time")));
     const QDateTime end = sentMoment(request.param(QStringLiteral("end_time")));
     if (start.isValid()) {

@@ -691,8 +691,8 @@ Response comment(FeedState &state, const FixtureSite &site, const Request &reque
     const QString type = request.param(QStringLiteral("type"));
     const int itemId = intParam(request, "item_id");
     // The store keeps the moment it was made.
-    const QJsonObject added =
-        fixture::phrasedNow(demoComment(state, fixture::demoAccount(), text, 0), QStringLiteral("time_phrase"));
+    const QJsonObject added = fixture::phrasedNow(
+        demoComment(state, fixture::demoAccount(), fixture::storedForm(text), 0), QStringLiteral("time_phrase"));
     fixture::DemoStore::of(site).addComment(commentType(type), itemId, added, request.receivedAt);
     return Response::output(QJsonObject{{QStringLiteral("comment_id"), added.value(QLatin1StringView("comment_id"))}});
 }
@@ -745,11 +745,11 @@ std::optional<Post> readPost(const Request &request, QString *why)
             *why = QStringLiteral("the post names no page or event wall");
             return std::nullopt;
         }
-        post.text = object.value(QLatin1StringView("status_info")).toString();
+        post.text = fixture::storedForm(object.value(QLatin1StringView("status_info")).toString());
         post.wall = Wall{module, object.value(QLatin1StringView("callback_item_id")).toString().toInt()};
         return post;
     }
-    post.text = request.param(QStringLiteral("status_info"));
+    post.text = fixture::storedForm(request.param(QStringLiteral("status_info")));
     if (request.hasParam(QStringLiteral("parent_user_id")))
         post.wall.id = intParam(request, "parent_user_id", MemberId);
     return post;
@@ -859,7 +859,8 @@ Item sharedItem(FeedState &state, const Request &request, int wallOwner)
         : owner.isEmpty() ? QStringLiteral("<b>%1</b> shared %2.").arg(author.fullName, thing)
                           : QStringLiteral("<b>%1</b> shared %2&#039;s %3.")
                                 .arg(author.fullName, owner, thing.section(QLatin1Char(' '), 1));
-    QJsonObject item = baseItem(state, author, module, headline, request.param(QStringLiteral("post_content")), 0);
+    QJsonObject item = baseItem(state, author, module, headline,
+                                fixture::storedForm(request.param(QStringLiteral("post_content"))), 0);
     fixture::keepMoment(item, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
     item.insert(QStringLiteral("parent_module_id"), module);
     QJsonObject shared{

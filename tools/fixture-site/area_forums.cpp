@@ -470,7 +470,7 @@ Response addPost(ForumState &state, const FixtureSite &site, const Request &requ
     Post post;
     post.id = state.nextPostId++;
     post.author = fixture::demoAccount().id;
-    post.text = request.param(QStringLiteral("text"));
+    post.text = fixture::storedForm(request.param(QStringLiteral("text")));
     post.feed = likedFeed(false);
     post.at = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
     thread.posts.append(post);
@@ -482,12 +482,13 @@ Response addThreadAnswer(ForumState &state, const FixtureSite &site, const Reque
     const int forum = intParam(request, "forum_id");
     if (!forumById(state, forum))
         return Response::output(QJsonObject{{QStringLiteral("thread"), QJsonArray()}});
-    Thread &thread = addThread(state, state.nextThreadId++, forum, request.param(QStringLiteral("title")),
-                               fixture::demoAccount().id, 0);
+    Thread &thread =
+        addThread(state, state.nextThreadId++, forum, fixture::storedForm(request.param(QStringLiteral("title"))),
+                  fixture::demoAccount().id, 0);
     Post post;
     post.id = state.nextPostId++;
     post.author = thread.starter;
-    post.text = request.param(QStringLiteral("text"));
+    post.text = fixture::storedForm(request.param(QStringLiteral("text")));
     post.feed = likedFeed(false);
     post.at = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
     thread.posts.append(post);

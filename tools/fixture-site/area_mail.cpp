@@ -229,7 +229,7 @@ void install(FixtureSite &site)
         MailThread thread =
             index >= 0 ? state->threads.takeAt(index) : MailThread{state->nextThreadId++, other, true, false, {}};
         const QDateTime sent = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
-        thread.messages.append({from, sticker ? QString() : text, sent, sticker});
+        thread.messages.append({from, sticker ? QString() : storedForm(text), sent, sticker});
         state->threads.prepend(thread);
         return Response::output(QJsonObject{{"thread_id", thread.id}, {"message", "Your message was sent."}});
     });

@@ -276,12 +276,12 @@ Response addListing(MarketState &state, const Request &request)
     const fixture::DemoMember &member = fixture::demoAccount();
     listing.json = QJsonObject{
         {QStringLiteral("listing_id"), QString::number(id)},
-        {QStringLiteral("title"), param("title")},
-        {QStringLiteral("short_text"), param("mini_description")},
-        {QStringLiteral("text"), param("description")},
+        {QStringLiteral("title"), fixture::storedForm(param("title"))},
+        {QStringLiteral("short_text"), fixture::storedForm(param("mini_description"))},
+        {QStringLiteral("text"), fixture::storedForm(param("description"))},
         {QStringLiteral("price"), param("price")},
         {QStringLiteral("currency_id"), param("currency_id")},
-        {QStringLiteral("city"), param("city")},
+        {QStringLiteral("city"), fixture::storedForm(param("city"))},
         {QStringLiteral("country_name"), countryName(param("country_iso"))},
         {QStringLiteral("total_like"), 0},
         {QStringLiteral("total_comment"), 0},

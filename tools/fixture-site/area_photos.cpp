@@ -233,7 +233,7 @@ Response addAlbum(const FixtureSite &site, const Request &request)
     const std::shared_ptr<MemberState> state = stateOf(site);
     // After the demo albums' numbers, so no demo album shares the id.
     const int id = demoAccount().id * 100 + ownAlbumCount(*state) + 1;
-    state->albums.prepend({id, title, request.param(QStringLiteral("description")),
+    state->albums.prepend({id, storedForm(title), storedForm(request.param(QStringLiteral("description"))),
                            request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc()});
     return Response::output(QJsonObject{{QStringLiteral("album_id"), id}});
 }

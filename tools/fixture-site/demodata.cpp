@@ -281,6 +281,15 @@ QString plainText(const QString &siteText)
     return text;
 }
 
+QString storedForm(const QString &typed)
+{
+    QString kept = typed.toHtmlEscaped();
+    kept.replace(QLatin1Char('\''), QStringLiteral("&#039;"));
+    kept.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    kept.replace(QLatin1Char('\n'), QStringLiteral("<br />"));
+    return kept;
+}
+
 QJsonValue resolveAddresses(const QJsonValue &value, const FixtureSite &site)
 {
     if (value.isString()) {

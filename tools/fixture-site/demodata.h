@@ -84,6 +84,11 @@ QString absolute(const FixtureSite &site, const QString &relative);
 // Site text as its readers see it ("Tea &amp; cake" reads "Tea & cake"): markup gone, the entities
 // the demo writes decoded.
 QString plainText(const QString &siteText);
+// What a member sent, as the site keeps it and sends it back in every answer and page: escaped as
+// the site's own texts are ("Tom & Jerry" is kept "Tom &amp; Jerry", a typed "&amp;" is
+// "&amp;amp;", quotes and angle brackets too), a new line kept as "<br />". Every area stores the
+// member's words through this, so they read back as typed once the client decodes them.
+QString storedForm(const QString &typed);
 // Texts "pic:<name>" and "site:<path>" anywhere in `value` as the site's own addresses.
 QJsonValue resolveAddresses(const QJsonValue &value, const FixtureSite &site);
 
