@@ -100,6 +100,17 @@ inline void holdThenPressAgain(const QPointer<QWidget> &target, Qt::Key key)
     }
 }
 
+// The part of `widget` the window shows, in the window's coordinates: its rectangle cut by the
+// rectangle of each widget that holds it (a page slid aside, a row scrolled below the fold, shows
+// nothing). Worked out from geometry alone, without a grab.
+inline QRect visiblePartOf(const QWidget *widget)
+{
+    QRect part = widget->rect();
+    for (const QWidget *w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget())
+        part = part.translated(w->pos()) & w->parentWidget()->rect();
+    return part;
+}
+
 // What a member sees and can act on in `screen`, found by kind and not by whether it takes Tab:
 // buttons, switches, fields, date and choice editors, and whatever else takes Tab (a tappable link
 // or picture); shown, enabled and taking clicks, outside lists (their rows take Tab themselves),

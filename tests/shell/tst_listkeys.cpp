@@ -46,7 +46,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
@@ -489,6 +491,75 @@ private slots:
         delete field;
     }
 
+    // Tab stops only where the member sees the ring, in a scope that takes Tab round itself as in
+    // the window's own chain: a page slid aside in a strip of pages gives no stop, and a field below
+    // the fold of a scroll area is a stop, scrolled into view as it takes the keyboard.
+    void tabStopsOnlyWhereTheRingShows_data()
+    {
+        QTest::addColumn<bool>("scope");
+        QTest::addRow("within a scope") << true;
+        QTest::addRow("along the window's chain") << false;
+    }
+
+    void tabStopsOnlyWhereTheRingShows()
+    {
+        QFETCH(bool, scope);
+        QWidget window;
+        window.resize(320, 300);
+        auto *strip = new QWidget(&window);
+        strip->setGeometry(0, 0, 320, 60);
+        auto *pages = new QWidget(strip);
+        pages->setGeometry(0, 0, 640, 60);
+        auto *shownPage = new QPushButton(QStringLiteral("On this page"), pages);
+        shownPage->setGeometry(10, 10, 120, 40);
+        auto *asidePage = new QPushButton(QStringLiteral("On the page aside"), pages);
+        asidePage->setGeometry(330, 10, 120, 40);
+        auto *area = new QScrollArea(&window);
+        area->setGeometry(0, 60, 320, 240);
+        area->setFocusPolicy(Qt::NoFocus);
+        auto *form = new QWidget;
+        form->resize(300, 900);
+        QList<QWidget *> fields;
+        for (int top : {10, 400, 800}) {
+            auto *field = new QLineEdit(form);
+            field->setGeometry(10, top, 280, 30);
+            fields.append(field);
+        }
+        area->setWidget(form);
+        for (QPushButton *button : {shownPage, asidePage})
+            button->setFocusPolicy(Qt::StrongFocus);
+        if (scope)
+            FocusRing::keepTabWithin(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        shownPage->setFocus(Qt::OtherFocusReason);
+        const QList<QWidget *> expected{shownPage, fields[0], fields[1], fields[2]};
+        for (bool back : {false, true}) {
+            QList<QWidget *> reached{focus()};
+            for (int i = 0; i < 8; ++i) {
+                if (scope)
+                    FocusRing::tabWithin(&window, !back);
+                else
+                    QTest::keyClick(focus(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                    back ? Qt::ShiftModifier : Qt::NoModifier);
+                QWidget *now = focus();
+                QVERIFY(now);
+                QVERIFY2(now != asidePage, "Tab stopped on the page slid aside");
+                QVERIFY2(
+                    visiblePartOf(now).size() == now->size(),
+                    qPrintable(QStringLiteral("Tab stopped out of view at %1").arg(now->mapTo(&window, QPoint()).y())));
+                if (reached.contains(now))
+                    break;
+                reached.append(now);
+            }
+            std::sort(reached.begin(), reached.end());
+            QList<QWidget *> all = expected;
+            std::sort(all.begin(), all.end());
+            QCOMPARE(reached, all);
+        }
+    }
+
     // A side panel slid open takes the keyboard from the list under it, and gives it back when
     // it closes.
     void aPanelSlidOpenTakesTheKeys()
@@ -565,7 +636,25 @@ private slots:
             }
             return now && top->isAncestorOf(now) && !stops.contains(now) ? now : nullptr;
         };
+        // Each stop shows once it has the keys: a stop off screen (a page slid aside) would leave
+        // the member with no ring, and one below the fold is scrolled into view.
+        const auto offScreen = [](const QWidget *now) {
+            const QRect part = visiblePartOf(now);
+            // Half of it each way at least (a Back button reaches a little past the edge of the
+            // screen; a text area taller than the screen shows a screenful).
+            if (2 * part.width() >= now->width() && (2 * part.height() >= now->height() || part.height() >= 200))
+                return QString();
+            const QPoint at = now->mapTo(now->window(), QPoint());
+            return QStringLiteral("%1 at %2,%3 shows %4x%5 of it")
+                .arg(nameOf(now))
+                .arg(at.x())
+                .arg(at.y())
+                .arg(part.width())
+                .arg(part.height());
+        };
+        QVERIFY2(offScreen(focus()).isEmpty(), qPrintable(QStringLiteral("opened in ") + offScreen(focus())));
         while (QWidget *now = stops.size() < 60 ? step(false) : nullptr) {
+            QVERIFY2(offScreen(now).isEmpty(), qPrintable(QStringLiteral("Tab stops at ") + offScreen(now)));
             stops.append(now);
             // A date or choice editor shows the style's own focus frame, keys or not.
             const bool editor = qobject_cast<QAbstractSpinBox *>(now) || qobject_cast<QComboBox *>(now);
@@ -592,8 +681,10 @@ private slots:
         // reaches from it.
         const qsizetype forward = stops.size();
         fields.first()->setFocus(Qt::BacktabFocusReason);
-        while (QWidget *now = step(true))
+        while (QWidget *now = step(true)) {
+            QVERIFY2(offScreen(now).isEmpty(), qPrintable(QStringLiteral("Shift+Tab stops at ") + offScreen(now)));
             stops.append(now);
+        }
         QList<QWidget *> missed = controlsOf(top);
         missed.removeIf([&stops](const QWidget *control) {
             return std::any_of(stops.cbegin(), stops.cend(), [control](const QWidget *stop) {
@@ -605,12 +696,15 @@ private slots:
             qPrintable(
                 QStringLiteral("Tab and Shift+Tab went %1 and never reached %2").arg(names(stops), names(missed))));
         // No control of the bar (what holds the Back button) before the last control of the form
-        // Tab reaches, below the fold too.
+        // Tab reaches, below the fold too. What lies above the first field Tab reaches after the
+        // bar, coming round to the top of the screen.
         const QAbstractButton *back = KeyActions::leavingButton(top);
         const QWidget *bar = back && back->parentWidget() != top ? back->parentWidget() : nullptr;
+        const int firstFieldTop = fields.first()->mapTo(top, QPoint()).y();
         qsizetype lastOfForm = 0;
         for (const QWidget *control : controlsOf(top)) {
-            if (!bar || !bar->isAncestorOf(control))
+            const bool above = control->mapTo(top, QPoint(0, control->height())).y() <= firstFieldTop;
+            if ((!bar || !bar->isAncestorOf(control)) && !above)
                 lastOfForm = qMax(lastOfForm, stops.first(forward).indexOf(control));
         }
         for (qsizetype i = 0; bar && i < lastOfForm; ++i) {

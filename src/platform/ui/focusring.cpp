@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -32,9 +33,11 @@ public:
     bool keys = false;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn && watched->isWidgetType())
+            return focusArrived(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
         const bool key = type == QEvent::KeyPress || type == QEvent::ShortcutOverride;
         const bool pointer = type == QEvent::MouseButtonPress || type == QEvent::TouchBegin;
         if ((key && !keys) || (pointer && keys)) {
@@ -44,6 +47,40 @@ protected:
                 focus->update();
         }
         return false;
+    }
+
+private:
+    // A control the keys reached shows: the scroll areas holding it bring it into view. Tab passes
+    // over a control the member would not see (one on a page slid aside) to the next one they
+    // would, as it does over a hidden one.
+    static bool focusArrived(QWidget *widget, Qt::FocusReason reason)
+    {
+        const bool byTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        if (byTab && !showsWhenFocused(widget)) {
+            const bool next = reason == Qt::TabFocusReason;
+            for (QWidget *w = next ? widget->nextInFocusChain() : widget->previousInFocusChain(); w && w != widget;
+                 w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+                if (w->window() == widget->window() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+                    w->isVisible() && w->isEnabled() && showsWhenFocused(w)) {
+                    w->setFocus(reason);
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (byTab || reason == Qt::OtherFocusReason || reason == Qt::ShortcutFocusReason)
+            scrollIntoView(widget);
+        return false;
+    }
+
+    static void scrollIntoView(QWidget *widget)
+    {
+        // The innermost area first, so that each area out from it shows what the inner one shows.
+        for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(w);
+            if (area && area->widget() && area->widget()->isAncestorOf(widget))
+                area->ensureWidgetVisible(widget);
+        }
     }
 };
 
@@ -174,6 +211,27 @@ bool insideList(const QWidget *widget, const QWidget *scope)
     return false;
 }
 
+}
+
+bool showsWhenFocused(const QWidget *widget, const QWidget *root)
+{
+    QRect part = widget->rect();
+    for (const QWidget *w = widget; w != root && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget *holder = w->parentWidget();
+        if (!holder)
+            break;
+        part.translate(w->pos());
+        // What a scroll area scrolls comes into view as it takes the keyboard: the area's own
+        // (a QScrollArea's widget, a list's rows and bands) shows in its viewport.
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(holder->parentWidget());
+        const bool scrolls = area && area->viewport() == holder &&
+            (qobject_cast<const TableView *>(area) ||
+             (qobject_cast<const QScrollArea *>(area) && static_cast<const QScrollArea *>(area)->widget() == w));
+        part = scrolls ? QRect(QPoint(0, 0), part.size().boundedTo(holder->size())) : part & holder->rect();
+        if (part.isEmpty())
+            return false;
+    }
+    return true;
 }
 
 bool isTypingField(const QWidget *widget)

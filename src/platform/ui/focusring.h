@@ -43,6 +43,13 @@ bool tabWithin(QWidget *scope, bool next);
 // it, else the scope itself. With Tab as the reason, a list makes its first row in view current.
 void focusInto(QWidget *scope, Qt::FocusReason reason = Qt::TabFocusReason);
 
+// Whether the member sees `widget` once it has the keyboard: its rectangle shows through the
+// rectangle of everything that holds it up to `root` (the window when null), where what a scroll
+// area scrolls counts wherever it lies, since the area brings a control into view as it takes the
+// keyboard (scrollToFocus). A page of a paged view slid aside, or a part cut off by its holder,
+// does not show. Tab never stops where this is false.
+bool showsWhenFocused(const QWidget *widget, const QWidget *root = nullptr);
+
 // A screen that holds a form (a field to type in, outside its lists) opens with the keyboard in
 // its first field, and Tab goes through the form in reading order, field to field and on to its
 // other controls, then to the controls of its bar at the top. Other screens are left as they are.

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -59,6 +60,21 @@ qsizetype actionHolding(const QList<QWidget *> &actions, const QWidget *focus)
     return -1;
 }
 
+// Where `widget` lies in `root` for reading order: what a scroll area holds is placed as if the
+// area were scrolled to its top, so a form scrolled down keeps its fields after what lies above the
+// area.
+QPoint readingPlace(const QWidget *widget, const QWidget *root)
+{
+    QPoint place;
+    for (const QWidget *w = widget; w && w != root; w = w->parentWidget()) {
+        const QWidget *holder = w->parentWidget();
+        const auto *area = qobject_cast<const QScrollArea *>(holder ? holder->parentWidget() : nullptr);
+        if (!(area && area->viewport() == holder && area->widget() == w))
+            place += w->pos();
+    }
+    return place;
+}
+
 }
 
 QList<QWidget *> tabStopsIn(const QWidget *root)
@@ -76,19 +92,8 @@ QList<QWidget *> tabStopsIn(const QWidget *root)
         bool takesInput = true;
         for (const QWidget *w = widget; w && w != root; w = w->parentWidget())
             takesInput = takesInput && !w->testAttribute(Qt::WA_TransparentForMouseEvents);
-        // Inside each container up to the root (a panel slid aside is outside its container), but
-        // anywhere in what a scroll area scrolls: Tab scrolls to it.
-        bool inside = true;
-        for (const QWidget *w = widget; inside && w != root; w = w->parentWidget()) {
-            const QWidget *container = w->parentWidget();
-            const auto *area =
-                container ? qobject_cast<const QAbstractScrollArea *>(container->parentWidget()) : nullptr;
-            if (area && area->viewport() == container)
-                continue;
-            inside = container && w->geometry().intersects(container->rect());
-        }
-        if (takesInput && inside)
-            stops.push_back({widget, QRect(widget->mapTo(root, QPoint(0, 0)), widget->size())});
+        if (takesInput && FocusRing::showsWhenFocused(widget, root))
+            stops.push_back({widget, QRect(readingPlace(widget, root), widget->size())});
     }
     std::sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) {
         return a.box.top() != b.box.top() ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
@@ -1342,9 +1347,13 @@ void TableView::focusChanged(QWidget *now)
     }
     if (TableViewCell *cell = cellHoldingFocus()) {
         // An action of a row took the focus (Tab, or back from its reused cell): its row is the
-        // current one, and the action shows whole.
+        // current one.
         m_current = cell->m_indexPath;
         m_showsRowRing = true;
+    }
+    if (viewport()->isAncestorOf(now)) {
+        // What took the focus in the list (a row's action, a field of its header or footer) shows
+        // whole.
         const QRect box(now->mapTo(viewport(), QPoint(0, 0)), now->size());
         if (box.top() < 0)
             setContentOffset(contentOffset() + box.top());
