@@ -329,6 +329,23 @@ QStringList shownTexts(const QWidget *screen)
     return texts;
 }
 
+// The comments `screen` lists (a comment screen's, an item screen's panel); none for a screen
+// without comments.
+std::optional<QStringList> listedComments(ViewController *screen)
+{
+    CommentList comments;
+    if (auto *list = qobject_cast<CommentViewController *>(screen))
+        comments = list->newComments();
+    else if (auto *panel = screen->findChild<CommentPanel *>(); panel && panel->thread())
+        comments = panel->thread()->comments();
+    else
+        return std::nullopt;
+    QStringList texts;
+    for (const std::shared_ptr<Comment> &comment : comments)
+        texts << comment->cContent.value_or(QString());
+    return texts;
+}
+
 // The comments `screen` lists, each as the shared comment cell shows it: those below a long
 // item's fold too.
 QStringList shownComments(ViewController *screen)
