@@ -704,21 +704,28 @@ Stall commentScreen(fixture::FixtureSite &site, const QJsonDocument &answer)
     NavigationController navigation(new ViewController);
     navigation.resize(375, 667);
     navigation.show();
+    QElapsedTimer opened;
     QElapsedTimer after;
+    double shownMs = 0;
     const Stall stall = longestTurn(
         [&] {
+            opened.start();
             navigation.pushViewController(screen, false);
             navigation.finishTransition();
         },
         [&] {
             TableView *table = screen->commentTableView();
             const int sections = table ? table->numberOfSections() : 0;
-            if (!after.isValid() && sections >= Items && !table->isMeasuringRows() && !table->pendingScrollRow() &&
-                table->contentOffset() > 0 && table->indexPathsForVisibleRows().contains(IndexPath{sections - 1, 0}))
+            if (!after.isValid() && sections >= Items && !table->pendingScrollRow() && table->contentOffset() > 0 &&
+                table->indexPathsForVisibleRows().contains(IndexPath{sections - 1, 0})) {
+                shownMs = double(opened.nsecsElapsed()) / 1e6;
                 after.start();
+            }
             return after.isValid() && after.elapsed() > 500;
         });
-    if (!after.isValid())
+    if (after.isValid())
+        std::printf("  the last comment shown %.0f ms after the screen opened\n", shownMs);
+    else
         std::printf("  (the screen did not move to the last comment)\n");
     return stall;
 }
