@@ -698,9 +698,10 @@ Stall commentScreen(fixture::FixtureSite &site, const QJsonDocument &answer)
     feed->fType = QStringLiteral("photo");
     feed->fNumberComments = Items;
     feed->fStatus = QStringLiteral("A photo with many comments");
+    // Handed its item, as the feed opens it: an item asked by id would wait for an answer the bench
+    // site does not script.
     auto *screen = new CommentViewController;
     screen->setCurrentFeed(feed);
-    screen->setItemID(42);
     NavigationController navigation(new ViewController);
     navigation.resize(375, 667);
     navigation.show();

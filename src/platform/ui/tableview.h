@@ -142,9 +142,9 @@ public:
     static constexpr int PullThreshold = 240;
     static constexpr int WheelRestMs = 400;
     static constexpr int DeleteDuration = 300;
-    // How many rows (and section headers) a reload measures at once beyond those in view: a page of
-    // any list the site sends is measured whole; of a longer list, the rows below the view join a
-    // slice per turn.
+    // How many rows (and section headers) a reload measures at once beyond its first screenful: a
+    // page of any list the site sends is measured whole; of a longer list, the rest join a slice
+    // per turn.
     static constexpr int MeasureAtOnceRows = 500;
 
     explicit TableView(QWidget *parent = nullptr, Style style = Style::Plain);
