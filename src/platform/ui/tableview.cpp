@@ -525,23 +525,38 @@ void TableView::rebuildLayout(const std::function<int(int)> &oldSectionOf)
 
     // Every row has its place from now on: the height it had before the reload as its estimate,
     // or the mean of the rows measured at once (below) for a row that is new.
-    const std::vector<Section> before = std::exchange(m_sections, {});
+    // Each pass over the sections of a long list costs the turn time: they are kept where they are
+    // (a reload of as many takes no memory anew), made again in one pass, and their estimates and
+    // places worked out in another.
+    const std::vector<Section> before = oldSectionOf ? std::exchange(m_sections, {}) : std::vector<Section>();
+    const int keptInPlace = oldSectionOf ? 0 : qMin(int(m_sections.size()), sectionCount);
     m_sections.resize(size_t(sectionCount));
     for (int s = 0; s < sectionCount; ++s) {
         Section &section = m_sections[size_t(s)];
         const int rows = counts[size_t(s)];
-        const int o = oldSectionOf ? oldSectionOf(s) : s;
-        const Section *old = o >= 0 && o < int(before.size()) ? &before[size_t(o)] : nullptr;
+        const int o = oldSectionOf ? oldSectionOf(s) : -1;
+        const Section *old = s < keptInPlace   ? &section
+            : o >= 0 && o < int(before.size()) ? &before[size_t(o)]
+                                               : nullptr;
+        const int kept = old ? qMin(rows, int(old->rowHeights.size())) : 0;
+        if (old && old != &section) {
+            section.rowHeights.resize(kept);
+            std::copy_n(old->rowHeights.cbegin(), kept, section.rowHeights.begin());
+            section.header = old->header;
+            section.footer = old->footer;
+        } else if (!old) {
+            section.header = -1;
+            section.footer = -1;
+        }
         section.rowTops.resize(rows);
         section.rowHeights.resize(rows);
         section.rowMeasured.resize(rows);
-        const int kept = old ? qMin(rows, int(old->rowHeights.size())) : 0;
         for (int r = 0; r < rows; ++r) {
-            section.rowHeights[r] = r < kept ? old->rowHeights[r] : -1;
+            if (r >= kept)
+                section.rowHeights[r] = -1;
             section.rowMeasured[r] = false;
         }
-        section.header = old ? old->header : -1;
-        section.footer = old ? old->footer : -1;
+        section.opened = false;
     }
     m_walkSection = 0;
     m_walkRow = -1;
@@ -582,17 +597,25 @@ void TableView::rebuildLayout(const std::function<int(int)> &oldSectionOf)
     m_estimatedRow = qMax<qreal>(1, qRound(rowCount > 0 ? rowSum / qreal(rowCount) : m_rowHeight));
     m_estimatedHeader = qRound(opened > 0 ? headerSum / qreal(opened) : m_sectionHeaderHeight);
     m_estimatedFooter = qRound(opened > 0 ? footerSum / qreal(opened) : m_sectionFooterHeight);
+    qreal y = 0;
     for (Section &section : m_sections) {
         if (section.header < 0)
             section.header = m_estimatedHeader;
         if (section.footer < 0)
             section.footer = m_estimatedFooter;
-        for (qreal &height : section.rowHeights) {
-            if (height < 0)
-                height = m_estimatedRow;
+        section.top = y;
+        y += section.header;
+        for (qsizetype r = 0; r < section.rowHeights.size(); ++r) {
+            if (section.rowHeights[r] < 0)
+                section.rowHeights[r] = m_estimatedRow;
+            section.rowTops[r] = y;
+            y += section.rowHeights[r];
         }
+        y += section.footer;
+        section.bottom = y;
     }
-    relayout();
+    m_sectionsHeight = y;
+    m_firstStale = std::numeric_limits<int>::max();
     restoreAnchor(anchor && exists(anchor->path) ? anchor : std::nullopt);
     m_measuring->start(
         units - walked, [this](qsizetype from, qsizetype to) { measureRows(to - from); },
@@ -611,19 +634,29 @@ bool TableView::measureUnit(int section, int row)
 {
     Section &s = m_sections[size_t(section)];
     bool measured = false;
+    // Only a height that differs from its estimate moves what lies below: a list of rows alike
+    // is placed once.
+    bool moved = false;
     if (!s.opened) {
         s.opened = true;
-        s.header = m_delegate ? qMax<qreal>(0, m_delegate->heightForHeader(this, section)) : m_sectionHeaderHeight;
-        s.footer = m_delegate ? qMax<qreal>(0, m_delegate->heightForFooter(this, section)) : m_sectionFooterHeight;
+        const qreal header =
+            m_delegate ? qMax<qreal>(0, m_delegate->heightForHeader(this, section)) : m_sectionHeaderHeight;
+        const qreal footer =
+            m_delegate ? qMax<qreal>(0, m_delegate->heightForFooter(this, section)) : m_sectionFooterHeight;
+        moved = header != s.header || footer != s.footer;
+        s.header = header;
+        s.footer = footer;
         measured = true;
     }
     if (row >= 0 && !s.rowMeasured[row]) {
         s.rowMeasured[row] = true;
-        s.rowHeights[row] = m_delegate ? qMax<qreal>(0, m_delegate->heightForRow(this, {section, row})) : m_rowHeight;
+        const qreal height = m_delegate ? qMax<qreal>(0, m_delegate->heightForRow(this, {section, row})) : m_rowHeight;
+        moved = moved || height != s.rowHeights[row];
+        s.rowHeights[row] = height;
         ++m_measuredRows;
         measured = true;
     }
-    if (measured)
+    if (moved)
         m_firstStale = qMin(m_firstStale, section);
     return measured;
 }
