@@ -530,8 +530,12 @@ void TableView::rebuildLayout(const std::function<int(int)> &oldSectionOf)
     // places worked out in another.
     const std::vector<Section> before = oldSectionOf ? std::exchange(m_sections, {}) : std::vector<Section>();
     const int keptInPlace = oldSectionOf ? 0 : qMin(int(m_sections.size()), sectionCount);
-    m_sections.resize(size_t(sectionCount));
+    if (int(m_sections.size()) > sectionCount)
+        m_sections.resize(size_t(sectionCount));
+    m_sections.reserve(size_t(sectionCount));
     for (int s = 0; s < sectionCount; ++s) {
+        if (s >= int(m_sections.size()))
+            m_sections.emplace_back();
         Section &section = m_sections[size_t(s)];
         const int rows = counts[size_t(s)];
         const int o = oldSectionOf ? oldSectionOf(s) : -1;
