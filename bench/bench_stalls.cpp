@@ -725,27 +725,36 @@ Stall commentScreen(fixture::FixtureSite &site, const QJsonDocument &answer)
     feed->fType = QStringLiteral("photo");
     feed->fNumberComments = Items;
     feed->fStatus = QStringLiteral("A photo with many comments");
+    // Handed its item, as the feed opens it: an item asked by id would wait for an answer the bench
+    // site does not script.
     auto *screen = new CommentViewController;
     screen->setCurrentFeed(feed);
     auto owned = std::make_unique<NavigationController>(new ViewController);
     NavigationController &navigation = *owned;
     navigation.resize(375, 667);
     navigation.show();
+    QElapsedTimer opened;
     QElapsedTimer after;
+    double shownMs = 0;
     const Stall stall = longestTurn(
         [&] {
+            opened.start();
             navigation.pushViewController(screen, false);
             navigation.finishTransition();
         },
         [&] {
             TableView *table = screen->commentTableView();
             const int sections = table ? table->numberOfSections() : 0;
-            if (!after.isValid() && sections >= Items && !table->isMeasuringRows() && !table->pendingScrollRow() &&
-                table->contentOffset() > 0 && table->indexPathsForVisibleRows().contains(IndexPath{sections - 1, 0}))
+            if (!after.isValid() && sections >= Items && !table->pendingScrollRow() && table->contentOffset() > 0 &&
+                table->indexPathsForVisibleRows().contains(IndexPath{sections - 1, 0})) {
+                shownMs = double(opened.nsecsElapsed()) / 1e6;
                 after.start();
+            }
             return after.isValid() && after.elapsed() > 500;
         });
-    if (!after.isValid())
+    if (after.isValid())
+        std::printf("  the last comment shown %.0f ms after the screen opened\n", shownMs);
+    else
         std::printf("  (the screen did not move to the last comment)\n");
     return andClosed(stall, [&] { owned.reset(); });
 }

@@ -28,7 +28,7 @@ public:
     NotificationActionDelegate *notificationActionDelegate() const { return m_actionDelegate.get(); }
 
     // The whole list of the last answer; the table measures a long one a slice per turn of the
-    // event loop, each row once (shownRows() says how many are in).
+    // event loop, each row once (shownRows() says how many rows the table holds).
     const NotificationList &currentNotifications() const { return m_currentNotifications; }
     qsizetype shownRows() const;
     int page() const { return m_page; }

@@ -200,13 +200,14 @@ private slots:
         int ticksWhileJoining = 0;
         QTimer tick;
         connect(&tick, &QTimer::timeout, screen, [&] {
-            if (screen->newFeeds().size() == Count && table->numberOfSections() < Count)
+            if (screen->newFeeds().size() == Count && table->isMeasuringRows())
                 ++ticksWhileJoining;
         });
         tick.start(0);
         // Each wait is for the next slice, not for the whole page.
-        QVERIFY(testsupport::waitForSteps([table] { return table->numberOfSections() == Count; },
-                                          [table] { return table->numberOfSections(); }));
+        QVERIFY(testsupport::waitForSteps(
+            [table] { return table->numberOfSections() == Count && !table->isMeasuringRows(); },
+            [table] { return table->measuredRowCount(); }));
         QVERIFY(ticksWhileJoining > 0);
         // Every row, in the answer's order, each below the one before.
         const QList<qint32> shownIds = ids(screen->newFeeds());

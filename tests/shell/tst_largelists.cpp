@@ -7,18 +7,25 @@
 // screen lets go of its long lists a slice per turn, and every row goes in the end. A screen or
 // list operation added later is walked without editing this test. The member's answer, a single
 // item holding the list of their pages, is read aside as well when that list is long, and the
-// menu works its page rows out as its table measures them and lets go of them the same way.
+// menu works its page rows out as its table measures them and lets go of them the same way. The
+// comment screen's move to the last of a long list of comments lands in the turn its comments
+// arrive, however many there are.
 #include "apptesting.h"
 #include "catalogueroutes.h"
 #include "longanswers.h"
 #include "looktesting.h"
+#include "support/onscreen.h"
 #include "support/testsupport.h"
 
+#include "core/entities.h"
+#include "core/entitystore.h"
 #include "core/routes.h"
+#include "feed/commentviewcontroller.h"
 #include "fixture-site/fixturesite.h"
 #include "platform/httpclient.h"
 #include "platform/slicedadoption.h"
 #include "platform/slicedrelease.h"
+#include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
 #include "shell/menurouting.h"
 #include "shell/modulelistviewcontroller.h"
@@ -210,6 +217,64 @@ private slots:
         QVERIFY2(SlicedRelease::waiting() - waitingBefore >= landed->first - SlicedAdoption::SliceRows,
                  "the menu let go of its page rows at once");
         QTRY_COMPARE_WITH_TIMEOUT(SlicedRelease::waiting(), 0, testsupport::EventTimeoutMs);
+    }
+
+    void theCommentScreenLandsOnItsLastComment_data()
+    {
+        QTest::addColumn<int>("comments");
+        QTest::addRow("%d comments", int(4 * LongRows)) << int(4 * LongRows);
+        QTest::addRow("%d comments", int(16 * LongRows)) << int(16 * LongRows);
+    }
+
+    // The screen opens on its newest comment: the move to it lands in the turn the comments
+    // arrive, having measured a few screenfuls and slices whatever the list's length, and shows
+    // that comment whole at the bottom, painted.
+    void theCommentScreenLandsOnItsLastComment()
+    {
+        QFETCH(int, comments);
+        QJsonArray answer;
+        for (int i = 1; i <= comments; ++i) {
+            answer.append(QJsonObject{{"comment_id", i},
+                                      {"user_id", 2 + i % 50},
+                                      {"full_name", "Marco Bellandi"},
+                                      {"text", u"Comment %1 on the photo, with a few words more."_s.arg(i)},
+                                      {"time_phrase", "2 hours ago"}});
+        }
+        m_site->scriptNext(u"accountapi.getFeedComments"_s, fixture::Response::output(answer));
+        auto feed = EntityStore::shared().create<Feed>();
+        feed->fID = 71001;
+        feed->fItemID = 71001;
+        feed->fType = u"photo"_s;
+        feed->fNumberComments = comments;
+        feed->fStatus = u"A photo with many comments"_s;
+        auto *screen = new CommentViewController;
+        screen->setCurrentFeed(feed);
+        NavigationController navigation(new ViewController);
+        navigation.resize(ViewController::DefaultSize);
+        navigation.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigation));
+        navigation.pushViewController(screen, false);
+        navigation.finishTransition();
+        TableView *table = screen->commentTableView();
+        // The rows measured when the last comment first came into view.
+        std::optional<qint64> landed;
+        const auto lastRow = [table] {
+            const int sections = table->numberOfSections();
+            return IndexPath{sections - 1, table->numberOfRows(sections - 1) - 1};
+        };
+        connect(table->verticalScrollBar(), &QScrollBar::valueChanged, table, [&] {
+            if (!landed && table->numberOfSections() > comments && table->cellForRow(lastRow()))
+                landed = table->measuredRowCount();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(landed.has_value(), testsupport::EventTimeoutMs);
+        QVERIFY2(*landed <= 4 * SlicedAdoption::SliceRows,
+                 qPrintable(u"%1 rows measured to show the last of %2"_s.arg(*landed).arg(comments)));
+        QTRY_VERIFY_WITH_TIMEOUT(!table->isHidden() && !table->pendingScrollRow(), testsupport::EventTimeoutMs);
+        QVERIFY(table->cellForRow(lastRow()));
+        QCOMPARE(table->rectForRow(lastRow()).bottom(), table->contentOffset() + table->viewport()->height());
+        QTRY_VERIFY2(onscreen::unpaintedRows(table).isEmpty(),
+                     qPrintable(onscreen::unpaintedRows(table).join(u", "_s)));
+        QVERIFY(m_calls->arrive());
     }
 
 private:

@@ -298,17 +298,17 @@ void TestPopups::aLongListJoinsTheTableInSlices()
     m_site->scriptNext(QStringLiteral("accountapi.getNotifications"), notificationsSaying(messages));
     ShownList shown;
     NotificationViewController *list = shown.list.get();
-    // A timer that ticks on every turn of the event loop: it must fire while rows still join.
+    TableView *table = list->notificationTableView();
+    // A timer that ticks on every turn of the event loop: it must fire while rows are still measured.
     int ticksWhileJoining = 0;
     QTimer tick;
     connect(&tick, &QTimer::timeout, list, [&] {
-        if (list->shownRows() > 0 && list->shownRows() < total)
+        if (list->shownRows() == total && table->isMeasuringRows())
             ++ticksWhileJoining;
     });
     tick.start(0);
-    QTRY_COMPARE(list->shownRows(), total);
+    QTRY_VERIFY(list->shownRows() == total && !table->isMeasuringRows());
     QVERIFY(ticksWhileJoining > 0);
-    TableView *table = list->notificationTableView();
     QCOMPARE(table->numberOfRows(0), int(total));
     QCOMPARE(list->heightForRow(table, {0, int(total - 1)}),
              NotificationViewController::rowHeightForText(messages.constLast()));

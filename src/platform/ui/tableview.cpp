@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 size_t qHash(const IndexPath &path, size_t seed)
@@ -493,91 +494,327 @@ qreal TableView::contentHeight() const
     return sectionsTop() + m_sectionsHeight + (m_tableFooter ? m_tableFooter->height() : 0) + bottomInset();
 }
 
-void TableView::rebuildLayout()
+void TableView::rebuildLayout(const std::function<int(int)> &oldSectionOf)
 {
     if (!m_measuring)
         m_measuring = new SlicedAdoption(this);
+    m_measuring->stop();
+    // The member's place: the row in view shows where it did, if the list still has it. A list at
+    // its top stays at its top (a table header set later shows), and a deletion keeps the offset,
+    // the rows below the deleted ones sliding up.
+    const std::optional<Anchor> anchor =
+        !oldSectionOf && contentOffset() > 0 ? anchorInView(false) : std::optional<Anchor>();
     const int sectionCount = m_dataSource ? qMax(0, m_dataSource->numberOfSections(this)) : 0;
-    m_rowCounts.assign(size_t(sectionCount), 0);
+    std::vector<int> counts(size_t(sectionCount), 0);
     qsizetype units = 0;
     for (int s = 0; s < sectionCount; ++s) {
-        m_rowCounts[size_t(s)] = qMax(0, m_dataSource->numberOfRows(this, s));
-        units += 1 + m_rowCounts[size_t(s)];
+        counts[size_t(s)] = qMax(0, m_dataSource->numberOfRows(this, s));
+        units += 1 + counts[size_t(s)];
     }
+    const auto exists = [&counts, sectionCount](const IndexPath &path) {
+        return path.section >= 0 && path.section < sectionCount && path.row >= 0 &&
+            path.row < counts[size_t(path.section)];
+    };
     // The current row stays while the list still has it.
-    if (m_current &&
-        (m_current->section >= sectionCount || m_current->row >= m_rowCounts[size_t(m_current->section)])) {
+    if (m_current && !exists(*m_current)) {
         m_current.reset();
         m_restoreAction = -1;
     }
-    m_sections.clear();
+    // An animated move under way lands on its row at once when the reload keeps the row.
+    std::optional<PendingScroll> landing;
+    if (m_pendingScroll && exists(m_pendingScroll->path))
+        landing = m_pendingScroll;
+    m_pendingScroll.reset();
+    if (landing && m_scrollAnimation)
+        m_scrollAnimation->stop();
+
+    // Every row has its place from now on: the height it had before the reload as its estimate,
+    // or the mean of the rows measured at once (below) for a row that is new.
+    // Each pass over the sections of a long list costs the turn time: they are kept where they are
+    // (a reload of as many takes no memory anew), made again in one pass, and their estimates and
+    // places worked out in another.
+    const std::vector<Section> before = oldSectionOf ? std::exchange(m_sections, {}) : std::vector<Section>();
+    const int keptInPlace = oldSectionOf ? 0 : qMin(int(m_sections.size()), sectionCount);
+    if (int(m_sections.size()) > sectionCount)
+        m_sections.resize(size_t(sectionCount));
     m_sections.reserve(size_t(sectionCount));
-    // A move waiting for its row still goes there when the reload keeps the row.
-    if (m_pendingScroll &&
-        (m_pendingScroll->path.section >= sectionCount ||
-         m_pendingScroll->path.row >= m_rowCounts[size_t(m_pendingScroll->path.section)]))
-        m_pendingScroll.reset();
-    m_openSection = -1;
-    m_measuredHeight = 0;
-    // The rows down to the end of the view are measured at once, so a reload keeps the member's
-    // place, and so is the rest of a list of up to MeasureAtOnceRows more; the rest of a longer
-    // one joins a slice per turn.
-    const qreal viewEnd = contentOffset() + viewport()->height();
-    qsizetype measured = 0;
-    while (measured < units && m_measuredHeight < viewEnd)
-        measured += measureRows(std::min<qsizetype>(SlicedAdoption::SliceRows, units - measured));
-    if (units - measured <= MeasureAtOnceRows)
-        measured += measureRows(units - measured);
+    for (int s = 0; s < sectionCount; ++s) {
+        if (s >= int(m_sections.size()))
+            m_sections.emplace_back();
+        Section &section = m_sections[size_t(s)];
+        const int rows = counts[size_t(s)];
+        const int o = oldSectionOf ? oldSectionOf(s) : -1;
+        const Section *old = s < keptInPlace   ? &section
+            : o >= 0 && o < int(before.size()) ? &before[size_t(o)]
+                                               : nullptr;
+        const int kept = old ? qMin(rows, int(old->rowHeights.size())) : 0;
+        if (old && old != &section) {
+            section.rowHeights.resize(kept);
+            std::copy_n(old->rowHeights.cbegin(), kept, section.rowHeights.begin());
+            section.header = old->header;
+            section.footer = old->footer;
+        } else if (!old) {
+            section.header = -1;
+            section.footer = -1;
+        }
+        section.rowTops.resize(rows);
+        section.rowHeights.resize(rows);
+        section.rowMeasured.resize(rows);
+        for (int r = 0; r < rows; ++r) {
+            if (r >= kept)
+                section.rowHeights[r] = -1;
+            section.rowMeasured[r] = false;
+        }
+        section.opened = false;
+    }
+    m_walkSection = 0;
+    m_walkRow = -1;
+    m_firstStale = 0;
+    // The first screenful is measured at once, and so is the rest of a list of up to
+    // MeasureAtOnceRows more; the rest of a longer one joins a slice per turn.
+    qsizetype walked = 0;
+    qreal walkedHeight = 0;
+    while (walked < units && walkedHeight < viewport()->height()) {
+        const int s = m_walkSection;
+        const int r = m_walkRow;
+        walked += measureRows(1);
+        const Section &section = m_sections[size_t(s)];
+        walkedHeight += r < 0 ? section.header + section.footer : section.rowHeights[r];
+    }
+    if (units - walked <= MeasureAtOnceRows)
+        walked += measureRows(units - walked);
+    qreal rowSum = 0;
+    qreal headerSum = 0;
+    qreal footerSum = 0;
+    qsizetype rowCount = 0;
+    qsizetype opened = 0;
+    for (const Section &section : m_sections) {
+        if (!section.opened)
+            break;
+        ++opened;
+        headerSum += section.header;
+        footerSum += section.footer;
+        qsizetype r = 0;
+        for (; r < section.rowHeights.size() && section.rowMeasured[r]; ++r)
+            rowSum += section.rowHeights[r];
+        rowCount += r;
+        if (r < section.rowHeights.size())
+            break;
+    }
+    // Whole points, so rows stay on whole pixels; never below one, as rows of no height would put
+    // every row not measured in view at once.
+    m_estimatedRow = qMax<qreal>(1, qRound(rowCount > 0 ? rowSum / qreal(rowCount) : m_rowHeight));
+    m_estimatedHeader = qRound(opened > 0 ? headerSum / qreal(opened) : m_sectionHeaderHeight);
+    m_estimatedFooter = qRound(opened > 0 ? footerSum / qreal(opened) : m_sectionFooterHeight);
+    qreal y = 0;
+    for (Section &section : m_sections) {
+        if (section.header < 0)
+            section.header = m_estimatedHeader;
+        if (section.footer < 0)
+            section.footer = m_estimatedFooter;
+        section.top = y;
+        y += section.header;
+        for (qsizetype r = 0; r < section.rowHeights.size(); ++r) {
+            if (section.rowHeights[r] < 0)
+                section.rowHeights[r] = m_estimatedRow;
+            section.rowTops[r] = y;
+            y += section.rowHeights[r];
+        }
+        y += section.footer;
+        section.bottom = y;
+    }
+    m_sectionsHeight = y;
+    m_firstStale = std::numeric_limits<int>::max();
+    restoreAnchor(anchor && exists(anchor->path) ? anchor : std::nullopt);
     m_measuring->start(
-        units - measured, [this](qsizetype from, qsizetype to) { measureRows(to - from); },
+        units - walked, [this](qsizetype from, qsizetype to) { measureRows(to - from); },
         [this](qsizetype) {
-            updateScrollRange();
+            // The places are still those on the screen: the anchor is read before they change.
+            const std::optional<Anchor> anchor = anchorInView(false);
+            relayout();
+            restoreAnchor(anchor);
             layoutVisible();
-            if (m_pendingScroll && !rectForRow(m_pendingScroll->path).isNull()) {
-                const PendingScroll pending = *m_pendingScroll;
-                m_pendingScroll.reset();
-                scrollToRow(pending.path, pending.position, pending.animated);
-            }
         });
+    if (landing)
+        scrollToRow(landing->path, landing->position, false);
+}
+
+bool TableView::measureUnit(int section, int row)
+{
+    Section &s = m_sections[size_t(section)];
+    bool measured = false;
+    // Only a height that differs from its estimate moves what lies below: a list of rows alike
+    // is placed once.
+    bool moved = false;
+    if (!s.opened) {
+        s.opened = true;
+        const qreal header =
+            m_delegate ? qMax<qreal>(0, m_delegate->heightForHeader(this, section)) : m_sectionHeaderHeight;
+        const qreal footer =
+            m_delegate ? qMax<qreal>(0, m_delegate->heightForFooter(this, section)) : m_sectionFooterHeight;
+        moved = header != s.header || footer != s.footer;
+        s.header = header;
+        s.footer = footer;
+        measured = true;
+    }
+    if (row >= 0 && !s.rowMeasured[row]) {
+        s.rowMeasured[row] = true;
+        const qreal height = m_delegate ? qMax<qreal>(0, m_delegate->heightForRow(this, {section, row})) : m_rowHeight;
+        moved = moved || height != s.rowHeights[row];
+        s.rowHeights[row] = height;
+        ++m_measuredRows;
+        measured = true;
+    }
+    if (moved)
+        m_firstStale = qMin(m_firstStale, section);
+    return measured;
 }
 
 qsizetype TableView::measureRows(qsizetype count)
 {
     qsizetype done = 0;
-    while (done < count) {
-        if (m_openSection < 0) {
-            const int s = int(m_sections.size());
-            if (s >= int(m_rowCounts.size()))
-                break;
-            Section section;
-            section.top = m_measuredHeight;
-            section.header = m_delegate ? qMax<qreal>(0, m_delegate->heightForHeader(this, s)) : m_sectionHeaderHeight;
-            section.footer = m_delegate ? qMax<qreal>(0, m_delegate->heightForFooter(this, s)) : m_sectionFooterHeight;
-            section.rowTops.reserve(size_t(m_rowCounts[size_t(s)]));
-            section.rowHeights.reserve(size_t(m_rowCounts[size_t(s)]));
-            m_measuredHeight += section.header;
-            m_sections.push_back(std::move(section));
-            m_openSection = s;
-        } else {
-            Section &section = m_sections.back();
-            const int r = int(section.rowHeights.size());
-            const qreal h =
-                m_delegate ? qMax<qreal>(0, m_delegate->heightForRow(this, {m_openSection, r})) : m_rowHeight;
-            section.rowTops.push_back(m_measuredHeight);
-            section.rowHeights.push_back(h);
-            m_measuredHeight += h;
-            ++m_measuredRows;
-        }
+    while (done < count && m_walkSection < int(m_sections.size())) {
+        measureUnit(m_walkSection, m_walkRow);
         ++done;
-        Section &section = m_sections.back();
-        if (int(section.rowHeights.size()) >= m_rowCounts[size_t(m_openSection)]) {
-            m_measuredHeight += section.footer;
-            m_openSection = -1;
+        if (++m_walkRow >= int(m_sections[size_t(m_walkSection)].rowHeights.size())) {
+            ++m_walkSection;
+            m_walkRow = -1;
         }
-        section.bottom = m_measuredHeight;
     }
-    m_sectionsHeight = m_measuredHeight;
     return done;
+}
+
+void TableView::relayout()
+{
+    const int count = int(m_sections.size());
+    if (m_firstStale < count) {
+        qreal y = m_firstStale > 0 ? m_sections[size_t(m_firstStale - 1)].bottom : 0;
+        for (int s = m_firstStale; s < count; ++s) {
+            Section &section = m_sections[size_t(s)];
+            section.top = y;
+            y += section.header;
+            for (qsizetype r = 0; r < section.rowHeights.size(); ++r) {
+                section.rowTops[r] = y;
+                y += section.rowHeights[r];
+            }
+            y += section.footer;
+            section.bottom = y;
+        }
+        m_sectionsHeight = y;
+    } else if (count == 0) {
+        m_sectionsHeight = 0;
+    }
+    m_firstStale = std::numeric_limits<int>::max();
+}
+
+std::optional<TableView::Anchor> TableView::anchorInView(bool atEndCounts) const
+{
+    const QScrollBar *bar = verticalScrollBar();
+    if (atEndCounts && bar->maximum() > 0 && bar->value() >= bar->maximum())
+        return Anchor{{}, 0, true};
+    const qreal offset = contentOffset();
+    const qreal viewTop = offset - sectionsTop();
+    const qreal viewBottom = viewTop + viewport()->height();
+    std::optional<Anchor> first;
+    for (int s = firstSectionAt(viewTop); s < int(m_sections.size()); ++s) {
+        const Section &section = m_sections[size_t(s)];
+        if (section.top >= viewBottom)
+            break;
+        auto at = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), viewTop);
+        for (int r = at == section.rowTops.begin() ? 0 : int(at - section.rowTops.begin()) - 1;
+             r < int(section.rowTops.size()) && section.rowTops[r] < viewBottom; ++r) {
+            if (section.rowHeights[r] <= 0 || section.rowTops[r] + section.rowHeights[r] <= viewTop)
+                continue;
+            const Anchor anchor{{s, r}, sectionsTop() + section.rowTops[r] - offset, false};
+            if (section.rowMeasured[r])
+                return anchor;
+            if (!first)
+                first = anchor;
+        }
+    }
+    return first;
+}
+
+void TableView::restoreAnchor(const std::optional<Anchor> &anchor)
+{
+    const bool keeping = std::exchange(m_keepingView, true);
+    updateScrollRange();
+    if (anchor) {
+        QScrollBar *bar = verticalScrollBar();
+        const QRectF r = anchor->atEnd ? QRectF() : rectForRow(anchor->path);
+        if (anchor->atEnd)
+            bar->setValue(bar->maximum());
+        else if (!r.isNull())
+            bar->setValue(qRound(r.top() - anchor->screenY));
+    }
+    m_keepingView = keeping;
+}
+
+void TableView::measureInView()
+{
+    for (;;) {
+        const qreal viewTop = contentOffset() - sectionsTop();
+        const qreal viewBottom = viewTop + viewport()->height();
+        const std::optional<Anchor> anchor = anchorInView(true);
+        bool measured = false;
+        for (int s = firstSectionAt(viewTop); s < int(m_sections.size()); ++s) {
+            const Section &section = m_sections[size_t(s)];
+            if (section.top >= viewBottom)
+                break;
+            measured = measureUnit(s, -1) || measured;
+            auto at = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), viewTop);
+            for (int r = at == section.rowTops.begin() ? 0 : int(at - section.rowTops.begin()) - 1;
+                 r < int(section.rowTops.size()) && section.rowTops[r] < viewBottom; ++r) {
+                if (section.rowTops[r] + section.rowHeights[r] > viewTop)
+                    measured = measureUnit(s, r) || measured;
+            }
+        }
+        if (!measured)
+            return;
+        relayout();
+        restoreAnchor(anchor);
+    }
+}
+
+void TableView::measureAround(const IndexPath &path, ScrollPosition position)
+{
+    const qreal h = viewport()->height();
+    const qreal above = position == ScrollPosition::Top ? 0 : position == ScrollPosition::Middle ? h / 2 : h;
+    const qreal below = position == ScrollPosition::Bottom ? 0 : position == ScrollPosition::Middle ? h / 2 : h;
+    measureKeepingView([&] {
+        bool measured = measureUnit(path.section, path.row);
+        for (const auto &[step, room] : {std::pair{-1, above}, std::pair{1, below}}) {
+            qreal left = room;
+            IndexPath at = path;
+            while (left > 0) {
+                at.row += step;
+                while (at.row < 0 || at.row >= numberOfRows(at.section)) {
+                    at.section += step;
+                    if (at.section < 0 || at.section >= int(m_sections.size()))
+                        break;
+                    measured = measureUnit(at.section, -1) || measured;
+                    const Section &crossed = m_sections[size_t(at.section)];
+                    left -= crossed.header + crossed.footer;
+                    at.row = step > 0 ? 0 : numberOfRows(at.section) - 1;
+                }
+                if (at.section < 0 || at.section >= int(m_sections.size()))
+                    break;
+                measured = measureUnit(at.section, at.row) || measured;
+                left -= m_sections[size_t(at.section)].rowHeights[at.row];
+            }
+        }
+        return measured;
+    });
+}
+
+void TableView::measureKeepingView(const std::function<bool()> &measure)
+{
+    const std::optional<Anchor> anchor = anchorInView(false);
+    if (!measure())
+        return;
+    relayout();
+    restoreAnchor(anchor);
+    layoutVisible();
 }
 
 bool TableView::isMeasuringRows() const
@@ -651,6 +888,8 @@ void TableView::layoutVisible()
     if (m_inLayout)
         return;
     m_inLayout = true;
+    // Rows are measured before they show, wherever the view is.
+    measureInView();
     const qreal offset = contentOffset();
     const qreal viewTop = offset - sectionsTop();
     const qreal viewBottom = viewTop + viewport()->height();
@@ -834,21 +1073,16 @@ void TableView::reloadRowsFrom(int section, int row)
     }
     if (m_selected && m_selected->section == section && m_selected->row >= count)
         m_selected.reset();
-    // The section opens again at `row` and the rows from there on are measured as a reload would.
-    m_measuredHeight =
-        row > 0 ? changed.rowTops[size_t(row - 1)] + changed.rowHeights[size_t(row - 1)] : changed.top + changed.header;
-    changed.rowTops.resize(size_t(row));
-    changed.rowHeights.resize(size_t(row));
-    m_rowCounts[size_t(section)] = count;
-    m_openSection = section;
-    if (count > row) {
-        measureRows(count - row);
-    } else {
-        m_measuredHeight += changed.footer;
-        m_openSection = -1;
-        changed.bottom = m_measuredHeight;
-        m_sectionsHeight = m_measuredHeight;
+    // The rows from `row` on are measured again; every row above was measured already.
+    changed.rowTops.resize(count);
+    changed.rowHeights.resize(count);
+    changed.rowMeasured.resize(count);
+    for (int r = row; r < count; ++r) {
+        changed.rowMeasured[r] = false;
+        measureUnit(section, r);
     }
+    m_firstStale = qMin(m_firstStale, section);
+    relayout();
     updateScrollRange();
     layoutVisible();
 }
@@ -875,6 +1109,12 @@ void TableView::deleteSections(const QList<int> &sections, RowAnimation animatio
 {
     QList<int> removed = sections;
     std::sort(removed.begin(), removed.end());
+    // Each section left takes the heights of the section it was as its estimates.
+    std::vector<int> survivors;
+    for (int s = 0; s < int(m_sections.size()); ++s) {
+        if (!removed.contains(s))
+            survivors.push_back(s);
+    }
     const auto shiftOf = [&removed](int s) {
         return int(std::count_if(removed.begin(), removed.end(), [s](int d) { return d < s; }));
     };
@@ -914,7 +1154,7 @@ void TableView::deleteSections(const QList<int> &sections, RowAnimation animatio
             (*row)->section -= shiftOf((*row)->section);
     }
     dropSupplementaryViews();
-    rebuildLayout();
+    rebuildLayout([&survivors](int s) { return s < int(survivors.size()) ? survivors[size_t(s)] : -1; });
     if (animation == RowAnimation::None)
         return;
     for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
@@ -999,6 +1239,8 @@ qreal TableView::contentOffset() const
 
 void TableView::setContentOffset(qreal offset, bool animated)
 {
+    // Any other move drops an animated move to a row under way.
+    m_pendingScroll.reset();
     if (m_scrollAnimation)
         m_scrollAnimation->stop();
     QScrollBar *bar = verticalScrollBar();
@@ -1020,20 +1262,13 @@ void TableView::setContentOffset(qreal offset, bool animated)
 
 void TableView::scrollToRow(const IndexPath &path, ScrollPosition position, bool animated)
 {
-    m_pendingScroll.reset();
-    // A row a slice away is measured now, with the rows above it, so the move lands there; one
-    // further down waits for the slices to reach it.
-    if (isMeasuringRows() && rectForRow(path).isNull()) {
-        measureRows(SlicedAdoption::SliceRows);
-        updateScrollRange();
-        if (rectForRow(path).isNull() && isMeasuringRows()) {
-            m_pendingScroll = PendingScroll{path, position, animated};
-            return;
-        }
-    }
-    const QRectF r = rectForRow(path);
-    if (r.isNull())
+    if (rectForRow(path).isNull()) {
+        m_pendingScroll.reset();
         return;
+    }
+    // The row and what the view shows around it are measured now, whatever lies above them.
+    measureAround(path, position);
+    const QRectF r = rectForRow(path);
     const qreal h = viewport()->height();
     qreal offset = contentOffset();
     switch (position) {
@@ -1053,7 +1288,21 @@ void TableView::scrollToRow(const IndexPath &path, ScrollPosition position, bool
             offset = r.bottom() - h;
         break;
     }
+    // A far move jumps: an animation would run through rows that have only estimates.
+    if (qAbs(offset - contentOffset()) > 2 * h)
+        animated = false;
     setContentOffset(offset, animated);
+    layoutVisible();
+    if (animated && m_scrollAnimation && m_scrollAnimation->state() == QAbstractAnimation::Running) {
+        // The rows it passed were measured on the way: it lands on the row as they are at its end.
+        m_pendingScroll = PendingScroll{path, position, animated};
+        connect(m_scrollAnimation, &QAbstractAnimation::finished, this, [this, path] {
+            if (!m_pendingScroll || m_pendingScroll->path != path)
+                return;
+            const PendingScroll pending = *std::exchange(m_pendingScroll, std::nullopt);
+            scrollToRow(pending.path, pending.position, false);
+        });
+    }
 }
 
 std::optional<IndexPath> TableView::pendingScrollRow() const
@@ -1132,6 +1381,12 @@ void TableView::stopInfiniteScrollingAnimation()
 
 void TableView::scrollContentsBy(int, int)
 {
+    // The view moved back to its anchor: what the member sees stays where it was, and whoever
+    // moved it lays it out.
+    if (m_keepingView) {
+        viewport()->update();
+        return;
+    }
     layoutVisible();
     // Every row moved, so the whole view is drawn again anyway. Asking for it as one rectangle
     // keeps each picture's clip a rectangle, which Qt copies; the patchwork of the rows' old and
@@ -1255,18 +1510,6 @@ TableViewCell *TableView::cellHoldingFocus() const
 
 std::optional<IndexPath> TableView::rowNextTo(const IndexPath &path, int step)
 {
-    if (isMeasuringRows()) {
-        const auto lastMeasured = [this] {
-            return m_sections.empty()
-                ? IndexPath{-1, -1}
-                : IndexPath{int(m_sections.size()) - 1, int(m_sections.back().rowHeights.size()) - 1};
-        };
-        bool grew = false;
-        while (!(path < lastMeasured()) && measureRows(SlicedAdoption::SliceRows) > 0)
-            grew = true;
-        if (grew)
-            updateScrollRange();
-    }
     const int sections = int(m_sections.size());
     int section = path.section;
     int row = path.row;
@@ -1278,6 +1521,8 @@ std::optional<IndexPath> TableView::rowNextTo(const IndexPath &path, int step)
                 return std::nullopt;
             row = step > 0 ? 0 : numberOfRows(section) - 1;
         }
+        // A row of no height is skipped, so its height is known first.
+        measureKeepingView([&] { return measureUnit(section, row); });
         if (m_sections[size_t(section)].rowHeights[size_t(row)] > 0)
             return IndexPath{section, row};
     }
@@ -1298,9 +1543,10 @@ std::optional<IndexPath> TableView::firstRowInView()
 
 void TableView::revealRow(const IndexPath &path)
 {
-    const QRectF r = rectForRow(path);
-    if (r.isNull())
+    if (rectForRow(path).isNull())
         return;
+    measureAround(path, ScrollPosition::None);
+    const QRectF r = rectForRow(path);
     const qreal h = viewport()->height();
     const qreal offset = contentOffset();
     // A row taller than the list shows from its top.

@@ -112,11 +112,15 @@ public:
 
 // A scrolling list of sections and rows. Heights come from the delegate for every row (from data,
 // without building a cell); only the rows in view exist as widgets, and rows leaving the view go to
-// a pool per reuse identifier. A list that takes long to measure is measured a slice per turn of
-// the event loop (`SlicedAdoption`): the rows down to the end of the view at once (and the rest
-// too when no more than MeasureAtOnceRows are left), the ones below on the next turns, in order, the scroll range
-// growing with them; reaching the end meanwhile asks for no more rows, a move to a row not yet
-// measured measures down to it, and a reload starts over. Pull-to-refresh (a turn of the wheel up that starts at the
+// a pool per reuse identifier. Every row has a place from the reload on, but a long list is
+// measured a slice per turn of the event loop (`SlicedAdoption`): the first screenful at once (and
+// the rest too when no more than MeasureAtOnceRows are left), the rest on the next turns, in order.
+// A row not measured yet takes an estimated height (its height before the reload, else the mean of
+// the rows measured at once); the rows a view shows are measured before they are shown, wherever
+// the view is, and as estimates become real heights the rows in view stay where they are on the
+// screen (the view is anchored to its first measured row, or to the end when it is there), so a
+// move to any row of any list lands in its turn. Reaching the end while rows are measured asks for
+// no more rows, and a reload starts over. Pull-to-refresh (a turn of the wheel up that starts at the
 // top, or F5) and infinite scrolling (reaching the end) call their handlers once and show a spinner until stopped.
 //
 // The keyboard works a list through one current row, kept as a row (not as a cell, which the
@@ -138,9 +142,9 @@ public:
     static constexpr int PullThreshold = 240;
     static constexpr int WheelRestMs = 400;
     static constexpr int DeleteDuration = 300;
-    // How many rows (and section headers) a reload measures at once beyond those in view: a page of
-    // any list the site sends is measured whole; of a longer list, the rows below the view join a
-    // slice per turn.
+    // How many rows (and section headers) a reload measures at once beyond its first screenful: a
+    // page of any list the site sends is measured whole; of a longer list, the rest join a slice
+    // per turn.
     static constexpr int MeasureAtOnceRows = 500;
 
     explicit TableView(QWidget *parent = nullptr, Style style = Style::Plain);
@@ -201,12 +205,13 @@ public:
     void selectRow(const IndexPath &path, bool animated = false, ScrollPosition position = ScrollPosition::None);
     void deselectRow(const IndexPath &path, bool animated = false);
 
-    // A row within a slice of those measured is measured now and moved to; one further down a
-    // list still being measured is moved to once the table's slices have reached it, so the move
-    // never measures a long list in one turn. Another move, or the member's own (wheel, keys, scroll
-    // bar), drops a move waiting, and so does a reload that leaves no such row.
+    // Measures the row and a screenful around it, whatever the rows above it, and moves there. A
+    // move further than a couple of screens is not animated (it would run through rows that only
+    // have estimates); an animated one lands on the row again at its end, as measured by then.
+    // Another move, or the member's own (wheel, keys, scroll bar), drops an animated move under
+    // way, and so does a reload that leaves no such row (one that keeps it lands there at once).
     void scrollToRow(const IndexPath &path, ScrollPosition position, bool animated);
-    // Where a move waits for its row to be measured.
+    // Where an animated move is going, until it has landed.
     std::optional<IndexPath> pendingScrollRow() const;
     qreal contentHeight() const;
     qreal contentOffset() const;
@@ -238,8 +243,8 @@ public:
     int createdCellCount() const { return m_createdCells; }
     // How many rows have been measured (their heights asked) since the table was made.
     qint64 measuredRowCount() const { return m_measuredRows; }
-    // Whether rows of the last reload are still being measured (numberOfSections() and
-    // numberOfRows() count those measured so far).
+    // Whether rows of the last reload are still being measured a slice per turn (the rows not
+    // measured yet count in numberOfRows() and have estimated places).
     bool isMeasuringRows() const;
 
 signals:
@@ -263,17 +268,49 @@ private:
         qreal top = 0;
         qreal header = 0;
         qreal footer = 0;
-        // Absolute content y of each row, and its height. A section of one row (a list of
-        // thousands of one-row sections) keeps them in place: no allocation per row to make, and
-        // none to free and tidy up after when the list goes.
+        // Absolute content y of each row, its height (estimated until measured) and whether it
+        // was measured. A section of one row (a list of thousands of one-row sections) keeps them
+        // in place: no allocation per row to make, and none to free and tidy up after when the
+        // list goes.
         QVarLengthArray<qreal, 1> rowTops;
         QVarLengthArray<qreal, 1> rowHeights;
+        QVarLengthArray<bool, 1> rowMeasured;
         qreal bottom = 0;
+        // Whether the header and footer heights were asked (estimated until then).
+        bool opened = false;
+    };
+    // A row in view and where the screen shows its top, to keep it there while heights change;
+    // or the end of the list, when the view was there.
+    struct Anchor
+    {
+        IndexPath path;
+        qreal screenY = 0;
+        bool atEnd = false;
     };
 
-    void rebuildLayout();
-    // Measures the next `count` rows (a section's start counts as one), in order.
+    // `oldSectionOf(s)` names the section of the layout before whose heights are section s's
+    // estimates (-1: none).
+    void rebuildLayout(const std::function<int(int)> &oldSectionOf = {});
+    // Measures section s's header and footer (row -1) or its row r, unless measured already;
+    // the places below are worked out again by relayout().
+    bool measureUnit(int section, int row);
+    // Measures the next `count` rows (a section's start counts as one) of the in-order walk.
     qsizetype measureRows(qsizetype count);
+    // Places every section and row from the first whose heights changed on.
+    void relayout();
+    // The row the view keeps in place: the first measured row in view, else the first row in view;
+    // the end of the list instead when `atEndCounts` and the view is at the end.
+    std::optional<Anchor> anchorInView(bool atEndCounts) const;
+    // The scroll range again, and the view moved so that `anchor` shows where it did.
+    void restoreAnchor(const std::optional<Anchor> &anchor);
+    // Measures the rows in view that are not measured yet, the view kept in place.
+    void measureInView();
+    // Measures `path` and the rows around it that a move to it with `position` shows, the view
+    // kept in place.
+    void measureAround(const IndexPath &path, ScrollPosition position);
+    // Runs `measure` (true: it measured something), then places the rows again with the view kept
+    // in place and lays it out.
+    void measureKeepingView(const std::function<bool()> &measure);
     void updateScrollRange();
     void layoutVisible();
     // Gives the views added while the viewport's updates were off for a moment the viewport's
@@ -310,9 +347,19 @@ private:
     qreal m_sectionFooterHeight = 0;
     bool m_allowsSelection = true;
     std::vector<Section> m_sections;
-    // While rows are measured: every section's row count at the reload, the section whose rows
-    // are measured now (or -1 between sections) and the height measured so far.
+    // The in-order walk that measures a reload's rows a slice per turn, and where it is (row -1:
+    // the section's start).
     SlicedAdoption *m_measuring = nullptr;
+    int m_walkSection = 0;
+    int m_walkRow = -1;
+    // The first section whose places are out of date.
+    int m_firstStale = 0;
+    // What a row, a header and a footer not measured yet are taken to be.
+    qreal m_estimatedRow = 44;
+    qreal m_estimatedHeader = 0;
+    qreal m_estimatedFooter = 0;
+    // While the view is moved back to its anchor: the scroll area does not lay out meanwhile.
+    bool m_keepingView = false;
     struct PendingScroll
     {
         IndexPath path;
@@ -320,9 +367,6 @@ private:
         bool animated;
     };
     std::optional<PendingScroll> m_pendingScroll;
-    std::vector<int> m_rowCounts;
-    int m_openSection = -1;
-    qreal m_measuredHeight = 0;
     qreal m_sectionsHeight = 0;
     QHash<IndexPath, TableViewCell *> m_visible;
     QHash<QString, QList<TableViewCell *>> m_pool;

@@ -1,11 +1,13 @@
 #include "support/onscreen.h"
 #include "support/testsupport.h"
 
+#include "platform/slicedadoption.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/tableview.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -23,6 +25,8 @@ public:
     int headerHeight = 0;
     int cellsAsked = 0;
     int reusedCells = 0;
+    // A colour of its own shows a row painted wherever it shows, its text or not.
+    QColor cellColour;
     QList<IndexPath> selected;
 
     int numberOfSections(TableView *) override { return int(sections.size()); }
@@ -44,6 +48,8 @@ public:
         else
             cell = new TableViewCell(QStringLiteral("row"));
         cell->textLabel()->setText(QStringLiteral("%1/%2").arg(p.section).arg(p.row));
+        if (cellColour.isValid())
+            cell->setBackgroundColor(cellColour);
         return cell;
     }
     void didSelectRow(TableView *, const IndexPath &p) override { selected.append(p); }
@@ -52,6 +58,20 @@ public:
 QList<int> repeated(int count, int height)
 {
     return QList<int>(count, height);
+}
+
+// `rows` rows of 20 to 26 points (by their place and `step`), in `sectionCount` sections.
+QList<QList<int>> varied(int sectionCount, int rowsPerSection, int step = 0)
+{
+    QList<QList<int>> sections;
+    sections.reserve(sectionCount);
+    for (int s = 0; s < sectionCount; ++s) {
+        QList<int> rows;
+        for (int r = 0; r < rowsPerSection; ++r)
+            rows << 20 + (s * rowsPerSection + r + step) % 7;
+        sections << rows;
+    }
+    return sections;
 }
 
 struct Table
@@ -67,7 +87,80 @@ struct Table
         table.show();
         table.reloadData();
     }
+
+    // What is wrong with the rows in view, top to bottom: each right under the one before, at its
+    // own height, showing its own row, the view filled; empty when nothing is.
+    QString misplacedRows() const
+    {
+        const QList<TableViewCell *> cells = table.visibleCells();
+        if (cells.isEmpty())
+            return QStringLiteral("no rows in view");
+        QString wrong;
+        const TableViewCell *above = nullptr;
+        for (TableViewCell *cell : cells) {
+            const IndexPath p = cell->indexPath();
+            const QString name = QStringLiteral("%1/%2").arg(p.section).arg(p.row);
+            if (cell->textLabel()->text() != name)
+                wrong += QStringLiteral("row %1 shows %2; ").arg(name, cell->textLabel()->text());
+            if (cell->height() != rows.sections.at(p.section).at(p.row))
+                wrong += QStringLiteral("row %1 is %2 high; ").arg(name).arg(cell->height());
+            if (above && cell->geometry().top() != above->geometry().bottom() + 1)
+                wrong += QStringLiteral("row %1 at %2, under a row ending at %3; ")
+                             .arg(name)
+                             .arg(cell->geometry().top())
+                             .arg(above->geometry().bottom() + 1);
+            above = cell;
+        }
+        if (cells.first()->geometry().top() > 0 || above->geometry().bottom() + 1 < table.viewport()->height())
+            wrong += QStringLiteral("the rows leave part of the view empty; ");
+        return wrong;
+    }
+    // The first row of the list not right under the one before at its own height, or empty.
+    QString rowOutOfPlace() const
+    {
+        qreal y = 0;
+        for (int s = 0; s < rows.sections.size(); ++s) {
+            for (int r = 0; r < rows.sections.at(s).size(); ++r) {
+                const QRectF rect = table.rectForRow({s, r});
+                if (rect.top() != y || rect.height() != rows.sections.at(s).at(r))
+                    return QStringLiteral("row %1/%2 at %3, height %4")
+                        .arg(s)
+                        .arg(r)
+                        .arg(rect.top())
+                        .arg(rect.height());
+                y += rect.height();
+            }
+        }
+        return {};
+    }
+    // Where the screen shows each row in view.
+    QHash<IndexPath, int> shownAt() const
+    {
+        QHash<IndexPath, int> at;
+        for (const TableViewCell *cell : table.visibleCells())
+            at.insert(cell->indexPath(), cell->geometry().top());
+        return at;
+    }
 };
+
+// Whether the rows shown at `before` and still in view at `now` moved by `by` points, no more.
+QString moved(const QHash<IndexPath, int> &before, const QHash<IndexPath, int> &now, int by)
+{
+    QString wrong;
+    int common = 0;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!now.contains(it.key()))
+            continue;
+        ++common;
+        if (now.value(it.key()) != it.value() + by)
+            wrong += QStringLiteral("row %1/%2 from %3 to %4; ")
+                         .arg(it.key().section)
+                         .arg(it.key().row)
+                         .arg(it.value())
+                         .arg(now.value(it.key()));
+    }
+    return common == 0 ? QStringLiteral("no row stayed in view") : wrong;
+}
 
 }
 
@@ -97,6 +190,9 @@ private slots:
     void rowsFilledWhileHiddenPaintWhenShown();
     void longListsAreMeasuredInSlices_data();
     void longListsAreMeasuredInSlices();
+    void farMoveMeasuresOnlyWhatItShows_data();
+    void farMoveMeasuresOnlyWhatItShows();
+    void keysGoThroughRowsNotMeasured();
     void rowsChangedAtTheEndAreMeasuredAlone();
 };
 
@@ -482,22 +578,12 @@ void TestTableView::longListsAreMeasuredInSlices()
 {
     QFETCH(int, sectionCount);
     QFETCH(int, rowsPerSection);
-    const auto rowsOf = [&](int step) {
-        QList<QList<int>> sections;
-        for (int s = 0; s < sectionCount; ++s) {
-            QList<int> rows;
-            for (int r = 0; r < rowsPerSection; ++r)
-                rows << 20 + (s * rowsPerSection + r + step) % 7;
-            sections << rows;
-        }
-        return sections;
-    };
+    const auto rowsOf = [&](int step) { return varied(sectionCount, rowsPerSection, step); };
     Table t({});
     int asked = 0;
     t.table.addInfiniteScrolling([&asked] { ++asked; });
-    const auto allMeasured = [&] {
-        return t.table.numberOfSections() == sectionCount && t.table.numberOfRows(sectionCount - 1) == rowsPerSection;
-    };
+    const auto allMeasured = [&] { return !t.table.isMeasuringRows(); };
+    const auto progress = [&t] { return t.table.measuredRowCount(); };
     // A timer ticking on every turn of the event loop: it fires while the rows are being measured.
     int ticksWhileMeasuring = 0;
     QTimer tick;
@@ -520,20 +606,11 @@ void TestTableView::longListsAreMeasuredInSlices()
     t.rows.sections = rowsOf(3);
     t.table.reloadData();
     // Each wait is for the next slice, not for the whole list.
-    QVERIFY(testsupport::waitForSteps(allMeasured, [&t] { return qint64(t.table.numberOfSections()); }));
+    QVERIFY(testsupport::waitForSteps(allMeasured, progress));
     QVERIFY(ticksWhileMeasuring > 1);
     // Every row in order, each under the one before, at its own height.
-    qreal y = 0;
-    for (int s = 0; s < sectionCount; ++s) {
-        for (int r = 0; r < rowsPerSection; ++r) {
-            const QRectF rect = t.table.rectForRow({s, r});
-            if (rect.top() != y || rect.height() != t.rows.sections.at(s).at(r))
-                QFAIL(qPrintable(
-                    QStringLiteral("row %1/%2 at %3, height %4").arg(s).arg(r).arg(rect.top()).arg(rect.height())));
-            y += rect.height();
-        }
-    }
-    QCOMPARE(t.table.contentHeight(), y);
+    QVERIFY2(t.rowOutOfPlace().isEmpty(), qPrintable(t.rowOutOfPlace()));
+    QCOMPARE(t.table.contentHeight(), t.table.rectForRow({sectionCount - 1, rowsPerSection - 1}).bottom());
     // Once all are in, the end of the list asks for more; a reload keeps the member's place.
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     QCoreApplication::sendPostedEvents(&t.table, QEvent::MetaCall);
@@ -543,32 +620,121 @@ void TestTableView::longListsAreMeasuredInSlices()
     const qreal place = t.table.contentOffset();
     t.table.reloadData();
     QCOMPARE(t.table.contentOffset(), place);
-    // A move to a row far below those measured does not measure the list down to it in its turn:
-    // it waits, through a reload that keeps the row, for the slices to reach the row, and lands
-    // there.
-    bar->setValue(0);
+}
+
+void TestTableView::farMoveMeasuresOnlyWhatItShows_data()
+{
+    QTest::addColumn<int>("sectionCount");
+    QTest::addColumn<int>("rowsPerSection");
+    QTest::addRow("one section of 100,000 rows") << 1 << 100000;
+    QTest::addRow("one section of 200,000 rows") << 1 << 200000;
+    QTest::addRow("100,000 sections of one row") << 100000 << 1;
+    QTest::addRow("200,000 sections of one row") << 200000 << 1;
+}
+
+// A move to the last row of a long list, in the turn of its reload, lands there having measured a
+// slice and what the view shows, however long the list; the rows in view are the right ones, in
+// place and painted, and they stay put on the screen as the slices measure the rows above them,
+// as the member scrolls up through rows not measured yet, and through a reload.
+void TestTableView::farMoveMeasuresOnlyWhatItShows()
+{
+    QFETCH(int, sectionCount);
+    QFETCH(int, rowsPerSection);
+    Table t({});
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    t.rows.cellColour = QColor(0xd0, 0xe0, 0xff);
+    t.rows.sections = varied(sectionCount, rowsPerSection);
+    const qint64 before = t.table.measuredRowCount();
     t.table.reloadData();
-    QVERIFY(!allMeasured());
     const IndexPath last{sectionCount - 1, rowsPerSection - 1};
     t.table.scrollToRow(last, TableView::ScrollPosition::Bottom, false);
-    QVERIFY(!allMeasured());
-    QCOMPARE(t.table.pendingScrollRow(), std::optional<IndexPath>(last));
-    t.table.reloadData();
-    QCOMPARE(t.table.pendingScrollRow(), std::optional<IndexPath>(last));
-    QVERIFY(testsupport::waitForSteps([&t] { return !t.table.pendingScrollRow(); },
-                                      [&t] { return qint64(t.table.numberOfSections()); }));
-    QVERIFY(allMeasured());
-    QCOMPARE(t.table.contentOffset() + t.table.viewport()->height(), t.table.rectForRow(last).bottom());
-    // The member's own move meanwhile is not undone by a move that was waiting.
-    bar->setValue(0);
-    t.table.reloadData();
-    t.table.scrollToRow(last, TableView::ScrollPosition::Bottom, false);
-    QVERIFY(t.table.pendingScrollRow());
-    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    // A slice, the first screenful and a screenful around the row, whatever the list's length.
+    const int viewRows = t.table.viewport()->height() / 20 + 1;
+    const qint64 bound = SlicedAdoption::SliceRows + 2 * viewRows + 2;
+    QVERIFY2(t.table.measuredRowCount() - before <= bound,
+             qPrintable(QStringLiteral("%1 rows measured").arg(t.table.measuredRowCount() - before)));
+    QVERIFY(t.table.isMeasuringRows());
     QVERIFY(!t.table.pendingScrollRow());
-    const qreal theirs = t.table.contentOffset();
-    QVERIFY(testsupport::waitForSteps(allMeasured, [&t] { return qint64(t.table.numberOfSections()); }));
-    QCOMPARE(t.table.contentOffset(), theirs);
+    QVERIFY(t.table.cellForRow(last));
+    QCOMPARE(t.table.rectForRow(last).bottom(), t.table.contentOffset() + t.table.viewport()->height());
+    QVERIFY2(t.misplacedRows().isEmpty(), qPrintable(t.misplacedRows()));
+    QTRY_VERIFY2(onscreen::unpaintedRows(&t.table).isEmpty(),
+                 qPrintable(onscreen::unpaintedRows(&t.table).join(QStringLiteral(", "))));
+
+    // Up a step at a time, a turn of the slices after each: each step moves the rows by the step,
+    // and the slices move nothing the member sees.
+    QScrollBar *bar = t.table.verticalScrollBar();
+    const int step = bar->singleStep();
+    for (int i = 0; i < 60; ++i) {
+        QHash<IndexPath, int> shown = t.shownAt();
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QString wrong = moved(shown, t.shownAt(), step) + t.misplacedRows();
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(i).arg(wrong)));
+        shown = t.shownAt();
+        const qint64 measured = t.table.measuredRowCount();
+        QTRY_VERIFY(t.table.measuredRowCount() > measured);
+        wrong = moved(shown, t.shownAt(), 0) + t.misplacedRows();
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("slice after step %1: %2").arg(i).arg(wrong)));
+    }
+    QVERIFY(t.table.isMeasuringRows());
+    QTRY_VERIFY2(onscreen::unpaintedRows(&t.table).isEmpty(),
+                 qPrintable(onscreen::unpaintedRows(&t.table).join(QStringLiteral(", "))));
+
+    // A reload meanwhile keeps what is in view where it was, at the rows' new heights.
+    const QList<IndexPath> inView = t.table.indexPathsForVisibleRows();
+    const QHash<IndexPath, int> shown = t.shownAt();
+    t.rows.sections = varied(sectionCount, rowsPerSection, 3);
+    t.table.reloadData();
+    QCOMPARE(t.table.indexPathsForVisibleRows().first(), inView.first());
+    QCOMPARE(t.shownAt().value(inView.first()), shown.value(inView.first()));
+    QVERIFY2(t.misplacedRows().isEmpty(), qPrintable(t.misplacedRows()));
+
+    // Once every row is measured, every row lies under the one before.
+    QVERIFY(testsupport::waitForSteps([&t] { return !t.table.isMeasuringRows(); },
+                                      [&t] { return t.table.measuredRowCount(); }));
+    QCOMPARE(t.shownAt().value(inView.first()), shown.value(inView.first()));
+    QVERIFY2(t.rowOutOfPlace().isEmpty(), qPrintable(t.rowOutOfPlace()));
+}
+
+// The keys work a long list in the turn of its reload, through rows not measured yet: End shows
+// the last row at the bottom, Page Up a screen above, Up the rows above one by one, Home the top;
+// the rows in view are always the right ones in place.
+void TestTableView::keysGoThroughRowsNotMeasured()
+{
+    Table t({});
+    t.table.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.table));
+    t.table.setFocus();
+    QTRY_VERIFY(t.table.hasFocus());
+    t.rows.sections = varied(1, 100000);
+    t.table.reloadData();
+    QTest::keyClick(&t.table, Qt::Key_End);
+    const IndexPath last{0, 99999};
+    QVERIFY(t.table.cellForRow(last));
+    QCOMPARE(t.table.cellForRow(last)->geometry().bottom() + 1, t.table.viewport()->height());
+    QVERIFY2(t.misplacedRows().isEmpty(), qPrintable(t.misplacedRows()));
+
+    const IndexPath top = t.table.indexPathsForVisibleRows().first();
+    QTest::keyClick(&t.table, Qt::Key_PageUp);
+    QVERIFY2(t.misplacedRows().isEmpty(), qPrintable(t.misplacedRows()));
+    QVERIFY(t.table.indexPathsForVisibleRows().last() <= top);
+    QVERIFY(t.table.indexPathsForVisibleRows().last().row >= top.row - 1);
+
+    QTest::keyClick(&t.table, Qt::Key_Down);
+    QVERIFY(t.table.currentRow());
+    const IndexPath first = *t.table.currentRow();
+    QCOMPARE(first.section, 0);
+    QVERIFY(first.row > top.row - 30);
+    for (int i = 1; i <= 40; ++i) {
+        QTest::keyClick(&t.table, Qt::Key_Up);
+        QCOMPARE(t.table.currentRow()->row, first.row - i);
+        QVERIFY(t.table.cellForRow(*t.table.currentRow()));
+        QVERIFY2(t.misplacedRows().isEmpty(), qPrintable(t.misplacedRows()));
+    }
+    QTest::keyClick(&t.table, Qt::Key_Home);
+    QCOMPARE(t.table.contentOffset(), 0.0);
+    QCOMPARE(t.table.indexPathsForVisibleRows().first(), (IndexPath{0, 0}));
+    QVERIFY2(t.misplacedRows().isEmpty(), qPrintable(t.misplacedRows()));
 }
 
 // Rows added at the end of the last section (its last row replaced, as a conversation's typing row
