@@ -5,9 +5,9 @@
 // opened through the driver, the home feed fetched from the site):
 // - signed in: the client's start-up (bench-launched-client: the client's wiring, linking only what
 //   the client links; secrets from the keyring over the session bus, phrases, the shell, the home
-//   feed from the demo site, the chat socket opened in chat mode) until the first feed rows are
-//   painted; budgets: 1.5 times the loaded window in time, in CPU time (every thread of the
-//   process) and in resident memory; the ratios to the bare window are printed beside;
+//   feed from the demo site) until the paint that first shows the feed's rows (the chat socket,
+//   opened in chat mode once they are up, is not counted); budgets: 1.5 times the loaded window in time, in CPU time
+//   (every thread of the process) and in resident memory; the ratios to the bare window are printed beside;
 // - first launch: to the splash's first paint and on to the sign-in screen (after the splash's
 //   fixed wait once the site's settings are in).
 // Without a session bus the program runs itself again in a private one with a throwaway keyring.
@@ -19,6 +19,7 @@
 #include "fixture-site/fixturesite.h"
 #include "harness.h"
 #include "launchclock.h"
+#include "platform/pushservice.h"
 #include "platform/secretstore.h"
 #include "support/chatserver.h"
 
@@ -59,7 +60,8 @@ QList<double> runChild(const QString &program, const QStringList &arguments)
 }
 
 // A fresh profile: the site's configuration, and for a signed-in launch the settings a sign-in
-// in chat mode leaves (its secrets are in the keyring).
+// in chat mode leaves (its secrets are in the keyring), the device's push token among them: the
+// sign-in registered it, so a signed-in launch finds it rather than making it.
 struct Profile
 {
     QTemporaryDir dir;
@@ -70,13 +72,15 @@ struct Profile
         QDir(dir.path()).mkpath(QStringLiteral("config/quorvia/quorvia"));
         if (!chat)
             return;
+        const QString pushToken = QString::fromLatin1(QByteArray(PushService::TokenBytes, '\x5a').toHex());
         QFile ini(dir.filePath(QStringLiteral("config/quorvia/quorvia/settings.ini")));
         if (ini.open(QIODevice::WriteOnly))
             ini.write(QStringLiteral("[General]\nisUserLoginCompleted=true\nuserID=%1\nchatServerKey=%2\n"
-                                     "chatServerUrl=%3\nchatServerPort=%4\n")
+                                     "chatServerUrl=%3\nchatServerPort=%4\n%5=%6\ndeviceToken=%6\n")
                           .arg(fixture::demoAccount().id)
                           .arg(chat->options().key, chat->url())
                           .arg(chat->port())
+                          .arg(PushService::TokenSettingsKey, pushToken)
                           .toUtf8());
     }
 };

@@ -28,7 +28,6 @@ const QString PushService::ShowWindowKey = QStringLiteral("quorviaShowWindow");
 const QString PushService::LaunchPushKey = QStringLiteral("quorviaLaunchPush");
 
 namespace {
-constexpr int TokenBytes = 32;
 // A sender that neither finishes nor closes is cut off after this long.
 constexpr int SenderTimeoutMs = 5000;
 const char *BufferProperty = "quorviaPushBuffer";

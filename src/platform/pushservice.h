@@ -32,6 +32,7 @@ public:
 
     // The settings key of the token's bytes (kept as hex text), created on first registration.
     static const QString TokenSettingsKey;
+    static constexpr int TokenBytes = 32;
     // A payload with this key set is no push: another start of the client asks the running one
     // to come forward (activationRequested), since only one client owns the socket. The push that
     // start was given (--launch-push) rides along under LaunchPushKey and is delivered as tapped.
