@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
@@ -59,19 +60,30 @@ QList<double> runChild(const QString &program, const QStringList &arguments)
     return figures;
 }
 
+// Where the client keeps the artwork it drew, in a profile.
+const QString ArtworkFolder = QStringLiteral("cache/quorvia/quorvia/artwork");
+
 // A fresh profile: the site's configuration, and for a signed-in launch the settings a sign-in
 // in chat mode leaves (its secrets are in the keyring), the device's push token among them: the
-// sign-in registered it, so a signed-in launch finds it rather than making it.
+// sign-in registered it, so a signed-in launch finds it rather than making it. A signed-in profile
+// also holds the artwork an earlier launch drew (`artworkFrom`), as a member's
+// does at every launch but the first.
 struct Profile
 {
     QTemporaryDir dir;
-    Profile(fixture::FixtureSite &site, const testsupport::ChatServer *chat)
+    Profile(fixture::FixtureSite &site, const testsupport::ChatServer *chat, const QString &artworkFrom = {})
     {
         QDir(dir.path()).mkpath(QStringLiteral("resources"));
         site.writeConfig(dir.filePath(QStringLiteral("resources")));
         QDir(dir.path()).mkpath(QStringLiteral("config/quorvia/quorvia"));
         if (!chat)
             return;
+        if (!artworkFrom.isEmpty()) {
+            const QString artwork = dir.filePath(ArtworkFolder);
+            QDir(artwork).mkpath(QStringLiteral("."));
+            for (const QFileInfo &file : QDir(artworkFrom).entryInfoList(QDir::Files))
+                QFile::copy(file.filePath(), artwork + QLatin1Char('/') + file.fileName());
+        }
         const QString pushToken = QString::fromLatin1(QByteArray(PushService::TokenBytes, '\x5a').toHex());
         QFile ini(dir.filePath(QStringLiteral("config/quorvia/quorvia/settings.ini")));
         if (ini.open(QIODevice::WriteOnly))
@@ -191,9 +203,13 @@ int main(int argc, char *argv[])
     };
 
     bool failed = false;
+    // The artwork a first signed-in launch drew, which every timed signed-in launch finds.
+    Profile first(site, &chat);
+    runChild(client, {QString::number(bench::launchClockNs()), first.dir.path()});
+    const QString drawnArtwork = first.dir.filePath(ArtworkFolder);
     // One launch in a fresh profile; its figures, or none (and `failed`) when it gave fewer than `count`.
     const auto launchOnce = [&](const testsupport::ChatServer *signedInChat, int count) {
-        Profile profile(site, signedInChat);
+        Profile profile(site, signedInChat, drawnArtwork);
         const QList<double> figures = runChild(client, {QString::number(bench::launchClockNs()), profile.dir.path()});
         if (figures.size() != count) {
             failed = true;
