@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -204,9 +205,14 @@ int main(int argc, char *argv[])
 
     bool failed = false;
     // The artwork a first signed-in launch drew, which every timed signed-in launch finds.
-    Profile first(site, &chat);
-    runChild(client, {QString::number(bench::launchClockNs()), first.dir.path()});
-    const QString drawnArtwork = first.dir.filePath(ArtworkFolder);
+    // A first launch that did not reach the feed (the keyring still starting) is made again.
+    std::unique_ptr<Profile> first;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        first = std::make_unique<Profile>(site, &chat);
+        if (runChild(client, {QString::number(bench::launchClockNs()), first->dir.path()}).size() == 3)
+            break;
+    }
+    const QString drawnArtwork = first->dir.filePath(ArtworkFolder);
     // One launch in a fresh profile; its figures, or none (and `failed`) when it gave fewer than `count`.
     const auto launchOnce = [&](const testsupport::ChatServer *signedInChat, int count) {
         Profile profile(site, signedInChat, drawnArtwork);

@@ -7,12 +7,10 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class DesktopNotifier;
 class QLocalServer;
-class QLockFile;
 class QLocalSocket;
 
 // The remote-notification service of the desktop build. It hands out a device token (32 random
@@ -111,7 +109,9 @@ private:
     void showDesktopNotification(const QVariantMap &payload);
 
     QLocalServer *m_server = nullptr;
-    std::unique_ptr<QLockFile> m_lock;
+    // The socket's lock file, open and locked while this client listens (-1: none).
+    int m_lockFd = -1;
+    QString m_lockPath;
     DesktopNotifier *m_notifier = nullptr;
     std::optional<QVariantMap> m_launchPayload;
     std::function<AppState()> m_stateProvider;
