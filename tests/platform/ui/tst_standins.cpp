@@ -600,6 +600,8 @@ void TestStandIns::keptArtworkIsDrawnAgainWhenItCannotBeTrusted()
     const QString name = QStringLiteral("photo_like");
     const QSize size(28, 26);
     QDir folder(AppPaths::cacheDir() + QStringLiteral("/artwork"));
+    // What earlier tests drew is kept on workers: their files land before the folder is emptied.
+    QThreadPool::globalInstance()->waitForDone();
     folder.removeRecursively();
     const auto keptFiles = [&folder] { return folder.entryList(QDir::Files); };
 
