@@ -5,9 +5,9 @@
 // opened through the driver, the home feed fetched from the site):
 // - signed in: the client's start-up (bench-launched-client: the client's wiring, linking only what
 //   the client links; secrets from the keyring over the session bus, phrases, the shell, the home
-//   feed from the demo site, the chat socket opened in chat mode) until the first feed rows are
-//   painted; budgets: 1.5 times the loaded window in time, in CPU time (every thread of the
-//   process) and in resident memory; the ratios to the bare window are printed beside;
+//   feed from the demo site) until the paint that first shows the feed's rows (the chat socket,
+//   opened in chat mode once they are up, is not counted); budgets: 1.5 times the loaded window in time, in CPU time
+//   (every thread of the process) and in resident memory; the ratios to the bare window are printed beside;
 // - first launch: to the splash's first paint and on to the sign-in screen (after the splash's
 //   fixed wait once the site's settings are in).
 // Without a session bus the program runs itself again in a private one with a throwaway keyring.
@@ -19,6 +19,7 @@
 #include "fixture-site/fixturesite.h"
 #include "harness.h"
 #include "launchclock.h"
+#include "platform/pushservice.h"
 #include "platform/secretstore.h"
 #include "support/chatserver.h"
 
@@ -26,12 +27,14 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,25 +61,39 @@ QList<double> runChild(const QString &program, const QStringList &arguments)
     return figures;
 }
 
+// Where the client keeps the artwork it drew, in a profile.
+const QString ArtworkFolder = QStringLiteral("cache/quorvia/quorvia/artwork");
+
 // A fresh profile: the site's configuration, and for a signed-in launch the settings a sign-in
-// in chat mode leaves (its secrets are in the keyring).
+// in chat mode leaves (its secrets are in the keyring), the device's push token among them: the
+// sign-in registered it, so a signed-in launch finds it rather than making it. A signed-in profile
+// also holds the artwork an earlier launch drew (`artworkFrom`), as a member's
+// does at every launch but the first.
 struct Profile
 {
     QTemporaryDir dir;
-    Profile(fixture::FixtureSite &site, const testsupport::ChatServer *chat)
+    Profile(fixture::FixtureSite &site, const testsupport::ChatServer *chat, const QString &artworkFrom = {})
     {
         QDir(dir.path()).mkpath(QStringLiteral("resources"));
         site.writeConfig(dir.filePath(QStringLiteral("resources")));
         QDir(dir.path()).mkpath(QStringLiteral("config/quorvia/quorvia"));
         if (!chat)
             return;
+        if (!artworkFrom.isEmpty()) {
+            const QString artwork = dir.filePath(ArtworkFolder);
+            QDir(artwork).mkpath(QStringLiteral("."));
+            for (const QFileInfo &file : QDir(artworkFrom).entryInfoList(QDir::Files))
+                QFile::copy(file.filePath(), artwork + QLatin1Char('/') + file.fileName());
+        }
+        const QString pushToken = QString::fromLatin1(QByteArray(PushService::TokenBytes, '\x5a').toHex());
         QFile ini(dir.filePath(QStringLiteral("config/quorvia/quorvia/settings.ini")));
         if (ini.open(QIODevice::WriteOnly))
             ini.write(QStringLiteral("[General]\nisUserLoginCompleted=true\nuserID=%1\nchatServerKey=%2\n"
-                                     "chatServerUrl=%3\nchatServerPort=%4\n")
+                                     "chatServerUrl=%3\nchatServerPort=%4\n%5=%6\ndeviceToken=%6\n")
                           .arg(fixture::demoAccount().id)
                           .arg(chat->options().key, chat->url())
                           .arg(chat->port())
+                          .arg(PushService::TokenSettingsKey, pushToken)
                           .toUtf8());
     }
 };
@@ -187,9 +204,18 @@ int main(int argc, char *argv[])
     };
 
     bool failed = false;
+    // The artwork a first signed-in launch drew, which every timed signed-in launch finds.
+    // A first launch that did not reach the feed (the keyring still starting) is made again.
+    std::unique_ptr<Profile> first;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        first = std::make_unique<Profile>(site, &chat);
+        if (runChild(client, {QString::number(bench::launchClockNs()), first->dir.path()}).size() == 3)
+            break;
+    }
+    const QString drawnArtwork = first->dir.filePath(ArtworkFolder);
     // One launch in a fresh profile; its figures, or none (and `failed`) when it gave fewer than `count`.
     const auto launchOnce = [&](const testsupport::ChatServer *signedInChat, int count) {
-        Profile profile(site, signedInChat);
+        Profile profile(site, signedInChat, drawnArtwork);
         const QList<double> figures = runChild(client, {QString::number(bench::launchClockNs()), profile.dir.path()});
         if (figures.size() != count) {
             failed = true;

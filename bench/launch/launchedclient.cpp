@@ -25,21 +25,30 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-// Notes the first paint of `screen` or of a widget inside it (a screen may paint nothing itself).
+// Notes the first paint of `screen` or of a widget inside it (a screen may paint nothing itself),
+// or, before a screen is named, of the widget `showing` gives (null while it has nothing to show),
+// and calls `afterPaint` once that paint is done, before whatever the client queued meanwhile
+// (filters of the application see the paint before the widget's own do).
 class ScreenPaint : public QObject
 {
 public:
     QWidget *screen = nullptr;
+    std::function<QWidget *()> showing;
+    std::function<void()> afterPaint;
     bool painted = false;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (screen && event->type() == QEvent::Paint && watched->isWidgetType()) {
+        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
-            if (widget == screen || screen->isAncestorOf(widget))
+            QWidget *target = screen ? screen : showing ? showing() : nullptr;
+            if (target && (widget == target || target->isAncestorOf(widget))) {
                 painted = true;
+                QMetaObject::invokeMethod(this, afterPaint, Qt::QueuedConnection);
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -83,6 +92,13 @@ int main(int argc, char *argv[])
     // Any widget's paint is the window's first (the window itself is covered by its screens).
     app.installEventFilter(&window);
     ScreenPaint target;
+    // The feed's rows are timed once the paint that first shows them is done, not at a frame asked
+    // for after they were seen: what the client starts once its rows are up is not part of the
+    // launch.
+    target.showing = [&delegate]() -> QWidget * {
+        CenterViewController *feed = homeFeed(delegate);
+        return feed && !feed->feedTableView()->visibleCells().isEmpty() ? feed->feedTableView()->viewport() : nullptr;
+    };
     app.installEventFilter(&target);
     QWidget *watched = nullptr;
     double splashMs = 0;
@@ -90,15 +106,11 @@ int main(int argc, char *argv[])
     double splashCpuMs = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (!watched) {
-            if (CenterViewController *feed = homeFeed(delegate)) {
-                if (!feed->feedTableView()->visibleCells().isEmpty())
-                    watched = feed->feedTableView()->viewport();
-            } else if (NavigationController *root = delegate.rootNavigationController()) {
-                // No root yet while a signed-in launch waits for the keyring.
-                if (auto *login = qobject_cast<LoginViewController *>(root->topViewController()))
-                    watched = login;
-            }
+        // The sign-in screen of a first launch (a feed is watched by `target.showing`).
+        if (!watched && !target.painted && !homeFeed(delegate)) {
+            // No root yet while a signed-in launch waits for the keyring.
+            if (NavigationController *root = delegate.rootNavigationController())
+                watched = qobject_cast<LoginViewController *>(root->topViewController());
             if (watched) {
                 target.screen = watched;
                 watched->update();
@@ -112,15 +124,15 @@ int main(int argc, char *argv[])
             splashMiB = residentMiB();
             splashCpuMs = processCpuMs();
         }
-        if (target.painted) {
-            if (splashMs > 0)
-                std::printf("%.1f %.1f %.1f %.1f\n", splashMs, splashMiB, ms(), splashCpuMs);
-            else
-                std::printf("%.1f %.1f %.1f\n", ms(), residentMiB(), processCpuMs());
-            std::fflush(stdout);
-            app.exit(0);
-        }
     });
+    target.afterPaint = [&] {
+        if (splashMs > 0)
+            std::printf("%.1f %.1f %.1f %.1f\n", splashMs, splashMiB, ms(), splashCpuMs);
+        else
+            std::printf("%.1f %.1f %.1f\n", ms(), residentMiB(), processCpuMs());
+        std::fflush(stdout);
+        app.exit(0);
+    };
     poll.start(1);
     QTimer::singleShot(30000, &app, [&] {
         std::fprintf(stderr, "bench_launch: no first paint in 30 s (window painted: %d, screen watched: %s)\n",

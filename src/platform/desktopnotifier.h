@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QHash>
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 
+#include <deque>
+
 // Desktop notifications through the freedesktop notification service on the session bus. A click
 // on one (its default action) hands back the payload it was shown with. Where the session has no
-// such service, nothing is shown and nothing is reported.
+// such service, nothing is shown and nothing is reported. The payloads kept for a click are
+// bounded: past the ceiling the oldest notification is closed and its click forgotten.
 class DesktopNotifier : public QObject
 {
     Q_OBJECT
@@ -15,14 +18,17 @@ public:
     static inline const QString Service = QStringLiteral("org.freedesktop.Notifications");
     static inline const QString Path = QStringLiteral("/org/freedesktop/Notifications");
     static inline const QString Interface = QStringLiteral("org.freedesktop.Notifications");
-    // Notifications waiting for a click are forgotten beyond this many.
-    static constexpr int MaxPending = 32;
 
+    // On the session bus, or on `bus`.
     explicit DesktopNotifier(QObject *parent = nullptr);
+    DesktopNotifier(const QDBusConnection &bus, QObject *parent = nullptr);
 
     // Asks the service to show the notification; does not wait for it.
     void notify(const QString &summary, const QString &body, const QVariantMap &payload);
-    int pendingCount() const { return int(m_pending.size()); }
+    // Notifications asked for or shown whose payload is kept for a click, and the payloads'
+    // bytes: within the row of the table of bounds (SessionBounds::Held::NotificationsWaiting).
+    int pendingCount() const { return int(m_waiting.size()); }
+    qint64 pendingBytes() const { return m_waitingBytes; }
 
 signals:
     // The member clicked the notification shown with `payload`.
@@ -35,6 +41,20 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    QHash<uint, QVariantMap> m_pending;
-    QList<uint> m_order;
+    struct Waiting
+    {
+        quint64 ticket; // this notifier's own number, known before the service answers
+        uint id; // the service's, 0 until it answered
+        QVariantMap payload;
+        qint64 bytes;
+    };
+    std::deque<Waiting>::iterator shownAs(uint id);
+    void forget(qsizetype index);
+    void close(uint id);
+
+    QDBusConnection m_bus;
+    // Oldest first.
+    std::deque<Waiting> m_waiting;
+    qint64 m_waitingBytes = 0;
+    quint64 m_lastTicket = 0;
 };

@@ -14,21 +14,26 @@
 #include <QJsonParseError>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 const QString PushService::TokenSettingsKey = QStringLiteral("pushServiceToken");
 const QString PushService::ShowWindowKey = QStringLiteral("quorviaShowWindow");
 const QString PushService::LaunchPushKey = QStringLiteral("quorviaLaunchPush");
 
 namespace {
-constexpr int TokenBytes = 32;
 // A sender that neither finishes nor closes is cut off after this long.
 constexpr int SenderTimeoutMs = 5000;
 const char *BufferProperty = "quorviaPushBuffer";
@@ -168,19 +173,46 @@ bool PushService::startListening(const QString &path)
         return false;
     }
     m_anotherClientListens = false;
-    // The lock decides which client owns the socket; it is held while this one listens. A lock
-    // left by a client that is no longer running is taken over.
-    auto lock = std::make_unique<QLockFile>(target + QStringLiteral(".lock"));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError) {
-            qCWarning(lcPlatform) << "push: another client receives the pushes at" << target;
-            m_anotherClientListens = true;
-        } else {
+    // The lock decides which client owns the socket; it is held while this one listens. The
+    // kernel's own lock on the file (which QLockFile takes too, so either sees the other) goes
+    // with the process that held it, so a client that ended leaves no lock to take over, and
+    // taking it writes nothing: QLockFile forces its file to the disk at every launch.
+    const QByteArray lockPath = QFile::encodeName(target + QStringLiteral(".lock"));
+    int lock = -1;
+    // A client that stops removes the file it held; one opened just before that is taken again.
+    for (int attempt = 0; attempt < 3 && lock < 0; ++attempt) {
+        lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0) {
             qCWarning(lcPlatform) << "push: cannot take the lock of" << target;
+            return false;
         }
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                qCWarning(lcPlatform) << "push: another client receives the pushes at" << target;
+                m_anotherClientListens = true;
+            } else {
+                qCWarning(lcPlatform) << "push: cannot take the lock of" << target;
+            }
+            ::close(lock);
+            return false;
+        }
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(lock, &held) != 0 || ::stat(lockPath.constData(), &named) != 0 || held.st_ino != named.st_ino ||
+            held.st_dev != named.st_dev) {
+            ::close(lock);
+            lock = -1;
+        }
+    }
+    if (lock < 0) {
+        qCWarning(lcPlatform) << "push: cannot take the lock of" << target;
         return false;
     }
+    auto release = qScopeGuard([lock] { ::close(lock); });
     {
         // A socket file that answers belongs to a client still running, not to a run that ended.
         QLocalSocket probe;
@@ -203,7 +235,9 @@ bool PushService::startListening(const QString &path)
     }
     connect(server, &QLocalServer::newConnection, this, &PushService::onNewConnection);
     m_server = server;
-    m_lock = std::move(lock);
+    release.dismiss();
+    m_lockFd = lock;
+    m_lockPath = target + QStringLiteral(".lock");
     return true;
 }
 
@@ -214,7 +248,12 @@ void PushService::stopListening()
         delete m_server;
         m_server = nullptr;
     }
-    m_lock.reset();
+    if (m_lockFd >= 0) {
+        // Removed while still held, so no other client takes the lock of a file about to go.
+        if (!m_lockPath.isEmpty())
+            ::unlink(QFile::encodeName(m_lockPath).constData());
+        ::close(std::exchange(m_lockFd, -1));
+    }
 }
 
 bool PushService::isListening() const

@@ -7,12 +7,10 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class DesktopNotifier;
 class QLocalServer;
-class QLockFile;
 class QLocalSocket;
 
 // The remote-notification service of the desktop build. It hands out a device token (32 random
@@ -32,6 +30,7 @@ public:
 
     // The settings key of the token's bytes (kept as hex text), created on first registration.
     static const QString TokenSettingsKey;
+    static constexpr int TokenBytes = 32;
     // A payload with this key set is no push: another start of the client asks the running one
     // to come forward (activationRequested), since only one client owns the socket. The push that
     // start was given (--launch-push) rides along under LaunchPushKey and is delivered as tapped.
@@ -110,7 +109,9 @@ private:
     void showDesktopNotification(const QVariantMap &payload);
 
     QLocalServer *m_server = nullptr;
-    std::unique_ptr<QLockFile> m_lock;
+    // The socket's lock file, open and locked while this client listens (-1: none).
+    int m_lockFd = -1;
+    QString m_lockPath;
     DesktopNotifier *m_notifier = nullptr;
     std::optional<QVariantMap> m_launchPayload;
     std::function<AppState()> m_stateProvider;

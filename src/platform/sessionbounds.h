@@ -43,6 +43,7 @@ enum class Held {
     StoreKept,
     KeptForms,
     NoticesWaiting,
+    NotificationsWaiting,
 };
 
 struct Bound
@@ -88,6 +89,9 @@ inline constexpr Bound Table[] = {
     {Held::KeptForms, "kept forms", 5, 4 * MiB, AtCeiling::DropOldestTold},
     // Passing notices waiting behind the one showing, weighed by their text.
     {Held::NoticesWaiting, "notices waiting", 4, 64 * KiB, AtCeiling::TrimOldest},
+    // Desktop notifications asked for or shown, each keeping its push's payload (weighed as JSON)
+    // for a click; the oldest is closed on the desktop when it goes.
+    {Held::NotificationsWaiting, "desktop notifications waiting for a click", 32, 512 * KiB, AtCeiling::TrimOldest},
 };
 
 constexpr std::size_t size()

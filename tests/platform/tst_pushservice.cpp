@@ -275,6 +275,49 @@ private slots:
         QVERIFY(!second.anotherClientListens());
     }
 
+    // Taking the socket at start sends nothing to the disk from the window's thread (so nothing
+    // there waits for the disk; the kernel counts the bytes a thread gives the storage), whether the lock file is new
+    // or left by a run that ended without stopping; the lock is free again once its holder stopped.
+    void takingTheSocketWritesNothing_data()
+    {
+        QTest::addColumn<bool>("leftByAnEndedRun");
+        QTest::addRow("no lock file yet") << false;
+        QTest::addRow("lock file of a run that ended") << true;
+    }
+
+    void takingTheSocketWritesNothing()
+    {
+        QFETCH(bool, leftByAnEndedRun);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("push"));
+        if (leftByAnEndedRun) {
+            QFile left(path + QStringLiteral(".lock"));
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write("4242\nquorvia\nhost\n");
+        }
+        const auto written = [] {
+            QFile io(QStringLiteral("/proc/thread-self/io"));
+            if (!io.open(QIODevice::ReadOnly))
+                return qint64(-1);
+            for (const QByteArray &line : io.readAll().split('\n')) {
+                if (line.startsWith("write_bytes:"))
+                    return line.mid(12).trimmed().toLongLong();
+            }
+            return qint64(-1);
+        };
+        const qint64 before = written();
+        if (before < 0)
+            QSKIP("the kernel counts no thread's output here");
+        PushService first;
+        QVERIFY(first.startListening(path));
+        QCOMPARE(written() - before, 0);
+        PushService second;
+        QVERIFY(!second.startListening(path));
+        QVERIFY(second.anotherClientListens());
+        first.stopListening();
+        QVERIFY(second.startListening(path));
+    }
+
     // The demo's way of sending a push: the fixture program's "push" command.
     void fixtureProgramDeliversAPush()
     {

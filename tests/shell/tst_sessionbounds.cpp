@@ -7,6 +7,7 @@
 #include "fixture-site/fixturesite.h"
 #include "messages/chatviewcontroller.h"
 #include "messages/conversation.h"
+#include "platform/desktopnotifier.h"
 #include "platform/sessionbounds.h"
 #include "platform/socketio/client.h"
 #include "platform/ui/drafts.h"
@@ -22,12 +23,17 @@
 #include "support/testsupport.h"
 
 #include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
 #include <QNetworkCacheMetaData>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -78,6 +84,42 @@ std::shared_ptr<Message> messageWith(const QString &text, const QString &from = 
     message->mTo = QStringLiteral("1");
     return message;
 }
+
+// The desktop's notification service, standing in on a private bus, holding its answers until it
+// is told to give them: what the client asks to show waits on it, then waits for a click.
+class HeldNotificationService : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    explicit HeldNotificationService(const QDBusConnection &bus)
+        : m_bus(bus)
+    {
+    }
+    QList<QDBusMessage> held;
+    QList<uint> closed;
+
+    // Answers every call held, in the order they came, with ids 1, 2, ...
+    void answerAll()
+    {
+        for (const QDBusMessage &call : std::exchange(held, {}))
+            m_bus.send(call.createReply(QVariant::fromValue(++m_lastId)));
+    }
+
+public slots:
+    uint Notify(const QString &, uint, const QString &, const QString &, const QString &, const QStringList &,
+                const QVariantMap &, int)
+    {
+        setDelayedReply(true);
+        held.append(message());
+        return 0;
+    }
+    void CloseNotification(uint id) { closed.append(id); }
+
+private:
+    QDBusConnection m_bus;
+    uint m_lastId = 0;
+};
 
 } // namespace
 
@@ -443,6 +485,66 @@ class TestSessionBounds : public QObject
         filled.offeredCount = count;
     }
 
+    // Notifications asked of a service that holds its answers, many small then some large: those
+    // waiting keep to the ceiling in count and in bytes, the oldest closed and forgotten, and the
+    // newest still opens its push when clicked.
+    void fillNotificationsWaiting(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        QVERIFY2(daemon.waitForStarted(), "dbus-daemon is needed");
+        const auto stop = qScopeGuard([&daemon] {
+            QDBusConnection::disconnectFromBus(QStringLiteral("bounds service"));
+            QDBusConnection::disconnectFromBus(QStringLiteral("bounds client"));
+            daemon.terminate();
+            daemon.waitForFinished();
+        });
+        while (!daemon.canReadLine() && daemon.waitForReadyRead(testsupport::EventTimeoutMs)) { }
+        QVERIFY2(daemon.canReadLine(), "the private bus gave no address");
+        const QString address = QString::fromUtf8(daemon.readLine().trimmed());
+        QDBusConnection serviceSide = QDBusConnection::connectToBus(address, QStringLiteral("bounds service"));
+        QDBusConnection clientSide = QDBusConnection::connectToBus(address, QStringLiteral("bounds client"));
+        QVERIFY(serviceSide.isConnected() && clientSide.isConnected());
+        HeldNotificationService stand(serviceSide);
+        QVERIFY(serviceSide.registerService(DesktopNotifier::Service));
+        QVERIFY(serviceSide.registerObject(DesktopNotifier::Path, &stand, QDBusConnection::ExportAllSlots));
+
+        DesktopNotifier notifier(clientSide);
+        QSignalSpy notified(&notifier, &DesktopNotifier::notified);
+        QSignalSpy activated(&notifier, &DesktopNotifier::activated);
+        const QString large(int(bound.bytes / 6), QLatin1Char('l'));
+        const qint64 small = bound.count + 4;
+        const qint64 count = small + 8;
+        for (qint64 i = 1; i <= count; ++i) {
+            const QString alert = i <= small ? QStringLiteral("Message %1").arg(i) : large;
+            const QVariantMap payload{{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), alert}}},
+                                      {QStringLiteral("n"), i}};
+            notifier.notify(QStringLiteral("Quorvia"), alert, payload);
+            filled.offeredBytes += alert.size();
+            filled.held(notifier.pendingCount(), notifier.pendingBytes());
+        }
+        filled.offeredCount = count;
+        QTRY_COMPARE(stand.held.size(), count);
+        stand.answerAll();
+        QTRY_COMPARE(notified.size(), count);
+        filled.held(notifier.pendingCount(), notifier.pendingBytes());
+        QVERIFY(notifier.pendingCount() > 0);
+        // Forgotten while the service was asked: each closed once its id came.
+        QTRY_COMPARE(stand.closed.size(), count - notifier.pendingCount());
+        QCOMPARE(stand.closed.constFirst(), 1u);
+
+        // The oldest's click is nobody's; the newest's opens its push.
+        for (const uint id : {1u, uint(count)}) {
+            QDBusMessage click = QDBusMessage::createSignal(DesktopNotifier::Path, DesktopNotifier::Interface,
+                                                            QStringLiteral("ActionInvoked"));
+            click << id << QStringLiteral("default");
+            serviceSide.send(click);
+        }
+        QTRY_COMPARE(activated.size(), 1);
+        QCOMPARE(activated.constFirst().at(0).toMap().value(QStringLiteral("n")).toLongLong(), count);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -525,6 +627,9 @@ private slots:
             break;
         case Held::NoticesWaiting:
             fillNoticesWaiting(bound, filled);
+            break;
+        case Held::NotificationsWaiting:
+            fillNotificationsWaiting(bound, filled);
             break;
         }
         if (QTest::currentTestFailed())

@@ -1,9 +1,16 @@
 #include "platform/ui/pictures.h"
 
+#include "platform/paths.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QSaveFile>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -50,8 +57,104 @@ QString pathFor(const QString &name)
     return {};
 }
 
+// Rendered artwork is kept on disk across launches, so a launch draws its first screen without
+// parsing vector artwork or loading the image plugins that do. One file per picture, size and
+// ratio, so there are only as many as the client draws; each holds the digest of the artwork and
+// the Qt that drew it, and pixels drawn from other artwork, or a file cut short or unreadable, are
+// drawn again and the file replaced.
+namespace Kept {
+
+constexpr char Magic[] = "quorvia-artwork-1";
+
+bool keepable(QImage::Format format)
+{
+    return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32 ||
+        format == QImage::Format_RGB32;
+}
+
+QString fileFor(const QString &path, const QSize &points, qreal ratio)
+{
+    const QString size = points.isValid() && !points.isEmpty()
+        ? QString::number(points.width()) + QLatin1Char('x') + QString::number(points.height())
+        : QStringLiteral("natural");
+    return AppPaths::cacheDir() + QStringLiteral("/artwork/") + QFileInfo(path).fileName() + QLatin1Char('-') + size +
+        QLatin1Char('@') + QString::number(qRound(ratio * 100)) + QStringLiteral(".px");
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(qVersion(), qstrlen(qVersion()));
+    hash.addData(file.readAll());
+    return hash.result();
+}
+
+QImage read(const QString &kept, const QByteArray &digest)
+{
+    QFile file(kept);
+    if (digest.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    QByteArray magic;
+    QByteArray drawnFrom;
+    qint32 width = 0;
+    qint32 height = 0;
+    qint32 format = 0;
+    double ratio = 0;
+    in >> magic >> drawnFrom >> width >> height >> format >> ratio;
+    if (in.status() != QDataStream::Ok || magic != Magic || drawnFrom != digest || width <= 0 || height <= 0 ||
+        width > 8192 || height > 8192 || !keepable(QImage::Format(format)) || !(ratio > 0))
+        return {};
+    QImage image(width, height, QImage::Format(format));
+    if (image.isNull() || file.size() - file.pos() != image.sizeInBytes())
+        return {};
+    if (in.readRawData(reinterpret_cast<char *>(image.bits()), int(image.sizeInBytes())) != image.sizeInBytes())
+        return {};
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// On a worker: the window does not wait for the disk.
+void keep(const QString &kept, const QByteArray &digest, const QImage &image)
+{
+    if (digest.isEmpty() || image.isNull() || !keepable(image.format()))
+        return;
+    QThreadPool::globalInstance()->start([kept, digest, image] {
+        QDir().mkpath(QFileInfo(kept).absolutePath());
+        QSaveFile file(kept);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        QDataStream out(&file);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << QByteArray(Magic) << digest << qint32(image.width()) << qint32(image.height()) << qint32(image.format())
+            << double(image.devicePixelRatio());
+        out.writeRawData(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
+        if (out.status() == QDataStream::Ok)
+            file.commit();
+    });
+}
+
+}
+
+QImage draw(const QString &path, const QSize &points, qreal ratio);
+
 // At `ratio` pixels per point: an SVG is drawn at those pixels, not drawn larger and shrunk.
 QImage render(const QString &path, const QSize &points, qreal ratio = Scale)
+{
+    const QString kept = Kept::fileFor(path, points, ratio);
+    const QByteArray digest = Kept::digestOf(path);
+    if (QImage image = Kept::read(kept, digest); !image.isNull())
+        return image;
+    QImage image = draw(path, points, ratio);
+    Kept::keep(kept, digest, image);
+    return image;
+}
+
+QImage draw(const QString &path, const QSize &points, qreal ratio)
 {
     QImageReader reader(path);
     QSize natural = reader.size();

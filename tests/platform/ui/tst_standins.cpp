@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include "platform/notificationcenter.h"
+#include "platform/paths.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
@@ -30,6 +31,8 @@
 #include <QTextLayout>
 #include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 namespace {
 
@@ -91,6 +94,8 @@ private slots:
     void namedPictures();
     void opaquePicturesTakeTheWindowsFormat_data();
     void opaquePicturesTakeTheWindowsFormat();
+    void keptArtworkIsDrawnAgainWhenItCannotBeTrusted_data();
+    void keptArtworkIsDrawnAgainWhenItCannotBeTrusted();
     void pictureViewShowsWhatItWasLastGiven_data();
     void pictureViewShowsWhatItWasLastGiven();
     void progressStaysInRange_data();
@@ -564,6 +569,96 @@ void TestStandIns::opaquePicturesTakeTheWindowsFormat()
     QCOMPARE(placeholder.size(), QSize(70, 45));
     QCOMPARE(placeholder.devicePixelRatio(), 1.0);
     QCOMPARE(Pictures::imageAtRatio(QStringLiteral("photo-placeholder"), QSize(70, 45), 2).size(), QSize(140, 90));
+}
+
+void TestStandIns::keptArtworkIsDrawnAgainWhenItCannotBeTrusted_data()
+{
+    // What becomes of the file an earlier run kept of the artwork, before the artwork is shown again.
+    QTest::addColumn<QString>("spoil");
+    QTest::addColumn<bool>("keptShown"); // the kept pixels are shown (else the artwork drawn afresh)
+    QTest::addRow("kept as it was drawn") << "none" << false;
+    QTest::addRow("kept pixels are what is shown") << "pixels" << true;
+    QTest::addRow("drawn from other artwork (the artwork changed)") << "other" << false;
+    QTest::addRow("cut short") << "short" << false;
+    QTest::addRow("unreadable") << "garbage" << false;
+    QTest::addRow("empty") << "empty" << false;
+}
+
+// A button showing `name` as Pictures gives it now, as the member sees it.
+static QImage shownArtwork(const QString &name, const QSize &size)
+{
+    Button button;
+    button.setImage(Pictures::image(name, size));
+    button.resize(size);
+    return button.grab().toImage();
+}
+
+void TestStandIns::keptArtworkIsDrawnAgainWhenItCannotBeTrusted()
+{
+    QFETCH(QString, spoil);
+    QFETCH(bool, keptShown);
+    const QString name = QStringLiteral("photo_like");
+    const QSize size(28, 26);
+    QDir folder(AppPaths::cacheDir() + QStringLiteral("/artwork"));
+    // What earlier tests drew is kept on workers: their files land before the folder is emptied.
+    QThreadPool::globalInstance()->waitForDone();
+    folder.removeRecursively();
+    const auto keptFiles = [&folder] { return folder.entryList(QDir::Files); };
+
+    // Drawn with nothing kept: what the member must see, and the one file kept of it.
+    const QImage drawn = shownArtwork(name, size);
+    QVERIFY(!drawn.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(keptFiles().size(), 1, testsupport::EventTimeoutMs);
+    const QString kept = folder.filePath(keptFiles().constFirst());
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    file.close();
+
+    QByteArray spoilt = original;
+    if (spoil == QLatin1String("pixels")) {
+        // The last rows turned opaque blue, the file otherwise as it was.
+        const qsizetype row = 4 * qsizetype(size.width()) * 2;
+        for (qsizetype i = spoilt.size() - 4 * row; i + 3 < spoilt.size(); i += 4) {
+            const quint32 blue = 0xff0000ff;
+            std::memcpy(spoilt.data() + i, &blue, 4);
+        }
+    } else if (spoil == QLatin1String("other")) {
+        const QImage other = Pictures::image(QStringLiteral("photo_comment"), size);
+        QVERIFY(!other.isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(keptFiles().size(), 2, testsupport::EventTimeoutMs);
+        QString otherKept = keptFiles().constFirst();
+        if (folder.filePath(otherKept) == kept)
+            otherKept = keptFiles().constLast();
+        QFile otherFile(folder.filePath(otherKept));
+        QVERIFY(otherFile.open(QIODevice::ReadOnly));
+        spoilt = otherFile.readAll();
+        QCOMPARE(spoilt.size(), original.size());
+    } else if (spoil == QLatin1String("short")) {
+        spoilt.chop(5);
+    } else if (spoil == QLatin1String("garbage")) {
+        spoilt.fill('\x5a');
+    } else if (spoil == QLatin1String("empty")) {
+        spoilt.clear();
+    }
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(spoilt), spoilt.size());
+    file.close();
+
+    const QImage shown = shownArtwork(name, size);
+    if (!keptShown) {
+        QCOMPARE(shown, drawn);
+        // The spoilt file is replaced by the drawing, for the next run.
+        const auto keptBytes = [&kept] {
+            QFile again(kept);
+            return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(keptBytes(), original, testsupport::EventTimeoutMs);
+    } else {
+        QVERIFY(shown != drawn);
+        QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() - 1), QColor(Qt::blue));
+        QCOMPARE(shown.pixelColor(shown.width() / 2, 0), drawn.pixelColor(drawn.width() / 2, 0));
+    }
 }
 
 void TestStandIns::pictureViewShowsWhatItWasLastGiven_data()
