@@ -44,6 +44,7 @@ enum class Held {
     KeptForms,
     NoticesWaiting,
     NotificationsWaiting,
+    ArtworkDisk,
 };
 
 struct Bound
@@ -92,6 +93,9 @@ inline constexpr Bound Table[] = {
     // Desktop notifications asked for or shown, each keeping its push's payload (weighed as JSON)
     // for a click; the oldest is closed on the desktop when it goes.
     {Held::NotificationsWaiting, "desktop notifications waiting for a click", 32, 512 * KiB, AtCeiling::TrimOldest},
+    // Artwork drawn at a size and kept across launches: as many files as the sizes it was drawn at
+    // (a placeholder takes its view's size).
+    {Held::ArtworkDisk, "drawn artwork on disk", 2000, 32 * MiB, AtCeiling::TrimOldest},
 };
 
 constexpr std::size_t size()

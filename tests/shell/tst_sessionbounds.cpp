@@ -8,6 +8,7 @@
 #include "messages/chatviewcontroller.h"
 #include "messages/conversation.h"
 #include "platform/desktopnotifier.h"
+#include "platform/paths.h"
 #include "platform/sessionbounds.h"
 #include "platform/socketio/client.h"
 #include "platform/ui/drafts.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/keptpictures.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/notice.h"
+#include "platform/ui/pictures.h"
 #include "platform/ui/viewcontroller.h"
 #include "platform/urlcache.h"
 #include "support/scriptedchatpeer.h"
@@ -36,6 +38,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -485,6 +488,28 @@ class TestSessionBounds : public QObject
         filled.offeredCount = count;
     }
 
+    // Artwork drawn at ever more sizes (a placeholder takes its view's size): the folder it is kept
+    // in across launches stays within its ceiling, the newest drawing kept.
+    void fillArtworkDisk(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        const QString folder = AppPaths::cacheDir() + QStringLiteral("/artwork");
+        const int sizes = 200;
+        for (int i = 0; i < sizes; ++i) {
+            const QSize size(100 + i, 120);
+            const QImage drawn = Pictures::imageAtRatio(QStringLiteral("photo-placeholder"), size, 2);
+            QVERIFY(!drawn.isNull());
+            filled.offeredBytes += drawn.sizeInBytes();
+            ++filled.offeredCount;
+            // The drawing is kept on a worker; the folder is looked at once it was.
+            QThreadPool::globalInstance()->waitForDone();
+            const auto [count, bytes] = folderUse(folder);
+            filled.held(count, bytes);
+        }
+        QVERIFY2(QDir(folder).entryList({QStringLiteral("*-%1x120@200.px").arg(100 + sizes - 1)}, QDir::Files).size() ==
+                     1,
+                 "the newest drawing was not kept");
+    }
+
     // Notifications asked of a service that holds its answers, many small then some large: those
     // waiting keep to the ceiling in count and in bytes, the oldest closed and forgotten, and the
     // newest still opens its push when clicked.
@@ -630,6 +655,9 @@ private slots:
             break;
         case Held::NotificationsWaiting:
             fillNotificationsWaiting(bound, filled);
+            break;
+        case Held::ArtworkDisk:
+            fillArtworkDisk(bound, filled);
             break;
         }
         if (QTest::currentTestFailed())

@@ -1,5 +1,7 @@
 #include "platform/ui/imageloader.h"
 
+#include "platform/folderbudget.h"
+
 #include "platform/applifetime.h"
 #include "platform/asidefolder.h"
 #include "platform/httpclient.h"
@@ -58,84 +60,12 @@ QImage decode(const QByteArray &bytes)
 
 }
 
-// What the picture folder holds, oldest written first. Each picture makes its room before it is
-// written, so the folder stays within its ceiling at every moment, not only after a trim. The
-// folder is listed once, on a worker, when the first picture of the session is written to it: a
-// launch lists nothing. Used on the decoding threads only.
-class PictureFolderBudget
-{
-public:
-    explicit PictureFolderBudget(QString folder)
-        : m_folder(std::move(folder))
-    {
-    }
-
-    // Drops the oldest files until `bytes` more fit under `path`, and counts them there.
-    void makeRoom(const QString &path, qint64 bytes)
-    {
-        QMutexLocker lock(&m_mutex);
-        listOnce();
-        take(path);
-        while (!m_order.empty() && (m_total + bytes > DiskCacheLimit || qint64(m_order.size()) + 1 > DiskCacheFiles)) {
-            QFile::remove(m_order.front().path);
-            take(m_order.front().path);
-        }
-        m_order.push_back({path, bytes});
-        m_where.insert(path, std::prev(m_order.end()));
-        m_total += bytes;
-    }
-
-    // The file meant for `path` was not kept after all.
-    void forget(const QString &path)
-    {
-        QMutexLocker lock(&m_mutex);
-        take(path);
-    }
-
-private:
-    struct File
-    {
-        QString path;
-        qint64 bytes = 0;
-    };
-
-    void listOnce()
-    {
-        if (std::exchange(m_listed, true))
-            return;
-        const QFileInfoList files =
-            QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
-        for (const QFileInfo &file : files) {
-            m_order.push_back({file.absoluteFilePath(), file.size()});
-            m_where.insert(m_order.back().path, std::prev(m_order.end()));
-            m_total += file.size();
-        }
-    }
-
-    void take(const QString &path)
-    {
-        const auto found = m_where.constFind(path);
-        if (found == m_where.cend())
-            return;
-        m_total -= (*found)->bytes;
-        m_order.erase(*found);
-        m_where.erase(found);
-    }
-
-    QMutex m_mutex;
-    const QString m_folder;
-    bool m_listed = false;
-    std::list<File> m_order;
-    QHash<QString, std::list<File>::iterator> m_where;
-    qint64 m_total = 0;
-};
-
 namespace {
 
 // Keeps a fetched picture on disk. It is written beside its place and moved into it only while the
 // member's session goes on: a sign-out sets the folder aside after ending the session, so a file
 // begun before that lands, if at all, in the folder set aside, never in the next member's.
-void keepOnDisk(const QString &path, const QByteArray &bytes, MemberSession::Id session, PictureFolderBudget &budget)
+void keepOnDisk(const QString &path, const QByteArray &bytes, MemberSession::Id session, FolderBudget &budget)
 {
     budget.makeRoom(path, bytes.size());
     QFile part(path + QStringLiteral(".part-") + QString::number(QRandomGenerator::global()->generate64(), 36));
@@ -199,7 +129,7 @@ void ImageLoader::setDiskCacheFolder(const QString &folder)
 {
     m_diskFolder = folder;
     QDir().mkpath(folder);
-    m_diskBudget = std::make_shared<PictureFolderBudget>(folder);
+    m_diskBudget = std::make_shared<FolderBudget>(folder, DiskCacheFiles, DiskCacheLimit);
     AsideFolder::deleteLeftovers(folder);
 }
 
@@ -240,7 +170,7 @@ void ImageLoader::forgetMember()
     // files, which the window does not wait for. The next member starts with an empty folder.
     AsideFolder::empty(m_diskFolder);
     QDir().mkpath(m_diskFolder);
-    m_diskBudget = std::make_shared<PictureFolderBudget>(m_diskFolder);
+    m_diskBudget = std::make_shared<FolderBudget>(m_diskFolder, DiskCacheFiles, DiskCacheLimit);
 }
 
 void ImageLoader::setMemoryCacheLimit(int kibibytes)

@@ -17,7 +17,7 @@
 #include <vector>
 
 class HttpClient;
-class PictureFolderBudget;
+class FolderBudget;
 class ImageView;
 class QAbstractButton;
 class QNetworkAccessManager;
@@ -148,7 +148,7 @@ private:
     QHash<QByteArray, QDeadlineTimer> m_failed;
     QString m_diskFolder;
     // What the folder holds, kept within its row of the table as pictures are written to it.
-    std::shared_ptr<PictureFolderBudget> m_diskBudget;
+    std::shared_ptr<FolderBudget> m_diskBudget;
     // Decoding runs on a few low-priority threads of its own, so pictures arriving while the member
     // scrolls never take a core from the thread that paints. Last member: waits for its work first.
     QThreadPool m_decoders;

@@ -1,6 +1,8 @@
 #include "platform/ui/pictures.h"
 
+#include "platform/folderbudget.h"
 #include "platform/paths.h"
+#include "platform/sessionbounds.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -9,10 +11,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QSaveFile>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires; the resource lives in a static library and
 // must be registered explicitly.
@@ -118,23 +122,44 @@ QImage read(const QString &kept, const QByteArray &digest)
     return image;
 }
 
-// On a worker: the window does not wait for the disk.
+// The budget of the artwork folder at `folder`, one per folder the process writes to.
+FolderBudget &budgetOf(const QString &folder)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<FolderBudget>> budgets;
+    const QMutexLocker lock(&mutex);
+    std::shared_ptr<FolderBudget> &budget = budgets[folder];
+    if (!budget) {
+        constexpr SessionBounds::Bound bound = SessionBounds::of(SessionBounds::Held::ArtworkDisk);
+        budget = std::make_shared<FolderBudget>(folder, bound.count, bound.bytes);
+    }
+    return *budget;
+}
+
+// On a worker: the window does not wait for the disk. The folder makes room first, so it stays
+// within its row of the table of bounds however many sizes are drawn.
 void keep(const QString &kept, const QByteArray &digest, const QImage &image)
 {
     if (digest.isEmpty() || image.isNull() || !keepable(image.format()))
         return;
     QThreadPool::globalInstance()->start([kept, digest, image] {
-        QDir().mkpath(QFileInfo(kept).absolutePath());
+        const QString folder = QFileInfo(kept).absolutePath();
+        QDir().mkpath(folder);
+        FolderBudget &budget = budgetOf(folder);
+        // The header is a few dozen bytes beside the pixels.
+        budget.makeRoom(kept, image.sizeInBytes() + 128);
         QSaveFile file(kept);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly)) {
+            budget.forget(kept);
             return;
+        }
         QDataStream out(&file);
         out.setVersion(QDataStream::Qt_6_0);
         out << QByteArray(Magic) << digest << qint32(image.width()) << qint32(image.height()) << qint32(image.format())
             << double(image.devicePixelRatio());
         out.writeRawData(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
-        if (out.status() == QDataStream::Ok)
-            file.commit();
+        if (out.status() != QDataStream::Ok || !file.commit())
+            budget.forget(kept);
     });
 }
 
