@@ -1,5 +1,6 @@
 // Mail requests against the fixture site.
 #include "core/entities.h"
+#include "fixture-site/demodata.h"
 #include "fixture-site/fixturesite.h"
 #include "messages/messagemanager.h"
 #include "platform/secretstore.h"
@@ -276,10 +277,13 @@ void TestMessageManager::sendingMail()
                                      {"subject", "tamrix"},
                                      {"token", "login-token-1"}}));
 
-    // The site filed it: the conversation with member 3 now ends with it.
+    // The site filed it, in its own form (the screens decode it): the conversation with member 3
+    // now ends with it.
     manager.getAllMailsForUserWithPage(1);
     QTRY_COMPARE(recorder.names(), (QStringList{"sent", "mails"}));
-    QVERIFY2(recorder.rows.first().contains("|See you & \"soon\" = ok?|"), qPrintable(recorder.rows.first()));
+    QVERIFY2(
+        recorder.rows.first().contains(u'|' + fixture::storedForm(QStringLiteral("See you & \"soon\" = ok?")) + u'|'),
+        qPrintable(recorder.rows.first()));
 
     // A failed send reaches the delegate that sent it, so its screen can mark the mail.
     recorder.clear();

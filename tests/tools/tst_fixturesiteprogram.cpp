@@ -245,7 +245,8 @@ void TestFixtureSiteProgram::demoKeepsPostsAcrossRestarts()
                                      .toObject();
         QVERIFY(made.value(QLatin1StringView("event_id")).toInt() > 0);
         call(site, {{"method", "accountapi.sendEmail"}, {"to", "6"}, {"message", "See you at the workshop?"}});
-        QCOMPARE(newestStatus(site), status);
+        // Kept in the site's own form, as its answers give every text.
+        QCOMPARE(newestStatus(site), fixture::storedForm(status));
         stop(first);
     }
 
