@@ -847,6 +847,14 @@ private:
         QVERIFY(RouteOpener::open(delegate.navigationController()->topViewController(), route));
         delegate.navigationController()->finishTransition();
         settle();
+        // An event's wall is posted to through the composer its button opens, as the first time.
+        if (auto *event =
+                qobject_cast<EventItemViewController *>(delegate.navigationController()->topViewController())) {
+            QTRY_VERIFY(event->offersPosting());
+            event->statusButtonPressed();
+            delegate.navigationController()->finishTransition();
+            settle();
+        }
         // The screen shown with the text: a fresh one where the form is a part of the screen (its
         // comment or message bar), the kept form itself where the form is the whole screen.
         QPointer<ViewController> shown;

@@ -253,7 +253,7 @@ void TestFixtureSiteProgram::demoKeepsPostsAcrossRestarts()
     QProcess second;
     const QString site = start(second, true);
     QVERIFY(!site.isEmpty());
-    QCOMPARE(newestStatus(site), status);
+    QCOMPARE(newestStatus(site), fixture::storedForm(status));
     // The event as entered: its date and time, no likes, the member who made it attending.
     const QJsonObject event = newestEvent(site);
     QCOMPARE(event.value(QLatin1StringView("title")).toString(), QStringLiteral("Sourdough workshop"));
