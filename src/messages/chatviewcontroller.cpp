@@ -867,10 +867,13 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     // The outcome may come after the row, or this screen, went.
     // Until then the conversation is being sent: leaving it asks nothing, and a message that did
     // not leave after the member left is told where they are (Drafts).
-    const auto outcome = [guard = QPointer<ChatViewController>(this),
-                          row = std::weak_ptr<Message>(message)](bool written) {
-        if (guard)
-            Drafts::sendEnded(guard, written, written ? QString() : Api::FailureNotice);
+    // A failure the member sees (its row marked not sent, to send again) is theirs to keep: should
+    // they leave before sending it again, it is kept and offered back like one that failed after
+    // they left.
+    const auto outcome = [guard = QPointer<ChatViewController>(this), row = std::weak_ptr<Message>(message),
+                          text = message->mText.value_or(QString())](bool written) {
+        if (guard && Drafts::sendEnded(guard, written, written ? QString() : Api::FailureNotice) && !written)
+            Drafts::failedWhileShown(guard, text, Api::FailureNotice);
         const std::shared_ptr<Message> shown = row.lock();
         if (guard && shown)
             guard->markDelivery(shown.get(), written ? Conversation::Delivery::Sent : Conversation::Delivery::NotSent);
@@ -906,8 +909,8 @@ bool ChatViewController::deliver(const std::shared_ptr<Message> &message)
     const bool handed = sticker
         ? socket.sendStickerToFriend(*m_currentFriend, *sticker, outcome)
         : socket.sendMessageToFriend(*m_currentFriend, message->mText.value_or(QString()), outcome);
-    if (!handed)
-        Drafts::sendEnded(this, false, Api::FailureNotice);
+    if (!handed && Drafts::sendEnded(this, false, Api::FailureNotice))
+        Drafts::failedWhileShown(this, message->mText.value_or(QString()), Api::FailureNotice);
     return handed;
 }
 

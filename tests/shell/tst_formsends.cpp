@@ -586,6 +586,56 @@ private slots:
         QVERIFY(testsupport::quietSite(*m_site));
     }
 
+    void failedWhileShownThenLeft_data()
+    {
+        QTest::addColumn<Route>("route");
+        for (const SendingRoute &sending : sendingRoutes()) {
+            const std::unique_ptr<QObject> made(ScreenFactory::shared().make(sending.route.request()));
+            if (qobject_cast<ChatViewController *>(made.get()))
+                QTest::addRow("%s", qPrintable(sending.name)) << sending.route;
+        }
+    }
+
+    // A conversation's message the site refused while the member was on it shows as not sent, to
+    // send again; leaving without sending it again does not throw it away: the member is told, and
+    // the conversation opened again has it back where they type, sent from there once.
+    void failedWhileShownThenLeft()
+    {
+        QFETCH(Route, route);
+        Row row;
+        QVERIFY2(startAt(row, route),
+                 "the client did not start, the route opens nothing, or the site never went quiet");
+        if (row.isLiveChat())
+            QSKIP("a live chat's message goes over the chat connection, which the test client has not");
+        AppDelegate &delegate = row.client.delegate;
+        QPointer<ViewController> screen = row.screen;
+        const std::optional<Send> &send = row.send;
+        QVERIFY2(send, "the screen sends nothing this test knows how to send");
+        const QString words = QStringLiteral("%1 no. %2").arg(Typed).arg(++m_rows);
+        QVERIFY(!typeInto(screen, words).isEmpty());
+        m_site->scriptNext(send->method,
+                           fixture::Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not now")}}));
+        const qsizetype before = m_site->requestsFor(send->method).size();
+        send->press();
+        QTRY_COMPARE(m_site->requestsFor(send->method).size(), before + 1);
+        // Answered while the member is still there: nothing kept yet, nothing told.
+        QTRY_VERIFY(!Drafts::isSending(screen));
+        settle();
+        QVERIFY(screen->isVisible());
+        QVERIFY(Drafts::keptForms().isEmpty());
+
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : screen.data();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        settle();
+        delegate.navigationController()->finishTransition();
+        settle();
+        QVERIFY2(screen, "the screen showing what was not sent went, and it with it");
+        QVERIFY(!screen->isVisible());
+        QTRY_VERIFY(Notice::current(delegate.window()) && Notice::current(delegate.window())->isKept());
+        QVERIFY(Notice::current(delegate.window())->text().startsWith(QStringLiteral("Not sent: ")));
+        openAgainAndSend(delegate, route, screen, *send, words);
+    }
+
     void readBackAsTyped_data()
     {
         QTest::addColumn<Route>("route");

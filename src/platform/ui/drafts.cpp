@@ -41,6 +41,10 @@ const char *const FailedWhyProperty = "quorviaFailedWhy";
 // send of no text, a sticker, holds an empty one), and those that failed after the member left.
 const char *const OnTheWayProperty = "quorviaTextsOnTheWay";
 const char *const UnsentProperty = "quorviaUnsentTexts";
+// Beside them: the texts of its sends that failed while the member was on it and that it still
+// shows to send again, and why the last of them failed.
+const char *const FailedHereProperty = "quorviaFailedWhileShown";
+const char *const FailedHereWhyProperty = "quorviaFailedWhileShownWhy";
 const char *const FormPartProperty = "quorviaFormIsPart";
 
 // The question showing in a window (a child of it, so it goes with it), the scope it was last
@@ -288,94 +292,10 @@ bool confirmLeaving(QWidget *scope, std::function<void()> leave)
     return false;
 }
 
-void sendStarted(ViewController *screen)
+// `screen`, left, had a send fail: it stays left (no draft in the member's way) until they ask to
+// see it again, told by a kept notice, within the table of bounds' kept forms.
+static void keepFailed(ViewController *screen)
 {
-    if (!screen)
-        return;
-    // Counted: a conversation has several messages on their way at once.
-    screen->setProperty(SendingProperty, screen->property(SendingProperty).toInt() + 1);
-    for (QWidget *field : textFieldsIn(screen))
-        field->setProperty(SentTextProperty, textOf(field));
-}
-
-void sendStarted(ViewController *screen, const QString &sentText)
-{
-    if (!screen)
-        return;
-    screen->setProperty(FormPartProperty, true);
-    screen->setProperty(OnTheWayProperty, screen->property(OnTheWayProperty).toStringList() << sentText);
-    sendStarted(screen);
-}
-
-bool isSending(const ViewController *screen)
-{
-    return screen && screen->property(SendingProperty).toInt() > 0;
-}
-
-bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> showAgain)
-{
-    // Kept while it is being sent, and after a failure until the member asks to see it again.
-    if (!screen || !holder || (!isSending(screen) && !screen->property(LeftProperty).toBool()))
-        return false;
-    screen->hide();
-    if (screen->parentWidget() != holder)
-        screen->setParent(holder);
-    screen->setProperty(LeftProperty, true);
-    // A screen whose send failed while it slid away keeps the notice that offers it.
-    LeftBehind *left = leftBehindOf(screen);
-    if (!left)
-        left = new LeftBehind(screen);
-    left->showAgain = std::move(showAgain);
-    if (!keptScreens().contains(screen))
-        keptScreens().append(screen);
-    return true;
-}
-
-void forgetLeft()
-{
-    failedForms().clear();
-    const QList<QPointer<ViewController>> kept = std::exchange(keptScreens(), {});
-    for (const QPointer<ViewController> &screen : kept) {
-        if (screen && screen->property(LeftProperty).toBool())
-            screen->deleteLater();
-    }
-}
-
-bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
-{
-    if (!screen)
-        return false;
-    // Left: kept out of sight, or still sliding away from its stack.
-    const bool left = screen->property(LeftProperty).toBool() || screen->hasLeftStack();
-    if (!succeeded && left) {
-        screen->setProperty(FailedProperty, true);
-        screen->setProperty(FailedWhyProperty, why);
-    }
-    // Its answers come in the order the sends went.
-    if (QStringList onTheWay = screen->property(OnTheWayProperty).toStringList(); !onTheWay.isEmpty()) {
-        const QString text = onTheWay.takeFirst();
-        screen->setProperty(OnTheWayProperty, onTheWay.isEmpty() ? QVariant() : QVariant(onTheWay));
-        if (!succeeded && left && !text.isEmpty())
-            screen->setProperty(UnsentProperty, screen->property(UnsentProperty).toStringList() << text);
-    }
-    if (const int sending = screen->property(SendingProperty).toInt(); sending > 1) {
-        screen->setProperty(SendingProperty, sending - 1);
-        return !left;
-    }
-    screen->setProperty(SendingProperty, QVariant());
-    for (QWidget *field : textFieldsIn(screen))
-        field->setProperty(SentTextProperty, QVariant());
-    if (!left)
-        return true;
-    const bool failed = screen->property(FailedProperty).toBool();
-    screen->setProperty(FailedProperty, QVariant());
-    if (!failed) {
-        // A kept screen goes now; one still sliding away goes at the end of its slide, as usual.
-        if (screen->property(LeftProperty).toBool())
-            screen->deleteLater();
-        return false;
-    }
-    // The screen stays left (no draft in the member's way) until they ask to see it again.
     screen->setProperty(LeftProperty, true);
     QList<QPointer<ViewController>> &keptSet = failedForms();
     keptSet.removeAll(screen);
@@ -426,6 +346,122 @@ bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
         left->notice = notice;
     else
         (new LeftBehind(screen))->notice = notice;
+}
+
+void sendStarted(ViewController *screen)
+{
+    if (!screen)
+        return;
+    // Counted: a conversation has several messages on their way at once.
+    screen->setProperty(SendingProperty, screen->property(SendingProperty).toInt() + 1);
+    for (QWidget *field : textFieldsIn(screen))
+        field->setProperty(SentTextProperty, textOf(field));
+}
+
+void sendStarted(ViewController *screen, const QString &sentText)
+{
+    if (!screen)
+        return;
+    screen->setProperty(FormPartProperty, true);
+    screen->setProperty(OnTheWayProperty, screen->property(OnTheWayProperty).toStringList() << sentText);
+    // Sent again: no longer waiting on the screen.
+    if (QStringList failedHere = screen->property(FailedHereProperty).toStringList(); failedHere.removeOne(sentText))
+        screen->setProperty(FailedHereProperty, failedHere.isEmpty() ? QVariant() : QVariant(failedHere));
+    sendStarted(screen);
+}
+
+void failedWhileShown(ViewController *screen, const QString &text, const QString &why)
+{
+    if (!screen || text.isEmpty())
+        return;
+    screen->setProperty(FailedHereProperty, screen->property(FailedHereProperty).toStringList() << text);
+    screen->setProperty(FailedHereWhyProperty, why);
+}
+
+bool isSending(const ViewController *screen)
+{
+    return screen && screen->property(SendingProperty).toInt() > 0;
+}
+
+bool keepLeft(ViewController *screen, QWidget *holder, std::function<void()> showAgain)
+{
+    // Kept while it is being sent, after a failure until the member asks to see it again, and
+    // when it shows sends that failed while the member was on it: leaving does not throw them away.
+    const QStringList failedHere = screen ? screen->property(FailedHereProperty).toStringList() : QStringList();
+    if (!screen || !holder || (!isSending(screen) && !screen->property(LeftProperty).toBool() && failedHere.isEmpty()))
+        return false;
+    screen->hide();
+    if (screen->parentWidget() != holder)
+        screen->setParent(holder);
+    screen->setProperty(LeftProperty, true);
+    // A screen whose send failed while it slid away keeps the notice that offers it.
+    LeftBehind *left = leftBehindOf(screen);
+    if (!left)
+        left = new LeftBehind(screen);
+    left->showAgain = std::move(showAgain);
+    if (!keptScreens().contains(screen))
+        keptScreens().append(screen);
+    if (!failedHere.isEmpty()) {
+        // As if they had failed after the member left: offered back when the screen is opened
+        // again, and told now (or once its other sends are answered).
+        screen->setProperty(UnsentProperty, screen->property(UnsentProperty).toStringList() + failedHere);
+        screen->setProperty(FailedProperty, true);
+        screen->setProperty(FailedWhyProperty, screen->property(FailedHereWhyProperty));
+        screen->setProperty(FailedHereProperty, QVariant());
+        screen->setProperty(FailedHereWhyProperty, QVariant());
+        if (!isSending(screen)) {
+            screen->setProperty(FailedProperty, QVariant());
+            keepFailed(screen);
+        }
+    }
+    return true;
+}
+
+void forgetLeft()
+{
+    failedForms().clear();
+    const QList<QPointer<ViewController>> kept = std::exchange(keptScreens(), {});
+    for (const QPointer<ViewController> &screen : kept) {
+        if (screen && screen->property(LeftProperty).toBool())
+            screen->deleteLater();
+    }
+}
+
+bool sendEnded(ViewController *screen, bool succeeded, const QString &why)
+{
+    if (!screen)
+        return false;
+    // Left: kept out of sight, or still sliding away from its stack.
+    const bool left = screen->property(LeftProperty).toBool() || screen->hasLeftStack();
+    if (!succeeded && left) {
+        screen->setProperty(FailedProperty, true);
+        screen->setProperty(FailedWhyProperty, why);
+    }
+    // Its answers come in the order the sends went.
+    if (QStringList onTheWay = screen->property(OnTheWayProperty).toStringList(); !onTheWay.isEmpty()) {
+        const QString text = onTheWay.takeFirst();
+        screen->setProperty(OnTheWayProperty, onTheWay.isEmpty() ? QVariant() : QVariant(onTheWay));
+        if (!succeeded && left && !text.isEmpty())
+            screen->setProperty(UnsentProperty, screen->property(UnsentProperty).toStringList() << text);
+    }
+    if (const int sending = screen->property(SendingProperty).toInt(); sending > 1) {
+        screen->setProperty(SendingProperty, sending - 1);
+        return !left;
+    }
+    screen->setProperty(SendingProperty, QVariant());
+    for (QWidget *field : textFieldsIn(screen))
+        field->setProperty(SentTextProperty, QVariant());
+    if (!left)
+        return true;
+    const bool failed = screen->property(FailedProperty).toBool();
+    screen->setProperty(FailedProperty, QVariant());
+    if (!failed) {
+        // A kept screen goes now; one still sliding away goes at the end of its slide, as usual.
+        if (screen->property(LeftProperty).toBool())
+            screen->deleteLater();
+        return false;
+    }
+    keepFailed(screen);
     return false;
 }
 

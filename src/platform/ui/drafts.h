@@ -62,6 +62,11 @@ void sendStarted(ViewController *screen);
 // than by showing the kept one (whose other contents may be out of date by then).
 void sendStarted(ViewController *screen, const QString &sentText);
 bool isSending(const ViewController *screen);
+// A send of such a screen failed while the member was on it, and the screen still shows it to be
+// sent again (a conversation's row marked not sent): should they leave before sending it again,
+// `text` is kept as if it had failed after they left (told, and offered back by offerBack), with
+// `why`. Sending the same text again from the screen takes it back.
+void failedWhileShown(ViewController *screen, const QString &text, const QString &why);
 // The site answered what `screen` sent. Returns whether the member is still on the screen; when
 // they had left it, a kept screen that succeeded goes, and one that failed is told, with `why` (the
 // site's refusal or the shared failure text), by a kept notice over the window they are in: a
