@@ -431,8 +431,12 @@ private slots:
         qInfo("screens sent from: %s", qPrintable(m_sentFrom.join(QStringLiteral(", "))));
         m_readBack.removeDuplicates();
         qInfo("sends read back: %s", qPrintable(m_readBack.join(QStringLiteral(", "))));
-        // Every kind of send was reached (a search for forms that found none would pass every row).
-        QVERIFY(m_sentFrom.size() >= 8);
+        // Every kind of send was reached (a search for forms that found none would pass every row),
+        // by the slots that ran (the read-back rows run as a suite of their own).
+        if (m_ranLeaving)
+            QVERIFY(m_sentFrom.size() >= 8);
+        if (m_ranReadBack)
+            QVERIFY(m_readBack.size() >= 8);
     }
 
     void leavingWhileSent_data()
@@ -451,6 +455,7 @@ private slots:
     // Sent while the site holds the answer, then left by Escape: no question; the answer decides.
     void leavingWhileSent()
     {
+        m_ranLeaving = true;
         QFETCH(Route, route);
         QFETCH(bool, taken);
         QFETCH(bool, openedAgain);
@@ -638,6 +643,10 @@ private slots:
 
     void readBackAsTyped_data()
     {
+        // The read-back rows run beside the rest of the table, as a suite of their own
+        // (tests/shell/CMakeLists.txt).
+        if (qEnvironmentVariable("QUORVIA_SEND_TABLE_PART") == u"sends")
+            QSKIP("read back by the suite of their own");
         QTest::addColumn<Route>("route");
         QTest::addColumn<QString>("typed");
         // What the site keeps in its own form and the client decodes once: an entity typed is
@@ -660,6 +669,7 @@ private slots:
     // catalogue's screens.
     void readBackAsTyped()
     {
+        m_ranReadBack = true;
         QFETCH(Route, route);
         QFETCH(QString, typed);
         Row row;
@@ -953,6 +963,8 @@ private:
     QStringList m_sentFrom;
     int m_rows = 0;
     QStringList m_readBack;
+    bool m_ranLeaving = false;
+    bool m_ranReadBack = false;
 };
 
 QUORVIA_TEST_MAIN(TestFormSends)
