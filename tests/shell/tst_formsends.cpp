@@ -686,6 +686,10 @@ private slots:
         ViewController *screen = row.screen;
         const ReadBack readBack = readBacks().value(send->method);
         QVERIFY2(readBack, qPrintable(QStringLiteral("nothing reads back what %1 sends").arg(send->method)));
+        if (send->open) {
+            send->open();
+            settle();
+        }
         const QList<QPointer<QWidget>> fields = typeInto(screen, typed);
         QVERIFY2(!fields.isEmpty(), "the screen shows no field to type into");
         // A text area keeps the lines; a one-line field holds them as one.
@@ -729,9 +733,17 @@ private slots:
         QPointer<ViewController> shown = readBack(top, route, m_site->url());
         QVERIFY2(shown, "nothing opened where the text shows");
         delegate.navigationController()->finishTransition();
+        settle();
+        // (The photo viewer shows its comments in its panel, opened as the member does.)
+        if (const std::optional<Send> again = sendOf(shown); again && again->open) {
+            again->open();
+            settle();
+        }
         const auto showsTyped = [&shown, &expected] {
             settle();
-            return shown && (shownTexts(shown) + shownComments(shown)).filter(expected).size() > 0;
+            // Those in view first, then the rows further down a long list, as the member scrolls.
+            return shown &&
+                ((shownTexts(shown) + shownComments(shown)).filter(expected).size() > 0 || listShows(shown, expected));
         };
         const QString firstWords = expected.simplified().section(QLatin1Char(' '), 0, 1);
         QTRY_VERIFY2_WITH_TIMEOUT(
