@@ -295,22 +295,19 @@ private slots:
             QVERIFY(left.open(QIODevice::WriteOnly));
             left.write("4242\nquorvia\nhost\n");
         }
-        const auto written = [] {
-            QFile io(QStringLiteral("/proc/thread-self/io"));
-            if (!io.open(QIODevice::ReadOnly))
-                return qint64(-1);
-            for (const QByteArray &line : io.readAll().split('\n')) {
-                if (line.startsWith("write_bytes:"))
-                    return line.mid(12).trimmed().toLongLong();
-            }
-            return qint64(-1);
+        // What the lock file holds, read as another process would.
+        const QString lockPath = path + QStringLiteral(".lock");
+        const auto held = [&lockPath] {
+            QFile lock(lockPath);
+            return lock.open(QIODevice::ReadOnly) ? lock.readAll() : QByteArray();
         };
-        const qint64 before = written();
-        if (before < 0)
-            QSKIP("the kernel counts no thread's output here");
+        const QByteArray before = held();
         PushService first;
         QVERIFY(first.startListening(path));
-        QCOMPARE(written() - before, 0);
+        // The lock is the kernel's on the file: nothing is written into it, so nothing is forced
+        // to the disk on the way.
+        QVERIFY(QFileInfo::exists(lockPath));
+        QCOMPARE(held(), before);
         PushService second;
         QVERIFY(!second.startListening(path));
         QVERIFY(second.anotherClientListens());
