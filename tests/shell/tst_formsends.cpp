@@ -656,8 +656,22 @@ private slots:
             {"blanks", QStringLiteral("  two  spaces  ")},
             {"lines", QStringLiteral("first line\nsecond line")},
         };
+        // Blanks and lines are read back from the screens that hold a form of their own; the comment
+        // lists of items opened by their id (their comments paged under the earlier rows') are
+        // read back with the marks.
+        const QStringList byItem{QStringLiteral("item "),
+                                 QStringLiteral("feed row "),
+                                 QStringLiteral("notification "),
+                                 QStringLiteral("comments by id"),
+                                 QStringLiteral("song from a list"),
+                                 QStringLiteral("music album from a list")};
         for (qsizetype i = 0; i < texts.size(); ++i) {
             for (const SendingRoute &sending : sendingRoutes(qint32(i + 1))) {
+                const bool opensAnItem = std::any_of(byItem.cbegin(), byItem.cend(), [&sending](const QString &prefix) {
+                    return sending.name.startsWith(prefix);
+                });
+                if (i > 0 && opensAnItem)
+                    continue;
                 QTest::addRow("%s, %s", qPrintable(sending.name), texts.at(i).first)
                     << sending.route << texts.at(i).second;
             }
