@@ -36,8 +36,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::FocusIn && watched->isWidgetType())
-            return focusArrived(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
+        // The widget taking the focus is the application's focus widget by the time it hears it;
+        // comparing pointers asks nothing of `watched`, which may be an item of a library built
+        // without type information (the web engine's).
+        if (type == QEvent::FocusIn) {
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && static_cast<QObject *>(focus) == watched)
+                return focusArrived(focus, static_cast<QFocusEvent *>(event)->reason());
+        }
         const bool key = type == QEvent::KeyPress || type == QEvent::ShortcutOverride;
         const bool pointer = type == QEvent::MouseButtonPress || type == QEvent::TouchBegin;
         if ((key && !keys) || (pointer && keys)) {
