@@ -9,6 +9,7 @@
 #include <QList>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -68,7 +69,8 @@ class TestSlicedRelease : public QObject
 private slots:
     void init()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(SlicedRelease::waiting(), 0, testsupport::EventTimeoutMs);
+        QVERIFY(testsupport::waitForSteps([] { return SlicedRelease::waiting() == 0; },
+                                          [] { return qint64(SlicedRelease::waiting()); }));
         QCOMPARE(Tracked::alive, 0);
     }
 
@@ -98,14 +100,19 @@ private slots:
         // The turn that let go freed none: its own work is enough for it.
         QCOMPARE(Tracked::alive, total);
         QCOMPARE(SlicedRelease::waiting(), Tracked::alive);
+        // What each pass of the event loop freed, read by a timer of no interval, which runs once
+        // a pass; the slices are waited for a step at a time, however long a busy machine takes.
         qsizetype most = 0;
-        QElapsedTimer waited;
-        waited.start();
-        while (Tracked::alive > 0 && waited.elapsed() < testsupport::EventTimeoutMs) {
-            const qsizetype before = Tracked::alive;
-            QCoreApplication::processEvents(); // one turn
-            most = std::max(most, before - Tracked::alive);
-        }
+        qsizetype seen = Tracked::alive;
+        QTimer perTurn;
+        perTurn.setInterval(0);
+        connect(&perTurn, &QTimer::timeout, this, [&] {
+            most = std::max(most, seen - Tracked::alive);
+            seen = Tracked::alive;
+        });
+        perTurn.start();
+        QVERIFY(testsupport::waitForSteps([] { return Tracked::alive == 0; }, [] { return qint64(Tracked::alive); }));
+        perTurn.stop();
         QCOMPARE(Tracked::alive, 0);
         QCOMPARE(SlicedRelease::waiting(), 0);
         QVERIFY2(most > 0 && most <= SlicedAdoption::SliceRows, qPrintable(QString::number(most)));

@@ -163,7 +163,8 @@ private slots:
         // Closing the screen hands its long lists' rows over rather than freeing them in the close's
         // turn (a slice's worth of slack for rows a table shows beside its list): they are freed a
         // slice per turn, every one of them in the end.
-        QTRY_VERIFY_WITH_TIMEOUT(measuredAll(frame), testsupport::EventTimeoutMs);
+        QVERIFY(testsupport::waitForSteps([&frame] { return measuredAll(frame); },
+                                          [&frame] { return measuredRowsIn(frame); }));
         const qsizetype held = longRowsIn(frame);
         const qsizetype waitingBefore = SlicedRelease::waiting();
         frame.container.reset();
@@ -173,7 +174,7 @@ private slots:
         QVERIFY2(
             handedOver >= held - SlicedAdoption::SliceRows,
             qPrintable(u"the close let go of %1 of %2 rows of long lists at once"_s.arg(held - handedOver).arg(held)));
-        QTRY_COMPARE_WITH_TIMEOUT(SlicedRelease::waiting(), 0, testsupport::EventTimeoutMs);
+        QVERIFY(freedInTheEnd());
         QVERIFY(SlicedRelease::mostInATurn() <= SlicedAdoption::SliceRows);
         apptesting::settle();
         QVERIFY(m_calls->arrive());
@@ -209,14 +210,15 @@ private slots:
             landed->second < landed->first,
             qPrintable(u"every page row worked out in one turn: %1 of %2"_s.arg(landed->second).arg(landed->first)));
         QTRY_VERIFY_WITH_TIMEOUT(table->numberOfRows(MenuRouting::Pages) >= LongRows, testsupport::EventTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(measuredRows(), landed->first, testsupport::EventTimeoutMs);
+        QVERIFY(testsupport::waitForSteps([&] { return measuredRows() == landed->first; },
+                                          [&] { return qint64(measuredRows()); }));
         QVERIFY(m_calls->arrive());
         // Closed, the menu lets go of its page rows a slice per turn.
         const qsizetype waitingBefore = SlicedRelease::waiting();
         owned.reset();
         QVERIFY2(SlicedRelease::waiting() - waitingBefore >= landed->first - SlicedAdoption::SliceRows,
                  "the menu let go of its page rows at once");
-        QTRY_COMPARE_WITH_TIMEOUT(SlicedRelease::waiting(), 0, testsupport::EventTimeoutMs);
+        QVERIFY(freedInTheEnd());
     }
 
     void theCommentScreenLandsOnItsLastComment_data()
@@ -282,6 +284,20 @@ private:
     static QList<TableView *> tablesOf(const looktesting::Frame &frame)
     {
         return frame.container ? frame.container->findChildren<TableView *>() : QList<TableView *>();
+    }
+    // The rows the frame's tables have worked out so far.
+    static qint64 measuredRowsIn(const looktesting::Frame &frame)
+    {
+        qint64 rows = 0;
+        for (TableView *table : tablesOf(frame))
+            rows += table->measuredRowCount();
+        return rows;
+    }
+    // Every row let go of is freed, a slice at a time, however long a busy machine takes.
+    static bool freedInTheEnd()
+    {
+        return testsupport::waitForSteps([] { return SlicedRelease::waiting() == 0; },
+                                         [] { return qint64(SlicedRelease::waiting()); });
     }
     // Every table has worked out all its rows (their texts made, as the member scrolls to them).
     static bool measuredAll(const looktesting::Frame &frame)
