@@ -39,8 +39,8 @@ void ViewController::loadViewIfNeeded()
         return;
     m_viewLoaded = true;
     viewDidLoad();
-    // Its fields exist now: what failed to go from this screen's like after the member left comes
-    // back in them.
+    // Its fields exist now: what failed to go from another screen of its kind, about the same
+    // subject, after the member left it comes back in them.
     Drafts::offerBack(this);
 }
 
