@@ -162,7 +162,7 @@ void ChatFriendListViewController::viewDidLoad()
     m_activityIndicator->startAnimating();
 
     if (!m_mailMode) {
-        m_offlineNotice = new ChatOfflineNotice(this);
+        m_offlineNotice = new ChatOfflineNotice(this, m_friendTableView);
         m_offlineNotice->setGeometry(left, tableY, w - left - 5, ChatOfflineNotice::Height);
     }
     HeightAnchors &anchors = HeightAnchors::of(this);

@@ -1,11 +1,14 @@
 #include "messages/chatofflinenotice.h"
 
 #include "messages/socketclient.h"
+#include "platform/ui/tableview.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/shellstyle.h"
 
-ChatOfflineNotice::ChatOfflineNotice(QWidget *parent, SocketClient *socket)
+ChatOfflineNotice::ChatOfflineNotice(QWidget *parent, TableView *over, SocketClient *socket)
     : QLabel(parent)
+    , m_over(over)
+    , m_overInset(over ? over->contentInsetTop() : 0)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
@@ -37,4 +40,20 @@ void ChatOfflineNotice::follow(bool offline)
         raise();
         m_backTimer.start();
     }
+}
+
+void ChatOfflineNotice::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    if (m_over)
+        m_over->setContentInsetTop(m_overInset + Height);
+}
+
+void ChatOfflineNotice::hideEvent(QHideEvent *event)
+{
+    QLabel::hideEvent(event);
+    // Only when it goes by itself: hidden with its screen (or as the screen goes), the list keeps
+    // its place.
+    if (m_over && isHidden())
+        m_over->setContentInsetTop(m_overInset);
 }

@@ -140,7 +140,7 @@ void ChatViewController::viewDidLoad()
     m_failureLabel->hide();
 
     if (!m_mailMode) {
-        m_offlineNotice = new ChatOfflineNotice(this);
+        m_offlineNotice = new ChatOfflineNotice(this, m_messageTableView);
         m_offlineNotice->setGeometry(0, listTop, w, ChatOfflineNotice::Height);
         // What failed while chat was down is asked again once it is back.
         connect(&SocketClient::defaultManager(), &SocketClient::offlineChanged, this, [this](bool offline) {

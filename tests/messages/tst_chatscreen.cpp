@@ -805,6 +805,7 @@ private slots:
         ChatFriendListViewController list;
         list.resize(ViewController::DefaultSize);
         list.loadViewIfNeeded();
+        list.show();
         ChatOfflineNotice *notices[] = {screen->offlineNotice(), list.offlineNotice()};
         for (ChatOfflineNotice *notice : notices)
             QVERIFY(notice && notice->isHidden());
@@ -817,6 +818,15 @@ private slots:
             QVERIFY(notice->isVisibleTo(notice->parentWidget()));
             QCOMPARE(notice->text(), ChatOfflineNotice::OfflineText);
         }
+        // It covers no row: the conversation's rows move down under it (the friend list's rows
+        // start below it the same way).
+        QVERIFY(!screen->messageTableView()->visibleCells().isEmpty());
+        for (const TableViewCell *cell : screen->messageTableView()->visibleCells()) {
+            const QRect shown(cell->mapTo(screen, QPoint()), cell->size());
+            QVERIFY2(!shown.intersects(notices[0]->geometry()),
+                     qPrintable(QStringLiteral("a row at %1 under the notice").arg(shown.top())));
+        }
+        QCOMPARE(list.friendTableView()->contentInsetTop(), qreal(ChatOfflineNotice::Height));
         // A send now is not sent, at once.
         type(screen, QStringLiteral("while offline"));
         screen->sendButtonPressed();

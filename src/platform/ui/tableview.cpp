@@ -421,8 +421,13 @@ void TableView::restoreChildUpdates()
 
 void TableView::setContentInsetTop(qreal inset)
 {
+    // A list at its end (a conversation's newest rows) stays at its end.
+    const QScrollBar *bar = verticalScrollBar();
+    const bool atEnd = bar->maximum() > 0 && bar->value() >= bar->maximum();
     m_contentInsetTop = qMax<qreal>(0, inset);
     updateScrollRange();
+    if (atEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     layoutVisible();
 }
 

@@ -175,6 +175,7 @@ private slots:
     void cellsMadeAheadServeTheFirstRows();
     void makingCellsAheadStopsAtAStrangeCell();
     void rowsLaidOutFromTheirHeights();
+    void anInsetAtTheTopKeepsTheEndInView();
     void reusedRowShowsItsNewRow();
     void stickyHeaderStaysAtTop();
     void pagingTriggers_data();
@@ -286,6 +287,23 @@ void TestTableView::rowsLaidOutFromTheirHeights()
     t.table.setTableHeaderView(header);
     QCOMPARE(t.table.rectForRow({0, 0}).top(), 35.0);
     QCOMPARE(t.table.contentHeight(), 10.0 + 25 + 130 + 25 + 50);
+}
+
+// A strip laid over the top of a list (a notice) moves its rows down by an inset: at the top the
+// first row starts under it; at the end the last row stays in view.
+void TestTableView::anInsetAtTheTopKeepsTheEndInView()
+{
+    Table t({repeated(50, 60)});
+    t.table.setContentInsetTop(24);
+    QCOMPARE(t.table.cellForRow({0, 0})->geometry().top(), 24);
+    t.table.setContentInsetTop(0);
+    QScrollBar *bar = t.table.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    t.table.setContentInsetTop(24);
+    QCOMPARE(bar->value(), bar->maximum());
+    const TableViewCell *last = t.table.cellForRow({0, 49});
+    QVERIFY(last);
+    QCOMPARE(last->geometry().bottom() + 1, t.table.viewport()->height());
 }
 
 void TestTableView::reusedRowShowsItsNewRow()
