@@ -5,7 +5,6 @@
 #include "core/jsonread.h"
 #include "core/logging.h"
 #include "core/phrases.h"
-#include "platform/html.h"
 #include "platform/httpclient.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
@@ -29,21 +28,14 @@ QString encoded(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-// The phrase dictionary of a sign-in answer, or nothing when "phrases" is not an object.
-std::optional<QVariantMap> phrasesOf(const QJsonObject &answer, bool decode)
+// The phrase dictionary of a sign-in answer, or nothing when "phrases" is not an object. Its texts
+// are kept as the site sent them, as every other answer's are: a lookup decodes them, once.
+std::optional<QVariantMap> phrasesOf(const QJsonObject &answer)
 {
     const QJsonValue value = answer.value(QStringLiteral("phrases"));
     if (!value.isObject())
         return std::nullopt;
-    QVariantMap phrases;
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it.value().isString())
-            phrases.insert(it.key(), decode ? Html::decodeEntities(it.value().toString()) : it.value().toString());
-        else
-            phrases.insert(it.key(), it.value().toVariant());
-    }
-    return phrases;
+    return value.toObject().toVariantMap();
 }
 
 QJsonObject wholeAnswer(const Api::Answer &answer)
@@ -128,7 +120,7 @@ void Auth::sendLogin(Kind kind, const QUrl &url, const ApiParams &fields, const 
 
     auto success = [kind, email, delegate, self](const QJsonObject &answer) {
         // The phrases are kept before the token test, so a failed sign-in still updates them.
-        if (const std::optional<QVariantMap> phrases = phrasesOf(answer, kind == Kind::Email))
+        if (const std::optional<QVariantMap> phrases = phrasesOf(answer))
             MultiLanguage::saveMultiLanguagePhraseToFile(MultiLanguage::FileName, phrases);
 
         const QJsonValue tokenValue = answer.value(QStringLiteral("token"));

@@ -301,12 +301,12 @@ QString Phrases::phrase(const QString &key)
 {
     const std::optional<Dictionary> &dictionary = storage();
     const QString text = dictionary ? dictionary->value(key) : QString();
-    return text.isEmpty() ? builtInPhrase(key) : text;
+    return text.isEmpty() ? builtInPhrase(key) : Html::decodeEntities(text);
 }
 
 QString Phrases::decodedPhrase(const QString &key)
 {
-    return Html::decodeEntities(phrase(key));
+    return phrase(key);
 }
 
 QString Phrases::decodedPhraseOr(const QString &key, const QString &fallback)

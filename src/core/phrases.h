@@ -38,17 +38,21 @@ public:
     static QString pathForFile(const QString &fileName);
 };
 
-// The process-wide phrase dictionary, replaced whole. Lookups take the whole key ("feed.like");
-// where the dictionary has no text under it (or there is no dictionary) the client's own English
-// stands in, and a key the client has no English for gives "".
+// The process-wide phrase dictionary, replaced whole, holding the site's texts as it sent them.
+// Lookups take the whole key ("feed.like"); where the dictionary has no text under it (or there is
+// no dictionary) the client's own English stands in, and a key the client has no English for gives
+// "".
 namespace Phrases {
 using Dictionary = QHash<QString, QString>;
 const std::optional<Dictionary> &phraseDict();
 void setPhraseDict(const std::optional<QVariantMap> &dict);
+// The phrase as the member reads it: its HTML entities decoded, once, here (tags are left as they
+// are, for a plain-text label to show). Every lookup decodes, so no screen shows "&#039;" by
+// forgetting to.
 QString phrase(const QString &key);
 // The client's own English for `key`, "" for a key it has none for.
 QString builtInPhrase(const QString &key);
-// The phrase with its HTML entities decoded (tags are left as they are).
+// The same text as phrase(): the name says at the call that it is decoded.
 QString decodedPhrase(const QString &key);
 // The decoded phrase, or `fallback` when the site's dictionary has none under `key`.
 QString decodedPhraseOr(const QString &key, const QString &fallback);

@@ -65,7 +65,6 @@ void EventCreatNewVC::buildForm(QWidget *form)
         y += height + 8;
         return frame;
     };
-    // Captions and placeholders show the phrases as the dictionary holds them.
     const auto phrase = [](const char *key) { return Phrases::phrase(QString::fromLatin1(key)); };
 
     captionRow(phrase("event.what_are_you_planning"))->setObjectName(QStringLiteral("labelNameEvent"));

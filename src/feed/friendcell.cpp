@@ -20,6 +20,7 @@ FriendCell::FriendCell(QWidget *parent)
     m_friendNameLabel->setTextFormat(Qt::PlainText);
     m_friendNameLabel->setFont(FeedTopBar::systemFont(14));
     m_checkmark = new QLabel(QStringLiteral("\u2713"), contentView());
+    m_checkmark->setTextFormat(Qt::PlainText);
     m_checkmark->setFont(FeedTopBar::systemFont(17, true));
     m_checkmark->setStyleSheet(QStringLiteral("color: #0084c9;"));
     m_checkmark->setAlignment(Qt::AlignCenter);

@@ -358,14 +358,12 @@ bool StatusViewController::closeOpenList()
 
 void StatusViewController::photoButtonPressed()
 {
-    showPhotoSourceSheet(false);
+    showPhotoSourceSheet();
 }
 
-void StatusViewController::showPhotoSourceSheet(bool decodedTitles)
+void StatusViewController::showPhotoSourceSheet()
 {
-    const auto title = [decodedTitles](const QString &key) {
-        return decodedTitles ? Phrases::decodedPhrase(key) : Phrases::phrase(key);
-    };
+    const auto title = [](const QString &key) { return Phrases::phrase(key); };
     QPointer<StatusViewController> self(this);
     Alert::showActionSheet(
         QString(), title(QStringLiteral("core.cancel")),

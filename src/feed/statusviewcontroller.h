@@ -125,8 +125,8 @@ protected:
     bool holdsDraft() const override;
     bool closeOpenList() override;
 
-    // The sheet that offers the library or the camera; `decodedTitles` decodes the phrases' entities.
-    void showPhotoSourceSheet(bool decodedTitles);
+    // The sheet that offers the library or the camera.
+    void showPhotoSourceSheet();
     // Leaves the screen; `announce` posts "StatusUploaded" for the walls to reload.
     void closeScreen(bool announce);
     // The site has the pictures: the full bar for a moment, then closeScreen(true).

@@ -128,7 +128,6 @@ void AlbumDetailViewController::showLike(bool liked, int count)
     if (!m_viewHeader)
         return;
     m_viewHeader->labelTotalLike()->setText(QString::number(count));
-    // The music like button shows the phrase as the dictionary holds it.
     m_viewHeader->likeButton()->setTitle(
         Phrases::phrase(liked ? QStringLiteral("feed.unlike") : QStringLiteral("feed.like")));
 }

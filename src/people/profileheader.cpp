@@ -101,7 +101,7 @@ QString pageMembersName()
 {
     QString phrase = Phrases::phrase(QStringLiteral("pages.members_total"));
     phrase.remove(QStringLiteral(" ({total})"));
-    return Html::plainText(phrase);
+    return phrase;
 }
 
 QString pageMembersTitle(const Page &page)

@@ -14,7 +14,7 @@ void PostPhotoController::viewDidAppear(bool animated)
     if (m_shouldPreventActionSheetShowWhenBack)
         return;
     m_shouldPreventActionSheetShowWhenBack = true;
-    showPhotoSourceSheet(true);
+    showPhotoSourceSheet();
 }
 
 void PostPhotoController::postStatusWithPrivacyIDSuccessully()

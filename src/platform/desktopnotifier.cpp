@@ -51,10 +51,6 @@ void DesktopNotifier::notify(const QString &summary, const QString &body, const 
         emit notified(false);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (server default)
-    call << QCoreApplication::applicationName() << uint(0) << QString() << summary << body
-         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << QVariantMap() << int(-1);
     // Kept from now, not from the answer: a service slow to answer does not make the payloads
     // waiting for it pile up.
     const quint64 ticket = ++m_lastTicket;
@@ -65,6 +61,26 @@ void DesktopNotifier::notify(const QString &summary, const QString &body, const 
         close(m_waiting.front().id);
         forget(0);
     }
+    // A service reads the body as markup only where it says so; another shows markup, and the
+    // entities that stand for "&" and "<", as they are written. One that does not answer is taken
+    // to read markup, so nothing in the text is laid out.
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetCapabilities"));
+    auto *asked = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
+    connect(asked, &QDBusPendingCallWatcher::finished, this, [this, asked, summary, body, ticket] {
+        asked->deleteLater();
+        const QDBusPendingReply<QStringList> capabilities = *asked;
+        const bool markup = capabilities.isError() || capabilities.value().contains(QStringLiteral("body-markup"));
+        show(summary, markup ? body.toHtmlEscaped() : body, ticket);
+    });
+}
+
+void DesktopNotifier::show(const QString &summary, const QString &body, quint64 ticket)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
+    // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (server default)
+    call << QCoreApplication::applicationName() << uint(0) << QString() << summary << body
+         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << QVariantMap() << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, ticket] {
         watcher->deleteLater();

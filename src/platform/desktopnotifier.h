@@ -23,7 +23,8 @@ public:
     explicit DesktopNotifier(QObject *parent = nullptr);
     DesktopNotifier(const QDBusConnection &bus, QObject *parent = nullptr);
 
-    // Asks the service to show the notification; does not wait for it.
+    // Asks the service to show the notification; does not wait for it. `summary` and `body` are
+    // plain text, escaped here for a service that reads the body as markup.
     void notify(const QString &summary, const QString &body, const QVariantMap &payload);
     // Notifications asked for or shown whose payload is kept for a click, and the payloads'
     // bytes: within the row of the table of bounds (SessionBounds::Held::NotificationsWaiting).
@@ -48,6 +49,8 @@ private:
         QVariantMap payload;
         qint64 bytes;
     };
+    // The Notify call of the notification kept under `ticket`, with the body as the service reads it.
+    void show(const QString &summary, const QString &body, quint64 ticket);
     std::deque<Waiting>::iterator shownAs(uint id);
     void forget(qsizetype index);
     void close(uint id);

@@ -367,7 +367,7 @@ QString PushService::notificationBody(const QVariantMap &payload)
     const QString text = alert.typeId() == QMetaType::QVariantMap
         ? alert.toMap().value(QStringLiteral("body")).toString()
         : (alert.typeId() == QMetaType::QString ? alert.toString() : QString());
-    return Html::plainText(text).toHtmlEscaped();
+    return Html::plainText(text);
 }
 
 std::optional<QVariantMap> PushService::parsePayload(const QByteArray &bytes)

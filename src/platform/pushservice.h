@@ -90,8 +90,8 @@ public:
 
     // Reads one payload as sent over the socket: a JSON object; anything else is nothing.
     static std::optional<QVariantMap> parsePayload(const QByteArray &bytes);
-    // The desktop notification's body for `payload`'s alert text. Notification servers read the
-    // body as a small markup: the site's text is decoded and flattened to plain text, then escaped.
+    // The desktop notification's body for `payload`'s alert text: the site's text decoded and
+    // flattened to plain text (the notifier escapes it for a service that reads markup).
     static QString notificationBody(const QVariantMap &payload);
 
 signals:

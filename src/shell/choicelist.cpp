@@ -20,6 +20,7 @@ public:
         label->setFont(TextMeasure::systemFont(11));
         label->setTextFormat(Qt::PlainText);
         check = new QLabel(QStringLiteral("\u2713"), contentView());
+        check->setTextFormat(Qt::PlainText);
         check->setFont(TextMeasure::systemFont(16, true));
         check->setStyleSheet(QStringLiteral("color: #0084c9;"));
         check->setAlignment(Qt::AlignCenter);

@@ -6,7 +6,6 @@
 #include "core/facebooksessioncontroller.h"
 #include "core/phrases.h"
 #include "core/sessionstate.h"
-#include "platform/html.h"
 #include "platform/notificationcenter.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
@@ -107,8 +106,9 @@ void LoginViewController::buildScreen()
     m_usernameField = textField(m_panel, Phrases::decodedPhrase(QStringLiteral("user.email")));
     m_usernameField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     const QString accountName = Settings::standard().stringForKey(QStringLiteral("accountName")).value_or(QString());
+    // The address as the member typed it last time, sent again as it is: never decoded.
     if (!accountName.isEmpty())
-        m_usernameField->setText(Html::decodeEntities(accountName));
+        m_usernameField->setText(accountName);
     m_passwordField = textField(m_panel, Phrases::decodedPhrase(QStringLiteral("user.password")));
     m_passwordField->setEchoMode(QLineEdit::Password);
     // Sign-in details are no draft to keep: closing the window never asks about them.

@@ -144,10 +144,14 @@ private slots:
                  QStringLiteral("http://127.0.0.1:%1").arg(m_site->port()));
         QVERIFY(settings.boolForKey(QStringLiteral("isUserLoginCompleted")));
 
-        // The phrases were on disk, decoded, before the delegate heard of the sign-in.
+        // The phrases were on disk, as the site sent them, before the delegate heard of the
+        // sign-in; a lookup reads them decoded.
         QVERIFY(phrasesAtLogin.has_value());
         QCOMPARE(phrasesAtLogin->value(QStringLiteral("blog.friends_blogs")).toString(),
-                 QStringLiteral("Friends' Blogs"));
+                 QStringLiteral("Friends&#039; Blogs"));
+        Phrases::setPhraseDict(phrasesAtLogin);
+        QCOMPARE(Phrases::phrase(QStringLiteral("blog.friends_blogs")), QStringLiteral("Friends' Blogs"));
+        Phrases::setPhraseDict(std::nullopt);
 
         const fixture::Request request = m_site->requestsFor(QStringLiteral("/accountapi/checkkey/")).constLast();
         QCOMPARE(request.verb, QByteArray("POST"));
@@ -242,10 +246,14 @@ private slots:
         QCOMPARE(SecretStore::shared().value(SecretStore::Token), QStringLiteral("earlier-token"));
         QCOMPARE(Settings::standard().integerForKey(QStringLiteral("userID")), 99);
         if (how == 1) {
-            // Phrases are kept even when the sign-in fails.
+            // Phrases are kept even when the sign-in fails, as the site sent them: shown, they are
+            // decoded once ("&amp;lt;3" is the text "&lt;3").
             const auto phrases = MultiLanguage::readMultiLanguagePhraseFromFile(MultiLanguage::FileName);
             QVERIFY(phrases.has_value());
-            QCOMPARE(phrases->value(QStringLiteral("feed.like")).toString(), QStringLiteral("J'aime"));
+            QCOMPARE(phrases->value(QStringLiteral("feed.like")).toString(), QStringLiteral("J&#39;aime &amp;lt;3"));
+            Phrases::setPhraseDict(phrases);
+            QCOMPARE(Phrases::phrase(QStringLiteral("feed.like")), QStringLiteral("J'aime &lt;3"));
+            Phrases::setPhraseDict(std::nullopt);
         }
     }
 

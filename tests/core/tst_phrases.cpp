@@ -144,49 +144,43 @@ void TestPhrases::savingNothingKeepsTheFile()
 void TestPhrases::lookups_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("plain");
-    QTest::addColumn<QString>("decoded");
+    QTest::addColumn<QString>("shown");
     QTest::addRow("flat key") << "feed.like"
-                              << "Like"
                               << "Like";
     QTest::addRow("nested object is not a dotted key: the client's English") << "feed.comment"
-                                                                             << "Comment"
                                                                              << "Comment";
     QTest::addRow("absent key: the client's English") << "feed.unlike"
-                                                      << "Unlike"
                                                       << "Unlike";
     QTest::addRow("empty text: the client's English") << "user.login_button"
-                                                      << "Login"
                                                       << "Login";
     QTest::addRow("absent key the client has no English for") << "feed.unheard_of"
-                                                              << ""
                                                               << "";
     QTest::addRow("part of a key") << "feed"
-                                   << ""
                                    << "";
     QTest::addRow("entities decoded, tags kept") << "mail.send"
-                                                 << "Send &amp; <b>go</b>&#33;"
                                                  << "Send & <b>go</b>!";
+    QTest::addRow("decoded once") << "mail.subject"
+                                  << "&lt;3 &amp; more";
     QTest::addRow("number as text") << "core.count"
-                                    << "3"
                                     << "3";
 }
 
+// Every lookup gives the phrase as the member reads it, whichever name the screen calls it by.
 void TestPhrases::lookups()
 {
     QFETCH(QString, key);
-    QFETCH(QString, plain);
-    QFETCH(QString, decoded);
+    QFETCH(QString, shown);
     Phrases::setPhraseDict(QVariantMap{
         {QStringLiteral("feed.like"), QStringLiteral("Like")},
         {QStringLiteral("feed"), QVariantMap{{QStringLiteral("comment"), QStringLiteral("Comment")}}},
         {QStringLiteral("mail.send"), QStringLiteral("Send &amp; <b>go</b>&#33;")},
+        {QStringLiteral("mail.subject"), QStringLiteral("&amp;lt;3 &amp;amp; more")},
         {QStringLiteral("core.count"), 3},
         {QStringLiteral("user.login_button"), QString()},
     });
     QVERIFY(Phrases::phraseDict());
-    QCOMPARE(Phrases::phrase(key), plain);
-    QCOMPARE(Phrases::decodedPhrase(key), decoded);
+    QCOMPARE(Phrases::phrase(key), shown);
+    QCOMPARE(Phrases::decodedPhrase(key), shown);
 }
 
 void TestPhrases::noDictionaryGivesTheClientsEnglish()

@@ -179,7 +179,7 @@ private slots:
         QVERIFY(!search->activityIndicator()->isAnimating());
         QCOMPARE(search->allResultsButton()->title(), QStringLiteral("All & Everything"));
         QCOMPARE(search->searchTextField()->placeholderText(), QStringLiteral("Search"));
-        QCOMPARE(search->noAllResultLabel()->text(), QStringLiteral("  No results &amp; no luck."));
+        QCOMPARE(search->noAllResultLabel()->text(), QStringLiteral("  No results & no luck."));
 
         search->allMembersButton()->click();
         QVERIFY(!search->isAllResultShow());

@@ -132,8 +132,9 @@ inline QList<QPair<QString, Route>> everyRoute(const QString &site)
     add(QStringLiteral("embed markup"), Routes::webHtml(QStringLiteral("<p>embed</p>")));
     add(QStringLiteral("embed address"), Routes::isolatedWebPage(site + QStringLiteral("embed/")));
     add(QStringLiteral("video category"), Routes::videoCategory(4, QStringLiteral("Travel")));
-    add(QStringLiteral("blog category"), Routes::blogCategory(2, QStringLiteral("Food &amp; Drink")));
-    add(QStringLiteral("event category"), Routes::eventCategory(3, QStringLiteral("Arts &amp; Crafts")));
+    // A category's name as the client's category list read it from the site: decoded.
+    add(QStringLiteral("blog category"), Routes::blogCategory(2, QStringLiteral("Food & Drink")));
+    add(QStringLiteral("event category"), Routes::eventCategory(3, QStringLiteral("Arts & Crafts")));
     add(QStringLiteral("forum thread"), Routes::forumThread(501));
     add(QStringLiteral("forum post"), Routes::forumPost(7001));
     add(QStringLiteral("reply composer"), Routes::replyComposer(501, QStringLiteral("[quote]x[/quote]")));

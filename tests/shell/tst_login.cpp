@@ -344,7 +344,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addRow("absent") << QVariant() << "";
         QTest::addRow("empty") << QVariant(QString()) << "";
-        QTest::addRow("entities decoded") << QVariant(QStringLiteral("ann&amp;bo@example.com")) << "ann&bo@example.com";
+        // The address is the member's own words, kept as typed: nothing in it is an entity.
+        QTest::addRow("as typed") << QVariant(QStringLiteral("ann&amp;bo@example.com")) << "ann&amp;bo@example.com";
     }
 
     void emailPrefill()

@@ -1,6 +1,7 @@
 #include "platform/ui/alert.h"
 
 #include "platform/ui/animations.h"
+#include "platform/ui/button.h"
 #include "platform/ui/focusring.h"
 #include "platform/ui/phonelayout.h"
 
@@ -214,7 +215,7 @@ AlertOverlay::AlertOverlay(const AlertRequest &request, QWidget *window, AlertCo
     }
     const QStringList titles = request.buttonTitles();
     for (int i = 0; i < titles.size(); ++i) {
-        auto *button = new QPushButton(titles.at(i), m_box);
+        auto *button = new QPushButton(Button::literalText(titles.at(i)), m_box);
         if (i == request.cancelIndex()) {
             button->setObjectName(QStringLiteral("cancel"));
             if (sheet)

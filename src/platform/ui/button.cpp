@@ -25,11 +25,16 @@ template<typename T> T Button::forState(const QHash<int, T> &values, State state
     return values.value(Normal);
 }
 
+QString Button::literalText(const QString &title)
+{
+    return QString(title).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 void Button::setTitle(const QString &title, State state)
 {
     m_titles.insert(state, title);
     if (state == Normal)
-        setText(title);
+        setText(literalText(title));
     updateGeometry();
     update();
 }

@@ -21,6 +21,11 @@ public:
 
     explicit Button(QWidget *parent = nullptr);
 
+    // What QAbstractButton::setText() takes to show `title` as written: its "&" doubled, since a
+    // single one marks the next letter as an Alt shortcut and is not shown ("Fish & Chips", a
+    // site's word, would show without it and be pressed by Alt+Space).
+    static QString literalText(const QString &title);
+
     void setTitle(const QString &title, State state = Normal);
     QString title(State state = Normal) const;
     void setTitleColor(const QColor &color, State state = Normal);

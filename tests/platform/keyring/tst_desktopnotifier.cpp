@@ -7,17 +7,19 @@
 #include "platform/pushservice.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
-class NotificationService : public QObject
+class NotificationService : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -29,14 +31,45 @@ public:
         QStringList actions;
     };
     QList<Shown> shown;
+    // What the service says it can do; a service without them leaves the question unanswered.
+    std::optional<QStringList> capabilities;
 
 public slots:
+    QStringList GetCapabilities()
+    {
+        if (!capabilities)
+            sendErrorReply(QDBusError::UnknownMethod, QStringLiteral("no capabilities here"));
+        return capabilities.value_or(QStringList());
+    }
+
     uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
                 const QStringList &actions, const QVariantMap &, int)
     {
         shown.append({summary, body, actions});
         return uint(100 + shown.size());
     }
+};
+
+// `stand` is the session's notification service while this lives.
+class OnTheBus
+{
+public:
+    explicit OnTheBus(NotificationService *stand)
+        : m_bus(QDBusConnection::sessionBus())
+    {
+        m_registered = m_bus.registerService(DesktopNotifier::Service) &&
+            m_bus.registerObject(DesktopNotifier::Path, stand, QDBusConnection::ExportAllSlots);
+    }
+    ~OnTheBus()
+    {
+        m_bus.unregisterObject(DesktopNotifier::Path);
+        m_bus.unregisterService(DesktopNotifier::Service);
+    }
+    bool registered() const { return m_registered; }
+
+private:
+    QDBusConnection m_bus;
+    bool m_registered = false;
 };
 
 const QByteArray MailPush =
@@ -81,17 +114,11 @@ private slots:
     {
         QFETCH(bool, service);
         NotificationService stand;
-        QDBusConnection bus = QDBusConnection::sessionBus();
+        std::optional<OnTheBus> onTheBus;
         if (service) {
-            QVERIFY(bus.registerService(DesktopNotifier::Service));
-            QVERIFY(bus.registerObject(DesktopNotifier::Path, &stand, QDBusConnection::ExportAllSlots));
+            onTheBus.emplace(&stand);
+            QVERIFY(onTheBus->registered());
         }
-        const auto unregister = qScopeGuard([&bus, service] {
-            if (!service)
-                return;
-            bus.unregisterObject(DesktopNotifier::Path);
-            bus.unregisterService(DesktopNotifier::Service);
-        });
 
         QTemporaryDir runtime;
         const QString path = runtime.filePath(QStringLiteral("push"));
@@ -125,6 +152,42 @@ private slots:
         QTRY_COMPARE(pushes.desktopNotifier()->pendingCount(), 0);
         QTest::qWait(50);
         QCOMPARE(received.size(), 2);
+    }
+
+    // The site's text reaches the service as it reads the body: escaped where it reads markup (or
+    // does not say), as written where it shows the text as it is.
+    void bodyAsTheServiceReadsIt_data()
+    {
+        QTest::addColumn<QVariant>("capabilities");
+        QTest::addColumn<QString>("body");
+        const QString escaped = QStringLiteral("Tom &amp; Jerry &lt;3 now &lt;b&gt;");
+        QTest::addRow("reads markup") << QVariant(QStringList{QStringLiteral("actions"), QStringLiteral("body"),
+                                                              QStringLiteral("body-markup")})
+                                      << escaped;
+        QTest::addRow("shows text as it is") << QVariant(QStringList{QStringLiteral("actions"), QStringLiteral("body")})
+                                             << QStringLiteral("Tom & Jerry <3 now <b>");
+        QTest::addRow("does not say") << QVariant() << escaped;
+    }
+
+    void bodyAsTheServiceReadsIt()
+    {
+        QFETCH(QVariant, capabilities);
+        QFETCH(QString, body);
+        NotificationService stand;
+        if (capabilities.isValid())
+            stand.capabilities = capabilities.toStringList();
+        const OnTheBus onTheBus(&stand);
+        QVERIFY(onTheBus.registered());
+
+        QTemporaryDir runtime;
+        const QString path = runtime.filePath(QStringLiteral("push"));
+        PushService pushes;
+        QVERIFY(pushes.startListening(path));
+        const QJsonObject alert{
+            {QStringLiteral("alert"), QStringLiteral("Tom &amp; Jerry &lt;3 <i>now</i> &lt;b&gt;")}};
+        QVERIFY(send(path, QJsonDocument(QJsonObject{{QStringLiteral("aps"), alert}}).toJson(QJsonDocument::Compact)));
+        QTRY_COMPARE(stand.shown.size(), 1);
+        QCOMPARE(stand.shown.constFirst().body, body);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/ui/sidepanelcontroller.h"
 #include "platform/ui/viewcontroller.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -236,6 +237,42 @@ private slots:
         buttons.at(0)->setFocus();
         QTest::keyClick(buttons.at(0), Qt::Key_Return);
         QCOMPARE(answered, 0);
+    }
+
+    // A title with "&" (a site's "Fish & Chips") is text: the member reads it whole, and the letter
+    // after it is no Alt shortcut that presses the button.
+    void anAmpersandInATitleIsText_data()
+    {
+        QTest::addColumn<bool>("inAlert");
+        QTest::addRow("alert button") << true;
+        QTest::addRow("button") << false;
+    }
+
+    void anAmpersandInATitleIsText()
+    {
+        QFETCH(bool, inAlert);
+        const QString title = QStringLiteral("Fish &Chips");
+        QWidget window;
+        window.resize(320, 568);
+        QAbstractButton *button = nullptr;
+        if (inAlert) {
+            activate(&window);
+            Alert::show(QString(), QStringLiteral("Lunch?"), &window, QStringLiteral("Cancel"), {title});
+            const QList<QPushButton *> buttons = window.findChild<AlertOverlay *>()->findChildren<QPushButton *>();
+            QCOMPARE(buttons.size(), 2);
+            button = buttons.at(1); // the cancel button comes first
+        } else {
+            auto *own = new Button(&window);
+            own->setTitle(title);
+            own->setGeometry(10, 10, 200, 40);
+            activate(&window);
+            button = own;
+        }
+        QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(reading);
+        QCOMPARE(reading->text(QAccessible::Name), title);
+        QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+        QVERIFY(!button->isDown());
     }
 
     void backKeysPressTheBackButton_data()
