@@ -18,10 +18,13 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/notice.h"
 #include "shell/textlabel.h"
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 
 using namespace peopletesting;
 
@@ -327,6 +330,40 @@ private slots:
             QCOMPARE(wall->currentFeeds().size(), 9);
             QCOMPARE(m_alerts.count(), 0);
         }
+    }
+
+    // A delete refused after the member left the wall: nothing is put back into a wall that has
+    // gone, and the window they are in says what was not taken, with no alert.
+    void deleteRefusedAfterLeaving()
+    {
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        const FeedList feeds = wall->currentFeeds();
+        const auto own = std::find_if(feeds.cbegin(), feeds.cend(),
+                                      [](const auto &feed) { return feed->fCanDelete.value_or(false); });
+        QVERIFY(own != feeds.cend());
+        const auto released = std::make_shared<bool>(false);
+        fixture::Response refusal =
+            fixture::Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("No.")}});
+        refusal.heldUntil = [released] { return *released; };
+        m_site->scriptNext(QStringLiteral("accountapi.deleteFeed"), refusal);
+        const auto release = qScopeGuard([released] { *released = true; });
+        wall->deleteFeed(*own);
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.deleteFeed")).size(), 1);
+
+        const QPointer<ProfilePageViewController> left(screen);
+        m_stack->navigation->popViewController(false);
+        m_stack->navigation->finishTransition();
+        QTRY_VERIFY(!left);
+        *released = true;
+        QWidget *window = m_stack->navigation.get();
+        const auto kept = [window] {
+            const QList<Notice *> notices = Notice::allOver(window);
+            return notices.size() == 1 && notices.first()->isKept() ? notices.first() : nullptr;
+        };
+        QTRY_VERIFY2(kept(), "a delete refused after the member left was told to nobody");
+        QVERIFY2(kept()->text().startsWith(QStringLiteral("Not taken: deleting your ")), qPrintable(kept()->text()));
+        QCOMPARE(m_alerts.count(), 0);
     }
 
     // Row taps open what the item leads to; a shared link opens as it is, and the login token goes
