@@ -28,7 +28,12 @@ ActionOutcome::ActionOutcome(QWidget *screen)
 
 QWidget *ActionOutcome::shown() const
 {
-    if (!m_screen || !m_screen->isVisible())
+    if (!m_screen)
+        return nullptr;
+    // Taken on a window itself (a feed row tells over its window): there is nowhere else to tell it.
+    if (m_screen->isWindow())
+        return m_screen;
+    if (!m_screen->isVisible())
         return nullptr;
     // (A screen sliding away is still shown for a moment.)
     for (const QWidget *holder = m_screen; holder; holder = holder->parentWidget()) {
@@ -54,7 +59,7 @@ QWidget *ActionOutcome::failed(const QString &what) const
         return screen;
     // The screen's own window is the member's; once it has gone with the screen (a window of its
     // own), nothing is left to tell it over.
-    QWidget *window = m_window ? m_window.data() : nullptr;
+    QWidget *window = m_window.data();
     if (!window)
         return nullptr;
     // One notice a window: a later failure replaces it and counts the one it stood for.

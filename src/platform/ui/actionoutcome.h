@@ -19,8 +19,8 @@ public:
     // Taken as the member acts on `screen` (a screen, or a part of one).
     explicit ActionOutcome(QWidget *screen);
 
-    // The screen while the member is still on it (shown, and no screen holding it left its stack),
-    // else null.
+    // The screen while the member is still on it (shown, and no screen holding it left its stack;
+    // a window while it exists), else null.
     QWidget *shown() const;
     // The action failed. While the member is on the screen, returns it, to tell the failure its own
     // way; otherwise tells `what` ("your friend request to Ann") over the window they are in and
