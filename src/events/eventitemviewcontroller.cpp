@@ -8,6 +8,7 @@
 #include "events/logging.h"
 #include "feed/feedimages.h"
 #include "platform/html.h"
+#include "platform/membersession.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -435,9 +436,24 @@ void EventItemViewController::chooseRsvp(int answer)
     // The answer counts once the site took it; until then the button shows the one it knew.
     m_pendingRsvp = answer;
     m_header->buttonUpdateRSVP()->setEnabled(false);
-    EventManager &manager = EventManager::defaultManager();
-    manager.setEventManagerDelegate(this);
-    manager.updateRSVPInEventWithID(m_eventID, answer);
+    // Heard after the member left too: its failure is then told over the window they are in.
+    const QPointer<EventItemViewController> self(this);
+    const ActionOutcome pressed(this);
+    const QString title = m_eventObj ? Html::plainText(m_eventObj->eTitle).trimmed() : QString();
+    const QString what =
+        title.isEmpty() ? QStringLiteral("your answer to the event") : QStringLiteral("your answer to %1").arg(title);
+    Api::call<EventManager::RsvpAnswer>(
+        EventManager::rsvpOperation(m_eventID, answer), MemberSession::context(),
+        [self](const EventManager::RsvpAnswer &taken) {
+            if (self)
+                self->updateRSVPResults(taken.notice);
+        },
+        [self, pressed, what](const Api::Error &error) {
+            if (self)
+                self->rsvpFailed(error.description, pressed, what);
+            else
+                pressed.failed(what);
+        });
 }
 
 void EventItemViewController::updateRSVPResults(const std::optional<QString> &notice)
@@ -454,12 +470,13 @@ void EventItemViewController::updateRSVPResults(const std::optional<QString> &no
         Alert::show(QString(), *notice, this);
 }
 
-void EventItemViewController::updateRSVPError(const QString &error)
+void EventItemViewController::rsvpFailed(const QString &error, const ActionOutcome &pressed, const QString &what)
 {
     qCInfo(lcEvents).noquote() << "RSVP to event" << m_eventID << "failed:" << error;
     m_pendingRsvp.reset();
     m_header->buttonUpdateRSVP()->setEnabled(true);
-    Alert::show(QString(), RetryText, this);
+    if (QWidget *shown = pressed.failed(what))
+        Alert::show(QString(), RetryText, shown);
 }
 
 // Posting

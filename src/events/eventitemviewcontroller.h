@@ -7,6 +7,7 @@
 #include "feed/feedlayout.h"
 #include "feed/galleryviewcontroller.h"
 #include "feed/itemviewcontroller.h"
+#include "platform/ui/actionoutcome.h"
 
 #include <QByteArray>
 
@@ -86,7 +87,6 @@ public:
     void getMemberInEvenrResults(const RSVPList &groups) override;
     void getMemberInEventError(const QString &error) override;
     void updateRSVPResults(const std::optional<QString> &notice) override;
-    void updateRSVPError(const QString &error) override;
 
     // TableViewDataSource, TableViewDelegate
     int numberOfSections(TableView *table) override;
@@ -128,6 +128,9 @@ private:
     void showLoadFailed();
     void stopIndicators();
     void chooseRsvp(int answer);
+    // The answer `what` was not taken: told on the screen while the member is on it, else over
+    // the window they are in.
+    void rsvpFailed(const QString &error, const ActionOutcome &pressed, const QString &what);
     void open(const Route &route);
     void openPhotoViewer(const QStringList &images, int index, const std::shared_ptr<Feed> &feed);
     QWidget *descriptionHeader();

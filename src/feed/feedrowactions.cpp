@@ -4,6 +4,8 @@
 #include "core/routes.h"
 #include "feed/feedmanager.h"
 #include "feed/logging.h"
+#include "platform/membersession.h"
+#include "platform/ui/actionoutcome.h"
 #include "platform/ui/alert.h"
 
 FeedRowActions::FeedRowActions(Rows rows)
@@ -58,15 +60,20 @@ void FeedRowActions::deleteItem(const std::shared_ptr<Feed> &feed) const
     const quint64 start = m_rows->rowsStart();
     const std::shared_ptr<const Rows> rows = m_rows;
     // The site may turn the delete down in a well-formed answer: that is a failure too, and puts
-    // the very item back where it stood.
+    // the very item back where it stood. It is heard after the member left the list too, and then
+    // told over the window they are in.
+    const ActionOutcome pressed(rows->screen);
+    const QString what =
+        QStringLiteral("deleting your %1").arg(Phrases::itemTypeName(feed->fType.value_or(QString())).toLower());
     Api::call<Api::Done>(
-        FeedManager::deleteOperation(feed->fItemID.value_or(0), feed->fType.value_or(QString())), rows->screen,
-        [](const Api::Done &) { qCInfo(lcFeed) << "Delete Feed"; },
-        [rows, feed, position, start](const Api::Error &error) {
+        FeedManager::deleteOperation(feed->fItemID.value_or(0), feed->fType.value_or(QString())),
+        MemberSession::context(), [](const Api::Done &) { qCInfo(lcFeed) << "Delete Feed"; },
+        [rows, feed, position, start, pressed, what](const Api::Error &error) {
             qCWarning(lcFeed).noquote() << "Delete Error" << error.description;
-            if (start == rows->rowsStart() && !rows->shows(feed))
+            // The rows are the screen's: gone with it, there is nothing to put back.
+            if (rows->screen && start == rows->rowsStart() && !rows->shows(feed))
                 rows->putBack(position, feed);
-            if (rows->screen)
-                Alert::show(QString(), FeedManager::DeleteFailedText, rows->screen);
+            if (QWidget *shown = pressed.failed(what))
+                Alert::show(QString(), FeedManager::DeleteFailedText, shown);
         });
 }

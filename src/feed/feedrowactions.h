@@ -12,14 +12,15 @@ struct Route;
 
 // What a feed row's arrow offers on every list of feed rows (the home feed, the walls): a sheet
 // with Delete, where the member may delete the item, and Report; and the delete itself, whose row
-// goes at once and comes back in its place, with the failure told, when the site does not take it.
+// goes at once and comes back in its place, with the failure told, when the site does not take it
+// (over the window the member is in, once they left the list).
 // An item without an id offers nothing.
 class FeedRowActions
 {
 public:
     struct Rows
     {
-        // The screen the sheet and the alerts show over; also the context of the delete's answer.
+        // The screen the sheet and the alerts show over; the rows are put back only while it lives.
         QPointer<QWidget> screen;
         // Takes the item's row out of the list and its table: where it stood, or -1 when not shown.
         std::function<qsizetype(const std::shared_ptr<Feed> &)> takeOut;

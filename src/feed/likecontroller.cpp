@@ -59,15 +59,16 @@ void LikeController::changed(const std::shared_ptr<Feed> &feed)
     emit likeChanged(key.first, key.second);
 }
 
-void LikeController::tellFailure(const Telling &telling)
+void LikeController::tellFailure(const Telling &telling, const ActionOutcome &pressed, bool like)
 {
-    if (!telling.over)
+    QWidget *over = pressed.failed(like ? QStringLiteral("your like") : QStringLiteral("your unlike"));
+    if (!over)
         return;
     if (telling.way == Telling::Way::Alert)
-        Alert::show(QString(), FailureText, telling.over);
+        Alert::show(QString(), FailureText, over);
     else
-        Notice::showOver(FailureText, telling.over);
-    emit failureTold(telling.over);
+        Notice::showOver(FailureText, over);
+    emit failureTold(over);
 }
 
 void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int likesBefore, bool likedBefore,
@@ -79,9 +80,10 @@ void LikeController::send(const std::shared_ptr<Feed> &feed, bool like, int like
     const bool likedSent = feed->fIsLiked.value_or(false);
     // The item's own type: a "photo" with several pictures is laid out as "photos" but liked as "photo".
     const Key key = keyOf(*feed);
-    const auto refused = [this, feed, like, likesBefore, likedBefore, likesSent, likedSent, telling] {
+    const ActionOutcome pressed(telling.over);
+    const auto refused = [this, feed, like, likesBefore, likedBefore, likesSent, likedSent, telling, pressed] {
         qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
-        tellFailure(telling);
+        tellFailure(telling, pressed, like);
         // A later press on the same item has its own request; this one no longer speaks for it.
         if (feed->fNumberLikes.value_or(0) != likesSent || feed->fIsLiked.value_or(false) != likedSent)
             return;
@@ -153,15 +155,16 @@ void LikeController::sendItemLike(qint32 itemId, const QString &type, bool like,
     // The answer is taken here whether or not the asker is still there: the next request of the
     // item waits for it, and the feed's rows follow what the site took.
     const QPointer<QObject> heard(asker);
-    const auto fail = [this, like, heard, failed, telling](const QString &error) {
+    const ActionOutcome pressed(telling.over);
+    const auto fail = [this, like, heard, failed, telling, pressed](const QString &error) {
         qCWarning(lcFeed) << (like ? "Fail to update like" : "Fail to update unlike");
-        tellFailure(telling);
+        tellFailure(telling, pressed, like);
         if (heard && failed)
             failed(error);
     };
-    const auto taken = [this, key, like, heard, done, telling](const ItemLikeAnswer &answer) {
+    const auto taken = [this, key, like, heard, done, telling, pressed](const ItemLikeAnswer &answer) {
         if (!answer.taken)
-            tellFailure(telling);
+            tellFailure(telling, pressed, like);
         if (answer.taken) {
             bool moved = false;
             for (const std::weak_ptr<Feed> &entity : m_items.value(key)) {

@@ -2,6 +2,7 @@
 
 #include "core/apiverdict.h"
 #include "core/entities.h"
+#include "platform/ui/actionoutcome.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,8 +27,9 @@ class LikeController : public QObject
 {
     Q_OBJECT
 public:
-    // How a failed or refused like is told: over `over`'s window (nothing once it is gone), as an
-    // alert where the screen has one for it, else as the shared notice.
+    // How a failed or refused like is told while the member is still on `over`: as an alert where
+    // the screen has one for it, else as the shared notice. Once they left it, a kept notice over
+    // the window they pressed in says so instead (ActionOutcome).
     struct Telling
     {
         enum class Way { Notice, Alert };
@@ -57,9 +59,10 @@ public:
                       const Telling &telling);
     // Whether a request for the item is on its way or waiting for one.
     bool isSending(qint32 itemId, const QString &type) const;
-    // Tells the member a like or unlike was not taken. Every request sent here is told so by
-    // itself; a like of another shape (a page's) that fails is told through it as well.
-    void tellFailure(const Telling &telling);
+    // Tells the member a like (or unlike, `like` false) was not taken, `pressed` taken as they
+    // pressed. Every request sent here is told so by itself; a like of another shape (a page's)
+    // that fails is told through it as well.
+    void tellFailure(const Telling &telling, const ActionOutcome &pressed, bool like);
 
 signals:
     // The like state of the item (id and type) changed; its entities hold the new state.

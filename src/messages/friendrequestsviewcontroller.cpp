@@ -6,7 +6,9 @@
 #include "core/sessionstate.h"
 #include "feed/feedimages.h"
 #include "platform/html.h"
+#include "platform/membersession.h"
 #include "platform/slicedrelease.h"
+#include "platform/ui/actionoutcome.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/clickguard.h"
@@ -246,8 +248,27 @@ void FriendRequestsViewController::acceptButtonPress(CustomButton *button)
     m_numberCellSeleceted = int(m_friendRequestArray.indexOf(request));
     m_confirmed.insert(request, true);
     m_friendRequestTable->reloadData();
-    Api::call<Api::Done>(FriendRequestManager::approveOperation(request->fRequestID.value_or(QString())), this, {},
-                         [this, request](const Api::Error &) { confirmFailed(request); });
+    sendAnswer(FriendRequestManager::approveOperation(request->fRequestID.value_or(QString())), request, -1);
+}
+
+void FriendRequestsViewController::sendAnswer(const Api::Operation<Api::Done> &answer,
+                                              const std::shared_ptr<FriendRequest> &request, qsizetype deniedAt)
+{
+    // Heard after the member closed the list too: a failure is then told over the window they are in.
+    const QPointer<FriendRequestsViewController> self(this);
+    const ActionOutcome pressed(this);
+    Api::call<Api::Done>(answer, MemberSession::context(), {}, [self, pressed, request, deniedAt](const Api::Error &) {
+        const bool confirm = deniedAt < 0;
+        if (self)
+            confirm ? self->confirmFailed(request) : self->denyFailed(request, deniedAt);
+        const QString name = Html::plainText(request->fName.value_or(QString()));
+        const QString what = confirm ? tr("confirming %1's friend request") : tr("denying %1's friend request");
+        if (QWidget *shown = pressed.failed(what.arg(name))) {
+            const QString why = confirm ? tr("%1's request could not be confirmed. Please try again.")
+                                        : tr("%1's request could not be denied. Please try again.");
+            Alert::show(QString(), why.arg(name), shown);
+        }
+    });
 }
 
 void FriendRequestsViewController::confirmFailed(const std::shared_ptr<FriendRequest> &request)
@@ -255,10 +276,6 @@ void FriendRequestsViewController::confirmFailed(const std::shared_ptr<FriendReq
     m_confirmed.remove(request.get());
     if (m_friendRequestArray.contains(request))
         m_friendRequestTable->reloadData();
-    Alert::show(QString(),
-                tr("%1's request could not be confirmed. Please try again.")
-                    .arg(Html::plainText(request->fName.value_or(QString()))),
-                this);
 }
 
 void FriendRequestsViewController::denyButtonPress(CustomButton *button)
@@ -268,8 +285,7 @@ void FriendRequestsViewController::denyButtonPress(CustomButton *button)
         return;
     const qsizetype position = m_friendRequestArray.indexOf(request);
     m_numberCellSeleceted = int(position);
-    Api::call<Api::Done>(FriendRequestManager::denyOperation(request->fRequestID.value_or(QString())), this, {},
-                         [this, request, position](const Api::Error &) { denyFailed(request, position); });
+    sendAnswer(FriendRequestManager::denyOperation(request->fRequestID.value_or(QString())), request, position);
     m_friendRequestArray.removeAt(position);
     // The next request fills the row under the pointer: the rest of this click run (a double or
     // triple click) lands on nothing.
@@ -284,10 +300,6 @@ void FriendRequestsViewController::denyFailed(const std::shared_ptr<FriendReques
         m_friendRequestTable->reloadData();
         m_friendRequestTable->show();
     }
-    Alert::show(QString(),
-                tr("%1's request could not be denied. Please try again.")
-                    .arg(Html::plainText(request->fName.value_or(QString()))),
-                this);
 }
 
 void FriendRequestsViewController::showFriendRequestProfile(CustomButton *button)

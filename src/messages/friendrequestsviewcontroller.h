@@ -112,6 +112,10 @@ protected:
 private:
     // The request shown in the row of the pressed button, at the moment of the press.
     std::shared_ptr<FriendRequest> requestOf(CustomButton *button) const;
+    // Sends the member's answer to `request`: a denial (of the row at `deniedAt`) or, with -1, a
+    // confirmation.
+    void sendAnswer(const Api::Operation<Api::Done> &answer, const std::shared_ptr<FriendRequest> &request,
+                    qsizetype deniedAt);
     void confirmFailed(const std::shared_ptr<FriendRequest> &request);
     void denyFailed(const std::shared_ptr<FriendRequest> &request, qsizetype position);
 

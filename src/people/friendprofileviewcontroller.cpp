@@ -12,6 +12,7 @@
 #include "people/profileheadercell.h"
 #include "people/profiletabs.h"
 #include "platform/html.h"
+#include "platform/membersession.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
@@ -169,19 +170,39 @@ void FriendProfileViewController::friendRequestButtonPressed()
     // Shown as pending at once; a refusal puts the button back and says why.
     member->uIsFriendRequested = true;
     showFriendButton();
+    // Heard after the member left too: its failure is then told over the window they are in.
+    const QPointer<FriendProfileViewController> self(this);
+    const ActionOutcome pressed(this);
     Api::call<PeopleRequests::Outcome>(
-        PeopleRequests::addFriendOperation(m_currentUserId), this,
-        [this](const PeopleRequests::Outcome &) { emit friendRequestFinished(true); },
-        [this, member](const Api::Error &error) { friendRequestRefused(member, error.description); });
+        PeopleRequests::addFriendOperation(m_currentUserId), MemberSession::context(),
+        [self](const PeopleRequests::Outcome &) {
+            if (self)
+                emit self->friendRequestFinished(true);
+        },
+        [self, pressed, member](const Api::Error &error) {
+            qCWarning(lcPeople).noquote() << "Friend request not sent:" << error.description;
+            member->uIsFriendRequested = false;
+            if (self)
+                self->friendRequestRefused(member, error.description, pressed);
+            else
+                pressed.failed(friendRequestText(*member));
+        });
 }
 
-void FriendProfileViewController::friendRequestRefused(const std::shared_ptr<User> &member, const QString &why)
+QString FriendProfileViewController::friendRequestText(const User &member)
 {
-    qCWarning(lcPeople).noquote() << "Friend request not sent:" << why;
-    member->uIsFriendRequested = false;
+    const QString name = Html::plainText(member.uFullName.value_or(QString())).trimmed();
+    return name.isEmpty() ? QStringLiteral("your friend request")
+                          : QStringLiteral("your friend request to %1").arg(name);
+}
+
+void FriendProfileViewController::friendRequestRefused(const std::shared_ptr<User> &member, const QString &why,
+                                                       const ActionOutcome &pressed)
+{
     if (member == m_currentUser)
         showFriendButton();
-    Alert::show(QString(), why, this);
+    if (QWidget *shown = pressed.failed(friendRequestText(*member)))
+        Alert::show(QString(), why, shown);
     emit friendRequestFinished(false);
 }
 

@@ -3,6 +3,7 @@
 #include "core/entities.h"
 #include "people/profileheadercell.h"
 #include "people/profilewall.h"
+#include "platform/ui/actionoutcome.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QPointer>
@@ -67,7 +68,9 @@ private:
     void layoutContent();
     void loadMember();
     void memberArrived(const std::shared_ptr<User> &user);
-    void friendRequestRefused(const std::shared_ptr<User> &member, const QString &why);
+    void friendRequestRefused(const std::shared_ptr<User> &member, const QString &why, const ActionOutcome &pressed);
+    // What a failed friend request to `member` is called once the member left the screen.
+    static QString friendRequestText(const User &member);
     void showFriendButton();
 
     qint32 m_currentUserId = 0;

@@ -10,6 +10,7 @@
 #include "people/peoplerequests.h"
 #include "people/profiletabs.h"
 #include "platform/html.h"
+#include "platform/membersession.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imagepicker.h"
@@ -213,19 +214,23 @@ void PageContentViewController::pageLikeButtonPressed()
     const int membersBefore = page->pNumberLikes.value_or(0);
     page->pNumberLikes = qMax(0, membersBefore + (change.like ? 1 : -1));
     showHeader();
-    const auto refused = [this, page, change, before, membersBefore] {
-        likeRefused(page, change.likeId, before, membersBefore);
-    };
     // A page's like is taken with any answer the site does not refuse (no "like" in it), so it
-    // has its own operation; its failure is told as every like's is.
+    // has its own operation; its failure is told as every like's is, after the member left too.
+    const QPointer<PageContentViewController> self(this);
+    const ActionOutcome pressed(this);
     Api::call<PeopleRequests::Outcome>(
-        PageManager::likeOperation(page->pID.value_or(0), change.like), this,
-        [this](const PeopleRequests::Outcome &) { emit likeFinished(true); },
-        [this, refused](const Api::Error &error) {
+        PageManager::likeOperation(page->pID.value_or(0), change.like), MemberSession::context(),
+        [self](const PeopleRequests::Outcome &) {
+            if (self)
+                emit self->likeFinished(true);
+        },
+        [self, pressed, page, change, before, membersBefore](const Api::Error &error) {
             qCWarning(lcPeople).noquote() << "Page like failed:" << error.description;
-            refused();
-            LikeController::shared().tellFailure({this});
-            emit likeFinished(false);
+            if (self)
+                self->likeRefused(page, change.likeId, before, membersBefore);
+            LikeController::shared().tellFailure({self.data()}, pressed, change.like);
+            if (self)
+                emit self->likeFinished(false);
         });
 }
 

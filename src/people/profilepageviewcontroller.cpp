@@ -9,7 +9,9 @@
 #include "people/peoplerequests.h"
 #include "people/profileheadercell.h"
 #include "people/profiletabs.h"
+#include "platform/membersession.h"
 #include "platform/notificationcenter.h"
+#include "platform/ui/actionoutcome.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
@@ -165,45 +167,43 @@ void ProfilePageViewController::avatarPicked(const QImage &image)
     m_isShouldReloadProfile = true;
     m_wall->reloadHeader();
 
-    // Encoded aside first. As with the upload itself, a member who leaves the screen meanwhile
-    // still gets the new picture; only the screen's answer is dropped.
+    // Encoded aside first, then sent; both are heard after the member left too: the new picture is
+    // then shown everywhere all the same, and a failure told over the window they are in.
     const QPointer<ProfilePageViewController> self(this);
+    const ActionOutcome picked(this);
     Api::preparePictures<PeopleRequests::Outcome>(
         PeopleRequests::uploadProfilePictureOperation(),
         UserManager::profilePicture(Api::PictureUpload::ProfileScreenPicture, image), MemberSession::context(), {},
-        [self, previous, hadPicked, image](const Api::Operation<PeopleRequests::Outcome> &ready) {
-            if (self)
-                self->sendAvatar(ready, previous, hadPicked, image);
-            else
-                Api::call<PeopleRequests::Outcome>(ready, MemberSession::context(), {}, {});
+        [self, picked, previous, hadPicked, image](const Api::Operation<PeopleRequests::Outcome> &ready) {
+            Api::call<PeopleRequests::Outcome>(
+                ready, MemberSession::context(),
+                [self, image](const PeopleRequests::Outcome &outcome) {
+                    if (!self || self->m_profileImage == image)
+                        showMemberPicture(image, outcome.pictureLink, self ? self->m_currentUser : nullptr);
+                    if (self)
+                        emit self->avatarUploadFinished(true);
+                },
+                [self, picked, previous, hadPicked, image](const Api::Error &error) {
+                    qCWarning(lcPeople).noquote() << "Profile picture not uploaded:" << error.description;
+                    if (self && self->m_profileImage == image)
+                        self->avatarRefused(previous, hadPicked);
+                    if (QWidget *shown = picked.failed(QStringLiteral("your new profile picture")))
+                        Alert::show(QString(), AvatarFailureText, shown);
+                    if (self)
+                        emit self->avatarUploadFinished(false);
+                });
         });
 }
 
-void ProfilePageViewController::sendAvatar(const Api::Operation<PeopleRequests::Outcome> &upload,
-                                           const QImage &previous, bool hadPicked, const QImage &image)
-{
-    Api::call<PeopleRequests::Outcome>(
-        upload, this,
-        [this, image](const PeopleRequests::Outcome &outcome) {
-            if (m_profileImage == image)
-                showMemberPicture(image, outcome.pictureLink);
-            emit avatarUploadFinished(true);
-        },
-        [this, previous, hadPicked, image](const Api::Error &error) {
-            if (m_profileImage == image)
-                avatarRefused(previous, hadPicked, error.description);
-            emit avatarUploadFinished(false);
-        });
-}
-
-void ProfilePageViewController::showMemberPicture(const QImage &picture, const std::optional<QString> &link)
+void ProfilePageViewController::showMemberPicture(const QImage &picture, const std::optional<QString> &link,
+                                                  const std::shared_ptr<User> &shown)
 {
     // The site may go on serving the old picture at the member's addresses for a while: every view
     // of one of them (the menu, the member's rows, comments) shows the new one from now on.
     QList<QUrl> links;
     if (link)
         links.append(QUrl(*link));
-    for (const std::shared_ptr<User> &member : {SessionState::shared().userGlobal, m_currentUser}) {
+    for (const std::shared_ptr<User> &member : {SessionState::shared().userGlobal, shown}) {
         if (!member)
             continue;
         for (const std::optional<QString> &address :
@@ -218,11 +218,9 @@ void ProfilePageViewController::showMemberPicture(const QImage &picture, const s
     NotificationCenter::defaultCenter().post(SessionState::MemberPictureChanged);
 }
 
-void ProfilePageViewController::avatarRefused(const QImage &previous, bool hadPicked, const QString &why)
+void ProfilePageViewController::avatarRefused(const QImage &previous, bool hadPicked)
 {
-    qCWarning(lcPeople).noquote() << "Profile picture not uploaded:" << why;
     m_profileImage = previous;
     m_isShouldReloadProfile = hadPicked;
     m_wall->reloadHeader();
-    Alert::show(QString(), QStringLiteral("Your profile picture could not be changed. Please try again."), this);
 }

@@ -25,6 +25,9 @@ class ProfilePageViewController : public NagationBaseViewController, public Prof
 {
     Q_OBJECT
 public:
+    static inline const QString AvatarFailureText =
+        QStringLiteral("Your profile picture could not be changed. Please try again.");
+
     explicit ProfilePageViewController(QWidget *parent = nullptr);
     ~ProfilePageViewController() override;
 
@@ -70,10 +73,10 @@ protected:
 private:
     void layoutContent();
     void avatarPicked(const QImage &image);
-    void sendAvatar(const Api::Operation<PeopleRequests::Outcome> &upload, const QImage &previous, bool hadPicked,
-                    const QImage &image);
-    void avatarRefused(const QImage &previous, bool hadPicked, const QString &why);
-    void showMemberPicture(const QImage &picture, const std::optional<QString> &link);
+    void avatarRefused(const QImage &previous, bool hadPicked);
+    // The member's new picture, shown at every address of it (theirs and `shown`'s).
+    static void showMemberPicture(const QImage &picture, const std::optional<QString> &link,
+                                  const std::shared_ptr<User> &shown);
 
     std::shared_ptr<User> m_currentUser;
     ProfileWall *m_wall = nullptr;

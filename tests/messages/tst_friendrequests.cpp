@@ -8,10 +8,13 @@
 #include "messages/friendrequestmanager.h"
 #include "messages/friendrequestsviewcontroller.h"
 #include "messages/messagesscreens.h"
+#include "platform/membersession.h"
 #include "platform/secretstore.h"
+#include "platform/ui/actionoutcome.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/notice.h"
 #include "shell/custombutton.h"
 #include "shell/custompopupviewcontroller.h"
 #include "shell/nagationbaseviewcontroller.h"
@@ -26,6 +29,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStyleHints>
 #include <QWindow>
 
@@ -431,6 +436,56 @@ private slots:
         QVERIFY(!cellAt(*screen, 1)->isConfirmedLook());
         QVERIFY(m_alerts->last().message.contains(before.at(1)));
         QCOMPARE(answered(method).size(), 1);
+    }
+
+    // Confirm and deny refused once the member closed the pop-up: the window they are in says which
+    // answer was not taken, with no alert, until the session ends.
+    void refusedAfterTheListClosed_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addRow("confirm") << true;
+        QTest::addRow("deny") << false;
+    }
+    void refusedAfterTheListClosed()
+    {
+        QFETCH(bool, confirm);
+        QWidget window;
+        window.resize(320, 480);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Opener opener;
+        QPointer<FriendRequestsViewController> screen = new FriendRequestsViewController(&window);
+        screen->setDelegate(&opener);
+        screen->resize(310, 400);
+        // As the pop-up shows it.
+        screen->show();
+        screen->beginAppearanceTransition(true, false);
+        QTRY_COMPARE(screen->friendRequestArray().size(), 3);
+        const QString name = names(*screen).at(1);
+        const QString method = confirm ? QStringLiteral("accountapi.approveFriendRequest")
+                                       : QStringLiteral("accountapi.denyFriendRequest");
+        const auto released = std::make_shared<bool>(false);
+        Response refusal = Response::json(QJsonObject{{"error", "Not now"}});
+        refusal.heldUntil = [released] { return *released; };
+        m_site->scriptNext(method, refusal);
+        const auto release = qScopeGuard([released] { *released = true; });
+        FriendRequestCell *cell = cellAt(*screen, 1);
+        QTest::mouseClick(confirm ? cell->acceptButton() : cell->denyButton(), Qt::LeftButton);
+        QTRY_COMPARE(answered(method).size(), 1);
+
+        delete screen;
+        *released = true;
+        const auto kept = [&window] {
+            const QList<Notice *> notices = Notice::allOver(&window);
+            return notices.size() == 1 && notices.first()->isKept() ? notices.first() : nullptr;
+        };
+        QTRY_VERIFY2(kept(), "an answer refused after the list closed was told to nobody");
+        const QString what =
+            confirm ? QStringLiteral("confirming %1's friend request") : QStringLiteral("denying %1's friend request");
+        QCOMPARE(kept()->text(), ActionOutcome::notTakenText(what.arg(name)));
+        QCOMPARE(m_alerts->count(), 0);
+        MemberSession::end();
+        QTRY_VERIFY(Notice::allOver(&window).isEmpty());
     }
 
     void aRefusedAnswerIsUndone()

@@ -18,10 +18,13 @@
 #include "platform/ui/button.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/notice.h"
 #include "shell/textlabel.h"
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 
 using namespace peopletesting;
 
@@ -191,6 +194,37 @@ private slots:
                                   qRgb(200, 30, 30), testsupport::EventTimeoutMs);
     }
 
+    // A picture the site takes after the member left the screen is still the member's new picture,
+    // shown wherever theirs shows.
+    void avatarTakenAfterLeaving()
+    {
+        auto *screen = shown(m_member);
+        screentesting::PickerDouble picker;
+        picker.pictures = {screentesting::picture(qRgb(30, 160, 60))};
+        const QString address = m_site->pictureUrl(QStringLiteral("member-1"));
+        const auto released = std::make_shared<bool>(false);
+        fixture::Response taken = fixture::Response::text(address.toUtf8());
+        taken.heldUntil = [released] { return *released; };
+        m_site->scriptNext(QStringLiteral("accountapi.uploadProfilePic"), taken);
+        const auto release = qScopeGuard([released] { *released = true; });
+        QObject observer;
+        int changed = 0;
+        NotificationCenter::defaultCenter().addObserver(&observer, SessionState::MemberPictureChanged,
+                                                        [&changed](const NamedNotification &) { ++changed; });
+        screen->profileButtonPressed();
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.uploadProfilePic")).size(), 1);
+
+        leave(screen);
+        if (QTest::currentTestFailed())
+            return;
+        *released = true;
+        QTRY_COMPARE(changed, 1);
+        QImage atAddress;
+        ImageLoader::shared().load(QUrl(address), &observer, [&atAddress](const QImage &image) { atAddress = image; });
+        QTRY_COMPARE(atAddress, picker.pictures.first());
+        QCOMPARE(m_alerts.count(), 0);
+    }
+
     void cancelledPickerChangesNothing()
     {
         auto *screen = shown(m_member);
@@ -329,6 +363,39 @@ private slots:
         }
     }
 
+    // A delete refused after the member left the wall: nothing is put back into a wall that has
+    // gone, and the window they are in says what was not taken, with no alert.
+    void deleteRefusedAfterLeaving()
+    {
+        auto *screen = shown(m_member);
+        ProfileWall *wall = screen->wall();
+        const FeedList feeds = wall->currentFeeds();
+        const auto own = std::find_if(feeds.cbegin(), feeds.cend(),
+                                      [](const auto &feed) { return feed->fCanDelete.value_or(false); });
+        QVERIFY(own != feeds.cend());
+        const auto released = std::make_shared<bool>(false);
+        fixture::Response refusal =
+            fixture::Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("No.")}});
+        refusal.heldUntil = [released] { return *released; };
+        m_site->scriptNext(QStringLiteral("accountapi.deleteFeed"), refusal);
+        const auto release = qScopeGuard([released] { *released = true; });
+        wall->deleteFeed(*own);
+        QTRY_COMPARE(m_site->requestsFor(QStringLiteral("accountapi.deleteFeed")).size(), 1);
+
+        leave(screen);
+        if (QTest::currentTestFailed())
+            return;
+        *released = true;
+        QWidget *window = m_stack->navigation.get();
+        const auto kept = [window] {
+            const QList<Notice *> notices = Notice::allOver(window);
+            return notices.size() == 1 && notices.first()->isKept() ? notices.first() : nullptr;
+        };
+        QTRY_VERIFY2(kept(), "a delete refused after the member left was told to nobody");
+        QVERIFY2(kept()->text().startsWith(QStringLiteral("Not taken: deleting your ")), qPrintable(kept()->text()));
+        QCOMPARE(m_alerts.count(), 0);
+    }
+
     // Row taps open what the item leads to; a shared link opens as it is, and the login token goes
     // only to the site's own pages.
     void rowTapsAndLinks()
@@ -463,6 +530,15 @@ private slots:
     void cleanup() { m_stack.reset(); }
 
 private:
+    // The member goes back from `screen`, which is gone once this returns.
+    void leave(ProfilePageViewController *screen)
+    {
+        const QPointer<ProfilePageViewController> left(screen);
+        m_stack->navigation->popViewController(false);
+        m_stack->navigation->finishTransition();
+        QTRY_VERIFY(!left);
+    }
+
     ProfilePageViewController *shown(const std::shared_ptr<User> &member)
     {
         auto *screen = new ProfilePageViewController;
