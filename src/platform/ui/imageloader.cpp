@@ -309,6 +309,8 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion)
 
 void ImageLoader::showInstead(const QList<QUrl> &urls, const QImage &picture)
 {
+    for (QImage &shown : m_instead)
+        shown = picture;
     for (const QUrl &url : urls) {
         if (!isLoadable(url))
             continue;

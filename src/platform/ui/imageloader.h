@@ -101,7 +101,9 @@ public:
     bool isIdle() const { return m_waiting.isEmpty() && m_shaping == 0; }
     // From now on the picture of each of `urls` is `picture` (the member's new profile picture,
     // while the site still serves the old one at the old addresses). Views already showing one
-    // keep it until they ask again; a request still on its way gets the new one.
+    // keep it until they ask again; a request still on its way gets the new one. A newer picture
+    // takes the addresses given before as well, so a member who changes theirs all session shows
+    // the latest everywhere and only that one is kept.
     void showInstead(const QList<QUrl> &urls, const QImage &picture);
 
 private:

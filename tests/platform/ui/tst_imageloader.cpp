@@ -55,6 +55,7 @@ private slots:
     void buttonsGetTheirPicture();
     void aPictureShownInsteadReachesLoadsOnTheirWay_data();
     void aPictureShownInsteadReachesLoadsOnTheirWay();
+    void aNewerPictureShownInsteadTakesTheEarlierAddresses();
 
 private:
     std::unique_ptr<fixture::FixtureSite> m_site;
@@ -288,6 +289,28 @@ void TestImageLoader::aPictureShownInsteadReachesLoadsOnTheirWay()
     QCOMPARE(*landed, shaped ? make(instead) : instead);
     QVERIFY(!m_loader->isInMemory(url));
     QTRY_VERIFY(m_loader->isIdle());
+}
+
+// The member changes their picture twice: the addresses the first change covered show the second
+// picture too, so a long session keeps one picture however often it changes, not one per change.
+void TestImageLoader::aNewerPictureShownInsteadTakesTheEarlierAddresses()
+{
+    const QUrl first(m_site->pictureUrl(QStringLiteral("instead-first")));
+    const QUrl second(m_site->pictureUrl(QStringLiteral("instead-second")));
+    QImage older(40, 40, QImage::Format_RGB32);
+    older.fill(qRgb(200, 30, 30));
+    QImage latest(40, 40, QImage::Format_RGB32);
+    latest.fill(qRgb(30, 30, 200));
+    m_loader->showInstead({first}, older);
+    m_loader->showInstead({second}, latest);
+    for (const QUrl &url : {first, second}) {
+        QObject target;
+        std::optional<QImage> landed;
+        m_loader->load(url, &target, [&landed](const QImage &image) { landed = image; });
+        QTRY_VERIFY(landed);
+        QCOMPARE(*landed, latest);
+    }
+    QVERIFY(m_site->requestsFor(QStringLiteral("/pictures/instead-first.png")).isEmpty());
 }
 
 QUORVIA_TEST_MAIN(TestImageLoader)
