@@ -97,6 +97,8 @@ public:
                   SessionBounds::of(SessionBounds::Held::FailedPictures).bytes);
     // The pictures kept in memory, in bytes.
     qint64 memoryCacheBytes() const;
+    // The requests waiting for pictures on their way: one per view (target) alive and picture.
+    qsizetype requestsWaiting() const;
     // True when no picture is on its way: none being read from disk, fetched, decoded or shaped.
     bool isIdle() const { return m_waiting.isEmpty() && m_shaping == 0; }
     // From now on the picture of each of `urls` is `picture` (the member's new profile picture,

@@ -56,6 +56,7 @@ private slots:
     void aPictureShownInsteadReachesLoadsOnTheirWay_data();
     void aPictureShownInsteadReachesLoadsOnTheirWay();
     void aNewerPictureShownInsteadTakesTheEarlierAddresses();
+    void aViewAskingAgainWaitsOnce();
 
 private:
     std::unique_ptr<fixture::FixtureSite> m_site;
@@ -311,6 +312,36 @@ void TestImageLoader::aNewerPictureShownInsteadTakesTheEarlierAddresses()
         QCOMPARE(*landed, latest);
     }
     QVERIFY(m_site->requestsFor(QStringLiteral("/pictures/instead-first.png")).isEmpty());
+}
+
+// A row shown again and again while its picture is slow to come asks for it each time: what waits
+// is one request per view, and the picture still reaches each view once.
+void TestImageLoader::aViewAskingAgainWaitsOnce()
+{
+    const QString name = QStringLiteral("asked-again");
+    const QUrl url(m_site->pictureUrl(name));
+    bool released = false;
+    fixture::Response held = fixture::Response::png(fixture::FixtureSite::makePicture(name));
+    held.heldUntil = [&released] { return released; };
+    m_site->scriptNext(QStringLiteral("/pictures/%1.png").arg(name), held);
+    QObject row;
+    QObject other;
+    int rowLanded = 0;
+    int otherLanded = 0;
+    for (int i = 0; i < 100; ++i)
+        m_loader->load(url, &row, [&rowLanded](const QImage &image) { rowLanded += image.isNull() ? 0 : 1; });
+    {
+        QObject gone;
+        m_loader->load(url, &gone, [](const QImage &) {});
+    }
+    m_loader->load(url, &other, [&otherLanded](const QImage &image) { otherLanded += image.isNull() ? 0 : 1; });
+    QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/pictures/%1.png").arg(name)).size(), 1);
+    QCOMPARE(m_loader->requestsWaiting(), 2);
+    released = true;
+    QTRY_COMPARE(otherLanded, 1);
+    QTRY_COMPARE(rowLanded, 1);
+    QCOMPARE(m_loader->requestsWaiting(), 0);
+    QTRY_VERIFY(m_loader->isIdle());
 }
 
 QUORVIA_TEST_MAIN(TestImageLoader)
