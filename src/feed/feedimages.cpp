@@ -1,6 +1,7 @@
 #include "feed/feedimages.h"
 
 #include "core/global.h"
+#include "platform/membersession.h"
 #include "platform/sessionbounds.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/imageloader.h"
@@ -131,6 +132,16 @@ struct PendingPicture
 QHash<QString, PendingPicture> &pending()
 {
     static QHash<QString, PendingPicture> fetches;
+    // The fetches of a member who signed out land nowhere (the loader drops what they bring):
+    // they go, so the next member's views ask for their pictures afresh instead of waiting for
+    // them for good.
+    static MemberSession::Id session = MemberSession::current();
+    if (session != MemberSession::current()) {
+        session = MemberSession::current();
+        for (const PendingPicture &fetch : std::as_const(fetches))
+            fetch.owner->deleteLater();
+        fetches.clear();
+    }
     return fetches;
 }
 
