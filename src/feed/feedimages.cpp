@@ -187,6 +187,9 @@ void loadShaped(ImageView *view, const QString &link, const QString &kind, Shape
         view->setImage(placeholder(placeholderName, size, ratio));
     const auto waiting = pending().find(key);
     if (waiting != pending().end()) {
+        // A view asking again while the picture is on its way (a row shown again and again on a
+        // slow site) waits once, and views gone are forgotten.
+        std::erase_if(waiting->views, [view](const auto &earlier) { return !earlier.first || earlier.first == view; });
         waiting->views.emplace_back(view, appearance);
         return;
     }
@@ -222,6 +225,14 @@ bool isFittedAtHand(const QString &link, const QSize &size, qreal ratio)
 bool isAtHand(const QString &link, const QSize &size, qreal ratio)
 {
     return cache().contains(keyFor(QStringLiteral("c"), link, size, ratio));
+}
+
+qsizetype viewsWaiting()
+{
+    qsizetype waiting = 0;
+    for (const PendingPicture &fetch : std::as_const(pending()))
+        waiting += qsizetype(fetch.views.size());
+    return waiting;
 }
 
 void clearCache()

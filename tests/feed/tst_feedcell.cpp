@@ -4,6 +4,7 @@
 #include "core/entitystore.h"
 #include "core/phrases.h"
 #include "feed/customfeedcell.h"
+#include "feed/feedimages.h"
 #include "feed/feedlayout.h"
 #include "feed/feedparser.h"
 #include "feed/galleryviewcontroller.h"
@@ -459,6 +460,29 @@ private slots:
         const int w = gallery->scrollView()->width();
         QTest::mouseClick(gallery->scrollView(), Qt::LeftButton, {}, QPoint(w / 2, 40));
         QCOMPARE(host.calls, QStringList{QStringLiteral("gallery %1").arg(pictures - 1)});
+    }
+
+    // A row shown again and again while its picture is slow to come asks for it each time: the
+    // picture waits for each view once, and reaches it when it comes.
+    void aRowAskingAgainWaitsOnce()
+    {
+        bool released = false;
+        const QString link = testsupport::holdPicture(*m_site, QStringLiteral("row-asked-again"), released);
+        const QString path = QUrl(link).path();
+        ImageView row;
+        row.resize(60, 60);
+        ImageView other;
+        other.resize(60, 60);
+        const qsizetype before = FeedImages::viewsWaiting();
+        for (int i = 0; i < 100; ++i)
+            FeedImages::load(&row, link, {});
+        FeedImages::load(&other, link, {});
+        QTRY_COMPARE(m_site->requestsFor(path).size(), 1);
+        QCOMPARE(FeedImages::viewsWaiting() - before, 2);
+        released = true;
+        QTRY_VERIFY(!row.image().isNull() && !other.image().isNull());
+        QCOMPARE(row.image(), other.image());
+        QCOMPARE(m_site->requestsFor(path).size(), 1);
     }
 
     void taps()

@@ -524,13 +524,9 @@ private slots:
         QVERIFY(testsupport::quietSite(*m_site));
         QTRY_VERIFY(ImageLoader::shared().isIdle());
         signInFirst();
-        const QString file = u"row-at-sign-out"_s;
-        const QString link = m_site->pictureUrl(file);
-        const QString path = QUrl(link).path();
         bool released = false;
-        fixture::Response held = fixture::Response::png(fixture::FixtureSite::makePicture(file));
-        held.heldUntil = [&released] { return released; };
-        m_site->scriptNext(path, held);
+        const QString link = testsupport::holdPicture(*m_site, u"row-at-sign-out"_s, released);
+        const QString path = QUrl(link).path();
         ImageView first;
         first.resize(60, 60);
         FeedImages::load(&first, link, {});
