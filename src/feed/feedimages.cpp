@@ -1,6 +1,7 @@
 #include "feed/feedimages.h"
 
 #include "core/global.h"
+#include "platform/membersession.h"
 #include "platform/sessionbounds.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/imageloader.h"
@@ -131,6 +132,16 @@ struct PendingPicture
 QHash<QString, PendingPicture> &pending()
 {
     static QHash<QString, PendingPicture> fetches;
+    // The fetches of a member who signed out land nowhere (the loader drops what they bring):
+    // they go, so the next member's views ask for their pictures afresh instead of waiting for
+    // them for good.
+    static MemberSession::Id session = MemberSession::current();
+    if (session != MemberSession::current()) {
+        session = MemberSession::current();
+        for (const PendingPicture &fetch : std::as_const(fetches))
+            fetch.owner->deleteLater();
+        fetches.clear();
+    }
     return fetches;
 }
 
@@ -176,6 +187,9 @@ void loadShaped(ImageView *view, const QString &link, const QString &kind, Shape
         view->setImage(placeholder(placeholderName, size, ratio));
     const auto waiting = pending().find(key);
     if (waiting != pending().end()) {
+        // A view asking again while the picture is on its way (a row shown again and again on a
+        // slow site) waits once, and views gone are forgotten.
+        std::erase_if(waiting->views, [view](const auto &earlier) { return !earlier.first || earlier.first == view; });
         waiting->views.emplace_back(view, appearance);
         return;
     }
@@ -211,6 +225,14 @@ bool isFittedAtHand(const QString &link, const QSize &size, qreal ratio)
 bool isAtHand(const QString &link, const QSize &size, qreal ratio)
 {
     return cache().contains(keyFor(QStringLiteral("c"), link, size, ratio));
+}
+
+qsizetype viewsWaiting()
+{
+    qsizetype waiting = 0;
+    for (const PendingPicture &fetch : std::as_const(pending()))
+        waiting += qsizetype(fetch.views.size());
+    return waiting;
 }
 
 void clearCache()

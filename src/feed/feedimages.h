@@ -26,6 +26,8 @@ void load(ImageView *view, const QString &link, const QString &placeholderName,
           Appearance appearance = Appearance::FadeIn);
 // Whether the cropped picture for that view size is in the cache.
 bool isAtHand(const QString &link, const QSize &size, qreal ratio = 1);
+// The views waiting for pictures on their way: one per view alive and picture.
+qsizetype viewsWaiting();
 
 // Shows the picture of `link` scaled to fit `view` whole (never enlarged), for views that show a
 // picture uncropped. Until it is ready the view keeps the picture it shows, or shows the

@@ -2,6 +2,7 @@
 
 #include "feed/feedimages.h"
 #include "platform/ui/imageview.h"
+#include "platform/ui/pictureslots.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,6 +86,7 @@ void PagingScrollView::setOffset(qreal offset)
     const qreal maximum = qMax<qreal>(0, qreal(width()) * (m_pageCount - 1));
     m_offset = qBound<qreal>(0, offset, maximum);
     m_content->move(-qRound(m_offset), 0);
+    emit moved();
 }
 
 void PagingScrollView::settle()
@@ -168,9 +170,17 @@ GalleryViewController::GalleryViewController(QWidget *parent)
 {
     m_scrollView = new PagingScrollView(this);
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
+    m_pages = std::make_unique<PictureSlots>(
+        m_scrollView->content(), [](ImageView *page) { page->setBackgroundColor(QColor(0xee, 0xee, 0xee)); },
+        [this](ImageView *page, int index) {
+            page->setGeometry(pageFrame(index));
+            page->setTag(index);
+            FeedImages::load(page, m_imageLinks.at(index), QStringLiteral("photo-placeholder.png"));
+        });
+    connect(m_scrollView, &PagingScrollView::moved, this, &GalleryViewController::showPagesInView);
     connect(m_scrollView, &PagingScrollView::tappedAt, this, [this](const QPoint &at) {
-        for (const QPointer<ImageView> &page : std::as_const(m_pageViews)) {
-            if (page && page->geometry().contains(at)) {
+        for (ImageView *page : m_pages->shown()) {
+            if (page->geometry().contains(at)) {
                 pageTapped(page->tag());
                 return;
             }
@@ -198,44 +208,45 @@ int GalleryViewController::currentPage() const
 
 void GalleryViewController::loadData()
 {
-    for (const QPointer<ImageView> &page : std::as_const(m_pageViews)) {
-        if (page) {
-            page->hide();
-            m_spareViews.append(page);
-        }
-    }
     const int count = int(m_imageLinks.size());
-    m_pageViews = QList<QPointer<ImageView>>(count);
+    m_pages->reset(count);
     m_scrollView->setPageCount(count);
     m_scrollView->setCurrentPage(0);
-    for (int i = 0; i < count; ++i)
-        loadPage(i);
+    showPagesInView();
 }
 
-void GalleryViewController::loadPage(int index)
+QList<ImageView *> GalleryViewController::pageViews() const
 {
-    if (index < 0 || index >= m_pageViews.size() || m_pageViews.at(index))
+    return m_pages->shown();
+}
+
+ImageView *GalleryViewController::pageView(int index) const
+{
+    return m_pages->viewAt(index);
+}
+
+void GalleryViewController::showPagesInView()
+{
+    // The pages the view shows (two while it moves between them), and one at either side.
+    const int w = m_scrollView->width();
+    if (w <= 0)
         return;
-    ImageView *page = m_spareViews.isEmpty() ? new ImageView(m_scrollView->content()) : m_spareViews.takeLast();
-    page->setGeometry(pageFrame(index));
-    page->setTag(index);
-    page->setBackgroundColor(QColor(0xee, 0xee, 0xee));
-    page->show();
-    m_pageViews[index] = page;
-    FeedImages::load(page, m_imageLinks.at(index), QStringLiteral("photo-placeholder.png"));
+    const qreal offset = m_scrollView->contentOffset();
+    m_pages->showRange(int(offset / w) - 1, int((offset + w - 1) / w) + 1);
 }
 
 void GalleryViewController::layoutPages()
 {
-    for (int i = 0; i < m_pageViews.size(); ++i) {
-        ImageView *page = m_pageViews.at(i);
-        if (!page || page->geometry() == pageFrame(i))
+    for (ImageView *page : m_pages->shown()) {
+        const int index = page->tag();
+        if (page->geometry() == pageFrame(index))
             continue;
-        page->setGeometry(pageFrame(i));
+        page->setGeometry(pageFrame(index));
         // The picture was cropped for the old size.
-        FeedImages::load(page, m_imageLinks.at(i), QStringLiteral("photo-placeholder.png"),
+        FeedImages::load(page, m_imageLinks.at(index), QStringLiteral("photo-placeholder.png"),
                          FeedImages::Appearance::Plain);
     }
+    showPagesInView();
 }
 
 void GalleryViewController::pageTapped(int index)

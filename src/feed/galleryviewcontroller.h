@@ -12,6 +12,7 @@
 
 class ImageView;
 class PagingScrollView;
+class PictureSlots;
 
 // Receiver of taps on a picture strip; hosts open the photo viewer with it.
 class GalleryActionDelegate
@@ -44,13 +45,16 @@ public:
     void setGalleryActionDelegate(GalleryActionDelegate *delegate) { m_delegate = delegate; }
     GalleryActionDelegate *galleryActionDelegate() const { return m_delegate.get(); }
 
-    // Drops the pages of the previous item and builds one page per link, all loading at once.
+    // Drops the pages of the previous item and shows the links' pages: those in view and next to it
+    // are made and load their pictures, the others as the member pages to them.
     void loadData();
 
     QWidget *scrollViewContainer() const;
     PagingScrollView *scrollView() const { return m_scrollView; }
-    // One slot per page, in order.
-    const QList<QPointer<ImageView>> &pageViews() const { return m_pageViews; }
+    // The pages made, in order: those in view and next to it.
+    QList<ImageView *> pageViews() const;
+    // The page of picture `index`, or null while it is not near the view.
+    ImageView *pageView(int index) const;
     // The frame of page `index` inside the scrolling content.
     QRect pageFrame(int index) const;
     int currentPage() const;
@@ -62,16 +66,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void loadPage(int index);
     void layoutPages();
+    void showPagesInView();
 
     QStringList m_imageLinks;
     std::shared_ptr<Feed> m_currentFeed;
     WeakDelegate<GalleryActionDelegate> m_delegate;
     PagingScrollView *m_scrollView = nullptr;
-    QList<QPointer<ImageView>> m_pageViews;
-    // Views of earlier items kept for the next loadData, so a reused row builds no widgets.
-    QList<ImageView *> m_spareViews;
+    // Its views outlive an item: a reused row builds no widgets for the next.
+    std::unique_ptr<PictureSlots> m_pages;
 };
 
 // The strip's scrolling view: content `pageCount` pages wide, moved sideways by drags, horizontal
@@ -94,6 +97,8 @@ public:
 signals:
     void tappedAt(const QPoint &contentPosition);
     void pageChanged(int page);
+    // The content moved sideways (a drag, a wheel turn, a page set).
+    void moved();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

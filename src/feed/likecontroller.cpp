@@ -36,6 +36,18 @@ void LikeController::track(const std::shared_ptr<Feed> &feed)
                                    [&feed](const std::weak_ptr<Feed> &entity) { return entity.lock() == feed; });
     if (!known)
         entities.push_back(feed);
+    if (m_items.size() >= m_sweepAt)
+        letGoOfGoneItems();
+}
+
+void LikeController::letGoOfGoneItems()
+{
+    // An expired entity still holds the memory it was made in (one allocation with its count).
+    m_items.removeIf([](QHash<Key, std::vector<std::weak_ptr<Feed>>>::iterator item) {
+        std::erase_if(*item, [](const std::weak_ptr<Feed> &entity) { return entity.expired(); });
+        return item->empty();
+    });
+    m_sweepAt = std::max(SweepFrom, 2 * m_items.size());
 }
 
 void LikeController::copyToOthers(const std::shared_ptr<Feed> &feed)

@@ -41,8 +41,14 @@ public:
     static LikeController &shared();
     explicit LikeController(QObject *parent = nullptr);
 
-    // An entity shown on screen; changes to its item reach it while it exists.
+    // An entity shown on screen; changes to its item reach it while it exists. Items whose
+    // entities have all gone are let go of as more come, so what is kept follows the entities
+    // alive, not every item a long session showed.
     void track(const std::shared_ptr<Feed> &feed);
+    // The items kept for their entities: at most twice as many as have one alive, or
+    // `SweepFrom`.
+    qsizetype itemsKept() const { return m_items.size(); }
+    static constexpr qsizetype SweepFrom = 256;
     // `feed` has just been turned over on screen: every other entity of its item takes its count
     // and state, and `likeChanged` tells the screens.
     void changed(const std::shared_ptr<Feed> &feed);
@@ -81,8 +87,12 @@ private:
     using Start = std::function<void(std::function<void()> finished)>;
     void inTurn(const Key &key, Start start);
     void next(const Key &key);
+    void letGoOfGoneItems();
 
     QHash<Key, std::vector<std::weak_ptr<Feed>>> m_items;
+    // The items kept from which the next track looks for those that have gone: twice what the
+    // last look left, so each look is paid for by as many tracks as it looks at.
+    qsizetype m_sweepAt = SweepFrom;
     // Items with a request on its way, and the requests waiting behind it, of the session in
     // `m_lanesSession`: the transport drops what an ended session made, so its lanes are let go.
     QHash<Key, std::deque<std::function<void()>>> m_lanes;

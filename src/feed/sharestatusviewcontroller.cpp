@@ -8,6 +8,7 @@
 #include "feed/friendcell.h"
 #include "platform/html.h"
 #include "platform/notificationcenter.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drafts.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QtMath>
+
+#include <utility>
 
 namespace {
 
@@ -58,12 +61,13 @@ ShareStatusViewController::ShareStatusViewController(QWidget *parent)
 ShareStatusViewController::~ShareStatusViewController()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    replaceFound({});
 }
 
 void ShareStatusViewController::viewDidLoad()
 {
     m_isPostOnYourWall = true;
-    m_searchedFriends.clear();
+    replaceFound({});
     m_selectedFriendDict.clear();
     FeedTopBar::setBackgroundColor(this, Qt::white);
 
@@ -212,21 +216,25 @@ void ShareStatusViewController::searchWithString(const QString &text)
 
 void ShareStatusViewController::getFriendsSuccessfullyWith(const QList<std::shared_ptr<User>> &friends)
 {
-    m_searchedFriends.clear();
-    m_searchedNames.clear();
-    m_selectedFriendDict.clear();
+    QList<std::shared_ptr<User>> found;
+    found.reserve(friends.size());
     for (const std::shared_ptr<User> &user : friends) {
-        if (!user)
-            continue;
-        m_searchedFriends.append(user);
-        // Decoded once here, not as rows scroll by.
-        m_searchedNames.append(Html::plainText(user->uFullName.value_or(QString())));
+        if (user)
+            found.append(user);
     }
+    replaceFound(std::move(found));
+    m_selectedFriendDict.clear();
     if (!m_friendTableView)
         return;
     m_friendTableView->reloadData();
     // A search that found nobody leaves no earlier row on screen.
     m_friendTableView->setVisible(!m_searchedFriends.isEmpty() && !m_isPostOnYourWall);
+}
+
+void ShareStatusViewController::replaceFound(QList<std::shared_ptr<User>> found)
+{
+    SlicedRelease::letGo(std::exchange(m_searchedFriends, std::move(found)));
+    m_shownNames.clear();
 }
 
 int ShareStatusViewController::numberOfRows(TableView *, int)
@@ -240,7 +248,9 @@ TableViewCell *ShareStatusViewController::cellForRow(TableView *table, const Ind
     if (!cell)
         cell = new FriendCell;
     const std::shared_ptr<User> &user = m_searchedFriends.at(path.row);
-    cell->friendNameLabel()->setText(m_searchedNames.value(path.row));
+    // Decoded once per friend as its row is first shown, not as rows scroll by.
+    cell->friendNameLabel()->setText(m_shownNames.valueFor(
+        user, [](const User &shown) { return Html::plainText(shown.uFullName.value_or(QString())); }));
     cell->loadPicture(user->uImage.value_or(QString()));
     cell->setChecked(m_selectedFriendDict.contains(QString::number(path.row)));
     return cell;

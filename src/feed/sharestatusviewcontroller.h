@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/rowcache.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -50,6 +50,8 @@ public:
     bool isPostOnYourWall() const { return m_isPostOnYourWall; }
     const FriendChoice &selectedFriendDict() const { return m_selectedFriendDict; }
     const QList<std::shared_ptr<User>> &searchedFriends() const { return m_searchedFriends; }
+    // How many of the friends found have their name worked out for a row.
+    int namesShown() const { return m_shownNames.size(); }
 
     Button *yourWallButton() const { return m_yourWallButton; }
     Button *friendWallButton() const { return m_friendWallButton; }
@@ -86,11 +88,14 @@ private:
     void keyboardWillHide(const NamedNotification &note);
     void moveCommentField(int y, const NamedNotification &note, const QString &animationName);
     void styleTarget(Button *button, bool chosen);
+    // The friends found go, a long list of them a slice per turn, with `found` in their place.
+    void replaceFound(QList<std::shared_ptr<User>> found);
 
     bool m_isPostOnYourWall = true;
     QList<std::shared_ptr<User>> m_searchedFriends;
-    // The friends' names as shown, in the order of m_searchedFriends.
-    QStringList m_searchedNames;
+    // The friends' names as shown, decoded as their rows are first shown, not as a long answer
+    // lands, and let go of with the search they came from.
+    RowCache<User, QString> m_shownNames;
     FriendChoice m_selectedFriendDict;
 
     Button *m_yourWallButton = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/imageview.h"
 #include "platform/ui/imagezoomviewer.h"
+#include "platform/ui/pictureslots.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/textmeasure.h"
 #include "shell/shellstyle.h"
@@ -19,6 +20,7 @@
 #include <QFontMetricsF>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QtMath>
 
@@ -95,6 +97,22 @@ ListtingViewInformationVC::ListtingViewInformationVC(QWidget *parent)
     ShellStyle::setBackgroundColor(m_strip, Qt::white);
     m_collectionImage->setWidget(m_strip);
     ShellStyle::setBackgroundColor(m_collectionImage->viewport(), Qt::white);
+    m_pictures = std::make_unique<PictureSlots>(
+        m_strip,
+        [this](ImageView *cell) {
+            cell->setContentMode(ImageView::ContentMode::AspectFill);
+            cell->setTapEnabled(true);
+            connect(cell, &ImageView::tapped, this, [this, cell] { zoomPicture(cell->tag()); });
+        },
+        [this](ImageView *cell, int index) {
+            cell->setTag(index);
+            cell->setGeometry(index * PictureSize, 0, PictureSize, PictureSize);
+            FeedImages::load(cell, m_imageLinks.at(index), QStringLiteral("photo-placeholder"),
+                             FeedImages::Appearance::Plain);
+        });
+    connect(m_collectionImage->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &ListtingViewInformationVC::showPicturesInView);
+    m_collectionImage->viewport()->installEventFilter(this);
 
     m_viewCommentLike = new QWidget(this);
     ShellStyle::setBackgroundColor(m_viewCommentLike, FactBackground);
@@ -145,26 +163,42 @@ void ListtingViewInformationVC::setListing(const ListingMarket &listing)
     m_labelTotalLike->setText(QString::number(listing.totalLike));
     m_labelTotalComment->setText(QString::number(listing.totalComment));
 
-    qDeleteAll(m_imageCells);
-    m_imageCells.clear();
     m_imageLinks = listing.lArrayImage.value_or(QStringList());
     // A listing without pictures shows no strip: the bar under it moves up.
     m_collectionImage->setHidden(m_imageLinks.isEmpty());
     const int cells = int(m_imageLinks.size());
+    m_pictures->reset(cells);
     m_strip->resize(cells * PictureSize, PictureSize);
-    for (int i = 0; i < cells; ++i) {
-        auto *cell = new ImageView(m_strip);
-        cell->setTag(i);
-        cell->setGeometry(i * PictureSize, 0, PictureSize, PictureSize);
-        cell->setContentMode(ImageView::ContentMode::AspectFill);
-        FeedImages::load(cell, m_imageLinks.at(i), QStringLiteral("photo-placeholder"), FeedImages::Appearance::Plain);
-        cell->setTapEnabled(true);
-        connect(cell, &ImageView::tapped, this, [this, i] { zoomPicture(i); });
-        cell->show();
-        m_imageCells.append(cell);
-    }
+    showPicturesInView();
     resize(320, heightFor(m_text) + m_titleExtra - hiddenFactsHeight() - hiddenStripHeight());
     layoutHeader();
+}
+
+ListtingViewInformationVC::~ListtingViewInformationVC() = default;
+
+QList<ImageView *> ListtingViewInformationVC::imageCells() const
+{
+    return m_pictures->shown();
+}
+
+ImageView *ListtingViewInformationVC::imageCell(int index) const
+{
+    return m_pictures->viewAt(index);
+}
+
+void ListtingViewInformationVC::showPicturesInView()
+{
+    // The pictures the strip's view shows, and one at either side of it.
+    const int left = m_collectionImage->horizontalScrollBar()->value();
+    const int right = left + m_collectionImage->viewport()->width();
+    m_pictures->showRange(left / PictureSize - 1, right / PictureSize + 1);
+}
+
+bool ListtingViewInformationVC::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_collectionImage->viewport() && event->type() == QEvent::Resize)
+        showPicturesInView();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ListtingViewInformationVC::zoomPicture(int index)

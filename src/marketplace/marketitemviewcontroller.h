@@ -8,10 +8,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class Button;
 class ImageView;
+class PictureSlots;
 class QScrollArea;
 class TextLabel;
 
@@ -29,6 +31,7 @@ public:
     static constexpr int TextWidth = 300;
 
     explicit ListtingViewInformationVC(QWidget *parent = nullptr);
+    ~ListtingViewInformationVC() override;
     static ListtingViewInformationVC *customView() { return new ListtingViewInformationVC; }
 
     // Fills the header from `listing` and sizes it to the width of 320.
@@ -54,8 +57,11 @@ public:
     Button *buttonComment() const { return m_buttonComment; }
     Button *btOption() const { return m_btOption; }
     QScrollArea *collectionImage() const { return m_collectionImage; }
-    // The picture cells in order: one placeholder when the listing has no pictures.
-    const QList<ImageView *> &imageCells() const { return m_imageCells; }
+    // The picture cells made, in order: those in the strip's view and next to it, a listing with
+    // thousands of pictures makes the others as the strip scrolls to them.
+    QList<ImageView *> imageCells() const;
+    // The cell of picture `index`, or null while it is out of the strip's view.
+    ImageView *imageCell(int index) const;
     // The picture addresses the cells show (empty for the placeholder).
     const QStringList &imageLinks() const { return m_imageLinks; }
 
@@ -64,9 +70,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layoutHeader();
+    void showPicturesInView();
 
     QString m_text;
     qreal m_textHeight = 0;
@@ -83,7 +91,7 @@ private:
     TextLabel *m_labelText;
     QScrollArea *m_collectionImage;
     QWidget *m_strip;
-    QList<ImageView *> m_imageCells;
+    std::unique_ptr<PictureSlots> m_pictures;
     QStringList m_imageLinks;
     QWidget *m_viewCommentLike;
     TextLabel *m_labelTotalLike;

@@ -52,6 +52,10 @@ void MemberViewController::viewDidLoad()
 
     m_list = new PagedList(this, m_table, &m_pager);
     m_list->setEmptyText(NoFriendsText);
+    m_list->setRowsChanged([this](PagerBase::Outcome outcome) {
+        if (PagerBase::replacesRows(outcome))
+            m_shownNames.clear();
+    });
     layoutContent();
     m_list->start();
 }
@@ -114,10 +118,8 @@ QString MemberViewController::shownName(const std::shared_ptr<User> &member)
 {
     if (!member)
         return {};
-    auto it = m_shownNames.find(member);
-    if (it == m_shownNames.end())
-        it = m_shownNames.emplace(member, Html::plainText(member->uFullName.value_or(QString()))).first;
-    return it->second;
+    return m_shownNames.valueFor(
+        member, [](const User &shown) { return Html::plainText(shown.uFullName.value_or(QString())); });
 }
 
 int MemberViewController::numberOfRows(TableView *, int)

@@ -3,10 +3,9 @@
 #include "core/entities.h"
 #include "core/pager.h"
 #include "core/routes.h"
+#include "core/rowcache.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/viewcontroller.h"
-
-#include <map>
 
 class ActivityIndicator;
 class Button;
@@ -71,8 +70,9 @@ private:
     qint32 m_currentFriendId = 0;
     int m_top = 0;
     MemberPager m_pager;
-    // Each member's name as shown, made once per member rather than on every scroll.
-    std::map<std::shared_ptr<User>, QString> m_shownNames;
+    // Each member's name as shown, made once per member rather than on every scroll, and let go
+    // of with the rows a pull replaces.
+    RowCache<User, QString> m_shownNames;
     PagedList *m_list = nullptr;
     TableView *m_table = nullptr;
     QWidget *m_tableHeader = nullptr;

@@ -3,6 +3,7 @@
 #include "core/phrases.h"
 #include "feed/feedimages.h"
 #include "people/logging.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/animations.h"
 #include "platform/ui/button.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -46,6 +49,11 @@ NewSearchViewController::NewSearchViewController(QWidget *parent)
     m_searchTimer->setInterval(SearchDelayMs);
     connect(m_searchTimer, &QTimer::timeout, this,
             [this] { searchWithString(m_currentSearchString.value_or(QString())); });
+}
+
+NewSearchViewController::~NewSearchViewController()
+{
+    letGoOfResults();
 }
 
 void NewSearchViewController::viewDidLoad()
@@ -126,7 +134,7 @@ void NewSearchViewController::viewDidLoad()
     anchors.add({m_searchAllTableView, m_searchMemberTableView}, HeightAnchors::Anchor::Stretch);
     anchors.add({m_activityIndicator}, HeightAnchors::Anchor::Middle);
 
-    m_currentSearchResults.clear();
+    letGoOfResults();
     m_isAllResultShow = true;
 }
 
@@ -222,7 +230,7 @@ void NewSearchViewController::searchWithString(const QString &text)
         loadViewIfNeeded();
         ++m_lastTicket;
         m_activityIndicator->stopAnimating();
-        m_currentSearchResults.clear();
+        letGoOfResults();
         showResults(noResultText());
         return;
     }
@@ -296,16 +304,22 @@ QString NewSearchViewController::failureText()
 void NewSearchViewController::getSearchInfoFromWebserviceSuccessfullyWith(const SearchResults &results)
 {
     loadViewIfNeeded();
-    m_currentSearchResults = SearchRow::prepare(results);
+    SlicedRelease::letGo(std::exchange(m_currentSearchResults, SearchRow::prepare(results)));
     showResults(m_currentSearchResults.isEmpty() ? noResultText() : QString());
 }
 
 void NewSearchViewController::getSearchInfoFromWebserviceError(const QString &)
 {
     loadViewIfNeeded();
-    m_currentSearchResults.clear();
+    letGoOfResults();
     // The tab shown says the search failed: an empty grey area would read as nothing found.
     showResults(failureText());
+}
+
+void NewSearchViewController::letGoOfResults()
+{
+    // A long answer's rows were worked out here as they were shown: they go a slice per turn.
+    SlicedRelease::letGo(std::exchange(m_currentSearchResults, {}));
 }
 
 void NewSearchViewController::showResults(const QString &footerText)
@@ -334,13 +348,13 @@ TableViewCell *NewSearchViewController::cellForRow(TableView *table, const Index
     auto *cell = static_cast<SearchCell *>(table->dequeueReusableCell(SearchCell::ReuseIdentifier));
     if (!cell)
         cell = new SearchCell;
-    cell->showRow(m_currentSearchResults.at(path.row));
+    cell->showRow(m_currentSearchResults.at(path.row)->measured());
     return cell;
 }
 
 qreal NewSearchViewController::heightForRow(TableView *, const IndexPath &path)
 {
-    return m_currentSearchResults.at(path.row).height;
+    return m_currentSearchResults.at(path.row)->measured().height;
 }
 
 void NewSearchViewController::didSelectRow(TableView *table, const IndexPath &path)
@@ -348,7 +362,7 @@ void NewSearchViewController::didSelectRow(TableView *table, const IndexPath &pa
     table->deselectRow(path);
     if (path.row < 0 || path.row >= m_currentSearchResults.size())
         return;
-    const Route route = m_currentSearchResults.at(path.row).result.route();
+    const Route route = m_currentSearchResults.at(path.row)->result.route();
     if (!route.isValid()) {
         qCInfo(lcPeople) << "a search hit with nothing to open";
         return;
@@ -384,7 +398,7 @@ bool NewSearchViewController::closeOpenList()
     ++m_lastTicket;
     m_searchTextField->clear();
     m_currentSearchString.reset();
-    m_currentSearchResults.clear();
+    letGoOfResults();
     m_activityIndicator->stopAnimating();
     m_viewForNoAllResult->hide();
     m_viewForNoMemberResult->hide();

@@ -38,6 +38,7 @@ public:
     static QString failureText();
 
     explicit NewSearchViewController(QWidget *parent = nullptr);
+    ~NewSearchViewController() override;
 
     void backButtonPressed();
     void allResultButtonPressed();
@@ -52,7 +53,7 @@ public:
 
     bool isAllResultShow() const { return m_isAllResultShow; }
     std::optional<QString> currentSearchString() const { return m_currentSearchString; }
-    const QList<SearchRow> &currentSearchResults() const { return m_currentSearchResults; }
+    const QList<std::shared_ptr<SearchRow>> &currentSearchResults() const { return m_currentSearchResults; }
     bool isSearchPending() const;
     // Escape with a query typed clears it (results and all) before a second one closes the overlay.
     bool closeOpenList() override;
@@ -94,13 +95,14 @@ private:
     // Shows the selected tab's table over the results and hides the other; `footerText` (the
     // no-result or the failure text) goes under its rows, a null text shows none.
     void showResults(const QString &footerText);
+    void letGoOfResults();
 
     bool m_isAllResultShow = true;
     bool m_firstAppearance = true;
     bool m_reloading = false;
     bool m_closing = false;
     std::optional<QString> m_currentSearchString;
-    QList<SearchRow> m_currentSearchResults;
+    QList<std::shared_ptr<SearchRow>> m_currentSearchResults;
     int m_lastTicket = 0;
     TableView *m_rowsTable = nullptr; // the table the results show in
 

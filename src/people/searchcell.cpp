@@ -32,27 +32,23 @@ QFont dateFont()
 
 }
 
-SearchRow SearchRow::of(const SearchResult &result)
+void SearchRow::measure()
 {
-    SearchRow row;
-    row.result = result;
-    row.title = Html::plainText(result.sTitle.value_or(QString()));
-    row.shownTitle =
-        QFontMetricsF(SearchCell::titleFont()).elidedText(row.title, Qt::ElideRight, SearchCell::TextWidth);
-    row.type = Phrases::itemTypeName(Html::plainText(result.sType.value_or(QString())));
-    row.date = Html::plainText(result.sDate.value_or(QString()));
-    row.hasPicture = result.hasPicture();
-    row.height = row.hasPicture ? SearchCell::RowHeightWithPicture : SearchCell::RowHeightWithoutPicture;
-    return row;
+    title = Html::plainText(result.sTitle.value_or(QString()));
+    shownTitle = QFontMetricsF(SearchCell::titleFont()).elidedText(title, Qt::ElideRight, SearchCell::TextWidth);
+    type = Phrases::itemTypeName(Html::plainText(result.sType.value_or(QString())));
+    date = Html::plainText(result.sDate.value_or(QString()));
+    hasPicture = result.hasPicture();
+    height = hasPicture ? SearchCell::RowHeightWithPicture : SearchCell::RowHeightWithoutPicture;
 }
 
-QList<SearchRow> SearchRow::prepare(const SearchResults &results)
+QList<std::shared_ptr<SearchRow>> SearchRow::prepare(const SearchResults &results)
 {
-    QList<SearchRow> rows;
-    rows.reserve(results.size());
-    for (const SearchResult &result : results)
-        rows.append(of(result));
-    return rows;
+    return unmeasured(results, [](const SearchResult &result) {
+        auto row = std::make_shared<SearchRow>();
+        row->result = result;
+        return row;
+    });
 }
 
 QFont SearchCell::titleFont()

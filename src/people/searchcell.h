@@ -1,17 +1,21 @@
 #pragma once
 
 #include "people/searchmodels.h"
+#include "platform/ui/measuredrow.h"
 #include "platform/ui/tableview.h"
 
 #include <QFont>
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class ImageView;
 class QLabel;
 
-// A hit with what its row shows, worked out once per answer so scrolling only hands texts over.
-struct SearchRow
+// A hit with what its row shows, worked out once, as the table first measures the row, so
+// scrolling only hands texts over and a long answer is not worked out in the turn it lands.
+struct SearchRow : MeasuredRow<SearchRow>
 {
     SearchResult result;
     QString title; // entity-decoded
@@ -21,8 +25,8 @@ struct SearchRow
     bool hasPicture = false;
     int height = 0;
 
-    static SearchRow of(const SearchResult &result);
-    static QList<SearchRow> prepare(const SearchResults &results);
+    void measure();
+    static QList<std::shared_ptr<SearchRow>> prepare(const SearchResults &results);
 };
 
 // The row of both result lists: the member's picture, the title, the type, the hit's own picture

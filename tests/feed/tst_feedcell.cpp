@@ -4,6 +4,7 @@
 #include "core/entitystore.h"
 #include "core/phrases.h"
 #include "feed/customfeedcell.h"
+#include "feed/feedimages.h"
 #include "feed/feedlayout.h"
 #include "feed/feedparser.h"
 #include "feed/galleryviewcontroller.h"
@@ -406,18 +407,17 @@ private slots:
         const auto feed = makeItem(QStringLiteral("photo"), links.join(QLatin1Char(';')));
         auto cell = cellFor(feed, host);
         GalleryViewController *gallery = cell->galleryViewController();
-        QCOMPARE(gallery->pageViews().size(), 3);
         const int w = gallery->scrollView()->width();
         QCOMPARE(gallery->scrollView()->contentSize(), QSize(3 * w, gallery->scrollView()->height()));
-        for (int i = 0; i < 3; ++i) {
-            ImageView *page = gallery->pageViews().at(i);
+        for (int i : {0, 2, 1}) {
+            gallery->scrollView()->setCurrentPage(i);
+            ImageView *page = gallery->pageView(i);
             QVERIFY(page);
             QCOMPARE(page->geometry(), QRect(w * i + 10, 0, w - 20, gallery->scrollView()->height()));
             QCOMPARE(page->tag(), i);
         }
 
         cell->show();
-        gallery->scrollView()->setCurrentPage(1);
         QTest::mouseClick(gallery->scrollView(), Qt::LeftButton, {}, QPoint(w / 2, 40));
         QCOMPARE(host.calls, QStringList{QStringLiteral("gallery 1")});
         QCOMPARE(host.lastImages, links);
@@ -427,6 +427,62 @@ private slots:
         cell->fillWithFeed(makeItem(QStringLiteral("photo"), QStringLiteral("a;b")), 0, &host, &host);
         QCOMPARE(gallery->pageViews().size(), 2);
         QCOMPARE(gallery->currentPage(), 0);
+    }
+
+    // An item naming thousands of pictures: the strip makes pages, and asks for pictures, only for
+    // the page in view and its neighbours, and a page far along is made as the member gets there.
+    void aLongStripMakesThePagesInView()
+    {
+        Host host;
+        const int pictures = 3000;
+        QStringList links;
+        for (int i = 0; i < pictures; ++i)
+            links << m_site->pictureUrl(QStringLiteral("gallery-%1").arg(i));
+        const auto feed = makeItem(QStringLiteral("photo"), links.join(QLatin1Char(';')));
+        auto cell = cellFor(feed, host);
+        GalleryViewController *gallery = cell->galleryViewController();
+        QVERIFY(gallery->pageView(0));
+        QVERIFY2(gallery->pageViews().size() <= 3,
+                 qPrintable(QStringLiteral("%1 pages made").arg(gallery->pageViews().size())));
+        QTRY_VERIFY(testsupport::clientIdle());
+        qsizetype asked = 0;
+        for (const fixture::Request &request : m_site->requests())
+            asked += request.path.contains(QStringLiteral("/gallery-")) ? 1 : 0;
+        QVERIFY2(asked <= 3, qPrintable(QStringLiteral("%1 pictures asked for").arg(asked)));
+
+        cell->show();
+        gallery->scrollView()->setCurrentPage(pictures - 1);
+        ImageView *last = gallery->pageView(pictures - 1);
+        QVERIFY(last);
+        QCOMPARE(last->geometry(), gallery->pageFrame(pictures - 1));
+        QVERIFY(gallery->pageViews().size() <= 3);
+        QVERIFY(!gallery->pageView(0));
+        const int w = gallery->scrollView()->width();
+        QTest::mouseClick(gallery->scrollView(), Qt::LeftButton, {}, QPoint(w / 2, 40));
+        QCOMPARE(host.calls, QStringList{QStringLiteral("gallery %1").arg(pictures - 1)});
+    }
+
+    // A row shown again and again while its picture is slow to come asks for it each time: the
+    // picture waits for each view once, and reaches it when it comes.
+    void aRowAskingAgainWaitsOnce()
+    {
+        bool released = false;
+        const QString link = testsupport::holdPicture(*m_site, QStringLiteral("row-asked-again"), released);
+        const QString path = QUrl(link).path();
+        ImageView row;
+        row.resize(60, 60);
+        ImageView other;
+        other.resize(60, 60);
+        const qsizetype before = FeedImages::viewsWaiting();
+        for (int i = 0; i < 100; ++i)
+            FeedImages::load(&row, link, {});
+        FeedImages::load(&other, link, {});
+        QTRY_COMPARE(m_site->requestsFor(path).size(), 1);
+        QCOMPARE(FeedImages::viewsWaiting() - before, 2);
+        released = true;
+        QTRY_VERIFY(!row.image().isNull() && !other.image().isNull());
+        QCOMPARE(row.image(), other.image());
+        QCOMPARE(m_site->requestsFor(path).size(), 1);
     }
 
     void taps()

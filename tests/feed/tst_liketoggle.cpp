@@ -27,6 +27,25 @@ class TestLikeToggle : public QObject
         return methods;
     }
 
+    // `row` as a marketplace item the member has not liked.
+    static std::shared_ptr<Feed> unliked(std::shared_ptr<Feed> row, qint32 itemId, int likes)
+    {
+        row->fItemID = itemId;
+        row->fType = QStringLiteral("marketplace");
+        row->fNumberLikes = likes;
+        row->fIsLiked = false;
+        return row;
+    }
+
+    // Likes the marketplace item from its screen's control, and waits for the site's answer.
+    static bool likedOnItsScreen(qint32 itemId, int likes)
+    {
+        LikeToggle toggle(LikeToggle::Mode::Confirmed);
+        toggle.setItem(itemId, QStringLiteral("marketplace"), false, likes);
+        toggle.press();
+        return QTest::qWaitFor([&toggle] { return !toggle.isBusy(); }, testsupport::EventTimeoutMs);
+    }
+
 private slots:
     void initTestCase() { m_site = screentesting::start(QStringLiteral("like-token")); }
     void cleanupTestCase() { testsupport::stopSite(m_site); }
@@ -284,20 +303,41 @@ private slots:
 
     void feedRowsOfTheSameItemFollow()
     {
-        auto row = EntityStore::shared().create<Feed>();
-        row->fItemID = 805;
-        row->fType = QStringLiteral("marketplace");
-        row->fNumberLikes = 1;
-        row->fIsLiked = false;
+        const auto row = unliked(EntityStore::shared().create<Feed>(), 805, 1);
         LikeController::shared().track(row);
         QSignalSpy changed(&LikeController::shared(), &LikeController::likeChanged);
-        LikeToggle likes(LikeToggle::Mode::Confirmed);
-        likes.setItem(805, QStringLiteral("marketplace"), false, 1);
-        likes.press();
-        QTRY_VERIFY(!likes.isBusy());
+        QVERIFY(likedOnItsScreen(805, 1));
         QCOMPARE(row->fIsLiked, std::optional<bool>(true));
         QCOMPARE(row->fNumberLikes, std::optional<qint32>(2));
         QCOMPARE(changed.size(), 1);
+    }
+
+    // A long session scrolls through page after page of items: what the controller keeps follows
+    // the rows alive, not every item shown, and a row alive all along still follows a like.
+    void itemsWhoseRowsWentAreLetGo()
+    {
+        LikeController &controller = LikeController::shared();
+        const auto row = unliked(std::make_shared<Feed>(), 806, 3);
+        controller.track(row);
+        const int pages = 200;
+        const int perPage = 50;
+        qsizetype most = 0;
+        for (int page = 0; page < pages; ++page) {
+            std::vector<std::shared_ptr<Feed>> shown;
+            for (int i = 0; i < perPage; ++i) {
+                auto item = std::make_shared<Feed>();
+                item->fItemID = 20000 + page * perPage + i;
+                item->fType = QStringLiteral("photo");
+                controller.track(item);
+                shown.push_back(item);
+                most = std::max(most, controller.itemsKept());
+            }
+        }
+        QVERIFY2(most <= std::max<qsizetype>(LikeController::SweepFrom, 2 * (perPage + 1)),
+                 qPrintable(QStringLiteral("%1 items kept for %2 rows alive").arg(most).arg(perPage + 1)));
+        QVERIFY(likedOnItsScreen(806, 3));
+        QCOMPARE(row->fIsLiked, std::optional<bool>(true));
+        QCOMPARE(row->fNumberLikes, std::optional<qint32>(4));
     }
 };
 

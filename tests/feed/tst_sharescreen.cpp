@@ -19,6 +19,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/alert.h"
 #include "platform/ui/button.h"
 #include "platform/ui/keyactions.h"
@@ -34,6 +35,7 @@
 #include <QMap>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -477,6 +479,48 @@ private slots:
             names << cell->friendNameLabel()->text();
         }
         QCOMPARE(names, (QStringList{QStringLiteral("Tom & Jerry"), QStringLiteral("Ana Ruiz")}));
+    }
+
+    // A member with thousands of friends matching what they typed: the names are decoded as rows
+    // show them, not all in the turn the answer lands, and the next search lets go of the friends
+    // it replaced a slice per turn.
+    void aLongFriendSearchIsNamedAsItIsShown()
+    {
+        const int found = int(SlicedRelease::SlicedFrom) + 500;
+        QJsonArray friends;
+        for (int i = 0; i < found; ++i)
+            friends.append(QJsonObject{{QStringLiteral("user_id"), 10000 + i},
+                                       {QStringLiteral("full_name"), QStringLiteral("Sam &amp; Kim %1").arg(i)}});
+        auto *screen = new ShareViewController;
+        screen->setCurrentFeed(item(4303, QStringLiteral("user_status"), true));
+        Stack stack(screen);
+        ShareStatusViewController *page = screen->wallPage();
+        page->yourFriendWallBtnPressed();
+        m_site->scriptNext(SearchFriend, fixture::Response::output(friends));
+        page->searchWithString(QStringLiteral("s"));
+        QTRY_COMPARE(page->searchedFriends().size(), found);
+        TableView *table = page->friendTableView();
+        QTRY_VERIFY(table->cellForRow(IndexPath{0, 0}));
+        auto *first = qobject_cast<FriendCell *>(table->cellForRow(IndexPath{0, 0}));
+        QVERIFY(first);
+        QCOMPARE(first->friendNameLabel()->text(), QStringLiteral("Sam & Kim 0"));
+        QVERIFY2(page->namesShown() < found,
+                 qPrintable(QStringLiteral("%1 names decoded for a table showing a few").arg(page->namesShown())));
+
+        QVERIFY(testsupport::waitForSteps([] { return SlicedRelease::waiting() == 0; },
+                                          [] { return qint64(SlicedRelease::waiting()); }));
+        std::optional<qsizetype> waitingOnReplacing;
+        connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, table, [&] {
+            if (!waitingOnReplacing && page->searchedFriends().size() == 1)
+                waitingOnReplacing = SlicedRelease::waiting();
+        });
+        m_site->scriptNext(SearchFriend,
+                           fixture::Response::output(QJsonArray{QJsonObject{
+                               {QStringLiteral("user_id"), 2}, {QStringLiteral("full_name"), QStringLiteral("Ana")}}}));
+        page->searchWithString(QStringLiteral("an"));
+        QTRY_VERIFY(waitingOnReplacing.has_value());
+        QVERIFY2(*waitingOnReplacing >= found, "the friends of the long answer were let go of at once");
+        QTRY_COMPARE(page->namesShown(), 1);
     }
 
     // A message typed for the share is a draft: a key asks before it leaves.

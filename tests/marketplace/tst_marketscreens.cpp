@@ -66,6 +66,23 @@ class TestMarketScreens : public QObject
         host = std::make_unique<Hosted>(screen);
         return screen;
     }
+    // The next listing answer names a picture of the site under each of `names`; returns their
+    // addresses.
+    QStringList scriptListingPictures(qint32 id, const QStringList &names)
+    {
+        QStringList images;
+        QStringList links;
+        for (const QString &name : names) {
+            links << m_site->pictureUrl(name);
+            images << QStringLiteral("{\"image_path\":\"%1\"}").arg(links.last());
+        }
+        m_site->scriptNext(
+            QStringLiteral("accountapi.getListing"),
+            fixture::Response::output(QJsonObject{{"listing_id", QString::number(id)},
+                                                  {"title", "Pictures"},
+                                                  {"images", QString(u'[' + images.join(u',') + u']')}}));
+        return links;
+    }
 
 private slots:
     void initTestCase()
@@ -294,17 +311,10 @@ private slots:
     void everyPictureCanBeScrolledTo()
     {
         QFETCH(int, width);
-        QStringList images;
-        QStringList links;
-        for (const char *name : {"a", "b", "c", "d", "e", "f"}) {
-            links << m_site->pictureUrl(name);
-            images << QStringLiteral("{\"image_path\":\"%1\"}").arg(links.last());
-        }
-        m_site->scriptNext(
-            QStringLiteral("accountapi.getListing"),
-            fixture::Response::output(QJsonObject{{"listing_id", "704"},
-                                                  {"title", "Six pictures"},
-                                                  {"images", QString(u'[' + images.join(u',') + u']')}}));
+        const QStringList links =
+            scriptListingPictures(704,
+                                  {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                                   QStringLiteral("e"), QStringLiteral("f")});
         std::unique_ptr<Hosted> host;
         MarketItemViewController *screen = openListing(704, host);
         host->navigation->resize(width, ViewController::DefaultSize.height());
@@ -316,17 +326,56 @@ private slots:
         QScrollBar *bar = strip->horizontalScrollBar();
         const bool overflows = 6 * ListtingViewInformationVC::PictureSize > strip->viewport()->width();
         QTRY_COMPARE(bar->isVisible(), overflows);
-        for (int i = 0; i < header->imageCells().size(); ++i) {
-            ImageView *cell = header->imageCells().at(i);
+        for (int i = 0; i < links.size(); ++i) {
             const auto whole = [&] {
-                return strip->viewport()->rect().contains(
-                    QRect(cell->mapTo(strip->viewport(), QPoint()), cell->size()));
+                const ImageView *cell = header->imageCell(i);
+                return cell &&
+                    strip->viewport()->rect().contains(QRect(cell->mapTo(strip->viewport(), QPoint()), cell->size()));
             };
             // Stepped along as a click on the bar's arrow area would.
             while (!whole() && bar->isVisible() && bar->value() < bar->maximum())
                 bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
             QVERIFY2(whole(), qPrintable(QStringLiteral("picture %1").arg(i + 1)));
         }
+        QTRY_VERIFY(!screen->commentThread()->isLoading());
+    }
+
+    // A listing whose answer names thousands of pictures: the strip makes cells, and asks for
+    // pictures, only for what its view shows; scrolled to its end, its cells stand for the last
+    // pictures (a tap opens the picture its cell stands for).
+    void aLongStripMakesTheCellsInView()
+    {
+        const int pictures = 3000;
+        QStringList names;
+        for (int i = 0; i < pictures; ++i)
+            names << QStringLiteral("strip-%1").arg(i);
+        scriptListingPictures(705, names);
+        std::unique_ptr<Hosted> host;
+        MarketItemViewController *screen = openListing(705, host);
+        QTRY_VERIFY(screen->headerView());
+        ListtingViewInformationVC *header = screen->headerView();
+        QCOMPARE(header->imageLinks().size(), pictures);
+        QScrollArea *strip = header->collectionImage();
+        QTRY_COMPARE(strip->width(), screen->marketTableView()->viewport()->width());
+        const int inView = strip->viewport()->width() / ListtingViewInformationVC::PictureSize + 3;
+        QTRY_VERIFY(header->imageCell(0));
+        QVERIFY2(
+            header->imageCells().size() <= inView,
+            qPrintable(QStringLiteral("%1 cells for a strip showing %2").arg(header->imageCells().size()).arg(inView)));
+        QTRY_VERIFY(testsupport::clientIdle());
+        qsizetype asked = 0;
+        for (const fixture::Request &request : m_site->requests())
+            asked += request.path.contains(QStringLiteral("/strip-")) ? 1 : 0;
+        QVERIFY2(asked <= inView, qPrintable(QStringLiteral("%1 pictures asked for").arg(asked)));
+
+        QScrollBar *bar = strip->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(header->imageCell(pictures - 1));
+        QVERIFY(header->imageCells().size() <= inView);
+        QVERIFY(!header->imageCell(0));
+        ImageView *last = header->imageCell(pictures - 1);
+        QCOMPARE(last->tag(), pictures - 1);
+        QVERIFY(strip->viewport()->rect().contains(QRect(last->mapTo(strip->viewport(), QPoint()), last->size())));
         QTRY_VERIFY(!screen->commentThread()->isLoading());
     }
 

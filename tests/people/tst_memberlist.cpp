@@ -1,5 +1,6 @@
 // The member lists against the fixture site: a member's friends and a page's members, page by
 // page, what a tapped member opens, and the empty and failed lists.
+#include "core/entitystore.h"
 #include "core/sessionstate.h"
 #include "feed/friendcell.h"
 #include "people/memberviewcontroller.h"
@@ -83,6 +84,23 @@ private slots:
         screen->memberTableView()->triggerInfiniteScrolling();
         QTRY_COMPARE(screen->currentUsers().size(), 11);
         QCOMPARE(m_site->requestsFor(method).constLast().param(QStringLiteral("page")), QStringLiteral("2"));
+    }
+
+    // The names shown go with the rows a pull replaced: a list left open and pulled all session
+    // keeps the members it shows, not every member it ever showed.
+    void aPullLetsGoOfTheMembersItReplaced()
+    {
+        MemberViewController *screen = open(QStringLiteral("FriendProfileView"), 4);
+        QTRY_COMPARE(screen->currentUsers().size(), 10);
+        TableView *table = screen->memberTableView();
+        QTRY_VERIFY(table->cellForRow(IndexPath{0, 0}));
+        const std::weak_ptr<User> shown = screen->currentUsers().first();
+        table->triggerPullToRefresh();
+        QTRY_VERIFY(screen->currentUsers().size() == 10 && screen->currentUsers().first() != shown.lock());
+        QTRY_VERIFY(table->cellForRow(IndexPath{0, 0}));
+        // The store lets go of what it wrote.
+        QVERIFY(EntityStore::shared().save());
+        QTRY_VERIFY(shown.expired());
     }
 
     void unknownModeAsksNothing()

@@ -7,6 +7,8 @@
 #include "feed/feedscreens.h"
 #include "people/newsearchviewcontroller.h"
 #include "people/searchscreens.h"
+#include "platform/slicedadoption.h"
+#include "platform/slicedrelease.h"
 #include "platform/ui/activityindicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/imageview.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 
 namespace {
 
@@ -58,15 +61,15 @@ struct Shell
     QStringList titles() const
     {
         QStringList list;
-        for (const SearchRow &row : search->currentSearchResults())
-            list << row.title;
+        for (const auto &row : search->currentSearchResults())
+            list << row->measured().title;
         return list;
     }
     QStringList typeLines() const
     {
         QStringList list;
-        for (const SearchRow &row : search->currentSearchResults())
-            list << row.type;
+        for (const auto &row : search->currentSearchResults())
+            list << row->measured().type;
         return list;
     }
 };
@@ -337,6 +340,53 @@ private slots:
         QVERIFY(!table->visibleCells().isEmpty());
         QCOMPARE(table->createdCellCount(), readied);
         QCOMPARE(shell.cell(0)->typeLabel()->text(), QStringLiteral("Page"));
+    }
+
+    // A site that answers a search with thousands of hits: the turn that lands them in the table
+    // has not worked out every row, the rows below join as the table measures them, and the next
+    // answer lets go of them a slice per turn.
+    void aLongAnswerIsWorkedOutAsItIsShown()
+    {
+        const int hits = TableView::MeasureAtOnceRows + 4 * int(SlicedAdoption::SliceRows);
+        QJsonArray rows;
+        for (int i = 0; i < hits; ++i)
+            rows.append(QJsonObject{{"item_title", QStringLiteral("Rowing club &amp; friends %1").arg(i)},
+                                    {"item_type_id", "pages"},
+                                    {"item_time_stamp", "2 hours ago"}});
+        m_site->scriptNext(SiteSearch,
+                           fixture::Response::output(QJsonObject{{"count", hits}, {"aSearchResults", rows}}));
+        Shell shell;
+        TableView *table = shell.table();
+        std::optional<qsizetype> measuredOnLanding;
+        const auto measured = [&shell] {
+            const auto &results = shell.search->currentSearchResults();
+            return qsizetype(
+                std::count_if(results.cbegin(), results.cend(), [](const auto &row) { return row->isMeasured(); }));
+        };
+        // The first slice of a reload sets the scroll range, in the turn of the reload.
+        connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, table, [&] {
+            if (!measuredOnLanding && shell.search->currentSearchResults().size() == hits)
+                measuredOnLanding = measured();
+        });
+        shell.search->searchWithString(QStringLiteral("rowing"));
+        QTRY_VERIFY(measuredOnLanding.has_value());
+        QVERIFY2(
+            *measuredOnLanding < hits,
+            qPrintable(QStringLiteral("every row worked out in one turn: %1 of %2").arg(*measuredOnLanding).arg(hits)));
+        QVERIFY(testsupport::waitForSteps([&] { return measured() == hits; }, [&] { return qint64(measured()); }));
+        QCOMPARE(shell.cell(0)->titleLabel()->text(), QStringLiteral("Rowing club & friends 0"));
+
+        // What waited to be freed is gone; the rows the next answer replaces wait, in its turn.
+        QVERIFY(testsupport::waitForSteps([] { return SlicedRelease::waiting() == 0; },
+                                          [] { return qint64(SlicedRelease::waiting()); }));
+        std::optional<qsizetype> waitingOnReplacing;
+        connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, table, [&] {
+            if (!waitingOnReplacing && shell.search->currentSearchResults().size() == 4)
+                waitingOnReplacing = SlicedRelease::waiting();
+        });
+        shell.search->searchWithString(QStringLiteral("cello"));
+        QTRY_VERIFY(waitingOnReplacing.has_value());
+        QVERIFY2(*waitingOnReplacing >= hits, "the rows of the long answer were let go of at once");
     }
 
     // The site's popular hits beside "count" 0 are no hits: the table shows its no-result line.

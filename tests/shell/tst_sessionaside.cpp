@@ -14,6 +14,7 @@
 #include "core/notificationmanager.h"
 #include "core/pictureupload.h"
 #include "core/usermanager.h"
+#include "feed/feedimages.h"
 #include "feed/feedmanager.h"
 #include "feed/screentesting.h"
 #include "feed/statusmanager.h"
@@ -512,6 +513,35 @@ private slots:
         QCOMPARE(heard, 0);
         for (const QString &path : std::as_const(paths))
             m_site->forgetScripts(path);
+        m_site->forgetScripts(CheckKey);
+    }
+
+    // A row's picture on its way when the member signs out lands nowhere; the next member's row
+    // asking for the same picture is sent for it and shows it, rather than waiting for the
+    // first member's for good.
+    void aRowPictureOnItsWayAtSignOutIsAskedAgainAfter()
+    {
+        QVERIFY(testsupport::quietSite(*m_site));
+        QTRY_VERIFY(ImageLoader::shared().isIdle());
+        signInFirst();
+        bool released = false;
+        const QString link = testsupport::holdPicture(*m_site, u"row-at-sign-out"_s, released);
+        const QString path = QUrl(link).path();
+        ImageView first;
+        first.resize(60, 60);
+        FeedImages::load(&first, link, {});
+        QTRY_COMPARE(m_site->requestsFor(path).size(), 1);
+        SignOut::forgetMember();
+        QVERIFY(signInSecond());
+        released = true;
+        QTRY_VERIFY(testsupport::clientIdle() && m_site->isQuiet());
+
+        ImageView next;
+        next.resize(60, 60);
+        FeedImages::load(&next, link, {});
+        QTRY_COMPARE(m_site->requestsFor(path).size(), 2);
+        QTRY_VERIFY(FeedImages::isAtHand(link, next.size(), FeedImages::pixelRatio(&next)));
+        QTRY_VERIFY(!next.image().isNull());
         m_site->forgetScripts(CheckKey);
     }
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -152,6 +153,15 @@ bool waitForSteps(const std::function<bool()> &done, const std::function<qint64(
             return false;
     }
     return true;
+}
+
+QString holdPicture(fixture::FixtureSite &site, const QString &name, const bool &released)
+{
+    const QString link = site.pictureUrl(name);
+    fixture::Response held = fixture::Response::png(fixture::FixtureSite::makePicture(name));
+    held.heldUntil = [&released] { return released; };
+    site.scriptNext(QUrl(link).path(), held);
+    return link;
 }
 
 void dropEveryTry(fixture::FixtureSite &site, const QString &key)

@@ -65,6 +65,10 @@ bool underAddressSanitizer();
 // later request.
 void dropEveryTry(fixture::FixtureSite &site, const QString &key);
 
+// The next request for the site's picture `name` is answered only once `released` reads true (a
+// slow site); returns the picture's address.
+QString holdPicture(fixture::FixtureSite &site, const QString &name, const bool &released);
+
 // Points the configuration at another site address.
 void useSiteUrl(const QString &url);
 

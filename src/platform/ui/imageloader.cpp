@@ -309,6 +309,8 @@ void ImageLoader::load(const QUrl &url, QObject *target, Completion completion)
 
 void ImageLoader::showInstead(const QList<QUrl> &urls, const QImage &picture)
 {
+    for (QImage &shown : m_instead)
+        shown = picture;
     for (const QUrl &url : urls) {
         if (!isLoadable(url))
             continue;
@@ -369,8 +371,14 @@ void ImageLoader::request(const QByteArray &key, const QUrl &url, Waiter waiter,
     // A load of an ended session still on its way lands nowhere: this one starts afresh.
     if (pending.session != session)
         pending = Pending{session, {}};
+    const bool first = pending.waiters.empty();
+    // A view that asks again while the picture is on its way (a row shown again and again on a
+    // slow site) takes the place of its earlier request, and a view gone is forgotten, so what
+    // waits is a request per view alive.
+    std::erase_if(pending.waiters,
+                  [&waiter](const Waiter &earlier) { return !earlier.target || earlier.target == waiter.target; });
     pending.waiters.push_back(std::move(waiter));
-    if (pending.waiters.size() == 1)
+    if (first)
         fetchFromDisk(key, url, make, session);
 }
 
@@ -483,6 +491,14 @@ void ImageLoader::rememberFailure(const QByteArray &address)
         }
     }
     m_failed.insert(failureKey(address), QDeadlineTimer(FailureMemoryMs));
+}
+
+qsizetype ImageLoader::requestsWaiting() const
+{
+    qsizetype waiting = 0;
+    for (const Pending &pending : m_waiting)
+        waiting += qsizetype(pending.waiters.size());
+    return waiting;
 }
 
 void ImageLoader::finish(const QByteArray &key, const QImage &image, bool keep, Session session)

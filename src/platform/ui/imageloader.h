@@ -97,11 +97,15 @@ public:
                   SessionBounds::of(SessionBounds::Held::FailedPictures).bytes);
     // The pictures kept in memory, in bytes.
     qint64 memoryCacheBytes() const;
+    // The requests waiting for pictures on their way: one per view (target) alive and picture.
+    qsizetype requestsWaiting() const;
     // True when no picture is on its way: none being read from disk, fetched, decoded or shaped.
     bool isIdle() const { return m_waiting.isEmpty() && m_shaping == 0; }
     // From now on the picture of each of `urls` is `picture` (the member's new profile picture,
     // while the site still serves the old one at the old addresses). Views already showing one
-    // keep it until they ask again; a request still on its way gets the new one.
+    // keep it until they ask again; a request still on its way gets the new one. A newer picture
+    // takes the addresses given before as well, so a member who changes theirs all session shows
+    // the latest everywhere and only that one is kept.
     void showInstead(const QList<QUrl> &urls, const QImage &picture);
 
 private:

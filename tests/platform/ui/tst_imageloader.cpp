@@ -55,6 +55,8 @@ private slots:
     void buttonsGetTheirPicture();
     void aPictureShownInsteadReachesLoadsOnTheirWay_data();
     void aPictureShownInsteadReachesLoadsOnTheirWay();
+    void aNewerPictureShownInsteadTakesTheEarlierAddresses();
+    void aViewAskingAgainWaitsOnce();
 
 private:
     std::unique_ptr<fixture::FixtureSite> m_site;
@@ -287,6 +289,58 @@ void TestImageLoader::aPictureShownInsteadReachesLoadsOnTheirWay()
     QTRY_VERIFY(landed);
     QCOMPARE(*landed, shaped ? make(instead) : instead);
     QVERIFY(!m_loader->isInMemory(url));
+    QTRY_VERIFY(m_loader->isIdle());
+}
+
+// The member changes their picture twice: the addresses the first change covered show the second
+// picture too, so a long session keeps one picture however often it changes, not one per change.
+void TestImageLoader::aNewerPictureShownInsteadTakesTheEarlierAddresses()
+{
+    const QUrl first(m_site->pictureUrl(QStringLiteral("instead-first")));
+    const QUrl second(m_site->pictureUrl(QStringLiteral("instead-second")));
+    QImage older(40, 40, QImage::Format_RGB32);
+    older.fill(qRgb(200, 30, 30));
+    QImage latest(40, 40, QImage::Format_RGB32);
+    latest.fill(qRgb(30, 30, 200));
+    m_loader->showInstead({first}, older);
+    m_loader->showInstead({second}, latest);
+    for (const QUrl &url : {first, second}) {
+        QObject target;
+        std::optional<QImage> landed;
+        m_loader->load(url, &target, [&landed](const QImage &image) { landed = image; });
+        QTRY_VERIFY(landed);
+        QCOMPARE(*landed, latest);
+    }
+    QVERIFY(m_site->requestsFor(QStringLiteral("/pictures/instead-first.png")).isEmpty());
+}
+
+// A row shown again and again while its picture is slow to come asks for it each time: what waits
+// is one request per view, and the picture still reaches each view once.
+void TestImageLoader::aViewAskingAgainWaitsOnce()
+{
+    const QString name = QStringLiteral("asked-again");
+    const QUrl url(m_site->pictureUrl(name));
+    bool released = false;
+    fixture::Response held = fixture::Response::png(fixture::FixtureSite::makePicture(name));
+    held.heldUntil = [&released] { return released; };
+    m_site->scriptNext(QStringLiteral("/pictures/%1.png").arg(name), held);
+    QObject row;
+    QObject other;
+    int rowLanded = 0;
+    int otherLanded = 0;
+    for (int i = 0; i < 100; ++i)
+        m_loader->load(url, &row, [&rowLanded](const QImage &image) { rowLanded += image.isNull() ? 0 : 1; });
+    {
+        QObject gone;
+        m_loader->load(url, &gone, [](const QImage &) {});
+    }
+    m_loader->load(url, &other, [&otherLanded](const QImage &image) { otherLanded += image.isNull() ? 0 : 1; });
+    QTRY_COMPARE(m_site->requestsFor(QStringLiteral("/pictures/%1.png").arg(name)).size(), 1);
+    QCOMPARE(m_loader->requestsWaiting(), 2);
+    released = true;
+    QTRY_COMPARE(otherLanded, 1);
+    QTRY_COMPARE(rowLanded, 1);
+    QCOMPARE(m_loader->requestsWaiting(), 0);
     QTRY_VERIFY(m_loader->isIdle());
 }
 
