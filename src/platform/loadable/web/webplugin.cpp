@@ -117,6 +117,8 @@ void deleteUnusedRetiredProfiles()
 
 void registerPage(QWebEnginePage *page)
 {
+    // Pages gone since are dropped here too, so a long session's list holds only the pages alive.
+    livePages().removeIf([](const QPointer<QWebEnginePage> &live) { return live.isNull(); });
     livePages().append(page);
     // After the page's own destruction has finished, which the profile must outlive.
     QObject::connect(page, &QObject::destroyed, QCoreApplication::instance(), [] {
