@@ -9,6 +9,7 @@
 #include "messages/logging.h"
 #include "platform/httpclient.h"
 #include "platform/secretstore.h"
+#include "platform/sessionbounds.h"
 #include "platform/settings.h"
 
 #include <QJsonArray>
@@ -21,6 +22,17 @@ namespace {
 QString encoded(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+qint64 jsonBytes(const QJsonValue &value)
+{
+    if (value.isString())
+        return 2 * value.toString().size();
+    if (value.isArray())
+        return 2 * QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).size();
+    if (value.isObject())
+        return 2 * QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).size();
+    return qint64(sizeof(QJsonValue));
 }
 
 QString trimmedBase(QString base)
@@ -103,12 +115,29 @@ std::optional<QList<StickerGroup>> ChatManager::stickerGroupsFrom(const QJsonDoc
 {
     if (!answer.isArray())
         return std::nullopt;
+    // Each group is a button with a picture to load: a long answer offers its first groups only.
+    const SessionBounds::Bound &bound = SessionBounds::of(SessionBounds::Held::StickerGroups);
     QList<StickerGroup> groups;
-    for (const QJsonObject &element : JsonRead::objects(answer.array())) {
-        groups.append({JsonRead::id(element, QLatin1StringView("id")), element.value(QLatin1String("name")),
-                       element.value(QLatin1String("thumb_50")), element.value(QLatin1String("thumb_100"))});
+    qint64 bytes = 0;
+    const JsonRead::Objects elements = JsonRead::objects(answer.array());
+    for (const QJsonObject &element : elements) {
+        StickerGroup group{JsonRead::id(element, QLatin1StringView("id")), element.value(QLatin1String("name")),
+                           element.value(QLatin1String("thumb_50")), element.value(QLatin1String("thumb_100"))};
+        if (!SessionBounds::holds(bound, groups.size() + 1, bytes + group.bytes())) {
+            qCInfo(lcMessages) << "sticker groups past" << groups.size() << "of at most" << elements.sizeAtMost()
+                               << "left out";
+            break;
+        }
+        bytes += group.bytes();
+        groups.append(std::move(group));
     }
     return groups;
+}
+
+qint64 StickerGroup::bytes() const
+{
+    return qint64(sizeof(StickerGroup)) + jsonBytes(stickerGroupName) + jsonBytes(stickerGroupUrl50) +
+        jsonBytes(stickerGroupUrl100);
 }
 
 std::optional<QList<Sticker>> ChatManager::stickersFrom(const QJsonDocument &answer)

@@ -26,6 +26,9 @@ struct StickerGroup
     QJsonValue stickerGroupName;
     QJsonValue stickerGroupUrl50;
     QJsonValue stickerGroupUrl100;
+
+    // What the group weighs as kept: two bytes a character of its values' JSON text.
+    qint64 bytes() const;
 };
 
 // One sticker; values kept as the JSON gave them, but the id, read as every id is (0 when null,
@@ -106,7 +109,8 @@ public:
     static QUrl stickersUrl(const QString &base, const QString &siteKey, const QString &groupId);
 
     // Answers. The history makes one `Message` entity per log entry, oldest first; the sticker
-    // lists are nullopt for an answer that is not a JSON array.
+    // lists are nullopt for an answer that is not a JSON array. The groups are the first ones
+    // within the table of bounds' "sticker groups offered" row, the rest of a long answer left out.
     static MessageList messagesFromHistory(const QJsonDocument &answer);
     static std::optional<QList<StickerGroup>> stickerGroupsFrom(const QJsonDocument &answer);
     static std::optional<QList<Sticker>> stickersFrom(const QJsonDocument &answer);

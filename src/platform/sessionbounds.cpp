@@ -17,6 +17,8 @@ QString SessionBounds::describe(AtCeiling atCeiling)
         return QStringLiteral("refuse the newest");
     case AtCeiling::DropOldestTold:
         return QStringLiteral("drop oldest, told before");
+    case AtCeiling::KeepFirst:
+        return QStringLiteral("keep the first");
     }
     return {};
 }

@@ -24,6 +24,7 @@ enum class AtCeiling {
     StopReading, // nothing more is read from the peer until the holder is drained
     RefuseNewest, // what comes is refused (a send is told it did not leave)
     DropOldestTold, // the oldest goes, and the member was told before it did
+    KeepFirst, // the first entries are kept, and what comes past them is left out
 };
 
 enum class Held {
@@ -45,6 +46,7 @@ enum class Held {
     NoticesWaiting,
     NotificationsWaiting,
     ArtworkDisk,
+    StickerGroups,
 };
 
 struct Bound
@@ -96,6 +98,9 @@ inline constexpr Bound Table[] = {
     // Artwork drawn at a size and kept across launches: as many files as the sizes it was drawn at
     // (a placeholder takes its view's size).
     {Held::ArtworkDisk, "drawn artwork on disk", 2000, 32 * MiB, AtCeiling::TrimOldest},
+    // The chat server's sticker groups, each a button of the panel's strip with its picture, weighed
+    // by the JSON values kept for it: the groups past it in the server's answer are not offered.
+    {Held::StickerGroups, "sticker groups offered", 100, 256 * KiB, AtCeiling::KeepFirst},
 };
 
 constexpr std::size_t size()

@@ -13,6 +13,7 @@
 #include "fixture-site/fixturesite.h"
 #include "messages/chatcells.h"
 #include "messages/chatfriendlistviewcontroller.h"
+#include "messages/chatmanager.h"
 #include "messages/chatofflinenotice.h"
 #include "messages/chatsession.h"
 #include "messages/chatviewcontroller.h"
@@ -20,6 +21,7 @@
 #include "messages/socketclient.h"
 #include "platform/pushservice.h"
 #include "platform/secretstore.h"
+#include "platform/sessionbounds.h"
 #include "platform/settings.h"
 #include "platform/socketio/client.h"
 #include "platform/ui/activityindicator.h"
@@ -37,12 +39,14 @@
 #include "shell/routeopener.h"
 #include "support/chatserver.h"
 #include "support/scriptedchatpeer.h"
+#include "support/testimages.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
@@ -1032,6 +1036,64 @@ private slots:
         QTRY_VERIFY(testsupport::clientIdle()); // the empty group list has come
         QVERIFY(second->stickerGroupButtons().isEmpty());
         QCOMPARE(rest("stickers").size(), 2);
+    }
+
+    // A group list far longer than a strip is meant for offers its first groups only: as many
+    // buttons as the ceiling and one picture asked for each; scrolled to its end the strip shows
+    // the last one's picture, and Tab along the strip reaches it, in view, for Space to choose it.
+    void aLongStickerGroupListOffersItsFirstGroups()
+    {
+        const int offered = int(SessionBounds::of(SessionBounds::Held::StickerGroups).count);
+        const QString last = QStringLiteral("/long-groups/last.png");
+        QImage red(100, 100, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QByteArray redPicture = testsupport::png(red);
+        m_site->onPath(last, [redPicture](const fixture::Request &) { return fixture::Response::png(redPicture); });
+        // Groups as short as they come, so that ten thousand fit the answer's ceiling in bytes.
+        QJsonArray groups;
+        for (int id = 1; id <= 10000; ++id) {
+            const QString picture =
+                id == offered ? m_site->url() + last.mid(1) : m_site->pictureUrl(QStringLiteral("lg%1").arg(id));
+            groups.append(QJsonObject{{"id", id}, {"thumb_50", picture}});
+        }
+        QVERIFY(QJsonDocument(groups).toJson(QJsonDocument::Compact).size() < ChatManager::MaximumStickerGroupsBytes);
+        m_server.command(cmd("script", {{"kind", "stickerGroups"}, {"body", groups}}));
+        auto *screen = chatWith(Marco);
+        Stack stack(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->stickerGroupButtons().size(), offered, testsupport::EventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ImageLoader::shared().isIdle(), testsupport::EventTimeoutMs);
+        qsizetype asked = 0;
+        for (const fixture::Request &request : m_site->requests())
+            asked += request.path.startsWith(QLatin1String("/pictures/lg")) || request.path == last;
+        QCOMPARE(asked, qsizetype(offered));
+
+        screen->emoButtonPressed();
+        QScrollArea *strip = screen->emoCategoryScrollView();
+        QVERIFY(strip->isVisible());
+        const QList<CustomButton *> buttons = screen->stickerGroupButtons();
+        CustomButton *lastButton = buttons.last();
+        const auto inView = [strip](QWidget *button) {
+            return strip->viewport()->rect().contains(
+                QRect(button->mapTo(strip->viewport(), QPoint()), button->size()));
+        };
+        QVERIFY(!inView(lastButton));
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+        QVERIFY(inView(lastButton));
+        const QImage seen = strip->viewport()->grab().toImage();
+        const QPoint centre = lastButton->mapTo(strip->viewport(), lastButton->rect().center());
+        QCOMPARE(seen.pixelColor(centre * seen.devicePixelRatio()), QColor(Qt::red));
+
+        strip->horizontalScrollBar()->setValue(0);
+        buttons.first()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(buttons.first()->hasFocus());
+        for (int i = 1; i < offered; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(buttons.at(i)->hasFocus(), qPrintable(QStringLiteral("group %1 not reached").arg(i + 1)));
+        }
+        QVERIFY(inView(lastButton));
+        QTest::keyClick(lastButton, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(rest("stickers").last().value("groupId").toString(), QString::number(offered),
+                                  testsupport::EventTimeoutMs);
     }
 
     // A sticker load that failed says so in the panel rather than looking like no stickers, and

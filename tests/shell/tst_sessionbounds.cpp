@@ -5,6 +5,7 @@
 #include "core/entitystore.h"
 #include "feed/feedimages.h"
 #include "fixture-site/fixturesite.h"
+#include "messages/chatmanager.h"
 #include "messages/chatviewcontroller.h"
 #include "messages/conversation.h"
 #include "platform/desktopnotifier.h"
@@ -31,6 +32,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkCacheMetaData>
 #include <QPlainTextEdit>
@@ -510,6 +513,35 @@ class TestSessionBounds : public QObject
                  "the newest drawing was not kept");
     }
 
+    // A sticker group answer with many light groups, then one with few heavy ones: the groups
+    // offered are the first of each, within the ceiling.
+    void fillStickerGroups(const SessionBounds::Bound &bound, Filled &filled)
+    {
+        const auto answer = [&filled](qint64 count, const QString &name) {
+            QJsonArray groups;
+            for (qint64 i = 0; i < count; ++i) {
+                const QString picture = QStringLiteral("http://chat.example.org/pictures/group-%1.png").arg(i);
+                groups.append(
+                    QJsonObject{{"id", i + 1}, {"name", name}, {"thumb_50", picture}, {"thumb_100", picture}});
+                filled.offeredBytes += 2 * (name.size() + 2 * picture.size());
+            }
+            filled.offeredCount += count;
+            return QJsonDocument(groups);
+        };
+        const QString heavyName(4 * SessionBounds::KiB, QLatin1Char('n'));
+        for (const QJsonDocument &document : {answer(2 * bound.count, QStringLiteral("Faces")),
+                                              answer(2 * bound.bytes / heavyName.size(), heavyName)}) {
+            const std::optional<QList<StickerGroup>> groups = ChatManager::stickerGroupsFrom(document);
+            QVERIFY(groups && !groups->isEmpty());
+            qint64 bytes = 0;
+            for (qsizetype i = 0; i < groups->size(); ++i) {
+                QCOMPARE(groups->at(i).stickerGroupId, qint32(i + 1));
+                bytes += groups->at(i).bytes();
+            }
+            filled.held(groups->size(), bytes);
+        }
+    }
+
     // Notifications asked of a service that holds its answers, many small then some large: those
     // waiting keep to the ceiling in count and in bytes, the oldest closed and forgotten, and the
     // newest still opens its push when clicked.
@@ -658,6 +690,9 @@ private slots:
             break;
         case Held::ArtworkDisk:
             fillArtworkDisk(bound, filled);
+            break;
+        case Held::StickerGroups:
+            fillStickerGroups(bound, filled);
             break;
         }
         if (QTest::currentTestFailed())
