@@ -521,6 +521,8 @@ void TestEntityStore::forgettingLeavesNothingOfTheMember()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), testsupport::EventTimeoutMs);
     store.forgetAll();
     QCOMPARE(store.pendingCount(), 0);
+    // The writer removes the file once its job under way ended; a save then has nothing to write.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), testsupport::EventTimeoutMs);
     QVERIFY(store.save()); // nothing of the first member is left to write
     QVERIFY(!QFileInfo::exists(path));
 
@@ -555,6 +557,9 @@ void TestEntityStore::forgettingAHeldFile()
 
     QCOMPARE(other->rows(QStringLiteral("COMMIT")), QList<QStringList>());
     other.reset();
+    // The write that waited for the file ends (written or given up), then the writer removes the
+    // file: only then is the writer free for the next member's save.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), testsupport::EventTimeoutMs);
     QVERIFY(store.save());
     QVERIFY(next->storeId > 0);
     for (const std::shared_ptr<User> &user : held)

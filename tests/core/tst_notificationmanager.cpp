@@ -165,7 +165,7 @@ private slots:
     {
         QTemporaryDir dir;
         EntityStore &store = EntityStore::shared();
-        store.save();
+        QVERIFY(store.save()); // what earlier rows made goes to their file, not to this row's
         const QString previousPath = store.filePath();
         const QString path = dir.filePath(QStringLiteral("Quorvia3.sqlite"));
         store.setFilePath(path);
@@ -226,7 +226,7 @@ private slots:
 
         QTemporaryDir dir;
         EntityStore &store = EntityStore::shared();
-        store.save();
+        QVERIFY(store.save()); // what earlier rows made goes to their file, not to this row's
         const QString previousPath = store.filePath();
         store.setFilePath(dir.filePath(QStringLiteral("Quorvia3.sqlite")));
         const auto restore = qScopeGuard([&] { store.setFilePath(previousPath); });
@@ -243,6 +243,10 @@ private slots:
         QCOMPARE(list.back()->nText, QStringLiteral("notification %1").arg(Items));
         QVERIFY(landed.turnsWhileParsed > 0);
 
+        // The answer's entities are written as the loop turns, thousands a transaction: the save
+        // comes once the writer caught up (less than a batch waits), a write at a time.
+        QVERIFY(testsupport::waitForSteps([&store] { return store.pendingCount() < int(EntityStore::BatchSize); },
+                                          [&store] { return store.pendingCount(); }));
         QVERIFY(store.save());
         QCOMPARE(store.pendingCount(), 0);
         QVERIFY(list.back()->storeId > 0); // adopted by the store and written

@@ -43,10 +43,12 @@ inline bool signInSecond(fixture::FixtureSite &site, QObject *parent)
     return QTest::qWaitFor([&delegate] { return delegate.in; }, testsupport::EventTimeoutMs);
 }
 
-// Rows of `table` in the store file once what waits is written; -1 when it cannot be written.
+// Rows of `table` in the store file once what waits is written; -1 when it cannot be written. A
+// save gives up after a short wait for the writer's work under way (a sign-out's removal of the
+// file among it), which a loaded machine can outlast: it is tried until it goes through.
 inline int storedRows(const QString &table)
 {
-    if (!EntityStore::shared().save())
+    if (!QTest::qWaitFor([] { return EntityStore::shared().save(); }, testsupport::EventTimeoutMs))
         return -1;
     const QString connection = QStringLiteral("member-sessions-check");
     int rows = 0;
