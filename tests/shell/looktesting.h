@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace looktesting {
 
 // The demo site, with the demo account's sign-in stored, every screen registered and animations
@@ -87,14 +89,18 @@ public:
                          });
     }
 
-    // Until every API call the site received has been answered to the client, and nothing new
-    // was asked while the events of the answers ran.
+    // Until every API call the client sent has reached the site and been answered to the client,
+    // and nothing new was asked while the events of the answers ran. A call on its way counts
+    // from when the client made it: on a loaded machine it reaches the site later than the
+    // answers' events take to run, and a screen judged before its list came leaves that list to
+    // land in the next row.
     bool arrive()
     {
         int asked = -1;
         for (int round = 0; asked != m_asked && round < 50; ++round) {
             asked = m_asked;
-            if (!QTest::qWaitFor([this] { return m_answered >= m_asked; }, testsupport::EventTimeoutMs))
+            if (!QTest::qWaitFor([this] { return m_answered >= m_asked && !clientCalling(); },
+                                 testsupport::EventTimeoutMs))
                 return false;
             QTest::qWait(20);
         }
@@ -103,6 +109,15 @@ public:
 
 private:
     static bool isApiCall(const QString &path) { return path == QLatin1String("/api.php"); }
+    // Whether an API call of the client has not been answered yet, whether or not the site has it.
+    static bool clientCalling()
+    {
+        const auto replies =
+            HttpClient::shared().networkAccessManager()->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(replies.cbegin(), replies.cend(), [](const QNetworkReply *reply) {
+            return !reply->isFinished() && isApiCall(reply->url().path());
+        });
+    }
 
     QObject m_context;
     int m_asked = 0;

@@ -104,6 +104,10 @@ private slots:
         testsupport::stopSite(m_site);
     }
 
+    // Each row starts with nothing of the one before on its way: no call of its screens unanswered,
+    // no answer of theirs still parsed aside.
+    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
+
     void everyLongListIsParsedAside_data()
     {
         QTest::addColumn<Route>("route");
