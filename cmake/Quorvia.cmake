@@ -239,13 +239,36 @@ target_include_directories(quorvia_test_usage INTERFACE
 target_link_libraries(quorvia_test_usage INTERFACE Qt6::Core Qt6::Concurrent Qt6::Gui Qt6::Widgets Qt6::Network
     Qt6::Sql Qt6::WebSockets quorvia_qttest Qt6::OpenGLWidgets Qt6::DBus Qt6Keychain::Qt6Keychain)
 
-# quorvia_tests(<label> [LIBS libs...] [WRAPPER command])
+# One test of a suite, "<test name>|<shard>" (no shard for a whole suite): its name and what it adds
+# to the suite's environment.
+function(quorvia_test_part part name_out environment_out)
+    string(REPLACE "|" ";" part "${part}")
+    list(GET part 0 test_name)
+    list(GET part 1 shard)
+    set(${name_out} ${test_name} PARENT_SCOPE)
+    if(shard)
+        set(${environment_out} ";QUORVIA_TEST_SHARD=${shard}" PARENT_SCOPE)
+    else()
+        set(${environment_out} "" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# quorvia_tests(<label> [LIBS libs...] [WRAPPER command] [SHARDS <name> <count> ...])
 # Every tst_*.cpp in the calling folder becomes one test program, labelled by folder. Its code is
 # compiled once; with twins on, it is linked a second time against the sanitized twins into a
 # test named sanitized/<label>/<name>, labelled "sanitized", built by the quorvia_sanitized target
 # and skipped by ctest where that target was not built.
+# A suite named in SHARDS runs as <count> tests, <label>/<name>_<k>of<count> (and their twins),
+# each its own process taking every count-th row (QUORVIA_TEST_SHARD, read by the suite's init()
+# through QUORVIA_SKIP_OUTSIDE_SHARD): a long walk keeps a wide margin to its limit on a busy
+# machine and its parts run side by side, while the rows stay in one table.
 function(quorvia_tests label)
-    cmake_parse_arguments(ARG "" "" "LIBS;WRAPPER" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;WRAPPER;SHARDS" ${ARGN})
+    set(shards ${ARG_SHARDS})
+    while(shards)
+        list(POP_FRONT shards shard_name shard_count)
+        set(shards_of_${shard_name} ${shard_count})
+    endwhile()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     set(environment "QT_QPA_PLATFORM=offscreen;QUORVIA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVIA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
     set(libs ${ARG_LIBS} quorvia_core quorvia_platform_ui)
@@ -254,6 +277,14 @@ function(quorvia_tests label)
     foreach(test_source IN LISTS tests)
         get_filename_component(name ${test_source} NAME_WE)
         set(target ${label}_${name})
+        if(DEFINED shards_of_${name})
+            # A shard that does not skip the other shards' rows runs them all.
+            file(READ ${test_source} test_text)
+            string(FIND "${test_text}" "QUORVIA_SKIP_OUTSIDE_SHARD()" skips)
+            if(skips EQUAL -1)
+                message(FATAL_ERROR "${name} is split into shards, but its init() lacks QUORVIA_SKIP_OUTSIDE_SHARD()")
+            endif()
+        endif()
         # Each suite includes its own <name>.moc: one moc run makes it, without the per-target
         # scan (and its empty mocs_compilation.cpp to compile) of AUTOMOC.
         set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
@@ -269,10 +300,23 @@ function(quorvia_tests label)
         add_executable(${target})
         target_link_libraries(${target} PRIVATE ${target}_code quorvia_test_support ${libs})
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label} AUTOMOC OFF)
-        add_test(NAME ${label}/${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${target}>)
-        # Time-outs that a suite meets on two busy cores (a sanitized twin runs a few times slower):
-        # they end a hung suite, never a slow one.
-        set_tests_properties(${label}/${name} PROPERTIES LABELS ${label} TIMEOUT 300 ENVIRONMENT "${environment}")
+        # Each shard of a split suite, or the suite whole: a name and the environment it adds.
+        set(parts "")
+        if(DEFINED shards_of_${name})
+            foreach(k RANGE 1 ${shards_of_${name}})
+                list(APPEND parts "${name}_${k}of${shards_of_${name}}|${k}/${shards_of_${name}}")
+            endforeach()
+        else()
+            set(parts "${name}|")
+        endif()
+        foreach(part IN LISTS parts)
+            quorvia_test_part("${part}" test_name part_environment)
+            # Time-outs that a suite meets on two busy cores (a sanitized twin runs a few times
+            # slower): they end a hung suite, never a slow one.
+            add_test(NAME ${label}/${test_name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${target}>)
+            set_tests_properties(${label}/${test_name} PROPERTIES LABELS ${label} TIMEOUT 300
+                ENVIRONMENT "${environment}${part_environment}")
+        endforeach()
 
         if(QUORVIA_TWINS)
             add_executable(${target}_twin EXCLUDE_FROM_ALL)
@@ -284,14 +328,18 @@ function(quorvia_tests label)
                 RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/sanitized/${label}
                 OUTPUT_NAME ${target} AUTOMOC OFF)
             add_dependencies(quorvia_sanitized ${target}_twin)
-            add_test(NAME sanitized/${label}/${name}
-                COMMAND ${CMAKE_SOURCE_DIR}/scripts/if-built ${ARG_WRAPPER} $<TARGET_FILE:${target}_twin>)
-            # Qt Test's own limit on one test function (5 minutes) follows the suite's.
-            # Leaks at exit belong to the libraries' process-wide state; Qt WebEngine frees some of
-            # its objects through a base type, which ASan reports as a type mismatch outside our code.
-            set_tests_properties(sanitized/${label}/${name} PROPERTIES
-                LABELS sanitized TIMEOUT 900 SKIP_RETURN_CODE 77
-                ENVIRONMENT "${environment};QTEST_FUNCTION_TIMEOUT=900000;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+            foreach(part IN LISTS parts)
+                quorvia_test_part("${part}" test_name part_environment)
+                add_test(NAME sanitized/${label}/${test_name}
+                    COMMAND ${CMAKE_SOURCE_DIR}/scripts/if-built ${ARG_WRAPPER} $<TARGET_FILE:${target}_twin>)
+                # Qt Test's own limit on one test function (5 minutes) follows the suite's.
+                # Leaks at exit belong to the libraries' process-wide state; Qt WebEngine frees some
+                # of its objects through a base type, which ASan reports as a type mismatch outside
+                # our code.
+                set_tests_properties(sanitized/${label}/${test_name} PROPERTIES
+                    LABELS sanitized TIMEOUT 900 SKIP_RETURN_CODE 77
+                    ENVIRONMENT "${environment}${part_environment};QTEST_FUNCTION_TIMEOUT=900000;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+            endforeach()
         endif()
     endforeach()
 endfunction()

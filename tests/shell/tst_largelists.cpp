@@ -15,6 +15,7 @@
 #include "longanswers.h"
 #include "looktesting.h"
 #include "support/onscreen.h"
+#include "support/shards.h"
 #include "support/testsupport.h"
 
 #include "core/entities.h"
@@ -106,7 +107,11 @@ private slots:
 
     // Each row starts with nothing of the one before on its way: no call of its screens unanswered,
     // no answer of theirs still parsed aside.
-    void init() { QVERIFY(testsupport::quietSite(*m_site)); }
+    void init()
+    {
+        QUORVIA_SKIP_OUTSIDE_SHARD();
+        QVERIFY(testsupport::quietSite(*m_site));
+    }
 
     void everyLongListIsParsedAside_data()
     {
