@@ -73,13 +73,13 @@ int intParam(const Request &request, const char *key)
 
 QString memberPicture(const FixtureSite &site, int memberId)
 {
-    const fixture::DemoMember *member = fixture::demoMember(memberId);
+    const fixture::DemoMember *member = fixture::demoMember(memberId, &site);
     return member ? fixture::absolute(site, member->picture) : QString();
 }
 
-QString memberName(int memberId)
+QString memberName(const FixtureSite &site, int memberId)
 {
-    const fixture::DemoMember *member = fixture::demoMember(memberId);
+    const fixture::DemoMember *member = fixture::demoMember(memberId, &site);
     return member ? member->fullName : QString();
 }
 
@@ -97,7 +97,7 @@ QDateTime momentOf(const FixtureSite &site, const Post &post)
 
 QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post &post, bool withThreadId)
 {
-    const QString name = memberName(post.author);
+    const QString name = memberName(site, post.author);
     QJsonObject record{
         {QStringLiteral("post_id"), post.id},
         {QStringLiteral("text"), post.text},
@@ -143,7 +143,8 @@ QJsonObject threadRecord(const FixtureSite &site, const Thread &thread)
     QJsonObject record{
         {QStringLiteral("thread_id"), thread.id},
         {QStringLiteral("phrase"),
-         QStringLiteral("by %1, %2").arg(memberName(thread.starter), sentencePhrase(fixture::phraseSince(moment)))},
+         QStringLiteral("by %1, %2")
+             .arg(memberName(site, thread.starter), sentencePhrase(fixture::phraseSince(moment)))},
         {QStringLiteral("total_post"), qMax(0, int(thread.posts.size()) - 1)},
         {QStringLiteral("total_view"), thread.views},
         {QStringLiteral("user_image_path"), memberPicture(site, thread.starter)},
@@ -417,7 +418,7 @@ Response getMyThreads(const ForumState &state, const FixtureSite &site, const Re
     for (int id : state.newest) {
         const Thread &thread = state.threads.at(id);
         if (kind == u"my-thread") {
-            if (thread.starter == fixture::demoAccount().id)
+            if (thread.starter == fixture::demoAsker(site).id)
                 threads.append(&thread);
         } else if (kind == u"new") {
             if (count++ < NewPostCount)
@@ -469,7 +470,7 @@ Response addPost(ForumState &state, const FixtureSite &site, const Request &requ
     Thread &thread = found->second;
     Post post;
     post.id = state.nextPostId++;
-    post.author = fixture::demoAccount().id;
+    post.author = fixture::demoAsker(site).id;
     post.text = fixture::storedForm(request.param(QStringLiteral("text")));
     post.feed = likedFeed(false);
     post.at = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
@@ -484,7 +485,7 @@ Response addThreadAnswer(ForumState &state, const FixtureSite &site, const Reque
         return Response::output(QJsonObject{{QStringLiteral("thread"), QJsonArray()}});
     Thread &thread =
         addThread(state, state.nextThreadId++, forum, fixture::storedForm(request.param(QStringLiteral("title"))),
-                  fixture::demoAccount().id, 0);
+                  fixture::demoAsker(site).id, 0);
     Post post;
     post.id = state.nextPostId++;
     post.author = thread.starter;
