@@ -8,7 +8,9 @@
 #include "fixture-site/area_pages.h"
 #include "fixture-site/area_session.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
+#include "support/chatserver.h"
 #include "support/testsupport.h"
 
 #include <QBuffer>
@@ -20,11 +22,13 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -559,6 +563,9 @@ private slots:
     void everyWriteIsItsWriters();
     void aPagePostIsThePagesOnlyWhenItNamesThePage_data();
     void aPagePostIsThePagesOnlyWhenItNamesThePage();
+    void theDemoReadsAsMembersWroteIt_data();
+    void theDemoReadsAsMembersWroteIt();
+    void aFriendsAnswersDoNotRepeat();
 
 private:
     // A demo site on `folder`, what it kept there played back, and the table's members signed in
@@ -759,6 +766,149 @@ void TestDemoMembers::aPagePostIsThePagesOnlyWhenItNamesThePage()
         QVERIFY(writtenBy(posted, author, QStringLiteral("the page post")).isEmpty());
         QCOMPARE(headline, QStringLiteral("%1 wrote on %2.").arg(fixture::plainText(author.name), pageName));
     }
+    m_site.reset();
+}
+
+void TestDemoMembers::theDemoReadsAsMembersWroteIt_data()
+{
+    QTest::addColumn<QString>("point");
+    for (const char *point : {"a typed name is kept in the site's form", "a quiz keeps its answers",
+                              "the report form names what is reported", "the songs read in order of age",
+                              "songs alike in the search differ"})
+        QTest::addRow("%s", point) << QString::fromLatin1(point);
+}
+
+// The small points a newcomer meets: each is checked on the demo as it starts.
+void TestDemoMembers::theDemoReadsAsMembersWroteIt()
+{
+    QFETCH(QString, point);
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path(), true));
+    const Client &client = m_table.client;
+    const Member &demo = m_table.members.at(0);
+    const Member &ann = m_table.members.at(1);
+    if (point.startsWith(QLatin1StringView("a typed name"))) {
+        // Kept as the site keeps every member's words, so the client, decoding once, shows it as typed.
+        const QString kept = QStringLiteral("Ann &amp; &lt;b&gt;Bo&lt;/b&gt;");
+        QCOMPARE(ann.name, kept);
+        client.as(ann, {{"method", "accountapi.updateStatus"}, {"status_info", "Hello harbour"}});
+        const QJsonObject status = findBy(client.feed(demo), "feed_status", QStringLiteral("Hello harbour"));
+        QVERIFY2(textOf(status, "title_phrase").contains(kept), qPrintable(textOf(status, "title_phrase")));
+        QCOMPARE(fixture::plainText(textOf(status, "title_phrase")).simplified(), QStringLiteral("Ann & <b>Bo</b>"));
+    } else if (point.startsWith(QLatin1StringView("a quiz"))) {
+        // Each question's choices go by their place as shown; the site alone knows the right one.
+        const QString page = client.page(ann, QStringLiteral("index.php?do=/mobile/quiz/1/"));
+        static const QRegularExpression choice(QStringLiteral("name=\"q(\\d)\" value=\"([^\"]*)\"> ([^<]+)</label>"));
+        QHash<int, QStringList> values;
+        Fields right{{"do", "/mobile/quiz/1/"}};
+        for (QRegularExpressionMatchIterator it = choice.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            values[match.captured(1).toInt()].append(match.captured(2));
+            if (QStringList{"Twelve", "Monday", "Red and white"}.contains(match.captured(3)))
+                right.append({QStringLiteral("q") + match.captured(1), match.captured(2)});
+        }
+        QCOMPARE(values.size(), 3);
+        for (const QStringList &shown : std::as_const(values))
+            QCOMPARE(shown, (QStringList{"1", "2", "3"}));
+        QCOMPARE(right.size(), 4);
+        const QString result = QString::fromUtf8(client.post(QStringLiteral("index.php?do=/mobile/quiz/1/"), right));
+        QVERIFY2(result.contains(QLatin1StringView("You got 3 of 3 right")), qPrintable(result));
+    } else if (point.startsWith(QLatin1StringView("the report form"))) {
+        const std::optional<fixture::DemoItem> blog = fixture::DemoStore::of(*m_site).item(QStringLiteral("blog"), 501);
+        QVERIFY(blog);
+        const QString page =
+            client.page(ann, QStringLiteral("index.php?do=/mobile/accountapi/report/type_blog/item_501/"));
+        QVERIFY2(page.contains(fixture::plainText(blog->title).toHtmlEscaped()), qPrintable(page));
+        QVERIFY(page.contains(fixture::plainText(fixture::demoMember(blog->owner)->fullName).toHtmlEscaped()));
+    } else if (point.startsWith(QLatin1StringView("the songs"))) {
+        const QJsonArray songs =
+            client.list(ann, {{"method", "accountapi.getAllSongs"}, {"type", "song"}, {"list", "all"}, {"page", "1"}});
+        QCOMPARE(songs.size(), 10);
+        QStringList ages;
+        for (const QJsonValue &song : songs)
+            ages << textOf(song, "time_stamp");
+        QCOMPARE(ages.mid(0, 3), (QStringList{"1 day ago", "2 days ago", "3 days ago"}));
+        int before = 0;
+        for (const QString &age : std::as_const(ages)) {
+            const int days = age.section(QLatin1Char(' '), 0, 0).toInt();
+            QVERIFY2(days > before, qPrintable(ages.join(QStringLiteral(", "))));
+            before = days;
+        }
+    } else {
+        const QJsonObject found = client.object(
+            ann, {{"method", "accountapi.getSearchResult"}, {"q", "lantern"}, {"type", "all"}, {"page", "1"}});
+        QStringList titles;
+        for (const QJsonValue &hit : found.value(QLatin1StringView("aSearchResults")).toArray()) {
+            if (textOf(hit, "item_type_id") == QLatin1StringView("music_song"))
+                titles << textOf(hit, "item_title");
+        }
+        QVERIFY(titles.size() >= 2);
+        QStringList distinct = titles;
+        distinct.removeDuplicates();
+        QCOMPARE(distinct, titles);
+    }
+    m_site.reset();
+}
+
+// A friend who is not connected answers two lines in three; to a run of questions each answer is
+// one they have not given in the conversation, and once the fitting ones are used up something
+// neutral, never the same twice.
+void TestDemoMembers::aFriendsAnswersDoNotRepeat()
+{
+    QTemporaryDir folder;
+    QVERIFY(serve(folder.path(), true));
+    const QString portFile = QDir(folder.path()).filePath(QStringLiteral("site-port"));
+    QFile file(portFile);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(m_site->port())) > 0);
+    file.close();
+    testsupport::ChatServer chat;
+    testsupport::ChatServer::Options options;
+    options.replies = true;
+    options.sitePortFile = portFile;
+    QVERIFY(chat.start(options));
+    const int me = fixture::demoAccount().id;
+    const int marco = 2;
+    const auto lines = [&] {
+        QJsonArray logs;
+        QNetworkReply *reply = m_network.get(QNetworkRequest(QUrl(
+            chat.url() + QStringLiteral("/demo-chat-key/chat/get/?from=%1&to=%2&size=100&page=1").arg(me).arg(marco))));
+        logs = QJsonDocument::fromJson(m_table.client.finish(reply))[QLatin1StringView("logs")].toArray();
+        return logs;
+    };
+    const auto countFrom = [](const QJsonArray &logs, int member) {
+        return int(std::count_if(logs.begin(), logs.end(), [member](const QJsonValue &log) {
+            return log[QLatin1StringView("from")].toInt() == member;
+        }));
+    };
+    QStringList answers;
+    for (int n = 1; n <= 12; ++n) {
+        QVERIFY(
+            chat.command({{"cmd", "say"}, {"from", me}, {"to", marco}, {"text", QStringLiteral("Question %1?").arg(n)}})
+                .value("ok")
+                .toBool());
+        const QString said = QStringLiteral("Question %1?").arg(n);
+        const auto saidAt = [&] {
+            const QJsonArray logs = lines();
+            for (qsizetype i = 0; i < logs.size(); ++i) {
+                if (logs.at(i)[QLatin1StringView("text")].toString() == said)
+                    return int(i);
+            }
+            return -1;
+        };
+        QTRY_VERIFY(saidAt() >= 0);
+        // Two lines in three get an answer, counted over the whole conversation.
+        if (countFrom(lines(), me) % 3 != 0) {
+            QTRY_VERIFY(lines().size() > saidAt() + 1);
+            const QJsonValue answer = lines().at(saidAt() + 1);
+            QCOMPARE(answer[QLatin1StringView("from")].toInt(), marco);
+            answers << answer[QLatin1StringView("text")].toString();
+        }
+    }
+    QCOMPARE(answers.size(), 8);
+    QStringList distinct = answers;
+    distinct.removeDuplicates();
+    QVERIFY2(distinct == answers, qPrintable(answers.join(QStringLiteral(" | "))));
+    chat.stop();
     m_site.reset();
 }
 

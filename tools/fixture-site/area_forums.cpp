@@ -111,16 +111,18 @@ QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post
     };
     if (!post.feed.isUndefined())
         record.insert(QStringLiteral("aFeed"), post.feed);
-    // The member's like or unlike since the demo data: the post's feed part tells it, its count counts it.
+    // The asking member's like since the demo data (the demo's likes are the demo account's): the
+    // post's feed part tells it; its count counts every member's.
     const fixture::DemoStore &store = fixture::DemoStore::of(site);
     const QString type = QStringLiteral("forum_post");
-    if (store.isLiked(type, post.id, true) == store.isLiked(type, post.id, false)) {
-        const bool liked = store.isLiked(type, post.id);
-        QJsonObject feed = post.feed.isObject() ? post.feed.toObject() : likedFeed(false);
-        const bool before = fixture::demoTruth(feed.value(QLatin1StringView("feed_is_liked")));
+    QJsonObject feed = post.feed.isObject() ? post.feed.toObject() : likedFeed(false);
+    const bool demoLiked = fixture::demoTruth(feed.value(QLatin1StringView("feed_is_liked")));
+    const bool liked = store.isLiked(type, post.id, demoLiked);
+    const int added = store.likesAdded(type, post.id, demoLiked);
+    if (liked != demoLiked || added != 0) {
         feed.insert(QStringLiteral("feed_is_liked"), liked ? 1 : 0);
         record.insert(QStringLiteral("aFeed"), feed);
-        record.insert(QStringLiteral("total_like"), qMax(0, post.likes + (liked == before ? 0 : liked ? 1 : -1)));
+        record.insert(QStringLiteral("total_like"), qMax(0, post.likes + added));
     }
     if (withThreadId)
         record.insert(QStringLiteral("thread_id"), thread.id);

@@ -339,8 +339,9 @@ Response quizPage(const FixtureSite &site, const Request &request, const QString
         QString answers;
         for (qsizetype q = 0; q < quiz.questions.size(); ++q) {
             const auto &[question, choices] = quiz.questions.at(q);
-            const QString given = request.param(QStringLiteral("q%1").arg(q + 1));
-            const bool correct = given == QLatin1StringView("0");
+            // The page sends the place of the choice as shown; which choice is right stays here.
+            const int shown = request.param(QStringLiteral("q%1").arg(q + 1)).toInt();
+            const bool correct = shown >= 1 && shown <= int(choices.size()) && shownChoice(int(q), shown - 1) == 0;
             right += correct ? 1 : 0;
             answers += QStringLiteral("<dt>%1</dt><dd>%2 %3</dd>")
                            .arg(QString::fromUtf8(question).toHtmlEscaped(),
@@ -368,7 +369,7 @@ Response quizPage(const FixtureSite &site, const Request &request, const QString
             fields +=
                 QStringLiteral("<label class=\"choice\"><input type=\"radio\" name=\"q%1\" value=\"%2\"> %3</label>")
                     .arg(q + 1)
-                    .arg(choice)
+                    .arg(shown + 1)
                     .arg(QString::fromUtf8(choices.at(choice)).toHtmlEscaped());
         }
         fields += QStringLiteral("</fieldset>");
@@ -380,11 +381,19 @@ Response quizPage(const FixtureSite &site, const Request &request, const QString
 }
 
 // The report of an item ("accountapi/report/type_<type>/item_<id>/"): why, and the site's thanks.
-std::optional<Response> reportPage(const Request &request, const QString &path)
+std::optional<Response> reportPage(const FixtureSite &site, const Request &request, const QString &path)
 {
     static const QRegularExpression report(QStringLiteral("^accountapi/report/type_([^/]+)/item_(\\d+)/$"));
-    if (!report.match(path).hasMatch())
+    const QRegularExpressionMatch match = report.match(path);
+    if (!match.hasMatch())
         return std::nullopt;
+    // The form names what it reports: the item's title and whose it is.
+    const std::optional<DemoItem> item = DemoStore::of(site).item(match.captured(1), match.captured(2).toInt());
+    const DemoMember *owner = item ? demoMember(item->owner, &site) : nullptr;
+    const QString reported = !item ? QStringLiteral("<p>You are reporting an item that is no longer on the site.</p>")
+        : owner                    ? QStringLiteral("<p>You are reporting <b>%1</b> by %2.</p>")
+                      .arg(escaped(item->title.simplified()), escaped(owner->fullName))
+                : QStringLiteral("<p>You are reporting <b>%1</b>.</p>").arg(escaped(item->title.simplified()));
     static const QStringList reasons{QStringLiteral("Spam or an advert"), QStringLiteral("Rude or hurtful"),
                                      QStringLiteral("Someone else's work"), QStringLiteral("Something else")};
     const int reason = request.param(QStringLiteral("reason")).toInt(); // 1-based; 0: none chosen
@@ -401,7 +410,8 @@ std::optional<Response> reportPage(const Request &request, const QString &path)
                 .arg(reasons.at(i).toHtmlEscaped());
     fields += QStringLiteral("</fieldset>");
     return sitePage(QStringLiteral("Report"),
-                    (sent(request) ? QStringLiteral("<p class=\"note\">Please choose a reason.</p>") : QString()) +
+                    reported +
+                        (sent(request) ? QStringLiteral("<p class=\"note\">Please choose a reason.</p>") : QString()) +
                         form(path, fields, QStringLiteral("Send report")));
 }
 
@@ -532,7 +542,7 @@ Response page(FixtureSite &site, const Request &request)
         return signUpPage(site, request, path);
     if (path.startsWith(QLatin1StringView("quiz/")))
         return quizPage(site, request, path);
-    if (std::optional<Response> report = reportPage(request, path))
+    if (std::optional<Response> report = reportPage(site, request, path))
         return *report;
     if (std::optional<Response> listing = listingPage(site, path))
         return *listing;
