@@ -631,6 +631,7 @@ void TestDemoMembers::aNewcomerStartsWithTheirOwn()
     QCOMPARE(textOf(own, "user_name"), QStringLiteral("ann"));
     QCOMPARE(own.value(QLatin1StringView("sidebar_item")).toArray().size(), 0);
     QCOMPARE(textOf(own.value(QLatin1StringView("info")), "Location"), QString());
+    QVERIFY(own.value(QLatin1StringView("cover_photo_exists")).isNull());
 
     QCOMPARE(client.wall(ann, ann.id).size(), 0);
     QCOMPARE(client.list(ann, {{"method", "accountapi.getFriends"}, {"user_id", QString::number(ann.id)}}).size(), 0);

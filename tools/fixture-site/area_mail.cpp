@@ -148,12 +148,12 @@ void countUnread(FixtureSite &site, const MailState &state)
 void welcome(MailState &state, const FixtureSite &site, int newcomer, const QDateTime &at)
 {
     const DemoMember *member = demoMember(newcomer, &site);
-    const QString first = member ? member->fullName.section(QLatin1Char(' '), 0, 0) : QString();
+    const QString first = member ? plainText(member->fullName).section(QLatin1Char(' '), 0, 0) : QString();
     MailThread thread{state.nextThreadId++, newcomer, true, false, {}};
     thread.readByMember = false;
     thread.messages.append(
         {demoAccount().id,
-         QStringLiteral("Welcome to the harbour, %1! I&#039;m Dana and I look after this little corner. Say hello "
+         QStringLiteral("Welcome to the harbour, %1! I'm Dana and I look after this little corner. Say hello "
                         "on the wall, join a forum thread or write to me here if you need a hand.")
              .arg(first),
          at});

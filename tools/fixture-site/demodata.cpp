@@ -230,6 +230,8 @@ QString demoPassword()
 DemoRelation demoRelation(int id, const FixtureSite *site, int viewer)
 {
     DemoRelation relation;
+    // A member who signed up has put up no cover yet.
+    relation.hasCover = id != 5 && id % 3 != 0 && !(site && DemoStore::of(*site).joined(id));
     const int me = viewer;
     if (id == me)
         return relation;
@@ -238,7 +240,6 @@ DemoRelation demoRelation(int id, const FixtureSite *site, int viewer)
     const QStringList asked = site ? site->property(AskedProperty).toStringList() : QStringList();
     relation.isFriendRequested = (me == demoAccount().id && id == 5) || demoFriendAskers(site, me).contains(id) ||
         demoFriendAskers(site, id).contains(me) || asked.contains(QStringLiteral("%1>%2").arg(me).arg(id));
-    relation.hasCover = id != 5 && id % 3 != 0;
     for (const DemoMember *other : demoFriendsOf(id, site))
         relation.mutualFriends += demoAreFriends(me, other->id, site) ? 1 : 0;
     return relation;
