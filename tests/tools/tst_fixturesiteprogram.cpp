@@ -377,7 +377,7 @@ void TestFixtureSiteProgram::demoAgesFromItsKeptNow_data()
     const QHash<QString, QPair<QString, QString>> ages{
         {"feed item", {"2 hours ago", "3 days ago"}},      {"feed comment", {"1 hour ago", "3 days ago"}},
         {"blog entry", {"2 hours ago", "3 days ago"}},     {"video", {"1 day ago", "4 days ago"}},
-        {"listing", {"4 days ago", "7 days ago"}},         {"song", {"11 days ago", "14 days ago"}},
+        {"listing", {"4 days ago", "7 days ago"}},         {"song", {"6 days ago", "9 days ago"}},
         {"notification", {"1 hour ago", "3 days ago"}},    {"mail", {"1 hour ago", "3 days ago"}},
         {"friend request", {"2 hours ago", "3 days ago"}},
     };

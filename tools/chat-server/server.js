@@ -614,6 +614,8 @@ function repliesTo(text) {
   return replies.find(([said]) => said.test(text))[1];
 }
 const stickerReplies = ['Ha, love it!', 'That one is so you.', ':)'];
+// Once the fitting words are all given, a member says something that fits anything.
+const neutralReplies = ['Mm, okay.', 'Right.', 'Let me think about that one.', 'Fair enough.', 'Ha, maybe.'];
 
 // Now and then a member who is not connected answers: two lines in three of the conversation get a
 // short reply after a moment of typing, fitting what was said and never one they gave before.
@@ -623,10 +625,21 @@ function replyTo(from, to, text) {
   const count = conversation.filter((l) => String(l.from) === String(from)).length;
   if (count % 3 === 0) return;
   const pool = text === undefined ? stickerReplies : repliesTo(text);
-  // Never the words they gave before, while the pool has others.
-  const given = new Set(conversation.filter((l) => String(l.from) === String(to)).map((l) => l.text));
-  let reply = pool[(to * 7 + count) % pool.length];
-  for (let i = 1; i < pool.length && given.has(reply); ++i) reply = pool[(to * 7 + count + i) % pool.length];
+  // Never the words they gave before in this conversation while the pool has others; then something
+  // neutral, and never what they said last.
+  const theirs = conversation.filter((l) => String(l.from) === String(to)).map((l) => l.text);
+  const given = new Set(theirs);
+  const fresh = (list) => {
+    for (let i = 0; i < list.length; ++i) {
+      const candidate = list[(to * 7 + count + i) % list.length];
+      if (!given.has(candidate)) return candidate;
+    }
+    return undefined;
+  };
+  const last = theirs[theirs.length - 1];
+  let reply = fresh(pool) || fresh(neutralReplies);
+  for (let i = 0; reply === undefined || reply === last; ++i)
+    reply = neutralReplies[(to * 7 + count + i) % neutralReplies.length];
   setTimeout(() => emitTo(from, 'receive:composing', { userId: to }), 400);
   setTimeout(() => {
     state.logs.push({ id: state.nextLogId++, from: to, to: from, text: reply });

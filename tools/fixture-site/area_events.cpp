@@ -42,8 +42,8 @@ struct EventState
     QDateTime now; // the demo's "now": its events are dated from it
     QList<Event> events;
     int nextEventId = FirstEventId + 1000;
-    // The RSVP the demo member gave here, by event: the member is listed in that group.
-    QHash<int, int> answered;
+    // The RSVPs members gave here, by event and member: each is listed in the group answered.
+    QHash<int, QMap<int, int>> answered;
     // Events the member made: nobody else has answered them yet.
     QSet<int> made;
 };
@@ -53,10 +53,18 @@ int eventIdOf(const QJsonObject &json)
     return json.value(QLatin1StringView("event_id")).toVariant().toInt();
 }
 
-// An event as answered: the member's like and the comments made since the demo data.
-QJsonObject withActions(const FixtureSite &site, const QJsonObject &json)
+// An event as the asking member sees it: their like and RSVP, and the comments made since the demo
+// data. The demo data's RSVPs are the demo account's.
+QJsonObject withActions(const EventState &state, const FixtureSite &site, QJsonObject json)
 {
-    return fixture::DemoStore::of(site).withActions(QStringLiteral("event"), eventIdOf(json), json);
+    const int id = eventIdOf(json);
+    const int me = fixture::demoAsker(site).id;
+    const auto answer = state.answered.value(id).constFind(me);
+    if (answer != state.answered.value(id).cend())
+        json.insert(QStringLiteral("rsvp_id"), *answer);
+    else if ((me != MemberId || state.made.contains(id)) && json.contains(QLatin1StringView("rsvp_id")))
+        json.insert(QStringLiteral("rsvp_id"), 0);
+    return fixture::DemoStore::of(site).withActions(QStringLiteral("event"), id, json);
 }
 
 const QList<QPair<int, const char *>> &categories()
@@ -95,9 +103,9 @@ void setDates(QJsonObject &json, const QDateTime &start, const QDateTime &end)
 }
 
 QJsonObject record(int id, const QString &title, const QString &blurb, int owner, int category, int index,
-                   const QDateTime &start)
+                   const QDateTime &start, const FixtureSite *site = nullptr)
 {
-    const fixture::DemoMember *member = fixture::demoMember(owner);
+    const fixture::DemoMember *member = fixture::demoMember(owner, site);
     QJsonObject json{
         {QStringLiteral("event_id"), index % 2 ? QJsonValue(QString::number(id)) : QJsonValue(id)},
         {QStringLiteral("module_id"), QStringLiteral("event")},
@@ -208,8 +216,9 @@ Response getEvents(const EventState &state, const FixtureSite &site, const Reque
     for (const Event &event : state.events) {
         if (category != 0 && event.category != category)
             continue;
-        const bool mine = event.owner == MemberId;
-        if ((view == u"my" && mine) || (view == u"friend" && fixture::demoAreFriends(MemberId, event.owner)) ||
+        const int me = fixture::demoAsker(site).id;
+        const bool mine = event.owner == me;
+        if ((view == u"my" && mine) || (view == u"friend" && fixture::demoAreFriends(me, event.owner, &site)) ||
             (view != u"my" && view != u"friend"))
             chosen.append(&event);
     }
@@ -219,7 +228,7 @@ Response getEvents(const EventState &state, const FixtureSite &site, const Reque
         QJsonObject json = chosen.at(i)->json;
         for (const char *key : {"description", "event_date", "feed_callback"})
             json.remove(QString::fromLatin1(key));
-        output.append(fixture::resolveAddresses(withActions(site, json), site));
+        output.append(fixture::resolveAddresses(withActions(state, site, json), site));
     }
     return Response::json(
         QJsonObject{{QStringLiteral("output"), output},
@@ -234,7 +243,7 @@ Response getEvent(const EventState &state, const FixtureSite &site, const Reques
     QJsonObject json = event->json;
     for (const char *key : {"description_parsed", "start_time_phrase", "end_event_date", "city", "address"})
         json.remove(QString::fromLatin1(key));
-    return Response::output(fixture::resolveAddresses(withActions(site, json), site));
+    return Response::output(fixture::resolveAddresses(withActions(state, site, json), site));
 }
 
 }
@@ -364,7 +373,13 @@ Response getMembers(const EventState &state, const FixtureSite &site, const Requ
         output.insert(QStringLiteral("maybe_attending"), group(QStringLiteral("Maybe Attending"), members(5, 2)));
         output.insert(QStringLiteral("not_attending"), group(QStringLiteral("Not &amp; Never"), members(8, 1)));
     }
-    if (const int answer = state.answered.value(id)) {
+    // Every member who answered here, in the group they chose.
+    const QMap<int, int> answers = state.answered.value(id);
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
+        const int answer = it.value();
+        const fixture::DemoMember *member = fixture::demoMember(it.key(), &site);
+        if (answer < 1 || answer > 3 || !member)
+            continue;
         static const char *const keys[] = {"attending", "maybe_attending", "not_attending"};
         static const char *const phrases[] = {"Attending", "Maybe Attending", "Not Attending"};
         const QString key = QString::fromLatin1(keys[answer - 1]);
@@ -372,17 +387,17 @@ Response getMembers(const EventState &state, const FixtureSite &site, const Requ
         if (!output.value(key).isObject())
             chosen.insert(QStringLiteral("phrase"), QString::fromLatin1(phrases[answer - 1]));
         QJsonArray value = chosen.value(QStringLiteral("value")).toArray();
-        const fixture::DemoMember &member = fixture::demoAccount();
-        value.prepend(QJsonObject{{QStringLiteral("full_name"), member.fullName},
-                                  {QStringLiteral("user_image"), fixture::absolute(site, member.picture)}});
+        value.prepend(QJsonObject{{QStringLiteral("full_name"), member->fullName},
+                                  {QStringLiteral("user_image"), fixture::absolute(site, member->picture)}});
         chosen.insert(QStringLiteral("value"), value);
         output.insert(key, chosen);
     }
     return Response::output(output);
 }
 
-Response updateRsvp(EventState &state, const Request &request)
+Response updateRsvp(EventState &state, const FixtureSite &site, const Request &request)
 {
+    const int me = fixture::demoAsker(site).id;
     const int id = eventIdOf(request);
     const int answer = request.param(QStringLiteral("rsvp_id")).toInt();
     if (answer < 1 || answer > 3)
@@ -390,10 +405,10 @@ Response updateRsvp(EventState &state, const Request &request)
     if (id == NoWallEventId)
         return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("This event is closed.")}});
     for (Event &event : state.events) {
-        if (event.json.value(QLatin1StringView("event_id")).toVariant().toInt() == id)
+        if (me == MemberId && event.json.value(QLatin1StringView("event_id")).toVariant().toInt() == id)
             event.json.insert(QStringLiteral("rsvp_id"), answer);
     }
-    state.answered.insert(id, answer);
+    state.answered[id].insert(me, answer);
     if (id == InvitedEventId)
         return Response::output(QJsonObject{{QStringLiteral("notice"), QJsonValue::Null}});
     if (id == MaybeEventId)
@@ -408,8 +423,9 @@ QDateTime sentMoment(const QString &text)
     return QLocale::c().toDateTime(text, QStringLiteral("MM/dd/yyyy/H/m"));
 }
 
-Response postEvent(EventState &state, const Request &request)
+Response postEvent(EventState &state, const FixtureSite &site, const Request &request)
 {
+    const int me = fixture::demoAsker(site).id;
     const QString title = request.param(QStringLiteral("title"));
     if (title == RefusedTitle)
         return Response::output(QJsonObject{{QStringLiteral("error"), RefusalText}});
@@ -420,8 +436,8 @@ Response postEvent(EventState &state, const Request &request)
     int category = request.param(QStringLiteral("category")).toInt();
     if (category < 1 || category > int(categories().size()))
         category = 0;
-    QJsonObject json = record(id, fixture::storedForm(title), QString(), MemberId, qMax(category, 1),
-                              int(state.events.size()), state.now.addDays(7));
+    QJsonObject json = record(id, fixture::storedForm(title), QString(), me, qMax(category, 1),
+                              int(state.events.size()), state.now.addDays(7), &site);
     if (category == 0)
         json.insert(QStringLiteral("categories"), QString());
     // The event as the member entered it: its own date, place and words, no likes or comments yet,
@@ -445,10 +461,10 @@ Response postEvent(EventState &state, const Request &request)
     json.insert(QStringLiteral("is_liked"), 0);
     json.insert(QStringLiteral("rsvp_id"), 1);
     json.insert(QStringLiteral("image_path"), QJsonValue::Null);
-    state.answered.insert(id, 1);
+    state.answered[id].insert(me, 1);
     state.made.insert(id);
-    state.events.prepend({json, MemberId, category,
-                          request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc()});
+    state.events.prepend(
+        {json, me, category, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc()});
     return Response::output(QJsonObject{{QStringLiteral("event_id"), id}});
 }
 
@@ -496,8 +512,10 @@ void install(FixtureSite &site)
                [state, s](const Request &r) { return getEvent(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.getEventMemberV2"),
                [state, s](const Request &r) { return getMembers(*state, *s, r); });
-    site.onApi(QStringLiteral("accountapi.updateRSVP"), [state](const Request &r) { return updateRsvp(*state, r); });
-    site.onApi(QStringLiteral("accountapi.postEvent"), [state](const Request &r) { return postEvent(*state, r); });
+    site.onApi(QStringLiteral("accountapi.updateRSVP"),
+               [state, s](const Request &r) { return updateRsvp(*state, *s, r); });
+    site.onApi(QStringLiteral("accountapi.postEvent"),
+               [state, s](const Request &r) { return postEvent(*state, *s, r); });
 }
 
 fixture::AreaRegistration eventsArea("events", &install);

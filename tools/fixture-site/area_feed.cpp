@@ -37,7 +37,7 @@ using fixture::Response;
 constexpr int PageSize = 10;
 constexpr int CommentPageSize = 10;
 constexpr int DemoItemCount = 340;
-// The signed-in demo member (the demo account): every post of the client is written by this member.
+// The demo account: the demo's own comments are never made up in its name.
 constexpr int MemberId = 1;
 
 using fixture::DemoMember;
@@ -47,11 +47,6 @@ const DemoMember &memberAt(int index)
 {
     const QList<DemoMember> &members = fixture::demoMembers();
     return members.at(index % members.size());
-}
-
-int memberCount()
-{
-    return int(fixture::demoMembers().size());
 }
 
 // Where a post stands: a member's wall, or the wall of a page or an event.
@@ -74,7 +69,7 @@ struct FeedState
     QList<Item> items; // newest first
     QHash<QString, QJsonArray> comments; // the demo's own, by "<type>/<item id>"; the store has the rest
     QDateTime startedAt; // the demo's "now": demo ages count back from it
-    QSet<QString> ownWallShares; // "<module>/<item id>" shared on the member's own wall
+    QSet<QString> ownWallShares; // "<member>/<module>/<item id>" shared on a member's own wall
     QHash<QString, QPair<QByteArray, QByteArray>> uploads; // name -> (content type, bytes)
     QHash<QString, QByteArray> scaled; // "<name>/<long side>" -> the upload at that size
     int nextFeedId = 9000;
@@ -487,6 +482,14 @@ QJsonObject present(const QJsonObject &stored, const FixtureSite &site)
     const fixture::DemoStore &store = fixture::DemoStore::of(site);
     QJsonObject json = store.withActions(commentType(typeOf(stored)),
                                          stored.value(QLatin1StringView("item_id")).toInt(), stored, FeedCountKeys);
+    // Whoever asks may delete what they wrote, and a page's own posts when they run the page.
+    if (json.contains(QLatin1StringView("can_delete"))) {
+        const int me = fixture::demoAsker(site).id;
+        const int page = json.value(QLatin1StringView("quorvia")).toObject().value(QLatin1StringView("page")).toInt();
+        json.insert(QStringLiteral("can_delete"),
+                    page > 0 ? fixture::pages::pageOwner(page) == me
+                             : json.value(QLatin1StringView("user_id")).toInt() == me);
+    }
     json = fixture::phrasedNow(json, QStringLiteral("time_phrase"));
     const QJsonArray ids = json.value(QLatin1StringView("photos_id")).toArray();
     QJsonArray info = json.value(QLatin1StringView("photo_info")).toArray();
@@ -517,11 +520,11 @@ Response getFeed(FeedState &state, const FixtureSite &site, const Request &reque
     const int page = intParam(request, "page", 1);
     if (!request.hasParam(QStringLiteral("user_id")))
         return itemsPage(state.items, page, site);
-    // A member's wall: what the member wrote and what was written there. Members the demo does
-    // not know see the wall of the demo member with the same place in the list.
-    int wall = intParam(request, "user_id");
-    if (!fixture::demoMember(wall))
-        wall = qAbs(wall) % memberCount() + 1;
+    // A member's wall: what the member wrote and what was written there (a newcomer's starts empty).
+    // A member the site does not know has no wall.
+    const int wall = intParam(request, "user_id");
+    if (!fixture::demoMember(wall, &site))
+        return Response::output(QJsonArray());
     QList<Item> onWall;
     for (const Item &item : state.items) {
         if (item.wall == Wall{QString(), wall})
@@ -692,12 +695,12 @@ Response comment(FeedState &state, const FixtureSite &site, const Request &reque
     const int itemId = intParam(request, "item_id");
     // The store keeps the moment it was made.
     const QJsonObject added = fixture::phrasedNow(
-        demoComment(state, fixture::demoAccount(), fixture::storedForm(text), 0), QStringLiteral("time_phrase"));
+        demoComment(state, fixture::demoAsker(site), fixture::storedForm(text), 0), QStringLiteral("time_phrase"));
     fixture::DemoStore::of(site).addComment(commentType(type), itemId, added, request.receivedAt);
     return Response::output(QJsonObject{{QStringLiteral("comment_id"), added.value(QLatin1StringView("comment_id"))}});
 }
 
-Response deleteFeed(FeedState &state, const Request &request)
+Response deleteFeed(FeedState &state, const FixtureSite &site, const Request &request)
 {
     if (std::optional<Response> pageItem = fixture::pages::deleteWallItem(request))
         return *pageItem;
@@ -708,7 +711,7 @@ Response deleteFeed(FeedState &state, const Request &request)
         if (json.value(QLatin1StringView("item_id")).toInt() != itemId || typeOf(json) != type)
             continue;
         // Only the member's own items go; the site decides, whatever the client shows.
-        if (!json.value(QLatin1StringView("can_delete")).toBool())
+        if (!present(json, site).value(QLatin1StringView("can_delete")).toBool())
             return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Not allowed.")}});
         state.items.removeAt(i);
         return Response::output(true);
@@ -716,17 +719,20 @@ Response deleteFeed(FeedState &state, const Request &request)
     return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Item not found.")}});
 }
 
-// A new item written by the demo member: on the member's own wall, a friend's wall ("owner_user_id"
-// and "parent_user_id") or a page or event wall (the "val" object).
+// A new item written by the member who sent it: on their own wall, a friend's wall
+// ("owner_user_id" and "parent_user_id") or a page or event wall (the "val" object). On a page the
+// member runs, a post whose "owner_user_id" names the page is the page's own.
 struct Post
 {
     QString text;
-    Wall wall{QString(), MemberId};
+    Wall wall;
+    bool asPage = false;
 };
 
-std::optional<Post> readPost(const Request &request, QString *why)
+std::optional<Post> readPost(const FixtureSite &site, const Request &request, QString *why)
 {
-    Post post;
+    const int me = fixture::demoAsker(site).id;
+    Post post{QString(), Wall{QString(), me}};
     if (request.hasParam(QStringLiteral("val"))) {
         const QJsonDocument val = QJsonDocument::fromJson(request.param(QStringLiteral("val")).toUtf8());
         const QJsonObject object = val.object();
@@ -747,11 +753,14 @@ std::optional<Post> readPost(const Request &request, QString *why)
         }
         post.text = fixture::storedForm(object.value(QLatin1StringView("status_info")).toString());
         post.wall = Wall{module, object.value(QLatin1StringView("callback_item_id")).toString().toInt()};
+        post.asPage = module == QLatin1StringView("pages") &&
+            object.value(QLatin1StringView("owner_user_id")).toString().toInt() == post.wall.id &&
+            fixture::pages::pageOwner(post.wall.id) == me;
         return post;
     }
     post.text = fixture::storedForm(request.param(QStringLiteral("status_info")));
     if (request.hasParam(QStringLiteral("parent_user_id")))
-        post.wall.id = intParam(request, "parent_user_id", MemberId);
+        post.wall.id = intParam(request, "parent_user_id", me);
     return post;
 }
 
@@ -793,7 +802,7 @@ Response uploadAnswer(FeedState &state, const Request &request)
 Response addPost(FeedState &state, const FixtureSite &site, const Request &request, const QString &partName)
 {
     QString why;
-    const std::optional<Post> post = readPost(request, &why);
+    const std::optional<Post> post = readPost(site, request, &why);
     if (!post)
         return badRequest(why);
     // The originals are kept; the feed shows each at the size the site names for a photo.
@@ -810,25 +819,35 @@ Response addPost(FeedState &state, const FixtureSite &site, const Request &reque
     if (partName.isEmpty() && post->text.trimmed().isEmpty())
         return badRequest(QStringLiteral("empty status"));
 
-    const DemoMember &author = fixture::demoAccount();
+    // The page writes as itself: its name and picture, and no member's id.
+    const DemoMember pageAuthor{0, fixture::pages::pageTitle(post->wall.id), {}, {}, {}};
+    const DemoMember &author = post->asPage ? pageAuthor : fixture::demoAsker(site);
     // A status on the member's own wall, a post on a friend's wall, or a post on a page's or an
     // event's wall, each the feed item the site makes of it.
     QString type = urls.isEmpty() ? QStringLiteral("user_status") : QStringLiteral("photo");
     QString headline = QStringLiteral("<b>%1</b>").arg(author.fullName);
-    if (post->wall.module == QLatin1StringView("pages")) {
+    if (post->asPage) {
+        type = QStringLiteral("pages_comment");
+    } else if (post->wall.module == QLatin1StringView("pages")) {
         type = QStringLiteral("pages_comment");
         headline = QStringLiteral("<a href=\"#\">%1</a> wrote on %2.")
                        .arg(author.fullName, fixture::pages::pageTitle(post->wall.id));
     } else if (post->wall.module == QLatin1StringView("event")) {
         type = QStringLiteral("feed_comment");
         headline = QStringLiteral("<a href=\"#\">%1</a> wrote on an event&#039;s wall.").arg(author.fullName);
-    } else if (post->wall.id != MemberId && urls.isEmpty()) {
-        const DemoMember *owner = fixture::demoMember(post->wall.id);
+    } else if (post->wall.id != author.id && urls.isEmpty()) {
+        const DemoMember *owner = fixture::demoMember(post->wall.id, &site);
         type = QStringLiteral("feed_comment");
         headline = QStringLiteral("<a href=\"#\">%1</a> wrote on %2&#039;s wall.")
                        .arg(author.fullName, owner ? owner->fullName : QStringLiteral("a member"));
     }
     QJsonObject item = baseItem(state, author, type, headline, post->text, 0);
+    if (post->asPage) {
+        item.insert(QStringLiteral("user_image"), pic(QStringLiteral("page-%1").arg(post->wall.id)));
+        QJsonObject own = item.value(QLatin1StringView("quorvia")).toObject();
+        own.insert(QStringLiteral("page"), post->wall.id);
+        item.insert(QStringLiteral("quorvia"), own);
+    }
     fixture::keepMoment(item, request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
     if (!urls.isEmpty())
         setPictures(item, urls, int(urls.size()), true);
@@ -844,16 +863,16 @@ Response addPost(FeedState &state, const FixtureSite &site, const Request &reque
 
 // The item a share makes: the member's post of what was shared (whose it was, its title or text and
 // its first picture), on the member's own wall or on a friend's.
-Item sharedItem(FeedState &state, const Request &request, int wallOwner)
+Item sharedItem(FeedState &state, const FixtureSite &site, const Request &request, int wallOwner)
 {
     const QString module = request.param(QStringLiteral("parent_module_id"));
     const int itemId = intParam(request, "parent_feed_id");
-    const DemoMember &author = fixture::demoAccount();
+    const DemoMember &author = fixture::demoAsker(site);
     const Item *original = findItem(state, module, itemId);
     const QString owner = original ? original->json.value(QLatin1StringView("user_name")).toString() : QString();
     const QString thing = sharedThing(module);
     // On a friend's wall the line names the friend; whose the item was, its box says.
-    const DemoMember *friendMember = wallOwner != MemberId ? fixture::demoMember(wallOwner) : nullptr;
+    const DemoMember *friendMember = wallOwner != author.id ? fixture::demoMember(wallOwner, &site) : nullptr;
     const QString headline = friendMember ? QStringLiteral("<b>%1</b> shared %2 on <a href=\"#\">%3</a>&#039;s wall.")
                                                 .arg(author.fullName, thing, friendMember->fullName)
         : owner.isEmpty() ? QStringLiteral("<b>%1</b> shared %2.").arg(author.fullName, thing)
@@ -892,9 +911,9 @@ Item sharedItem(FeedState &state, const Request &request, int wallOwner)
 }
 
 // Why a share to the wall of `memberId` is refused: they are no friend of the member's, or nobody.
-QString notAFriend(int memberId)
+QString notAFriend(const FixtureSite &site, int memberId)
 {
-    const DemoMember *member = fixture::demoMember(memberId);
+    const DemoMember *member = fixture::demoMember(memberId, &site);
     return member
         ? QStringLiteral("You can share only on your friends' walls, and %1 is not your friend.").arg(member->fullName)
         : QStringLiteral("There is no such member to share with.");
@@ -915,31 +934,32 @@ Response postShare(FeedState &state, const FixtureSite &site, const Request &req
                 return badRequest(QStringLiteral("\"friends\" holds a value that is not a text"));
             // Only the member's friends' walls take it; nobody else's, and no wall twice.
             const int friendId = id.toString().toInt();
-            if (fixture::demoAreFriends(MemberId, friendId, &site)) {
+            if (fixture::demoAreFriends(fixture::demoAsker(site).id, friendId, &site)) {
                 if (!walls.contains(friendId))
                     walls.append(friendId);
             } else if (!request.replayed) {
                 // The member is told, and nothing lands on any wall. A share kept before the site
                 // refused strangers still lands on its friends' walls.
-                Response refused = Response::output(QJsonObject{{QStringLiteral("error"), notAFriend(friendId)}});
+                Response refused = Response::output(QJsonObject{{QStringLiteral("error"), notAFriend(site, friendId)}});
                 refused.changedNothing = true;
                 return refused;
             }
         }
         // On each friend's wall, and so in the feed.
         for (const int wall : std::as_const(walls))
-            state.items.prepend(sharedItem(state, request, wall));
+            state.items.prepend(sharedItem(state, site, request, wall));
         return Response::output(QJsonObject{{QStringLiteral("shared"), int(walls.size())}});
     }
     if (postType != QLatin1StringView("1"))
         return badRequest(QStringLiteral("unknown post type"));
 
-    const QString key = module + QLatin1Char('/') + QString::number(itemId);
+    const int me = fixture::demoAsker(site).id;
+    const QString key = QStringLiteral("%1/%2/%3").arg(me).arg(module).arg(itemId);
     if (state.ownWallShares.contains(key))
         return Response::output(
             QJsonObject{{QStringLiteral("error"), QStringLiteral("You have already added this recently.")}});
     state.ownWallShares.insert(key);
-    state.items.prepend(sharedItem(state, request, MemberId));
+    state.items.prepend(sharedItem(state, site, request, me));
     return Response::json(QJsonObject{{QStringLiteral("output"), QJsonValue::Null}});
 }
 
@@ -1032,7 +1052,8 @@ void install(FixtureSite &site)
     site.onApi(QStringLiteral("accountapi.getFeedComments"),
                [state, s](const Request &r) { return getFeedComments(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.comment"), [state, s](const Request &r) { return comment(*state, *s, r); });
-    site.onApi(QStringLiteral("accountapi.deleteFeed"), [state](const Request &r) { return deleteFeed(*state, r); });
+    site.onApi(QStringLiteral("accountapi.deleteFeed"),
+               [state, s](const Request &r) { return deleteFeed(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.updateStatus"),
                [state, s](const Request &r) { return addPost(*state, *s, r, {}); });
     site.onApi(QStringLiteral("accountapi.addPhoto"),

@@ -73,13 +73,13 @@ int intParam(const Request &request, const char *key)
 
 QString memberPicture(const FixtureSite &site, int memberId)
 {
-    const fixture::DemoMember *member = fixture::demoMember(memberId);
+    const fixture::DemoMember *member = fixture::demoMember(memberId, &site);
     return member ? fixture::absolute(site, member->picture) : QString();
 }
 
-QString memberName(int memberId)
+QString memberName(const FixtureSite &site, int memberId)
 {
-    const fixture::DemoMember *member = fixture::demoMember(memberId);
+    const fixture::DemoMember *member = fixture::demoMember(memberId, &site);
     return member ? member->fullName : QString();
 }
 
@@ -97,7 +97,7 @@ QDateTime momentOf(const FixtureSite &site, const Post &post)
 
 QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post &post, bool withThreadId)
 {
-    const QString name = memberName(post.author);
+    const QString name = memberName(site, post.author);
     QJsonObject record{
         {QStringLiteral("post_id"), post.id},
         {QStringLiteral("text"), post.text},
@@ -111,16 +111,18 @@ QJsonObject postRecord(const FixtureSite &site, const Thread &thread, const Post
     };
     if (!post.feed.isUndefined())
         record.insert(QStringLiteral("aFeed"), post.feed);
-    // The member's like or unlike since the demo data: the post's feed part tells it, its count counts it.
+    // The asking member's like since the demo data (the demo's likes are the demo account's): the
+    // post's feed part tells it; its count counts every member's.
     const fixture::DemoStore &store = fixture::DemoStore::of(site);
     const QString type = QStringLiteral("forum_post");
-    if (store.isLiked(type, post.id, true) == store.isLiked(type, post.id, false)) {
-        const bool liked = store.isLiked(type, post.id);
-        QJsonObject feed = post.feed.isObject() ? post.feed.toObject() : likedFeed(false);
-        const bool before = fixture::demoTruth(feed.value(QLatin1StringView("feed_is_liked")));
+    QJsonObject feed = post.feed.isObject() ? post.feed.toObject() : likedFeed(false);
+    const bool demoLiked = fixture::demoTruth(feed.value(QLatin1StringView("feed_is_liked")));
+    const bool liked = store.isLiked(type, post.id, demoLiked);
+    const int added = store.likesAdded(type, post.id, demoLiked);
+    if (liked != demoLiked || added != 0) {
         feed.insert(QStringLiteral("feed_is_liked"), liked ? 1 : 0);
         record.insert(QStringLiteral("aFeed"), feed);
-        record.insert(QStringLiteral("total_like"), qMax(0, post.likes + (liked == before ? 0 : liked ? 1 : -1)));
+        record.insert(QStringLiteral("total_like"), qMax(0, post.likes + added));
     }
     if (withThreadId)
         record.insert(QStringLiteral("thread_id"), thread.id);
@@ -143,7 +145,8 @@ QJsonObject threadRecord(const FixtureSite &site, const Thread &thread)
     QJsonObject record{
         {QStringLiteral("thread_id"), thread.id},
         {QStringLiteral("phrase"),
-         QStringLiteral("by %1, %2").arg(memberName(thread.starter), sentencePhrase(fixture::phraseSince(moment)))},
+         QStringLiteral("by %1, %2")
+             .arg(memberName(site, thread.starter), sentencePhrase(fixture::phraseSince(moment)))},
         {QStringLiteral("total_post"), qMax(0, int(thread.posts.size()) - 1)},
         {QStringLiteral("total_view"), thread.views},
         {QStringLiteral("user_image_path"), memberPicture(site, thread.starter)},
@@ -417,7 +420,7 @@ Response getMyThreads(const ForumState &state, const FixtureSite &site, const Re
     for (int id : state.newest) {
         const Thread &thread = state.threads.at(id);
         if (kind == u"my-thread") {
-            if (thread.starter == fixture::demoAccount().id)
+            if (thread.starter == fixture::demoAsker(site).id)
                 threads.append(&thread);
         } else if (kind == u"new") {
             if (count++ < NewPostCount)
@@ -469,7 +472,7 @@ Response addPost(ForumState &state, const FixtureSite &site, const Request &requ
     Thread &thread = found->second;
     Post post;
     post.id = state.nextPostId++;
-    post.author = fixture::demoAccount().id;
+    post.author = fixture::demoAsker(site).id;
     post.text = fixture::storedForm(request.param(QStringLiteral("text")));
     post.feed = likedFeed(false);
     post.at = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
@@ -484,7 +487,7 @@ Response addThreadAnswer(ForumState &state, const FixtureSite &site, const Reque
         return Response::output(QJsonObject{{QStringLiteral("thread"), QJsonArray()}});
     Thread &thread =
         addThread(state, state.nextThreadId++, forum, fixture::storedForm(request.param(QStringLiteral("title"))),
-                  fixture::demoAccount().id, 0);
+                  fixture::demoAsker(site).id, 0);
     Post post;
     post.id = state.nextPostId++;
     post.author = thread.starter;

@@ -49,13 +49,22 @@ QString timePhraseOf(const MailMessage &message)
     return phraseSince(message.sent);
 }
 
+// A conversation of two members; the demo's own are the demo account's. Read and blocked are each
+// member's own.
 struct MailThread
 {
     int id;
-    int member; // the other member
-    bool read;
+    int member; // the other member, of the demo's threads
+    bool read; // by the demo account (or by `owner`)
     bool blocked;
     QList<MailMessage> messages;
+    int owner = 1; // the first member of the two
+    bool readByMember = true; // by `member`
+
+    bool has(int who) const { return who == owner || who == member; }
+    int otherThan(int who) const { return who == owner ? member : owner; }
+    bool readBy(int who) const { return who == owner ? read : readByMember; }
+    void setRead(int who, bool value) { (who == owner ? read : readByMember) = value; }
 };
 
 struct MailState
@@ -105,27 +114,50 @@ std::shared_ptr<MailState> demoMail(const DemoStore &store)
     return state;
 }
 
-QJsonObject threadSummary(const FixtureSite &site, const MailThread &thread)
+// A thread as `viewer` lists it.
+QJsonObject threadSummary(const FixtureSite &site, const MailThread &thread, int viewer)
 {
-    const DemoMember *member = demoMember(thread.member);
+    const int other = thread.otherThan(viewer);
+    const DemoMember *member = demoMember(other, &site);
     const MailMessage &latest = thread.messages.last();
     // Ids and flags arrive as text or number, as the real site mixes them.
     return {{"thread_id", QString::number(thread.id)},
-            {"user_id", thread.member},
+            {"user_id", other},
             {"full_name", member ? member->fullName : QString()},
             {"user_image_path", member ? absolute(site, member->picture) : QString()},
             {"text", latest.sticker ? StickerLine : latest.text},
             {"time_phrase", timePhraseOf(latest)},
-            {"isRead", thread.read ? "1" : "0"},
-            {"isBlock", thread.blocked ? 1 : 0}};
+            {"isRead", thread.readBy(viewer) ? "1" : "0"},
+            {"isBlock", thread.blocked && viewer == thread.owner ? 1 : 0}};
 }
 
-// What the member's data counts as new mail: the threads not read yet.
+int unreadOf(const MailState &state, int member)
+{
+    return int(std::count_if(state.threads.cbegin(), state.threads.cend(), [member](const MailThread &thread) {
+        return thread.has(member) && !thread.readBy(member);
+    }));
+}
+
+// What the demo account's data counts as new mail: the threads not read yet.
 void countUnread(FixtureSite &site, const MailState &state)
 {
-    const auto unread = std::count_if(state.threads.cbegin(), state.threads.cend(),
-                                      [](const MailThread &thread) { return !thread.read; });
-    site.setProperty(session::UnreadMailProperty, int(unread));
+    site.setProperty(session::UnreadMailProperty, unreadOf(state, demoAccount().id));
+}
+
+// The demo account's letter to a newcomer, the one thread of their inbox at first.
+void welcome(MailState &state, const FixtureSite &site, int newcomer, const QDateTime &at)
+{
+    const DemoMember *member = demoMember(newcomer, &site);
+    const QString first = member ? plainText(member->fullName).section(QLatin1Char(' '), 0, 0) : QString();
+    MailThread thread{state.nextThreadId++, newcomer, true, false, {}};
+    thread.readByMember = false;
+    thread.messages.append(
+        {demoAccount().id,
+         QStringLiteral("Welcome to the harbour, %1! I'm Dana and I look after this little corner. Say hello "
+                        "on the wall, join a forum thread or write to me here if you need a hand.")
+             .arg(first),
+         at});
+    state.threads.prepend(thread);
 }
 
 // Tells the chat server named by the "chatServer" property (none unless set) where to report the
@@ -147,8 +179,12 @@ void tellChatServer(FixtureSite &site, MailState &state)
 
 void install(FixtureSite &site)
 {
-    auto state = demoMail(DemoStore::of(site));
+    DemoStore &store = DemoStore::of(site);
+    auto state = demoMail(store);
     countUnread(site, *state);
+    QObject::connect(&store, &DemoStore::memberJoined, &site,
+                     [&site, state](int id, const QDateTime &at) { welcome(*state, site, id, at); });
+    store.setCounter(QStringLiteral("mail"), [state](int member) { return unreadOf(*state, member); });
 
     // The chat server reports a conversation read: the demo account's thread with that member.
     site.onPath(QStringLiteral("/chat/read/"), [&site, state](const Request &request) {
@@ -158,7 +194,7 @@ void install(FixtureSite &site)
         const int with = request.param(QStringLiteral("with")).toInt();
         bool changed = false;
         for (MailThread &thread : state->threads) {
-            if (thread.member == with) {
+            if (thread.owner == demoAccount().id && thread.member == with) {
                 changed = changed || !thread.read;
                 thread.read = true;
             }
@@ -173,25 +209,33 @@ void install(FixtureSite &site)
         tellChatServer(site, *state);
         const int page = qMax(1, request.param(QStringLiteral("page")).toInt());
         const int size = pageSizeOf(site);
+        const int me = demoAsker(site).id;
+        QList<const MailThread *> mine;
+        for (const MailThread &thread : std::as_const(state->threads)) {
+            if (thread.has(me))
+                mine.append(&thread);
+        }
         QJsonArray emails;
-        for (qsizetype i = qsizetype(page - 1) * size; i < state->threads.size() && i < qsizetype(page) * size; ++i)
-            emails.append(threadSummary(site, state->threads.at(i)));
+        for (qsizetype i = qsizetype(page - 1) * size; i < mine.size() && i < qsizetype(page) * size; ++i)
+            emails.append(threadSummary(site, *mine.at(i), me));
         return Response::output(QJsonObject{{"emails", emails}});
     });
 
     site.onApi(QStringLiteral("accountapi.getThread"), [&site, state](const Request &request) {
         const int id = request.param(QStringLiteral("thread_id")).toInt();
+        const int me = demoAsker(site).id;
         for (MailThread &thread : state->threads) {
-            if (thread.id != id)
+            // Another pair's conversation is not the asker's to read.
+            if (thread.id != id || !thread.has(me))
                 continue;
-            const bool wasRead = thread.read;
-            thread.read = true;
+            const bool wasRead = thread.readBy(me);
+            thread.setRead(me, true);
             countUnread(site, *state);
             QJsonArray messages;
             for (const MailMessage &message : std::as_const(thread.messages)) {
                 if (message.sticker)
                     continue;
-                const DemoMember *author = demoMember(message.from);
+                const DemoMember *author = demoMember(message.from, &site);
                 messages.append(QJsonObject{{"user_id", QString::number(message.from)},
                                             {"full_name", author ? author->fullName : QString()},
                                             {"text", message.text},
@@ -205,11 +249,11 @@ void install(FixtureSite &site)
         return Response::output(QJsonObject{{"notice", "The conversation could not be found."}});
     });
 
-    // The demo chat server files each line of the demo account's chats here too, so a chat is its
-    // mail thread: "from" names the other member when the line is theirs (then "to" is the demo
-    // account); the client never sends it.
-    site.onApi(QStringLiteral("accountapi.sendEmail"), [state](const Request &request) {
-        const int me = demoAccount().id;
+    // A letter from the member who sends it. The demo chat server files each line of the demo
+    // account's chats here too, so a chat is its mail thread: "from" names the other member when
+    // the line is theirs (then "to" is the demo account); the client never sends it.
+    site.onApi(QStringLiteral("accountapi.sendEmail"), [&site, state](const Request &request) {
+        const int me = demoAsker(site).id;
         bool ok = false;
         const int to = request.param(QStringLiteral("to")).toInt(&ok);
         const QString fromText = request.param(QStringLiteral("from"));
@@ -218,18 +262,26 @@ void install(FixtureSite &site)
         const QString text = request.param(QStringLiteral("message"));
         const bool sticker = request.param(QStringLiteral("sticker")) == QLatin1StringView("1");
         const int other = from == me ? to : from;
-        if (!ok || !fromOk || !demoMember(to) || !demoMember(from) || (from != me && to != me) || other == me ||
-            (text.trimmed().isEmpty() && !sticker))
+        if (!ok || !fromOk || !demoMember(to, &site) || !demoMember(from, &site) || (from != me && to != me) ||
+            other == me || (text.trimmed().isEmpty() && !sticker))
             return Response::output(QJsonObject{{"error", "Provide a member and a message."}});
         qsizetype index = -1;
         for (qsizetype i = 0; i < state->threads.size(); ++i) {
-            if (state->threads.at(i).member == other)
+            if (state->threads.at(i).has(me) && state->threads.at(i).otherThan(me) == other)
                 index = i;
         }
-        MailThread thread =
-            index >= 0 ? state->threads.takeAt(index) : MailThread{state->nextThreadId++, other, true, false, {}};
+        MailThread thread = index >= 0 ? state->threads.takeAt(index)
+                                       : MailThread{state->nextThreadId++, other, true, false, {}, me, true};
         const QDateTime sent = request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc();
         thread.messages.append({from, sticker ? QString() : storedForm(text), sent, sticker});
+        // A letter between the demo account and a member who signed up waits unread for whichever of
+        // them it went to; the demo friends' chat lines leave the demo account's thread as it stood.
+        const DemoStore &store = DemoStore::of(site);
+        if (store.joined(from) || store.joined(to)) {
+            thread.setRead(from, true);
+            thread.setRead(to, false);
+        }
+        countUnread(site, *state);
         state->threads.prepend(thread);
         return Response::output(QJsonObject{{"thread_id", thread.id}, {"message", "Your message was sent."}});
     });

@@ -24,8 +24,6 @@ using fixture::Request;
 using fixture::Response;
 
 constexpr int PageSize = 10;
-// The signed-in demo member: new listings are this member's.
-constexpr int MemberId = 1;
 
 struct Listing
 {
@@ -221,8 +219,9 @@ Response getListings(const MarketState &state, const FixtureSite &site, const Re
     const QString list = request.param(QStringLiteral("list"));
     QList<const Listing *> chosen;
     for (const Listing &listing : state.listings) {
-        const bool mine = listing.owner == MemberId;
-        if ((list == u"my" && mine) || (list == u"friend" && fixture::demoAreFriends(MemberId, listing.owner)) ||
+        const int me = fixture::demoAsker(site).id;
+        const bool mine = listing.owner == me;
+        if ((list == u"my" && mine) || (list == u"friend" && fixture::demoAreFriends(me, listing.owner, &site)) ||
             !request.hasParam(QStringLiteral("list")))
             chosen.append(&listing);
     }
@@ -251,7 +250,7 @@ Response refusal(const QString &why)
 }
 
 // Takes what a member's form sends; refuses what the site's own form would refuse.
-Response addListing(MarketState &state, const Request &request)
+Response addListing(MarketState &state, const FixtureSite &site, const Request &request)
 {
     const auto param = [&request](const char *key) { return request.param(QString::fromLatin1(key)); };
     if (param("title").trimmed().isEmpty())
@@ -272,8 +271,8 @@ Response addListing(MarketState &state, const Request &request)
 
     Listing listing;
     const int id = state.nextListingId++;
-    listing.owner = MemberId;
-    const fixture::DemoMember &member = fixture::demoAccount();
+    const fixture::DemoMember &member = fixture::demoAsker(site);
+    listing.owner = member.id;
     listing.json = QJsonObject{
         {QStringLiteral("listing_id"), QString::number(id)},
         {QStringLiteral("title"), fixture::storedForm(param("title"))},
@@ -353,7 +352,8 @@ void install(FixtureSite &site)
                [state, s](const Request &r) { return getListings(*state, *s, r); });
     site.onApi(QStringLiteral("accountapi.getListing"),
                [state, s](const Request &r) { return getListing(*state, *s, r); });
-    site.onApi(QStringLiteral("accountapi.addListing"), [state](const Request &r) { return addListing(*state, r); });
+    site.onApi(QStringLiteral("accountapi.addListing"),
+               [state, s](const Request &r) { return addListing(*state, *s, r); });
     site.onPath(QStringLiteral("/market-uploads/*"), [state](const Request &r) {
         const auto upload = state->uploads.constFind(r.path.section(QLatin1Char('/'), -1));
         if (upload == state->uploads.constEnd())

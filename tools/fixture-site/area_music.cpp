@@ -156,8 +156,12 @@ void fillDemo(MusicState &state)
     const char *const words[] = {"Morning", "Harbour", "Glass",  "Paper",  "River",  "Lantern", "Orbit",
                                  "Cedar",   "Velvet",  "Signal", "Copper", "Meadow", "Static",  "Amber"};
     const char *const endings[] = {"Light", "Song", "Waltz", "Dream", "Lines", "Road", "Echo"};
-    const auto title = [&](int n) {
-        return QStringLiteral("%1 %2").arg(QString::fromLatin1(words[n % 14]), QString::fromLatin1(endings[n % 7]));
+    // Each song its own title: the n-th title pairs a word with an ending no earlier song had.
+    int titled = 0;
+    const auto title = [&](int) {
+        const int n = titled++;
+        return QStringLiteral("%1 %2").arg(QString::fromLatin1(words[n % 14]),
+                                           QString::fromLatin1(endings[(n + n / 14) % 7]));
     };
     // Albums first, so their songs can name them.
     // Each album as its owner describes it, with a few remarks its tracks' notes draw on.
@@ -234,6 +238,9 @@ void fillDemo(MusicState &state)
             json.insert(QStringLiteral("title"), QStringLiteral("Cello Suite, First Movement"));
         state.songs.prepend({json, 1 + n % int(genres().size())});
     }
+    // The list reads newest first: each song a day older than the one above it.
+    for (qsizetype i = 0; i < state.songs.size(); ++i)
+        fixture::keepMoment(state.songs[i].json, daysBefore(state, 1 + int(i)));
 
     const auto special = [&state](int id, const QString &title, const QString &path, const QString &duration) {
         QJsonObject json = songJson(state, id, title, 2, 0, 2, 4, false, songNote(id));
@@ -311,14 +318,15 @@ Response getAllSongs(const MusicState &state, const FixtureSite &site, const Req
     const QString list = request.param(QStringLiteral("list"));
     const int genre = intParam(request, "genre");
     QList<QJsonObject> chosen;
+    const int me = fixture::demoAsker(site).id;
     for (const Song &song : state.songs) {
         const int owner = ownerOf(song.json);
         bool wanted = false;
         if (type == u"album") {
             wanted = song.json.value(QLatin1StringView("album_id")).toInt() == genre;
         } else if (type == u"song") {
-            const bool listed = list == u"all" || (list == u"my" && owner == MemberId) ||
-                (list == u"friend" && fixture::demoAreFriends(MemberId, owner));
+            const bool listed = list == u"all" || (list == u"my" && owner == me) ||
+                (list == u"friend" && fixture::demoAreFriends(me, owner, &site));
             wanted = listed && (genre == 0 || song.genre == genre);
         }
         if (wanted)
@@ -333,7 +341,7 @@ Response getAlbums(const MusicState &state, const FixtureSite &site, const Reque
     const bool mine = request.param(QStringLiteral("type")) == u"my";
     QList<QJsonObject> chosen;
     for (const Album &album : state.albums) {
-        if (!mine || ownerOf(album.json) == MemberId)
+        if (!mine || ownerOf(album.json) == fixture::demoAsker(site).id)
             chosen.append(album.json);
     }
     return Response::output(pageOf(site, chosen, intParam(request, "page")));

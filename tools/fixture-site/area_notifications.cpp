@@ -101,6 +101,12 @@ void install(FixtureSite &site)
     // Unseen until the member has looked at the list; the member's data counts them.
     site.setProperty(session::UnseenNotificationsProperty, int(std::size(Notices)));
     site.onApi(QStringLiteral("accountapi.getNotifications"), [s](const Request &) {
+        // The demo's notifications are the demo account's; a newcomer has none yet.
+        if (demoAsker(*s).id != demoAccount().id) {
+            Response none = Response::output(QJsonArray());
+            none.changedNothing = true;
+            return none;
+        }
         const bool unseen = s->property(session::UnseenNotificationsProperty).toInt() > 0;
         s->setProperty(session::UnseenNotificationsProperty, 0);
         Response response = Response::output(notificationList(*s));

@@ -125,9 +125,11 @@ int pageNumber(const Request &request)
 }
 
 constexpr int PostedPhotoBase = 5000000;
+// Albums made by members other than the demo account: apart from every demo and page album.
+constexpr int MadeAlbumBase = 6000000;
 
-// What the demo account made on one site: albums (newest first), photos posted into each album
-// and all photos posted (newest first).
+// What the members made on one site: albums (newest first), photos posted into each album and all
+// photos posted (newest first), each with the member who made it.
 struct MemberState
 {
     struct Album
@@ -136,11 +138,32 @@ struct MemberState
         QString name;
         QString description;
         QDateTime madeAt;
+        int owner = 1;
     };
     QList<Album> albums;
     QHash<int, QJsonArray> albumPhotos;
     QJsonArray recent;
+    QList<int> recentOwners; // beside `recent`
     int nextPhotoId = PostedPhotoBase + 1;
+
+    QList<Album> albumsOf(int owner) const
+    {
+        QList<Album> made;
+        for (const Album &album : albums) {
+            if (album.owner == owner)
+                made.append(album);
+        }
+        return made;
+    }
+    QJsonArray recentOf(int owner) const
+    {
+        QJsonArray posted;
+        for (qsizetype i = 0; i < recent.size(); ++i) {
+            if (recentOwners.value(i) == owner)
+                posted.append(recent.at(i));
+        }
+        return posted;
+    }
 };
 
 // One state per running site, gone with it. Handlers run on the site's thread, tests may ask from
@@ -185,21 +208,23 @@ QJsonObject postedPhotoElement(int photoId, int albumId, const QString &picture)
                          {QStringLiteral("500"), pictureAtSize(picture, 500)}}}};
 }
 
-// Album `index` (from 0) of the demo account's albums: those it made, newest first, then the demo
-// ones; posted photos count, and the newest is the cover.
-QJsonObject ownAlbum(const FixtureSite &site, const MemberState &state, int index)
+// Album `index` (from 0) of a member's albums: those they made, newest first, then the demo ones;
+// posted photos count, and the newest is the cover.
+QJsonObject ownAlbum(const FixtureSite &site, const MemberState &state, int index, int owner)
 {
-    const DemoMember &me = demoAccount();
+    const DemoMember *found = demoMember(owner, &site);
+    const DemoMember &me = found ? *found : demoAccount();
+    const QList<MemberState::Album> albums = state.albumsOf(me.id);
     QJsonObject album;
-    if (index < state.albums.size()) {
-        const MemberState::Album &made = state.albums.at(index);
+    if (index < albums.size()) {
+        const MemberState::Album &made = albums.at(index);
         album = QJsonObject{{QStringLiteral("album_id"), made.id},
                             {QStringLiteral("name"), made.name},
                             {QStringLiteral("description"), made.description},
                             {QStringLiteral("time_phrase"), fixture::phraseSince(made.madeAt)},
                             {QStringLiteral("total_photo"), 0}};
     } else {
-        const int number = index - int(state.albums.size());
+        const int number = index - int(albums.size());
         album = albumElement(site, me.id * 100 + number + 1, number, me.fullName);
     }
     const QJsonArray posted = state.albumPhotos.value(album.value(QLatin1StringView("album_id")).toInt());
@@ -212,17 +237,18 @@ QJsonObject ownAlbum(const FixtureSite &site, const MemberState &state, int inde
     return album;
 }
 
-int ownAlbumCount(const MemberState &state)
+int ownAlbumCount(const MemberState &state, int owner)
 {
-    return int(state.albums.size()) + memberAlbumCount(demoAccount().id);
+    return int(state.albumsOf(owner).size()) + memberAlbumCount(owner);
 }
 
-// The album picker's list: every album of the member at once.
+// The album picker's list: every album of the asking member at once.
 Response pickerAlbums(const FixtureSite &site)
 {
     const std::shared_ptr<MemberState> state = stateOf(site);
-    return Response::output(
-        slice(ownAlbumCount(*state), 0, ownAlbumCount(*state), [&](int i) { return ownAlbum(site, *state, i); }));
+    const int me = demoAsker(site).id;
+    return Response::output(slice(ownAlbumCount(*state, me), 0, ownAlbumCount(*state, me),
+                                  [&](int i) { return ownAlbum(site, *state, i, me); }));
 }
 
 Response addAlbum(const FixtureSite &site, const Request &request)
@@ -231,10 +257,12 @@ Response addAlbum(const FixtureSite &site, const Request &request)
     if (title.trimmed().isEmpty())
         return Response::output(QJsonObject{{QStringLiteral("error"), QStringLiteral("Name the album.")}});
     const std::shared_ptr<MemberState> state = stateOf(site);
-    // After the demo albums' numbers, so no demo album shares the id.
-    const int id = demoAccount().id * 100 + ownAlbumCount(*state) + 1;
+    const int me = demoAsker(site).id;
+    // After the demo albums' numbers, so no demo album shares the id; another member's apart.
+    const int id = me == demoAccount().id ? me * 100 + ownAlbumCount(*state, me) + 1
+                                          : MadeAlbumBase + me * 100 + ownAlbumCount(*state, me) + 1;
     state->albums.prepend({id, storedForm(title), storedForm(request.param(QStringLiteral("description"))),
-                           request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc()});
+                           request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc(), me});
     return Response::output(QJsonObject{{QStringLiteral("album_id"), id}});
 }
 
@@ -251,24 +279,25 @@ Response albums(const FixtureSite &site, const Request &request)
     if (request.hasParam(QStringLiteral("user_id"))) {
         const int userId = request.param(QStringLiteral("user_id")).toInt();
         const int limit = std::max(1, request.param(QStringLiteral("limit")).toInt());
-        if (userId == demoAccount().id) {
-            const std::shared_ptr<MemberState> state = stateOf(site);
-            return Response::output(slice(ownAlbumCount(*state), (page - 1) * limit, limit,
-                                          [&](int i) { return ownAlbum(site, *state, i); }));
-        }
-        const DemoMember *member = demoMember(userId);
-        return Response::output(
-            slice(memberAlbumCount(userId), (page - 1) * limit, limit, [&site, userId, member](int i) {
-                return albumElement(site, userId * 100 + i + 1, i, member->fullName);
-            }));
+        if (!demoMember(userId, &site))
+            return Response::output(QJsonArray());
+        const std::shared_ptr<MemberState> state = stateOf(site);
+        return Response::output(slice(ownAlbumCount(*state, userId), (page - 1) * limit, limit,
+                                      [&](int i) { return ownAlbum(site, *state, i, userId); }));
     }
     // The site's albums: those the member made lead, newest first, then every member's first.
     const QList<DemoMember> &members = demoMembers();
     const std::shared_ptr<MemberState> state = stateOf(site);
     const int made = int(state->albums.size());
     return Response::output(slice(made + int(members.size()), 0, made + int(members.size()), [&](int i) {
-        if (i < made)
-            return ownAlbum(site, *state, i);
+        if (i < made) {
+            // Its place among its maker's albums.
+            const int owner = state->albums.at(i).owner;
+            int index = 0;
+            for (int j = 0; j < i; ++j)
+                index += state->albums.at(j).owner == owner ? 1 : 0;
+            return ownAlbum(site, *state, index, owner);
+        }
         return albumElement(site, members.at(i - made).id * 100 + 1, i - made, members.at(i - made).fullName);
     }));
 }
@@ -296,8 +325,8 @@ Response photos(const FixtureSite &site, const Request &request)
     }
     if (request.hasParam(QStringLiteral("user_id"))) {
         const int userId = request.param(QStringLiteral("user_id")).toInt();
-        // The demo account's posted photos lead its recent ones.
-        const QJsonArray posted = userId == demoAccount().id ? stateOf(site)->recent : QJsonArray();
+        // The member's posted photos lead their recent ones.
+        const QJsonArray posted = stateOf(site)->recentOf(userId);
         const int postedCount = int(posted.size());
         return Response::output(slice(postedCount + memberRecentPhotoCount(userId), first, RecentPhotosPerPage,
                                       [&site, userId, &posted, postedCount](int i) {
@@ -365,12 +394,16 @@ void install(FixtureSite &site)
     DemoStore::of(site).addCatalogue([&site] {
         QList<DemoItem> items;
         const std::shared_ptr<MemberState> state = stateOf(site);
-        for (const DemoMember &member : demoMembers()) {
-            const bool mine = member.id == demoAccount().id;
-            const int count = mine ? ownAlbumCount(*state) : memberAlbumCount(member.id);
+        QList<const DemoMember *> members;
+        for (const DemoMember &member : demoMembers())
+            members.append(&member);
+        members += DemoStore::of(site).joinedMembers();
+        for (const DemoMember *each : std::as_const(members)) {
+            const DemoMember &member = *each;
+            const QList<MemberState::Album> made = state->albumsOf(member.id);
+            const int count = ownAlbumCount(*state, member.id);
             for (int i = 0; i < count; ++i) {
-                const QJsonObject album =
-                    mine ? ownAlbum(site, *state, i) : albumElement(site, member.id * 100 + i + 1, i, member.fullName);
+                const QJsonObject album = ownAlbum(site, *state, i, member.id);
                 const int id = album.value(QLatin1StringView("album_id")).toInt();
                 Request asked;
                 asked.params.insert(QStringLiteral("album_id"), QString::number(id));
@@ -383,11 +416,9 @@ void install(FixtureSite &site)
                     pictures.append(
                         inAlbum.at(p)[QLatin1StringView("photo_sizes")][QLatin1StringView("1024")].toString());
                 // An album the member made is as old as its making; a demo album as its list says.
-                const qsizetype made = mine ? i : state->albums.size();
-                const QDateTime at = made < state->albums.size()
-                    ? state->albums.at(made).madeAt
-                    : DemoStore::of(site).demoMoment((int(i - state->albums.size() * (mine ? 1 : 0)) + 2) *
-                                                     MinutesPerDay);
+                const QDateTime at = i < made.size()
+                    ? made.at(i).madeAt
+                    : DemoStore::of(site).demoMoment((int(i - made.size()) + 2) * MinutesPerDay);
                 items.append({QStringLiteral("photo_album"), id, album.value(QLatin1StringView("name")).toString(),
                               album.value(QLatin1StringView("description")).toString(), member.id, pictures,
                               QStringLiteral("photo/album/%1/").arg(id), at});
@@ -417,10 +448,11 @@ AreaRegistration photosArea("photos", &install);
 void photosPosted(const FixtureSite &site, int albumId, const QStringList &pictureUrls)
 {
     const std::shared_ptr<MemberState> state = stateOf(site);
-    // Newest first: the last picture of the post leads.
+    // Newest first: the last picture of the post leads; the member who posted it is its owner.
     for (const QString &picture : pictureUrls) {
         const QJsonObject photo = postedPhotoElement(state->nextPhotoId++, albumId, picture);
         state->recent.prepend(photo);
+        state->recentOwners.prepend(demoAsker(site).id);
         if (albumId > 0)
             state->albumPhotos[albumId].prepend(photo);
     }

@@ -80,11 +80,11 @@ Response sitePage(const QString &heading, const QString &body, int status = 200)
 
 QString memberLine(const FixtureSite &site, int memberId, const QString &when)
 {
-    const DemoMember *member = demoMember(memberId);
+    const DemoMember *member = demoMember(memberId, &site);
     if (!member)
         return when.isEmpty() ? QString() : QStringLiteral("<p class=\"by\">%1</p>").arg(when.toHtmlEscaped());
     return QStringLiteral("<p class=\"by\"><img src=\"%1\" alt=\"\"><span><b>%2</b>%3</span></p>")
-        .arg(absolute(site, member->picture).toHtmlEscaped(), member->fullName.toHtmlEscaped(),
+        .arg(absolute(site, member->picture).toHtmlEscaped(), escaped(member->fullName),
              when.isEmpty() ? QString() : QStringLiteral(" &middot; ") + when.toHtmlEscaped());
 }
 
@@ -114,26 +114,27 @@ Response itemPage(const FixtureSite &site, const DemoItem &item)
 // only the member sees.
 Response memberPage(const FixtureSite &site, const DemoMember &member)
 {
-    const bool own = member.id == demoAccount().id;
-    const DemoRelation relation = demoRelation(member.id, &site);
+    const int viewer = demoAsker(site).id;
+    const bool own = member.id == viewer;
+    const DemoRelation relation = demoRelation(member.id, &site, viewer);
     QString body = QStringLiteral("<img src=\"%1\" alt=\"\" style=\"width:120px;border-radius:60px\">")
                        .arg(absolute(site, member.picture).toHtmlEscaped());
     body += QStringLiteral("<dl><dt>Name</dt><dd>%1</dd><dt>User name</dt><dd>%2</dd>")
-                .arg(member.fullName.toHtmlEscaped(), member.userName.toHtmlEscaped());
+                .arg(escaped(member.fullName), member.userName.toHtmlEscaped());
     if (own)
         body += QStringLiteral("<dt>Email</dt><dd>%1</dd>").arg(member.email.toHtmlEscaped());
     body += QStringLiteral("<dt>Friends</dt><dd>%1</dd>").arg(demoFriendsOf(member.id, &site).size());
     if (!own)
         body += QStringLiteral("<dt>Mutual friends</dt><dd>%1</dd>").arg(relation.mutualFriends);
     body += QStringLiteral("</dl>");
-    return sitePage(member.fullName.toHtmlEscaped(), body);
+    return sitePage(escaped(member.fullName), body);
 }
 
 Response settingsPage(const QString &heading, const QList<QPair<QString, QString>> &rows)
 {
     QString body = QStringLiteral("<dl>");
     for (const auto &[label, value] : rows)
-        body += QStringLiteral("<dt>%1</dt><dd>%2</dd>").arg(label.toHtmlEscaped(), value.toHtmlEscaped());
+        body += QStringLiteral("<dt>%1</dt><dd>%2</dd>").arg(label.toHtmlEscaped(), escaped(value));
     return sitePage(heading, body + QStringLiteral("</dl>"));
 }
 
@@ -142,9 +143,10 @@ Response settingsPage(const QString &heading, const QList<QPair<QString, QString
 std::optional<Response> accountPage(const FixtureSite &site, const QString &path)
 {
     static const QRegularExpression profile(QStringLiteral("^user/profile/(?:user_(\\d+)/)?$"));
-    const DemoMember &me = demoAccount();
+    // The asking member's own pages are theirs.
+    const DemoMember &me = demoAsker(site);
     if (const QRegularExpressionMatch match = profile.match(path); match.hasMatch()) {
-        const DemoMember *member = match.captured(1).isEmpty() ? &me : demoMember(match.captured(1).toInt());
+        const DemoMember *member = match.captured(1).isEmpty() ? &me : demoMember(match.captured(1).toInt(), &site);
         if (member)
             return memberPage(site, *member);
     }
@@ -165,6 +167,10 @@ std::optional<Response> accountPage(const FixtureSite &site, const QString &path
             if (path == member.userName + QLatin1Char('/'))
                 return memberPage(site, member);
         }
+    }
+    for (const DemoMember *member : DemoStore::of(site).joinedMembers()) {
+        if (path == member->userName + QLatin1Char('/'))
+            return memberPage(site, *member);
     }
     return std::nullopt;
 }
@@ -249,7 +255,7 @@ Response signUpPage(FixtureSite &site, const Request &request, const QString &pa
         const QString password = request.param(QStringLiteral("password"));
         hash = password.size() < 6 ? QByteArray() : session::passwordHash(password);
     }
-    const QString refused = session::signUp(site, fullName, email, hash);
+    const QString refused = session::signUp(site, fullName, email, hash, request.receivedAt);
     if (!refused.isEmpty())
         return formWith(refused);
     Response welcome = sitePage(QStringLiteral("Welcome!"),
@@ -333,8 +339,9 @@ Response quizPage(const FixtureSite &site, const Request &request, const QString
         QString answers;
         for (qsizetype q = 0; q < quiz.questions.size(); ++q) {
             const auto &[question, choices] = quiz.questions.at(q);
-            const QString given = request.param(QStringLiteral("q%1").arg(q + 1));
-            const bool correct = given == QLatin1StringView("0");
+            // The page sends the place of the choice as shown; which choice is right stays here.
+            const int shown = request.param(QStringLiteral("q%1").arg(q + 1)).toInt();
+            const bool correct = shown >= 1 && shown <= int(choices.size()) && shownChoice(int(q), shown - 1) == 0;
             right += correct ? 1 : 0;
             answers += QStringLiteral("<dt>%1</dt><dd>%2 %3</dd>")
                            .arg(QString::fromUtf8(question).toHtmlEscaped(),
@@ -362,7 +369,7 @@ Response quizPage(const FixtureSite &site, const Request &request, const QString
             fields +=
                 QStringLiteral("<label class=\"choice\"><input type=\"radio\" name=\"q%1\" value=\"%2\"> %3</label>")
                     .arg(q + 1)
-                    .arg(choice)
+                    .arg(shown + 1)
                     .arg(QString::fromUtf8(choices.at(choice)).toHtmlEscaped());
         }
         fields += QStringLiteral("</fieldset>");
@@ -374,11 +381,19 @@ Response quizPage(const FixtureSite &site, const Request &request, const QString
 }
 
 // The report of an item ("accountapi/report/type_<type>/item_<id>/"): why, and the site's thanks.
-std::optional<Response> reportPage(const Request &request, const QString &path)
+std::optional<Response> reportPage(const FixtureSite &site, const Request &request, const QString &path)
 {
     static const QRegularExpression report(QStringLiteral("^accountapi/report/type_([^/]+)/item_(\\d+)/$"));
-    if (!report.match(path).hasMatch())
+    const QRegularExpressionMatch match = report.match(path);
+    if (!match.hasMatch())
         return std::nullopt;
+    // The form names what it reports: the item's title and whose it is.
+    const std::optional<DemoItem> item = DemoStore::of(site).item(match.captured(1), match.captured(2).toInt());
+    const DemoMember *owner = item ? demoMember(item->owner, &site) : nullptr;
+    const QString reported = !item ? QStringLiteral("<p>You are reporting an item that is no longer on the site.</p>")
+        : owner                    ? QStringLiteral("<p>You are reporting <b>%1</b> by %2.</p>")
+                      .arg(escaped(item->title.simplified()), escaped(owner->fullName))
+                : QStringLiteral("<p>You are reporting <b>%1</b>.</p>").arg(escaped(item->title.simplified()));
     static const QStringList reasons{QStringLiteral("Spam or an advert"), QStringLiteral("Rude or hurtful"),
                                      QStringLiteral("Someone else's work"), QStringLiteral("Something else")};
     const int reason = request.param(QStringLiteral("reason")).toInt(); // 1-based; 0: none chosen
@@ -395,7 +410,8 @@ std::optional<Response> reportPage(const Request &request, const QString &path)
                 .arg(reasons.at(i).toHtmlEscaped());
     fields += QStringLiteral("</fieldset>");
     return sitePage(QStringLiteral("Report"),
-                    (sent(request) ? QStringLiteral("<p class=\"note\">Please choose a reason.</p>") : QString()) +
+                    reported +
+                        (sent(request) ? QStringLiteral("<p class=\"note\">Please choose a reason.</p>") : QString()) +
                         form(path, fields, QStringLiteral("Send report")));
 }
 
@@ -410,7 +426,7 @@ QString itemLine(const DemoItem &item)
 QString memberLink(const DemoMember &member)
 {
     return QStringLiteral("<li>%1</li>")
-        .arg(pageLink(QStringLiteral("user/profile/user_%1/").arg(member.id), member.fullName.toHtmlEscaped()));
+        .arg(pageLink(QStringLiteral("user/profile/user_%1/").arg(member.id), escaped(member.fullName)));
 }
 
 // A list of what the site keeps under a heading, newest first, or a line saying there is nothing.
@@ -459,21 +475,21 @@ std::optional<Response> listingPage(const FixtureSite &site, const QString &path
     }
     static const QRegularExpression memberList(QStringLiteral("^user/profile/user_(\\d+)/(friend|photo)/$"));
     if (const QRegularExpressionMatch match = memberList.match(path); match.hasMatch()) {
-        const DemoMember *member = demoMember(match.captured(1).toInt());
+        const DemoMember *member = demoMember(match.captured(1).toInt(), &site);
         if (!member)
             return std::nullopt;
         QStringList lines;
         if (match.captured(2) == QLatin1StringView("friend")) {
             for (const DemoMember *friendMember : demoFriendsOf(member->id, &site))
                 lines << memberLink(*friendMember);
-            return listPage(QStringLiteral("%1's friends").arg(member->fullName.toHtmlEscaped()), lines,
+            return listPage(QStringLiteral("%1's friends").arg(escaped(member->fullName)), lines,
                             QStringLiteral("No friends yet."));
         }
         for (const DemoItem &item : newestFirst(items)) {
             if (item.owner == member->id && item.path.startsWith(QLatin1StringView("photo/")))
                 lines << itemLine(item);
         }
-        return listPage(QStringLiteral("%1's photos").arg(member->fullName.toHtmlEscaped()), lines,
+        return listPage(QStringLiteral("%1's photos").arg(escaped(member->fullName)), lines,
                         QStringLiteral("No photos yet."));
     }
     static const QRegularExpression pageList(QStringLiteral("^pages/(\\d+)/(like|photo)/$"));
@@ -485,7 +501,7 @@ std::optional<Response> listingPage(const FixtureSite &site, const QString &path
         QStringList lines;
         if (match.captured(2) == QLatin1StringView("like")) {
             for (const int id : pages::memberIdsOf(page->id, &site)) {
-                if (const DemoMember *member = demoMember(id))
+                if (const DemoMember *member = demoMember(id, &site))
                     lines << memberLink(*member);
             }
             return listPage(QStringLiteral("Members of %1").arg(escaped(page->title)), lines,
@@ -526,7 +542,7 @@ Response page(FixtureSite &site, const Request &request)
         return signUpPage(site, request, path);
     if (path.startsWith(QLatin1StringView("quiz/")))
         return quizPage(site, request, path);
-    if (std::optional<Response> report = reportPage(request, path))
+    if (std::optional<Response> report = reportPage(site, request, path))
         return *report;
     if (std::optional<Response> listing = listingPage(site, path))
         return *listing;

@@ -46,10 +46,10 @@ bool matches(const QString &text, const QStringList &words)
 }
 
 // One hit as the site sends it; ids as numbers and, for odd ones, as text, as the site mixes them.
-QJsonObject hit(const QString &type, int itemId, const QString &title, int owner, const QJsonValue &picture,
-                const QString &link, const QString &timePhrase)
+QJsonObject hit(const fixture::DemoStore &store, const QString &type, int itemId, const QString &title, int owner,
+                const QJsonValue &picture, const QString &link, const QString &timePhrase)
 {
-    const fixture::DemoMember *member = fixture::demoMember(owner);
+    const fixture::DemoMember *member = fixture::demoMember(owner, &store.site());
     return QJsonObject{
         {QStringLiteral("item_id"), itemId % 2 ? QJsonValue(QString::number(itemId)) : QJsonValue(itemId)},
         {QStringLiteral("item_title"), title},
@@ -63,9 +63,9 @@ QJsonObject hit(const QString &type, int itemId, const QString &title, int owner
     };
 }
 
-QJsonObject itemHit(const fixture::DemoItem &item)
+QJsonObject itemHit(const fixture::DemoStore &store, const fixture::DemoItem &item)
 {
-    return hit(item.type, item.id, item.title, item.owner,
+    return hit(store, item.type, item.id, item.title, item.owner,
                item.pictures.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(item.pictures.first()),
                QStringLiteral("site:") + item.path, fixture::phraseSince(item.at));
 }
@@ -74,7 +74,7 @@ QJsonObject memberHit(const fixture::DemoStore &store, const fixture::DemoMember
 {
     const int minutesAgo = fixture::MinutesPerDay * (member.id + 3);
     // The type line already says "Member"; the date line says when the member joined.
-    return hit(QStringLiteral("user"), member.id, member.fullName, member.id, QJsonValue::Null,
+    return hit(store, QStringLiteral("user"), member.id, member.fullName, member.id, QJsonValue::Null,
                QStringLiteral("site:%1/").arg(member.userName),
                QStringLiteral("Joined %1").arg(fixture::phraseSince(store.demoMoment(minutesAgo)).toLower()));
 }
@@ -94,7 +94,7 @@ QJsonArray itemHits(const fixture::DemoStore &store, const QStringList &words)
         std::stable_sort(items.begin(), items.end(),
                          [](const fixture::DemoItem &a, const fixture::DemoItem &b) { return a.at > b.at; });
         for (qsizetype i = 0; i < items.size() && i < HitsPerKind; ++i)
-            hits.append(itemHit(items.at(i)));
+            hits.append(itemHit(store, items.at(i)));
     }
     return hits;
 }
@@ -106,7 +106,7 @@ QJsonArray popularHits(const fixture::DemoStore &store)
     for (const QString &kind : {QStringLiteral("pages"), QStringLiteral("photo")}) {
         for (const fixture::DemoItem &item : store.items()) {
             if (item.type == kind && item.searchable) {
-                popular.append(itemHit(item));
+                popular.append(itemHit(store, item));
                 break;
             }
         }

@@ -20,11 +20,13 @@
 #include "fixture-site/area_session.h"
 #include "fixture-site/area_pages.h"
 #include "fixture-site/demodata.h"
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -87,16 +89,30 @@ Response signInAnswer(const FixtureSite &site, const QString &token, int userId)
     return Response::json(answer);
 }
 
-// The signed-up members of a site, as a list of maps (a site property).
-constexpr const char *SignedUpProperty = "demoSignedUpMembers";
 // Signed-up members are numbered after every member of the demo data.
 constexpr int FirstSignedUpId = 101;
 
-DemoMember signedUpFrom(const QVariantMap &kept)
+// Who sent a request, by its login token: a form or API field "token", or the "loginToken" a web
+// page's address carries. A request without one (or with one the site never gave) is the demo
+// account's, as the demo has always taken it.
+int memberOf(const FixtureSite &site, const Request &request)
 {
-    const int id = kept.value(QStringLiteral("id")).toInt();
-    return {id, kept.value(QStringLiteral("fullName")).toString(), kept.value(QStringLiteral("userName")).toString(),
-            kept.value(QStringLiteral("email")).toString(), QStringLiteral("pictures/member-%1.png").arg(id)};
+    QString token = request.param(QStringLiteral("token"));
+    if (token.isEmpty()) {
+        static const QRegularExpression inAddress(QStringLiteral("loginToken=([^&#/]+)"));
+        const QRegularExpressionMatch match = inAddress.match(QUrl::fromPercentEncoding(request.rawTarget.toUtf8()));
+        if (match.hasMatch())
+            token = match.captured(1);
+    }
+    if (token == session::FacebookLoginToken)
+        return session::FacebookMemberId;
+    static const QRegularExpression signedUp(QStringLiteral("^fixture-member-token-(\\d+)$"));
+    if (const QRegularExpressionMatch match = signedUp.match(token); match.hasMatch()) {
+        const int id = match.captured(1).toInt();
+        if (DemoStore::of(site).joined(id))
+            return id;
+    }
+    return demoAccount().id;
 }
 
 Response checkKey(const FixtureSite &site, const Request &request)
@@ -105,14 +121,10 @@ Response checkKey(const FixtureSite &site, const Request &request)
     const QString email = request.param(QStringLiteral("email"));
     if (email == account.email && request.param(QStringLiteral("password")) == demoPassword())
         return signInAnswer(site, session::LoginToken, account.id);
-    for (const QVariant &kept : site.property(SignedUpProperty).toList()) {
-        const QVariantMap member = kept.toMap();
-        if (member.value(QStringLiteral("email")).toString().compare(email, Qt::CaseInsensitive) == 0 &&
-            member.value(QStringLiteral("passwordHash")).toByteArray() ==
-                session::passwordHash(request.param(QStringLiteral("password"))))
-            return signInAnswer(site, session::signedUpToken(member.value(QStringLiteral("id")).toInt()),
-                                member.value(QStringLiteral("id")).toInt());
-    }
+    const DemoStore &store = DemoStore::of(site);
+    if (const DemoMember *member = store.joinedByEmail(email);
+        member && store.passwordHashOf(member->id) == session::passwordHash(request.param(QStringLiteral("password"))))
+        return signInAnswer(site, session::signedUpToken(member->id), member->id);
     return Response::json(QJsonObject{{QStringLiteral("phrases"), demoPhrases()},
                                       {QStringLiteral("error"), QStringLiteral("Invalid email or password.")}});
 }
@@ -141,9 +153,15 @@ Response chatKeyRegistration(const FixtureSite &site, const Request &request)
     return Response::json(QJsonObject{{QStringLiteral("message"), session::MessageKey}});
 }
 
-// What a member's profile tells of them: each member their own town, age and dates.
-QJsonObject profileInfo(int memberId)
+// What a member's profile tells of them: each member their own town, age and dates; a member who
+// signed up has told the site nothing but when they joined.
+QJsonObject profileInfo(const FixtureSite &site, int memberId)
 {
+    if (const QDateTime joined = DemoStore::of(site).joinedAt(memberId); joined.isValid())
+        return QJsonObject{
+            {QStringLiteral("Member Since"), QLocale(QLocale::English).toString(joined, QStringLiteral("MMMM yyyy"))},
+            {QStringLiteral("Last Login"), QStringLiteral("Today")},
+            {QStringLiteral("Membership"), QStringLiteral("Registered User")}};
     const char *const towns[] = {"Lisbon", "Bologna", "Osaka", "Chennai", "Porto", "Freiburg",
                                  "Lagos",  "Bergen",  "Izmir", "Lyon",    "Sofia", "Cork"};
     const char *const genders[] = {"Female", "Male"};
@@ -161,17 +179,26 @@ QJsonObject profileInfo(int memberId)
         {QStringLiteral("Membership"), QStringLiteral("Registered User")}};
 }
 
-// The member answer: the demo account gets modules, pages and counters, and so does a member who
-// signed up, who signs in the same way.
+// A badge counter of `member`: the demo account's kept in its site property, anyone else's counted
+// by the area that keeps it (none: nothing new).
+int counted(const FixtureSite &site, const char *name, int member, const char *property)
+{
+    if (member == demoAccount().id)
+        return site.property(property).toInt();
+    return DemoStore::of(site).counter(QString::fromLatin1(name), member).value_or(0);
+}
+
+// The member answer, from the asking member's point of view: their own answer gets modules, pages and
+// counters (the demo account's, a signed-up member's and the Facebook member's alike).
 Response userInfo(const FixtureSite &site, const Request &request)
 {
     const int id = request.param(QStringLiteral("user_id")).toInt();
-    const std::optional<DemoMember> signedUp = session::signedUpMember(site, id);
-    const DemoMember *member = signedUp ? &*signedUp : demoMember(id);
+    const DemoMember *member = demoMember(id, &site);
     if (!member)
         return Response::json(QJsonObject{{QStringLiteral("output"), QJsonObject{}}});
     const QString picture = absolute(site, member->picture);
-    const DemoRelation relation = demoRelation(member->id, &site);
+    const int viewer = demoAsker(site).id;
+    const DemoRelation relation = demoRelation(member->id, &site, viewer);
     QJsonObject output{
         {QStringLiteral("user_id"), QString::number(member->id)},
         {QStringLiteral("user_name"), member->userName},
@@ -190,10 +217,12 @@ Response userInfo(const FixtureSite &site, const Request &request)
          relation.hasCover ? QJsonValue(QJsonObject{
                                  {QStringLiteral("1024"), site.pictureUrl(QStringLiteral("cover-%1").arg(member->id))}})
                            : QJsonValue(false)},
-        {QStringLiteral("info"), profileInfo(member->id)},
+        {QStringLiteral("info"), profileInfo(site, member->id)},
     };
     QJsonObject answer;
-    if (member->id == demoAccount().id || member->id == session::FacebookMemberId || signedUp) {
+    // A member's own answer, asked for by themselves.
+    const bool newcomer = DemoStore::of(site).joined(member->id) != nullptr;
+    if (member->id == viewer) {
         const QString base = site.url();
         QJsonObject modules;
         const char *const entries[][4] = {
@@ -221,24 +250,28 @@ Response userInfo(const FixtureSite &site, const Request &request)
                                        {QStringLiteral("mobile_icon"), QString::fromLatin1(entry[3])}});
         }
         output.insert(QStringLiteral("appMod"), modules);
+        // A newcomer runs no page yet.
         output.insert(
             QStringLiteral("sidebar_item"),
-            QJsonArray{QJsonObject{{QStringLiteral("page_id"), 1},
-                                   {QStringLiteral("title"), QStringLiteral("Harbour Bakery")},
-                                   {QStringLiteral("category_name"), QStringLiteral("Food &amp; Drink")},
-                                   {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-1"))}},
-                       QJsonObject{{QStringLiteral("page_id"), 2},
-                                   {QStringLiteral("title"), QStringLiteral("Trail Runners")},
-                                   {QStringLiteral("category_name"), QStringLiteral("Sports")},
-                                   {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-2"))}}});
+            newcomer
+                ? QJsonArray()
+                : QJsonArray{QJsonObject{{QStringLiteral("page_id"), 1},
+                                         {QStringLiteral("title"), QStringLiteral("Harbour Bakery")},
+                                         {QStringLiteral("category_name"), QStringLiteral("Food &amp; Drink")},
+                                         {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-1"))}},
+                             QJsonObject{{QStringLiteral("page_id"), 2},
+                                         {QStringLiteral("title"), QStringLiteral("Trail Runners")},
+                                         {QStringLiteral("category_name"), QStringLiteral("Sports")},
+                                         {QStringLiteral("icon_image"), site.pictureUrl(QStringLiteral("page-2"))}}});
         answer.insert(
             QStringLiteral("quorvia"),
             QJsonObject{
                 {QStringLiteral("notify"),
-                 QJsonObject{
-                     {QStringLiteral("notification"), site.property(session::UnseenNotificationsProperty).toInt()},
-                     {QStringLiteral("mail"), site.property(session::UnreadMailProperty).toInt()},
-                     {QStringLiteral("friend"), site.property(session::UnseenFriendRequestsProperty).toInt()}}}});
+                 QJsonObject{{QStringLiteral("notification"),
+                              counted(site, "notification", member->id, session::UnseenNotificationsProperty)},
+                             {QStringLiteral("mail"), counted(site, "mail", member->id, session::UnreadMailProperty)},
+                             {QStringLiteral("friend"),
+                              counted(site, "friend", member->id, session::UnseenFriendRequestsProperty)}}}});
     }
     answer.insert(QStringLiteral("output"), output);
     return Response::json(answer);
@@ -287,7 +320,7 @@ QJsonArray friendsMatching(const FixtureSite &site, int memberId, const QString 
 // The share's search for a wall to share on: the signed-in member's friends, whose walls take it.
 Response searchFriend(const FixtureSite &site, const Request &request)
 {
-    return Response::output(friendsMatching(site, demoAccount().id, request.param(QStringLiteral("search_for"))));
+    return Response::output(friendsMatching(site, demoAsker(site).id, request.param(QStringLiteral("search_for"))));
 }
 
 Response getSearchFriend(const FixtureSite &site, const Request &request)
@@ -309,11 +342,18 @@ Response done(const QString &message)
 Response addFriendRequest(FixtureSite &site, const Request &request)
 {
     const int memberId = request.param(QStringLiteral("user_id")).toInt();
+    const int from = demoAsker(site).id;
     if (memberId == RefusingMemberId)
         return Response::output(
             QJsonObject{{QStringLiteral("error"), QStringLiteral("This member does not take friend requests.")}});
-    if (demoMember(memberId))
-        demoAskFriend(site, memberId);
+    if (demoMember(memberId, &site) && memberId != from) {
+        demoAskFriend(site, memberId, from);
+        // The demo account and a newcomer answer their requests themselves: it waits in their list.
+        DemoStore &store = DemoStore::of(site);
+        if (memberId == demoAccount().id || store.joined(memberId))
+            emit store.friendAsked(from, memberId,
+                                   request.receivedAt.isValid() ? request.receivedAt : QDateTime::currentDateTimeUtc());
+    }
     return done(QStringLiteral("Friend request sent."));
 }
 
@@ -325,13 +365,14 @@ Response uploadProfilePicture(FixtureSite &site, const Request &request)
     const Part *image = request.part(QStringLiteral("image"));
     if (!image || image->data.isEmpty())
         return Response::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("No picture received.")}}, 400);
-    // The member's picture is the one sent from now on, wherever the site names it.
+    // The sender's picture is the one sent from now on, wherever the site names it.
     const QByteArray bytes = image->data;
     const QByteArray type = bytes.startsWith("\x89PNG") ? QByteArray("image/png") : QByteArray("image/jpeg");
-    site.onPath(QStringLiteral("/pictures/member-1.png"),
+    const QString name = QStringLiteral("member-%1").arg(demoAsker(site).id);
+    site.onPath(QStringLiteral("/pictures/%1.png").arg(name),
                 [bytes, type](const Request &) { return Response::text(bytes, 200, type); });
     // The site answers with the new picture's address, as plain text.
-    return Response::text(site.pictureUrl(QStringLiteral("member-1")).toUtf8(), 200, "text/plain; charset=utf-8");
+    return Response::text(site.pictureUrl(name).toUtf8(), 200, "text/plain; charset=utf-8");
 }
 
 // The stand-in of the Facebook login dialog: the member has already allowed the demo app, so
@@ -380,19 +421,15 @@ Response facebookMe(const Request &request)
 
 std::optional<DemoMember> session::signedUpMember(const FixtureSite &site, int id)
 {
-    for (const QVariant &kept : site.property(SignedUpProperty).toList()) {
-        if (kept.toMap().value(QStringLiteral("id")).toInt() == id)
-            return signedUpFrom(kept.toMap());
-    }
+    if (const DemoMember *member = DemoStore::of(site).joined(id))
+        return *member;
     return std::nullopt;
 }
 
 std::optional<DemoMember> session::signedUpMember(const FixtureSite &site, const QString &email)
 {
-    for (const QVariant &kept : site.property(SignedUpProperty).toList()) {
-        if (kept.toMap().value(QStringLiteral("email")).toString().compare(email, Qt::CaseInsensitive) == 0)
-            return signedUpFrom(kept.toMap());
-    }
+    if (const DemoMember *member = DemoStore::of(site).joinedByEmail(email))
+        return *member;
     return std::nullopt;
 }
 
@@ -407,7 +444,7 @@ QString session::signedUpToken(int id)
 }
 
 QString session::signUp(FixtureSite &site, const QString &fullName, const QString &email,
-                        const QByteArray &passwordHash)
+                        const QByteArray &passwordHash, const QDateTime &at)
 {
     static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     if (fullName.trimmed().isEmpty())
@@ -423,14 +460,12 @@ QString session::signUp(FixtureSite &site, const QString &fullName, const QStrin
     }
     if (taken)
         return QStringLiteral("A member already signs in with %1.").arg(email.trimmed());
-    QVariantList members = site.property(SignedUpProperty).toList();
-    const int id = FirstSignedUpId + int(members.size());
-    members.append(QVariantMap{{QStringLiteral("id"), id},
-                               {QStringLiteral("fullName"), fullName.simplified()},
-                               {QStringLiteral("userName"), email.trimmed().section(QLatin1Char('@'), 0, 0)},
-                               {QStringLiteral("email"), email.trimmed()},
-                               {QStringLiteral("passwordHash"), passwordHash}});
-    site.setProperty(SignedUpProperty, members);
+    DemoStore &store = DemoStore::of(site);
+    const int id = FirstSignedUpId + store.joinedCount();
+    // The name as typed is kept in the site's form, as every member's words are.
+    store.addMember({id, storedForm(fullName.simplified()), email.trimmed().section(QLatin1Char('@'), 0, 0),
+                     email.trimmed(), QStringLiteral("pictures/member-%1.png").arg(id)},
+                    passwordHash, at.isValid() ? at : QDateTime::currentDateTimeUtc());
     return {};
 }
 
@@ -439,6 +474,7 @@ namespace {
 void install(FixtureSite &site)
 {
     FixtureSite *s = &site;
+    site.setMemberReader([s](const Request &r) { return memberOf(*s, r); });
     site.onPage(QStringLiteral("/accountapi/checkkey/"), [s](const Request &r) { return checkKey(*s, r); });
     site.onPage(QStringLiteral("/accountapi/setting/"), &settingsPage);
     site.onPath(QStringLiteral("/accountapi/facebook"), [s](const Request &r) { return facebookSignIn(*s, r); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -44,7 +45,10 @@ std::optional<DemoMember> signedUpMember(const FixtureSite &site, int id);
 std::optional<DemoMember> signedUpMember(const FixtureSite &site, const QString &email);
 // Makes a member on `site`; the reason, in the site's words, when the form does not make one.
 // `passwordHash` is the SHA-256 of the password.
-QString signUp(FixtureSite &site, const QString &fullName, const QString &email, const QByteArray &passwordHash);
+// The newcomer starts with no friends, a friend request and a letter from the demo account, and the
+// demo's public content; what they send is theirs. `at`: when they joined (now unless given).
+QString signUp(FixtureSite &site, const QString &fullName, const QString &email, const QByteArray &passwordHash,
+               const QDateTime &at = {});
 // How the site keeps a password: its SHA-256, in hex.
 QByteArray passwordHash(const QString &password);
 // The login token a signed-up member is signed in with.

@@ -21,7 +21,6 @@ using fixture::Request;
 using fixture::Response;
 
 constexpr int PageSize = 10;
-constexpr int MemberId = 1;
 
 struct Video
 {
@@ -228,8 +227,9 @@ Response getVideos(const VideoState &state, const FixtureSite &site, const Reque
     for (const Video &video : state.videos) {
         if (category != 0 && video.category != category)
             continue;
-        const bool mine = video.owner == MemberId;
-        if ((list == u"my" && mine) || (list == u"friend" && fixture::demoAreFriends(MemberId, video.owner)) ||
+        const int me = fixture::demoAsker(site).id;
+        const bool mine = video.owner == me;
+        if ((list == u"my" && mine) || (list == u"friend" && fixture::demoAreFriends(me, video.owner, &site)) ||
             (list != u"my" && list != u"friend"))
             chosen.append(&video);
     }

@@ -1,5 +1,6 @@
 #include "fixture-site/demodata.h"
 
+#include "fixture-site/demostore.h"
 #include "fixture-site/fixturesite.h"
 
 #include <QHash>
@@ -139,29 +140,37 @@ void demoBefriend(FixtureSite &site, int first, int second)
     site.setProperty(AddedFriendshipsProperty, pairs);
 }
 
-QList<int> demoFriendAskers(const FixtureSite *site)
+namespace {
+QByteArray askersProperty(int recipient)
 {
-    if (site && site->property(FriendAskersProperty).isValid()) {
+    return recipient == demoAccount().id ? QByteArray(FriendAskersProperty)
+                                         : QByteArray(FriendAskersProperty) + '/' + QByteArray::number(recipient);
+}
+}
+
+QList<int> demoFriendAskers(const FixtureSite *site, int recipient)
+{
+    if (site && site->property(askersProperty(recipient).constData()).isValid()) {
         QList<int> askers;
-        for (const QVariant &id : site->property(FriendAskersProperty).toList())
+        for (const QVariant &id : site->property(askersProperty(recipient).constData()).toList())
             askers.append(id.toInt());
         return askers;
     }
-    return {4, 9, 11};
+    return recipient == demoAccount().id ? QList<int>{4, 9, 11} : QList<int>{};
 }
 
-void demoSetFriendAskers(FixtureSite &site, const QList<int> &askers)
+void demoSetFriendAskers(FixtureSite &site, const QList<int> &askers, int recipient)
 {
     QVariantList ids;
     for (int id : askers)
         ids.append(id);
-    site.setProperty(FriendAskersProperty, ids);
+    site.setProperty(askersProperty(recipient).constData(), ids);
 }
 
-void demoAskFriend(FixtureSite &site, int memberId)
+void demoAskFriend(FixtureSite &site, int memberId, int from)
 {
-    QVariantList asked = site.property(AskedProperty).toList();
-    asked.append(memberId);
+    QStringList asked = site.property(AskedProperty).toStringList();
+    asked.append(QStringLiteral("%1>%2").arg(from).arg(memberId));
     site.setProperty(AskedProperty, asked);
 }
 
@@ -199,6 +208,12 @@ QList<const DemoMember *> demoFriendsOf(int memberId, const FixtureSite *site)
                 friends.append(&member);
         }
     }
+    if (site) {
+        for (const DemoMember *member : DemoStore::of(*site).joinedMembers()) {
+            if (demoAreFriends(memberId, member->id, site))
+                friends.append(member);
+        }
+    }
     return friends;
 }
 
@@ -212,22 +227,25 @@ QString demoPassword()
     return QStringLiteral("demo1234");
 }
 
-DemoRelation demoRelation(int id, const FixtureSite *site)
+DemoRelation demoRelation(int id, const FixtureSite *site, int viewer)
 {
     DemoRelation relation;
-    const int me = demoAccount().id;
+    // A member who signed up has put up no cover yet.
+    relation.hasCover = id != 5 && id % 3 != 0 && !(site && DemoStore::of(*site).joined(id));
+    const int me = viewer;
     if (id == me)
         return relation;
     relation.isFriend = demoAreFriends(me, id, site);
-    relation.isFriendRequested = id == 5 || demoFriendAskers(site).contains(id) ||
-        (site && site->property(AskedProperty).toList().contains(QVariant(id)));
-    relation.hasCover = id != 5 && id % 3 != 0;
+    // A request either way, not answered yet.
+    const QStringList asked = site ? site->property(AskedProperty).toStringList() : QStringList();
+    relation.isFriendRequested = (me == demoAccount().id && id == 5) || demoFriendAskers(site, me).contains(id) ||
+        demoFriendAskers(site, id).contains(me) || asked.contains(QStringLiteral("%1>%2").arg(me).arg(id));
     for (const DemoMember *other : demoFriendsOf(id, site))
         relation.mutualFriends += demoAreFriends(me, other->id, site) ? 1 : 0;
     return relation;
 }
 
-const DemoMember *demoMember(int id)
+const DemoMember *demoMember(int id, const FixtureSite *site)
 {
     for (const QList<DemoMember> *list : {&demoMembers(), &demoQuietMembers()}) {
         for (const DemoMember &m : *list) {
@@ -235,7 +253,13 @@ const DemoMember *demoMember(int id)
                 return &m;
         }
     }
-    return nullptr;
+    return site ? DemoStore::of(*site).joined(id) : nullptr;
+}
+
+const DemoMember &demoAsker(const FixtureSite &site)
+{
+    const DemoMember *member = demoMember(site.askingMember(), &site);
+    return member ? *member : demoAccount();
 }
 
 QString absolute(const FixtureSite &site, const QString &relative)

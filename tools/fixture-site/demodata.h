@@ -41,19 +41,21 @@ const QList<DemoMember> &demoQuietMembers();
 // the chat friends all read. Friendship goes both ways; no one is their own friend.
 // With a site, the friendships made on it since it started count too (demoBefriend()).
 bool demoAreFriends(int first, int second, const FixtureSite *site = nullptr);
-// A member's friends, by id, among all the demo site's members.
+// A member's friends, by id, among all the demo site's members (with a site, those who signed up
+// on it too).
 QList<const DemoMember *> demoFriendsOf(int memberId, const FixtureSite *site = nullptr);
 // A friendship made on `site` (a friend request confirmed), over the demo's table.
 void demoBefriend(FixtureSite &site, int first, int second);
 const DemoMember &demoAccount();
 // The demo account's password on the demo site (demo data, not a credential of the client).
 QString demoPassword();
-// The members whose friend requests wait for the demo account, oldest last: none of them a friend.
-// With a site, those of its requests not answered yet (demoSetFriendAskers()).
-QList<int> demoFriendAskers(const FixtureSite *site = nullptr);
-void demoSetFriendAskers(FixtureSite &site, const QList<int> &askers);
-// A friend request the demo account sent on `site`: the member's answer says it is asked.
-void demoAskFriend(FixtureSite &site, int memberId);
+// The members whose friend requests wait for `recipient` (the demo account unless named), oldest
+// last: none of them a friend. With a site, those of its requests not answered yet
+// (demoSetFriendAskers()).
+QList<int> demoFriendAskers(const FixtureSite *site = nullptr, int recipient = 1);
+void demoSetFriendAskers(FixtureSite &site, const QList<int> &askers, int recipient = 1);
+// A friend request `from` sent `memberId` on `site`: the member's answer says it is asked.
+void demoAskFriend(FixtureSite &site, int memberId, int from = 1);
 // How the demo account stands with another member, and whether that member has a cover picture:
 // friends as demoAreFriends() says (member 2 one with a cover, 5 one with a request still open and
 // no cover), 3 a stranger without a cover, the askers (4 among them, with a cover) strangers who
@@ -66,12 +68,17 @@ struct DemoRelation
     bool hasCover = true;
     int mutualFriends = 0;
 };
-DemoRelation demoRelation(int id, const FixtureSite *site = nullptr);
+// `viewer` names whose point of view (the demo account unless named); the demo's fixed facts are the
+// demo account's.
+DemoRelation demoRelation(int id, const FixtureSite *site = nullptr, int viewer = 1);
 // The member who turns every friend request down.
 constexpr int RefusingMemberId = 7;
 
-// nullptr when no member (of either list) has that id.
-const DemoMember *demoMember(int id);
+// nullptr when no member (of either list, or with a site, of those who signed up there) has that id.
+const DemoMember *demoMember(int id, const FixtureSite *site = nullptr);
+// The member who sent the request `site` answers now (FixtureSite::askingMember()): the demo account
+// when it names nobody the site knows.
+const DemoMember &demoAsker(const FixtureSite &site);
 
 constexpr int MinutesPerDay = 24 * 60;
 // How the site words a time, the one wording of every demo area: "A few seconds" under a minute (as

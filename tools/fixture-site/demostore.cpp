@@ -20,6 +20,11 @@ DemoStore &DemoStore::of(const FixtureSite &site)
     return *new DemoStore(&owner);
 }
 
+const FixtureSite &DemoStore::site() const
+{
+    return *static_cast<const FixtureSite *>(parent());
+}
+
 QString DemoStore::key(const QString &type, int id)
 {
     return type + QLatin1Char('/') + QString::number(id);
@@ -47,9 +52,16 @@ DemoBase DemoStore::baseOf(const QJsonObject &json, const DemoCountKeys &keys)
                     json.value(keys.comments).toInt()};
 }
 
+int DemoStore::asking() const
+{
+    const int member = site().askingMember();
+    return member > 0 ? member : demoAccount().id;
+}
+
 bool DemoStore::isLiked(const QString &type, int id, bool demoLiked) const
 {
-    return m_likes.value(key(type, id), demoLiked);
+    const int member = asking();
+    return m_likes.value(key(type, id)).value(member, member == demoAccount().id && demoLiked);
 }
 
 bool DemoStore::isLiked(const QString &type, int id) const
@@ -62,8 +74,78 @@ bool DemoStore::setLiked(const QString &type, int id, bool liked)
 {
     if (isLiked(type, id) == liked)
         return false;
-    m_likes.insert(key(type, id), liked);
+    m_likes[key(type, id)].insert(asking(), liked);
     return true;
+}
+
+int DemoStore::likesAdded(const QString &type, int id, bool demoLiked) const
+{
+    int added = 0;
+    const QHash<int, bool> byMember = m_likes.value(key(type, id));
+    for (auto it = byMember.cbegin(); it != byMember.cend(); ++it) {
+        const bool before = it.key() == demoAccount().id && demoLiked;
+        added += it.value() == before ? 0 : (it.value() ? 1 : -1);
+    }
+    return added;
+}
+
+const DemoMember &DemoStore::addMember(const DemoMember &member, const QByteArray &passwordHash, const QDateTime &at)
+{
+    m_joined.push_back({std::make_shared<DemoMember>(member), passwordHash, at.toUTC()});
+    emit memberJoined(member.id, at.toUTC());
+    return *m_joined.back().member;
+}
+
+const DemoMember *DemoStore::joined(int id) const
+{
+    for (const Joined &joined : m_joined) {
+        if (joined.member->id == id)
+            return joined.member.get();
+    }
+    return nullptr;
+}
+
+const DemoMember *DemoStore::joinedByEmail(const QString &email) const
+{
+    for (const Joined &joined : m_joined) {
+        if (joined.member->email.compare(email.trimmed(), Qt::CaseInsensitive) == 0)
+            return joined.member.get();
+    }
+    return nullptr;
+}
+
+QByteArray DemoStore::passwordHashOf(int id) const
+{
+    for (const Joined &joined : m_joined) {
+        if (joined.member->id == id)
+            return joined.passwordHash;
+    }
+    return {};
+}
+
+QDateTime DemoStore::joinedAt(int id) const
+{
+    for (const Joined &joined : m_joined) {
+        if (joined.member->id == id)
+            return joined.at;
+    }
+    return {};
+}
+
+QList<const DemoMember *> DemoStore::joinedMembers() const
+{
+    QList<const DemoMember *> members;
+    for (const Joined &joined : m_joined)
+        members.append(joined.member.get());
+    return members;
+}
+
+std::optional<int> DemoStore::counter(const QString &name, int member) const
+{
+    const auto found = m_counters.constFind(name);
+    if (found == m_counters.cend())
+        return std::nullopt;
+    return (*found)(member);
 }
 
 void DemoStore::addComment(const QString &type, int id, const QJsonObject &comment, const QDateTime &at)
@@ -89,19 +171,20 @@ int DemoStore::addedCommentCount(const QString &type, int id) const
 
 QJsonObject DemoStore::withActions(const QString &type, int id, QJsonObject json, const DemoCountKeys &keys) const
 {
-    const auto like = m_likes.constFind(key(type, id));
-    if (like != m_likes.cend()) {
-        const QJsonValue before = json.value(keys.liked);
-        const bool wasLiked = demoTruth(before);
+    const QJsonValue before = json.value(keys.liked);
+    const bool demoLiked = demoTruth(before);
+    const bool liked = isLiked(type, id, demoLiked);
+    // An item nobody acted on, seen by the demo account, keeps the demo's own values as they are.
+    if (m_likes.contains(key(type, id)) || liked != demoLiked) {
         // The answer keeps the form the item's state came in ("1"/"" where the demo writes text).
         if (before.isString())
-            json.insert(keys.liked, *like ? QStringLiteral("1") : QString());
+            json.insert(keys.liked, liked ? QStringLiteral("1") : QString());
         else if (before.isBool())
-            json.insert(keys.liked, *like);
+            json.insert(keys.liked, liked);
         else
-            json.insert(keys.liked, *like ? 1 : 0);
-        if (*like != wasLiked)
-            json.insert(keys.likes, qMax(0, json.value(keys.likes).toInt() + (*like ? 1 : -1)));
+            json.insert(keys.liked, liked ? 1 : 0);
+        if (const int added = likesAdded(type, id, demoLiked); added != 0)
+            json.insert(keys.likes, qMax(0, json.value(keys.likes).toInt() + added));
     }
     if (const int added = addedCommentCount(type, id); added > 0)
         json.insert(keys.comments, json.value(keys.comments).toInt() + added);

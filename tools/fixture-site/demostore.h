@@ -8,12 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace fixture {
 
 class FixtureSite;
+struct DemoMember;
 
 // What an item of the demo data holds before anyone acts on it.
 struct DemoBase
@@ -60,6 +63,7 @@ class DemoStore : public QObject
 public:
     // The one store of `site`, made on first use.
     static DemoStore &of(const FixtureSite &site);
+    const FixtureSite &site() const;
 
     // An area tells how its items stand in the demo data, for the likes and comments of a type
     // whose items it serves. nullopt: no item of that id.
@@ -69,11 +73,32 @@ public:
     // An item's demo state as its answer holds it.
     static DemoBase baseOf(const QJsonObject &json, const DemoCountKeys &keys = {});
 
-    // The demo account's like: what it did last, else what the demo data says.
+    // The asking member's like (FixtureSite::askingMember(), the demo account when nobody asks):
+    // what they did last, else what the demo data says for the demo account (`demoLiked`), and
+    // no for anyone else.
     bool isLiked(const QString &type, int id, bool demoLiked) const;
     bool isLiked(const QString &type, int id) const;
-    // Records a like or an unlike; false when the item already stood so.
+    // Records the asking member's like or unlike; false when the item already stood so for them.
     bool setLiked(const QString &type, int id, bool liked);
+    // How many more (or fewer) likes than the demo data an item has: every member's likes added.
+    int likesAdded(const QString &type, int id, bool demoLiked) const;
+
+    // The members the site's sign-up form made, after the demo's own, oldest first: each is kept
+    // with the SHA-256 of their password and the moment they joined. memberJoined() tells the
+    // areas that greet a newcomer (a friend request and a letter from the demo account).
+    const DemoMember &addMember(const DemoMember &member, const QByteArray &passwordHash, const QDateTime &at);
+    const DemoMember *joined(int id) const;
+    const DemoMember *joinedByEmail(const QString &email) const;
+    QByteArray passwordHashOf(int id) const;
+    QDateTime joinedAt(int id) const;
+    QList<const DemoMember *> joinedMembers() const;
+    int joinedCount() const { return int(m_joined.size()); }
+
+    // A member's badge counter ("mail", "friend", "notification") as the area that keeps it counts
+    // it for that member; nullopt when no area counts it.
+    using Counter = std::function<int(int member)>;
+    void setCounter(const QString &name, Counter counter) { m_counters.insert(name, std::move(counter)); }
+    std::optional<int> counter(const QString &name, int member) const;
 
     // Comments made on the site since the demo data (the member's, and what other members wrote on
     // the member's items), oldest first, each worded for now ("time_phrase").
@@ -112,9 +137,22 @@ public:
     // A demo moment `minutesBefore` the site's start.
     QDateTime demoMoment(int minutesBefore) const { return m_startedAt.addSecs(-qint64(minutesBefore) * 60); }
 
+signals:
+    void memberJoined(int id, const QDateTime &at);
+    // A friend request to a member who answers their requests on the site.
+    void friendAsked(int from, int to, const QDateTime &at);
+
 private:
     explicit DemoStore(QObject *parent);
     static QString key(const QString &type, int id);
+    int asking() const;
+
+    struct Joined
+    {
+        std::shared_ptr<DemoMember> member; // shared: the type is incomplete here
+        QByteArray passwordHash;
+        QDateTime at;
+    };
 
     struct Added
     {
@@ -124,7 +162,9 @@ private:
     QHash<QString, QList<BaseReader>> m_bases;
     WallReader m_wallReader;
     QList<Catalogue> m_catalogues;
-    QHash<QString, bool> m_likes;
+    QHash<QString, QHash<int, bool>> m_likes; // by item, then by member
+    std::deque<Joined> m_joined;
+    QHash<QString, Counter> m_counters;
     QHash<QString, QList<Added>> m_comments;
     QDateTime m_startedAt;
 };

@@ -530,6 +530,7 @@ QByteArray keptLine(const Request &request)
     const QJsonObject line{{QStringLiteral("verb"), QString::fromLatin1(request.verb)},
                            {QStringLiteral("at"), request.receivedAt.toString(Qt::ISODateWithMs)},
                            {QStringLiteral("path"), request.path},
+                           {QStringLiteral("member"), request.member},
                            {QStringLiteral("params"), params},
                            {QStringLiteral("parts"), parts}};
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
@@ -546,6 +547,8 @@ std::optional<Request> keptRequest(const QByteArray &line)
     request.rawTarget = request.path;
     request.httpVersion = "HTTP/1.1";
     request.replayed = true;
+    // A line kept before members were told apart was the demo account's (0 reads so).
+    request.member = object.value(QLatin1StringView("member")).toInt();
     // A line kept before times were kept reads as sent now.
     request.receivedAt = QDateTime::fromString(object.value(QLatin1StringView("at")).toString(), Qt::ISODateWithMs);
     if (!request.receivedAt.isValid())
@@ -921,6 +924,7 @@ void FixtureSite::finishRequest(Connection *connection)
 
 Response FixtureSite::route(const Request &request)
 {
+    m_asking = request.member;
     const QString key = keyFor(request);
     auto scripted = m_scripted.find(key);
     if (scripted != m_scripted.end() && !scripted->empty()) {
@@ -966,6 +970,8 @@ Response FixtureSite::route(const Request &request)
 void FixtureSite::dispatch(QTcpSocket *socket, Request request)
 {
     request.receivedAt = QDateTime::currentDateTimeUtc();
+    if (m_memberReader)
+        request.member = m_memberReader(request);
     m_requests.append(request);
     emit requestReceived(request);
     // A slot may have destroyed the site's connection to this socket meanwhile.

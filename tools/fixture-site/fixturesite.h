@@ -49,6 +49,10 @@ struct Request
     QDateTime receivedAt;
     // Played back from the data folder at start: it was checked when it first came.
     bool replayed = false;
+    // Who sent it, as the site knows them by its login token (see FixtureSite::setMemberReader):
+    // read when it comes and kept with a kept request, whose token the data folder never holds.
+    // 0: nobody the site knows.
+    int member = 0;
 
     QString method() const { return params.value(QStringLiteral("method")); }
     QString param(const QString &key) const { return params.value(key); }
@@ -164,6 +168,13 @@ public:
     // A request the client has not begun to send yet is not seen.
     bool isQuiet() const;
 
+    // How the site tells who sent a request (the session area reads its login token), and who
+    // sent the one being answered now: every area files a write under that member and answers
+    // from their point of view. 0 while nothing is answered or nobody is known.
+    using MemberReader = std::function<int(const Request &request)>;
+    void setMemberReader(MemberReader reader) { m_memberReader = std::move(reader); }
+    int askingMember() const { return m_asking; }
+
     // A picture made by the site: "<url>pictures/<name>.png", a stable pattern per name.
     QString pictureUrl(const QString &name) const;
     static QByteArray makePicture(const QString &name, int width = 200, int height = 200);
@@ -210,6 +221,8 @@ private:
     QHash<QString, std::deque<Response>> m_scripted;
     QHash<QString, std::deque<std::function<bool()>>> m_holds;
     Shaper m_shaper;
+    MemberReader m_memberReader;
+    int m_asking = 0;
     QList<Request> m_requests;
     QHash<QTcpSocket *, Connection *> m_connections;
     QString m_postsFile;
